@@ -1,0 +1,71 @@
+# Shared helpers for component directories.
+#
+# orvik_library(<target> [DEPS <libs...>] [PUBLIC_INCLUDE <dir>])
+#   Builds every *.cc in the current directory (not tests/, not *_fake.cc) into a static library.
+#   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
+#   Fake backends (*_fake.cc) go into <target>_fakes, a library only test targets link.
+#
+# orvik_tests(<target> [DEPS <libs...>] [LABELS <labels...>])
+#   Builds tests/*.cc into <target>_tests linked with GoogleTest and registers its cases with CTest.
+
+set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
+
+function(orvik_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
+  file(GLOB fakes CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fake.cc")
+  if(fakes)
+    list(REMOVE_ITEM sources ${fakes})
+  endif()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${ORVIK_NATIVE_ROOT}")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${ORVIK_NATIVE_ROOT}")
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  if(fakes)
+    add_library(${target}_fakes STATIC ${fakes})
+    target_link_libraries(${target}_fakes PUBLIC ${target})
+  endif()
+endfunction()
+
+function(orvik_tests target)
+  if(NOT ORVIK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cc")
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${target}_tests ${test_sources})
+  target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  if(TARGET ${target}_fakes)
+    target_link_libraries(${target}_tests PRIVATE ${target}_fakes)
+  endif()
+  target_compile_definitions(${target}_tests PRIVATE
+    ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${target}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
+# orvik_benchmark(<name> SOURCES <files...> DEPS <libs...>): a benchmark program, never a test.
+function(orvik_benchmark name)
+  if(NOT ORVIK_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark QUIET)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(benchmark_FOUND)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+endfunction()

@@ -1,0 +1,31 @@
+#include "platform/base/error.h"
+
+namespace platform {
+namespace {
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+}  // namespace
+
+std::string caseForm(const std::string& case_name) { return case_name; }
+
+std::string caseForm(const std::string& case_name, const std::string& payload) {
+  return case_name + "(" + quoted(payload) + ")";
+}
+
+std::string caseForm(const std::string& case_name, const std::string& a, const std::string& b) {
+  return case_name + "(" + quoted(a) + ", " + quoted(b) + ")";
+}
+
+std::string describe(const std::exception& e) {
+  if (auto* err = dynamic_cast<const Error*>(&e)) return err->description();
+  return e.what();
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/concurrency/serial_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/concurrency/channel.h"
+
+namespace platform {
+namespace {
+
+TEST(SerialQueue, RunsInOrderAndSyncReturns) {
+  SerialQueue q("test.order");
+  std::vector<int> seen;
+  for (int i = 0; i < 100; ++i) q.async([&, i] { seen.push_back(i); });
+  int n = q.sync([&] { return static_cast<int>(seen.size()); });
+  EXPECT_EQ(n, 100);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_THROW(q.sync([]() -> int { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(SerialQueue, DelayedWorkFollowsManualClock) {
+  ManualClock clock;
+  SerialQueue q("test.delay", clock);
+  std::atomic<int> ran{0};
+  q.asyncAfter(std::chrono::seconds(5), [&] { ran = 1; });
+  q.sync([] {});
+  EXPECT_EQ(ran.load(), 0);
+  clock.advance(std::chrono::seconds(5));
+  q.poke();
+  for (int i = 0; i < 1000 && ran == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(Channel, DrainsThenRethrowsCloseError) {
+  Channel<int> ch;
+  ch.send(1);
+  ch.send(2);
+  ch.close(std::make_exception_ptr(std::runtime_error("boom")));
+  EXPECT_FALSE(ch.send(3));
+  EXPECT_EQ(ch.receive(), 1);
+  EXPECT_EQ(ch.receive(), 2);
+  EXPECT_THROW(ch.receive(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace platform

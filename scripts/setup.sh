@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and runs with, when missing.
+# Safe to run again: it only installs what is absent.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # foundation
+  nlohmann-json3-dev libicu-dev uuid-dev
+  # numerics and audio
+  libopenblas-dev liblapacke-dev libsndfile1-dev libsoxr-dev libkissfft-dev
+  # model hub
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  # recorder audio layer, and a real daemon for its tests
+  libpulse-dev pulseaudio pulseaudio-utils
+  # desktop companions
+  libx11-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev libical-dev
+  xvfb x11-utils xauth dbus dbus-x11 at-spi2-core
+  # test material and model conversion
+  espeak-ng sox sndfile-programs python3-numpy python3-onnx
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# Node.js and npm: any install on PATH serves; Debian's only when none is there.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm-shipped dependencies (pinned, integrity-checked), when their fetch script exists.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+if [ -x "$here/fetch-npm-deps.sh" ]; then
+  "$here/fetch-npm-deps.sh"
+fi
