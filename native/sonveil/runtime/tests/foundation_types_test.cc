@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "sonveil/runtime/audio_post_processor.h"
+#include "sonveil/runtime/audio_validation.h"
+#include "sonveil/runtime/audio_wav.h"
+#include "sonveil/runtime/shared_errors.h"
+#include "sonveil/runtime/tts_types.h"
+
+namespace sonveil {
+namespace {
+
+TEST(SharedErrors, DescriptionsAndFullForms) {
+  struct Case {
+    platform::Error error;
+    const char* description;
+  };
+  const Case cases[] = {
+      {ASRError::processingFailed(""), "ASR processing failed: "},
+      {ASRError::unsupportedPlatform(""), ""},
+      {ASRError::fileAccessFailed("/tmp/a b/c.wav", std::runtime_error("gone")),
+       "Failed to access audio file at /tmp/a b/c.wav: gone"},
+      {ASRError::streamingConversionFailed(DiarizerError::invalidAudioData()),
+       "Streaming audio conversion failed: Invalid audio data provided."},
+      {ASRError::notInitialized(), "AsrManager not initialized. Call initialize() first."},
+      {DiarizerError::processingFailed("x"), "Processing failed: x"},
+      {DiarizerError::memoryAllocationFailed(), "Failed to allocate ANE-aligned memory."},
+      {TTSError::processingFailed("x"), "Processing failed: x"},
+      {TTSError::corruptedModel("kokoro"), "Model kokoro is corrupted"},
+      {TTSError::modelNotFound("kokoro"), "Model kokoro not found"},
+      {TTSError::downloadFailed("net"), "Download failed: net"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.error.description(), c.description);
+  EXPECT_EQ(ASRError::processingFailed("a\"b").fullForm(), R"(processingFailed("a\"b"))");
+  EXPECT_EQ(DiarizerError::notInitialized().fullForm(), "notInitialized");
+}
+
+int16_t sampleAt(const std::vector<uint8_t>& wav, size_t i) {
+  return static_cast<int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
+}
+uint32_t u32At(const std::vector<uint8_t>& wav, size_t off) {
+  return wav[off] | (wav[off + 1] << 8) | (wav[off + 2] << 16) | (uint32_t(wav[off + 3]) << 24);
+}
+
+TEST(AudioWAV, HeaderQuantizationAndNormalization) {
+  auto empty = AudioWAV::data({}, 16000, true);
+  ASSERT_EQ(empty.size(), 44u);
+  EXPECT_EQ(std::string(empty.begin(), empty.begin() + 4), "RIFF");
+  EXPECT_EQ(u32At(empty, 4), 36u);
+  EXPECT_EQ(u32At(empty, 24), 16000u);
+  EXPECT_EQ(u32At(empty, 28), 32000u);
+  EXPECT_EQ(u32At(empty, 40), 0u);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto plain = AudioWAV::data({0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -2.0f, nan}, 22050.7, false);
+  const int16_t expected[] = {16383, -16383, 32767, -32767, 32767, -32767, 32767};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(sampleAt(plain, i), expected[i]) << i;
+  EXPECT_EQ(u32At(plain, 24), 22050u);
+  EXPECT_EQ(u32At(plain, 28), 44101u);
+  EXPECT_EQ(u32At(plain, 4), 36u + 14u);
+
+  auto norm = AudioWAV::data({0.25f, -0.5f}, 16000, true);
+  EXPECT_EQ(sampleAt(norm, 0), 16383);
+  EXPECT_EQ(sampleAt(norm, 1), -32767);
+  auto zeros = AudioWAV::data({0, 0}, 16000, true);
+  EXPECT_EQ(sampleAt(zeros, 0), 0);
+  EXPECT_THROW(AudioWAV::data({}, std::nan(""), false), std::invalid_argument);
+}
+
+TEST(AudioValidation, AudioChecksInOrder) {
+  AudioValidation v;
+  auto empty = v.validateAudio({});
+  EXPECT_FALSE(empty.isValid);
+  EXPECT_EQ(empty.durationSeconds, 0);
+  EXPECT_EQ(empty.issues, (std::vector<std::string>{"Audio too short (minimum 1 second)",
+                                                     "No audio data", "Audio too quiet or silent"}));
+  std::vector<float> tone(16000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(0.1f * i);
+  auto ok = v.validateAudio(tone);
+  EXPECT_TRUE(ok.isValid);
+  EXPECT_EQ(ok.durationSeconds, 1.0f);
+  EXPECT_TRUE(ok.issues.empty());
+  std::vector<float> shortLoud(15999, 0.5f);
+  EXPECT_EQ(v.validateAudio(shortLoud).issues,
+            std::vector<std::string>{"Audio too short (minimum 1 second)"});
+  std::vector<float> silence(32000, 0.0f);
+  auto quiet = v.validateAudio(silence);
+  EXPECT_FALSE(quiet.isValid);
+  EXPECT_EQ(quiet.issues, std::vector<std::string>{"Audio too quiet or silent"});
+}
+
+TEST(AudioValidation, Embeddings) {
+  AudioValidation v;
+  EXPECT_FALSE(v.validateEmbedding(std::vector<float>{}));
+  EXPECT_FALSE(v.validateEmbedding(std::vector<float>{0.3f, std::nanf("")}));
+  EXPECT_FALSE(v.validateEmbedding(std::vector<float>{0.05f, 0.05f}));
+  EXPECT_TRUE(v.validateEmbedding(std::vector<float>{0.3f, 0.4f}));
+}
+
+TEST(AudioPostProcessor, FiltersFromRest) {
+  std::vector<float> one = {0.7f};
+  AudioPostProcessor::applyTtsPostProcessing(one, 24000, -3, true);
+  EXPECT_EQ(one[0], 0.7f);
+
+  std::vector<float> two = {1.0f, 1.0f};
+  AudioPostProcessor::deEss(two, 24000, 6000, -3);
+  EXPECT_EQ(two, (std::vector<float>{1.0f, 1.0f}));
+
+  std::vector<float> constant(50, 0.5f);
+  AudioPostProcessor::removeRumble(constant, 24000, 80);
+  EXPECT_EQ(constant[0], 0.5f);
+  for (size_t i = 1; i < constant.size(); ++i) EXPECT_EQ(constant[i], 0.0f);
+
+  std::vector<float> flat(50, 0.5f);
+  AudioPostProcessor::smoothHighFrequencies(flat, 24000, 10000);
+  for (float x : flat) EXPECT_NEAR(x, 0.5f, 1e-6f);
+
+  // The shelf passes DC: a step settles at 1 after a small overshoot.
+  std::vector<float> step(400, 1.0f);
+  AudioPostProcessor::deEss(step, 24000, 6000, -3);
+  EXPECT_NEAR(step[0], 0.84f, 0.01f);
+  EXPECT_GT(step[1], 1.0f);
+  EXPECT_NEAR(step.back(), 1.0f, 1e-5f);
+
+  // A Nyquist-rate signal is cut by about 3 dB.
+  std::vector<float> alt(2000);
+  for (size_t i = 0; i < alt.size(); ++i) alt[i] = (i % 2) ? -1.0f : 1.0f;
+  AudioPostProcessor::deEss(alt, 24000, 6000, -3);
+  EXPECT_NEAR(std::fabs(alt.back()), std::pow(10.0f, -3.0f / 20.0f), 0.01f);
+}
+
+TEST(TtsTypes, PresetsAndCacheDirectory) {
+  EXPECT_EQ(TtsComputeUnitPresets::fromCliValue("M5"), TtsComputeUnitPreset::aneTailGpu);
+  EXPECT_FALSE(TtsComputeUnitPresets::fromRawValue("all-ane"));
+  EXPECT_FALSE(TtsComputeUnitPresets::fromCliValue("all_ane"));
+  EXPECT_FALSE(TtsComputeUnitPresets::fromCliValue(" cpu"));
+  for (auto p : TtsComputeUnitPresets::allCases()) {
+    EXPECT_EQ(TtsComputeUnitPresets::fromCliValue(TtsComputeUnitPresets::cliValue(p)), p);
+    EXPECT_EQ(TtsComputeUnitPresets::fromRawValue(TtsComputeUnitPresets::rawValue(p)), p);
+  }
+  EXPECT_FALSE(TtsComputeUnitPresets::uniformUnits(TtsComputeUnitPreset::defaultPreset));
+
+  char tmpl[] = "/tmp/ttscacheXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", tmpl, 1);
+  auto dir = TtsCacheDirectory::ensure();
+  EXPECT_EQ(dir, std::filesystem::path(tmpl) / ".cache" / "sonveil");
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
+  setenv("HOME", oldHome.c_str(), 1);
+  std::filesystem::remove_all(tmpl);
+}
+
+}  // namespace
+}  // namespace sonveil
