@@ -1,0 +1,60 @@
+#include "calendar/output_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orvik::calendar {
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string serialize(const nlohmann::json& value) {
+  // nlohmann's objects are ordered maps, so keys already come out ascending.
+  const std::string compact = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string result;
+  result.reserve(compact.size() + 8);
+  // Outside strings compact JSON has no "/", so every one found is inside a string.
+  for (char c : compact) {
+    if (c == '/') result += '\\';
+    result += c;
+  }
+  result += '\n';
+  return result;
+}
+
+bool writeOutput(const std::string& bytes, const std::optional<std::string>& outFile) {
+  if (!outFile) return writeAll(STDOUT_FILENO, bytes);
+
+  const std::string part = *outFile + ".part";
+  // A stale part file (or a link planted in its place) goes first; O_EXCL|O_NOFOLLOW then
+  // guarantees the bytes land in a file this run created.
+  ::unlink(part.c_str());
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
+  ok = (::close(fd) == 0) && ok;
+  // rename replaces the old file in one step; on any failure the old file is left alone.
+  if (!ok || ::rename(part.c_str(), outFile->c_str()) != 0) {
+    ::unlink(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvik::calendar

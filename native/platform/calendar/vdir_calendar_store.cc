@@ -1,0 +1,399 @@
+#include "platform/calendar/vdir_calendar_store.h"
+
+#include <libical/ical.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "platform/base/paths.h"
+
+namespace platform::calendar {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::sys_seconds;
+
+// Guards against rules that would produce instances without end (e.g. every second for years).
+constexpr int kMaxRecurrenceSteps = 200000;
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string trim(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string normalizedAddress(std::string address) {
+  address = lowerCase(trim(address));
+  if (address.rfind("mailto:", 0) == 0) address.erase(0, 7);
+  return address;
+}
+
+std::optional<std::string> readSmallFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool isHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
+
+std::vector<fs::path> sortedSubdirectories(const fs::path& dir) {
+  std::vector<fs::path> result;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (!isHidden(it->path()) && it->is_directory(type_ec)) result.push_back(it->path());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::string text(const char* value) { return value ? value : ""; }
+
+// Seconds since the epoch of an iCalendar time: zoned and UTC times through their zone,
+// floating times and dates as local wall-clock time.
+int64_t toEpoch(icaltimetype t) {
+  if (t.zone != nullptr && !t.is_date) return static_cast<int64_t>(icaltime_as_timet_with_zone(t, t.zone));
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  if (!t.is_date) {
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+  }
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
+}
+
+icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop) {
+  return icalproperty_get_datetime_with_component(prop, comp);
+}
+
+std::optional<icaltimetype> firstTime(icalcomponent* comp, icalproperty_kind kind) {
+  icalproperty* prop = icalcomponent_get_first_property(comp, kind);
+  if (!prop) return std::nullopt;
+  icaltimetype t = propertyTime(comp, prop);
+  if (icaltime_is_null_time(t)) return std::nullopt;
+  return t;
+}
+
+ParticipantStatus participantStatus(icalparameter_partstat value) {
+  switch (value) {
+    case ICAL_PARTSTAT_NEEDSACTION: return ParticipantStatus::pending;
+    case ICAL_PARTSTAT_ACCEPTED: return ParticipantStatus::accepted;
+    case ICAL_PARTSTAT_DECLINED: return ParticipantStatus::declined;
+    case ICAL_PARTSTAT_TENTATIVE: return ParticipantStatus::tentative;
+    case ICAL_PARTSTAT_DELEGATED: return ParticipantStatus::delegated;
+    case ICAL_PARTSTAT_COMPLETED: return ParticipantStatus::completed;
+    case ICAL_PARTSTAT_INPROCESS: return ParticipantStatus::inProcess;
+    default: return ParticipantStatus::unknown;
+  }
+}
+
+EventStatus eventStatus(icalproperty_status value) {
+  switch (value) {
+    case ICAL_STATUS_CONFIRMED: return EventStatus::confirmed;
+    case ICAL_STATUS_TENTATIVE: return EventStatus::tentative;
+    case ICAL_STATUS_CANCELLED: return EventStatus::canceled;
+    default: return EventStatus::none;
+  }
+}
+
+struct ComponentDeleter {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+// The master of a repeating event with its overrides, or a single event.
+struct EventGroup {
+  icalcomponent* master = nullptr;
+  std::map<int64_t, icalcomponent*> overrides;  // by recurrence id
+};
+
+class Expander {
+ public:
+  Expander(const std::string& calendarId, const std::vector<std::string>& self, int64_t windowStart,
+           int64_t windowEnd, std::vector<EventOccurrence>& out)
+      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), out_(out) {}
+
+  void expand(const EventGroup& group) {
+    if (!group.master) {
+      // Instances whose master is not in the store still show as single events.
+      for (const auto& [rid, comp] : group.overrides) addSingle(comp);
+      return;
+    }
+    icalcomponent* master = group.master;
+    const bool repeats = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
+                         icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
+    if (!repeats) {
+      addSingle(master);
+      for (const auto& [rid, comp] : group.overrides) addSingle(comp);
+      return;
+    }
+    auto dtstart = firstTime(master, ICAL_DTSTART_PROPERTY);
+    if (!dtstart) return;
+    const int64_t duration = durationOf(master, *dtstart);
+
+    std::set<int64_t> excluded;
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
+      icaltimetype t = propertyTime(master, p);
+      if (!icaltime_is_null_time(t)) excluded.insert(toEpoch(t));
+    }
+
+    std::set<int64_t> starts;
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
+      struct icalrecurrencetype rule = icalproperty_get_rrule(p);
+      icalrecur_iterator* it = icalrecur_iterator_new(rule, *dtstart);
+      if (!it) continue;
+      for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
+        icaltimetype next = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(next)) break;
+        next.zone = dtstart->zone;
+        next.is_date = dtstart->is_date;
+        const int64_t s = toEpoch(next);
+        if (s >= windowEnd_) break;
+        if (s + duration >= windowStart_) starts.insert(s);
+      }
+      icalrecur_iterator_free(it);
+    }
+    // The first instance is DTSTART itself, whether or not the rule yields it.
+    starts.insert(toEpoch(*dtstart));
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
+      struct icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+      icaltimetype t = !icaltime_is_null_time(rdate.time) ? rdate.time : rdate.period.start;
+      if (icaltime_is_null_time(t)) continue;
+      if (!t.zone && !t.is_date) t.zone = dtstart->zone;
+      starts.insert(toEpoch(t));
+    }
+
+    for (int64_t s : starts) {
+      if (excluded.count(s)) continue;
+      if (group.overrides.count(s)) continue;  // replaced by its override below
+      add(master, s, s + duration);
+    }
+    for (const auto& [rid, comp] : group.overrides) addSingle(comp);
+  }
+
+ private:
+  static int64_t durationOf(icalcomponent* comp, icaltimetype start) {
+    if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY)) return std::max<int64_t>(0, toEpoch(*end) - toEpoch(start));
+    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY)) {
+      return icaldurationtype_as_int(icalproperty_get_duration(p));
+    }
+    return start.is_date ? 86400 : 0;  // a date without end lasts the day
+  }
+
+  void addSingle(icalcomponent* comp) {
+    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
+    if (!dtstart) return;
+    const int64_t s = toEpoch(*dtstart);
+    add(comp, s, s + durationOf(comp, *dtstart));
+  }
+
+  bool overlaps(int64_t s, int64_t e) const {
+    if (s >= windowEnd_) return false;
+    return e > windowStart_ || (e == s && s >= windowStart_);
+  }
+
+  void add(icalcomponent* comp, int64_t s, int64_t e) {
+    if (!overlaps(s, e)) return;
+    EventOccurrence o;
+    o.eventIdentifier = text(icalcomponent_get_uid(comp));
+    o.calendarIdentifier = calendarId_;
+    o.title = text(icalcomponent_get_summary(comp));
+    o.start = sys_seconds(std::chrono::seconds(s));
+    o.end = sys_seconds(std::chrono::seconds(e));
+    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
+    o.allDay = dtstart && dtstart->is_date;
+    o.status = eventStatus(icalcomponent_get_status(comp));
+    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_URL_PROPERTY)) o.url = text(icalproperty_get_url(p));
+    o.location = text(icalcomponent_get_location(comp));
+    o.notes = text(icalcomponent_get_description(comp));
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ATTENDEE_PROPERTY); p;
+         p = icalcomponent_get_next_property(comp, ICAL_ATTENDEE_PROPERTY)) {
+      Attendee a;
+      a.address = normalizedAddress(text(icalproperty_get_attendee(p)));
+      if (icalparameter* cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER)) a.name = text(icalparameter_get_cn(cn));
+      if (icalparameter* ps = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER)) {
+        a.status = participantStatus(icalparameter_get_partstat(ps));
+      }
+      a.isCurrentUser = !a.address.empty() && std::find(self_.begin(), self_.end(), a.address) != self_.end();
+      o.attendees.push_back(std::move(a));
+    }
+    out_.push_back(std::move(o));
+  }
+
+  const std::string& calendarId_;
+  const std::vector<std::string>& self_;
+  int64_t windowStart_;
+  int64_t windowEnd_;
+  std::vector<EventOccurrence>& out_;
+};
+
+}  // namespace
+
+std::optional<Color> parseVdirColor(const std::string& raw) {
+  const std::string value = trim(raw);
+  if (value.size() != 7 && value.size() != 9) return std::nullopt;
+  if (value[0] != '#') return std::nullopt;
+  for (size_t i = 1; i < value.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
+  }
+  auto component = [&](size_t at) { return std::stoi(value.substr(at, 2), nullptr, 16) / 255.0; };
+  return Color{component(1), component(3), component(5)};
+}
+
+VdirCalendarStore::VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses)
+    : root_(std::move(root)) {
+  for (auto& address : selfAddresses) {
+    std::string normalized = normalizedAddress(address);
+    if (!normalized.empty()) selfAddresses_.push_back(std::move(normalized));
+  }
+}
+
+std::filesystem::path VdirCalendarStore::defaultRoot() {
+  if (const char* dir = std::getenv("ORVIK_CALENDAR_DIR"); dir && *dir) return dir;
+  return platform::applicationSupportDirectory() / "orvik" / "calendars";
+}
+
+std::vector<std::string> VdirCalendarStore::selfAddressesFromEnvironment() {
+  std::vector<std::string> result;
+  const char* value = std::getenv("ORVIK_CALENDAR_SELF");
+  if (!value) return result;
+  std::stringstream in(value);
+  for (std::string piece; std::getline(in, piece, ',');) {
+    if (!trim(piece).empty()) result.push_back(piece);
+  }
+  return result;
+}
+
+AccessState VdirCalendarStore::authorizationStatus() const {
+  std::error_code ec;
+  const auto status = fs::status(root_, ec);
+  if (status.type() == fs::file_type::not_found) return AccessState::notDetermined;
+  if (ec || status.type() != fs::file_type::directory) return AccessState::denied;
+  const bool readable = ::access(root_.c_str(), R_OK | X_OK) == 0;
+  const bool writable = ::access(root_.c_str(), W_OK | X_OK) == 0;
+  // Reading is all this store is used for, so a read-only tree still gives full access.
+  if (readable) return AccessState::fullAccess;
+  if (writable) return AccessState::writeOnly;
+  return AccessState::denied;
+}
+
+AccessState VdirCalendarStore::requestFullAccess() {
+  std::error_code ec;
+  if (fs::create_directories(root_, ec)) {
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  return authorizationStatus();
+}
+
+std::vector<VdirCalendarStore::Folder> VdirCalendarStore::folders() const {
+  std::vector<Folder> result;
+  for (const auto& account : sortedSubdirectories(root_)) {
+    for (const auto& calendar : sortedSubdirectories(account)) {
+      Folder folder;
+      folder.path = calendar;
+      folder.info.identifier = account.filename().string() + "/" + calendar.filename().string();
+      auto name = readSmallFile(calendar / "displayname");
+      folder.info.title = name ? trim(*name) : calendar.filename().string();
+      folder.info.sourceTitle = account.filename().string();
+      if (auto color = readSmallFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
+      result.push_back(std::move(folder));
+    }
+  }
+  return result;
+}
+
+std::vector<CalendarInfo> VdirCalendarStore::calendars() const {
+  std::vector<CalendarInfo> result;
+  for (auto& folder : folders()) result.push_back(std::move(folder.info));
+  return result;
+}
+
+std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_seconds end,
+                                                       const std::vector<std::string>& calendarIdentifiers) const {
+  std::vector<EventOccurrence> result;
+  const int64_t windowStart = start.time_since_epoch().count();
+  const int64_t windowEnd = end.time_since_epoch().count();
+  std::vector<std::string> order;  // calendar order, for a stable sort
+  for (const auto& folder : folders()) {
+    const std::string& id = folder.info.identifier;
+    if (std::find(calendarIdentifiers.begin(), calendarIdentifiers.end(), id) == calendarIdentifiers.end()) continue;
+    order.push_back(id);
+
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.path, ec), last; !ec && it != last; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->path().extension() == ".ics" && !isHidden(it->path()) && it->is_regular_file(type_ec)) {
+        files.push_back(it->path());
+      }
+    }
+    std::sort(files.begin(), files.end());
+
+    // Parsed trees stay alive until this calendar is expanded: groups point into them.
+    std::vector<ComponentPtr> trees;
+    std::map<std::string, EventGroup> groups;
+    for (const auto& file : files) {
+      auto content = readSmallFile(file);
+      if (!content) continue;
+      ComponentPtr tree(icalparser_parse_string(content->c_str()));
+      if (!tree) continue;  // unreadable item: the rest of the calendar still shows
+      icalcomponent* root = tree.get();
+      auto collect = [&](icalcomponent* event) {
+        const std::string uid = text(icalcomponent_get_uid(event)).empty()
+                                    ? file.filename().string()
+                                    : text(icalcomponent_get_uid(event));
+        EventGroup& group = groups[uid];
+        if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY)) {
+          group.overrides[toEpoch(*rid)] = event;
+        } else if (!group.master) {
+          group.master = event;
+        }
+      };
+      if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT) {
+        collect(root);
+      } else {
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+          collect(c);
+        }
+      }
+      trees.push_back(std::move(tree));
+    }
+    Expander expander(id, selfAddresses_, windowStart, windowEnd, result);
+    for (const auto& [uid, group] : groups) expander.expand(group);
+  }
+  auto rank = [&](const std::string& calendarId) {
+    return std::find(order.begin(), order.end(), calendarId) - order.begin();
+  };
+  std::stable_sort(result.begin(), result.end(), [&](const EventOccurrence& a, const EventOccurrence& b) {
+    return std::tuple(a.start, a.end, rank(a.calendarIdentifier), a.eventIdentifier) <
+           std::tuple(b.start, b.end, rank(b.calendarIdentifier), b.eventIdentifier);
+  });
+  return result;
+}
+
+}  // namespace platform::calendar

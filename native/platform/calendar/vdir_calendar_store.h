@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/calendar/calendar_store.h"
+
+namespace platform::calendar {
+
+// Calendars kept as iCalendar files in the vdir layout that Linux sync tools write:
+// <root>/<account>/<calendar>/*.ics, with optional "displayname" and "color" files in each
+// calendar folder. A calendar's identifier is "<account>/<calendar>".
+class VdirCalendarStore final : public CalendarStore {
+ public:
+  VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses);
+
+  // $ORVIK_CALENDAR_DIR, else <application support>/orvik/calendars.
+  static std::filesystem::path defaultRoot();
+  // The user's own addresses from $ORVIK_CALENDAR_SELF (comma separated).
+  static std::vector<std::string> selfAddressesFromEnvironment();
+
+  AccessState authorizationStatus() const override;
+  AccessState requestFullAccess() override;
+  std::vector<CalendarInfo> calendars() const override;
+  std::vector<EventOccurrence> events(std::chrono::sys_seconds start, std::chrono::sys_seconds end,
+                                      const std::vector<std::string>& calendarIdentifiers) const override;
+
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  struct Folder {
+    CalendarInfo info;
+    std::filesystem::path path;
+  };
+  std::vector<Folder> folders() const;
+
+  std::filesystem::path root_;
+  std::vector<std::string> selfAddresses_;  // lower case, without "mailto:"
+};
+
+// Reads a vdir "color" file's text ("#rrggbb" or "#rrggbbaa"); nullopt when it is not one.
+std::optional<Color> parseVdirColor(const std::string& text);
+
+}  // namespace platform::calendar

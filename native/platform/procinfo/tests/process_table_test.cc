@@ -1,0 +1,64 @@
+#include "platform/procinfo/process_table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform::procinfo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeProcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvik-proc-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void write(const std::string& path, const std::string& content) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << content;
+  }
+  fs::path root_;
+};
+
+TEST_F(FakeProcTest, ReadsFiguresAndFallsBackToStatTicks) {
+  const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t tick = 1000000000ULL / static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+  write("42/smaps_rollup", "00400000-7fff [rollup]\nRss: 900 kB\nPrivate_Dirty: 100 kB\nSwap: 20 kB\nSwapPss: 20 kB\n");
+  write("42/statm", "1000 250 30 1 0 80 0\n");
+  write("42/schedstat", "123456789 5000 7\n");
+  // No schedstat: user and system ticks of stat, after a command name with ") (" inside.
+  write("7/smaps_rollup", "Private_Dirty: 0 kB\n");
+  write("7/statm", "10 0 0 0 0 0 0\n");
+  write("7/stat", "7 (odd) (name) S 1 7 7 0 -1 4194560 100 0 0 0 30 12 0 0 20 0 1 0 100 0 0\n");
+  write("9/statm", "1 1 1 1 0 1 0\n");  // smaps_rollup refused: another user's process
+  write("self/statm", "1 1 1 1 0 1 0\n");
+  write("12abc/statm", "1 1 1 1 0 1 0\n");
+
+  ProcessTable table(root_);
+  EXPECT_EQ(table.processIds(), (std::vector<pid_t>{7, 9, 42}));
+  const auto a = table.usage(42);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->physicalFootprint, 120u * 1024);
+  EXPECT_EQ(a->residentSize, 250 * page);
+  EXPECT_EQ(a->cpuTimeNanoseconds, 123456789u);
+  const auto b = table.usage(7);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->physicalFootprint, 0u);
+  EXPECT_EQ(b->residentSize, 0u);
+  EXPECT_EQ(b->cpuTimeNanoseconds, 42 * tick);
+  EXPECT_FALSE(table.usage(9));
+  EXPECT_FALSE(table.usage(5));
+}
+
+TEST_F(FakeProcTest, MissingRootCannotBeListed) {
+  EXPECT_FALSE(ProcessTable(root_ / "absent").processIds());
+}
+
+}  // namespace
+}  // namespace platform::procinfo

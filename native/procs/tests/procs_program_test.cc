@@ -1,0 +1,299 @@
+// Black-box runs of orvik-procs: the process list against this machine's /proc, the
+// temperature against fake sysfs trees, and "quit" against X clients under a private Xvfb.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "procs/tests/program_runner.h"
+
+namespace orvik::procs {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunResult;
+
+std::string makeTempDir() {
+  char pattern[] = "/tmp/orvik-procs-test-XXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  return pattern;
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << content;
+}
+
+// Waits for one byte on `fd`; false after `timeoutMs`.
+bool waitByte(int fd, int timeoutMs, char* byte = nullptr) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) != 1) return false;
+  char c = 0;
+  if (read(fd, &c, 1) != 1) return false;
+  if (byte) *byte = c;
+  return true;
+}
+
+class ProcsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = makeTempDir(); ASSERT_FALSE(dir_.empty()); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunResult run(const std::vector<std::string>& args, std::map<std::string, std::optional<std::string>> env = {}) {
+    return testing::runProgram(ORVIK_PROCS_PROGRAM, args, env, dir_);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {
+  constexpr std::size_t kBytes = 64u << 20;
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Dirty 64 MiB of private memory and spend some processor time, then wait to be listed.
+    auto* block = static_cast<volatile char*>(std::malloc(kBytes));
+    for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    char c = 'r';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(hold[0], &c, 1);
+    _exit(block[0] == 1 ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_TRUE(waitByte(ready[0], 10000));
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"list"}, {"temp", "extra"}, {"quit"}, {"quit", "1", "2"}}) {
+    const RunResult result = run(args);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    std::istringstream lines(result.out);
+    const std::regex format("(\\d+) (\\d+) (\\d+) (\\d+)");
+    bool sawChild = false, sawSelf = false;
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, format)) << line;
+      const long pid = std::stol(m[1]);
+      if (pid == getpid()) sawSelf = true;
+      if (pid != child) continue;
+      sawChild = true;
+      const auto footprint = std::stoull(m[2]), resident = std::stoull(m[3]), cpu = std::stoull(m[4]);
+      EXPECT_GE(footprint, kBytes);
+      EXPECT_LT(footprint, 4 * kBytes);
+      EXPECT_GE(resident, kBytes);
+      EXPECT_LT(resident, 4 * kBytes);
+      EXPECT_GE(cpu, 30'000'000u);   // at least half of the 60 ms it spun
+      EXPECT_LT(cpu, 30'000'000'000u);
+    }
+    EXPECT_TRUE(sawChild);
+    EXPECT_TRUE(sawSelf);
+    EXPECT_GT(count, 2);
+  }
+  (void)!write(hold[1], &c, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
+}
+
+TEST_F(ProcsProgramTest, QuitRefusesIdsBelowTwoSilently) {
+  for (const std::string id : {"1", "0", "-5", "abc", ""}) {
+    const RunResult result = run({"quit", id}, {{"DISPLAY", std::nullopt}});
+    EXPECT_EQ(result.exitCode, 2) << id;
+    EXPECT_EQ(result.out, "") << id;
+    EXPECT_EQ(result.err, "") << id;
+  }
+  // No display at all: nothing owns a window.
+  const RunResult result = run({"quit", std::to_string(getpid())}, {{"DISPLAY", std::nullopt}});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err, "not an app: " + std::to_string(getpid()) + "\n");
+}
+
+struct TemperatureCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // path under the sysfs root, content
+  std::string out;
+  int exitCode;
+};
+
+TEST_F(ProcsProgramTest, TemperatureFromFakeSysfs) {
+  const std::string amd = "class/hwmon/hwmon1/";
+  const std::string intel = "class/hwmon/hwmon2/";
+  const std::vector<TemperatureCase> cases = {
+      {"nothing", {}, "", 4},
+      {"die sensor", {{amd + "name", "k10temp\n"}, {amd + "temp1_label", "Tctl\n"}, {amd + "temp1_input", "51250\n"}}, "51.2\n", 0},
+      {"unlabelled k10temp", {{amd + "name", "k10temp\n"}, {amd + "temp1_input", "48000\n"}}, "48.0\n", 0},
+      {"hottest core without die",
+       {{intel + "name", "coretemp\n"},
+        {intel + "temp2_label", "Core 0\n"}, {intel + "temp2_input", "61000\n"},
+        {intel + "temp3_label", "Core 1\n"}, {intel + "temp3_input", "67500\n"}},
+       "67.5\n", 0},
+      {"die wins even when colder",
+       {{intel + "name", "coretemp\n"},
+        {intel + "temp1_label", "Package id 0\n"}, {intel + "temp1_input", "40000\n"},
+        {intel + "temp2_label", "Core 0\n"}, {intel + "temp2_input", "90000\n"}},
+       "40.0\n", 0},
+      {"out of range readings ignored",
+       {{amd + "temp1_label", "Tdie\n"}, {amd + "temp1_input", "150000\n"},
+        {amd + "temp2_label", "Tccd1\n"}, {amd + "temp2_input", "5000\n"},
+        {amd + "temp3_label", "Tccd2\n"}, {amd + "temp3_input", "149900\n"}},
+       "149.9\n", 0},
+      {"other sensors are not the processor",
+       {{amd + "name", "nvme\n"}, {amd + "temp1_label", "Composite\n"}, {amd + "temp1_input", "45000\n"}}, "", 4},
+      {"thermal zones when hwmon has nothing",
+       {{"class/thermal/thermal_zone0/type", "acpitz\n"}, {"class/thermal/thermal_zone0/temp", "70000\n"},
+        {"class/thermal/thermal_zone1/type", "cpu-thermal\n"}, {"class/thermal/thermal_zone1/temp", "55555\n"},
+        {"class/thermal/cooling_device0/type", "Processor\n"}},
+       "55.6\n", 0},
+      {"hwmon before thermal zones",
+       {{amd + "temp1_label", "Tctl\n"}, {amd + "temp1_input", "50000\n"},
+        {"class/thermal/thermal_zone0/type", "x86_pkg_temp\n"}, {"class/thermal/thermal_zone0/temp", "80000\n"}},
+       "50.0\n", 0},
+      {"unreadable value skipped",
+       {{amd + "temp1_label", "Tctl\n"}, {amd + "temp1_input", "garbage\n"},
+        {amd + "temp2_label", "Tccd1\n"}, {amd + "temp2_input", "42000\n"}},
+       "42.0\n", 0},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const fs::path root = fs::path(dir_) / ("sys" + std::to_string(index++));
+    fs::create_directories(root);
+    for (const auto& [path, content] : c.files) writeFile(root / path, content);
+    const RunResult result = run({"temp"}, {{"ORVIK_SYSFS_ROOT", root.string()}});
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(result.err, c.exitCode == 4 ? "no temperature sensors\n" : "") << c.name;
+  }
+}
+
+// A private Xvfb for the quit tests, on the display number it picks itself.
+class QuitUnderXvfbTest : public ProcsProgramTest {
+ protected:
+  static void SetUpTestSuite() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    for (char c; waitByte(fds[0], 10000, &c) && c != '\n';) number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  struct Client {
+    pid_t pid = -1;
+    int events = -1;  // the client writes 'r' when its window is up, 'c' when asked to close
+  };
+
+  // A child process with one top-level window; `acceptsClose` lists WM_DELETE_WINDOW.
+  Client startClient(bool acceptsClose) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      Display* d = XOpenDisplay(display_.c_str());
+      if (!d) _exit(3);
+      Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
+      const long self = getpid();
+      XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&self), 1);
+      Atom deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
+      if (acceptsClose) XSetWMProtocols(d, w, &deleteAtom, 1);
+      XMapWindow(d, w);
+      XSync(d, False);
+      char c = 'r';
+      (void)!write(fds[1], &c, 1);
+      for (;;) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom) {
+          c = 'c';
+          (void)!write(fds[1], &c, 1);
+          _exit(0);
+        }
+      }
+    }
+    close(fds[1]);
+    Client client{pid, fds[0]};
+    if (!waitByte(fds[0], 10000)) ADD_FAILURE() << "X client did not start";
+    return client;
+  }
+
+  void stop(Client& client) {
+    kill(client.pid, SIGKILL);
+    waitpid(client.pid, nullptr, 0);
+    close(client.events);
+  }
+
+  RunResult quit(pid_t pid) { return run({"quit", std::to_string(pid)}, {{"DISPLAY", display_}}); }
+
+  static inline pid_t xvfb_ = -1;
+  static inline std::string display_;
+};
+
+TEST_F(QuitUnderXvfbTest, AnApplicationThatTakesTheCloseRequest) {
+  Client client = startClient(true);
+  const RunResult result = quit(client.pid);
+  EXPECT_EQ(result.out, "asked\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+  char c = 0;
+  EXPECT_TRUE(waitByte(client.events, 5000, &c));
+  EXPECT_EQ(c, 'c');
+  stop(client);
+}
+
+TEST_F(QuitUnderXvfbTest, AnApplicationThatDoesNotTakeIt) {
+  Client client = startClient(false);
+  const RunResult result = quit(client.pid);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "it wouldn't take the request\n");
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_FALSE(waitByte(client.events, 200));
+  stop(client);
+}
+
+TEST_F(QuitUnderXvfbTest, AProcessWithoutAWindow) {
+  Client other = startClient(true);  // someone else's window must not count
+  const RunResult result = quit(getpid());
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "not an app: " + std::to_string(getpid()) + "\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_FALSE(waitByte(other.events, 200));
+  stop(other);
+}
+
+}  // namespace
+}  // namespace orvik::procs
