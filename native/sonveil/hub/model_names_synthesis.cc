@@ -107,19 +107,26 @@ std::string vectorEstimatorName(std::optional<std::string_view> precisionSuffix,
   return name;
 }
 
-std::string vectorEstimatorFileFor(std::optional<std::string_view> precisionSuffix, std::optional<int> bucket) {
+namespace {
+std::string uncheckedVectorEstimatorFile(std::optional<std::string_view> precisionSuffix, std::optional<int> bucket) {
   if (!precisionSuffix && !bucket) return std::string(vectorEstimatorFile);
-  std::string file = std::string(variantsSubdir) + "/" + vectorEstimatorName(precisionSuffix, bucket) + ".mlmodelc";
-  return checkedRelativePath(std::move(file), precisionSuffix.value_or(""));
+  return std::string(variantsSubdir) + "/" + vectorEstimatorName(precisionSuffix, bucket) + ".mlmodelc";
+}
+}  // namespace
+
+std::string vectorEstimatorFileFor(std::optional<std::string_view> precisionSuffix, std::optional<int> bucket) {
+  return checkedRelativePath(uncheckedVectorEstimatorFile(precisionSuffix, bucket), precisionSuffix.value_or(""));
 }
 
 FileSet requiredFiles(std::optional<std::string_view> veVariant) {
   FileSet out = sharedModelFiles();
   out.insert(companionFiles().begin(), companionFiles().end());
   if (veVariant && veVariant->starts_with("dyn-")) {
-    out.insert(vectorEstimatorFileFor(veVariant->substr(4), std::nullopt));
+    out.insert(checkedRelativePath(uncheckedVectorEstimatorFile(veVariant->substr(4), std::nullopt), *veVariant));
   } else if (veVariant && veVariant->starts_with("ane-")) {
-    for (int bucket : aneBuckets) out.insert(vectorEstimatorFileFor(veVariant->substr(4), bucket));
+    for (int bucket : aneBuckets) {
+      out.insert(checkedRelativePath(uncheckedVectorEstimatorFile(veVariant->substr(4), bucket), *veVariant));
+    }
   } else {
     out.emplace(vectorEstimatorFile);
   }
