@@ -23,7 +23,7 @@ enum class FolderRule {
   own,             // a fixed folder of its own (maybe parent/leaf)
 };
 
-struct RowSpec {
+struct RowSource {
   std::string_view caseName;
   std::string_view repository;  // R
   std::string_view variant;     // appended to R in `name`; empty for none
@@ -37,7 +37,7 @@ struct RowSpec {
 using F = FolderRule;
 
 // One entry per Repo case, in declaration order.
-constexpr std::array<RowSpec, Repo::count> kRows{{
+constexpr std::array<RowSource, Repo::count> kRows{{
     {"quilletForms", "quillet-forms-scorer-coreml", "", "", F::defaultName, "", ""},
     {"vad", "silero-vad-coreml", "", "", F::defaultName, "", ""},
     {"clarent", "clarent-speech-enhancement-coreml", "", "", F::defaultName, "", ""},
@@ -115,22 +115,22 @@ const std::array<Row, Repo::count>& rows() {
   static const std::array<Row, Repo::count> table = [] {
     std::array<Row, Repo::count> out;
     for (std::size_t i = 0; i < Repo::count; ++i) {
-      const RowSpec& spec = kRows[i];
+      const RowSource& source = kRows[i];
       Row& row = out[i];
-      row.name = spec.variant.empty() ? std::string(spec.repository) : joined(spec.repository, spec.variant);
+      row.name = source.variant.empty() ? std::string(source.repository) : joined(source.repository, source.variant);
       row.rawValue = joined(Repo::organization, row.name);
-      row.remotePath = joined(Repo::organization, spec.repository);
-      if (!spec.subPath.empty()) row.subPath = std::string(spec.subPath);
-      switch (spec.folderRule) {
+      row.remotePath = joined(Repo::organization, source.repository);
+      if (!source.subPath.empty()) row.subPath = std::string(source.subPath);
+      switch (source.folderRule) {
         case FolderRule::defaultName: row.folderName = Repo::defaultFolderName(row.name); break;
-        case FolderRule::repositoryName: row.folderName = std::string(spec.repository); break;
+        case FolderRule::repositoryName: row.folderName = std::string(source.repository); break;
         case FolderRule::sameAsName: row.folderName = row.name; break;
         case FolderRule::own:
-          row.folderName = spec.ownFolderLeaf.empty() ? std::string(spec.ownFolderParent)
-                                                      : joined(spec.ownFolderParent, spec.ownFolderLeaf);
+          row.folderName = source.ownFolderLeaf.empty() ? std::string(source.ownFolderParent)
+                                                      : joined(source.ownFolderParent, source.ownFolderLeaf);
           break;
       }
-      row.revision = std::string(spec.pinned ? kDiarizerRevision : kMainRevision);
+      row.revision = std::string(source.pinned ? kDiarizerRevision : kMainRevision);
     }
     return out;
   }();
