@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace sonveil {
+
+struct SortformerConfig;
+
+// File names of the streaming and offline Sortformer diarizers. Kept apart from the other
+// families because the engine's configuration record refers to these types.
+namespace ModelNames::Sortformer {
+
+class ModelPrecision {
+ public:
+  enum class Case : std::uint8_t { fp16, palettized };
+  using enum Case;
+
+  constexpr ModelPrecision(Case value) noexcept : value_(value) {}
+  constexpr operator Case() const noexcept { return value_; }
+
+  static constexpr std::array<ModelPrecision, 2> allCases() noexcept { return {fp16, palettized}; }
+
+  constexpr std::string_view rawValue() const noexcept {
+    switch (value_) {
+      case fp16: return "fp16";
+      case palettized: return "palettized";
+    }
+    return {};
+  }
+
+  // Exact, case-sensitive match of the whole text.
+  static constexpr std::optional<ModelPrecision> fromRawValue(std::string_view text) noexcept {
+    for (ModelPrecision p : allCases()) {
+      if (p.rawValue() == text) return p;
+    }
+    return std::nullopt;
+  }
+
+  // Folder of the models of this precision: "v3/fp16" or "v3/palettized".
+  constexpr std::string_view subdirectory() const noexcept {
+    switch (value_) {
+      case fp16: return "v3/fp16";
+      case palettized: return "v3/palettized";
+    }
+    return {};
+  }
+
+ private:
+  Case value_;
+};
+
+class Variant {
+ public:
+  enum class Case : std::uint8_t {
+    fastV2,
+    fastV2_1,
+    balancedV2,
+    balancedV2_1,
+    highContextV2,
+    highContextV2_1,
+    efficientV2_1,
+  };
+  using enum Case;
+
+  constexpr Variant(Case value) noexcept : value_(value) {}
+  constexpr operator Case() const noexcept { return value_; }
+
+  static constexpr std::array<Variant, 7> allCases() noexcept {
+    return {fastV2, fastV2_1, balancedV2, balancedV2_1, highContextV2, highContextV2_1, efficientV2_1};
+  }
+
+  // Model base name, e.g. "SortformerNvidiaLow_v2".
+  std::string_view name() const noexcept;
+
+  // The streaming configuration this variant's model was exported for.
+  SortformerConfig defaultConfiguration() const;
+
+  // True when the configuration's chunk geometry, FIFO length and speaker-cache length match
+  // the shapes this variant's model was exported with.
+  bool isCompatible(const SortformerConfig& config) const noexcept;
+
+  // "<precision subdirectory>/<name>.mlmodelc"; without a precision, fp16.
+  std::string fileName(ModelPrecision precision) const;
+  std::string fileName() const;
+
+ private:
+  Case value_;
+};
+
+inline constexpr std::string_view modelsSubdirectory = "v3/fp16";
+inline constexpr Variant defaultVariant = Variant::fastV2_1;
+inline constexpr std::string_view defaultBundle = "v3/fp16/Sortformer_v2.1.mlmodelc";
+inline constexpr std::string_view offlineModelName = "SortformerOffline_v2.1";
+
+std::string bundle(Variant variant);
+std::string bundle(Variant variant, ModelPrecision precision);
+// The model file of the configuration's variant and precision; none without a variant.
+std::optional<std::string> bundle(const SortformerConfig& config);
+
+// The fp16 file of every variant.
+const std::set<std::string>& requiredModels();
+
+// "<precision subdirectory>/SortformerOffline_v2.1.mlmodelc".
+std::string offlineBundle(ModelPrecision precision);
+
+}  // namespace ModelNames::Sortformer
+}  // namespace sonveil
