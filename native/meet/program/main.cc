@@ -1,0 +1,13 @@
+#include <string>
+#include <vector>
+
+#include "meet/command_line.h"
+#include "meet/device_queries.h"
+#include "platform/audio/audio_system_pulse.h"
+
+int main(int argc, char** argv) {
+  orvik::meet::setAudioSystemFactory(
+      [] { return std::shared_ptr<platform::audio::AudioSystem>(platform::audio::makePulseAudioSystem()); });
+  std::vector<std::string> args(argv, argv + argc);
+  return orvik::meet::runMain(args);
+}

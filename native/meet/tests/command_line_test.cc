@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "meet/command_line.h"
+#include "platform/base/error.h"
+#include "platform/audio/testing/pulse_daemon.h"
+
+namespace orvik::meet {
+namespace {
+
+using platform::audio::testing::ProcessResult;
+using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::runProcess;
+
+const std::string kUsageLine = std::string(kUsage) + "\n";
+
+ProcessResult meet(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+  std::vector<std::string> argv{ORVIK_MEET_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // Never reach a sound server the test did not start.
+  if (!env.count("PULSE_SERVER")) env["PULSE_SERVER"] = "unix:/nonexistent/orvik/native";
+  return runProcess(argv, env);
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "orvik-meet-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::string writeWav(const std::filesystem::path& path, int rate, int channels, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> data(static_cast<size_t>(frames * channels), 0.25f);
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return path.string();
+}
+
+TEST(CommandLine, AnswersUsageWithExitCode2) {
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"nonsense"},
+      {"Record", "/tmp/x"},
+      {"MICS"},
+      {"record"},
+      {"record", "a", "b", "c"},
+      {"record-room"},
+      {"vadstream"},
+      {"vadstream", "a.wav", "extra"},
+      {"mics", "extra"},
+      {"check", "extra"},
+      {"mic", "extra"},
+      {"prepare", "extra"},
+      {"vad"},
+      {"diarize"},
+      {"mics", "a", "b"},
+  };
+  for (const auto& args : cases) {
+    auto r = meet(args);
+    std::string shown = args.empty() ? "(none)" : args[0] + " +" + std::to_string(args.size() - 1);
+    EXPECT_EQ(r.exitCode, 2) << shown;
+    EXPECT_EQ(r.err, kUsageLine) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+TEST(CommandLine, CommandsNotBuiltYetFailPlainly) {
+  TempDir dir;
+  std::string wav = writeWav(dir.path / "ok.wav", 16000, 1, 1600);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"record", dir.path / "r"}, "record"},
+      {{"record", dir.path / "r", "mic-uid"}, "record"},
+      {{"record-room", dir.path / "r"}, "record-room"},
+      {{"check"}, "check"},
+      {{"prepare"}, "prepare"},
+      {{"vadstream", wav}, "vadstream"},
+      {{"vad", wav, "ignored", "too"}, "vad"},
+      {{"diarize", wav}, "diarize"},
+  };
+  for (const auto& [args, name] : cases) {
+    auto r = meet(args);
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_EQ(r.err, name + " isn't available in this build\n");
+  }
+}
+
+TEST(Samples, ReadsSixteenKilohertzMono) {
+  TempDir dir;
+  auto s = samples(writeWav(dir.path / "ok.wav", 16000, 1, 1234));
+  ASSERT_EQ(s.size(), 1234u);
+  EXPECT_NEAR(s[0], 0.25f, 1e-4);
+}
+
+TEST(Samples, MissingFileThrows) { EXPECT_THROW(samples("/nonexistent/orvik.wav"), platform::Error); }
+
+TEST(Samples, OtherFormatsEndTheProcess) {
+  TempDir dir;
+  std::string stereo = writeWav(dir.path / "stereo.wav", 16000, 2, 100);
+  std::string cd = writeWav(dir.path / "cd.wav", 44100, 1, 100);
+  EXPECT_EXIT(samples(stereo), ::testing::ExitedWithCode(1), "^stereo.wav: not 16 kHz mono\n$");
+  EXPECT_EXIT(samples(cd), ::testing::ExitedWithCode(1), "^cd.wav: not 16 kHz mono\n$");
+}
+
+class DeviceCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PulseDaemon::Options o;
+    o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
+                 "module-null-source source_name=mic_a description=\"Desk Mic\"",
+                 "module-null-source source_name=mic_b description='Say \"hi\" / mic'"};
+    daemon_ = PulseDaemon::start(o);
+  }
+  ProcessResult run(const std::vector<std::string>& args) { return meet(args, daemon_->clientEnvironment()); }
+  std::unique_ptr<PulseDaemon> daemon_;
+};
+
+TEST_F(DeviceCommands, MicsListsTheDaemonsMicrophones) {
+  auto r = run({"mics"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, R"([{"id":"mic_a","label":"Desk Mic"},{"id":"mic_b","label":"Say \"hi\" \/ mic"}])"
+                   "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DeviceCommands, MicsWithoutMicrophonesIsAnEmptyList) {
+  daemon_->pactlOk({"unload-module", "module-null-source"});
+  auto r = run({"mics"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "[]\n");
+}
+
+TEST(CommandLineNoServer, MicsAndMicAnswerWithoutASoundServer) {
+  auto r = meet({"mics"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "[]\n");
+  r = meet({"mic"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "{\"others\":false}\n");
+}
+
+TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
+  auto others = [&] { return run({"mic"}).out; };
+  EXPECT_EQ(others(), "{\"others\":false}\n");
+
+  // A sibling: started by the same parent (this test) as orvik-meet.
+  pid_t sibling = daemon_->spawn({"parecord", "--device=mic_a", "/dev/null"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(others(), "{\"others\":false}\n");
+  platform::audio::testing::stopProcess(sibling);
+
+  // Unrelated: the shell that started it exits, so it is nobody's child here.
+  auto env = daemon_->clientEnvironment();
+  auto launched = runProcess({"sh", "-c", "parecord --device=mic_b /dev/null >/dev/null 2>&1 & echo $!"}, env);
+  pid_t stranger = static_cast<pid_t>(std::stol(launched.out));
+  std::string answer;
+  for (int i = 0; i < 50 && answer != "{\"others\":true}\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answer = others();
+  }
+  EXPECT_EQ(answer, "{\"others\":true}\n");
+  kill(stranger, SIGTERM);
+}
+
+}  // namespace
+}  // namespace orvik::meet

@@ -1,0 +1,668 @@
+#include "platform/audio/audio_system_pulse.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/concurrency/serial_queue.h"
+
+namespace platform::audio {
+namespace {
+
+// Sinks and sources have separate index spaces; even ids are sinks, odd ids sources.
+DeviceId sinkId(uint32_t index) { return 2 * index + 2; }
+DeviceId sourceId(uint32_t index) { return 2 * index + 3; }
+
+struct DeviceInfo {
+  DeviceId id = 0;
+  bool sink = false;
+  uint32_t index = 0;
+  std::string name;
+  std::string description;
+  pa_sample_spec spec{};
+  pa_channel_map map{};
+  std::string monitorSource;  // sinks: the source that carries what they play
+  std::string bus, api, cls, formFactor;
+  std::string activePort;
+  bool hasPort = false;
+};
+
+struct Snapshot {
+  std::vector<DeviceInfo> devices;  // sinks and non-monitor sources, by id
+  std::set<std::string> monitors;   // names of monitor sources
+  std::string defaultSink, defaultSource;
+
+  const DeviceInfo* find(DeviceId id) const {
+    for (const auto& d : devices)
+      if (d.id == id) return &d;
+    return nullptr;
+  }
+  const DeviceInfo* findName(const std::string& name, bool sink) const {
+    for (const auto& d : devices)
+      if (d.sink == sink && d.name == name) return &d;
+    return nullptr;
+  }
+};
+
+std::string prop(pa_proplist* p, const char* key) {
+  const char* v = p ? pa_proplist_gets(p, key) : nullptr;
+  return v ? v : "";
+}
+
+template <typename Info>
+DeviceInfo describeDevice(const Info* i, bool sink) {
+  DeviceInfo d;
+  d.sink = sink;
+  d.index = i->index;
+  d.id = sink ? sinkId(i->index) : sourceId(i->index);
+  d.name = i->name ? i->name : "";
+  d.description = i->description ? i->description : "";
+  d.spec = i->sample_spec;
+  d.map = i->channel_map;
+  d.bus = prop(i->proplist, PA_PROP_DEVICE_BUS);
+  d.api = prop(i->proplist, PA_PROP_DEVICE_API);
+  d.cls = prop(i->proplist, PA_PROP_DEVICE_CLASS);
+  d.formFactor = prop(i->proplist, PA_PROP_DEVICE_FORM_FACTOR);
+  if (i->active_port && i->active_port->name) {
+    d.hasPort = true;
+    d.activePort = i->active_port->name;
+  }
+  return d;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+Transport transportOf(const DeviceInfo& d) {
+  std::string port = lower(d.activePort);
+  if (d.bus == "bluetooth" || d.api == "bluez") return Transport::bluetooth;
+  if (d.bus == "usb") return Transport::usb;
+  if (port.find("displayport") != std::string::npos) return Transport::displayPort;
+  if (port.find("hdmi") != std::string::npos) return Transport::hdmi;
+  if (d.api == "raop" || d.api == "airplay") return Transport::airPlay;
+  if (d.bus == "pci" || d.bus == "platform" || d.formFactor == "internal") return Transport::builtIn;
+  if (d.cls == "abstract" || d.cls == "filter" || d.api == "null") return Transport::virtualDevice;
+  if (d.bus.empty() && d.api.empty() && d.cls.empty()) return Transport::unknown;
+  return Transport::other;
+}
+
+// Owns the threaded main loop; streams share it so it outlives every stream.
+struct Loop {
+  pa_threaded_mainloop* ml = pa_threaded_mainloop_new();
+  Loop() { pa_threaded_mainloop_start(ml); }
+  ~Loop() {
+    pa_threaded_mainloop_stop(ml);
+    pa_threaded_mainloop_free(ml);
+  }
+};
+
+// Holds the loop lock unless we already are on the loop's own thread.
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* ml) : ml_(ml), held_(!pa_threaded_mainloop_in_thread(ml)) {
+    if (held_) pa_threaded_mainloop_lock(ml_);
+  }
+  ~LoopLock() {
+    if (held_) pa_threaded_mainloop_unlock(ml_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pa_threaded_mainloop* ml_;
+  bool held_;
+};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+const SteadyTime& processEpoch() {
+  static const SteadyTime epoch = std::chrono::steady_clock::now();
+  return epoch;
+}
+
+// Frame clock of a stream: positions in frames since the process epoch, advanced by the frames
+// delivered and re-anchored to the wall clock when delivery falls behind it (a real dropout),
+// so a restarted stream continues where the wall clock is and gaps show as jumps forward.
+class FrameClock {
+ public:
+  explicit FrameClock(double rate) : rate_(rate) {}
+  double next(size_t frames, size_t backlogFrames) {
+    double nowFrames =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - processEpoch()).count() * rate_;
+    double wallStart = nowFrames - static_cast<double>(backlogFrames) - static_cast<double>(frames);
+    if (!position_ || wallStart - *position_ > kSlackSeconds * rate_) position_ = std::floor(wallStart);
+    double t = *position_;
+    *position_ += static_cast<double>(frames);
+    return t;
+  }
+  void hole(size_t frames) {
+    if (position_) *position_ += static_cast<double>(frames);
+  }
+
+ private:
+  static constexpr double kSlackSeconds = 0.25;
+  double rate_;
+  std::optional<double> position_;
+};
+
+class PulseAudioSystem;
+
+class PulseCapture : public CaptureStream {
+ public:
+  PulseCapture(std::shared_ptr<Loop> loop, pa_context* ctx, std::string source, std::string name,
+               pa_sample_spec spec, const pa_channel_map* map, CaptureHandler handler)
+      : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), clock_(spec.rate),
+        handler_(std::move(handler)) {
+    format_ = {static_cast<double>(spec.rate), spec.channels, true};
+    stream_ = pa_stream_new(ctx, name.c_str(), &spec_, map);
+    if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
+    pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
+    pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);
+  }
+  ~PulseCapture() override {
+    stop();
+    LoopLock lock(loop_->ml);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_unref(stream_);
+  }
+
+  StreamFormat format() const override { return format_; }
+
+  void start() override {
+    LoopLock lock(loop_->ml);
+    if (!lock.held()) throw AudioError("can't start a stream from the audio thread", -PA_ERR_BADSTATE);
+    if (pa_stream_get_state(stream_) != PA_STREAM_UNCONNECTED)
+      throw AudioError("the stream was already started", -PA_ERR_BADSTATE);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec_));
+    // The recorder picks devices itself: a stream whose device goes away ends, it is not moved.
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    running_ = true;
+    if (pa_stream_connect_record(stream_, source_.c_str(), &attr, flags) < 0) {
+      running_ = false;
+      int err = pa_context_errno(pa_stream_get_context(stream_));
+      throw AudioError(pa_strerror(err), -err);
+    }
+    for (;;) {
+      pa_stream_state_t st = pa_stream_get_state(stream_);
+      if (st == PA_STREAM_READY) return;
+      if (st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) break;
+      pa_threaded_mainloop_wait(loop_->ml);
+    }
+    running_ = false;
+    int err = pa_context_errno(pa_stream_get_context(stream_));
+    if (err == 0) err = PA_ERR_UNKNOWN;
+    pa_stream_disconnect(stream_);
+    throw AudioError(pa_strerror(err), -err);
+  }
+
+  void stop() override {
+    LoopLock lock(loop_->ml);
+    running_ = false;
+    pa_stream_state_t st = pa_stream_get_state(stream_);
+    if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) pa_stream_disconnect(stream_);
+  }
+
+ private:
+  static void onState(pa_stream* s, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    pa_threaded_mainloop_signal(self->loop_->ml, 0);
+  }
+
+  static void onRead(pa_stream* s, size_t, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    size_t frameBytes = pa_frame_size(&self->spec_);
+    while (pa_stream_readable_size(s) > 0) {
+      const void* data = nullptr;
+      size_t nbytes = 0;
+      if (pa_stream_peek(s, &data, &nbytes) < 0 || nbytes == 0) return;
+      size_t frames = nbytes / frameBytes;
+      if (!data) {
+        self->clock_.hole(frames);
+      } else if (frames > 0 && self->running_) {
+        size_t left = pa_stream_readable_size(s);
+        size_t backlog = left == static_cast<size_t>(-1) ? 0 : (left - nbytes) / frameBytes;
+        double t = self->clock_.next(frames, backlog);
+        BufferList list;
+        list.format = self->format_;
+        list.frames = static_cast<uint32_t>(frames);
+        list.buffers.emplace_back(static_cast<const float*>(data), frames * self->spec_.channels);
+        self->handler_(list, t);
+      }
+      pa_stream_drop(s);
+    }
+  }
+
+  std::shared_ptr<Loop> loop_;
+  std::string source_;
+  pa_sample_spec spec_;
+  StreamFormat format_;
+  FrameClock clock_;
+  CaptureHandler handler_;
+  pa_stream* stream_ = nullptr;
+  bool running_ = false;  // read and written under the loop lock
+};
+
+class PulsePlayback : public Playback {
+ public:
+  PulsePlayback(std::shared_ptr<Loop> loop, pa_context* ctx, std::vector<float> samples, double rate,
+                float volume)
+      : loop_(std::move(loop)), samples_(std::move(samples)) {
+    LoopLock lock(loop_->ml);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(rate), 1};
+    stream_ = pa_stream_new(ctx, "Orvik sound check", &spec, nullptr);
+    if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
+    pa_stream_set_write_callback(stream_, &PulsePlayback::onWrite, this);
+    pa_cvolume vol;
+    pa_cvolume_set(&vol, 1, pa_sw_volume_from_linear(std::clamp(volume, 0.0f, 1.0f)));
+    if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, &vol, nullptr) < 0) {
+      int err = pa_context_errno(ctx);
+      pa_stream_unref(stream_);
+      stream_ = nullptr;
+      throw AudioError(pa_strerror(err), -err);
+    }
+  }
+  ~PulsePlayback() override {
+    LoopLock lock(loop_->ml);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+  }
+  bool finished() const override { return finished_.load(); }
+
+ private:
+  static void onWrite(pa_stream* s, size_t nbytes, void* ud) {
+    auto* self = static_cast<PulsePlayback*>(ud);
+    size_t left = (self->samples_.size() - self->offset_) * sizeof(float);
+    size_t n = std::min(nbytes, left) / sizeof(float) * sizeof(float);
+    if (n > 0) {
+      pa_stream_write(s, self->samples_.data() + self->offset_, n, nullptr, 0, PA_SEEK_RELATIVE);
+      self->offset_ += n / sizeof(float);
+    }
+    if (self->offset_ >= self->samples_.size() && !self->draining_) {
+      self->draining_ = true;
+      pa_operation* op = pa_stream_drain(s, &PulsePlayback::onDrained, self);
+      if (op) pa_operation_unref(op);
+    }
+  }
+  static void onDrained(pa_stream*, int, void* ud) { static_cast<PulsePlayback*>(ud)->finished_ = true; }
+
+  std::shared_ptr<Loop> loop_;
+  std::vector<float> samples_;
+  size_t offset_ = 0;
+  bool draining_ = false;
+  std::atomic<bool> finished_{false};
+  pa_stream* stream_ = nullptr;
+};
+
+class PulseAudioSystem : public AudioSystem {
+ public:
+  PulseAudioSystem(std::optional<std::string> server, std::string clientName)
+      : server_(std::move(server)), client_(std::move(clientName)), loop_(std::make_shared<Loop>()) {
+    LoopLock lock(loop_->ml);
+    connectLocked();
+  }
+
+  ~PulseAudioSystem() override {
+    {
+      LoopLock lock(loop_->ml);
+      closing_ = true;
+      dropContextLocked();
+    }
+    events_.reset();  // joins the notice thread before the rest goes
+  }
+
+  std::optional<std::vector<DeviceId>> devices() override {
+    auto s = snapshot();
+    if (!s) return std::nullopt;
+    std::vector<DeviceId> ids;
+    for (const auto& d : s->devices) ids.push_back(d.id);
+    return ids;
+  }
+
+  std::optional<uint32_t> streamCount(DeviceId device, Scope scope) override {
+    auto s = snapshot();
+    const DeviceInfo* d = s ? s->find(device) : nullptr;
+    if (!d) return std::nullopt;
+    return (d->sink == (scope == Scope::output)) ? 1u : 0u;
+  }
+
+  std::optional<std::string> deviceUid(DeviceId device) override {
+    return field(device, [](const DeviceInfo& d) { return d.name; });
+  }
+  std::optional<std::string> deviceName(DeviceId device) override {
+    return field(device, [](const DeviceInfo& d) { return d.description; });
+  }
+  std::optional<Transport> transport(DeviceId device) override {
+    return field(device, [](const DeviceInfo& d) { return transportOf(d); });
+  }
+  std::optional<DataSource> dataSource(DeviceId device, Scope scope) override {
+    auto s = snapshot();
+    const DeviceInfo* d = s ? s->find(device) : nullptr;
+    if (!d || !d->hasPort || d->sink != (scope == Scope::output)) return std::nullopt;
+    std::string port = lower(d->activePort);
+    if (port.find("headphone") != std::string::npos) return DataSource::headphones;
+    if (port.find("speaker") != std::string::npos) return DataSource::speakers;
+    return DataSource::other;
+  }
+  std::optional<double> nominalSampleRate(DeviceId device) override {
+    return field(device, [](const DeviceInfo& d) { return static_cast<double>(d.spec.rate); });
+  }
+  std::optional<StreamFormat> inputFormat(DeviceId device) override {
+    auto s = snapshot();
+    const DeviceInfo* d = s ? s->find(device) : nullptr;
+    if (!d || d->sink) return std::nullopt;
+    return StreamFormat{static_cast<double>(d->spec.rate), d->spec.channels, true};
+  }
+  std::optional<DeviceId> defaultInput() override {
+    auto s = snapshot();
+    if (!s) return std::nullopt;
+    // A monitor is no microphone: when the server's default source is one, there is none.
+    const DeviceInfo* d = s->findName(s->defaultSource, false);
+    return d ? d->id : kNoDevice;
+  }
+  std::optional<DeviceId> defaultOutput() override {
+    auto s = snapshot();
+    if (!s) return std::nullopt;
+    const DeviceInfo* d = s->findName(s->defaultSink, true);
+    return d ? d->id : kNoDevice;
+  }
+
+  std::optional<std::vector<pid_t>> processesRunningInput() override {
+    LoopLock lock(loop_->ml);
+    if (!lock.held() || !readyLocked()) return std::nullopt;
+    struct Output {
+      uint32_t source;
+      bool corked;
+      std::string pid;
+    };
+    struct Collect {
+      pa_threaded_mainloop* ml;
+      std::map<uint32_t, bool> monitorByIndex;
+      std::vector<Output> outputs;
+    } c{loop_->ml, {}, {}};
+    bool ok = runLocked(pa_context_get_source_info_list(
+                  ctx_,
+                  [](pa_context*, const pa_source_info* i, int eol, void* ud) {
+                    auto* c = static_cast<Collect*>(ud);
+                    if (eol == 0 && i) c->monitorByIndex[i->index] = i->monitor_of_sink != PA_INVALID_INDEX;
+                    if (eol != 0) pa_threaded_mainloop_signal(c->ml, 0);
+                  },
+                  &c)) &&
+              runLocked(pa_context_get_source_output_info_list(
+                  ctx_,
+                  [](pa_context*, const pa_source_output_info* i, int eol, void* ud) {
+                    auto* c = static_cast<Collect*>(ud);
+                    if (eol == 0 && i)
+                      c->outputs.push_back(
+                          {i->source, i->corked != 0, prop(i->proplist, PA_PROP_APPLICATION_PROCESS_ID)});
+                    if (eol != 0) pa_threaded_mainloop_signal(c->ml, 0);
+                  },
+                  &c));
+    if (!ok) return std::nullopt;
+    std::vector<pid_t> pids;
+    for (const auto& o : c.outputs) {
+      // Recording a monitor is not using a microphone; a corked stream is not capturing.
+      auto it = c.monitorByIndex.find(o.source);
+      if (o.corked || it == c.monitorByIndex.end() || it->second || o.pid.empty()) continue;
+      char* end = nullptr;
+      long pid = std::strtol(o.pid.c_str(), &end, 10);
+      if (end && *end == '\0' && pid > 0) pids.push_back(static_cast<pid_t>(pid));
+    }
+    return pids;
+  }
+
+  Permission microphonePermission() override { return Permission::authorized; }
+  void requestMicrophonePermission(std::function<void(bool)> done) override { done(true); }
+
+  ListenerId addListener(Change change, std::function<void()> listener, DeviceId device) override {
+    ListenerId id;
+    {
+      std::lock_guard guard(listenersMutex_);
+      id = ++nextListener_;
+      listeners_[id] = {change, device, std::move(listener)};
+    }
+    // Baseline for the comparisons the notices make.
+    events_->sync([this] {
+      if (!last_) last_ = snapshot();
+    });
+    return id;
+  }
+
+  void removeListener(ListenerId id) override {
+    std::lock_guard guard(listenersMutex_);
+    listeners_.erase(id);
+  }
+
+  std::unique_ptr<CaptureStream> openInput(DeviceId device, CaptureHandler handler) override {
+    auto s = snapshot();
+    if (!s) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
+    const DeviceInfo* d = s->find(device);
+    if (!d || d->sink) throw AudioError("no such input device", -PA_ERR_NOENTITY);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, d->spec.channels};
+    LoopLock lock(loop_->ml);
+    if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->name, "Microphone", spec, &d->map,
+                                          std::move(handler));
+  }
+
+  std::unique_ptr<CaptureStream> openTap(DeviceId host, const std::string& name,
+                                         CaptureHandler handler) override {
+    auto s = snapshot();
+    if (!s) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
+    const DeviceInfo* d = s->find(host);
+    if (!d || !d->sink || d->monitorSource.empty())
+      throw AudioError("no such output device", -PA_ERR_NOENTITY);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, 1};
+    pa_channel_map mono;
+    pa_channel_map_init_mono(&mono);
+    LoopLock lock(loop_->ml);
+    if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &mono,
+                                          std::move(handler));
+  }
+
+  std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate, float volume) override {
+    LoopLock lock(loop_->ml);
+    if (!lock.held() || !readyLocked())
+      throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
+    return std::make_unique<PulsePlayback>(loop_, ctx_, std::move(samples), sampleRate, volume);
+  }
+
+ private:
+  struct ListenerEntry {
+    Change change;
+    DeviceId device;
+    std::function<void()> fn;
+  };
+
+  // Waits (loop lock held) for an operation to finish; false when it could not run.
+  bool runLocked(pa_operation* op) {
+    if (!op) return false;
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_->ml);
+    bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+    pa_operation_unref(op);
+    return done && readyLocked();
+  }
+
+  bool readyLocked() {
+    if (closing_) return false;
+    if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
+    connectLocked();
+    return ctx_ != nullptr;
+  }
+
+  void dropContextLocked() {
+    if (!ctx_) return;
+    pa_context_set_state_callback(ctx_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+    pa_context_disconnect(ctx_);
+    pa_context_unref(ctx_);
+    ctx_ = nullptr;
+  }
+
+  void connectLocked() {
+    dropContextLocked();
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, client_.c_str());
+    ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_->ml), client_.c_str(), props);
+    pa_proplist_free(props);
+    if (!ctx_) return;
+    pa_context_set_state_callback(
+        ctx_, [](pa_context*, void* ud) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0); },
+        loop_->ml);
+    if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      dropContextLocked();
+      return;
+    }
+    for (;;) {
+      pa_context_state_t st = pa_context_get_state(ctx_);
+      if (st == PA_CONTEXT_READY) break;
+      if (!PA_CONTEXT_IS_GOOD(st)) {
+        dropContextLocked();
+        return;
+      }
+      pa_threaded_mainloop_wait(loop_->ml);
+    }
+    pa_context_set_subscribe_callback(
+        ctx_,
+        [](pa_context*, pa_subscription_event_type_t, uint32_t, void* ud) {
+          static_cast<PulseAudioSystem*>(ud)->noticeChange();
+        },
+        this);
+    auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                    PA_SUBSCRIPTION_MASK_SERVER);
+    pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr);
+    if (op) pa_operation_unref(op);
+  }
+
+  // On the loop thread: the comparison queries must run elsewhere.
+  void noticeChange() {
+    if (events_) events_->async([this] { compareAndNotify(); });
+  }
+
+  void compareAndNotify() {
+    std::vector<ListenerEntry> all;
+    {
+      std::lock_guard guard(listenersMutex_);
+      for (const auto& [id, e] : listeners_) all.push_back(e);
+    }
+    if (all.empty()) return;
+    auto now = snapshot();
+    if (!now) return;
+    auto before = std::move(last_);
+    last_ = now;
+    if (!before) return;
+    auto ids = [](const Snapshot& s) {
+      std::vector<DeviceId> v;
+      for (const auto& d : s.devices) v.push_back(d.id);
+      return v;
+    };
+    bool listChanged = ids(*before) != ids(*now);
+    bool inChanged = before->defaultSource != now->defaultSource;
+    bool outChanged = before->defaultSink != now->defaultSink;
+    for (const auto& e : all) {
+      bool fire = false;
+      switch (e.change) {
+        case Change::deviceList: fire = listChanged; break;
+        case Change::defaultInput: fire = inChanged; break;
+        case Change::defaultOutput: fire = outChanged; break;
+        case Change::sampleRate: {
+          const DeviceInfo* a = before->find(e.device);
+          const DeviceInfo* b = now->find(e.device);
+          fire = a && b && a->spec.rate != b->spec.rate;
+          break;
+        }
+      }
+      if (fire) e.fn();
+    }
+  }
+
+  template <typename F>
+  auto field(DeviceId device, F f) -> std::optional<decltype(f(std::declval<const DeviceInfo&>()))> {
+    auto s = snapshot();
+    const DeviceInfo* d = s ? s->find(device) : nullptr;
+    if (!d) return std::nullopt;
+    return f(*d);
+  }
+
+  std::optional<Snapshot> snapshot() {
+    LoopLock lock(loop_->ml);
+    // Blocking queries cannot run on the loop's own thread.
+    if (!lock.held() || !readyLocked()) return std::nullopt;
+    struct Collect {
+      PulseAudioSystem* self;
+      Snapshot snap;
+    } c{this, {}};
+    bool ok =
+        runLocked(pa_context_get_server_info(
+            ctx_,
+            [](pa_context*, const pa_server_info* i, void* ud) {
+              auto* c = static_cast<Collect*>(ud);
+              if (i) {
+                c->snap.defaultSink = i->default_sink_name ? i->default_sink_name : "";
+                c->snap.defaultSource = i->default_source_name ? i->default_source_name : "";
+              }
+              pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
+            },
+            &c)) &&
+        runLocked(pa_context_get_sink_info_list(
+            ctx_,
+            [](pa_context*, const pa_sink_info* i, int eol, void* ud) {
+              auto* c = static_cast<Collect*>(ud);
+              if (eol == 0 && i) {
+                DeviceInfo d = describeDevice(i, true);
+                d.monitorSource = i->monitor_source_name ? i->monitor_source_name : "";
+                c->snap.devices.push_back(std::move(d));
+              }
+              if (eol != 0) pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
+            },
+            &c)) &&
+        runLocked(pa_context_get_source_info_list(
+            ctx_,
+            [](pa_context*, const pa_source_info* i, int eol, void* ud) {
+              auto* c = static_cast<Collect*>(ud);
+              if (eol == 0 && i) {
+                if (i->monitor_of_sink != PA_INVALID_INDEX)
+                  c->snap.monitors.insert(i->name ? i->name : "");
+                else
+                  c->snap.devices.push_back(describeDevice(i, false));
+              }
+              if (eol != 0) pa_threaded_mainloop_signal(c->self->loop_->ml, 0);
+            },
+            &c));
+    if (!ok) return std::nullopt;
+    std::sort(c.snap.devices.begin(), c.snap.devices.end(),
+              [](const DeviceInfo& a, const DeviceInfo& b) { return a.id < b.id; });
+    return std::move(c.snap);
+  }
+
+  std::optional<std::string> server_;
+  std::string client_;
+  std::shared_ptr<Loop> loop_;
+  pa_context* ctx_ = nullptr;
+  bool closing_ = false;
+
+  std::mutex listenersMutex_;
+  std::map<ListenerId, ListenerEntry> listeners_;
+  ListenerId nextListener_ = 0;
+  std::optional<Snapshot> last_;  // touched only on events_
+  std::unique_ptr<SerialQueue> events_ = std::make_unique<SerialQueue>("platform.audio.pulse.events");
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSystem> makePulseAudioSystem(std::optional<std::string> server, std::string clientName) {
+  return std::make_unique<PulseAudioSystem>(std::move(server), std::move(clientName));
+}
+
+}  // namespace platform::audio

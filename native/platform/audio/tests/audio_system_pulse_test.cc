@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/audio_system_pulse.h"
+#include "platform/audio/testing/pulse_daemon.h"
+
+namespace platform::audio {
+namespace {
+
+using testing::PulseDaemon;
+using namespace std::chrono_literals;
+
+template <typename Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 3000ms) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return pred();
+}
+
+class PulseBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PulseDaemon::Options o;
+    o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
+                 "module-sine-source source_name=mic_a rate=48000 frequency=440",
+                 "module-null-sink sink_name=usb_headset sink_properties='device.description=\"USB Headset\" device.bus=usb'"};
+    daemon_ = PulseDaemon::start(o);
+    daemon_->pactlOk({"set-default-sink", "speakers"});
+    daemon_->pactlOk({"set-default-source", "mic_a"});
+    audio_ = makePulseAudioSystem(daemon_->server(), "orvik-test");
+  }
+
+  DeviceId byUid(const std::string& uid) {
+    auto all = audio_->devices().value_or(std::vector<DeviceId>{});
+    for (DeviceId d : all)
+      if (audio_->deviceUid(d) == uid) return d;
+    return kNoDevice;
+  }
+
+  std::unique_ptr<PulseDaemon> daemon_;
+  std::unique_ptr<AudioSystem> audio_;
+};
+
+TEST_F(PulseBackend, ListsSinksAndMicrophonesButNoMonitors) {
+  auto devices = audio_->devices();
+  ASSERT_TRUE(devices.has_value());
+  std::vector<std::string> uids;
+  for (DeviceId d : *devices) uids.push_back(audio_->deviceUid(d).value_or("?"));
+  EXPECT_EQ(uids.size(), 3u);
+  for (const auto& u : uids) EXPECT_EQ(u.find(".monitor"), std::string::npos) << u;
+
+  DeviceId speakers = byUid("speakers"), mic = byUid("mic_a"), usb = byUid("usb_headset");
+  ASSERT_NE(speakers, kNoDevice);
+  ASSERT_NE(mic, kNoDevice);
+  EXPECT_EQ(audio_->streamCount(speakers, Scope::output), 1u);
+  EXPECT_EQ(audio_->streamCount(speakers, Scope::input), 0u);
+  EXPECT_EQ(audio_->streamCount(mic, Scope::input), 1u);
+  EXPECT_EQ(audio_->deviceName(speakers), "Speakers");
+  EXPECT_EQ(audio_->deviceName(usb), "USB Headset");
+  EXPECT_EQ(audio_->transport(usb), Transport::usb);
+  EXPECT_EQ(audio_->transport(speakers), Transport::virtualDevice);
+  EXPECT_EQ(audio_->defaultOutput(), speakers);
+  EXPECT_EQ(audio_->defaultInput(), mic);
+  EXPECT_EQ(audio_->nominalSampleRate(mic), 48000.0);
+  auto fmt = audio_->inputFormat(mic);
+  ASSERT_TRUE(fmt.has_value());
+  EXPECT_EQ(fmt->sampleRate, 48000.0);
+  EXPECT_FALSE(audio_->inputFormat(speakers).has_value());
+  EXPECT_EQ(audio_->microphonePermission(), Permission::authorized);
+}
+
+TEST_F(PulseBackend, MonitorAsDefaultSourceIsNoMicrophone) {
+  daemon_->pactlOk({"set-default-source", "speakers.monitor"});
+  EXPECT_EQ(audio_->defaultInput(), kNoDevice);
+}
+
+TEST_F(PulseBackend, CapturesAMicrophoneWithAContinuousFrameClock) {
+  DeviceId mic = byUid("mic_a");
+  std::mutex m;
+  std::vector<std::pair<double, uint32_t>> times;
+  float peak = 0;
+  auto stream = audio_->openInput(mic, [&](const BufferList& b, std::optional<double> t) {
+    std::lock_guard lock(m);
+    ASSERT_TRUE(t.has_value());
+    times.emplace_back(*t, b.frames);
+    for (float s : b.buffers.at(0)) peak = std::max(peak, std::fabs(s));
+  });
+  EXPECT_EQ(stream->format().sampleRate, 48000.0);
+  stream->start();
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(m);
+    return times.size() >= 4;
+  }));
+  stream->stop();
+  std::lock_guard lock(m);
+  size_t n = times.size();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(times.size(), n) << "no buffer after stop()";
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_DOUBLE_EQ(times[i].first, times[i - 1].first + times[i - 1].second) << i;
+  EXPECT_GT(peak, 0.4f);  // the sine source plays at half scale
+}
+
+TEST_F(PulseBackend, RestartedStreamContinuesOnTheWallClock) {
+  DeviceId mic = byUid("mic_a");
+  auto firstTime = [&](std::chrono::milliseconds afterStop) {
+    std::mutex m;
+    std::optional<double> first;
+    auto stream = audio_->openInput(mic, [&](const BufferList&, std::optional<double> t) {
+      std::lock_guard lock(m);
+      if (!first) first = t;
+    });
+    stream->start();
+    EXPECT_TRUE(waitFor([&] {
+      std::lock_guard lock(m);
+      return first.has_value();
+    }));
+    stream->stop();
+    std::this_thread::sleep_for(afterStop);
+    std::lock_guard lock(m);
+    return first.value_or(0);
+  };
+  double a = firstTime(500ms);
+  double b = firstTime(0ms);
+  // The second stream starts at least the 0.5 s pause later on the same clock.
+  EXPECT_GT(b - a, 0.45 * 48000);
+}
+
+TEST_F(PulseBackend, TapHearsWhatTheHostPlaysUnderItsName) {
+  DeviceId speakers = byUid("speakers");
+  std::atomic<bool> heard{false};
+  auto tap = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double>) {
+    EXPECT_EQ(b.format.channels, 1u);
+    for (float s : b.buffers.at(0))
+      if (s != 0) heard = true;
+  });
+  tap->start();
+  std::string outputs = daemon_->pactlOk({"list", "source-outputs"});
+  EXPECT_NE(outputs.find("Orvik meeting notes"), std::string::npos);
+  std::vector<float> tone(16000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(i * 0.1));
+  auto playback = audio_->play(tone, 16000, 0.15f);
+  EXPECT_TRUE(waitFor([&] { return heard.load(); }));
+  tap->stop();
+}
+
+TEST_F(PulseBackend, NoticesDefaultOutputAndDeviceListChanges) {
+  std::atomic<int> outputs{0}, lists{0}, inputs{0};
+  audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
+  audio_->addListener(Change::deviceList, [&] { ++lists; });
+  audio_->addListener(Change::defaultInput, [&] { ++inputs; });
+  daemon_->pactlOk({"set-default-sink", "usb_headset"});
+  EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
+  uint32_t module = daemon_->loadModule("module-null-source", "source_name=plugged");
+  EXPECT_TRUE(waitFor([&] { return lists.load() >= 1; }));
+  daemon_->unloadModule(module);
+  EXPECT_TRUE(waitFor([&] { return lists.load() >= 2; }));
+  EXPECT_EQ(inputs.load(), 0);
+}
+
+TEST_F(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
+  auto none = audio_->processesRunningInput();
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+  pid_t monitorRecorder = daemon_->spawn({"parecord", "--device=speakers.monitor", "/dev/null"});
+  pid_t micRecorder = daemon_->spawn({"parecord", "--device=mic_a", "/dev/null"});
+  EXPECT_TRUE(waitFor([&] {
+    auto pids = audio_->processesRunningInput().value_or(std::vector<pid_t>{});
+    return pids == std::vector<pid_t>{micRecorder};
+  })) << "only the microphone recorder counts";
+  testing::stopProcess(micRecorder);
+  testing::stopProcess(monitorRecorder);
+}
+
+TEST(PulseBackendWithoutServer, QueriesAnswerNothingAndStreamsFail) {
+  auto audio = makePulseAudioSystem("unix:/nonexistent/orvik/pulse/native");
+  EXPECT_FALSE(audio->devices().has_value());
+  EXPECT_FALSE(audio->defaultOutput().has_value());
+  EXPECT_FALSE(audio->processesRunningInput().has_value());
+  EXPECT_THROW(audio->openInput(3, [](const BufferList&, std::optional<double>) {}), AudioError);
+}
+
+}  // namespace
+}  // namespace platform::audio
