@@ -1,7 +1,8 @@
 # Shared helpers for component directories.
 #
 # orvik_library(<target> [DEPS <libs...>] [PUBLIC_INCLUDE <dir>])
-#   Builds every *.cc in the current directory (not tests/, not *_fake.cc) into a static library.
+#   Builds every *.cc in the current directory (not tests/, not *_fake.cc, not main.cc) into a
+#   static library.
 #   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
 #   Fake backends (*_fake.cc) go into <target>_fakes, a library only test targets link.
 #
@@ -14,6 +15,7 @@ function(orvik_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   file(GLOB fakes CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fake.cc")
+  list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/main.cc")
   if(fakes)
     list(REMOVE_ITEM sources ${fakes})
   endif()
@@ -67,5 +69,25 @@ function(orvik_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+endfunction()
+
+# orvik_program(<target> OUTPUT_NAME <name> [DEPS <libs...>])
+#   The program built from main.cc in the current directory. Its tests can find the binary
+#   through the compile definition <TARGET>_PATH added by orvik_program_for_tests.
+function(orvik_program target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS" ${ARGN})
+  add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/main.cc")
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME}
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# orvik_program_for_tests(<tests target> <program target> <DEFINE_NAME>)
+#   The test binary depends on the program and gets its path as DEFINE_NAME.
+function(orvik_program_for_tests tests program define)
+  if(TARGET ${tests})
+    add_dependencies(${tests} ${program})
+    target_compile_definitions(${tests} PRIVATE ${define}="$<TARGET_FILE:${program}>")
   endif()
 endfunction()
