@@ -304,3 +304,35 @@ TEST(AudioConverterTest, DebugLinesWhenAsked) {
 
 }  // namespace
 }  // namespace sonveil
+
+namespace sonveil {
+namespace {
+
+TEST(AudioConverterTest, ReadsTheSupportedFileFormats) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    int format;
+    int rate;
+    double lengthTolerance;  // lossy coders pad their frames
+  } cases[] = {
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 0},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 0},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0},
+      {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 0.02},
+      {"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 0.02},
+      {"a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 0.05},
+  };
+  for (const auto& c : cases) {
+    const std::size_t frames = static_cast<std::size_t>(c.rate);
+    writeAudioFile(dir / c.name, {tone(440, 0.5, c.rate, frames)}, c.rate, c.format);
+    const auto out = AudioConverter().resampleAudioFile(dir / c.name);
+    EXPECT_NEAR(static_cast<double>(out.size()), 16000.0, 1.0 + 16000.0 * c.lengthTolerance) << c.name;
+    ASSERT_GT(out.size(), 12000u) << c.name;
+    const double amplitude = fitTone(out, 440, 16000, 4000, 12000).amplitude;
+    EXPECT_LT(std::abs(toDb(amplitude / 0.5)), 0.5) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sonveil
