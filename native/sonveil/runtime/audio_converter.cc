@@ -1,0 +1,306 @@
+#include "sonveil/runtime/audio_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "platform/base/number_format.h"
+#include "sonveil/runtime/pcm_converter.h"
+
+namespace sonveil {
+namespace {
+
+constexpr std::uint32_t kDrainFrames = 4096;
+
+std::string describeException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return platform::describe(e);
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+// Frame count of a PCM buffer; larger counts are beyond what a buffer can describe.
+std::uint32_t frameCountOrThrow(double frames) {
+  if (!std::isfinite(frames) || frames < 0 || frames > static_cast<double>(UINT32_MAX)) {
+    throw AudioConverterError::failedToCreateBuffer();
+  }
+  return static_cast<std::uint32_t>(frames);
+}
+
+void appendFirstChannel(std::vector<float>& out, const AudioPCMBuffer& buffer) {
+  const float* data = buffer.floatChannelData(0);
+  if (data == nullptr || buffer.frameLength() == 0) return;
+  out.insert(out.end(), data, data + buffer.frameLength());
+}
+
+}  // namespace
+
+AudioConverterError AudioConverterError::conversionFailed(std::optional<std::string> underlying) {
+  AudioConverterError e(Case::conversionFailed,
+                        "Audio conversion failed: " + underlying.value_or("Unknown error"),
+                        underlying ? platform::caseForm("conversionFailed", *underlying)
+                                   : platform::caseForm("conversionFailed"));
+  e.underlying_ = std::move(underlying);
+  return e;
+}
+
+AudioConverterError AudioConverterError::sampleBufferCopyFailed(std::int32_t status) {
+  AudioConverterError e(
+      Case::sampleBufferCopyFailed,
+      "Failed to copy samples from CMSampleBuffer (status: " + std::to_string(status) + ")",
+      "sampleBufferCopyFailed(" + std::to_string(status) + ")");
+  e.status_ = status;
+  return e;
+}
+
+AudioConverterError AudioConverterError::failedToCreateConverter() {
+  return AudioConverterError(Case::failedToCreateConverter, "Failed to create audio converter",
+                             "failedToCreateConverter");
+}
+
+AudioConverterError AudioConverterError::failedToCreateBuffer() {
+  return AudioConverterError(Case::failedToCreateBuffer, "Failed to create conversion buffer",
+                             "failedToCreateBuffer");
+}
+
+AudioConverterError AudioConverterError::sampleBufferFormatMissing() {
+  return AudioConverterError(Case::sampleBufferFormatMissing,
+                             "Sample buffer is missing a valid audio format description.",
+                             "sampleBufferFormatMissing");
+}
+
+AudioConverterError AudioConverterError::failedToCreateSourceFormat() {
+  return AudioConverterError(Case::failedToCreateSourceFormat,
+                             "Failed to create a source audio format description for CMSampleBuffer.",
+                             "failedToCreateSourceFormat");
+}
+
+AudioConverter::AudioConverter(std::optional<AudioFormat> targetFormat, bool debug)
+    : logger_("AudioConverter"),
+      targetFormat_(targetFormat.value_or(AudioFormat::standard(16000.0))),
+      debug_(debug) {}
+
+AudioConverter::AudioConverter(double sampleRate, bool debug)
+    : AudioConverter(AudioFormat::standard(sampleRate), debug) {}
+
+bool AudioConverter::isTargetFormat(const AudioFormat& format) const {
+  return format.sampleRate == targetFormat_.sampleRate &&
+         format.channelCount == targetFormat_.channelCount &&
+         format.commonFormat == targetFormat_.commonFormat &&
+         format.interleaved == targetFormat_.interleaved;
+}
+
+std::vector<float> AudioConverter::extractFloatArray(const AudioPCMBuffer& buffer) const {
+  std::vector<float> out;
+  appendFirstChannel(out, buffer);
+  return out;
+}
+
+std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path& path) const {
+  AudioFile file(path);
+  return resampleAudioFile(file);
+}
+
+std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) const {
+  const AudioFormat format = file.processingFormat();
+  const double rate = format.sampleRate;
+  const auto blockFrames = static_cast<std::uint32_t>(
+      std::max<double>(4096.0, std::min<double>(std::trunc(rate), UINT32_MAX)));
+  std::vector<float> samples;
+  samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, file.length())));
+  while (file.framePosition() < file.length()) {
+    const auto remaining = static_cast<std::uint64_t>(file.length() - file.framePosition());
+    const auto capacity =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, blockFrames));
+    AudioPCMBuffer block(format, capacity);
+    try {
+      file.read(block, capacity);
+    } catch (...) {
+      if (samples.empty()) throw;
+      break;  // what was read so far is the file's content
+    }
+    if (block.frameLength() == 0) break;
+    std::vector<float> mono = extractMonoFloat32(block);
+    samples.insert(samples.end(), mono.begin(), mono.end());
+  }
+  if (samples.empty()) return samples;
+  if (rate == targetFormat_.sampleRate) return samples;
+  return resampleWithAVAudio(samples, rate, targetFormat_.sampleRate);
+}
+
+std::vector<float> AudioConverter::extractMonoFloat32(const AudioPCMBuffer& buffer) const {
+  if (buffer.frameLength() == 0) return {};
+  const AudioFormat& format = buffer.format();
+  if (format.channelCount == 1 && format.commonFormat == AudioCommonFormat::float32 &&
+      !format.interleaved) {
+    return extractFloatArray(buffer);
+  }
+  const AudioFormat mono = AudioFormat::standard(format.sampleRate);
+  if (!mono.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
+  auto converter = PCMConverter::create(format, mono);
+  if (!converter) throw AudioConverterError::failedToCreateConverter();
+  AudioPCMBuffer output(mono, buffer.frameCapacity());
+  bool supplied = false;
+  std::exception_ptr error;
+  auto status = converter->convert(
+      output,
+      [&](std::uint32_t, PCMConverter::InputStatus& st) -> const AudioPCMBuffer* {
+        if (supplied) {
+          st = PCMConverter::InputStatus::endOfStream;
+          return nullptr;
+        }
+        supplied = true;
+        st = PCMConverter::InputStatus::haveData;
+        return &buffer;
+      },
+      &error);
+  if (status == PCMConverter::OutputStatus::error) {
+    throw AudioConverterError::conversionFailed(
+        error ? std::optional<std::string>(describeException(error)) : std::nullopt);
+  }
+  return extractFloatArray(output);
+}
+
+std::vector<float> AudioConverter::resampleBuffer(const AudioPCMBuffer& buffer) const {
+  if (isTargetFormat(buffer.format())) return extractFloatArray(buffer);
+  return convertBuffer(buffer, targetFormat_);
+}
+
+std::vector<float> AudioConverter::resample(std::span<const float> samples,
+                                            double sampleRate) const {
+  if (samples.empty()) return {};
+  if (sampleRate == targetFormat_.sampleRate) return {samples.begin(), samples.end()};
+  return resampleWithAVAudio(samples, sampleRate, targetFormat_.sampleRate);
+}
+
+std::vector<float> AudioConverter::resampleSampleBuffer(const MediaSampleBuffer& sampleBuffer) const {
+  return convertBuffer(extractAVAudioPCMBuffer(sampleBuffer), targetFormat_);
+}
+
+AudioPCMBuffer AudioConverter::extractAVAudioPCMBuffer(const MediaSampleBuffer& sampleBuffer) const {
+  if (!sampleBuffer.formatDescription) throw AudioConverterError::sampleBufferFormatMissing();
+  const AudioFormat format = *sampleBuffer.formatDescription;
+  if (!format.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
+  const std::uint32_t count = frameCountOrThrow(static_cast<double>(sampleBuffer.sampleCount));
+  AudioPCMBuffer buffer(format, count);
+  buffer.setFrameLength(count);
+  if (count != 0) {
+    const std::int32_t status = copyMediaSamples(sampleBuffer, buffer);
+    if (status != kMediaSampleBufferNoErr) throw AudioConverterError::sampleBufferCopyFailed(status);
+  }
+  return buffer;
+}
+
+std::vector<float> AudioConverter::resampleWithAVAudio(std::span<const float> samples,
+                                                       double sourceRate,
+                                                       double destinationRate) const {
+  const AudioFormat source = AudioFormat::standard(sourceRate);
+  if (!source.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
+  const std::uint32_t count = frameCountOrThrow(static_cast<double>(samples.size()));
+  AudioPCMBuffer buffer(source, count);
+  buffer.setFrameLength(count);
+  if (count > 0) std::memcpy(buffer.floatChannelData(0), samples.data(), count * sizeof(float));
+  const AudioFormat destination = AudioFormat::standard(destinationRate);
+  if (!destination.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
+  return convertBuffer(buffer, destination);
+}
+
+std::vector<float> AudioConverter::convertBuffer(const AudioPCMBuffer& buffer,
+                                                 const AudioFormat& format) const {
+  if (buffer.format().channelCount >= 3) return linearResample(buffer, format);
+  auto converter = PCMConverter::create(buffer.format(), format);
+  if (!converter) throw AudioConverterError::failedToCreateConverter();
+
+  const std::uint32_t inputFrames = buffer.frameLength();
+  const std::uint32_t firstCapacity = frameCountOrThrow(
+      std::ceil(format.sampleRate / buffer.format().sampleRate * static_cast<double>(inputFrames)));
+  std::vector<float> out;
+  out.reserve(firstCapacity);
+
+  // The converter gets the whole input exactly once, then end of stream.
+  bool supplied = false;
+  const PCMConverter::InputBlock input =
+      [&](std::uint32_t, PCMConverter::InputStatus& st) -> const AudioPCMBuffer* {
+    if (supplied) {
+      st = PCMConverter::InputStatus::endOfStream;
+      return nullptr;
+    }
+    supplied = true;
+    st = PCMConverter::InputStatus::haveData;
+    return &buffer;
+  };
+  auto fail = [](const std::exception_ptr& error) {
+    return AudioConverterError::conversionFailed(
+        error ? std::optional<std::string>(describeException(error)) : std::nullopt);
+  };
+
+  std::exception_ptr error;
+  AudioPCMBuffer first(format, firstCapacity);
+  if (converter->convert(first, input, &error) == PCMConverter::OutputStatus::error) {
+    throw fail(error);
+  }
+  appendFirstChannel(out, first);
+  for (;;) {
+    AudioPCMBuffer drain(format, kDrainFrames);
+    const auto status = converter->convert(drain, input, &error);
+    if (status == PCMConverter::OutputStatus::error) throw fail(error);
+    appendFirstChannel(out, drain);
+    if (status == PCMConverter::OutputStatus::endOfStream) break;
+  }
+  if (debug_) {
+    logger_.debug("Audio conversion: " + std::to_string(inputFrames) + " samples → " +
+                  std::to_string(out.size()) + " samples, ratio: " +
+                  platform::formatShortest(static_cast<double>(out.size()) /
+                                           static_cast<double>(inputFrames)));
+  }
+  return out;
+}
+
+std::vector<float> AudioConverter::linearResample(const AudioPCMBuffer& buffer,
+                                                  const AudioFormat& format) const {
+  const AudioFormat& in = buffer.format();
+  if (in.commonFormat != AudioCommonFormat::float32 || buffer.floatChannelData(0) == nullptr) {
+    throw AudioConverterError::failedToCreateBuffer();
+  }
+  const int channels = in.channelCount;
+  const std::size_t frames = buffer.frameLength();
+  // Interleaved input is read with its stride rather than as separate planes.
+  auto sampleAt = [&](std::size_t i, int c) {
+    return in.interleaved ? buffer.floatChannelData(0)[i * channels + c]
+                          : buffer.floatChannelData(c)[i];
+  };
+  const float scale = 1.0f / static_cast<float>(channels);
+  std::vector<float> mono(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    float sum = 0.0f;
+    for (int c = 0; c < channels; ++c) sum += sampleAt(i, c);
+    mono[i] = scale * sum;
+  }
+  if (in.sampleRate == format.sampleRate) return mono;
+
+  const double step = in.sampleRate / format.sampleRate;
+  const auto outCount = static_cast<std::size_t>(static_cast<double>(frames) / step);
+  std::vector<float> out(outCount, 0.0f);
+  for (std::size_t i = 0; i < outCount; ++i) {
+    const double position = step * static_cast<double>(i);
+    const auto index = static_cast<std::size_t>(position);
+    const float fraction = static_cast<float>(position - static_cast<double>(index));
+    if (index + 1 < frames) {
+      out[i] = (1.0f - fraction) * mono[index] + mono[index + 1] * fraction;
+    } else if (index < frames) {
+      out[i] = mono[index];
+    }
+  }
+  if (debug_) {
+    logger_.debug("Manual resampling: " + std::to_string(channels) + " channels → mono, " +
+                  platform::formatShortest(in.sampleRate) + "Hz → " +
+                  platform::formatShortest(format.sampleRate) + "Hz");
+  }
+  return out;
+}
+
+}  // namespace sonveil

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "sonveil/runtime/audio_buffer.h"
+
+namespace sonveil {
+
+// Failures of the audio file reader. Descriptions name the file and the reason.
+class AudioFileError : public platform::Error {
+ public:
+  enum class Case { openFailed, readFailed };
+
+  static AudioFileError openFailed(const std::filesystem::path& path, const std::string& reason);
+  static AudioFileError readFailed(const std::filesystem::path& path, const std::string& reason);
+
+  Case errorCase() const { return case_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  AudioFileError(Case c, std::string description, std::string fullForm, std::string reason)
+      : platform::Error(std::move(description), std::move(fullForm)), case_(c),
+        reason_(std::move(reason)) {}
+  Case case_;
+  std::string reason_;
+};
+
+// What the file conversions read from: a processing format, a length and block reads.
+class AudioFileReader {
+ public:
+  virtual ~AudioFileReader() = default;
+  virtual const AudioFormat& processingFormat() const = 0;
+  virtual std::int64_t length() const = 0;
+  virtual std::int64_t framePosition() const = 0;
+  // Reads up to the buffer's capacity (and at most `frames`) into it and sets its frame
+  // length; 0 frames means the data ended. Throws on a decoder error.
+  virtual void read(AudioPCMBuffer& buffer, std::uint32_t frames) = 0;
+};
+
+// A readable audio file (libsndfile: WAV, AIFF, FLAC, Ogg Vorbis/Opus, MP3 and the other
+// formats it knows). Its processing format is 32-bit float, non-interleaved, at the file's
+// rate and channel count. Not thread-safe; one reader per file.
+class AudioFile : public AudioFileReader {
+ public:
+  // Throws AudioFileError::openFailed.
+  explicit AudioFile(const std::filesystem::path& path);
+  ~AudioFile();
+  AudioFile(const AudioFile&) = delete;
+  AudioFile& operator=(const AudioFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  const AudioFormat& processingFormat() const override { return processingFormat_; }
+  // Frames the header announces; a truncated file delivers fewer.
+  std::int64_t length() const override { return length_; }
+  std::int64_t framePosition() const override { return position_; }
+  // Throws AudioFileError::readFailed when the decoder reports an error.
+  void read(AudioPCMBuffer& buffer, std::uint32_t frames) override;
+
+ private:
+  std::filesystem::path path_;
+  void* handle_ = nullptr;
+  AudioFormat processingFormat_;
+  std::int64_t length_ = 0;
+  std::int64_t position_ = 0;
+  std::vector<float> interleaved_;
+};
+
+}  // namespace sonveil

@@ -1,0 +1,338 @@
+#include "sonveil/runtime/audio_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/base/number_format.h"
+#include "platform/base/system_log.h"
+#include "sonveil/runtime/tests/audio_test_support.h"
+
+namespace sonveil {
+namespace {
+
+using testing::TempDir;
+using testing::fitTone;
+using testing::tone;
+using testing::writeAudioFile;
+
+double toDb(double ratio) { return 20.0 * std::log10(ratio); }
+
+TEST(AudioConverterErrorTest, DescriptionsAreExact) {
+  struct Case {
+    AudioConverterError error;
+    const char* text;
+  } cases[] = {
+      {AudioConverterError::conversionFailed(std::nullopt), "Audio conversion failed: Unknown error"},
+      {AudioConverterError::conversionFailed("bad rate"), "Audio conversion failed: bad rate"},
+      {AudioConverterError::sampleBufferCopyFailed(-12737),
+       "Failed to copy samples from CMSampleBuffer (status: -12737)"},
+      {AudioConverterError::failedToCreateConverter(), "Failed to create audio converter"},
+      {AudioConverterError::failedToCreateBuffer(), "Failed to create conversion buffer"},
+      {AudioConverterError::sampleBufferFormatMissing(),
+       "Sample buffer is missing a valid audio format description."},
+      {AudioConverterError::failedToCreateSourceFormat(),
+       "Failed to create a source audio format description for CMSampleBuffer."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.error.description(), c.text);
+}
+
+TEST(AudioConverterTest, EqualRatePathsAreBitExact) {
+  AudioConverter converter;
+  const std::vector<float> samples = tone(440, 0.5, 16000, 1000);
+
+  EXPECT_EQ(converter.resample(samples, 16000), samples);
+  EXPECT_TRUE(converter.resample({}, 44100).empty());
+  const auto buffer = AudioPCMBuffer::fromChannels({samples}, 16000);
+  EXPECT_EQ(converter.resampleBuffer(buffer), samples);
+  // A two-channel destination keeps only its first channel.
+  EXPECT_EQ(converter.convertBuffer(buffer, AudioFormat::standard(16000, 2)), samples);
+
+  // Stereo at the target rate: the mean of both channels, no resampling.
+  const std::vector<float> right = tone(1000, 0.25, 16000, 1000);
+  const auto stereo = AudioPCMBuffer::fromChannels({samples, right}, 16000);
+  const auto mixed = converter.resampleBuffer(stereo);
+  ASSERT_EQ(mixed.size(), samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_EQ(mixed[i], (samples[i] + right[i]) * 0.5f) << i;
+  }
+}
+
+TEST(AudioConverterTest, EqualRateFilesAreBitExact) {
+  TempDir dir;
+  const std::vector<float> left = tone(440, 0.5, 48000, 30000);
+  const std::vector<float> right = tone(3000, 0.3, 48000, 30000);
+  writeAudioFile(dir / "mono.wav", {left}, 48000);
+  writeAudioFile(dir / "stereo.wav", {left, right}, 48000);
+
+  AudioConverter converter(48000.0);
+  EXPECT_EQ(converter.resampleAudioFile(dir / "mono.wav"), left);
+  const auto mixed = converter.resampleAudioFile(dir / "stereo.wav");
+  ASSERT_EQ(mixed.size(), left.size());
+  for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(mixed[i], (left[i] + right[i]) * 0.5f);
+}
+
+TEST(AudioConverterTest, StereoFileAt44100BecomesMono16kWithoutLagOrLoss) {
+  TempDir dir;
+  const std::size_t frames = 44100 * 3 + 1234;  // several one-second blocks and a partial one
+  // Left and right differ: the mean keeps half of each tone.
+  writeAudioFile(dir / "stereo.wav",
+                 {tone(440, 0.8, 44100, frames), tone(1000, 0.4, 44100, frames)}, 44100);
+
+  const auto out = AudioConverter().resampleAudioFile(dir / "stereo.wav");
+  const double expected = static_cast<double>(frames) * 16000.0 / 44100.0;
+  EXPECT_NEAR(static_cast<double>(out.size()), expected, 1.0);
+
+  const std::size_t begin = 2000, end = out.size() - 2000;
+  const auto low = fitTone(out, 440, 16000, begin, end);
+  const auto high = fitTone(out, 1000, 16000, begin, end);
+  EXPECT_LT(std::abs(toDb(low.amplitude / 0.4)), 0.1);
+  EXPECT_LT(std::abs(toDb(high.amplitude / 0.2)), 0.1);
+  // Zero lag: both tones started at phase 0 at time 0.
+  EXPECT_NEAR(low.phase, 0.0, 0.01);
+  EXPECT_NEAR(high.phase, 0.0, 0.01);
+  // And the first samples already follow the input (no leading filter delay).
+  for (std::size_t i = 0; i < 50; ++i) {
+    const double t = static_cast<double>(i) / 16000.0;
+    const double ideal = 0.4 * std::sin(testing::kTwoPi * 440 * t) + 0.2 * std::sin(testing::kTwoPi * 1000 * t);
+    ASSERT_NEAR(out[i], ideal, 0.02) << i;
+  }
+}
+
+TEST(AudioConverterTest, DownsamplingRejectsAliases) {
+  AudioConverter converter;
+  const std::size_t frames = 48000;
+  // 12 kHz lies above the 8 kHz Nyquist limit of the output and must vanish, not fold to 4 kHz.
+  const auto aliased = converter.resample(tone(12000, 0.9, 48000, frames), 48000);
+  const auto kept = converter.resample(tone(3000, 0.9, 48000, frames), 48000);
+  ASSERT_EQ(aliased.size(), 16000u);
+  ASSERT_EQ(kept.size(), 16000u);
+  EXPECT_LT(testing::rms(aliased, 100, aliased.size() - 100), 0.9 * 1e-5);
+  EXPECT_LT(std::abs(toDb(fitTone(kept, 3000, 16000, 100, kept.size() - 100).amplitude / 0.9)), 0.1);
+}
+
+TEST(AudioConverterTest, UpsamplingKeepsLengthAndTone) {
+  const auto out = AudioConverter(48000.0).resample(tone(1000, 0.5, 16000, 16000), 16000);
+  ASSERT_EQ(out.size(), 48000u);
+  const auto fit = fitTone(out, 1000, 48000, 500, out.size() - 500);
+  EXPECT_LT(std::abs(toDb(fit.amplitude / 0.5)), 0.1);
+  EXPECT_NEAR(fit.phase, 0.0, 0.01);
+}
+
+std::vector<std::vector<float>> sixChannels(std::size_t frames) {
+  std::vector<std::vector<float>> channels(6, std::vector<float>(frames));
+  for (int c = 0; c < 6; ++c) {
+    for (std::size_t i = 0; i < frames; ++i) {
+      channels[c][i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i) * (c + 1)) * 0.1 * (c + 1));
+    }
+  }
+  return channels;
+}
+
+float channelMean(const std::vector<std::vector<float>>& ch, std::size_t i) {
+  float sum = 0.0f;
+  for (const auto& c : ch) sum += c[i];
+  return (1.0f / static_cast<float>(ch.size())) * sum;
+}
+
+TEST(AudioConverterTest, SixChannelsUseTheLinearPath) {
+  const auto channels = sixChannels(3001);
+  AudioConverter converter;
+
+  // 48 kHz to 16 kHz: step 3, fraction 0, so output i is the mean of frame 3i.
+  for (bool interleaved : {false, true}) {
+    const auto buffer = AudioPCMBuffer::fromChannels(channels, 48000, interleaved);
+    const auto out = converter.resampleBuffer(buffer);
+    ASSERT_EQ(out.size(), 1000u);
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], channelMean(channels, 3 * i));
+  }
+
+  // At the destination rate: exactly the mean.
+  const auto same = converter.resampleBuffer(AudioPCMBuffer::fromChannels(channels, 16000));
+  ASSERT_EQ(same.size(), 3001u);
+  for (std::size_t i = 0; i < same.size(); ++i) ASSERT_EQ(same[i], channelMean(channels, i));
+
+  // Step 0.8 over 5 frames: 6 outputs, the last one sits on the last frame and copies it.
+  auto five = sixChannels(5);
+  const auto up = converter.linearResample(AudioPCMBuffer::fromChannels(five, 4),
+                                           AudioFormat::standard(5));
+  ASSERT_EQ(up.size(), 6u);
+  EXPECT_EQ(up[5], channelMean(five, 4));
+  const float f = static_cast<float>(0.8 - 0.0);
+  EXPECT_EQ(up[1], (1.0f - f) * channelMean(five, 0) + channelMean(five, 1) * f);
+}
+
+TEST(AudioConverterTest, SixChannelFloatFileIsMixedAndResampled) {
+  TempDir dir;
+  const auto channels = sixChannels(16000);
+  writeAudioFile(dir / "six.wav", channels, 16000);
+  const auto same = AudioConverter().resampleAudioFile(dir / "six.wav");
+  ASSERT_EQ(same.size(), 16000u);
+  for (std::size_t i = 0; i < same.size(); ++i) ASSERT_FLOAT_EQ(same[i], channelMean(channels, i));
+
+  const auto down = AudioConverter(8000.0).resampleAudioFile(dir / "six.wav");
+  EXPECT_NEAR(static_cast<double>(down.size()), 8000.0, 1.0);
+}
+
+TEST(AudioConverterTest, FileErrorsNameTheFileAndReason) {
+  TempDir dir;
+  testing::writeBytes(dir / "corrupt.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
+  testing::writeBytes(dir / "voice.m4a", std::string("\0\0\0\x20" "ftypM4A ", 12) + std::string(64, 'x'));
+  struct Case {
+    std::string name;
+    std::string reasonPart;
+  } cases[] = {
+      {"missing.wav", "no such file"},
+      {"corrupt.wav", ""},
+      {"voice.m4a", "AAC/M4A audio is not supported"},
+  };
+  AudioConverter converter;
+  for (const auto& c : cases) {
+    try {
+      converter.resampleAudioFile(dir / c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const AudioFileError& e) {
+      EXPECT_EQ(e.errorCase(), AudioFileError::Case::openFailed);
+      EXPECT_NE(e.description().find((dir / c.name).string()), std::string::npos) << e.description();
+      EXPECT_NE(e.description().find(c.reasonPart), std::string::npos) << e.description();
+    }
+  }
+}
+
+TEST(AudioConverterTest, EmptyAndTruncatedFiles) {
+  TempDir dir;
+  writeAudioFile(dir / "empty.wav", {{}}, 44100);
+  EXPECT_TRUE(AudioConverter().resampleAudioFile(dir / "empty.wav").empty());
+
+  // A header announcing more data than the file holds: what is there is the content.
+  const auto samples = tone(440, 0.5, 16000, 8000);
+  writeAudioFile(dir / "full.wav", {samples}, 16000);
+  std::string bytes = testing::readBytes(dir / "full.wav");
+  bytes.resize(bytes.size() - 4 * 3000);
+  testing::writeBytes(dir / "truncated.wav", bytes);
+  const auto out = AudioConverter().resampleAudioFile(dir / "truncated.wav");
+  ASSERT_EQ(out.size(), 5000u);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), samples.begin()));
+}
+
+// A reader whose read number `failAt` (1-based) fails.
+class FailingReader : public AudioFileReader {
+ public:
+  FailingReader(int failAt, std::int64_t length) : failAt_(failAt), length_(length) {}
+  const AudioFormat& processingFormat() const override { return format_; }
+  std::int64_t length() const override { return length_; }
+  std::int64_t framePosition() const override { return position_; }
+  void read(AudioPCMBuffer& buffer, std::uint32_t frames) override {
+    if (++reads_ == failAt_) throw AudioFileError::readFailed("fake.wav", "disk error");
+    frames = std::min(frames, buffer.frameCapacity());
+    for (std::uint32_t i = 0; i < frames; ++i) buffer.floatChannelData(0)[i] = 0.25f;
+    buffer.setFrameLength(frames);
+    position_ += frames;
+  }
+  int reads() const { return reads_; }
+
+ private:
+  AudioFormat format_ = AudioFormat::standard(16000);
+  int failAt_;
+  std::int64_t length_;
+  std::int64_t position_ = 0;
+  int reads_ = 0;
+};
+
+TEST(AudioConverterTest, ReadFailuresFirstBlockReportsLaterBlocksEndTheFile) {
+  AudioConverter converter;
+  FailingReader first(1, 16000 * 10);
+  EXPECT_THROW(converter.resampleAudioFile(first), AudioFileError);
+
+  FailingReader fifth(5, 16000 * 10);
+  const auto out = converter.resampleAudioFile(fifth);
+  EXPECT_EQ(out.size(), 4u * 16000u);
+  EXPECT_EQ(fifth.reads(), 5);
+}
+
+TEST(AudioConverterTest, SampleBuffers) {
+  AudioConverter converter;
+  MediaSampleBuffer missing;
+  missing.sampleCount = 4;
+  try {
+    converter.resampleSampleBuffer(missing);
+    ADD_FAILURE();
+  } catch (const AudioConverterError& e) {
+    EXPECT_EQ(e.errorCase(), AudioConverterError::Case::sampleBufferFormatMissing);
+  }
+
+  // Interleaved 16-bit stereo at 16 kHz, as capture delivers it.
+  MediaSampleBuffer pcm;
+  pcm.formatDescription = AudioFormat{16000, 2, AudioCommonFormat::int16, true};
+  pcm.sampleCount = 3;
+  const std::int16_t data[] = {16384, 0, -16384, -16384, 8192, 8192};
+  pcm.planes.emplace_back(reinterpret_cast<const std::uint8_t*>(data),
+                          reinterpret_cast<const std::uint8_t*>(data) + sizeof(data));
+  EXPECT_EQ(converter.resampleSampleBuffer(pcm), (std::vector<float>{0.25f, -0.5f, 0.25f}));
+
+  MediaSampleBuffer shortData = pcm;
+  shortData.sampleCount = 4;
+  try {
+    converter.resampleSampleBuffer(shortData);
+    ADD_FAILURE();
+  } catch (const AudioConverterError& e) {
+    EXPECT_EQ(e.errorCase(), AudioConverterError::Case::sampleBufferCopyFailed);
+    EXPECT_EQ(e.description(), "Failed to copy samples from CMSampleBuffer (status: -12737)");
+  }
+
+  MediaSampleBuffer badRate = pcm;
+  badRate.formatDescription->sampleRate = 0;
+  EXPECT_THROW(converter.extractAVAudioPCMBuffer(badRate), AudioConverterError);
+}
+
+TEST(AudioConverterTest, DebugLinesWhenAsked) {
+  auto sink = std::make_shared<platform::CaptureLogSink>();
+  auto previous = platform::setLogSink(sink);
+  AudioConverter converter(16000.0, /*debug=*/true);
+  converter.resampleBuffer(AudioPCMBuffer::fromChannels(sixChannels(48), 48000));
+  converter.resample(std::vector<float>(441, 0.0f), 44100);
+  platform::setLogSink(previous);
+  std::vector<std::string> messages;
+  for (const auto& e : sink->entries()) messages.push_back(e.message);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "Manual resampling: 6 channels → mono, 48000.0Hz → 16000.0Hz");
+  EXPECT_EQ(messages[1], "Audio conversion: 441 samples → 160 samples, ratio: " +
+                             platform::formatShortest(160.0 / 441.0));
+}
+
+}  // namespace
+}  // namespace sonveil
+
+namespace sonveil {
+namespace {
+
+TEST(AudioConverterTest, ReadsTheSupportedFileFormats) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    int format;
+    int rate;
+    double lengthTolerance;  // lossy coders pad their frames
+  } cases[] = {
+      {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 0},
+      {"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 0},
+      {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 0},
+      {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 0.02},
+      {"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 0.02},
+      {"a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 0.05},
+  };
+  for (const auto& c : cases) {
+    const std::size_t frames = static_cast<std::size_t>(c.rate);
+    writeAudioFile(dir / c.name, {tone(440, 0.5, c.rate, frames)}, c.rate, c.format);
+    const auto out = AudioConverter().resampleAudioFile(dir / c.name);
+    EXPECT_NEAR(static_cast<double>(out.size()), 16000.0, 1.0 + 16000.0 * c.lengthTolerance) << c.name;
+    ASSERT_GT(out.size(), 12000u) << c.name;
+    const double amplitude = fitTone(out, 440, 16000, 4000, 12000).amplitude;
+    EXPECT_LT(std::abs(toDb(amplitude / 0.5)), 0.5) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sonveil
