@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sonveil {
+
+// Settings of one download job.
+struct DownloadConfig {
+  double timeout;  // seconds without any received byte before a file request fails
+  int64_t minStallBytes;  // bytes that must arrive per stall window; below 1: no watchdog
+  double stallWindow;  // seconds; 0 or less: no watchdog
+  int maxConcurrentFiles;  // files fetched together by a sub-directory download
+
+  DownloadConfig(double timeout, int64_t minStallBytes, double stallWindow, int maxConcurrentFiles)
+      : timeout(timeout),
+        minStallBytes(minStallBytes),
+        stallWindow(stallWindow),
+        maxConcurrentFiles(maxConcurrentFiles) {}
+
+  // 1800 s, 1 MiB, 120 s, 4 files.
+  static const DownloadConfig& defaultConfig() {
+    static const DownloadConfig value(1800, 1048576, 120, 4);
+    return value;
+  }
+};
+
+}  // namespace sonveil

@@ -1,0 +1,310 @@
+#include "sonveil/hub/file_downloader.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "platform/http/url.h"
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+namespace fs = std::filesystem;
+using platform::http::HttpRequest;
+using platform::http::HttpResponse;
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger l("DownloadUtils");
+  return l;
+}
+
+bool itemExists(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+std::optional<int64_t> fileSize(const fs::path& p) {
+  std::error_code ec;
+  auto size = fs::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return static_cast<int64_t>(size);
+}
+
+fs::path withExtension(const fs::path& p, const std::string& ext) { return fs::path(p.string() + "." + ext); }
+
+void clearPartialDownload(const fs::path& partial) {
+  std::error_code ec;
+  fs::remove(partial, ec);
+  fs::remove(withExtension(partial, "etag"), ec);
+}
+
+std::optional<std::string> readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string trimWhitespace(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n\v\f");
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(" \t\r\n\v\f");
+  return s.substr(b, e - b + 1);
+}
+
+void writeAtomically(const fs::path& p, const std::string& text) {
+  fs::path tmp = fs::path(p.string() + ".tmp");
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out << text;
+    if (!out.flush()) return;
+  }
+  std::error_code ec;
+  fs::rename(tmp, p, ec);
+  if (ec) fs::remove(tmp, ec);
+}
+
+std::optional<std::string> resumeValidator(const HttpResponse& response) {
+  auto etag = response.header("ETag");
+  if (etag && etag->rfind("W/", 0) != 0) return etag;
+  return response.header("Last-Modified");
+}
+
+std::string lowerASCII(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string randomName() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> dist(0, 15);
+  const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) s += '-';
+    s += hex[dist(rd)];
+  }
+  return s;
+}
+
+// Creates `dir`, replacing regular files that sit where a directory of its path must be.
+void createDirectoryReplacingBlockers(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  fs::path prefix = dir.is_absolute() ? fs::path("/") : fs::path();
+  for (const auto& component : dir.relative_path()) {
+    prefix /= component;
+    auto status = fs::symlink_status(prefix, ec);
+    if (status.type() == fs::file_type::not_found) {
+      fs::create_directories(dir);
+      return;
+    }
+    if (fs::is_directory(prefix)) continue;
+    logger().warning("Removing file blocking directory creation: " + prefix.string());
+    fs::remove(prefix);
+    fs::create_directory(prefix);
+  }
+}
+
+[[noreturn]] void rethrowWithHint(std::exception_ptr error, const HttpResponse& response) {
+  if (auto delay = HFClient::retryAfter(response)) throw RetryPolicy::RetryAfterHint(error, *delay);
+  std::rethrow_exception(error);
+}
+
+}  // namespace
+
+void FileDownloader::validateDownloadedArtifact(const fs::path& file, const HttpResponse* response,
+                                                const std::string& path, int64_t expectedSize) {
+  if (response) {
+    if (auto type = response->header("Content-Type")) {
+      std::string lowered = lowerASCII(*type);
+      if (lowered.find("text/html") != std::string::npos) {
+        throw DownloadError::invalidArtifact(path, "server returned Content-Type: " + lowered);
+      }
+    }
+  }
+  auto size = fileSize(file);
+  if (!size || *size == 0) throw DownloadError::invalidArtifact(path, "empty file");
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::string head(512, '\0');
+    in.read(head.data(), 512);
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (HFClient::looksLikeHTML(head)) {
+      throw DownloadError::invalidArtifact(path, "response body begins with HTML markup");
+    }
+  }
+  if (expectedSize >= 1 && *size != expectedSize) {
+    throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(expectedSize) +
+                                                   " bytes, got " + std::to_string(*size) + ")");
+  }
+}
+
+FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std::string& repo,
+                                               const fs::path& destination, const std::string& revision,
+                                               bool recoveringBlockedPaths, const DownloadConfig& config,
+                                               Session session, ByteCallback onBytes,
+                                               const platform::CancellationToken& cancel) {
+  if (itemExists(destination)) return Outcome::alreadyPresent;
+  fs::path parent = destination.parent_path();
+  if (!parent.empty()) {
+    if (recoveringBlockedPaths) {
+      createDirectoryReplacingBlockers(parent);
+    } else {
+      fs::create_directories(parent);
+    }
+  }
+  if (file.size == 0) {
+    std::ofstream(destination, std::ios::binary);
+    return Outcome::createdEmpty;
+  }
+  HttpRequest request;
+  request.url = ModelRegistry::resolveModel(repo, platform::http::percentEncodePath(file.path), revision);
+  request.timeout = config.timeout;
+  HFClient::authorize(request);
+  fs::path partial = withExtension(destination, "partial");
+  fs::path done = download(request, file.path, file.size, partial, std::move(onBytes), 4, 1.0, config,
+                           std::move(session), cancel);
+  if (itemExists(destination)) {
+    std::error_code ec;
+    fs::remove_all(destination, ec);
+  }
+  fs::rename(done, destination);
+  return Outcome::downloaded;
+}
+
+fs::path FileDownloader::download(const HttpRequest& request, const std::string& path, int64_t expectedSize,
+                                  std::optional<fs::path> partialFile, ByteCallback onProgress, int maxAttempts,
+                                  double minBackoff, const DownloadConfig& config, Session session,
+                                  const platform::CancellationToken& cancel) {
+  fs::path partial = partialFile ? *partialFile : fs::temp_directory_path() / (randomName() + ".partial");
+  fs::path sidecar = withExtension(partial, "etag");
+
+  return RetryPolicy::withRetry(
+      path, maxAttempts, minBackoff, logger(),
+      [&](int attempt) -> fs::path {
+        if (HFClient::offlineMode()) throw DownloadError::networkDisabled("download(" + path + ")");
+        HttpRequest attemptRequest = request;
+        int64_t existing = fileSize(partial).value_or(0);
+        auto validator = readText(sidecar);
+        int64_t offset = 0;
+        if (!validator) {
+          if (existing > 0) clearPartialDownload(partial);
+        } else {
+          std::string trimmed = trimWhitespace(*validator);
+          if (existing <= 0) {
+            // Nothing to resume; the sidecar is replaced by the next answer.
+          } else if (trimmed.empty()) {
+            clearPartialDownload(partial);
+          } else if (expectedSize < 1 || existing < expectedSize) {
+            attemptRequest.setHeader("Range", "bytes=" + std::to_string(existing) + "-");
+            attemptRequest.setHeader("If-Range", trimmed);
+            logger().info("Resuming " + path + " from byte " + std::to_string(existing) + " (attempt " +
+                          std::to_string(attempt) + ")");
+            offset = existing;
+          } else {
+            try {
+              validateDownloadedArtifact(partial, nullptr, path, expectedSize);
+              std::error_code ec;
+              fs::remove(sidecar, ec);
+              return partial;
+            } catch (const DownloadError&) {
+              clearPartialDownload(partial);
+            }
+          }
+        }
+
+        auto sidecarWriter = [&](const HttpResponse& response) {
+          if (response.status == 206 || response.status < 200 || response.status > 299) return;
+          if (auto value = resumeValidator(response)) {
+            writeAtomically(sidecar, *value);
+          } else {
+            std::error_code ec;
+            fs::remove(sidecar, ec);
+          }
+        };
+        HttpResponse response;
+        try {
+          response = streamDownload(attemptRequest, partial, offset, path, config.minStallBytes, config.stallWindow,
+                                    session, onProgress, sidecarWriter, cancel);
+        } catch (const DownloadError& e) {
+          // A resume answered at the wrong offset: start over from byte 0.
+          if (e.kind() == DownloadError::Case::invalidArtifact) clearPartialDownload(partial);
+          throw;
+        }
+
+        try {
+          HFClient::checkRateLimit(response, [&] { return "downloading " + path; });
+        } catch (const DownloadError&) {
+          rethrowWithHint(std::current_exception(), response);
+        }
+        if (response.status == 416) {
+          clearPartialDownload(partial);
+          throw DownloadError::invalidArtifact(path, "server rejected resume range (416)");
+        }
+        if (response.status < 200 || response.status > 299) {
+          throw DownloadError::downloadFailed(
+              path, std::make_exception_ptr(platform::http::httpStatusError(response.status)));
+        }
+        try {
+          validateDownloadedArtifact(partial, &response, path, expectedSize);
+        } catch (const DownloadError&) {
+          clearPartialDownload(partial);
+          throw;
+        }
+        std::error_code ec;
+        fs::remove(sidecar, ec);
+        return partial;
+      },
+      cancel);
+}
+
+std::string FileDownloader::fetchData(const std::string& url, const std::string& description, int maxAttempts,
+                                      double minBackoff, Session session, const platform::CancellationToken& cancel) {
+  HttpRequest request;
+  request.url = url;
+  request.timeout = 1800;
+  HFClient::authorize(request);
+  if (!session) session = HFClient::session();
+
+  return RetryPolicy::withRetry(
+      description, maxAttempts, minBackoff, logger(),
+      [&](int) -> std::string {
+        if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
+        std::string body;
+        HttpResponse response = session->load(request, body, cancel);
+        try {
+          HFClient::checkRateLimit(response, [&] { return "fetching " + description; });
+        } catch (const DownloadError&) {
+          rethrowWithHint(std::current_exception(), response);
+        }
+        if (response.status < 200 || response.status > 299) {
+          throw DownloadError::downloadFailed(
+              description, std::make_exception_ptr(platform::http::httpStatusError(response.status)));
+        }
+        if (auto type = response.header("Content-Type")) {
+          std::string lowered = lowerASCII(*type);
+          if (lowered.find("text/html") != std::string::npos) {
+            throw DownloadError::invalidArtifact(description, "server returned Content-Type: " + lowered);
+          }
+        }
+        if (body.empty()) throw DownloadError::invalidArtifact(description, "empty file");
+        if (HFClient::looksLikeHTML(body)) {
+          throw DownloadError::invalidArtifact(description, "response body begins with HTML markup");
+        }
+        return body;
+      },
+      cancel);
+}
+
+}  // namespace sonveil
