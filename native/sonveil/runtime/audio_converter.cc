@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "platform/base/number_format.h"
 #include "sonveil/runtime/pcm_converter.h"
@@ -211,6 +212,16 @@ std::vector<float> AudioConverter::resampleWithAVAudio(std::span<const float> sa
 
 std::vector<float> AudioConverter::convertBuffer(const AudioPCMBuffer& buffer,
                                                  const AudioFormat& format) const {
+  try {
+    return convertBufferUnguarded(buffer, format);
+  } catch (const std::bad_alloc&) {
+    // Output sized past what memory holds: the buffers could not be made.
+    throw AudioConverterError::failedToCreateBuffer();
+  }
+}
+
+std::vector<float> AudioConverter::convertBufferUnguarded(const AudioPCMBuffer& buffer,
+                                                          const AudioFormat& format) const {
   if (buffer.format().channelCount >= 3) return linearResample(buffer, format);
   auto converter = PCMConverter::create(buffer.format(), format);
   if (!converter) throw AudioConverterError::failedToCreateConverter();

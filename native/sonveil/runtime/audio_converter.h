@@ -75,6 +75,8 @@ class AudioConverter {
   std::vector<float> linearResample(const AudioPCMBuffer& buffer, const AudioFormat& format) const;
 
  private:
+  std::vector<float> convertBufferUnguarded(const AudioPCMBuffer& buffer,
+                                            const AudioFormat& format) const;
   AppLogger logger_;
   AudioFormat targetFormat_;
   bool debug_;
