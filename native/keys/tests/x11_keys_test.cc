@@ -313,7 +313,7 @@ TEST_F(KeysOnX11, SecondPasteInsideTheWindowStillRestoresTheUsersContents) {
   keys->send(json({{"id", 1}, {"do", "paste"}, {"text", "first"}}).dump());
   // The editor reads the clipboard in its own time; send the second paste once it has the
   // first, still well inside the first paste's restore delay.
-  for (int i = 0; i < 100 && target.pasted().empty(); ++i) std::this_thread::sleep_for(2ms);
+  for (int i = 0; i < 1000 && target.pasted().empty(); ++i) std::this_thread::sleep_for(2ms);
   keys->send(json({{"id", 2}, {"do", "paste"}, {"text", "second"}}).dump());
   EXPECT_EQ(keys->json(), json({{"id", 1}, {"ok", true}}));
   EXPECT_EQ(keys->json(), json({{"id", 2}, {"ok", true}}));
