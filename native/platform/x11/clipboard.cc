@@ -42,7 +42,7 @@ std::string utf8ToLatin1(const std::string& text) {
 bool isMetaTarget(const std::string& name) {
   static const std::set<std::string> meta = {
       "TARGETS", "TIMESTAMP", "MULTIPLE", "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY",
-      "SAVE_TARGETS", "SAVE_TARGETS", "_GTK_SAVE_TARGETS"};
+      "SAVE_TARGETS", "_GTK_SAVE_TARGETS"};
   return meta.count(name) != 0;
 }
 
@@ -113,7 +113,6 @@ void Clipboard::dispatch() {
 }
 
 void Clipboard::handleEvent(XEvent& event) {
-  Display* d = connection_->get();
   if (event.type == xfixes_event_base_ + XFixesSelectionNotify) {
     ++change_count_;
     return;
@@ -162,7 +161,6 @@ void Clipboard::handleEvent(XEvent& event) {
     default:
       break;
   }
-  (void)d;
 }
 
 void Clipboard::takeChunk(Read& read, bool first) {
