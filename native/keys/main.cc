@@ -1,0 +1,56 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "keys/main_loop.h"
+#include "keys/request_handler.h"
+#include "keys/x11_desktop.h"
+
+namespace {
+
+// One write per line so replies and events never interleave.
+void writeLine(const std::string& line) {
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t written = write(STDOUT_FILENO, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the reader went away; nobody to tell
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::signal(SIGPIPE, SIG_IGN);
+  orvik::keys::MainLoop loop;
+  orvik::keys::RequestHandler* handler_ptr = nullptr;
+  orvik::keys::X11Desktop desktop(loop, [&handler_ptr](const nlohmann::json& object) {
+    if (handler_ptr) handler_ptr->send(object);
+  });
+  orvik::keys::RequestHandler handler(desktop, writeLine);
+  handler_ptr = &handler;
+  desktop.openAll();
+
+  std::thread reader([&loop, &handler, &desktop] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      loop.post([&handler, line] { handler.handle(line); });
+    }
+    loop.post([&loop, &desktop] {
+      desktop.finishBeforeExit();
+      loop.quit(0);
+    });
+  });
+  int code = loop.run();
+  reader.join();
+  return code;
+}

@@ -1,0 +1,55 @@
+#include "keys/request_handler.h"
+
+namespace orvik::keys {
+namespace {
+
+std::string stringArgument(const nlohmann::json& request, const char* key,
+                           const std::string& fallback) {
+  auto it = request.find(key);
+  if (it == request.end() || !it->is_string()) return fallback;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+void RequestHandler::handle(const std::string& line) {
+  nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
+  if (request.is_discarded() || !request.is_object()) return;
+  nlohmann::json id = request.contains("id") ? request["id"] : nlohmann::json(nullptr);
+  std::string command = stringArgument(request, "do", "");
+
+  nlohmann::json reply;
+  if (command == "listen") {
+    reply = {{"ok", commands_.listen(stringArgument(request, "key", "left-option"))}};
+  } else if (command == "access") {
+    reply = {{"keys", commands_.keysAccess()}, {"paste", commands_.pasteAccess()}};
+  } else if (command == "ask") {
+    commands_.ask(stringArgument(request, "what", ""));
+    reply = {{"ok", true}};
+  } else if (command == "where") {
+    reply = commands_.where();
+  } else if (command == "paste") {
+    commands_.paste(stringArgument(request, "text", ""), [this, id](bool ok) {
+      send({{"id", id}, {"ok", ok}});
+    });
+    return;
+  } else if (command == "copy") {
+    reply = {{"ok", commands_.copy(stringArgument(request, "text", ""))}};
+  } else {
+    reply = {{"error", "unknown"}};
+  }
+  reply["id"] = id;
+  send(reply);
+}
+
+void RequestHandler::send(const nlohmann::json& object) {
+  std::string text;
+  try {
+    text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  writer_(text + "\n");
+}
+
+}  // namespace orvik::keys

@@ -1,0 +1,107 @@
+// Paste bookkeeping over a scripted clipboard: what is restored, and what is reported.
+#include <gtest/gtest.h>
+
+#include "keys/paster.h"
+
+namespace orvik::keys {
+namespace {
+
+class ScriptedClipboard : public PasteBackend {
+ public:
+  bool can_paste = true;
+  bool accept_writes = true;
+  ClipboardContents contents = {{"UTF8_STRING", "UTF8_STRING", 8, "user"}};
+  std::uint64_t count = 0;
+  int chords = 0;
+  int handovers = 0;
+
+  bool canPaste() override { return can_paste; }
+  std::optional<ClipboardContents> save() override { return contents; }
+  bool writeText(const std::string& text, bool) override {
+    if (!accept_writes) return false;
+    contents = {{"UTF8_STRING", "UTF8_STRING", 8, text}};
+    ++count;
+    return true;
+  }
+  bool restore(const ClipboardContents& saved) override {
+    contents = saved;
+    ++count;
+    return true;
+  }
+  std::uint64_t changeCount() override { return count; }
+  bool sendPasteChord() override { return ++chords, true; }
+  void handOver() override { ++handovers; }
+
+  // Another application copies something.
+  void otherWrites(const std::string& text) {
+    contents = {{"UTF8_STRING", "UTF8_STRING", 8, text}};
+    ++count;
+  }
+  std::string text() const { return contents.empty() ? "<empty>" : contents[0].data; }
+};
+
+struct Fixture {
+  ScriptedClipboard clipboard;
+  std::vector<std::function<void()>> due;
+  Paster paster{clipboard, [this](std::chrono::milliseconds, std::function<void()> task) {
+                  due.push_back(std::move(task));
+                }};
+  std::vector<bool> answers;
+  void paste(const std::string& text) {
+    paster.paste(text, [this](bool ok) { answers.push_back(ok); });
+  }
+  void runDue() {
+    auto tasks = std::move(due);
+    due.clear();
+    for (auto& task : tasks) task();
+  }
+};
+
+TEST(Paster, RestoresTheUsersContentsAfterOneOrTwoPastes) {
+  Fixture f;
+  f.paste("first");
+  EXPECT_EQ(f.clipboard.text(), "first");
+  f.paste("second");  // inside the first paste's restore delay
+  f.runDue();
+  EXPECT_EQ(f.answers, (std::vector<bool>{true, true}));
+  EXPECT_EQ(f.clipboard.text(), "user");
+  EXPECT_EQ(f.clipboard.chords, 2);
+  EXPECT_FALSE(f.paster.pending());
+}
+
+TEST(Paster, AnotherApplicationsCopyWins) {
+  Fixture f;
+  f.paste("dictated");
+  f.clipboard.otherWrites("theirs");
+  f.runDue();
+  EXPECT_EQ(f.clipboard.text(), "theirs");
+  // Their copy is what a paste that follows saves and restores.
+  f.paste("more");
+  f.runDue();
+  EXPECT_EQ(f.clipboard.text(), "theirs");
+}
+
+TEST(Paster, FailuresAnswerFalseAtOnceAndChangeNothing) {
+  for (bool can_paste : {false, true}) {
+    Fixture f;
+    f.clipboard.can_paste = can_paste;
+    f.clipboard.accept_writes = false;  // only matters when pasting is possible
+    f.paste("text");
+    EXPECT_EQ(f.answers, std::vector<bool>{false});
+    EXPECT_TRUE(f.due.empty());
+    EXPECT_EQ(f.clipboard.chords, 0);
+    EXPECT_EQ(f.clipboard.text(), "user");
+  }
+}
+
+TEST(Paster, EndOfInputRestoresAPendingPasteThenHandsOver) {
+  Fixture f;
+  f.paste("pending");
+  f.paster.finishBeforeExit();
+  EXPECT_EQ(f.clipboard.text(), "user");
+  EXPECT_EQ(f.clipboard.handovers, 1);
+  EXPECT_TRUE(f.answers.empty());  // the reply is not written after the exit began
+}
+
+}  // namespace
+}  // namespace orvik::keys

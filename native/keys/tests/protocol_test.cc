@@ -1,0 +1,71 @@
+// The request/reply protocol seen from outside, with no display (every permission false).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "keys_process.h"
+
+namespace orvik::keys {
+namespace {
+
+using nlohmann::json;
+using testing::KeysProcess;
+
+KeysProcess withoutDisplay() {
+  return KeysProcess({{"DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}});
+}
+
+TEST(KeysProtocol, RepliesEchoIdsAndAnswerEachCommand) {
+  auto keys = withoutDisplay();
+  struct Case {
+    json request;
+    json expected;
+  };
+  std::vector<Case> cases = {
+      {{{"id", 7}, {"do", "access"}}, {{"id", 7}, {"keys", false}, {"paste", false}}},
+      {{{"do", "access"}}, {{"id", nullptr}, {"keys", false}, {"paste", false}}},
+      {{{"id", {{"a", {1, "b"}}}}, {"do", "LISTEN"}}, {{"id", {{"a", {1, "b"}}}}, {"error", "unknown"}}},
+      {{{"id", {1, 2}}}, {{"id", {1, 2}}, {"error", "unknown"}}},
+      {{{"id", "s"}, {"do", 5}}, {{"id", "s"}, {"error", "unknown"}}},
+      {{{"id", 2.5}, {"do", "ask"}, {"what", "keys"}}, {{"id", 2.5}, {"ok", true}}},
+      {{{"id", 3}, {"do", "ask"}}, {{"id", 3}, {"ok", true}}},
+      {{{"id", 4}, {"do", "listen"}, {"key", "right"}}, {{"id", 4}, {"ok", false}}},
+      {{{"id", 5}, {"do", "paste"}, {"text", "x"}}, {{"id", 5}, {"ok", false}}},
+      {{{"id", 6}, {"do", "copy"}}, {{"id", 6}, {"ok", false}}},
+      {{{"id", 8}, {"do", "where"}},
+       {{"id", 8}, {"app", nullptr}, {"caret", nullptr}, {"window", nullptr}, {"editable", nullptr}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys.request(c.request), c.expected) << c.request.dump();
+  }
+  keys.closeInput();
+  EXPECT_EQ(keys.wait(), 0);
+  EXPECT_EQ(keys.errors(), "");
+}
+
+TEST(KeysProtocol, LinesThatAreNotObjectsGetNoReply) {
+  auto keys = withoutDisplay();
+  for (const char* line : {"[1,2]", "\"access\"", "{\"id\":1,", "", "42", "null", "\xff\xfe"}) {
+    keys.send(line);
+  }
+  // The next good line is still served, and it is the first output.
+  EXPECT_EQ(keys.request({{"id", 9}, {"do", "nope"}}), json({{"id", 9}, {"error", "unknown"}}));
+  keys.closeInput();
+  EXPECT_FALSE(keys.line(std::chrono::milliseconds(300)).has_value());
+  EXPECT_EQ(keys.wait(), 0);
+}
+
+TEST(KeysProtocol, EndOfInputAnswersQueuedRequestsThenExits) {
+  auto keys = withoutDisplay();
+  for (int i = 0; i < 20; ++i) keys.send(json({{"id", i}, {"do", "x"}}).dump());
+  keys.closeInput();
+  for (int i = 0; i < 20; ++i) {
+    auto reply = keys.json();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ((*reply)["id"], i);
+  }
+  EXPECT_EQ(keys.wait(), 0);
+}
+
+}  // namespace
+}  // namespace orvik::keys

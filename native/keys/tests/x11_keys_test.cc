@@ -1,0 +1,383 @@
+// orvik-keys against a private Xvfb: the Alt-key watch, paste, copy and where.
+#include <gtest/gtest.h>
+
+#include "keys_process.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/x11/clipboard.h"
+
+namespace orvik::keys {
+namespace {
+
+using nlohmann::json;
+using platform::x11::Clipboard;
+using platform::x11::ClipboardContents;
+using testing::KeysProcess;
+using testing::Xvfb;
+using namespace std::chrono_literals;
+
+// The "user": keys and clicks through Xvfb's own keyboard and mouse devices, as hardware
+// would produce them, and XTest core events for what those devices lack (the wheel).
+class User {
+ public:
+  explicit User(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    int count = 0;
+    XIDeviceInfo* info = XIQueryDevice(d_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+      std::string name = info[i].name;
+      if (name == "Xvfb keyboard") keyboard_ = XOpenDevice(d_, info[i].deviceid);
+      if (name == "Xvfb mouse") mouse_ = XOpenDevice(d_, info[i].deviceid);
+    }
+    XIFreeDeviceInfo(info);
+  }
+  ~User() {
+    if (keyboard_) XCloseDevice(d_, keyboard_);
+    if (mouse_) XCloseDevice(d_, mouse_);
+    XCloseDisplay(d_);
+  }
+  bool ok() const { return keyboard_ && mouse_; }
+  void key(KeySym sym, bool down) {
+    XTestFakeDeviceKeyEvent(d_, keyboard_, XKeysymToKeycode(d_, sym), down, nullptr, 0, 0);
+    XSync(d_, False);
+  }
+  void tap(KeySym sym) {
+    key(sym, true);
+    key(sym, false);
+  }
+  // Core XTest events come from the XTest keyboard, like the program's own; not its own, though.
+  void xtestKey(KeySym sym, bool down) {
+    XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, sym), down, 0);
+    XSync(d_, False);
+  }
+  void click() {
+    XTestFakeDeviceButtonEvent(d_, mouse_, 1, True, nullptr, 0, 0);
+    XTestFakeDeviceButtonEvent(d_, mouse_, 1, False, nullptr, 0, 0);
+    XSync(d_, False);
+  }
+  void scroll() {
+    XTestFakeButtonEvent(d_, 4, True, 0);
+    XTestFakeButtonEvent(d_, 4, False, 0);
+    XSync(d_, False);
+  }
+  bool isDown(KeySym sym) {
+    char keys[32] = {};
+    XQueryKeymap(d_, keys);
+    int code = XKeysymToKeycode(d_, sym);
+    return keys[code / 8] & (1 << (code % 8));
+  }
+
+ private:
+  Display* d_;
+  XDevice* keyboard_ = nullptr;
+  XDevice* mouse_ = nullptr;
+};
+
+// A focused, active window that pastes like an editor: on Control+V it asks CLIPBOARD for
+// UTF8_STRING and keeps the text.
+class TargetWindow {
+ public:
+  explicit TargetWindow(const std::string& display) {
+    d_ = XOpenDisplay(display.c_str());
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 40, 30, 300, 200, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("editor"), const_cast<char*>("TestEditor")};
+    XSetClassHint(d_, window_, &hint);
+    XSelectInput(d_, window_, KeyPressMask);
+    XMapRaised(d_, window_);
+    XSync(d_, False);
+    XSetInputFocus(d_, window_, RevertToParent, CurrentTime);
+    long id = static_cast<long>(window_);
+    XChangeProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
+    XSync(d_, False);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TargetWindow() {
+    stop_ = true;
+    thread_.join();
+    XCloseDisplay(d_);
+  }
+  std::vector<std::string> pasted() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pasted_;
+  }
+  std::vector<unsigned> states() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return states_;
+  }
+
+ private:
+  void run() {
+    Atom clipboard = XInternAtom(d_, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
+    Atom property = XInternAtom(d_, "PASTED", False);
+    while (!stop_) {
+      while (XPending(d_)) {
+        XEvent e;
+        XNextEvent(d_, &e);
+        if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_v) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          states_.push_back(e.xkey.state);
+          if (e.xkey.state & ControlMask) {
+            XConvertSelection(d_, clipboard, utf8, property, window_, e.xkey.time);
+          }
+        } else if (e.type == SelectionNotify && e.xselection.property != None) {
+          Atom type;
+          int format;
+          unsigned long count, after;
+          unsigned char* data = nullptr;
+          XGetWindowProperty(d_, window_, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                             &format, &count, &after, &data);
+          std::lock_guard<std::mutex> lock(mutex_);
+          pasted_.emplace_back(data ? reinterpret_cast<char*>(data) : "", count);
+          if (data) XFree(data);
+        }
+      }
+      pollfd pfd{ConnectionNumber(d_), POLLIN, 0};
+      poll(&pfd, 1, 20);
+    }
+  }
+  Display* d_;
+  Window window_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> pasted_;
+  std::vector<unsigned> states_;
+};
+
+// Another application owning the clipboard, serving it from its own thread.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& display, ClipboardContents contents)
+      : clipboard_(Clipboard::open(display)) {
+    clipboard_->write(std::move(contents));
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        clipboard_->dispatch();
+        pollfd pfd{clipboard_->fd(), POLLIN, 0};
+        poll(&pfd, 1, 20);
+      }
+    });
+  }
+  ~ClipboardOwner() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::unique_ptr<Clipboard> clipboard_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+std::string valueOf(const ClipboardContents& contents, const std::string& target) {
+  for (const auto& item : contents) {
+    if (item.name == target) return item.data;
+  }
+  return "<missing " + target + ">";
+}
+
+class KeysOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
+    user_ = std::make_unique<User>(xvfb_.name());
+    ASSERT_TRUE(user_->ok());
+    reader_ = Clipboard::open(xvfb_.name());
+  }
+  std::unique_ptr<KeysProcess> start() {
+    return std::make_unique<KeysProcess>(std::map<std::string, std::optional<std::string>>{
+        {"DISPLAY", xvfb_.name()}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+        {"AT_SPI_BUS_ADDRESS", std::nullopt}});
+  }
+  // Events written within a short while, as "ev" values.
+  static std::vector<std::string> events(KeysProcess& keys, std::chrono::milliseconds wait = 400ms) {
+    std::vector<std::string> out;
+    while (auto line = keys.json(wait)) out.push_back((*line).value("ev", line->dump()));
+    return out;
+  }
+  using Events = std::vector<std::string>;
+
+  Xvfb xvfb_;
+  std::unique_ptr<User> user_;
+  std::unique_ptr<Clipboard> reader_;
+};
+
+TEST_F(KeysOnX11, AccessAnswersTrueWithTheNeededExtensions) {
+  auto keys = start();
+  EXPECT_EQ(keys->request({{"id", 1}, {"do", "access"}}),
+            json({{"id", 1}, {"keys", true}, {"paste", true}}));
+}
+
+TEST_F(KeysOnX11, AltAloneGivesDownAndUpWithWhatHappensWhileHeld) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}}), json({{"id", 1}, {"ok", true}}));
+
+  user_->tap(XK_a);  // nothing while not held
+  user_->click();
+  user_->key(XK_Alt_L, true);
+  user_->click();
+  user_->tap(XK_a);
+  user_->tap(XK_Shift_L);  // press and release of another modifier: both count
+  user_->scroll();
+  user_->tap(XK_Alt_R);
+  user_->key(XK_Alt_L, false);
+  user_->tap(XK_a);
+  EXPECT_EQ(events(*keys), (Events{"down", "click", "other", "other", "other", "scroll", "other",
+                                   "other", "up"}));
+
+  // With Control (or Shift, or Super) already down, Alt is not alone: no down, no up.
+  user_->key(XK_Control_L, true);
+  user_->tap(XK_Alt_L);
+  user_->key(XK_Control_L, false);
+  // Caps Lock is not such a modifier.
+  user_->tap(XK_Caps_Lock);
+  user_->tap(XK_Alt_L);
+  user_->tap(XK_Caps_Lock);
+  EXPECT_EQ(events(*keys), (Events{"down", "up"}));
+
+  // XTest keys from another client are user input too.
+  user_->xtestKey(XK_Alt_L, true);
+  user_->xtestKey(XK_Alt_L, false);
+  EXPECT_EQ(events(*keys), (Events{"down", "up"}));
+  EXPECT_EQ(keys->errors(), "");
+}
+
+TEST_F(KeysOnX11, RightOptionSwitchDropsTheHeldLeftKey) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}, {"key", "right-option"}})["ok"], true);
+  user_->tap(XK_Alt_L);  // not the watched key
+  user_->tap(XK_Alt_R);
+  EXPECT_EQ(events(*keys), (Events{"down", "up"}));
+
+  ASSERT_EQ(keys->request({{"id", 2}, {"do", "listen"}})["ok"], true);
+  user_->key(XK_Alt_L, true);
+  EXPECT_EQ(events(*keys), (Events{"down"}));
+  ASSERT_EQ(keys->request({{"id", 3}, {"do", "listen"}, {"key", "right-option"}})["ok"], true);
+  user_->key(XK_Alt_L, false);  // held was dropped silently: its release writes nothing
+  EXPECT_EQ(events(*keys), Events{});
+}
+
+TEST_F(KeysOnX11, PasteTypesControlVAndRestoresTheEarlierClipboard) {
+  TargetWindow target(xvfb_.name());
+  ClipboardOwner owner(xvfb_.name(), {{"UTF8_STRING", "UTF8_STRING", 8, "earlier"},
+                                      {"text/html", "text/html", 8, "<b>earlier</b>"}});
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}})["ok"], true);
+
+  // The user still holds Shift: the chord goes out as Control+V alone, Shift stays down.
+  user_->key(XK_Shift_L, true);
+  keys->send(json({{"id", "p"}, {"do", "paste"}, {"text", "héllo wörld"}}).dump());
+  // While the paste waits, the clipboard holds the text, marked secret for histories.
+  std::this_thread::sleep_for(100ms);
+  auto during = reader_->read(1s);
+  ASSERT_TRUE(during.has_value());
+  EXPECT_EQ(valueOf(*during, "UTF8_STRING"), "héllo wörld");
+  EXPECT_EQ(valueOf(*during, "STRING"), "h\xe9llo w\xf6rld");
+  EXPECT_EQ(valueOf(*during, "x-kde-passwordManagerHint"), "secret");
+
+  EXPECT_EQ(keys->json(), json({{"id", "p"}, {"ok", true}}));
+  EXPECT_EQ(target.pasted(), std::vector<std::string>{"héllo wörld"});
+  ASSERT_EQ(target.states().size(), 1u);
+  EXPECT_EQ(target.states()[0] & (ShiftMask | ControlMask | Mod1Mask), unsigned(ControlMask));
+  EXPECT_TRUE(user_->isDown(XK_Shift_L));
+  user_->key(XK_Shift_L, false);
+  // The program's own keys never show up as events.
+  EXPECT_EQ(events(*keys, 300ms), Events{});
+
+  auto after = reader_->read(1s);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(valueOf(*after, "UTF8_STRING"), "earlier");
+  EXPECT_EQ(valueOf(*after, "text/html"), "<b>earlier</b>");
+  EXPECT_EQ(valueOf(*after, "x-kde-passwordManagerHint"), "<missing x-kde-passwordManagerHint>");
+  EXPECT_EQ(keys->errors(), "");
+}
+
+TEST_F(KeysOnX11, SecondPasteInsideTheWindowStillRestoresTheUsersContents) {
+  TargetWindow target(xvfb_.name());
+  ClipboardOwner owner(xvfb_.name(), {{"UTF8_STRING", "UTF8_STRING", 8, "mine"}});
+  auto keys = start();
+  keys->send(json({{"id", 1}, {"do", "paste"}, {"text", "first"}}).dump());
+  // The editor reads the clipboard in its own time; send the second paste once it has the
+  // first, still well inside the first paste's restore delay.
+  for (int i = 0; i < 1000 && target.pasted().empty(); ++i) std::this_thread::sleep_for(2ms);
+  keys->send(json({{"id", 2}, {"do", "paste"}, {"text", "second"}}).dump());
+  EXPECT_EQ(keys->json(), json({{"id", 1}, {"ok", true}}));
+  EXPECT_EQ(keys->json(), json({{"id", 2}, {"ok", true}}));
+  EXPECT_EQ(target.pasted(), (std::vector<std::string>{"first", "second"}));
+  auto after = reader_->read(1s);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(valueOf(*after, "UTF8_STRING"), "mine");
+}
+
+TEST_F(KeysOnX11, EmptyClipboardIsEmptyAgainAfterPaste) {
+  TargetWindow target(xvfb_.name());
+  auto keys = start();
+  EXPECT_EQ(keys->request({{"id", 1}, {"do", "paste"}, {"text", "x"}}), json({{"id", 1}, {"ok", true}}));
+  auto after = reader_->read(1s);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_TRUE(after->empty());
+}
+
+TEST_F(KeysOnX11, EndOfInputDuringPasteRestoresBeforeExit) {
+  TargetWindow target(xvfb_.name());
+  ClipboardOwner owner(xvfb_.name(), {{"UTF8_STRING", "UTF8_STRING", 8, "keep me"}});
+  auto keys = start();
+  keys->send(json({{"id", 1}, {"do", "paste"}, {"text", "gone"}}).dump());
+  keys->closeInput();
+  EXPECT_EQ(keys->wait(), 0);
+  EXPECT_FALSE(keys->line(100ms).has_value());  // that paste gets no reply
+  // The program is gone, so its restored copy went with it unless a clipboard manager took
+  // it; what must not survive is the pasted text.
+  auto after = reader_->read(1s);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NE(valueOf(*after, "UTF8_STRING"), "gone");
+}
+
+TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
+  auto keys = start();
+  EXPECT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "copied"}}), json({{"id", 1}, {"ok", true}}));
+  auto now = reader_->read(1s);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(valueOf(*now, "UTF8_STRING"), "copied");
+  EXPECT_EQ(valueOf(*now, "x-kde-passwordManagerHint"), "secret");
+
+  // Larger than one request: goes out with INCR.
+  std::string big(3 * reader_->incrChunkSize() + 17, 'z');
+  EXPECT_EQ(keys->request({{"id", 2}, {"do", "copy"}, {"text", big}}), json({{"id", 2}, {"ok", true}}));
+  auto large = reader_->read(5s);
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(valueOf(*large, "UTF8_STRING").size(), big.size());
+
+  EXPECT_EQ(keys->request({{"id", 3}, {"do", "copy"}}), json({{"id", 3}, {"ok", true}}));
+  auto empty = reader_->read(1s);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(valueOf(*empty, "UTF8_STRING"), "");
+}
+
+TEST_F(KeysOnX11, WhereWithoutAccessibilityBusNamesOnlyTheApp) {
+  auto keys = start();
+  EXPECT_EQ(keys->request({{"id", 1}, {"do", "where"}}),
+            json({{"id", 1}, {"app", nullptr}, {"caret", nullptr}, {"window", nullptr},
+                  {"editable", nullptr}}));
+  TargetWindow target(xvfb_.name());
+  EXPECT_EQ(keys->request({{"id", 2}, {"do", "where"}}),
+            json({{"id", 2}, {"app", "TestEditor"}, {"caret", nullptr}, {"window", nullptr},
+                  {"editable", nullptr}}));
+}
+
+}  // namespace
+}  // namespace orvik::keys

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/x11/display_connection.h"
+
+namespace platform::x11 {
+
+struct ScreenRect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ActiveWindow {
+  Window id = 0;
+  // GTK application id when the window names one, else the class of WM_CLASS.
+  std::optional<std::string> appId;
+  std::optional<ScreenRect> frame;  // in root-window coordinates
+};
+
+// The window the window manager calls active (_NET_ACTIVE_WINDOW on the root window); nullopt
+// when no window manager says so.
+std::optional<ActiveWindow> activeWindow(DisplayConnection& connection);
+
+}  // namespace platform::x11
