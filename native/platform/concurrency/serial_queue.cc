@@ -29,8 +29,9 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
-    // Immediate work sorts by submission order ahead of anything delayed into the future.
-    items_.emplace(std::make_pair(Clock::time_point::min(), seq_++), std::move(work));
+    // Keyed by the current time, so delayed work whose deadline has passed runs first,
+    // as a timer that already fired would have queued it.
+    items_.emplace(std::make_pair(clock_.now(), seq_++), std::move(work));
   }
   cv_.notify_all();
 }
@@ -54,17 +55,14 @@ void SerialQueue::run() {
       continue;
     }
     auto it = items_.begin();
-    if (it->first.first != Clock::time_point::min()) {
-      if (stopping_) return;  // only delayed work is left
-      auto deadline = it->first.first;
-      if (clock_.now() < deadline) {
-        auto first_key = it->first;
-        clock_.waitUntil(lock, cv_, deadline, [&] {
-          return stopping_ || items_.begin()->first < first_key ||
-                 clock_.now() >= deadline;
-        });
-        continue;
-      }
+    auto deadline = it->first.first;
+    if (clock_.now() < deadline) {
+      if (stopping_) return;  // only work delayed into the future is left
+      auto first_key = it->first;
+      clock_.waitUntil(lock, cv_, deadline, [&] {
+        return stopping_ || items_.begin()->first < first_key || clock_.now() >= deadline;
+      });
+      continue;
     }
     auto work = std::move(it->second);
     items_.erase(it);
