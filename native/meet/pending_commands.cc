@@ -12,8 +12,6 @@ void runRecord(const std::string&, const std::optional<std::string>&, bool room)
   notYet(room ? "record-room" : "record");
 }
 void runCheck() { notYet("check"); }
-void runPrepare() { notYet("prepare"); }
 void runVadStream(const std::string&) { notYet("vadstream"); }
-void runAnalysis(const std::string& command, const std::string&) { notYet(command); }
 
 }  // namespace orvik::meet

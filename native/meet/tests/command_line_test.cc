@@ -84,16 +84,27 @@ TEST(CommandLine, CommandsNotBuiltYetFailPlainly) {
       {{"record", dir.path / "r", "mic-uid"}, "record"},
       {{"record-room", dir.path / "r"}, "record-room"},
       {{"check"}, "check"},
-      {{"prepare"}, "prepare"},
       {{"vadstream", wav}, "vadstream"},
-      {{"vad", wav, "ignored", "too"}, "vad"},
-      {{"diarize", wav}, "diarize"},
   };
   for (const auto& [args, name] : cases) {
     auto r = meet(args);
     EXPECT_EQ(r.exitCode, 1) << name;
     EXPECT_EQ(r.err, name + " isn't available in this build\n");
   }
+}
+
+TEST(CommandLine, ModelCommandsWithoutTheEnginesFailPlainly) {
+  TempDir dir;
+  std::string wav = writeWav(dir.path / "ok.wav", 16000, 1, 1600);
+  auto r = meet({"vad", wav, "ignored", "too"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vad failed: voice activity detection isn't available in this build\n");
+  r = meet({"diarize", wav});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "diarize failed: speaker diarization isn't available in this build\n");
+  r = meet({"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "{\"error\":\"voice activity detection isn't available in this build\"}\n");
 }
 
 TEST(Samples, ReadsSixteenKilohertzMono) {

@@ -1,0 +1,53 @@
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "meet/command_line.h"
+#include "meet/commands.h"
+#include "meet/event_writer.h"
+#include "meet/speech_engines.h"
+#include "platform/base/error.h"
+
+namespace orvik::meet {
+namespace {
+
+std::string jsonArray(const std::vector<Object>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ",";
+    out += json(items[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+void runAnalysis(const std::string& command, const std::string& path) {
+  // The time includes fetching and loading the models.
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<Object> items;
+  try {
+    if (command == "vad") {
+      auto segmenter = speechEngines().loadSegmenter();
+      // Read after the model is loaded, so a wrong format is reported only then.
+      auto audio = samples(path);
+      for (const auto& s : segmenter->segmentSpeech(audio)) items.push_back(Object{{"start", s.start}, {"end", s.end}});
+    } else {
+      auto diarizer = speechEngines().prepareDiarizer();
+      for (const auto& s : diarizer->process(path)) {
+        items.push_back(Object{{"start", static_cast<double>(s.start)},
+                               {"end", static_cast<double>(s.end)},
+                               {"speaker", s.speaker}});
+      }
+    }
+  } catch (const std::exception& e) {
+    fail(command + " failed: " + platform::describe(e), 1);
+  }
+  std::cout << jsonArray(items) << std::flush;
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "%s in %.1fs, %d segments\n", command.c_str(), secs, static_cast<int>(items.size()));
+  std::fflush(stderr);
+}
+
+}  // namespace orvik::meet

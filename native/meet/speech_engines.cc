@@ -1,0 +1,46 @@
+#include "meet/speech_engines.h"
+
+#include <mutex>
+
+#include "platform/base/error.h"
+
+namespace orvik::meet {
+namespace {
+
+// Stands in while the program is built without the speech package's engines: every model
+// command fails with a plain reason instead of pretending to work.
+class MissingEngines : public SpeechEngines {
+ public:
+  std::unique_ptr<SpeechSegmenter> loadSegmenter() override {
+    throw platform::Error("voice activity detection isn't available in this build",
+                          platform::caseForm("notAvailable", "vad"));
+  }
+  std::unique_ptr<Diarizer> prepareDiarizer() override {
+    throw platform::Error("speaker diarization isn't available in this build",
+                          platform::caseForm("notAvailable", "diarization"));
+  }
+};
+
+std::mutex& enginesLock() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<SpeechEngines>& installed() {
+  static std::shared_ptr<SpeechEngines> e;
+  return e;
+}
+
+}  // namespace
+
+SpeechEngines& speechEngines() {
+  std::lock_guard lock(enginesLock());
+  if (!installed()) installed() = std::make_shared<MissingEngines>();
+  return *installed();
+}
+
+void setSpeechEngines(std::shared_ptr<SpeechEngines> engines) {
+  std::lock_guard lock(enginesLock());
+  installed() = std::move(engines);
+}
+
+}  // namespace orvik::meet

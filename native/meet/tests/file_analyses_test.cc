@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "meet/command_line.h"
+#include "meet/speech_engines.h"
+#include "meet/tests/in_child.h"
+#include "platform/base/error.h"
+
+namespace orvik::meet {
+namespace {
+
+using testing::inChild;
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "orvik-analyses-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::string writeWav(const std::filesystem::path& path, int rate, int frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> data(static_cast<size_t>(frames), 0.0f);
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return path.string();
+}
+
+// Scripted engines: segments to answer, or the error each step throws.
+struct FakeEngines : SpeechEngines {
+  std::vector<SpeechSegment> speech;
+  std::vector<SpeakerSegment> speakers;
+  std::string segmenterFails, diarizerFails, processFails;
+
+  struct Segmenter : SpeechSegmenter {
+    FakeEngines* e;
+    std::vector<SpeechSegment> segmentSpeech(const std::vector<float>&) override { return e->speech; }
+  };
+  struct Diar : Diarizer {
+    FakeEngines* e;
+    std::vector<SpeakerSegment> process(const std::string& path) override {
+      if (!e->processFails.empty()) throw platform::Error(e->processFails + " " + path, "x");
+      return e->speakers;
+    }
+  };
+  std::unique_ptr<SpeechSegmenter> loadSegmenter() override {
+    if (!segmenterFails.empty()) throw platform::Error(segmenterFails, "x");
+    auto s = std::make_unique<Segmenter>();
+    s->e = this;
+    return s;
+  }
+  std::unique_ptr<Diarizer> prepareDiarizer() override {
+    if (!diarizerFails.empty()) throw platform::Error(diarizerFails, "x");
+    auto d = std::make_unique<Diar>();
+    d->e = this;
+    return d;
+  }
+};
+
+testing::ChildResult run(std::shared_ptr<FakeEngines> engines, std::vector<std::string> args) {
+  args.insert(args.begin(), "orvik-meet");
+  return inChild([&] {
+    setSpeechEngines(engines);
+    return runMain(args);
+  });
+}
+
+class Analyses : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string wav = writeWav(dir.path / "talk.wav", 16000, 20000);
+  std::shared_ptr<FakeEngines> engines = std::make_shared<FakeEngines>();
+};
+
+TEST_F(Analyses, VadWritesTheSegmentsUnroundedAndATimingLine) {
+  engines->speech = {{0.5, 1.25}, {2.0, 3.1234567}};
+  auto r = run(engines, {"vad", wav, "ignored"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, R"([{"end":1.25,"start":0.5},{"end":3.1234567,"start":2.0}])");
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(r.err, "vad in [0-9]+\\.[0-9]s, 2 segments\n")) << r.err;
+}
+
+TEST_F(Analyses, VadWithoutSpeechIsAnEmptyArray) {
+  auto r = run(engines, {"vad", wav});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "[]");
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(r.err, "vad in [0-9]+\\.[0-9]s, 0 segments\n")) << r.err;
+}
+
+TEST_F(Analyses, VadFailuresGoToStandardErrorWithExitCode1) {
+  std::string cd = writeWav(dir.path / "cd.wav", 44100, 100);
+  struct Case {
+    std::string name, segmenterFails, file, err;
+  };
+  const std::vector<Case> cases{
+      // The model loads before the file is read: its failure wins over a wrong format.
+      {"model", "no model here", cd, "vad failed: no model here\n"},
+      {"format", "", cd, "cd.wav: not 16 kHz mono\n"},
+      {"missing file", "", (dir.path / "none.wav").string(), "vad failed: "},
+  };
+  for (const auto& c : cases) {
+    engines->segmenterFails = c.segmenterFails;
+    auto r = run(engines, {"vad", c.file});
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
+    EXPECT_EQ(r.err.back(), '\n') << c.name;
+  }
+}
+
+TEST_F(Analyses, DiarizeWritesWidenedTimesAndSpeakers) {
+  engines->speakers = {{1.23f, 2.5f, "S1"}, {2.5f, 4.0f, "speaker/2"}};
+  auto r = run(engines, {"diarize", wav});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            R"([{"end":2.5,"speaker":"S1","start":1.2300000190734863},)"
+            R"({"end":4.0,"speaker":"speaker\/2","start":2.5}])");
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(r.err, "diarize in [0-9]+\\.[0-9]s, 2 segments\n")) << r.err;
+}
+
+TEST_F(Analyses, DiarizeFailuresNameTheCommand) {
+  engines->processFails = "The file couldn't be opened:";
+  auto r = run(engines, {"diarize", "/nonexistent/x.wav"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "diarize failed: The file couldn't be opened: /nonexistent/x.wav\n");
+
+  engines->diarizerFails = "download failed";
+  r = run(engines, {"diarize", wav});
+  EXPECT_EQ(r.err, "diarize failed: download failed\n");
+}
+
+TEST_F(Analyses, PrepareReadiesBothModelSetsOrReportsTheFirstFailure) {
+  auto r = run(engines, {"prepare"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "{\"ready\":true}\n");
+
+  engines->diarizerFails = "diarizer / offline";
+  r = run(engines, {"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "{\"error\":\"diarizer \\/ offline\"}\n");
+
+  // The diarization models are not fetched once the speech model failed.
+  engines->segmenterFails = "no vad";
+  r = run(engines, {"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "{\"error\":\"no vad\"}\n");
+}
+
+}  // namespace
+}  // namespace orvik::meet
