@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "meet/commands.h"
 #include "meet/event_writer.h"
 #include "meet/speech_engines.h"
+#include "meet/speech_model_loader.h"
+#include "meet/track.h"
+#include "meet/vad_runner.h"
 #include "platform/base/error.h"
 
 namespace orvik::meet {
@@ -48,6 +52,26 @@ void runAnalysis(const std::string& command, const std::string& path) {
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::fprintf(stderr, "%s in %.1fs, %d segments\n", command.c_str(), secs, static_cast<int>(items.size()));
   std::fflush(stderr);
+}
+
+void runVadStream(const std::string& path) {
+  std::vector<float> audio;
+  try {
+    audio = samples(path);
+  } catch (const std::exception& e) {
+    emit(Object{{"error", platform::describe(e)}});
+    std::_Exit(1);
+  }
+  // A model that fails to load is the runner's to handle: it writes no pieces.
+  auto model = SpeechModelLoader::start([] { return speechEngines().loadSpeechModel(); });
+  VadRunner runner("me", model->load());
+  const size_t n = audio.size();
+  // Fed as a recording's track feeds it: whole chunks only, then a flush at the full length.
+  for (size_t at = 0; at + Track::kChunk <= n; at += Track::kChunk)
+    runner.send(VadRunner::Msg::chunk(std::vector<float>(audio.begin() + at, audio.begin() + at + Track::kChunk)));
+  runner.send(VadRunner::Msg::flush(static_cast<int64_t>(n)));
+  runner.finish();
+  runner.waitDone();
 }
 
 }  // namespace orvik::meet

@@ -11,10 +11,12 @@ namespace {
 // command fails with a plain reason instead of pretending to work.
 class MissingEngines : public SpeechEngines {
  public:
-  std::unique_ptr<SpeechSegmenter> loadSegmenter() override {
-    throw platform::Error("voice activity detection isn't available in this build",
-                          platform::caseForm("notAvailable", "vad"));
+  static platform::Error noVad() {
+    return platform::Error("voice activity detection isn't available in this build",
+                           platform::caseForm("notAvailable", "vad"));
   }
+  std::unique_ptr<SpeechSegmenter> loadSegmenter() override { throw noVad(); }
+  std::shared_ptr<SpeechModel> loadSpeechModel() override { throw noVad(); }
   std::unique_ptr<Diarizer> prepareDiarizer() override {
     throw platform::Error("speaker diarization isn't available in this build",
                           platform::caseForm("notAvailable", "diarization"));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "meet/speech_model.h"
+
 namespace orvik::meet {
 
 // What the one-shot commands need of the speech package: voice-activity segmentation and
@@ -42,6 +44,8 @@ class SpeechEngines {
   virtual ~SpeechEngines() = default;
   // Loads the voice-activity model with its default settings, fetching it when missing. Throws.
   virtual std::unique_ptr<SpeechSegmenter> loadSegmenter() = 0;
+  // The same model as a live detector for the piece runners. Throws.
+  virtual std::shared_ptr<SpeechModel> loadSpeechModel() = 0;
   // Fetches (when missing) and loads the diarization models into the default models directory.
   // Throws.
   virtual std::unique_ptr<Diarizer> prepareDiarizer() = 0;

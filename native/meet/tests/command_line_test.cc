@@ -76,21 +76,43 @@ TEST(CommandLine, AnswersUsageWithExitCode2) {
   }
 }
 
-TEST(CommandLine, CommandsNotBuiltYetFailPlainly) {
+TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
   TempDir dir;
-  std::string wav = writeWav(dir.path / "ok.wav", 16000, 1, 1600);
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{"record", dir.path / "r"}, "record"},
-      {{"record", dir.path / "r", "mic-uid"}, "record"},
-      {{"record-room", dir.path / "r"}, "record-room"},
-      {{"check"}, "check"},
-      {{"vadstream", wav}, "vadstream"},
+  const std::string noVad = R"({"warn":"no vad: voice activity detection isn't available in this build"})";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> lines;
   };
-  for (const auto& [args, name] : cases) {
-    auto r = meet(args);
-    EXPECT_EQ(r.exitCode, 1) << name;
-    EXPECT_EQ(r.err, name + " isn't available in this build\n");
+  const std::vector<Case> cases{
+      {{"record", dir.path / "r"},
+       1,
+       {R"({"warn":"me: couldn't start the mic: no input device"})", R"({"warn":"them: no output device"})",
+        R"({"error":"nothing to record: the mic didn't start and the call's sound didn't start"})"}},
+      {{"record-room", dir.path / "r", "some-mic"},
+       1,
+       {R"({"warn":"me: couldn't start the mic: no input device"})",
+        R"({"error":"nothing to record: the mic didn't start"})"}},
+      {{"check"}, 0, {R"({"error":"no output device","heard":false})"}},
+  };
+  for (const auto& c : cases) {
+    auto r = meet(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << c.args[0];
+    std::string expected;
+    for (const auto& l : c.lines) expected += l + "\n";
+    // The failed model load is reported from its own thread, at any point before the exit.
+    std::string out = r.out;
+    auto at = out.find(noVad + "\n");
+    if (at != std::string::npos) out.erase(at, noVad.size() + 1);
+    EXPECT_EQ(out, expected) << c.args[0];
   }
+  // Both files are removed when nothing could be recorded.
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "r" / "me.wav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "r" / "them.wav"));
+
+  auto r = meet({"record", "/proc/orvik/r"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find(R"({"error":"can't write in \/proc\/orvik\/r: )"), std::string::npos) << r.out;
 }
 
 TEST(CommandLine, ModelCommandsWithoutTheEnginesFailPlainly) {

@@ -35,6 +35,23 @@ std::string writeWav(const std::filesystem::path& path, int rate, int frames) {
   return path.string();
 }
 
+// Speech from the first sample on; every scored chunk is noted on standard error.
+struct NotingModel : SpeechModel {
+  struct Stream : SpeechStream {
+    int64_t processed = 0;
+    std::optional<SpeechEvent> process(const std::vector<float>& chunk) override {
+      std::fprintf(stderr, "chunk %zu\n", chunk.size());
+      bool first = processed == 0;
+      processed += static_cast<int64_t>(chunk.size());
+      if (first) return SpeechEvent{SpeechEvent::Kind::speechStart, 0};
+      return std::nullopt;
+    }
+    int64_t processedSamples() const override { return processed; }
+    void reset() override { processed = 0; }
+  };
+  std::unique_ptr<SpeechStream> openStream(const StreamSettings&) override { return std::make_unique<Stream>(); }
+};
+
 // Scripted engines: segments to answer, or the error each step throws.
 struct FakeEngines : SpeechEngines {
   std::vector<SpeechSegment> speech;
@@ -57,6 +74,10 @@ struct FakeEngines : SpeechEngines {
     auto s = std::make_unique<Segmenter>();
     s->e = this;
     return s;
+  }
+  std::shared_ptr<SpeechModel> loadSpeechModel() override {
+    if (!segmenterFails.empty()) throw platform::Error(segmenterFails, "x");
+    return std::make_shared<NotingModel>();
   }
   std::unique_ptr<Diarizer> prepareDiarizer() override {
     if (!diarizerFails.empty()) throw platform::Error(diarizerFails, "x");
@@ -154,6 +175,42 @@ TEST_F(Analyses, PrepareReadiesBothModelSetsOrReportsTheFirstFailure) {
   r = run(engines, {"prepare"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "{\"error\":\"no vad\"}\n");
+}
+
+TEST_F(Analyses, VadStreamFeedsWholeChunksThenFlushesAtTheFullLength) {
+  struct Case {
+    int frames;
+    std::string out, err;
+  };
+  const std::vector<Case> cases{
+      {10000, "{\"piece\":{\"end\":0.63,\"side\":\"me\",\"start\":0.0}}\n", "chunk 4096\nchunk 4096\n"},
+      {4095, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string file = writeWav(dir.path / ("s" + std::to_string(c.frames) + ".wav"), 16000, c.frames);
+    auto r = run(engines, {"vadstream", file});
+    EXPECT_EQ(r.exitCode, 0) << c.frames;
+    EXPECT_EQ(r.out, c.out) << c.frames;
+    EXPECT_EQ(r.err, c.err) << c.frames;
+  }
+}
+
+TEST_F(Analyses, VadStreamFailures) {
+  // A model that cannot load writes no pieces and still ends normally.
+  engines->segmenterFails = "no model";
+  auto r = run(engines, {"vadstream", wav});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+
+  // An unreadable file is an error line on standard output; a wrong format is plain text.
+  r = run(engines, {"vadstream", (dir.path / "none.wav").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  std::string cd = writeWav(dir.path / "cd.wav", 44100, 100);
+  r = run(engines, {"vadstream", cd});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "cd.wav: not 16 kHz mono\n");
 }
 
 }  // namespace

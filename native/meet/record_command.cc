@@ -1,0 +1,149 @@
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <system_error>
+#include <thread>
+
+#include "meet/commands.h"
+#include "meet/device_queries.h"
+#include "meet/event_writer.h"
+#include "meet/recording.h"
+#include "meet/speech_engines.h"
+#include "platform/base/error.h"
+
+namespace orvik::meet {
+
+using platform::audio::BufferList;
+using platform::audio::Permission;
+
+platform::SerialQueue& ctl() {
+  // Never destroyed: listeners and delayed work may still be queued while the process exits.
+  static auto* queue = new platform::SerialQueue("orvik.meet.ctl");
+  return *queue;
+}
+
+namespace {
+
+double hundredths(double x) { return std::round(x * 100) / 100; }
+
+[[noreturn]] void exitWithError(const std::string& text) {
+  emit(Object{{"error", text}});
+  std::_Exit(1);
+}
+
+bool askMicPermission() {
+  auto& a = audio();
+  Permission p = a.microphonePermission();
+  if (p != Permission::notDetermined) return p == Permission::authorized;
+  auto answer = std::make_shared<std::promise<bool>>();
+  auto future = answer->get_future();
+  auto once = std::make_shared<std::once_flag>();
+  a.requestMicrophonePermission([answer, once](bool granted) {
+    std::call_once(*once, [&] { answer->set_value(granted); });
+  });
+  return future.get();
+}
+
+CaptureCallback feed(std::shared_ptr<Track> track) {
+  return [track](const BufferList& list, std::optional<double> time, CaptureClock clock) {
+    if (auto c = copy(list)) track->add(std::move(*c), time, clock);
+  };
+}
+
+}  // namespace
+
+void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
+  signal(SIGPIPE, SIG_IGN);
+  auto* rec = new Recording;  // lives until the process exits
+  std::error_code ec;
+  rec->dir = std::filesystem::absolute(dirArg, ec);
+  if (ec) rec->dir = dirArg;
+  rec->mic = mic;
+  rec->room = room;
+
+  rec->model = SpeechModelLoader::start([] { return speechEngines().loadSpeechModel(); });
+  // Reports a failed load without holding up start-up.
+  std::thread([model = rec->model] {
+    if (auto error = model->failure()) emit(Object{{"warn", "no vad: " + *error}});
+  }).detach();
+
+  try {
+    std::filesystem::create_directories(rec->dir);
+    rec->me = std::make_shared<Track>("me", rec->dir, rec->model->load());
+    rec->them = std::make_shared<Track>("them", rec->dir, rec->model->load());
+  } catch (const std::filesystem::filesystem_error& e) {
+    exitWithError("can't write in " + rec->dir.string() + ": " + e.code().message());
+  } catch (const std::exception& e) {
+    exitWithError("can't write in " + rec->dir.string() + ": " + platform::describe(e));
+  }
+
+  rec->micAllowed = askMicPermission();
+  rec->microphone = std::make_unique<Mic>(feed(rec->me));
+  if (rec->micAllowed) {
+    std::string lastError;
+    for (int attempt = 1; attempt <= 4 && !rec->micStarted; ++attempt) {
+      if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      try {
+        ctl().sync([rec] { rec->startMic(); });
+        rec->micStarted = true;
+      } catch (const std::exception& e) {
+        lastError = platform::describe(e);
+      }
+    }
+    if (!rec->micStarted) emit(Object{{"warn", "me: couldn't start the mic: " + lastError}});
+  }
+
+  rec->tap = std::make_unique<Tap>(feed(rec->them));
+  if (!room) {
+    try {
+      rec->tap->build();
+      rec->tapStarted = true;
+    } catch (const std::exception& e) {
+      rec->tap->stop();
+      emit(Object{{"warn", "them: " + platform::describe(e)}});
+    }
+  }
+
+  if (!rec->tapStarted && !rec->micStarted) {
+    rec->model->abandon();
+    rec->me->finish();
+    rec->them->finish();
+    std::error_code ignored;
+    std::filesystem::remove(rec->me->url(), ignored);
+    std::filesystem::remove(rec->them->url(), ignored);
+    std::string reason = rec->micAllowed ? "the mic didn't start" : "the mic isn't allowed";
+    if (!room) reason += " and the call's sound didn't start";
+    exitWithError("nothing to record: " + reason);
+  }
+
+  emit(Object{{"ready", true}, {"mic", rec->micStarted}, {"them", rec->tapStarted}});
+  emit(Object{{"output", outputInfo()}});
+
+  rec->installListeners();
+  rec->startInputReader(0);
+  rec->installSignals();
+  rec->startLevelClock();
+  while (true) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void Recording::stop() {
+  if (stopped) return;
+  stopped = true;
+  // A model that is about to be ready still scores the waiting chunks; one still downloading is
+  // given up, so stopping never waits minutes for a download.
+  model->load().wait_for(std::chrono::seconds(3));
+  model->abandon();
+  if (micStarted) microphone->stop();
+  if (tapStarted) tap->stop();
+  me->finish();
+  them->finish();
+  double secs = std::max(me->level().second, them->level().second);
+  emit(Object{{"stopped", Object{{"secs", hundredths(secs)},
+                                 {"gaps", Object{{"me", hundredths(me->gaps())}, {"them", hundredths(them->gaps())}}}}}});
+  std::_Exit(0);
+}
+
+}  // namespace orvik::meet

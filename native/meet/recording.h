@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "meet/mic.h"
+#include "meet/speech_model_loader.h"
+#include "meet/tap.h"
+#include "meet/track.h"
+#include "platform/audio/audio_system.h"
+#include "platform/concurrency/serial_queue.h"
+
+namespace orvik::meet {
+
+// The serial queue every change of the microphone, the tap, the pause state and stop runs on.
+platform::SerialQueue& ctl();
+
+// State of one recording, alive until the process exits. The flags are read and written only on
+// ctl(), except that start-up sets micStarted and tapStarted before any handler exists.
+struct Recording {
+  std::filesystem::path dir;
+  std::optional<std::string> mic;  // the UID asked for
+  bool room = false;
+
+  std::shared_ptr<SpeechModelLoader> model;
+  std::shared_ptr<Track> me, them;
+  bool micAllowed = false;
+  std::unique_ptr<Mic> microphone;
+  std::unique_ptr<Tap> tap;
+
+  bool stopped = false;
+  bool micStarted = false;
+  bool tapStarted = false;
+  bool warnedMissingMic = false;
+  std::set<platform::audio::DeviceId> rateListened;
+
+  // (Re)starts the microphone on the device asked for or the default one and reports it.
+  // Throws CaptureError. On ctl().
+  void startMic();
+  // The device the microphone should run on now.
+  platform::audio::DeviceId wantedMic();
+  // One try of startMic 0.4 s from now; on failure the next, up to attempt 6.
+  void restartMic(int attempt);
+
+  // Device listeners, all delivered on ctl().
+  void installListeners();
+  // "pause", "resume", "stop" lines from `fd`; its end stops the recording.
+  void startInputReader(int fd);
+  // SIGTERM and SIGINT stop the recording.
+  void installSignals();
+  // A "level" line every second.
+  void startLevelClock();
+
+  // Ends the recording: one "stopped" line, closed files, exit 0. On ctl(); a later call does
+  // nothing.
+  void stop();
+};
+
+}  // namespace orvik::meet
