@@ -57,6 +57,7 @@ CaptureCallback feed(std::shared_ptr<Track> track) {
 
 void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
   signal(SIGPIPE, SIG_IGN);
+  catchStopSignals();
   auto* rec = new Recording;  // lives until the process exits
   std::error_code ec;
   rec->dir = std::filesystem::absolute(dirArg, ec);

@@ -18,6 +18,10 @@ namespace orvik::meet {
 // The serial queue every change of the microphone, the tap, the pause state and stop runs on.
 platform::SerialQueue& ctl();
 
+// Catches SIGTERM and SIGINT from the start of a recording on, so neither can end the process
+// before its files are closed; they take effect once installSignals() runs.
+void catchStopSignals();
+
 // State of one recording, alive until the process exits. The flags are read and written only on
 // ctl(), except that start-up sets micStarted and tapStarted before any handler exists.
 struct Recording {
@@ -49,7 +53,7 @@ struct Recording {
   void installListeners();
   // "pause", "resume", "stop" lines from `fd`; its end stops the recording.
   void startInputReader(int fd);
-  // SIGTERM and SIGINT stop the recording.
+  // SIGTERM and SIGINT (also those caught since start-up) stop the recording.
   void installSignals();
   // A "level" line every second.
   void startLevelClock();

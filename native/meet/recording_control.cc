@@ -145,8 +145,20 @@ void Recording::startInputReader(int fd) {
   }).detach();
 }
 
+void catchStopSignals() {
+  if (g_signalPipe[0] >= 0 || ::pipe(g_signalPipe) != 0) return;
+  for (int sig : {SIGTERM, SIGINT}) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
 void Recording::installSignals() {
-  if (g_signalPipe[0] < 0 && ::pipe(g_signalPipe) != 0) return;
+  catchStopSignals();
+  // Signals caught since start-up wait in the pipe and stop the recording now.
   std::thread([this] {
     unsigned char b;
     while (true) {
@@ -156,13 +168,6 @@ void Recording::installSignals() {
       ctl().async([this] { stop(); });
     }
   }).detach();
-  for (int sig : {SIGTERM, SIGINT}) {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
-  }
 }
 
 void Recording::startLevelClock() {

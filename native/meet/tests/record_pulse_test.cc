@@ -1,0 +1,205 @@
+// orvik-meet record as the desktop application runs it, against a private PulseAudio daemon:
+// a null sink stands for the speakers (its sound is the call's side) and a source remapped from
+// a second null sink stands for the microphone, so the test can play into either side.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "meet/tests/live_process.h"
+#include "platform/audio/testing/pulse_daemon.h"
+
+namespace orvik::meet {
+namespace {
+
+using platform::audio::testing::PulseDaemon;
+using testing::LiveProcess;
+using namespace std::chrono_literals;
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "orvik-record-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+struct WavInfo {
+  SF_INFO info{};
+  float peak = 0;
+};
+
+std::optional<WavInfo> readWav(const std::filesystem::path& path) {
+  WavInfo w;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
+  if (!f) return std::nullopt;
+  std::vector<float> data(static_cast<size_t>(w.info.frames * w.info.channels));
+  sf_readf_float(f, data.data(), w.info.frames);
+  sf_close(f);
+  for (float v : data) w.peak = std::max(w.peak, std::fabs(v));
+  return w;
+}
+
+void writeTone(const std::filesystem::path& path, double seconds) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> data(static_cast<size_t>(seconds * 48000));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+  sf_writef_float(f, data.data(), static_cast<sf_count_t>(data.size()));
+  sf_close(f);
+}
+
+class RecordPulse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PulseDaemon::Options o;
+    o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
+                 "module-null-sink sink_name=other_out sink_properties=device.description=Headset",
+                 "module-null-sink sink_name=micfeed sink_properties=device.description=Feed",
+                 "module-null-source source_name=builtin_mic description=Builtin"};
+    daemon_ = PulseDaemon::start(o);
+    deskModule_ = daemon_->loadModule("module-remap-source",
+                                      "source_name=desk master=micfeed.monitor source_properties=device.description=Desk");
+    daemon_->pactlOk({"set-default-sink", "speakers"});
+    daemon_->pactlOk({"set-default-source", "builtin_mic"});
+    tone_ = dir_.path / "tone.wav";
+    writeTone(tone_, 1.5);
+  }
+
+  std::unique_ptr<LiveProcess> record(std::vector<std::string> args) {
+    args.insert(args.begin(), ORVIK_MEET_PROGRAM);
+    return std::make_unique<LiveProcess>(args, daemon_->clientEnvironment());
+  }
+  void play(const std::string& sink) { players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()})); }
+  void TearDown() override {
+    for (pid_t p : players_) platform::audio::testing::stopProcess(p);
+  }
+
+  TempDir dir_;
+  std::filesystem::path tone_;
+  std::unique_ptr<PulseDaemon> daemon_;
+  uint32_t deskModule_ = 0;
+  std::vector<pid_t> players_;
+};
+
+TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
+  auto rec = record({"record", (dir_.path / "call").string(), "desk"});
+  EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
+  EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  EXPECT_EQ(rec->readLine(), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
+
+  play("speakers");
+  play("micfeed");
+  // Both sides are heard in the level ticks.
+  bool heardMe = false, heardThem = false;
+  for (int i = 0; i < 6 && !(heardMe && heardThem); ++i) {
+    auto level = rec->waitFor("\"level\"", 3s);
+    ASSERT_TRUE(level) << rec->errors();
+    heardMe = heardMe || level->find("\"me\":0.0,") == std::string::npos;
+    heardThem = heardThem || level->find("\"them\":0.0}") == std::string::npos;
+  }
+  EXPECT_TRUE(heardMe && heardThem);
+
+  rec->send("  pause\t\n");
+  std::this_thread::sleep_for(1500ms);
+  rec->send("Pause\nresume\n");
+  std::this_thread::sleep_for(500ms);
+  rec->send("stop\n");
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+  EXPECT_TRUE(stopped->rfind(R"({"stopped":{"gaps":{"me":)", 0) == 0) << *stopped;
+
+  for (const char* side : {"me.wav", "them.wav"}) {
+    auto wav = readWav(dir_.path / "call" / side);
+    ASSERT_TRUE(wav) << side;
+    EXPECT_EQ(wav->info.samplerate, 16000) << side;
+    EXPECT_EQ(wav->info.channels, 1) << side;
+    EXPECT_EQ(wav->info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << side;
+    EXPECT_GT(wav->info.frames, 8000) << side;
+    EXPECT_GT(wav->peak, 0.05f) << side;
+  }
+}
+
+TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
+  struct Case {
+    std::string name;
+    std::function<void(LiveProcess&)> stop;
+  };
+  const std::vector<Case> cases{
+      {"stop line", [](LiveProcess& p) { p.send("stop\n"); }},
+      {"end of input", [](LiveProcess& p) { p.closeInput(); }},
+      {"SIGTERM", [](LiveProcess& p) { p.signal(SIGTERM); }},
+      {"SIGINT", [](LiveProcess& p) { p.signal(SIGINT); }},
+      {"stop and SIGTERM together",
+       [](LiveProcess& p) {
+         p.send("stop\n");
+         p.signal(SIGTERM);
+       }},
+  };
+  for (const auto& c : cases) {
+    auto out = dir_.path / ("r-" + std::to_string(&c - cases.data()));
+    auto rec = record({"record-room", out.string()});
+    ASSERT_TRUE(rec->waitFor("\"ready\"")) << c.name;
+    c.stop(*rec);
+    EXPECT_EQ(rec->wait(), 0) << c.name;
+    int stoppedLines = 0;
+    for (const auto& l : rec->lines()) stoppedLines += l.rfind("{\"stopped\":", 0) == 0;
+    EXPECT_EQ(stoppedLines, 1) << c.name;
+    for (const char* side : {"me.wav", "them.wav"}) {
+      auto wav = readWav(out / side);
+      ASSERT_TRUE(wav) << c.name << " " << side;
+      EXPECT_EQ(wav->info.samplerate, 16000);
+    }
+    // Only the microphone is recorded in a room.
+    EXPECT_EQ(readWav(out / "them.wav")->info.frames, 0) << c.name;
+  }
+}
+
+TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
+  auto rec = record({"record", (dir_.path / "call").string(), "desk"});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+
+  // The microphone asked for goes: the default takes over, with one warning.
+  daemon_->unloadModule(deskModule_);
+  EXPECT_EQ(rec->waitFor("\"warn\":\"me:"), R"({"warn":"me: the mic picked isn't here: the Mac's default"})");
+  EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Builtin","picked":false}})");
+
+  // It comes back: the recording moves to it.
+  deskModule_ = daemon_->loadModule("module-remap-source",
+                                    "source_name=desk master=micfeed.monitor source_properties=device.description=Desk");
+  EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
+
+  daemon_->pactlOk({"set-default-sink", "other_out"});
+  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
+
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
+  int warnings = 0;
+  for (const auto& l : rec->lines()) warnings += l.find("the mic picked isn't here") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(RecordPulse, CheckHearsItsOwnToneThroughTheTap) {
+  auto check = record({"check"});
+  EXPECT_EQ(check->readLine(5s), R"({"heard":true})");
+  EXPECT_EQ(check->wait(), 0);
+}
+
+TEST_F(RecordPulse, CheckWithoutAnOutputReportsTheTapError) {
+  daemon_->pactlOk({"unload-module", "module-null-sink"});
+  auto check = record({"check"});
+  EXPECT_EQ(check->readLine(5s), R"({"error":"no output device","heard":false})");
+  EXPECT_EQ(check->wait(), 0);
+}
+
+}  // namespace
+}  // namespace orvik::meet
