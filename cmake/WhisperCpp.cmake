@@ -36,7 +36,7 @@ set(GGML_CUDA OFF)
 set(GGML_METAL OFF)
 set(GGML_VULKAN OFF)
 set(GGML_OPENCL OFF)
-set(GGML_OPENMP OFF)
+set(GGML_OPENMP ON)
 set(GGML_CCACHE OFF)
 # Not tuned to the build host: AVX2/FMA/F16C baseline, so the binary runs on every machine of
 # this class rather than only on the CPU that compiled it.

@@ -51,6 +51,10 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+// ggml's OpenMP threads otherwise spin at every barrier; on a test machine busy with other
+// tests that turns a request of milliseconds into seconds. Set before fork: the child inherits it.
+void quietOpenMpThreads() { ::setenv("OMP_WAIT_POLICY", "passive", 1); }
+
 std::vector<char*> argvFor(std::vector<std::string>& full) {
   std::vector<char*> argv;
   for (auto& a : full) argv.push_back(a.data());
@@ -80,6 +84,7 @@ RunResult runPelk(const std::vector<std::string>& args, const std::string& input
   std::vector<std::string> full = {PELK_WHISPER_PROGRAM};
   full.insert(full.end(), args.begin(), args.end());
   auto argv = argvFor(full);
+  quietOpenMpThreads();
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -110,6 +115,7 @@ PelkSession::PelkSession(const std::vector<std::string>& args, const std::string
   std::vector<std::string> full = {PELK_WHISPER_PROGRAM};
   full.insert(full.end(), args.begin(), args.end());
   auto argv = argvFor(full);
+  quietOpenMpThreads();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {

@@ -12,7 +12,7 @@ namespace pelk::testing {
 namespace {
 
 constexpr int32_t kVocab = 51865;  // multilingual: 99 language tokens
-constexpr int32_t kAudioCtx = 1500;
+constexpr int32_t kAudioCtx = 64;  // a short encoder window keeps each request cheap
 constexpr int32_t kState = 64;
 constexpr int32_t kTextCtx = 448;
 constexpr int32_t kMels = 80;
