@@ -23,6 +23,23 @@ void quiet(ggml_log_level level, const char* text, void* /*userData*/) {
   if (loud) std::fputs(text, stderr);
 }
 
+namespace {
+
+// The library's spectrogram mirrors the first 200 samples (half an FFT frame) into its start
+// padding without checking the length, so shorter audio would be read past its end. Silence
+// appended up to 201 samples gives the same frame count and what the library pads with anyway.
+constexpr size_t kMinimumSamples = 201;
+
+const std::vector<float>& readableByMel(const std::vector<float>& samples,
+                                        std::vector<float>& padded) {
+  if (samples.size() >= kMinimumSamples) return samples;
+  padded = samples;
+  padded.resize(kMinimumSamples, 0.0f);
+  return padded;
+}
+
+}  // namespace
+
 std::unique_ptr<WhisperRecognizer> WhisperRecognizer::load(const std::string& modelPath,
                                                            bool useAne) {
   whisper_context_params params = whisper_context_default_params();
@@ -39,8 +56,10 @@ int WhisperRecognizer::languageId(const std::string& name) { return whisper_lang
 
 int WhisperRecognizer::maxLanguageId() { return whisper_lang_max_id(); }
 
-bool WhisperRecognizer::detectLanguages(const std::vector<float>& samples, int threads,
+bool WhisperRecognizer::detectLanguages(const std::vector<float>& audio, int threads,
                                         std::vector<float>& probabilities) {
+  std::vector<float> padded;
+  const std::vector<float>& samples = readableByMel(audio, padded);
   if (samples.size() > static_cast<size_t>(INT_MAX)) return false;
   if (whisper_pcm_to_mel(context_, samples.data(), static_cast<int>(samples.size()), threads) != 0) {
     return false;
@@ -49,10 +68,12 @@ bool WhisperRecognizer::detectLanguages(const std::vector<float>& samples, int t
   return whisper_lang_auto_detect(context_, 0, threads, probabilities.data()) >= 0;
 }
 
-std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float>& samples,
+std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float>& audio,
                                                          const std::string& prompt,
                                                          const std::string& language,
                                                          int threads) {
+  std::vector<float> padded;
+  const std::vector<float>& samples = readableByMel(audio, padded);
   // The library counts samples in an int.
   if (samples.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);

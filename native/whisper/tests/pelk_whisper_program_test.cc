@@ -115,8 +115,9 @@ TEST_F(PelkWhisperProgram, LanguageChoiceAmongCandidates) {
 TEST_F(PelkWhisperProgram, BadRequestsAndMissingAudio) {
   const auto out = replies(std::string("\n") + "1\ten\tx\n" + "1\ten\t\t" + kAudio + "\textra\n" +
                            request("5", "en", "", "") + request("6", "en", "", "AA==") +
-                           request("7", "en", "", base64(std::string(3, '\0'))));
-  ASSERT_EQ(out.size(), 6u);
+                           request("7", "en", "", base64(std::string(3, '\0'))) +
+                           request("8", "en,de", "", base64(std::string(3, '\0'))));
+  ASSERT_EQ(out.size(), 7u);
   EXPECT_EQ(out[0], R"({"error":"bad request"})");
   EXPECT_EQ(out[1], R"({"error":"bad request"})");
   EXPECT_EQ(out[2], R"({"error":"bad request"})");
@@ -124,6 +125,9 @@ TEST_F(PelkWhisperProgram, BadRequestsAndMissingAudio) {
   EXPECT_EQ(out[4], R"({"id":6,"error":"no audio"})");
   // One sample is too short to decode anything, but it is a request that succeeds.
   EXPECT_EQ(out[5], success("7", "\"\"", "en"));
+  // Detection over a single sample still answers (the sanitizer build checks it reads nothing
+  // past the audio).
+  EXPECT_THAT(out[6], ::testing::StartsWith(R"({"id":8,"text":"",)"));
 }
 
 TEST_F(PelkWhisperProgram, IdIsParsedLikeAtolAndClamped) {
