@@ -15,25 +15,25 @@ cache="$root/.cache/npm"
 mkdir -p "$cache"
 
 for entry in "${PACKAGES[@]}"; do
-  read -r spec integrity <<<"$entry"
-  dest="$cache/$spec"
+  read -r pkg integrity <<<"$entry"
+  dest="$cache/$pkg"
   stamp="$dest/.integrity"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$integrity" ]; then
     continue
   fi
-  echo "fetch-npm-deps: fetching $spec" >&2
+  echo "fetch-npm-deps: fetching $pkg" >&2
   work="$(mktemp -d "$cache/.fetch.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
-  # A registry spec: npm only downloads the tarball, it runs none of the package's scripts.
-  tarball_name="$(cd "$work" && npm pack --ignore-scripts --silent "$spec" | tail -n 1)"
+  # A registry package: npm only downloads the tarball, it runs none of the package's scripts.
+  tarball_name="$(cd "$work" && npm pack --ignore-scripts --silent "$pkg" | tail -n 1)"
   tarball="$work/$tarball_name"
   if [ ! -f "$tarball" ]; then
-    echo "fetch-npm-deps: npm pack gave no tarball for $spec" >&2
+    echo "fetch-npm-deps: npm pack gave no tarball for $pkg" >&2
     exit 1
   fi
   actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
   if [ "$actual" != "$integrity" ]; then
-    echo "fetch-npm-deps: integrity mismatch for $spec" >&2
+    echo "fetch-npm-deps: integrity mismatch for $pkg" >&2
     echo "  pinned: $integrity" >&2
     echo "  got:    $actual" >&2
     exit 1
@@ -46,5 +46,5 @@ for entry in "${PACKAGES[@]}"; do
   mv "$work/unpacked" "$dest"
   rm -rf "$work"
   trap - EXIT
-  echo "fetch-npm-deps: $spec ready in ${dest#"$root"/}" >&2
+  echo "fetch-npm-deps: $pkg ready in ${dest#"$root"/}" >&2
 done
