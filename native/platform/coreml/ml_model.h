@@ -9,6 +9,7 @@
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "platform/coreml/ml_model_description.h"
+#include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/ml_state.h"
 
 namespace coreml {

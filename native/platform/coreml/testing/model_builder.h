@@ -73,14 +73,14 @@ inline Arg bools(std::vector<bool> v) { return Arg(std::move(v)); }
 inline Arg tuple(std::vector<Var> v) { return Arg(std::move(v)); }
 
 struct OutSpec {
-  std::string dtype;            // default: dtype of the first tensor input
-  std::optional<Shape> shape;   // default: undeclared
-  std::string name;             // default: generated
+  std::string dtype = {};                  // default: dtype of the first tensor input
+  std::optional<Shape> shape = std::nullopt;  // default: undeclared
+  std::string name = {};                   // default: generated
 };
 
 struct Flexibility {
-  std::vector<Shape> enumeratedShapes;              // first one is the default shape
-  std::vector<std::pair<int64_t, int64_t>> ranges;  // per dim [lower, upper], upper -1 = unbounded
+  std::vector<Shape> enumeratedShapes = {};              // first one is the default shape
+  std::vector<std::pair<int64_t, int64_t>> ranges = {};  // per dim [lower, upper], upper -1 = unbounded
 };
 
 enum class Dialect {
