@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -249,17 +250,25 @@ std::string ModelBuilder::argText(const std::string& opName, const std::string& 
 
 std::vector<Var> ModelBuilder::ops(const std::string& type, const std::vector<std::pair<std::string, Arg>>& args,
                                    size_t outputs, const std::vector<OutSpec>& specs) {
-  std::string firstDtype = "fp32";
+  // Default output type: the first non-bool tensor input's, except for ops whose result type
+  // is fixed.
+  static const std::set<std::string> boolOps = {"equal", "not_equal", "less", "less_equal", "greater",
+                                                "greater_equal", "logical_and", "logical_or", "logical_xor",
+                                                "logical_not"};
+  static const std::set<std::string> intOps = {"shape", "reduce_argmax", "reduce_argmin", "argsort"};
+  std::string firstDtype;
   for (const auto& [k, a] : args) {
-    if (auto* var = std::get_if<Var>(&a.value())) {
-      firstDtype = var->dtype;
-      break;
+    std::vector<Var> vars;
+    if (auto* var = std::get_if<Var>(&a.value())) vars.push_back(*var);
+    if (auto* vs = std::get_if<std::vector<Var>>(&a.value())) vars = *vs;
+    for (const auto& v : vars) {
+      if (firstDtype.empty() || (firstDtype == "bool" && v.dtype != "bool")) firstDtype = v.dtype;
     }
-    if (auto* vars = std::get_if<std::vector<Var>>(&a.value()); vars && !vars->empty()) {
-      firstDtype = (*vars)[0].dtype;
-      break;
-    }
+    if (!firstDtype.empty() && firstDtype != "bool") break;
   }
+  if (firstDtype.empty()) firstDtype = "fp32";
+  if (boolOps.count(type)) firstDtype = "bool";
+  if (intOps.count(type)) firstDtype = "int32";
   const std::string opName = newName(type);
   std::string argList;
   for (size_t k = 0; k < args.size(); ++k) {

@@ -18,8 +18,9 @@
 //   b.op("concat", {{"values", tuple({a, c})}, {"axis", -1}});
 //   auto outs = b.ops("lstm", {...}, 3);  // several outputs
 //   b.statement("write_state", {{"data", v}, {"input", s}});  // no outputs
-// Op output shapes need not be declared: the runtime derives them while running. Give
-// `OutSpec{.dtype = "fp16"}` etc. when the output type differs from the first input's.
+// Op output shapes need not be declared: the runtime derives them while running. The output
+// type defaults to the first non-bool tensor input's (bool for comparisons, int32 for shape and
+// arg-reductions); give `OutSpec{.dtype = "fp16"}` etc. otherwise (e.g. for cast).
 // Quantized weights: b.blob("q", "int4", {64, 32}, values) feeds constexpr_* ops.
 // Several functions: b.function("decode", "ios18") switches to a new function; inputs,
 // states, ops and outputs then go there. The first function is the default one.
