@@ -1,0 +1,265 @@
+// Recording scenarios on the scripted audio system: each runs orvik-meet's record command in a
+// child process, with the script on a thread beside it and "stop" sent through standard input.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "meet/command_line.h"
+#include "meet/device_queries.h"
+#include "meet/speech_engines.h"
+#include "meet/tests/in_child.h"
+#include "meet/tests/recorder_test_support.h"
+#include "platform/audio/audio_system_fake.h"
+
+namespace orvik::meet {
+namespace {
+
+using platform::audio::DeviceId;
+using platform::audio::FakeAudioSystem;
+using platform::audio::FakeCycle;
+using platform::audio::FakeDevice;
+using platform::audio::Permission;
+using platform::audio::StreamFormat;
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+FakeDevice device(const char* uid, const char* name, uint32_t inputs, uint32_t outputs) {
+  FakeDevice d;
+  d.uid = uid;
+  d.name = name;
+  d.inputStreams = inputs;
+  d.outputStreams = outputs;
+  d.format = {16000, 1, true};
+  return d;
+}
+
+// Engines whose speech model is the scripted one, or a load that never ends (a download that
+// hangs).
+struct Engines : SpeechEngines {
+  std::shared_ptr<testing::ScriptedModel> model = std::make_shared<testing::ScriptedModel>();
+  bool hang = false;
+  std::unique_ptr<SpeechSegmenter> loadSegmenter() override { throw platform::Error("unused", "x"); }
+  std::shared_ptr<SpeechModel> loadSpeechModel() override {
+    while (hang) std::this_thread::sleep_for(1h);
+    return model;
+  }
+  std::unique_ptr<Diarizer> prepareDiarizer() override { throw platform::Error("unused", "x"); }
+};
+
+class Scenario : public ::testing::Test {
+ protected:
+  // Made in the child: the scripted system's threads would not survive the fork.
+  std::shared_ptr<FakeAudioSystem> fake;
+  std::shared_ptr<Engines> engines = std::make_shared<Engines>();
+  TempDir dir;
+  int input = -1;  // the child's standard input
+
+  // Runs `args` in a child after `setup` scripted its devices; `script` runs beside the
+  // recording and may send lines with say().
+  testing::ChildResult run(std::vector<std::string> args, std::function<void()> setup, std::function<void()> script) {
+    args.insert(args.begin(), "orvik-meet");
+    return testing::inChild([&] {
+      int in[2];
+      if (pipe(in) != 0) return 99;
+      dup2(in[0], 0);
+      input = in[1];
+      fake = std::make_shared<FakeAudioSystem>();
+      if (setup) setup();
+      setAudioSystem(fake);
+      setSpeechEngines(engines);
+      std::thread([script] {
+        if (script) script();
+      }).detach();
+      return runMain(args);
+    });
+  }
+  void say(const std::string& line) { [[maybe_unused]] ssize_t n = ::write(input, line.data(), line.size()); }
+  static void waitUntil(const std::function<bool()>& ready) {
+    for (int i = 0; i < 200 && !ready(); ++i) std::this_thread::sleep_for(10ms);
+    // Past start-up: the listeners are installed right after the ready line.
+    std::this_thread::sleep_for(200ms);
+  }
+  static std::vector<std::string> lines(const std::string& out) {
+    std::vector<std::string> v;
+    size_t start = 0;
+    for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) v.push_back(out.substr(start, nl - start));
+    return v;
+  }
+  static std::vector<std::string> without(std::vector<std::string> v, const std::string& needle) {
+    std::erase_if(v, [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    return v;
+  }
+};
+
+TEST_F(Scenario, NothingToRecord) {
+  struct Case {
+    std::string name;
+    bool room;
+    Permission permission;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"mic fails four times, tap fails", false, Permission::authorized,
+       {R"({"warn":"me: couldn't start the mic: no input stream"})", R"({"warn":"them: no output device"})",
+        R"({"error":"nothing to record: the mic didn't start and the call's sound didn't start"})"}},
+      {"room, mic not allowed", true, Permission::denied,
+       {R"({"error":"nothing to record: the mic isn't allowed"})"}},
+      {"mic not allowed, tap fails", false, Permission::restricted,
+       {R"({"warn":"them: no output device"})",
+        R"({"error":"nothing to record: the mic isn't allowed and the call's sound didn't start"})"}},
+  };
+  for (const auto& c : cases) {
+    auto out = dir.path / c.name;
+    auto started = std::chrono::steady_clock::now();
+    // A default input without streams fails every attempt; there is no output device.
+    auto setup = [&] {
+      fake->setDefaultInput(fake->addDevice(device("broken", "Broken", 0, 0)));
+      fake->setPermission(c.permission);
+    };
+    auto r = run({c.room ? "record-room" : "record", out.string()}, setup, nullptr);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(lines(r.out), c.lines) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(out / "me.wav")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(out / "them.wav")) << c.name;
+    // Three 500 ms pauses between the four attempts, only when the microphone was tried.
+    if (c.permission == Permission::authorized) {
+      EXPECT_GE(took, 1500ms) << c.name;
+    }
+  }
+}
+
+TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
+  DeviceId mic = 0;
+  engines->model->script[0] = {testing::startAt(0), false};
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+  };
+  auto r = run({"record", dir.path.string(), "desk"}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 0.0));
+    fake->deliverTap(FakeCycle::sine(f, 16000, 440, 0.25f, 0.0));
+    // One second missing on the call's side: filled with silence.
+    fake->deliverTap(FakeCycle::sine(f, 16000, 440, 0.25f, 32000.0));
+    std::this_thread::sleep_for(1200ms);  // one level tick
+    say("pause\n");
+    std::this_thread::sleep_for(100ms);
+    fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 16000.0));  // dropped while paused
+    say("resume\n");
+    std::this_thread::sleep_for(100ms);
+    fake->deliver(mic, FakeCycle::sine(f, 8000, 440, 0.5f, 40000.0));
+    std::this_thread::sleep_for(100ms);
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = lines(r.out);
+  ASSERT_GE(l.size(), 5u) << r.out;
+  EXPECT_EQ(l[0], R"({"input":{"name":"Desk Mic","picked":true}})");
+  EXPECT_EQ(l[1], R"({"mic":true,"ready":true,"them":true})");
+  EXPECT_EQ(l[2], R"({"output":{"name":"Speakers","speakers":true,"transport":"builtin"}})");
+  EXPECT_NE(r.out.find(R"({"level":{"me":0.5,"others":false,"secs":3.0,"them":0.25}})"), std::string::npos) << r.out;
+  // The pause closes the piece under way at the end of the track; the stop closes the next.
+  EXPECT_NE(r.out.find(R"({"piece":{"end":1.0,"side":"me","start":0.0}})"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"({"piece":{"end":3.0,"side":"them","start":0.0}})"), std::string::npos) << r.out;
+  EXPECT_EQ(l.back(), R"({"stopped":{"gaps":{"me":0.0,"them":1.0},"secs":3.0}})");
+
+  SF_INFO info{};
+  SNDFILE* me = sf_open((dir.path / "me.wav").c_str(), SFM_READ, &info);
+  ASSERT_TRUE(me);
+  sf_close(me);
+  EXPECT_EQ(info.frames, 24000);  // 1 s, the paused second left out, then 0.5 s
+}
+
+TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
+  DeviceId desk = 0, builtIn = 0;
+  auto setup = [&] {
+    desk = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    builtIn = fake->addDevice(device("builtin", "Built-in Mic", 1, 0));
+    fake->setDefaultInput(builtIn);
+  };
+  auto r = run({"record-room", dir.path.string(), "desk"}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(desk) > 0; });
+    fake->removeDevice(desk);  // the microphone asked for goes: the default takes over
+    std::this_thread::sleep_for(700ms);
+    fake->setSampleRate(builtIn, 44100);  // a rate change restarts on the same device
+    std::this_thread::sleep_for(700ms);
+    // A new default without streams: seven tries, 0.4 s apart, then a warning. The default
+    // change and the device leaving each start a series of their own.
+    fake->setDefaultInput(fake->addDevice(device("broken", "Broken", 0, 0)));
+    fake->removeDevice(builtIn);
+    std::this_thread::sleep_for(3500ms);
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(without(lines(r.out), "\"level\""),
+            (std::vector<std::string>{
+                R"({"input":{"name":"Desk Mic","picked":true}})",
+                R"({"mic":true,"ready":true,"them":false})",
+                R"({"output":{"name":"","speakers":true,"transport":"unknown"}})",
+                R"({"warn":"me: the mic picked isn't here: the Mac's default"})",
+                R"({"input":{"name":"Built-in Mic","picked":false}})",
+                R"({"input":{"name":"Built-in Mic","picked":false}})",
+                R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
+                R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
+                R"({"stopped":{"gaps":{"me":0.0,"them":0.0},"secs":0.0}})",
+            }));
+}
+
+TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
+  DeviceId mic = 0, headset = 0;
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->addDevice(device("spk", "Speakers", 0, 2));
+    headset = fake->addDevice(device("hs", "Headset", 0, 2));
+  };
+  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0; });
+    fake->setDefaultOutput(headset);
+    std::this_thread::sleep_for(900ms);
+    // No tap was ever built for the room.
+    if (fake->runningTaps() == 0) say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  auto l = without(lines(r.out), "\"level\"");
+  ASSERT_EQ(l.size(), 5u) << r.out;
+  EXPECT_EQ(l[3], R"({"output":{"name":"Headset","speakers":true,"transport":"builtin"}})");
+}
+
+TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {
+  DeviceId mic = 0;
+  engines->hang = true;
+  StreamFormat f{16000, 1, true};
+  auto started = std::chrono::steady_clock::now();
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+  };
+  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0; });
+    fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 0.0));
+    std::this_thread::sleep_for(100ms);
+    say("stop\n");
+  });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(r.exitCode, 0);
+  auto l = lines(r.out);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), R"({"stopped":{"gaps":{"me":0.0,"them":0.0},"secs":1.0}})");
+  // An abandoned load is no failure to warn about.
+  EXPECT_EQ(r.out.find("no vad"), std::string::npos);
+  SF_INFO info{};
+  SNDFILE* me = sf_open((dir.path / "me.wav").c_str(), SFM_READ, &info);
+  ASSERT_TRUE(me);
+  sf_close(me);
+  EXPECT_EQ(info.frames, 16000);
+}
+
+}  // namespace
+}  // namespace orvik::meet
