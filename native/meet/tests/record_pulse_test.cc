@@ -167,6 +167,8 @@ TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
 TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
   auto rec = record({"record", (dir_.path / "call").string(), "desk"});
   ASSERT_TRUE(rec->waitFor("\"ready\""));
+  // The listeners are in place once the level clock runs.
+  ASSERT_TRUE(rec->waitFor("\"level\""));
 
   // The microphone asked for goes: the default takes over, with one warning.
   daemon_->unloadModule(deskModule_);

@@ -177,10 +177,11 @@ TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
 }
 
 TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
-  DeviceId desk = 0, builtIn = 0;
+  DeviceId desk = 0, builtIn = 0, broken = 0;
   auto setup = [&] {
     desk = fake->addDevice(device("desk", "Desk Mic", 1, 0));
     builtIn = fake->addDevice(device("builtin", "Built-in Mic", 1, 0));
+    broken = fake->addDevice(device("broken", "Broken", 0, 0));
     fake->setDefaultInput(builtIn);
   };
   auto r = run({"record-room", dir.path.string(), "desk"}, setup, [&] {
@@ -191,7 +192,7 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
     std::this_thread::sleep_for(700ms);
     // A new default without streams: seven tries, 0.4 s apart, then a warning. The default
     // change and the device leaving each start a series of their own.
-    fake->setDefaultInput(fake->addDevice(device("broken", "Broken", 0, 0)));
+    fake->setDefaultInput(broken);
     fake->removeDevice(builtIn);
     std::this_thread::sleep_for(3500ms);
     say("stop\n");
