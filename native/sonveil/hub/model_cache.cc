@@ -233,6 +233,10 @@ void ModelCache::writeAtomically(const fs::path& file, const std::string& conten
 
 // MARK: marker and adoption
 
+bool ModelCache::isCurrent(const fs::path& folder, const std::string& revision) {
+  return markerMatches(folder, revision);
+}
+
 void ModelCache::prepareForDownload(const fs::path& folder, const std::string& revision) {
   if (markerMatches(folder, revision)) {
     fs::create_directories(folder);

@@ -43,6 +43,9 @@ class ModelCache {
   // marker); otherwise wipes it and, for a pinned revision, writes the marker.
   static void prepareForDownload(const std::filesystem::path& folder, const std::string& revision);
 
+  // Whether the folder's marker says it holds `revision` (for "main": also when unreadable).
+  static bool isCurrent(const std::filesystem::path& folder, const std::string& revision);
+
   // Inventory of an unmarked folder of a pinned revision; none otherwise.
   static std::optional<LegacyContents> legacyCacheContents(const std::filesystem::path& folder,
                                                            const std::string& revision);
