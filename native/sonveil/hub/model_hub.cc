@@ -1,12 +1,16 @@
 #include "sonveil/hub/model_hub.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "platform/base/paths.h"
+#include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/model_registry.h"
@@ -65,11 +69,6 @@ fs::path prepareDestination(const fs::path& folder, const std::string& relative)
 bool ModelHub::offlineMode() { return HFClient::offlineMode(); }
 void ModelHub::setOfflineMode(bool offline) { HFClient::setOfflineMode(offline); }
 std::shared_ptr<platform::http::HttpClient> ModelHub::session() { return HFClient::session(); }
-
-fs::path ModelHub::defaultModelsDirectory(std::optional<Repo> repo) {
-  fs::path root = platform::applicationSupportDirectory() / "Sonveil" / "Models";
-  return repo ? root / repo->folderName() : root;
-}
 
 HFTreeLister::Include ModelHub::repoIncludeRule(const std::optional<std::string>& subPath,
                                                const std::vector<std::string>& patterns) {
@@ -353,6 +352,81 @@ std::string ModelHub::quotedList(const std::vector<std::string>& names) {
 }
 
 void ModelHub::logHostSummaryOnce() { SystemInfo::logOnce(logger()); }
+
+ModelHub::LoadedModels ModelHub::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                                                const fs::path& directory, coreml::MLComputeUnits computeUnits,
+                                                const std::optional<std::string>& variant,
+                                                const DownloadConfig& config, const ProgressHandler& progressHandler,
+                                                const platform::CancellationToken& cancel) {
+  logHostSummaryOnce();
+  fs::create_directories(directory);
+  fs::path folder = repositoryFolder(repo, directory);
+  std::string revision = effectiveRevision(repo);
+  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, variant);
+  std::set<std::string> extra;
+  for (const auto& name : modelNames) {
+    if (!standard.count(name)) extra.insert(name);
+  }
+  std::set<std::string> wanted = standard;
+  wanted.insert(extra.begin(), extra.end());
+
+  bool current = ModelCache::isCurrent(folder, revision);
+  std::vector<std::string> missing = current ? ModelCache::missingModels(folder, wanted)
+                                             : std::vector<std::string>(wanted.begin(), wanted.end());
+  if (missing.empty()) {
+    logger().info("Found " + repo.folderName() + " locally, no download needed");
+    report(progressHandler, 0.5, DownloadPhase::downloading(0, 0));
+  } else if (HFClient::offlineMode()) {
+    logger().error("Offline mode: required models missing at " + folder.string() + ": " + quotedList(missing));
+    throw DownloadError::modelMissing(repo.folderName(), missing);
+  } else {
+    logger().info("Models not found in cache at " + folder.string());
+    download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
+  }
+
+  coreml::MLModelConfiguration configuration = MLModelConfigurationUtils::defaultConfiguration(computeUnits);
+  LoadedModels models;
+  size_t n = modelNames.size();
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& name = modelNames[i];
+    cancel.checkCancelled();
+    // A model name reaches the file system only as a path inside the folder.
+    fs::path bundle = ModelCache::confinedPath(folder, name);
+    ModelCache::validateCompiledModelLayout(bundle, name);
+    report(progressHandler, 0.5 + (0.5 * static_cast<double>(i)) / static_cast<double>(n),
+           DownloadPhase::compiling(name));
+    auto start = std::chrono::steady_clock::now();
+    auto model = coreml::MLModel::load(bundle, configuration);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    models[name] = std::move(model);
+    char elapsed[64];
+    std::snprintf(elapsed, sizeof elapsed, "%.2f", ms);
+    logger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
+  }
+  report(progressHandler, 1.0, DownloadPhase::compiling(""));
+  return models;
+}
+
+ModelHub::LoadedModels ModelHub::loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                                            const fs::path& directory, coreml::MLComputeUnits computeUnits,
+                                            const std::optional<std::string>& variant, const DownloadConfig& config,
+                                            ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
+  logHostSummaryOnce();
+  try {
+    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
+  } catch (...) {
+    if (!shouldPurgeAfterFailure(std::current_exception())) throw;
+  }
+  purgeRepositoryFolder(repo, directory);
+  try {
+    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
+  } catch (...) {
+    std::set<std::string> required = ModelNames::getRequiredModelNames(repo, variant);
+    required.insert(modelNames.begin(), modelNames.end());
+    afterSecondFailure(repo, directory, required, std::current_exception());
+    throw;
+  }
+}
 
 void ModelHub::ensureCacheComplete(Repo repo, const fs::path& directory, const std::set<std::string>& requiredFiles,
                                    const std::optional<std::string>& variant, const DownloadConfig& config,

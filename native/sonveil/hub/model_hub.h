@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/file_downloader.h"
@@ -62,6 +64,20 @@ class ModelHub {
   static std::pair<std::string, platform::http::HttpResponse> fetchWithAuth(
       const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken());
 
+  using LoadedModels = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
+
+  // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
+  // folder name, downloading what is missing, then loads each named compiled model. A load
+  // that fails for a reason a fresh copy could cure purges the folder and runs once more.
+  // Progress: download 0 to 0.5, compiling 0.5 to 1.
+  static LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                                 const std::filesystem::path& directory,
+                                 coreml::MLComputeUnits computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine,
+                                 const std::optional<std::string>& variant = std::nullopt,
+                                 const DownloadConfig& config = DownloadConfig::defaultConfig(),
+                                 ProgressHandler progressHandler = nullptr,
+                                 const platform::CancellationToken& cancel = platform::CancellationToken());
+
   // Makes the cache complete (downloading when needed), then runs `load`; after a failure that
   // a fresh copy could cure, purges the folder, downloads again and runs `load` once more.
   template <typename Load>
@@ -93,9 +109,6 @@ class ModelHub {
   // Removes the default models root and the synthesis cache root; never fails.
   static void clearAllCaches();
 
-  // The models root under the user's Application Support folder, or a row's folder in it.
-  static std::filesystem::path defaultModelsDirectory(std::optional<Repo> repo = std::nullopt);
-
   // Internal steps, public for the loading code and its tests.
   static std::vector<RemoteFile> filesForLegacyAdoption(const std::vector<RemoteFile>& listed,
                                                         const std::filesystem::path& folder, Repo repo,
@@ -115,6 +128,10 @@ class ModelHub {
   static void logLoadFailureSizeDiagnosis(Repo repo, const std::filesystem::path& directory,
                                           const std::set<std::string>& requiredFiles);
   static void logHostSummaryOnce();
+  static LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                                     const std::filesystem::path& directory, coreml::MLComputeUnits computeUnits,
+                                     const std::optional<std::string>& variant, const DownloadConfig& config,
+                                     const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
   // "[\"a\", \"b\"]"
   static std::string quotedList(const std::vector<std::string>& names);
 };
