@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -9,5 +12,9 @@ int main(int argc, char** argv) {
   orvik::meet::setAudioSystemFactory(
       [] { return std::shared_ptr<platform::audio::AudioSystem>(platform::audio::makePulseAudioSystem()); });
   std::vector<std::string> args(argv, argv + argc);
-  return orvik::meet::runMain(args);
+  int code = orvik::meet::runMain(args);
+  // Capture and sound-server threads may still run: end without tearing down statics under them.
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
