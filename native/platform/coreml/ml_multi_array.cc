@@ -68,7 +68,6 @@ std::shared_ptr<MLMultiArray> MLMultiArray::make(const Shape& shape, DataType ty
   if (data == nullptr) throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
   std::memset(data, 0, bytes);
   array->data_ = data;
-  array->capacity_ = static_cast<int64_t>(bytes / elementSize(type));
   array->release_ = [](void* p) { std::free(p); };
   return array;
 }

@@ -51,7 +51,7 @@ class MLMultiArray {
   int64_t count() const { return count_; }
   // Elements the storage spans: 1 + sum((shape[i]-1)*strides[i]); 0 when empty.
   int64_t storageElementCount() const { return span_; }
-  // Elements the storage really holds from dataPointer() on (at least storageElementCount()).
+  // Elements reachable from dataPointer(): the strides' span, or the capacity given to wrap().
   int64_t storageCapacity() const { return capacity_; }
   bool isContiguous() const;
 
