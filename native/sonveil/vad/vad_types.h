@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/coreml/ml_model_configuration.h"
+
 namespace sonveil {
 
 // seconds × rate truncated toward zero. Throws std::out_of_range when the product is not
@@ -14,12 +16,12 @@ std::int64_t samplesFromSeconds(double seconds, double sampleRate);
 // Detector settings.
 struct VadConfig {
   float defaultThreshold = 0.85f;
-  bool debugMode = false;
-  // computeUnits is added with the model runtime.
+  bool debugMode = false;  // kept with the settings; nothing consults it
+  coreml::MLComputeUnits computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine;
 
   VadConfig() = default;
-  VadConfig(float defaultThreshold, bool debugMode)
-      : defaultThreshold(defaultThreshold), debugMode(debugMode) {}
+  VadConfig(float defaultThreshold, bool debugMode, coreml::MLComputeUnits computeUnits)
+      : defaultThreshold(defaultThreshold), debugMode(debugMode), computeUnits(computeUnits) {}
 
   static VadConfig defaultConfig() { return {}; }
 };
