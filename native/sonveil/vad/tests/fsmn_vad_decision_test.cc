@@ -11,7 +11,7 @@ namespace sonveil {
 
 using Segments = std::vector<FsmnVadSegment>;
 
-void PrintTo(const FsmnVadSegment& s, std::ostream* os) {
+inline void PrintTo(const FsmnVadSegment& s, std::ostream* os) {
   *os << "(" << s.startMs << ", " << s.endMs << ")";
 }
 

@@ -11,7 +11,7 @@ namespace sonveil {
 
 using Ranges = std::vector<SpeechSampleRange>;
 
-void PrintTo(const SpeechSampleRange& r, std::ostream* os) {
+inline void PrintTo(const SpeechSampleRange& r, std::ostream* os) {
   *os << "(" << r.start << ", " << r.end << ")";
 }
 
