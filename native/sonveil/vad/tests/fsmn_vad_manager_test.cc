@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include <stdlib.h>
+
 #include "platform/coreml/ml_model_error.h"
+#include "sonveil/hub/download_error.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
@@ -125,6 +128,26 @@ TEST(FsmnVadManager, MissingModelsAndOutputs) {
   FsmnVadManager withoutScores(FsmnVadModels::load(noScores.path()));
   expectProcessingFailed([&] { withoutScores.detect(std::vector<float>(16000, 0.0f)); },
                          "FSMN-VAD scorer produced no `scores`");
+}
+
+// The models folder sits under the data directory; without the registry's download the
+// files must be there already, and what is missing is named.
+TEST(FsmnVadModels, DownloadUsesTheModelsFolder) {
+  TempDir data;
+  ASSERT_EQ(setenv("XDG_DATA_HOME", data.path().c_str(), 1), 0);
+  const auto folder = FsmnVadModels::defaultFolder();
+  EXPECT_EQ(folder, data / "Sonveil/Models/fsmn-vad");
+  EXPECT_THROW(FsmnVadModels::download(), DownloadError);
+
+  testing::writeFsmnTestModels(folder);
+  EXPECT_EQ(FsmnVadModels::download(), folder);
+  const auto manager = FsmnVadManager::load();
+  EXPECT_TRUE(manager->detect(std::vector<float>(16000, 0.0f)).empty());
+
+  // Forced: the folder is removed first.
+  EXPECT_THROW(FsmnVadModels::download(true), DownloadError);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
