@@ -112,31 +112,34 @@ VadManager::VadManager(const VadConfig& config, std::shared_ptr<coreml::MLModel>
   if (model_) logger_.info("VAD initialized with provided model");
 }
 
-std::shared_ptr<VadManager> VadManager::create(const VadConfig& config,
-                                               const ProgressHandler& progressHandler) {
+namespace {
+
+std::shared_ptr<VadManager> createLoaded(const VadConfig& config,
+                                         const std::optional<std::filesystem::path>& base,
+                                         const ProgressHandler& progressHandler,
+                                         const AppLogger& logger) {
   const auto started = std::chrono::steady_clock::now();
   auto manager = std::make_shared<VadManager>(config, nullptr);
-  manager->loadUnifiedModel(std::nullopt, progressHandler);
+  manager->loadUnifiedModel(base, progressHandler);
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", elapsed);
-  manager->logger_.info(std::string("VAD system initialized in ") + text + "s");
+  logger.info(std::string("VAD system initialized in ") + text + "s");
   return manager;
+}
+
+}  // namespace
+
+std::shared_ptr<VadManager> VadManager::create(const VadConfig& config,
+                                               const ProgressHandler& progressHandler) {
+  return createLoaded(config, std::nullopt, progressHandler, AppLogger("VadManager"));
 }
 
 std::shared_ptr<VadManager> VadManager::create(const VadConfig& config,
                                                const std::filesystem::path& modelDirectory,
                                                const ProgressHandler& progressHandler) {
-  const auto started = std::chrono::steady_clock::now();
-  auto manager = std::make_shared<VadManager>(config, nullptr);
-  manager->loadUnifiedModel(modelDirectory, progressHandler);
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", elapsed);
-  manager->logger_.info(std::string("VAD system initialized in ") + text + "s");
-  return manager;
+  return createLoaded(config, modelDirectory, progressHandler, AppLogger("VadManager"));
 }
 
 bool VadManager::isAvailable() const {
