@@ -2,8 +2,9 @@
 
 #include <system_error>
 
-#include "platform/base/paths.h"
-#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
@@ -18,21 +19,7 @@ const AppLogger& logger() {
   return instance;
 }
 
-std::filesystem::path modelsRoot() {
-  return platform::applicationSupportDirectory() / "Sonveil" / "Models";
-}
-
-// The registry's repository download, kept in one place. Until the registry's download entry
-// is available the files must already be in the folder; what is missing is reported as such.
-void downloadRepository(Repo repo, const std::filesystem::path& root,
-                        const ProgressHandler& /*progressHandler*/) {
-  const std::filesystem::path folder = root / repo.folderName();
-  std::vector<std::string> missing;
-  for (std::string_view name : {ModelNames::FsmnVad::preprocessorFile, ModelNames::FsmnVad::scorerFile}) {
-    if (!std::filesystem::exists(folder / std::string(name))) missing.emplace_back(name);
-  }
-  if (!missing.empty()) throw DownloadError::modelMissing(repo.remotePath(), missing);
-}
+std::filesystem::path modelsRoot() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
 
 }  // namespace
 
@@ -50,7 +37,8 @@ std::filesystem::path FsmnVadModels::download(bool force, const ProgressHandler&
     return folder;
   }
   logger().info("Downloading FSMN-VAD models from HuggingFace...");
-  downloadRepository(Repo::fsmnVad, modelsRoot(), progressHandler);
+  ModelHub::download(Repo::fsmnVad, modelsRoot(), std::nullopt, {}, DownloadConfig::defaultConfig(),
+                     progressHandler);
   return folder;
 }
 

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "platform/base/paths.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/vad/streaming_detection.h"
@@ -21,21 +23,13 @@ constexpr std::int64_t kAudioInputLength = VadState::contextLength + VadManager:
 
 using ModelMap = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
 
-// The registry's model loading, kept in one place. The registry's download-and-load entry is
-// not available yet: this loads the named compiled models from the repository's folder under
-// the models directory and passes the runtime's load errors on.
+// Fetches what is missing into the row's folder and loads the named compiled models.
 ModelMap loadRegistryModels(Repo repo, const std::vector<std::string>& modelNames,
                             const std::filesystem::path& modelsDirectory,
                             coreml::MLComputeUnits computeUnits,
-                            const ProgressHandler& /*progressHandler*/) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits;
-  const std::filesystem::path folder = modelsDirectory / repo.folderName();
-  ModelMap models;
-  for (const std::string& name : modelNames) {
-    models[name] = coreml::MLModel::load(folder / name, configuration);
-  }
-  return models;
+                            const ProgressHandler& progressHandler) {
+  return ModelHub::loadModels(repo, modelNames, modelsDirectory, computeUnits, std::nullopt,
+                              DownloadConfig::defaultConfig(), progressHandler);
 }
 
 std::string lowercased(std::string text) {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/coreml/ml_model_error.h"
-#include "sonveil/hub/download_error.h"
+#include "sonveil/vad/tests/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
@@ -130,23 +130,33 @@ TEST(FsmnVadManager, MissingModelsAndOutputs) {
                          "FSMN-VAD scorer produced no `scores`");
 }
 
-// The models folder sits under the data directory; without the registry's download the
-// files must be there already, and what is missing is named.
-TEST(FsmnVadModels, DownloadUsesTheModelsFolder) {
+// The models folder sits under the data directory and is filled from the registry.
+TEST(FsmnVadModels, DownloadsIntoTheModelsFolder) {
   TempDir data;
   ASSERT_EQ(setenv("XDG_DATA_HOME", data.path().c_str(), 1), 0);
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
   const auto folder = FsmnVadModels::defaultFolder();
   EXPECT_EQ(folder, data / "Sonveil/Models/fsmn-vad");
-  EXPECT_THROW(FsmnVadModels::download(), DownloadError);
+  EXPECT_THROW(FsmnVadModels::download(), platform::Error);  // nothing published yet
 
-  testing::writeFsmnTestModels(folder);
+  testing::writeFsmnTestModels(data / "built");
+  for (const char* name : {"FsmnVadPreprocessor.mlmodelc", "FsmnVad.mlmodelc"}) {
+    testing::publishModelFolder(hub, "Kestrix/fsmn-vad-coreml", data / "built" / name, name);
+  }
   EXPECT_EQ(FsmnVadModels::download(), folder);
+  EXPECT_TRUE(FsmnVadModels::modelsExist(folder));
   const auto manager = FsmnVadManager::load();
   EXPECT_TRUE(manager->detect(std::vector<float>(16000, 0.0f)).empty());
 
-  // Forced: the folder is removed first.
-  EXPECT_THROW(FsmnVadModels::download(true), DownloadError);
-  EXPECT_FALSE(std::filesystem::exists(folder));
+  // Present: no request; forced: the folder is fetched again.
+  hub.clearRequests();
+  FsmnVadModels::download();
+  EXPECT_TRUE(hub.requests().empty());
+  std::filesystem::remove(folder / "FsmnVad.mlmodelc" / "model.mil");
+  FsmnVadModels::download(true);
+  EXPECT_FALSE(hub.requests().empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / "FsmnVad.mlmodelc" / "model.mil"));
   unsetenv("XDG_DATA_HOME");
 }
 

@@ -10,6 +10,7 @@
 #include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
+#include "sonveil/vad/tests/hub_publish.h"
 #include "sonveil/vad/vad_manager.h"
 
 namespace sonveil {
@@ -181,16 +182,22 @@ TEST_F(VadManagerTest, RuntimeErrorsAreWrappedWithTheirDescription) {
   }
 }
 
-TEST_F(VadManagerTest, LoadsTheModelFromTheModelsFolder) {
-  const auto folder = dir_ / "Models" / "silero-vad";
-  std::filesystem::create_directories(folder);
-  testing::writeEnergyVadModel(folder / std::string(ModelNames::VAD::sileroVadFile));
-  const auto manager = VadManager::create(VadConfig::defaultConfig(), dir_.path());
+TEST_F(VadManagerTest, DownloadsAndLoadsTheModelThroughTheRegistry) {
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
+  const std::string file(ModelNames::VAD::sileroVadFile);
+  testing::publishModelFolder(hub, "Kestrix/silero-vad-coreml",
+                              testing::writeEnergyVadModel(dir_ / "built" / file), file);
+
+  const auto manager = VadManager::create(VadConfig::defaultConfig(), dir_ / "base");
   ASSERT_TRUE(manager->isAvailable());
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "base" / "Models" / "silero-vad" / file / "model.mil"));
   EXPECT_GT(manager->processChunk(testing::tone(300, 0.5, 16000, 4096)).probability, 0.99f);
 
-  TempDir empty;
-  EXPECT_THROW(VadManager::create(VadConfig::defaultConfig(), empty.path()), coreml::MLModelError);
+  // A repository without the model: the registry's error comes through unchanged.
+  testing::FakeHub emptyHub;
+  testing::RegistryOnHub emptyRegistry(emptyHub);
+  EXPECT_THROW(VadManager::create(VadConfig::defaultConfig(), dir_ / "other"), platform::Error);
 }
 
 // Two streams on one manager from two threads give what each gives alone.
