@@ -22,11 +22,12 @@ window by window. The eight window probabilities become the chunk's one probabil
 MEDIAN (the mean of the 4th and 5th largest). The chunk decision that agrees best with the
 eight per-window decisions is their majority vote, and "median >= threshold" is that vote for
 any threshold. Measured with the original network on real speech (an English read sample, 42
-chunks, and espeak-ng speech, 34 chunks), the share of windows whose own decision equals their
-chunk's decision was, at thresholds 0.5 / 0.85:
-    max     0.899 / 0.920  and  0.886 / 0.871
-    mean    0.952 / 0.920  and  0.938 / 0.893
-    median  0.952 / 0.944  and  0.938 / 0.930
+chunks, and espeak-ng speech, 29 chunks; the parity tests print these figures), the share of
+windows whose own decision equals their chunk's decision was, at thresholds 0.5 / 0.85:
+              read sample      espeak-ng
+    max       0.899 / 0.920    0.875 / 0.832
+    mean      0.952 / 0.920    0.901 / 0.884
+    median    0.952 / 0.943    0.901 / 0.892
 --window-probabilities adds an output "window_probabilities" [1, 8] for such comparisons; the
 installed folder has no extra output.
 
