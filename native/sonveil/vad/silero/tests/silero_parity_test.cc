@@ -11,6 +11,8 @@
 #include <random>
 
 #include "platform/coreml/ml_model.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/vad/silero/silero_parity.h"
 
@@ -246,6 +248,16 @@ TEST_F(SileroInstallTest, InstallsWhereTheRegistryLooksWithTheContractAndKeepsAn
   std::vector<std::string> outputs;
   for (const auto& o : d.outputs) outputs.push_back(o.name);
   EXPECT_EQ(outputs, (std::vector<std::string>{"vad_output", "new_hidden_state", "new_cell_state"}));
+
+  // The registry takes it as a complete cache of the voice-activity repository: offline, so
+  // that anything missing or incomplete would fail instead of being downloaded.
+  const bool wasOffline = ModelHub::offlineMode();
+  ModelHub::setOfflineMode(true);
+  ModelHub::LoadedModels loaded;
+  EXPECT_NO_THROW(loaded = ModelHub::loadModels(Repo::vad, {"silero-vad-unified-256ms-v6.2.1.mlmodelc"}, root));
+  ModelHub::setOfflineMode(wasOffline);
+  ASSERT_EQ(loaded.count("silero-vad-unified-256ms-v6.2.1.mlmodelc"), 1u);
+  EXPECT_TRUE(loaded.begin()->second->modelDescription().output("vad_output"));
 
   // A model already there (a download, an earlier install) is left exactly as it is.
   { std::ofstream(folder / "model.mil") << "kept"; }
