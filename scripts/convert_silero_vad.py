@@ -236,10 +236,10 @@ def build_program(w, window_probabilities):
     padded = p.op("pad", [("x", frames), ("pad", [0, 64]), ("mode", "reflect"), ("constant_val", 0.0)],
                   [WINDOWS, WINDOW + 2 * CONTEXT])
     padded = p.op("expand_dims", [("x", padded), ("axes", [1])], [WINDOWS, 1, WINDOW + 2 * CONTEXT])
-    spec = p.op("conv", [("x", padded), ("weight", "%" + p.blob("stft_basis", w["stft"])), ("strides", [128]),
+    spectrum = p.op("conv", [("x", padded), ("weight", "%" + p.blob("stft_basis", w["stft"])), ("strides", [128]),
                          ("pad_type", "valid"), ("dilations", [1]), ("groups", 1)], [WINDOWS, 258, 4])
-    re = p.op("slice_by_index", [("x", spec), ("begin", [0, 0, 0]), ("end", [WINDOWS, 129, 4])], [WINDOWS, 129, 4])
-    im = p.op("slice_by_index", [("x", spec), ("begin", [0, 129, 0]), ("end", [WINDOWS, 258, 4])], [WINDOWS, 129, 4])
+    re = p.op("slice_by_index", [("x", spectrum), ("begin", [0, 0, 0]), ("end", [WINDOWS, 129, 4])], [WINDOWS, 129, 4])
+    im = p.op("slice_by_index", [("x", spectrum), ("begin", [0, 129, 0]), ("end", [WINDOWS, 258, 4])], [WINDOWS, 129, 4])
     re2 = p.op("mul", [("x", re), ("y", re)], [WINDOWS, 129, 4])
     im2 = p.op("mul", [("x", im), ("y", im)], [WINDOWS, 129, 4])
     mag = p.op("sqrt", [("x", p.op("add", [("x", re2), ("y", im2)], [WINDOWS, 129, 4]))], [WINDOWS, 129, 4])
