@@ -1,0 +1,88 @@
+#include "platform/coreml/data_type.h"
+
+#include <cstring>
+
+namespace coreml {
+
+size_t elementSize(DataType type) {
+  switch (type) {
+    case DataType::Float16: return 2;
+    case DataType::Float64: return 8;
+    default: return 4;
+  }
+}
+
+std::string dataTypeName(DataType type) {
+  switch (type) {
+    case DataType::Float16: return "Float16";
+    case DataType::Float32: return "Float32";
+    case DataType::Float64: return "Double";
+    case DataType::Int32: return "Int32";
+  }
+  return "Float32";
+}
+
+uint16_t floatToHalf(float value) {
+  uint32_t x;
+  std::memcpy(&x, &value, 4);
+  const uint32_t sign = (x >> 16) & 0x8000u;
+  const uint32_t abs = x & 0x7FFFFFFFu;
+  if (abs >= 0x7F800000u) {  // inf or nan
+    return static_cast<uint16_t>(sign | 0x7C00u | (abs > 0x7F800000u ? 0x200u | ((abs >> 13) & 0x3FFu) : 0u));
+  }
+  if (abs >= 0x477FF000u) return static_cast<uint16_t>(sign | 0x7C00u);  // rounds to inf
+  if (abs < 0x38800000u) {  // subnormal half or zero
+    if (abs < 0x33000000u) return static_cast<uint16_t>(sign);
+    const uint32_t exponent = abs >> 23;
+    const uint32_t mantissa = (abs & 0x7FFFFFu) | 0x800000u;
+    const uint32_t shift = 126 - exponent;  // 14..24
+    uint32_t result = mantissa >> shift;
+    const uint32_t rest = mantissa & ((1u << shift) - 1u);
+    const uint32_t halfway = 1u << (shift - 1);
+    if (rest > halfway || (rest == halfway && (result & 1u))) ++result;
+    return static_cast<uint16_t>(sign | result);
+  }
+  uint32_t result = ((abs - 0x38000000u) >> 13);
+  const uint32_t rest = abs & 0x1FFFu;
+  if (rest > 0x1000u || (rest == 0x1000u && (result & 1u))) ++result;
+  return static_cast<uint16_t>(sign | result);
+}
+
+float halfToFloat(uint16_t bits) {
+  const uint32_t sign = (static_cast<uint32_t>(bits) & 0x8000u) << 16;
+  uint32_t exponent = (bits >> 10) & 0x1Fu;
+  uint32_t mantissa = bits & 0x3FFu;
+  uint32_t x;
+  if (exponent == 0) {
+    if (mantissa == 0) {
+      x = sign;
+    } else {
+      exponent = 113;
+      while ((mantissa & 0x400u) == 0) {
+        mantissa <<= 1;
+        --exponent;
+      }
+      mantissa &= 0x3FFu;
+      x = sign | (exponent << 23) | (mantissa << 13);
+    }
+  } else if (exponent == 31) {
+    x = sign | 0x7F800000u | (mantissa << 13);
+  } else {
+    x = sign | ((exponent + 112) << 23) | (mantissa << 13);
+  }
+  float out;
+  std::memcpy(&out, &x, 4);
+  return out;
+}
+
+float roundToHalf(float value) { return halfToFloat(floatToHalf(value)); }
+
+void convertHalfToFloat(const uint16_t* source, float* destination, size_t count) {
+  for (size_t i = 0; i < count; ++i) destination[i] = halfToFloat(source[i]);
+}
+
+void convertFloatToHalf(const float* source, uint16_t* destination, size_t count) {
+  for (size_t i = 0; i < count; ++i) destination[i] = floatToHalf(source[i]);
+}
+
+}  // namespace coreml

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace coreml {
+
+// Element types of MLMultiArray.
+enum class DataType { Float16, Float32, Float64, Int32 };
+
+size_t elementSize(DataType type);
+std::string dataTypeName(DataType type);  // "Float16", "Float32", "Double", "Int32"
+
+// IEEE binary16 <-> binary32, round to nearest even.
+uint16_t floatToHalf(float value);
+float halfToFloat(uint16_t bits);
+// Rounds a float to the nearest binary16 value (kept as float).
+float roundToHalf(float value);
+
+// Contiguous row conversions.
+void convertHalfToFloat(const uint16_t* source, float* destination, size_t count);
+void convertFloatToHalf(const float* source, uint16_t* destination, size_t count);
+
+}  // namespace coreml

@@ -1,0 +1,75 @@
+#pragma once
+
+// A parsed and prepared ML Program ready to execute (internal to the runtime).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/mil_program.h"
+#include "platform/coreml/op_context.h"
+#include "platform/coreml/tensor.h"
+
+namespace coreml::rt {
+
+struct PreparedItem {
+  int slot = -1;          // runtime variable, or
+  TensorPtr constant;     // a value known at load
+  std::string name;
+};
+
+struct PreparedArg {
+  std::string key;
+  bool isTuple = false;
+  std::vector<PreparedItem> items;
+};
+
+struct PreparedStatement {
+  const mil::Statement* st = nullptr;
+  OpFn fn = nullptr;
+  std::vector<PreparedArg> args;
+  std::vector<int> outSlots;
+  std::vector<int> freeAfter;  // slots whose last use is this statement
+};
+
+struct Parameter {
+  std::string name;
+  mil::Type type;
+  int slot = -1;
+  bool isState = false;
+};
+
+struct PreparedFunction {
+  std::string name;
+  std::string opset;
+  std::vector<Parameter> params;
+  std::vector<PreparedStatement> statements;
+  std::vector<std::string> outputNames;
+  std::vector<PreparedItem> outputs;
+  std::vector<mil::Type> outputTypes;
+  int slotCount = 0;
+
+  // Runs the function. `inputs` are indexed like params (state params may be null).
+  std::vector<TensorPtr> run(const std::vector<TensorPtr>& inputs, StateAccess* states) const;
+};
+
+class LoadedProgram {
+ public:
+  // Parses model.mil in `folder` and prepares every function; weights are decoded once here.
+  static std::shared_ptr<LoadedProgram> load(const std::filesystem::path& folder);
+
+  const PreparedFunction* function(const std::string& name) const;
+  std::vector<std::string> functionNames() const;
+
+ private:
+  mil::Program program_;
+  std::vector<std::unique_ptr<PreparedFunction>> functions_;
+};
+
+// Turns a literal value into a tensor; blob values are read from files under `folder`.
+class WeightReader;
+Tensor literalTensor(const mil::Value& value, WeightReader* weights);
+
+}  // namespace coreml::rt

@@ -1,0 +1,91 @@
+#pragma once
+
+// Parsed form of model.mil (internal to the runtime).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace coreml::mil {
+
+enum class ScalarType {
+  Bool, String, Fp16, Fp32, Fp64, Bf16, Int4, Int8, Int16, Int32, Int64,
+  UInt1, UInt2, UInt3, UInt4, UInt6, UInt8, UInt16, UInt32, UInt64,
+};
+
+bool parseScalarType(const std::string& word, ScalarType* out);
+std::string scalarTypeName(ScalarType type);
+bool isFloatType(ScalarType type);
+int bitWidth(ScalarType type);  // 0 for string
+
+struct Type {
+  enum class Kind { Tensor, State, List, Tuple, Dict };
+  Kind kind = Kind::Tensor;
+  ScalarType dtype = ScalarType::Fp32;
+  std::vector<int64_t> dims;  // -1 = "?"
+  std::vector<Type> inner;    // state / list / tuple / dict members
+};
+
+// A literal as written: numbers, strings, nested lists, or a blob reference.
+struct Literal {
+  enum class Kind { Number, String, Bool, Ident, List, Blob };
+  Kind kind = Kind::Number;
+  double number = 0;
+  bool isInteger = false;
+  int64_t integer = 0;
+  std::string text;              // string / ident / blob path
+  std::vector<Literal> items;    // list, tuple, dict
+  uint64_t blobOffset = 0;
+};
+
+struct Value {
+  Type type;
+  Literal literal;
+};
+
+struct BindingItem {
+  bool isName = false;
+  std::string name;
+  std::shared_ptr<Value> value;
+};
+
+struct Binding {
+  bool isTuple = false;
+  std::vector<BindingItem> items;
+};
+
+struct Block;
+
+struct Statement {
+  std::vector<std::pair<Type, std::string>> outputs;
+  std::string op;
+  std::vector<std::pair<std::string, Binding>> args;
+  std::map<std::string, Value> attributes;
+  std::vector<std::shared_ptr<Block>> blocks;
+  std::string name() const;  // the `name` attribute, or the first output
+};
+
+struct Block {
+  std::vector<std::pair<Type, std::string>> inputs;
+  std::vector<Statement> statements;
+  std::vector<std::string> outputs;
+};
+
+struct Function {
+  std::string name;
+  std::string opset;
+  std::vector<std::pair<Type, std::string>> params;
+  Block body;  // body.inputs == params
+};
+
+struct Program {
+  std::string version;
+  std::vector<Function> functions;
+};
+
+// Throws MLModelError(invalidModel) with the line number on malformed text.
+Program parseProgram(const std::string& text);
+
+}  // namespace coreml::mil

@@ -1,0 +1,394 @@
+#include "platform/coreml/ml_model.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/coreml/loaded_program.h"
+
+namespace coreml {
+namespace {
+
+using rt::Tensor;
+using rt::TensorPtr;
+using mil::ScalarType;
+
+[[noreturn]] void featureError(const std::string& message) {
+  throw MLModelError(MLModelError::Code::featureType, message);
+}
+
+DataType arrayTypeFor(ScalarType t) {
+  switch (t) {
+    case ScalarType::Fp16: return DataType::Float16;
+    case ScalarType::Fp32: case ScalarType::Bf16: return DataType::Float32;
+    case ScalarType::Fp64: return DataType::Float64;
+    default: return DataType::Int32;
+  }
+}
+
+bool parseDataType(const std::string& s, DataType* out) {
+  if (s == "Float16") *out = DataType::Float16;
+  else if (s == "Float32") *out = DataType::Float32;
+  else if (s == "Double" || s == "Float64") *out = DataType::Float64;
+  else if (s == "Int32") *out = DataType::Int32;
+  else return false;
+  return true;
+}
+
+std::vector<int64_t> parseDims(const nlohmann::json& j) {
+  std::vector<int64_t> out;
+  if (!j.is_array()) throw MLModelError(MLModelError::Code::invalidModel, "metadata.json: shape is not a list");
+  for (const auto& v : j) {
+    if (!v.is_number_integer()) throw MLModelError(MLModelError::Code::invalidModel, "metadata.json: bad dimension");
+    out.push_back(v.get<int64_t>());
+  }
+  return out;
+}
+
+std::string stringField(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+// Schema entries in metadata.json: every value is a string; shapes are JSON inside the string.
+void applySchema(const nlohmann::json& schema, std::vector<MLFeatureDescription>& features) {
+  if (!schema.is_array()) return;
+  for (const auto& entry : schema) {
+    if (!entry.is_object()) continue;
+    const std::string name = stringField(entry, "name");
+    for (auto& f : features) {
+      if (f.name != name) continue;
+      f.shortDescription = stringField(entry, "shortDescription");
+      f.isOptional = stringField(entry, "isOptional") == "1";
+      DataType dt;
+      if (parseDataType(stringField(entry, "dataType"), &dt) && f.kind != "State") f.dataType = dt;
+      const std::string shape = stringField(entry, "shape");
+      if (!shape.empty()) {
+        auto dims = parseDims(nlohmann::json::parse(shape));
+        if (!dims.empty() || f.shape.empty()) f.shape = dims;
+      }
+      const std::string enumerated = stringField(entry, "enumeratedShapes");
+      if (!enumerated.empty()) {
+        for (const auto& s : nlohmann::json::parse(enumerated)) f.enumeratedShapes.push_back(parseDims(s));
+      }
+      const std::string range = stringField(entry, "shapeRange");
+      if (!range.empty()) {
+        for (const auto& r : nlohmann::json::parse(range)) {
+          auto lu = parseDims(r);
+          if (lu.size() != 2) throw MLModelError(MLModelError::Code::invalidModel, "metadata.json: bad shapeRange");
+          f.shapeRange.push_back({lu[0], lu[1]});
+        }
+      }
+    }
+  }
+}
+
+MLFeatureDescription describeType(const std::string& name, const mil::Type& type) {
+  MLFeatureDescription d;
+  d.name = name;
+  d.kind = type.kind == mil::Type::Kind::State ? "State" : "MultiArray";
+  d.dataType = arrayTypeFor(type.dtype);
+  d.shape = type.dims;
+  return d;
+}
+
+std::string dimsText(const std::vector<int64_t>& dims) {
+  std::string out;
+  for (size_t k = 0; k < dims.size(); ++k) out += (k ? " × " : "") + (dims[k] < 0 ? std::string("?") : std::to_string(dims[k]));
+  return out;
+}
+
+// Reads a caller's array into a runtime tensor of the declared element type.
+Tensor tensorFromArray(const MLMultiArray& a, ScalarType dtype) {
+  Tensor t;
+  t.shape = a.shape();
+  if (mil::isFloatType(dtype)) {
+    t.dtype = ScalarType::Fp32;
+    if (a.dataType() == DataType::Int32 || a.dataType() == DataType::Float64) {
+      t.f.resize(static_cast<size_t>(a.count()));
+      for (int64_t k = 0; k < a.count(); ++k) t.f[k] = static_cast<float>(a.value(k));
+    } else {
+      t.f = a.toFloatVector();
+    }
+  } else {
+    t.dtype = ScalarType::Int32;
+    t.i.resize(static_cast<size_t>(a.count()));
+    for (int64_t k = 0; k < a.count(); ++k) {
+      double v = a.value(k);
+      if (!(v == v)) v = 0;
+      t.i[k] = static_cast<int32_t>(std::min(std::max(v, -2147483648.0), 2147483647.0));
+    }
+  }
+  rt::conformTo(t, dtype);
+  return t;
+}
+
+void writeTensorInto(const Tensor& t, MLMultiArray& a) {
+  if (a.shape() != t.shape)
+    featureError("Output backing has shape " + rt::shapeText(a.shape()) + ", output has " + rt::shapeText(t.shape));
+  if (t.isFloat()) {
+    a.fillFrom(t.f.data(), static_cast<int64_t>(t.f.size()));
+  } else {
+    for (int64_t k = 0; k < a.count(); ++k) a.setValue(k, t.i[k]);
+  }
+}
+
+class StateBinding : public rt::StateAccess {
+ public:
+  explicit StateBinding(MLState* state) : state_(state) {}
+  Tensor read(const std::string& name) override {
+    if (!state_) rt::execFail("the model reads state '" + name + "' but the prediction has no state");
+    MLMultiArrayPtr a = state_->bufferLocked(name);
+    return tensorFromArray(*a, a->dataType() == DataType::Float16 ? ScalarType::Fp16 : ScalarType::Fp32);
+  }
+  void write(const std::string& name, const Tensor& value) override {
+    if (!state_) rt::execFail("the model writes state '" + name + "' but the prediction has no state");
+    MLMultiArrayPtr a = state_->bufferLocked(name);
+    if (a->shape() != value.shape)
+      rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value.shape));
+    writeTensorInto(value, *a);
+  }
+
+ private:
+  MLState* state_;
+};
+
+}  // namespace
+
+bool MLFeatureDescription::acceptsShape(const std::vector<int64_t>& s) const {
+  if (!enumeratedShapes.empty()) {
+    for (const auto& e : enumeratedShapes)
+      if (e == s) return true;
+    return false;
+  }
+  if (!shapeRange.empty()) {
+    if (shapeRange.size() != s.size()) return false;
+    for (size_t k = 0; k < s.size(); ++k) {
+      if (s[k] < shapeRange[k].lower) return false;
+      if (shapeRange[k].upper >= 0 && s[k] > shapeRange[k].upper) return false;
+    }
+    return true;
+  }
+  if (shape.empty()) return true;
+  if (shape.size() != s.size()) return false;
+  for (size_t k = 0; k < s.size(); ++k)
+    if (shape[k] >= 0 && shape[k] != s[k]) return false;
+  return true;
+}
+
+const MLFeatureDescription* MLModelDescription::input(const std::string& name) const {
+  for (const auto& f : inputs)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MLFeatureDescription* MLModelDescription::output(const std::string& name) const {
+  for (const auto& f : outputs)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::string MLModelDescription::describe() const {
+  std::ostringstream out;
+  out << "function: " << functionName << "\n";
+  auto list = [&](const char* title, const std::vector<MLFeatureDescription>& fs) {
+    for (const auto& f : fs) {
+      out << title << " " << f.name << ": " << f.kind << " (" << dataTypeName(f.dataType);
+      if (!f.shape.empty()) out << " " << dimsText(f.shape);
+      out << ")" << (f.isOptional ? "?" : "");
+      if (!f.enumeratedShapes.empty()) {
+        out << " shapes:";
+        for (const auto& s : f.enumeratedShapes) out << " [" << dimsText(s) << "]";
+      }
+      if (!f.shapeRange.empty()) {
+        out << " range:";
+        for (const auto& r : f.shapeRange)
+          out << " " << r.lower << "..." << (r.upper < 0 ? std::string() : std::to_string(r.upper));
+      }
+      out << "\n";
+    }
+  };
+  list("input", inputs);
+  list("output", outputs);
+  list("state", states);
+  for (const auto& [k, v] : userDefinedMetadata) out << "metadata " << k << " = " << v << "\n";
+  return out.str();
+}
+
+MLModel::~MLModel() = default;
+
+std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const MLModelConfiguration& configuration) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec))
+    throw MLModelError(MLModelError::Code::io, "Model folder not found: " + path.string());
+  if (!std::filesystem::exists(path / "model.mil", ec)) {
+    throw MLModelError(MLModelError::Code::unsupported,
+                       "Not an ML Program (no model.mil); neural-network models are not supported: " + path.string());
+  }
+  std::shared_ptr<MLModel> model(new MLModel());
+  model->configuration_ = configuration;
+  model->program_ = rt::LoadedProgram::load(path);
+  std::vector<std::string> names = model->program_->functionNames();
+  nlohmann::json meta;
+  std::ifstream metaIn(path / "metadata.json");
+  if (metaIn) {
+    try {
+      nlohmann::json all = nlohmann::json::parse(metaIn);
+      if (all.is_array() && !all.empty()) meta = all[0];
+      else if (all.is_object()) meta = all;
+    } catch (const nlohmann::json::exception& e) {
+      throw MLModelError(MLModelError::Code::invalidModel, std::string("metadata.json is damaged: ") + e.what());
+    }
+  }
+  std::string fn = configuration.functionName;
+  if (fn.empty()) {
+    if (meta.is_object() && meta.contains("defaultFunctionName") && meta["defaultFunctionName"].is_string())
+      fn = meta["defaultFunctionName"].get<std::string>();
+    else if (model->program_->function("main"))
+      fn = "main";
+    else
+      fn = names.front();
+  }
+  const rt::PreparedFunction* f = model->program_->function(fn);
+  if (!f) throw MLModelError(MLModelError::Code::featureType, "The model has no function '" + fn + "'");
+  MLModelDescription& d = model->description_;
+  d.functionName = fn;
+  d.functionNames = names;
+  for (const auto& p : f->params) (p.isState ? d.states : d.inputs).push_back(describeType(p.name, p.type));
+  for (size_t k = 0; k < f->outputNames.size(); ++k) d.outputs.push_back(describeType(f->outputNames[k], f->outputTypes[k]));
+  if (meta.is_object()) {
+    try {
+      // Per-function schemas when the compiler lists them; otherwise the top-level ones
+      // describe the default function.
+      const nlohmann::json* src = &meta;
+      if (meta.contains("functions") && meta["functions"].is_array()) {
+        for (const auto& fj : meta["functions"])
+          if (fj.is_object() && stringField(fj, "name") == fn) src = &fj;
+      }
+      if (src != &meta || fn == names.front() || fn == "main" || configuration.functionName.empty()) {
+        if (src->contains("inputSchema")) applySchema((*src)["inputSchema"], d.inputs);
+        if (src->contains("outputSchema")) applySchema((*src)["outputSchema"], d.outputs);
+        if (src->contains("stateSchema")) applySchema((*src)["stateSchema"], d.states);
+      }
+      if (meta.contains("userDefinedMetadata") && meta["userDefinedMetadata"].is_object()) {
+        for (const auto& [k, v] : meta["userDefinedMetadata"].items())
+          d.userDefinedMetadata[k] = v.is_string() ? v.get<std::string>() : v.dump();
+      }
+    } catch (const nlohmann::json::exception& e) {
+      throw MLModelError(MLModelError::Code::invalidModel, std::string("metadata.json is damaged: ") + e.what());
+    }
+  }
+  return model;
+}
+
+std::filesystem::path MLModel::compileModel(const std::filesystem::path& path) {
+  throw MLModelError(MLModelError::Code::unsupported,
+                     "Compiling models is not supported on this platform: " + path.string() +
+                         " (use a compiled .mlmodelc folder)");
+}
+
+std::shared_ptr<MLState> MLModel::makeState() const {
+  std::map<std::string, MLMultiArrayPtr> buffers;
+  for (const auto& s : description_.states) {
+    std::vector<int64_t> shape = s.shape;
+    for (auto& v : shape)
+      if (v < 0) throw MLModelError(MLModelError::Code::invalidModel, "State '" + s.name + "' has an open shape");
+    buffers[s.name] = MLMultiArray::make(shape, s.dataType);
+  }
+  return std::make_shared<MLState>(std::move(buffers));
+}
+
+std::shared_ptr<MLDictionaryFeatureProvider> MLModel::prediction(const MLFeatureProvider& input,
+                                                                 const MLPredictionOptions& options) const {
+  return run(input, nullptr, options);
+}
+
+std::shared_ptr<MLDictionaryFeatureProvider> MLModel::prediction(const MLFeatureProvider& input, MLState& state,
+                                                                 const MLPredictionOptions& options) const {
+  std::lock_guard<std::mutex> lock(state.mutex());
+  return run(input, &state, options);
+}
+
+std::future<std::shared_ptr<MLDictionaryFeatureProvider>> MLModel::predictionAsync(
+    std::shared_ptr<const MLFeatureProvider> input, MLPredictionOptions options) const {
+  auto self = shared_from_this();
+  return std::async(std::launch::async, [self, input, options]() { return self->run(*input, nullptr, options); });
+}
+
+std::vector<std::shared_ptr<MLDictionaryFeatureProvider>> MLModel::predictions(
+    const std::vector<std::shared_ptr<const MLFeatureProvider>>& inputs, const MLPredictionOptions& options) const {
+  std::vector<std::shared_ptr<MLDictionaryFeatureProvider>> out;
+  for (const auto& in : inputs) out.push_back(run(*in, nullptr, options));
+  return out;
+}
+
+std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvider& input, MLState* state,
+                                                          const MLPredictionOptions& options) const {
+  const rt::PreparedFunction* f = program_->function(description_.functionName);
+  std::vector<TensorPtr> inputs(f->params.size());
+  for (size_t k = 0; k < f->params.size(); ++k) {
+    const rt::Parameter& p = f->params[k];
+    if (p.isState) {
+      if (!state) featureError("The model is stateful: predict with a state from makeState()");
+      continue;
+    }
+    const MLFeatureDescription* desc = description_.input(p.name);
+    std::optional<MLFeatureValue> v = input.featureValue(p.name);
+    if (!v || v->type() == MLFeatureType::invalid) {
+      if (desc && desc->isOptional) {
+        // Optional inputs without a value: zeros of the default shape.
+        std::vector<int64_t> shape = desc->shape;
+        for (auto& d : shape) d = std::max<int64_t>(d, 1);
+        inputs[k] = std::make_shared<const Tensor>(Tensor::like(p.type.dtype, shape));
+        continue;
+      }
+      featureError("Missing input feature '" + p.name + "'");
+    }
+    Tensor t;
+    if (v->type() == MLFeatureType::multiArray) {
+      MLMultiArrayPtr a = v->multiArrayValue();
+      if (!a) featureError("Input feature '" + p.name + "' has no array");
+      if (desc && !desc->acceptsShape(a->shape()))
+        featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(a->shape()) + " which the model does not accept");
+      t = tensorFromArray(*a, p.type.dtype);
+    } else if (v->type() == MLFeatureType::int64 || v->type() == MLFeatureType::double_) {
+      const double x = v->type() == MLFeatureType::int64 ? static_cast<double>(v->int64Value()) : v->doubleValue();
+      t = mil::isFloatType(p.type.dtype) ? Tensor::scalarFloat(static_cast<float>(x)) : Tensor::scalarInt(static_cast<int64_t>(x));
+      if (!p.type.dims.empty()) t.shape = std::vector<int64_t>(p.type.dims.size(), 1);
+      rt::conformTo(t, p.type.dtype);
+    } else {
+      t = Tensor::string(v->stringValue());
+    }
+    const auto& dims = p.type.dims;
+    bool ok = dims.size() == t.shape.size();
+    for (size_t d = 0; ok && d < dims.size(); ++d) ok = dims[d] < 0 || dims[d] == t.shape[d];
+    if (!ok) featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(t.shape) + ", the model expects " + rt::shapeText(dims));
+    inputs[k] = std::make_shared<const Tensor>(std::move(t));
+  }
+  StateBinding states(state);
+  std::vector<TensorPtr> outs = f->run(inputs, &states);
+  std::map<std::string, MLFeatureValue> features;
+  for (size_t k = 0; k < outs.size(); ++k) {
+    const std::string& name = f->outputNames[k];
+    const Tensor& t = *outs[k];
+    if (t.isString()) {
+      features[name] = MLFeatureValue::string(t.s);
+      continue;
+    }
+    auto backing = options.outputBackings.find(name);
+    MLMultiArrayPtr array;
+    if (backing != options.outputBackings.end() && backing->second) {
+      array = backing->second;
+    } else {
+      array = MLMultiArray::make(t.shape, arrayTypeFor(f->outputTypes[k].dtype));
+    }
+    writeTensorInto(t, *array);
+    features[name] = MLFeatureValue(array);
+  }
+  return std::make_shared<MLDictionaryFeatureProvider>(std::move(features));
+}
+
+}  // namespace coreml

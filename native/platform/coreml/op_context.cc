@@ -1,0 +1,166 @@
+#include "platform/coreml/op_context.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace coreml::rt {
+
+ScalarType OpContext::outType(size_t k) const {
+  if (st_.outputs.empty()) return ScalarType::Fp32;
+  if (k >= st_.outputs.size()) k = 0;
+  return st_.outputs[k].first.dtype;
+}
+
+const ResolvedArg* OpContext::find(const std::string& key) const {
+  for (const auto& a : args_)
+    if (a.key == key) return &a;
+  return nullptr;
+}
+
+void OpContext::fail(const std::string& message) const {
+  throw MLModelError(MLModelError::Code::execution, st_.op + " '" + opName() + "': " + message);
+}
+
+TensorPtr OpContext::in(const std::string& key) const {
+  TensorPtr t = opt(key);
+  if (!t) fail("missing input '" + key + "'");
+  return t;
+}
+
+TensorPtr OpContext::opt(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  if (!a) return nullptr;
+  if (a->isTuple || a->values.size() != 1) fail("input '" + key + "' must be a single value");
+  return a->values[0];
+}
+
+std::vector<TensorPtr> OpContext::tuple(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  if (!a) fail("missing input '" + key + "'");
+  return a->values;
+}
+
+std::string OpContext::boundName(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  if (!a || a->names.size() != 1) fail("input '" + key + "' must name a variable");
+  return a->names[0];
+}
+
+int64_t OpContext::intArg(const std::string& key, int64_t fallback) const {
+  TensorPtr t = opt(key);
+  if (!t) return fallback;
+  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  return t->intAt(0);
+}
+
+int64_t OpContext::intArg(const std::string& key) const {
+  if (!has(key)) fail("missing input '" + key + "'");
+  return intArg(key, 0);
+}
+
+double OpContext::floatArg(const std::string& key, double fallback) const {
+  TensorPtr t = opt(key);
+  if (!t) return fallback;
+  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  return t->floatAt(0);
+}
+
+bool OpContext::boolArg(const std::string& key, bool fallback) const {
+  TensorPtr t = opt(key);
+  if (!t) return fallback;
+  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  return t->floatAt(0) != 0.0f;
+}
+
+std::string OpContext::stringArg(const std::string& key, const std::string& fallback) const {
+  TensorPtr t = opt(key);
+  if (!t) return fallback;
+  if (!t->isString()) fail("input '" + key + "' must be a string");
+  return t->s;
+}
+
+std::vector<int64_t> OpContext::intsArg(const std::string& key, std::vector<int64_t> fallback) const {
+  const ResolvedArg* a = find(key);
+  if (!a) return fallback;
+  std::vector<int64_t> out;
+  for (const auto& t : a->values) {
+    if (t->isString()) fail("input '" + key + "' must be numeric");
+    for (int64_t k = 0; k < t->size(); ++k) out.push_back(t->intAt(k));
+  }
+  return out;
+}
+
+std::vector<int64_t> OpContext::intsArg(const std::string& key) const {
+  if (!has(key)) fail("missing input '" + key + "'");
+  return intsArg(key, {});
+}
+
+std::vector<float> OpContext::floatsArg(const std::string& key) const {
+  TensorPtr t = in(key);
+  if (t->isString()) fail("input '" + key + "' must be numeric");
+  std::vector<float> out(static_cast<size_t>(t->size()));
+  for (size_t k = 0; k < out.size(); ++k) out[k] = t->floatAt(static_cast<int64_t>(k));
+  return out;
+}
+
+OpFn findOp(const std::string& type) {
+  static const std::map<std::string, OpFn> table = [] {
+    std::map<std::string, OpFn> t;
+    registerElementwiseOps(t);
+    registerLinearOps(t);
+    registerConvOps(t);
+    registerNormOps(t);
+    registerShapeOps(t);
+    registerRecurrentOps(t);
+    registerConstexprOps(t);
+    registerMiscOps(t);
+    return t;
+  }();
+  auto it = table.find(type);
+  return it == table.end() ? nullptr : it->second;
+}
+
+int64_t normalizeAxis(int64_t axis, int64_t rank, const OpContext& ctx) {
+  int64_t a = axis < 0 ? axis + rank : axis;
+  if (a < 0 || a >= std::max<int64_t>(rank, 1)) ctx.fail("axis " + std::to_string(axis) + " out of range");
+  return a;
+}
+
+Shape broadcastShapes(const Shape& a, const Shape& b, const OpContext& ctx) {
+  const size_t rank = std::max(a.size(), b.size());
+  Shape out(rank);
+  for (size_t k = 0; k < rank; ++k) {
+    int64_t da = k < rank - a.size() ? 1 : a[k - (rank - a.size())];
+    int64_t db = k < rank - b.size() ? 1 : b[k - (rank - b.size())];
+    if (da != db && da != 1 && db != 1)
+      ctx.fail("shapes " + shapeText(a) + " and " + shapeText(b) + " do not broadcast");
+    out[k] = da == 1 ? db : da;
+  }
+  return out;
+}
+
+std::vector<int64_t> contiguousStrides(const Shape& shape) {
+  std::vector<int64_t> s(shape.size());
+  int64_t acc = 1;
+  for (size_t k = shape.size(); k-- > 0;) {
+    s[k] = acc;
+    acc *= shape[k];
+  }
+  return s;
+}
+
+std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out) {
+  std::vector<int64_t> own = contiguousStrides(shape);
+  std::vector<int64_t> s(out.size(), 0);
+  const size_t off = out.size() - shape.size();
+  for (size_t k = 0; k < shape.size(); ++k) s[off + k] = shape[k] == 1 ? 0 : own[k];
+  return s;
+}
+
+ScalarType floatResultType(const OpContext& ctx, const Tensor& x) {
+  ScalarType t = ctx.outType(0);
+  if (mil::isFloatType(t)) return t;
+  return x.isFloat() ? x.dtype : ScalarType::Fp32;
+}
+
+}  // namespace coreml::rt

@@ -1,0 +1,88 @@
+#pragma once
+
+// What an op kernel sees (internal to the runtime).
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/tensor.h"
+
+namespace coreml::rt {
+
+// Access to the state buffers bound to a prediction.
+class StateAccess {
+ public:
+  virtual ~StateAccess() = default;
+  virtual Tensor read(const std::string& name) = 0;
+  virtual void write(const std::string& name, const Tensor& value) = 0;
+};
+
+struct ResolvedArg {
+  std::string key;
+  bool isTuple = false;
+  std::vector<TensorPtr> values;
+  std::vector<std::string> names;  // bound identifiers ("" for literals)
+};
+
+class OpContext {
+ public:
+  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, StateAccess* states)
+      : st_(st), args_(std::move(args)), states_(states) {}
+
+  const std::string& opType() const { return st_.op; }
+  std::string opName() const { return st_.name(); }
+  size_t outputCount() const { return st_.outputs.size(); }
+  // Declared element type of output k (the first output's when k is out of range).
+  ScalarType outType(size_t k = 0) const;
+
+  bool has(const std::string& key) const { return find(key) != nullptr; }
+  TensorPtr in(const std::string& key) const;   // required
+  TensorPtr opt(const std::string& key) const;  // null when absent
+  std::vector<TensorPtr> tuple(const std::string& key) const;
+  std::string boundName(const std::string& key) const;
+
+  int64_t intArg(const std::string& key, int64_t fallback) const;
+  int64_t intArg(const std::string& key) const;
+  double floatArg(const std::string& key, double fallback) const;
+  bool boolArg(const std::string& key, bool fallback) const;
+  std::string stringArg(const std::string& key, const std::string& fallback) const;
+  std::vector<int64_t> intsArg(const std::string& key, std::vector<int64_t> fallback) const;
+  std::vector<int64_t> intsArg(const std::string& key) const;
+  std::vector<float> floatsArg(const std::string& key) const;
+
+  StateAccess* states() const { return states_; }
+  [[noreturn]] void fail(const std::string& message) const;
+
+ private:
+  const ResolvedArg* find(const std::string& key) const;
+
+  const mil::Statement& st_;
+  std::vector<ResolvedArg> args_;
+  StateAccess* states_;
+};
+
+using OpFn = std::vector<Tensor> (*)(OpContext&);
+
+// The kernel for an op type, or null when the runtime does not implement it.
+OpFn findOp(const std::string& type);
+
+void registerElementwiseOps(std::map<std::string, OpFn>& table);
+void registerLinearOps(std::map<std::string, OpFn>& table);
+void registerConvOps(std::map<std::string, OpFn>& table);
+void registerNormOps(std::map<std::string, OpFn>& table);
+void registerShapeOps(std::map<std::string, OpFn>& table);
+void registerRecurrentOps(std::map<std::string, OpFn>& table);
+void registerConstexprOps(std::map<std::string, OpFn>& table);
+void registerMiscOps(std::map<std::string, OpFn>& table);
+
+// Shared helpers for kernels.
+int64_t normalizeAxis(int64_t axis, int64_t rank, const OpContext& ctx);
+Shape broadcastShapes(const Shape& a, const Shape& b, const OpContext& ctx);
+// Strides of `shape` right-aligned into `out` rank, with 0 for broadcast dims.
+std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out);
+std::vector<int64_t> contiguousStrides(const Shape& shape);
+ScalarType floatResultType(const OpContext& ctx, const Tensor& x);
+
+}  // namespace coreml::rt

@@ -1,0 +1,308 @@
+// conv, conv_transpose and pooling over 1 to 3 spatial dimensions.
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/coreml/op_context.h"
+
+namespace coreml::rt {
+namespace {
+
+struct Geometry {
+  int64_t spatial = 0;
+  Shape in, kernel, stride, dilation, padBefore, padAfter, out;
+};
+
+// Pads for one spatial layout; `effKernel` already includes dilation.
+void computePads(OpContext& ctx, Geometry& g, const std::string& padType, bool ceilMode) {
+  const int64_t S = g.spatial;
+  g.padBefore.assign(S, 0);
+  g.padAfter.assign(S, 0);
+  g.out.assign(S, 0);
+  std::vector<int64_t> custom = ctx.intsArg("pad", std::vector<int64_t>(2 * S, 0));
+  for (int64_t i = 0; i < S; ++i) {
+    const int64_t keff = (g.kernel[i] - 1) * g.dilation[i] + 1;
+    if (padType == "valid") {
+    } else if (padType == "custom") {
+      if (static_cast<int64_t>(custom.size()) != 2 * S) ctx.fail("pad must have 2 values per spatial dim");
+      g.padBefore[i] = custom[2 * i];
+      g.padAfter[i] = custom[2 * i + 1];
+      if (g.padBefore[i] < 0 || g.padAfter[i] < 0) ctx.fail("negative padding");
+    } else if (padType == "same" || padType == "same_lower") {
+      const int64_t outSize = (g.in[i] + g.stride[i] - 1) / g.stride[i];
+      const int64_t total = std::max<int64_t>(0, (outSize - 1) * g.stride[i] + keff - g.in[i]);
+      g.padBefore[i] = padType == "same" ? total / 2 : (total + 1) / 2;
+      g.padAfter[i] = total - g.padBefore[i];
+    } else {
+      ctx.fail("unknown pad_type '" + padType + "'");
+    }
+    const int64_t span = g.in[i] + g.padBefore[i] + g.padAfter[i] - keff;
+    if (span < 0) ctx.fail("kernel larger than the padded input");
+    if (ceilMode) {
+      int64_t o = (span + g.stride[i] - 1) / g.stride[i] + 1;
+      if ((o - 1) * g.stride[i] >= g.in[i] + g.padBefore[i] && g.padBefore[i] + g.padAfter[i] > 0) --o;
+      g.out[i] = o;
+    } else {
+      g.out[i] = span / g.stride[i] + 1;
+    }
+  }
+}
+
+Geometry geometry(OpContext& ctx, const Tensor& x, const Shape& kernel, bool pooling) {
+  Geometry g;
+  if (x.rank() < 3 || x.rank() > 5) ctx.fail("x must be [N, C, spatial...] with 1 to 3 spatial dims");
+  g.spatial = x.rank() - 2;
+  g.in.assign(x.shape.begin() + 2, x.shape.end());
+  g.kernel = kernel;
+  if (static_cast<int64_t>(kernel.size()) != g.spatial) ctx.fail("kernel rank does not match x");
+  g.stride = ctx.intsArg("strides", Shape(g.spatial, 1));
+  g.dilation = pooling ? Shape(g.spatial, 1) : ctx.intsArg("dilations", Shape(g.spatial, 1));
+  if (static_cast<int64_t>(g.stride.size()) != g.spatial || static_cast<int64_t>(g.dilation.size()) != g.spatial)
+    ctx.fail("strides/dilations must have one value per spatial dim");
+  for (int64_t i = 0; i < g.spatial; ++i) {
+    if (g.stride[i] < 1 || g.dilation[i] < 1 || g.kernel[i] < 1) ctx.fail("strides, dilations and kernel must be >= 1");
+  }
+  return g;
+}
+
+std::vector<float> asFloats(const Tensor& t) {
+  return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
+}
+
+std::vector<Tensor> opConv(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
+  TensorPtr bp = ctx.opt("bias");
+  const Tensor& x = *xp;
+  const Tensor& w = *wp;
+  if (!x.isFloat()) ctx.fail("x must be float");
+  if (w.rank() != x.rank()) ctx.fail("weight rank must equal x rank");
+  const int64_t groups = ctx.intArg("groups", 1);
+  const int64_t N = x.shape[0], Cin = x.shape[1], Cout = w.shape[0], CinG = w.shape[1];
+  if (groups < 1 || Cin % groups != 0 || Cout % groups != 0 || CinG != Cin / groups)
+    ctx.fail("channels " + std::to_string(Cin) + "/" + std::to_string(Cout) + " do not fit groups " +
+             std::to_string(groups) + " and weight " + shapeText(w.shape));
+  if (bp && bp->size() != Cout) ctx.fail("bias must have Cout values");
+  Geometry g = geometry(ctx, x, Shape(w.shape.begin() + 2, w.shape.end()), false);
+  computePads(ctx, g, ctx.stringArg("pad_type", "valid"), false);
+  const int64_t S = g.spatial;
+  Shape outShape = {N, Cout};
+  outShape.insert(outShape.end(), g.out.begin(), g.out.end());
+  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
+  // Spatial dims padded to 3 for uniform loops.
+  int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
+  for (int64_t i = 0; i < S; ++i) {
+    const int64_t j = 3 - S + i;
+    in3[j] = g.in[i]; k3[j] = g.kernel[i]; o3[j] = g.out[i]; s3[j] = g.stride[i]; d3[j] = g.dilation[i]; p3[j] = g.padBefore[i];
+  }
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], kProd = k3[0] * k3[1] * k3[2], oProd = o3[0] * o3[1] * o3[2];
+  const int64_t CoutG = Cout / groups;
+  std::vector<float> wf;
+  const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  std::vector<float> cols(static_cast<size_t>(CinG * kProd * oProd));
+  for (int64_t n = 0; n < N; ++n) {
+    for (int64_t gi = 0; gi < groups; ++gi) {
+      // im2col for this group's input channels.
+      for (int64_t c = 0; c < CinG; ++c) {
+        const float* src = x.f.data() + (n * Cin + gi * CinG + c) * inPlane;
+        for (int64_t ka = 0; ka < k3[0]; ++ka)
+          for (int64_t kb = 0; kb < k3[1]; ++kb)
+            for (int64_t kc = 0; kc < k3[2]; ++kc) {
+              float* col = cols.data() + ((c * k3[0] + ka) * k3[1] * k3[2] + kb * k3[2] + kc) * oProd;
+              for (int64_t oa = 0; oa < o3[0]; ++oa) {
+                const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
+                for (int64_t ob = 0; ob < o3[1]; ++ob) {
+                  const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
+                  float* dst = col + (oa * o3[1] + ob) * o3[2];
+                  if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
+                    std::fill(dst, dst + o3[2], 0.0f);
+                    continue;
+                  }
+                  const float* row = src + (ia * in3[1] + ib) * in3[2];
+                  for (int64_t oc = 0; oc < o3[2]; ++oc) {
+                    const int64_t ic = oc * s3[2] + kc * d3[2] - p3[2];
+                    dst[oc] = (ic >= 0 && ic < in3[2]) ? row[ic] : 0.0f;
+                  }
+                }
+              }
+            }
+      }
+      float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
+      if (bp) {
+        for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
+      }
+      if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(CoutG), static_cast<int>(oProd),
+                    static_cast<int>(CinG * kProd), 1.0f, W + gi * CoutG * CinG * kProd, static_cast<int>(CinG * kProd),
+                    cols.data(), static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
+    }
+  }
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opConvTranspose(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
+  TensorPtr bp = ctx.opt("bias");
+  const Tensor& x = *xp;
+  const Tensor& w = *wp;
+  if (!x.isFloat()) ctx.fail("x must be float");
+  if (w.rank() != x.rank()) ctx.fail("weight rank must equal x rank");
+  const int64_t groups = ctx.intArg("groups", 1);
+  const int64_t N = x.shape[0], Cin = x.shape[1];
+  if (groups < 1 || w.shape[0] != Cin || Cin % groups != 0) ctx.fail("weight must be [Cin, Cout/groups, K...]");
+  const int64_t CoutG = w.shape[1], Cout = CoutG * groups, CinG = Cin / groups;
+  if (bp && bp->size() != Cout) ctx.fail("bias must have Cout values");
+  Geometry g = geometry(ctx, x, Shape(w.shape.begin() + 2, w.shape.end()), false);
+  const int64_t S = g.spatial;
+  const std::string padType = ctx.stringArg("pad_type", "valid");
+  std::vector<int64_t> custom = ctx.intsArg("pad", std::vector<int64_t>(2 * S, 0));
+  if (static_cast<int64_t>(custom.size()) != 2 * S) ctx.fail("pad must have 2 values per spatial dim");
+  Shape full(S), before(S), outSp(S);
+  for (int64_t i = 0; i < S; ++i) {
+    const int64_t keff = (g.kernel[i] - 1) * g.dilation[i] + 1;
+    full[i] = (g.in[i] - 1) * g.stride[i] + keff;
+    int64_t b = 0, a = 0;
+    if (padType == "custom") {
+      b = custom[2 * i];
+      a = custom[2 * i + 1];
+    } else if (padType == "same") {
+      // Crop split like conv "same" (extra on the end); not established for the runtime.
+      const int64_t total = std::max<int64_t>(0, full[i] - g.in[i] * g.stride[i]);
+      b = total / 2;
+      a = total - b;
+    } else if (padType != "valid") {
+      ctx.fail("unknown pad_type '" + padType + "'");
+    }
+    if (b < 0 || a < 0 || b + a > full[i]) ctx.fail("bad padding");
+    before[i] = b;
+    outSp[i] = full[i] - b - a;
+  }
+  if (ctx.has("output_shape")) {
+    std::vector<int64_t> os = ctx.intsArg("output_shape");
+    if (static_cast<int64_t>(os.size()) == S + 2) os.erase(os.begin(), os.begin() + 2);
+    if (static_cast<int64_t>(os.size()) != S) ctx.fail("output_shape has the wrong length");
+    for (int64_t i = 0; i < S; ++i) {
+      if (os[i] < 0 || os[i] > (int64_t{1} << 24)) ctx.fail("bad output_shape");
+      outSp[i] = os[i];
+    }
+  }
+  Shape outShape = {N, Cout};
+  outShape.insert(outShape.end(), outSp.begin(), outSp.end());
+  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
+  int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
+  for (int64_t i = 0; i < S; ++i) {
+    const int64_t j = 3 - S + i;
+    in3[j] = g.in[i]; k3[j] = g.kernel[i]; o3[j] = outSp[i]; s3[j] = g.stride[i]; d3[j] = g.dilation[i]; p3[j] = before[i];
+  }
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], kProd = k3[0] * k3[1] * k3[2], oPlane = o3[0] * o3[1] * o3[2];
+  std::vector<float> wf;
+  const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  // cols[(co, k), i] = sum_ci w[ci, co, k] * x[ci, i], then scatter into the output.
+  std::vector<float> cols(static_cast<size_t>(CoutG * kProd * inPlane));
+  for (int64_t n = 0; n < N; ++n) {
+    for (int64_t gi = 0; gi < groups; ++gi) {
+      const float* X = x.f.data() + (n * Cin + gi * CinG) * inPlane;
+      if (CoutG * kProd > 0 && inPlane > 0 && CinG > 0)
+        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, static_cast<int>(CoutG * kProd), static_cast<int>(inPlane),
+                    static_cast<int>(CinG), 1.0f, W + gi * CinG * CoutG * kProd, static_cast<int>(CoutG * kProd), X,
+                    static_cast<int>(inPlane), 0.0f, cols.data(), static_cast<int>(inPlane));
+      for (int64_t co = 0; co < CoutG; ++co) {
+        float* out = r.f.data() + (n * Cout + gi * CoutG + co) * oPlane;
+        for (int64_t ka = 0; ka < k3[0]; ++ka)
+          for (int64_t kb = 0; kb < k3[1]; ++kb)
+            for (int64_t kc = 0; kc < k3[2]; ++kc) {
+              const float* col = cols.data() + (co * kProd + (ka * k3[1] + kb) * k3[2] + kc) * inPlane;
+              for (int64_t ia = 0; ia < in3[0]; ++ia) {
+                const int64_t oa = ia * s3[0] + ka * d3[0] - p3[0];
+                if (oa < 0 || oa >= o3[0]) continue;
+                for (int64_t ib = 0; ib < in3[1]; ++ib) {
+                  const int64_t ob = ib * s3[1] + kb * d3[1] - p3[1];
+                  if (ob < 0 || ob >= o3[1]) continue;
+                  for (int64_t ic = 0; ic < in3[2]; ++ic) {
+                    const int64_t oc = ic * s3[2] + kc * d3[2] - p3[2];
+                    if (oc < 0 || oc >= o3[2]) continue;
+                    out[(oa * o3[1] + ob) * o3[2] + oc] += col[(ia * in3[1] + ib) * in3[2] + ic];
+                  }
+                }
+              }
+            }
+        if (bp) {
+          const float bv = bp->floatAt(gi * CoutG + co);
+          for (int64_t k = 0; k < oPlane; ++k) out[k] += bv;
+        }
+      }
+    }
+  }
+  return {std::move(r)};
+}
+
+enum class Pool { avg, max, l2 };
+
+template <Pool kind>
+std::vector<Tensor> opPool(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x");
+  const Tensor& x = *xp;
+  if (!x.isFloat()) ctx.fail("x must be float");
+  Shape kernel = ctx.intsArg("kernel_sizes");
+  Geometry g = geometry(ctx, x, kernel, true);
+  const bool ceilMode = ctx.boolArg("ceil_mode", false);
+  computePads(ctx, g, ctx.stringArg("pad_type", "valid"), ceilMode);
+  const bool exclude = ctx.boolArg("exclude_padding_from_average", false);
+  const int64_t S = g.spatial;
+  Shape outShape = {x.shape[0], x.shape[1]};
+  outShape.insert(outShape.end(), g.out.begin(), g.out.end());
+  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
+  int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, p3[3] = {0, 0, 0}, pe3[3] = {0, 0, 0};
+  for (int64_t i = 0; i < S; ++i) {
+    const int64_t j = 3 - S + i;
+    in3[j] = g.in[i]; k3[j] = g.kernel[i]; o3[j] = g.out[i]; s3[j] = g.stride[i]; p3[j] = g.padBefore[i]; pe3[j] = g.padAfter[i];
+  }
+  const int64_t planes = x.shape[0] * x.shape[1], inPlane = in3[0] * in3[1] * in3[2], oPlane = o3[0] * o3[1] * o3[2];
+  for (int64_t p = 0; p < planes; ++p) {
+    const float* src = x.f.data() + p * inPlane;
+    float* dst = r.f.data() + p * oPlane;
+    for (int64_t oa = 0; oa < o3[0]; ++oa)
+      for (int64_t ob = 0; ob < o3[1]; ++ob)
+        for (int64_t oc = 0; oc < o3[2]; ++oc) {
+          float acc = kind == Pool::max ? -INFINITY : 0.0f;
+          int64_t real = 0, padded = 0;
+          for (int64_t ka = 0; ka < k3[0]; ++ka) {
+            const int64_t ia = oa * s3[0] + ka - p3[0];
+            if (ia >= in3[0] + pe3[0]) continue;  // ceil-mode overhang is clipped
+            for (int64_t kb = 0; kb < k3[1]; ++kb) {
+              const int64_t ib = ob * s3[1] + kb - p3[1];
+              if (ib >= in3[1] + pe3[1]) continue;
+              for (int64_t kc = 0; kc < k3[2]; ++kc) {
+                const int64_t ic = oc * s3[2] + kc - p3[2];
+                if (ic >= in3[2] + pe3[2]) continue;
+                ++padded;
+                if (ia < 0 || ib < 0 || ic < 0 || ia >= in3[0] || ib >= in3[1] || ic >= in3[2]) continue;
+                const float v = src[(ia * in3[1] + ib) * in3[2] + ic];
+                ++real;
+                if (kind == Pool::max) acc = std::max(acc, v);
+                else if (kind == Pool::avg) acc += v;
+                else acc += v * v;
+              }
+            }
+          }
+          float out = acc;
+          if (kind == Pool::avg) out = acc / static_cast<float>(std::max<int64_t>(1, exclude ? real : padded));
+          if (kind == Pool::l2) out = std::sqrt(acc);
+          dst[(oa * o3[1] + ob) * o3[2] + oc] = out;
+        }
+  }
+  return {std::move(r)};
+}
+
+}  // namespace
+
+void registerConvOps(std::map<std::string, OpFn>& t) {
+  t["conv"] = opConv;
+  t["conv_transpose"] = opConvTranspose;
+  t["avg_pool"] = opPool<Pool::avg>;
+  t["max_pool"] = opPool<Pool::max>;
+  t["l2_pool"] = opPool<Pool::l2>;
+}
+
+}  // namespace coreml::rt

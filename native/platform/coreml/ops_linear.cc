@@ -1,0 +1,174 @@
+// linear, matmul, einsum (GEMM on OpenBLAS).
+
+#include <cblas.h>
+
+#include <algorithm>
+
+#include "platform/coreml/op_context.h"
+
+namespace coreml::rt {
+namespace {
+
+std::vector<float> floatsOf(const Tensor& t) {
+  if (t.isFloat()) return t.f;
+  return std::vector<float>(t.i.begin(), t.i.end());
+}
+
+std::vector<Tensor> opLinear(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), w = ctx.in("weight");
+  TensorPtr b = ctx.opt("bias");
+  if (x->isString() || w->isString()) ctx.fail("numeric inputs required");
+  if (w->rank() != 2 || x->rank() < 1) ctx.fail("weight must be [Dout, Din] and x at least rank 1");
+  const int64_t din = w->shape[1], dout = w->shape[0];
+  if (x->shape.back() != din)
+    ctx.fail("x " + shapeText(x->shape) + " does not match weight " + shapeText(w->shape));
+  if (b && b->size() != dout) ctx.fail("bias must have Dout values");
+  Shape outShape = x->shape;
+  outShape.back() = dout;
+  Tensor r = Tensor::floats(floatResultType(ctx, *x), outShape);
+  const int64_t m = din == 0 ? 0 : x->size() / din;
+  std::vector<float> xf, wf;
+  const float* xp = x->isFloat() ? x->f.data() : (xf = floatsOf(*x)).data();
+  const float* wp = w->isFloat() ? w->f.data() : (wf = floatsOf(*w)).data();
+  if (m > 0 && dout > 0) {
+    if (b) {
+      for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < dout; ++j) r.f[i * dout + j] = b->floatAt(j);
+    }
+    if (din > 0) {
+      if (m == 1) {
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(dout), static_cast<int>(din), 1.0f, wp,
+                    static_cast<int>(din), xp, 1, b ? 1.0f : 0.0f, r.f.data(), 1);
+      } else {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m), static_cast<int>(dout),
+                    static_cast<int>(din), 1.0f, xp, static_cast<int>(din), wp, static_cast<int>(din),
+                    b ? 1.0f : 0.0f, r.f.data(), static_cast<int>(dout));
+      }
+    }
+  }
+  if (!mil::isFloatType(ctx.outType())) conformTo(r, ctx.outType());
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opMatmul(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), y = ctx.in("y");
+  if (x->isString() || y->isString()) ctx.fail("numeric inputs required");
+  bool tx = ctx.boolArg("transpose_x", false), ty = ctx.boolArg("transpose_y", false);
+  Shape xs = x->shape, ys = y->shape;
+  if (xs.empty() || ys.empty()) ctx.fail("operands must have rank >= 1");
+  if ((tx && xs.size() < 2) || (ty && ys.size() < 2)) ctx.fail("transpose of a rank-1 operand");
+  const bool xVec = xs.size() == 1, yVec = ys.size() == 1;
+  if (xVec) xs.insert(xs.begin(), 1);
+  if (yVec) ys.push_back(1);
+  const int64_t M = tx ? xs[xs.size() - 1] : xs[xs.size() - 2];
+  const int64_t K = tx ? xs[xs.size() - 2] : xs[xs.size() - 1];
+  const int64_t K2 = ty ? ys[ys.size() - 1] : ys[ys.size() - 2];
+  const int64_t N = ty ? ys[ys.size() - 2] : ys[ys.size() - 1];
+  if (K != K2) ctx.fail("inner dimensions differ: " + shapeText(x->shape) + " x " + shapeText(y->shape));
+  Shape xb(xs.begin(), xs.end() - 2), yb(ys.begin(), ys.end() - 2);
+  Shape batch = broadcastShapes(xb, yb, ctx);
+  Shape outShape = batch;
+  if (!xVec) outShape.push_back(M);
+  if (!yVec) outShape.push_back(N);
+  Tensor r = Tensor::floats(x->isFloat() ? floatResultType(ctx, *x) : floatResultType(ctx, *y), outShape);
+  std::vector<float> xf, yf;
+  const float* xp = x->isFloat() ? x->f.data() : (xf = floatsOf(*x)).data();
+  const float* yp = y->isFloat() ? y->f.data() : (yf = floatsOf(*y)).data();
+  const int64_t nb = shapeSize(batch);
+  const auto sx = broadcastStrides(xb, batch), sy = broadcastStrides(yb, batch);
+  for (int64_t bi = 0; bi < nb && M > 0 && N > 0; ++bi) {
+    int64_t ox = 0, oy = 0, rem = bi;
+    for (size_t d = batch.size(); d-- > 0;) {
+      const int64_t v = rem % batch[d];
+      rem /= batch[d];
+      ox += v * sx[d];
+      oy += v * sy[d];
+    }
+    float* out = r.f.data() + bi * M * N;
+    if (K == 0) continue;
+    cblas_sgemm(CblasRowMajor, tx ? CblasTrans : CblasNoTrans, ty ? CblasTrans : CblasNoTrans, static_cast<int>(M),
+                static_cast<int>(N), static_cast<int>(K), 1.0f, xp + ox * M * K, static_cast<int>(tx ? M : K),
+                yp + oy * K * N, static_cast<int>(ty ? K : N), 0.0f, out, static_cast<int>(N));
+  }
+  if (!mil::isFloatType(ctx.outType()) && !x->isFloat() && !y->isFloat()) conformTo(r, ctx.outType());
+  return {std::move(r)};
+}
+
+// General two-operand einsum without repeated letters within one operand: letters present in
+// both inputs and absent from the output are summed.
+std::vector<Tensor> opEinsum(OpContext& ctx) {
+  std::vector<TensorPtr> v = ctx.tuple("values");
+  if (v.size() != 2) ctx.fail("two operands expected");
+  std::string eq = ctx.stringArg("equation", "");
+  eq.erase(std::remove(eq.begin(), eq.end(), ' '), eq.end());
+  const size_t comma = eq.find(','), arrow = eq.find("->");
+  if (comma == std::string::npos || arrow == std::string::npos || comma > arrow) ctx.fail("bad equation '" + eq + "'");
+  const std::string a = eq.substr(0, comma), b = eq.substr(comma + 1, arrow - comma - 1), o = eq.substr(arrow + 2);
+  const Tensor& A = *v[0];
+  const Tensor& B = *v[1];
+  if (static_cast<int64_t>(a.size()) != A.rank() || static_cast<int64_t>(b.size()) != B.rank())
+    ctx.fail("equation rank does not match the operands");
+  std::map<char, int64_t> dims;
+  auto note = [&](char c, int64_t d) {
+    auto it = dims.find(c);
+    if (it == dims.end() || it->second == 1) dims[c] = d;
+    else if (d != 1 && it->second != d) ctx.fail("dimension mismatch for '" + std::string(1, c) + "'");
+  };
+  for (size_t k = 0; k < a.size(); ++k) note(a[k], A.shape[k]);
+  for (size_t k = 0; k < b.size(); ++k) note(b[k], B.shape[k]);
+  std::string letters;
+  for (auto& [c, _] : dims) letters.push_back(c);
+  Shape outShape;
+  for (char c : o) {
+    if (!dims.count(c)) ctx.fail("output letter not in inputs");
+    outShape.push_back(dims[c]);
+  }
+  std::string sum;
+  for (char c : letters)
+    if (o.find(c) == std::string::npos) sum.push_back(c);
+  Tensor r = Tensor::floats(floatResultType(ctx, A), outShape);
+  auto strideFor = [&](const std::string& spec, const Tensor& t, char c) {
+    int64_t s = 0, acc = 1;
+    for (size_t k = spec.size(); k-- > 0;) {
+      if (spec[k] == c && t.shape[k] != 1) s += acc;
+      acc *= t.shape[k];
+    }
+    return s;
+  };
+  std::vector<int64_t> oa, ob, sa, sb, sumDims;
+  for (char c : o) { oa.push_back(strideFor(a, A, c)); ob.push_back(strideFor(b, B, c)); }
+  for (char c : sum) { sa.push_back(strideFor(a, A, c)); sb.push_back(strideFor(b, B, c)); sumDims.push_back(dims[c]); }
+  const int64_t nOut = shapeSize(outShape), nSum = shapeSize(sumDims);
+  for (int64_t k = 0; k < nOut; ++k) {
+    int64_t ba = 0, bb = 0, rem = k;
+    for (size_t d = outShape.size(); d-- > 0;) {
+      const int64_t iv = rem % outShape[d];
+      rem /= outShape[d];
+      ba += iv * oa[d];
+      bb += iv * ob[d];
+    }
+    float acc = 0;
+    for (int64_t s = 0; s < nSum; ++s) {
+      int64_t xa = ba, xb = bb, rs = s;
+      for (size_t d = sumDims.size(); d-- > 0;) {
+        const int64_t iv = rs % sumDims[d];
+        rs /= sumDims[d];
+        xa += iv * sa[d];
+        xb += iv * sb[d];
+      }
+      acc += A.floatAt(xa) * B.floatAt(xb);
+    }
+    r.f[k] = acc;
+  }
+  return {std::move(r)};
+}
+
+}  // namespace
+
+void registerLinearOps(std::map<std::string, OpFn>& t) {
+  t["linear"] = opLinear;
+  t["matmul"] = opMatmul;
+  t["einsum"] = opEinsum;
+}
+
+}  // namespace coreml::rt

@@ -1,0 +1,268 @@
+// lstm, gru and rnn over time-major input [S, B, I].
+
+#include <cblas.h>
+
+#include <cmath>
+
+#include "platform/coreml/op_context.h"
+
+namespace coreml::rt {
+namespace {
+
+using Act = float (*)(float);
+float actSigmoid(float v) { return 1.0f / (1.0f + std::exp(-v)); }
+float actTanh(float v) { return std::tanh(v); }
+float actRelu(float v) { return v > 0 ? v : 0.0f; }
+float actLinear(float v) { return v; }
+float actHardSigmoid(float v) { return std::min(std::max(0.2f * v + 0.5f, 0.0f), 1.0f); }
+
+Act activation(const OpContext& ctx, const std::string& key, const std::string& fallback) {
+  const std::string n = ctx.stringArg(key, fallback);
+  if (n == "sigmoid") return actSigmoid;
+  if (n == "tanh" || n == "scaled_tanh") return actTanh;
+  if (n == "relu") return actRelu;
+  if (n == "linear") return actLinear;
+  if (n == "hard_sigmoid" || n == "sigmoid_hard") return actHardSigmoid;
+  ctx.fail("unknown activation '" + n + "'");
+}
+
+std::vector<float> floatsOr(const OpContext& ctx, const std::string& key, size_t n) {
+  if (!ctx.has(key)) return std::vector<float>(n, 0.0f);
+  std::vector<float> v = ctx.floatsArg(key);
+  if (v.size() != n) ctx.fail("'" + key + "' must have " + std::to_string(n) + " values");
+  return v;
+}
+
+// W x for every time step at once: [S*B, G] = X [S*B, I] · W^T.
+std::vector<float> inputProjection(const Tensor& x, const std::vector<float>& w, int64_t gates) {
+  const int64_t rows = x.shape[0] * x.shape[1], in = x.shape[2];
+  std::vector<float> out(static_cast<size_t>(rows * gates), 0.0f);
+  if (rows > 0 && gates > 0 && in > 0)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows), static_cast<int>(gates),
+                static_cast<int>(in), 1.0f, x.f.data(), static_cast<int>(in), w.data(), static_cast<int>(in), 0.0f,
+                out.data(), static_cast<int>(gates));
+  return out;
+}
+
+void recurrentProjection(const std::vector<float>& w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
+  if (B > 0 && H > 0 && gates > 0)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(gates), static_cast<int>(H),
+                1.0f, h, static_cast<int>(H), w.data(), static_cast<int>(H), 1.0f, out, static_cast<int>(gates));
+}
+
+struct LstmDir {
+  std::vector<float> wih, whh, bias, peep;
+};
+
+// Runs one direction; writes h at each step into y (stride D*H, offset dirOffset).
+void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H, bool reverse, bool timeAligned,
+              std::vector<float>& h, std::vector<float>& c, float* y, int64_t D, int64_t dirOffset, Act rec, Act cell,
+              Act act, bool clip, float clipValue) {
+  const int64_t S = x.shape[0], B = x.shape[1], G = 4 * H;
+  std::vector<float> xw = inputProjection(x, p.wih, G);
+  std::vector<float> gates(static_cast<size_t>(B * G));
+  for (int64_t step = 0; step < S; ++step) {
+    const int64_t t = reverse ? S - 1 - step : step;
+    std::copy_n(xw.data() + t * B * G, B * G, gates.data());
+    recurrentProjection(p.whh, h.data(), B, H, G, gates.data());
+    for (int64_t b = 0; b < B; ++b) {
+      float* g = gates.data() + b * G;
+      float* hb = h.data() + b * H;
+      float* cb = c.data() + b * H;
+      for (int64_t k = 0; k < H; ++k) {
+        // Gate order along 4H: input, forget, output, cell.
+        const float cPrev = cb[k];
+        const float i = rec(g[k] + p.bias[k] + p.peep[k] * cPrev);
+        const float f = rec(g[H + k] + p.bias[H + k] + p.peep[H + k] * cPrev);
+        const float z = cell(g[3 * H + k] + p.bias[3 * H + k]);
+        float cNew = f * cPrev + i * z;
+        if (clip) cNew = std::min(std::max(cNew, -clipValue), clipValue);
+        const float o = rec(g[2 * H + k] + p.bias[2 * H + k] + p.peep[2 * H + k] * cNew);
+        cb[k] = cNew;
+        hb[k] = o * act(cNew);
+      }
+      if (y) {
+        const int64_t slot = timeAligned ? t : step;
+        std::copy_n(hb, H, y + (slot * B + b) * D * H + dirOffset);
+      }
+    }
+  }
+  (void)ctx;
+}
+
+std::vector<Tensor> opLstm(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x");
+  Tensor x = *xp;
+  if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
+  conformTo(x, ScalarType::Fp32);
+  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
+  TensorPtr wih = ctx.in("weight_ih");
+  if (wih->rank() != 2 || wih->shape[0] % 4 != 0 || wih->shape[1] != I) ctx.fail("weight_ih must be [4H, I]");
+  const int64_t H = wih->shape[0] / 4;
+  const std::string direction = ctx.stringArg("direction", "forward");
+  const bool bidir = direction == "bidirectional";
+  if (!bidir && direction != "forward" && direction != "reverse") ctx.fail("unknown direction '" + direction + "'");
+  const int64_t D = bidir ? 2 : 1;
+  auto load = [&](const char* ih, const char* hh, const char* b, const char* pe) {
+    LstmDir d;
+    d.wih = ctx.floatsArg(ih);
+    d.whh = ctx.floatsArg(hh);
+    if (static_cast<int64_t>(d.wih.size()) != 4 * H * I || static_cast<int64_t>(d.whh.size()) != 4 * H * H)
+      ctx.fail("recurrent weights have the wrong size");
+    d.bias = floatsOr(ctx, b, static_cast<size_t>(4 * H));
+    std::vector<float> p3 = floatsOr(ctx, pe, static_cast<size_t>(3 * H));
+    d.peep.assign(static_cast<size_t>(4 * H), 0.0f);
+    std::copy(p3.begin(), p3.end(), d.peep.begin());
+    return d;
+  };
+  LstmDir fwd = load("weight_ih", "weight_hh", "bias", "peephole");
+  std::vector<float> h0 = floatsOr(ctx, "initial_h", static_cast<size_t>(B * D * H));
+  std::vector<float> c0 = floatsOr(ctx, "initial_c", static_cast<size_t>(B * D * H));
+  const bool outputSequence = ctx.boolArg("output_sequence", false);
+  const bool clip = ctx.has("clip");
+  const float clipValue = static_cast<float>(ctx.floatArg("clip", 0));
+  Act rec = activation(ctx, "recurrent_activation", "sigmoid"), cell = activation(ctx, "cell_activation", "tanh"),
+      act = activation(ctx, "activation", "tanh");
+  const ScalarType ot = floatResultType(ctx, *xp);
+  Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, D * H});
+  Tensor hOut = Tensor::floats(ot, {B, D * H}), cOut = Tensor::floats(ot, {B, D * H});
+  std::vector<float> seq(static_cast<size_t>(S * B * D * H));
+  for (int64_t dir = 0; dir < D; ++dir) {
+    const LstmDir back = dir == 1 ? load("weight_ih_back", "weight_hh_back", "bias_back", "peephole_back") : LstmDir{};
+    const LstmDir& p = dir == 1 ? back : fwd;
+    std::vector<float> h(static_cast<size_t>(B * H)), c(static_cast<size_t>(B * H));
+    for (int64_t b = 0; b < B; ++b)
+      for (int64_t k = 0; k < H; ++k) {
+        h[b * H + k] = h0[b * D * H + dir * H + k];
+        c[b * H + k] = c0[b * D * H + dir * H + k];
+      }
+    const bool reverse = direction == "reverse" || dir == 1;
+    // Bidirectional output is time-aligned; a unidirectional reverse pass writes in processing order.
+    lstmPass(ctx, x, p, H, reverse, bidir, h, c, seq.data(), D, dir * H, rec, cell, act, clip, clipValue);
+    for (int64_t b = 0; b < B; ++b)
+      for (int64_t k = 0; k < H; ++k) {
+        hOut.f[b * D * H + dir * H + k] = h[b * H + k];
+        cOut.f[b * D * H + dir * H + k] = c[b * H + k];
+      }
+  }
+  if (outputSequence) {
+    std::copy(seq.begin(), seq.end(), y.f.begin());
+  } else {
+    std::copy(hOut.f.begin(), hOut.f.end(), y.f.begin());
+  }
+  std::vector<Tensor> out;
+  out.push_back(std::move(y));
+  out.push_back(std::move(hOut));
+  out.push_back(std::move(cOut));
+  return out;
+}
+
+std::vector<Tensor> opGru(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x");
+  Tensor x = *xp;
+  if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
+  conformTo(x, ScalarType::Fp32);
+  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
+  std::vector<float> wih = ctx.floatsArg("weight_ih"), whh = ctx.floatsArg("weight_hh");
+  TensorPtr wt = ctx.in("weight_ih");
+  if (wt->rank() != 2 || wt->shape[0] % 3 != 0 || wt->shape[1] != I) ctx.fail("weight_ih must be [3H, I]");
+  const int64_t H = wt->shape[0] / 3;
+  if (static_cast<int64_t>(whh.size()) != 3 * H * H) ctx.fail("weight_hh must be [3H, H]");
+  std::vector<float> bias = floatsOr(ctx, "bias", static_cast<size_t>(3 * H));
+  std::vector<float> ibias = floatsOr(ctx, "input_bias", static_cast<size_t>(3 * H));
+  std::vector<float> h = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
+  const std::string direction = ctx.stringArg("direction", "forward");
+  if (direction != "forward" && direction != "reverse") ctx.fail("unknown direction '" + direction + "'");
+  const bool resetAfter = ctx.boolArg("reset_after", false);
+  const bool outputSequence = ctx.boolArg("output_sequence", false);
+  Act rec = activation(ctx, "recurrent_activation", "sigmoid"), act = activation(ctx, "activation", "tanh");
+  std::vector<float> xw = inputProjection(x, wih, 3 * H);
+  const ScalarType ot = floatResultType(ctx, *xp);
+  Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
+  for (int64_t step = 0; step < S; ++step) {
+    const int64_t t = direction == "reverse" ? S - 1 - step : step;
+    for (int64_t b = 0; b < B; ++b) {
+      const float* g = xw.data() + (t * B + b) * 3 * H;
+      float* hb = h.data() + b * H;
+      // Gate order along 3H: reset, output (candidate), update.
+      std::vector<float> rec3(static_cast<size_t>(3 * H), 0.0f);
+      for (int64_t j = 0; j < 3 * H; ++j) {
+        float s = 0;
+        for (int64_t k = 0; k < H; ++k) s += whh[j * H + k] * hb[k];
+        rec3[j] = s;
+      }
+      std::vector<float> hNew(static_cast<size_t>(H)), r(static_cast<size_t>(H)), z(static_cast<size_t>(H));
+      for (int64_t k = 0; k < H; ++k) {
+        r[k] = rec(g[k] + ibias[k] + rec3[k] + bias[k]);
+        z[k] = rec(g[2 * H + k] + ibias[2 * H + k] + rec3[2 * H + k] + bias[2 * H + k]);
+      }
+      for (int64_t k = 0; k < H; ++k) {
+        float o;
+        if (resetAfter) {
+          o = act(g[H + k] + ibias[H + k] + r[k] * (rec3[H + k] + bias[H + k]));
+        } else {
+          // The reset gate scales h before the candidate's recurrent weights.
+          float s = 0;
+          for (int64_t q = 0; q < H; ++q) s += whh[(H + k) * H + q] * r[q] * hb[q];
+          o = act(g[H + k] + ibias[H + k] + s + bias[H + k]);
+        }
+        hNew[k] = (1.0f - z[k]) * o + z[k] * hb[k];
+      }
+      std::copy(hNew.begin(), hNew.end(), hb);
+      if (outputSequence) std::copy_n(hb, H, y.f.data() + (step * B + b) * H);
+    }
+  }
+  if (!outputSequence) std::copy(h.begin(), h.end(), y.f.begin());
+  Tensor hOut = Tensor::floats(ot, {B, H});
+  std::copy(h.begin(), h.end(), hOut.f.begin());
+  std::vector<Tensor> out;
+  out.push_back(std::move(y));
+  out.push_back(std::move(hOut));
+  return out;
+}
+
+std::vector<Tensor> opRnn(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x");
+  Tensor x = *xp;
+  if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
+  conformTo(x, ScalarType::Fp32);
+  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
+  TensorPtr wt = ctx.in("weight_ih");
+  if (wt->rank() != 2 || wt->shape[1] != I) ctx.fail("weight_ih must be [H, I]");
+  const int64_t H = wt->shape[0];
+  std::vector<float> wih = ctx.floatsArg("weight_ih"), whh = ctx.floatsArg("weight_hh");
+  if (static_cast<int64_t>(whh.size()) != H * H) ctx.fail("weight_hh must be [H, H]");
+  std::vector<float> bias = floatsOr(ctx, "bias", static_cast<size_t>(H));
+  std::vector<float> h = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
+  const bool reverse = ctx.stringArg("direction", "forward") == "reverse";
+  const bool outputSequence = ctx.boolArg("output_sequence", false);
+  Act act = activation(ctx, "activation", "tanh");
+  std::vector<float> xw = inputProjection(x, wih, H);
+  const ScalarType ot = floatResultType(ctx, *xp);
+  Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
+  std::vector<float> g(static_cast<size_t>(B * H));
+  for (int64_t step = 0; step < S; ++step) {
+    const int64_t t = reverse ? S - 1 - step : step;
+    std::copy_n(xw.data() + t * B * H, B * H, g.data());
+    recurrentProjection(whh, h.data(), B, H, H, g.data());
+    for (int64_t k = 0; k < B * H; ++k) h[k] = act(g[k] + bias[k % H]);
+    if (outputSequence) std::copy(h.begin(), h.end(), y.f.begin() + step * B * H);
+  }
+  if (!outputSequence) std::copy(h.begin(), h.end(), y.f.begin());
+  Tensor hOut = Tensor::floats(ot, {B, H});
+  std::copy(h.begin(), h.end(), hOut.f.begin());
+  std::vector<Tensor> out;
+  out.push_back(std::move(y));
+  out.push_back(std::move(hOut));
+  return out;
+}
+
+}  // namespace
+
+void registerRecurrentOps(std::map<std::string, OpFn>& t) {
+  t["lstm"] = opLstm;
+  t["gru"] = opGru;
+  t["rnn"] = opRnn;
+}
+
+}  // namespace coreml::rt

@@ -1,0 +1,571 @@
+// Layout ops: reshape, transpose, concat, split, slices, squeeze/expand_dims, pad, tile, gather.
+
+#include <algorithm>
+
+#include "platform/coreml/op_context.h"
+
+namespace coreml::rt {
+namespace {
+
+Tensor withShape(const Tensor& x, Shape shape) {
+  Tensor r = x;
+  r.shape = std::move(shape);
+  return r;
+}
+
+// Copies element k of src into element j of dst.
+inline void copyElem(const Tensor& src, int64_t k, Tensor& dst, int64_t j) {
+  if (src.isFloat()) dst.f[j] = src.f[k];
+  else dst.i[j] = src.i[k];
+}
+
+Tensor emptyLike(const Tensor& x, Shape shape) { return Tensor::like(x.dtype, std::move(shape)); }
+
+// Gathers: out[k] = x[index(k)] where index maps output coords through `src`.
+template <typename Fn>
+void forEachIndex(const Shape& shape, Fn fn) {
+  const int64_t n = shapeSize(shape);
+  std::vector<int64_t> idx(shape.size(), 0);
+  for (int64_t k = 0; k < n; ++k) {
+    fn(k, idx);
+    for (size_t d = shape.size(); d-- > 0;) {
+      if (++idx[d] < shape[d]) break;
+      idx[d] = 0;
+    }
+  }
+}
+
+std::vector<Tensor> opReshape(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<int64_t> spec = ctx.intsArg("shape");
+  Shape out(spec.size());
+  int64_t known = 1, infer = -1;
+  for (size_t k = 0; k < spec.size(); ++k) {
+    int64_t v = spec[k];
+    if (v == 0) {
+      const int64_t j = static_cast<int64_t>(k) - static_cast<int64_t>(spec.size()) + x->rank();
+      // Right-aligned rule of newer opsets; equals the older rule when the ranks agree.
+      v = (j >= 0 && j < x->rank()) ? x->shape[j] : 1;
+    }
+    if (v == -1) {
+      if (infer >= 0) ctx.fail("more than one -1 in shape");
+      infer = static_cast<int64_t>(k);
+      v = 1;
+    } else if (v < 0) {
+      ctx.fail("negative dimension in shape");
+    }
+    out[k] = v;
+    known *= v;
+  }
+  if (infer >= 0) {
+    if (known == 0 || x->size() % known != 0) ctx.fail("cannot infer -1 for " + shapeText(x->shape));
+    out[infer] = x->size() / known;
+  }
+  if (shapeSize(out) != x->size()) ctx.fail("cannot reshape " + shapeText(x->shape) + " to " + shapeText(out));
+  return {withShape(*x, out)};
+}
+
+std::vector<Tensor> opFlatten2d(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  int64_t axis = ctx.intArg("axis", 1);
+  if (axis < 0) axis += x->rank();
+  if (axis < 0 || axis > x->rank()) ctx.fail("axis out of range");
+  const int64_t a = shapeSize(Shape(x->shape.begin(), x->shape.begin() + axis));
+  return {withShape(*x, {a, a == 0 ? 0 : x->size() / a})};
+}
+
+std::vector<Tensor> opTranspose(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<int64_t> perm = ctx.intsArg("perm");
+  const int64_t r = x->rank();
+  if (static_cast<int64_t>(perm.size()) != r) ctx.fail("perm must have one entry per dim");
+  std::vector<bool> seen(r, false);
+  Shape out(r);
+  for (int64_t k = 0; k < r; ++k) {
+    perm[k] = normalizeAxis(perm[k], r, ctx);
+    if (seen[perm[k]]) ctx.fail("perm repeats an axis");
+    seen[perm[k]] = true;
+    out[k] = x->shape[perm[k]];
+  }
+  const auto xs = contiguousStrides(x->shape);
+  Tensor res = emptyLike(*x, out);
+  std::vector<int64_t> s(r);
+  for (int64_t k = 0; k < r; ++k) s[k] = xs[perm[k]];
+  forEachIndex(out, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (int64_t d = 0; d < r; ++d) src += idx[d] * s[d];
+    copyElem(*x, src, res, k);
+  });
+  return {std::move(res)};
+}
+
+std::vector<Tensor> opConcat(OpContext& ctx) {
+  std::vector<TensorPtr> v = ctx.tuple("values");
+  if (v.empty()) ctx.fail("no values");
+  const bool interleave = ctx.boolArg("interleave", false);
+  std::vector<TensorPtr> vals;
+  for (auto& t : v) {
+    if (t->rank() == 0) {
+      auto c = std::make_shared<Tensor>(*t);
+      c->shape = {1};
+      vals.push_back(c);
+    } else {
+      vals.push_back(t);
+    }
+  }
+  const int64_t rank = vals[0]->rank();
+  const int64_t axis = normalizeAxis(ctx.intArg("axis"), rank, ctx);
+  Shape out = vals[0]->shape;
+  out[axis] = 0;
+  bool anyFloat = false;
+  for (auto& t : vals) {
+    if (t->rank() != rank) ctx.fail("values have different ranks");
+    for (int64_t d = 0; d < rank; ++d)
+      if (d != axis && t->shape[d] != vals[0]->shape[d]) ctx.fail("values have different shapes");
+    if (interleave && t->shape != vals[0]->shape) ctx.fail("interleave needs equal shapes");
+    out[axis] += t->shape[axis];
+    anyFloat |= t->isFloat();
+  }
+  Tensor r = Tensor::like(anyFloat && !vals[0]->isFloat() ? ScalarType::Fp32 : vals[0]->dtype, out);
+  const int64_t outer = shapeSize(Shape(out.begin(), out.begin() + axis));
+  const int64_t inner = shapeSize(Shape(out.begin() + axis + 1, out.end()));
+  if (interleave) {
+    const int64_t len = vals[0]->shape[axis], n = static_cast<int64_t>(vals.size());
+    for (int64_t o = 0; o < outer; ++o)
+      for (int64_t a = 0; a < len; ++a)
+        for (int64_t j = 0; j < n; ++j)
+          for (int64_t in = 0; in < inner; ++in) {
+            const int64_t dst = (o * out[axis] + a * n + j) * inner + in;
+            const int64_t src = (o * len + a) * inner + in;
+            if (r.isFloat()) r.f[dst] = vals[j]->floatAt(src);
+            else r.i[dst] = vals[j]->i[src];
+          }
+    return {std::move(r)};
+  }
+  int64_t offset = 0;
+  for (auto& t : vals) {
+    const int64_t len = t->shape[axis];
+    for (int64_t o = 0; o < outer; ++o) {
+      const int64_t dst = (o * out[axis] + offset) * inner, src = o * len * inner;
+      if (r.isFloat() && t->isFloat()) std::copy_n(t->f.data() + src, len * inner, r.f.data() + dst);
+      else if (r.isFloat()) for (int64_t k = 0; k < len * inner; ++k) r.f[dst + k] = t->floatAt(src + k);
+      else std::copy_n(t->i.data() + src, len * inner, r.i.data() + dst);
+    }
+    offset += len;
+  }
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opStack(OpContext& ctx) {
+  std::vector<TensorPtr> v = ctx.tuple("values");
+  if (v.empty()) ctx.fail("no values");
+  const int64_t axis = normalizeAxis(ctx.intArg("axis", 0), v[0]->rank() + 1, ctx);
+  Shape out = v[0]->shape;
+  out.insert(out.begin() + axis, static_cast<int64_t>(v.size()));
+  for (auto& t : v)
+    if (t->shape != v[0]->shape) ctx.fail("values have different shapes");
+  Tensor r = emptyLike(*v[0], out);
+  const int64_t outer = shapeSize(Shape(v[0]->shape.begin(), v[0]->shape.begin() + axis));
+  const int64_t inner = shapeSize(Shape(v[0]->shape.begin() + axis, v[0]->shape.end()));
+  const int64_t n = static_cast<int64_t>(v.size());
+  for (int64_t o = 0; o < outer; ++o)
+    for (int64_t j = 0; j < n; ++j)
+      for (int64_t in = 0; in < inner; ++in) copyElem(*v[j], o * inner + in, r, (o * n + j) * inner + in);
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opSplit(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  const int64_t axis = normalizeAxis(ctx.intArg("axis"), x->rank(), ctx);
+  const int64_t dim = x->shape[axis];
+  std::vector<int64_t> sizes = ctx.intsArg("split_sizes", {});
+  if (sizes.empty()) {
+    int64_t n = ctx.intArg("num_splits", static_cast<int64_t>(ctx.outputCount()));
+    if (n <= 0 || dim % n != 0) ctx.fail("dimension " + std::to_string(dim) + " does not split into " + std::to_string(n));
+    sizes.assign(n, dim / n);
+  }
+  int64_t total = 0;
+  for (int64_t s : sizes) {
+    if (s < 0) ctx.fail("negative split size");
+    total += s;
+  }
+  if (total != dim) ctx.fail("split sizes do not add up to the dimension");
+  const int64_t outer = shapeSize(Shape(x->shape.begin(), x->shape.begin() + axis));
+  const int64_t inner = shapeSize(Shape(x->shape.begin() + axis + 1, x->shape.end()));
+  std::vector<Tensor> out;
+  int64_t offset = 0;
+  for (int64_t s : sizes) {
+    Shape sh = x->shape;
+    sh[axis] = s;
+    Tensor r = emptyLike(*x, sh);
+    for (int64_t o = 0; o < outer; ++o)
+      for (int64_t k = 0; k < s * inner; ++k) copyElem(*x, (o * dim + offset) * inner + k, r, o * s * inner + k);
+    offset += s;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// Python-style slice of one dim.
+void sliceDim(int64_t dim, int64_t b, int64_t e, int64_t s, bool bm, bool em, int64_t* start, int64_t* len) {
+  if (s > 0) {
+    if (bm) b = 0;
+    else { if (b < 0) b += dim; b = std::clamp<int64_t>(b, 0, dim); }
+    if (em) e = dim;
+    else { if (e < 0) e += dim; e = std::clamp<int64_t>(e, 0, dim); }
+    *start = b;
+    *len = e > b ? (e - b + s - 1) / s : 0;
+  } else {
+    if (bm) b = dim - 1;
+    else { if (b < 0) b += dim; b = std::clamp<int64_t>(b, -1, dim - 1); }
+    if (em) e = -1;
+    else { if (e < 0) e += dim; e = std::clamp<int64_t>(e, -1, dim - 1); }
+    *start = b;
+    *len = b > e ? (b - e + (-s) - 1) / (-s) : 0;
+  }
+}
+
+struct SliceSpec {
+  Shape start, len, step;
+  Shape outShape;  // after squeeze
+};
+
+SliceSpec sliceSpec(OpContext& ctx, const Tensor& x, bool bySize) {
+  const int64_t r = x.rank();
+  SliceSpec sp;
+  sp.start.resize(r);
+  sp.len.resize(r);
+  sp.step.assign(r, 1);
+  std::vector<int64_t> begin = ctx.intsArg("begin");
+  if (static_cast<int64_t>(begin.size()) != r) ctx.fail("begin must have one entry per dim");
+  if (bySize) {
+    std::vector<int64_t> size = ctx.intsArg("size");
+    if (static_cast<int64_t>(size.size()) != r) ctx.fail("size must have one entry per dim");
+    for (int64_t d = 0; d < r; ++d) {
+      int64_t b = begin[d] < 0 ? begin[d] + x.shape[d] : begin[d];
+      int64_t l = size[d] == -1 ? x.shape[d] - b : size[d];
+      if (b < 0 || l < 0 || b + l > x.shape[d]) ctx.fail("slice out of range");
+      sp.start[d] = b;
+      sp.len[d] = l;
+      sp.outShape.push_back(l);
+    }
+    return sp;
+  }
+  std::vector<int64_t> end = ctx.intsArg("end");
+  std::vector<int64_t> stride = ctx.intsArg("stride", std::vector<int64_t>(r, 1));
+  std::vector<int64_t> bm = ctx.intsArg("begin_mask", std::vector<int64_t>(r, 0));
+  std::vector<int64_t> em = ctx.intsArg("end_mask", std::vector<int64_t>(r, 0));
+  std::vector<int64_t> sq = ctx.intsArg("squeeze_mask", std::vector<int64_t>(r, 0));
+  if (static_cast<int64_t>(end.size()) != r || static_cast<int64_t>(stride.size()) != r ||
+      static_cast<int64_t>(bm.size()) != r || static_cast<int64_t>(em.size()) != r || static_cast<int64_t>(sq.size()) != r)
+    ctx.fail("slice parameters must have one entry per dim");
+  for (int64_t d = 0; d < r; ++d) {
+    if (stride[d] == 0) ctx.fail("zero stride");
+    if (sq[d]) {
+      int64_t b = begin[d] < 0 ? begin[d] + x.shape[d] : begin[d];
+      if (b < 0 || b >= x.shape[d]) ctx.fail("squeezed index out of range");
+      sp.start[d] = b;
+      sp.len[d] = 1;
+      continue;
+    }
+    sliceDim(x.shape[d], begin[d], end[d], stride[d], bm[d] != 0, em[d] != 0, &sp.start[d], &sp.len[d]);
+    sp.step[d] = stride[d];
+    sp.outShape.push_back(sp.len[d]);
+  }
+  return sp;
+}
+
+template <typename Fn>
+void forSlice(const Tensor& x, const SliceSpec& sp, Fn fn) {
+  const auto xs = contiguousStrides(x.shape);
+  forEachIndex(sp.len, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (size_t d = 0; d < idx.size(); ++d) src += (sp.start[d] + idx[d] * sp.step[d]) * xs[d];
+    fn(k, src);
+  });
+}
+
+template <bool bySize>
+std::vector<Tensor> opSlice(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  SliceSpec sp = sliceSpec(ctx, *x, bySize);
+  Tensor r = emptyLike(*x, sp.outShape);
+  forSlice(*x, sp, [&](int64_t k, int64_t src) { copyElem(*x, src, r, k); });
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opSliceUpdate(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), u = ctx.in("update");
+  SliceSpec sp = sliceSpec(ctx, *x, false);
+  if (shapeSize(sp.outShape) != u->size() || (u->shape != sp.outShape && u->shape != sp.len))
+    ctx.fail("update shape " + shapeText(u->shape) + " does not match the slice " + shapeText(sp.outShape));
+  Tensor r = *x;
+  forSlice(*x, sp, [&](int64_t k, int64_t dst) {
+    if (r.isFloat()) r.f[dst] = u->floatAt(k);
+    else r.i[dst] = static_cast<int32_t>(u->intAt(k));
+  });
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opExpandDims(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<int64_t> axes = ctx.intsArg("axes");
+  const int64_t outRank = x->rank() + static_cast<int64_t>(axes.size());
+  for (auto& a : axes) a = normalizeAxis(a, outRank, ctx);
+  std::sort(axes.begin(), axes.end());
+  if (std::adjacent_find(axes.begin(), axes.end()) != axes.end()) ctx.fail("repeated axis");
+  Shape out;
+  size_t src = 0, ai = 0;
+  for (int64_t d = 0; d < outRank; ++d) {
+    if (ai < axes.size() && axes[ai] == d) {
+      out.push_back(1);
+      ++ai;
+    } else {
+      out.push_back(x->shape[src++]);
+    }
+  }
+  return {withShape(*x, out)};
+}
+
+std::vector<Tensor> opSqueeze(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<bool> drop(x->rank(), false);
+  if (ctx.has("axes")) {
+    for (int64_t a : ctx.intsArg("axes")) {
+      a = normalizeAxis(a, x->rank(), ctx);
+      if (x->shape[a] == 1) drop[a] = true;
+    }
+  } else {
+    for (int64_t d = 0; d < x->rank(); ++d) drop[d] = x->shape[d] == 1;
+  }
+  Shape out;
+  for (int64_t d = 0; d < x->rank(); ++d)
+    if (!drop[d]) out.push_back(x->shape[d]);
+  return {withShape(*x, out)};
+}
+
+std::vector<Tensor> opPad(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<int64_t> pad = ctx.intsArg("pad");
+  const std::string mode = ctx.stringArg("mode", "constant");
+  const float cval = static_cast<float>(ctx.floatArg("constant_val", 0));
+  if (pad.size() % 2 != 0 || static_cast<int64_t>(pad.size() / 2) > x->rank()) ctx.fail("bad pad length");
+  const int64_t r = x->rank(), first = r - static_cast<int64_t>(pad.size() / 2);
+  Shape before(r, 0), after(r, 0), out = x->shape;
+  for (int64_t d = first; d < r; ++d) {
+    before[d] = pad[2 * (d - first)];
+    after[d] = pad[2 * (d - first) + 1];
+    if (before[d] < 0 || after[d] < 0) ctx.fail("negative padding");
+    if (mode == "reflect" && (before[d] > x->shape[d] - 1 || after[d] > x->shape[d] - 1))
+      ctx.fail("reflect padding larger than the dimension allows");
+    if (mode == "replicate" && x->shape[d] == 0 && before[d] + after[d] > 0) ctx.fail("replicate padding of an empty dim");
+    out[d] += before[d] + after[d];
+  }
+  if (mode != "constant" && mode != "reflect" && mode != "replicate") ctx.fail("unknown pad mode '" + mode + "'");
+  Tensor res = emptyLike(*x, out);
+  const auto xs = contiguousStrides(x->shape);
+  forEachIndex(out, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (int64_t d = 0; d < r; ++d) {
+      int64_t i = idx[d] - before[d];
+      const int64_t n = x->shape[d];
+      if (i < 0 || i >= n) {
+        if (mode == "constant") {
+          src = -1;
+          break;
+        }
+        if (mode == "reflect") i = i < 0 ? -i : 2 * (n - 1) - i;
+        else i = i < 0 ? 0 : n - 1;
+      }
+      src += i * xs[d];
+    }
+    if (src < 0) {
+      if (res.isFloat()) res.f[k] = cval;
+      else res.i[k] = static_cast<int32_t>(cval);
+    } else {
+      copyElem(*x, src, res, k);
+    }
+  });
+  return {std::move(res)};
+}
+
+std::vector<Tensor> opTile(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<int64_t> reps = ctx.intsArg("reps");
+  if (static_cast<int64_t>(reps.size()) != x->rank()) ctx.fail("reps must have one entry per dim");
+  Shape out = x->shape;
+  for (size_t d = 0; d < reps.size(); ++d) {
+    if (reps[d] < 0) ctx.fail("negative reps");
+    out[d] *= reps[d];
+  }
+  Tensor res = emptyLike(*x, out);
+  const auto xs = contiguousStrides(x->shape);
+  forEachIndex(out, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (size_t d = 0; d < idx.size(); ++d) src += (idx[d] % x->shape[d]) * xs[d];
+    copyElem(*x, src, res, k);
+  });
+  return {std::move(res)};
+}
+
+int64_t wrapIndex(int64_t i, int64_t dim, const OpContext& ctx) {
+  if (i < 0) i += dim;
+  if (i < 0 || i >= dim) ctx.fail("index " + std::to_string(i) + " out of range for dimension " + std::to_string(dim));
+  return i;
+}
+
+std::vector<Tensor> opGather(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), ind = ctx.in("indices");
+  const int64_t axis = normalizeAxis(ctx.intArg("axis", 0), x->rank(), ctx);
+  const int64_t bd = ctx.intArg("batch_dims", 0);
+  if (bd < 0 || bd > axis || bd > ind->rank()) ctx.fail("bad batch_dims");
+  for (int64_t d = 0; d < bd; ++d)
+    if (x->shape[d] != ind->shape[d]) ctx.fail("batch dims differ");
+  Shape out(x->shape.begin(), x->shape.begin() + axis);
+  out.insert(out.end(), ind->shape.begin() + bd, ind->shape.end());
+  out.insert(out.end(), x->shape.begin() + axis + 1, x->shape.end());
+  Tensor r = emptyLike(*x, out);
+  const int64_t batch = shapeSize(Shape(x->shape.begin(), x->shape.begin() + bd));
+  const int64_t pre = shapeSize(Shape(x->shape.begin() + bd, x->shape.begin() + axis));
+  const int64_t dim = x->shape[axis];
+  const int64_t post = shapeSize(Shape(x->shape.begin() + axis + 1, x->shape.end()));
+  const int64_t nIdx = shapeSize(Shape(ind->shape.begin() + bd, ind->shape.end()));
+  int64_t k = 0;
+  for (int64_t b = 0; b < batch; ++b)
+    for (int64_t p = 0; p < pre; ++p)
+      for (int64_t j = 0; j < nIdx; ++j) {
+        const int64_t i = wrapIndex(ind->intAt(b * nIdx + j), dim, ctx);
+        const int64_t src = ((b * pre + p) * dim + i) * post;
+        for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, k++);
+      }
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opGatherAlongAxis(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), ind = ctx.in("indices");
+  const int64_t axis = normalizeAxis(ctx.intArg("axis", 0), x->rank(), ctx);
+  if (ind->rank() != x->rank()) ctx.fail("indices must have the rank of x");
+  for (int64_t d = 0; d < x->rank(); ++d)
+    if (d != axis && ind->shape[d] != x->shape[d]) ctx.fail("indices shape differs from x off the axis");
+  Tensor r = emptyLike(*x, ind->shape);
+  const auto xs = contiguousStrides(x->shape);
+  forEachIndex(ind->shape, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (size_t d = 0; d < idx.size(); ++d)
+      src += (static_cast<int64_t>(d) == axis ? wrapIndex(ind->intAt(k), x->shape[d], ctx) : idx[d]) * xs[d];
+    copyElem(*x, src, r, k);
+  });
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opGatherNd(OpContext& ctx) {
+  TensorPtr x = ctx.in("x"), ind = ctx.in("indices");
+  if (ind->rank() < 1) ctx.fail("indices need rank >= 1");
+  const int64_t D = ind->shape.back();
+  if (D > x->rank()) ctx.fail("index vectors longer than x's rank");
+  Shape out(ind->shape.begin(), ind->shape.end() - 1);
+  out.insert(out.end(), x->shape.begin() + D, x->shape.end());
+  Tensor r = emptyLike(*x, out);
+  const auto xs = contiguousStrides(x->shape);
+  const int64_t post = shapeSize(Shape(x->shape.begin() + D, x->shape.end()));
+  const int64_t n = D == 0 ? ind->size() : ind->size() / D;
+  for (int64_t j = 0; j < n; ++j) {
+    int64_t src = 0;
+    for (int64_t d = 0; d < D; ++d) src += wrapIndex(ind->intAt(j * D + d), x->shape[d], ctx) * xs[d];
+    for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, j * post + q);
+  }
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opScatter(OpContext& ctx) {
+  TensorPtr data = ctx.in("data"), ind = ctx.in("indices"), upd = ctx.in("updates");
+  const bool alongAxis = ctx.opType() == "scatter_along_axis";
+  const int64_t axis = normalizeAxis(ctx.intArg("axis", 0), data->rank(), ctx);
+  const std::string mode = ctx.stringArg("mode", "add");
+  Tensor r = *data;
+  if (!r.isFloat()) conformTo(r, ScalarType::Fp32);
+  auto apply = [&](int64_t dst, float u) {
+    float& t = r.f[dst];
+    if (mode == "update") t = u;
+    else if (mode == "add") t += u;
+    else if (mode == "sub") t -= u;
+    else if (mode == "mul") t *= u;
+    else if (mode == "div") t /= u;
+    else if (mode == "max") t = std::max(t, u);
+    else if (mode == "min") t = std::min(t, u);
+    else ctx.fail("unknown mode '" + mode + "'");
+  };
+  const auto ds = contiguousStrides(data->shape);
+  if (alongAxis) {
+    if (ind->shape != upd->shape || ind->rank() != data->rank()) ctx.fail("indices and updates must match");
+    forEachIndex(ind->shape, [&](int64_t k, const std::vector<int64_t>& idx) {
+      int64_t dst = 0;
+      for (size_t d = 0; d < idx.size(); ++d) {
+        if (static_cast<int64_t>(d) != axis && idx[d] >= data->shape[d]) ctx.fail("indices exceed data");
+        dst += (static_cast<int64_t>(d) == axis ? wrapIndex(ind->intAt(k), data->shape[d], ctx) : idx[d]) * ds[d];
+      }
+      apply(dst, upd->floatAt(k));
+    });
+  } else {
+    Shape expect(data->shape.begin(), data->shape.begin() + axis);
+    expect.push_back(ind->size());
+    expect.insert(expect.end(), data->shape.begin() + axis + 1, data->shape.end());
+    if (upd->shape != expect) ctx.fail("updates must have shape " + shapeText(expect));
+    forEachIndex(expect, [&](int64_t k, const std::vector<int64_t>& idx) {
+      int64_t dst = 0;
+      for (size_t d = 0; d < idx.size(); ++d)
+        dst += (static_cast<int64_t>(d) == axis ? wrapIndex(ind->intAt(idx[d]), data->shape[d], ctx) : idx[d]) * ds[d];
+      apply(dst, upd->floatAt(k));
+    });
+  }
+  if (!data->isFloat()) conformTo(r, data->dtype);
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opShape(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  Tensor r = Tensor::ints(ScalarType::Int32, {x->rank()});
+  for (int64_t d = 0; d < x->rank(); ++d) r.i[d] = static_cast<int32_t>(x->shape[d]);
+  return {std::move(r)};
+}
+
+std::vector<Tensor> opReverse(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  std::vector<bool> flip(x->rank(), !ctx.has("axes"));
+  for (int64_t a : ctx.intsArg("axes", {})) flip[normalizeAxis(a, x->rank(), ctx)] = true;
+  Tensor r = emptyLike(*x, x->shape);
+  const auto xs = contiguousStrides(x->shape);
+  forEachIndex(x->shape, [&](int64_t k, const std::vector<int64_t>& idx) {
+    int64_t src = 0;
+    for (size_t d = 0; d < idx.size(); ++d) src += (flip[d] ? x->shape[d] - 1 - idx[d] : idx[d]) * xs[d];
+    copyElem(*x, src, r, k);
+  });
+  return {std::move(r)};
+}
+
+}  // namespace
+
+void registerShapeOps(std::map<std::string, OpFn>& t) {
+  t["reshape"] = opReshape;
+  t["flatten2d"] = opFlatten2d;
+  t["transpose"] = opTranspose;
+  t["concat"] = opConcat;
+  t["stack"] = opStack;
+  t["split"] = opSplit;
+  t["slice_by_index"] = opSlice<false>;
+  t["slice_by_size"] = opSlice<true>;
+  t["slice_update"] = opSliceUpdate;
+  t["expand_dims"] = opExpandDims;
+  t["squeeze"] = opSqueeze;
+  t["pad"] = opPad;
+  t["tile"] = opTile;
+  t["gather"] = opGather;
+  t["gather_along_axis"] = opGatherAlongAxis;
+  t["gather_nd"] = opGatherNd;
+  t["scatter"] = opScatter;
+  t["scatter_along_axis"] = opScatter;
+  t["shape"] = opShape;
+  t["reverse"] = opReverse;
+}
+
+}  // namespace coreml::rt

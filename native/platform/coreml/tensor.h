@@ -1,0 +1,51 @@
+#pragma once
+
+// Runtime values flowing between ops (internal to the runtime).
+// Floating types are held as float (fp16 values rounded to binary16 precision), every integer
+// type and bool as int32, strings as text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/mil_program.h"
+#include "platform/coreml/ml_model_error.h"
+
+namespace coreml::rt {
+
+using mil::ScalarType;
+using Shape = std::vector<int64_t>;
+
+struct Tensor {
+  ScalarType dtype = ScalarType::Fp32;
+  Shape shape;
+  std::vector<float> f;
+  std::vector<int32_t> i;
+  std::string s;
+
+  bool isFloat() const { return mil::isFloatType(dtype); }
+  bool isString() const { return dtype == ScalarType::String; }
+  int64_t rank() const { return static_cast<int64_t>(shape.size()); }
+  int64_t size() const;
+  float floatAt(int64_t k) const { return isFloat() ? f[k] : static_cast<float>(i[k]); }
+  int64_t intAt(int64_t k) const;
+
+  static Tensor floats(ScalarType dtype, Shape shape);  // zero-filled
+  static Tensor ints(ScalarType dtype, Shape shape);    // zero-filled
+  static Tensor like(ScalarType dtype, Shape shape);
+  static Tensor scalarFloat(float v, ScalarType dtype = ScalarType::Fp32);
+  static Tensor scalarInt(int64_t v, ScalarType dtype = ScalarType::Int32);
+  static Tensor string(std::string v);
+};
+
+using TensorPtr = std::shared_ptr<const Tensor>;
+
+int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing shapes
+std::string shapeText(const Shape& shape);
+// Rounds values to the precision of `dtype` and clamps integer types to their range.
+void conformTo(Tensor& t, ScalarType dtype);
+
+[[noreturn]] void execFail(const std::string& message);
+
+}  // namespace coreml::rt

@@ -1,0 +1,216 @@
+#include <cmath>
+#include <thread>
+
+#include "platform/coreml/tests/test_support.h"
+
+namespace coreml {
+namespace {
+
+using test::TempDir;
+using testing::ModelBuilder;
+using testing::OutSpec;
+using testing::ints;
+using testing::tuple;
+
+float sigmoid(float v) { return 1.0f / (1.0f + std::exp(-v)); }
+
+TEST(ModelTest, LinearSigmoidMatchesNaiveForFp32AndFp16Weights) {
+  for (DataType storage : {DataType::Float32, DataType::Float16}) {
+    TempDir dir;
+    ModelBuilder b;
+    auto x = b.input("audio_input", DataType::Float32, {2, 16});
+    auto wv = test::randomValues(3 * 16, 1);
+    auto bv = std::vector<float>{0.25f, -0.5f, 0.125f};
+    auto w = b.constant("w", wv, {3, 16}, storage);
+    auto bias = b.constant("bias", bv, {3});
+    auto y = b.op("linear", {{"x", x}, {"weight", w}, {"bias", bias}}, OutSpec{.dtype = "fp32"});
+    b.output("vad_output", b.op("sigmoid", {{"x", y}}));
+    auto xv = test::randomValues(2 * 16, 2);
+    auto out = test::runModel(b, dir, {{"audio_input", test::arrayOf(xv, {2, 16})}});
+    auto result = out->multiArray("vad_output");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->shape(), (std::vector<int64_t>{2, 3}));
+    std::vector<float> expected;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j) {
+        float acc = bv[j];
+        for (int k = 0; k < 16; ++k) {
+          float wk = storage == DataType::Float16 ? roundToHalf(wv[j * 16 + k]) : wv[j * 16 + k];
+          acc += xv[i * 16 + k] * wk;
+        }
+        expected.push_back(sigmoid(acc));
+      }
+    test::expectNear(result->toFloatVector(), expected, 1e-5f);
+  }
+}
+
+TEST(ModelTest, LegacyDialectParsesAndRuns) {
+  TempDir dir;
+  ModelBuilder b("ios16", testing::Dialect::legacy);
+  auto x = b.input("x", DataType::Float16, {1, 4});
+  auto y = b.input("y", DataType::Float16, {1, 4});
+  b.output("z", b.op("mul", {{"x", x}, {"y", y}}));
+  auto out = test::runModel(b, dir, {{"x", test::arrayOf({1, 2, 3, 4}, {1, 4}, DataType::Float16)},
+                                     {"y", test::arrayOf({0.5, 0.5, 2, -1}, {1, 4}, DataType::Float16)}});
+  auto z = out->multiArray("z");
+  EXPECT_EQ(z->dataType(), DataType::Float16);
+  test::expectNear(z->toFloatVector(), {0.5f, 1.0f, 6.0f, -4.0f}, 0);
+}
+
+TEST(ModelTest, ReadsStridedInputsAndWritesStridedAliasingBackings) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {2, 3});
+  b.output("y", b.op("mul", {{"x", x}, {"y", 2.0}}));
+  const auto folder = dir.path() / "M.mlmodelc";
+  b.write(folder);
+  auto model = MLModel::load(folder);
+  // Rows padded to 16 elements, as aligned engine arrays are.
+  auto in = MLMultiArray::make({2, 3}, DataType::Float32, {16, 1});
+  for (int k = 0; k < 6; ++k) in->setValue(k, k + 1);
+  MLPredictionOptions options;
+  options.outputBackings["y"] = in;  // the output overwrites its own input
+  auto out = model->prediction(MLDictionaryFeatureProvider({{"x", in}}), options);
+  EXPECT_EQ(out->multiArray("y").get(), in.get());
+  test::expectNear(in->toFloatVector(), {2, 4, 6, 8, 10, 12}, 0);
+  EXPECT_EQ(in->data<float>()[16], 8.0f);
+  // Without backings every prediction gets a fresh array.
+  auto a = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
+  auto c = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
+  EXPECT_NE(a.get(), c.get());
+}
+
+TEST(ModelTest, RejectsMissingAndMisshapedInputs) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 4});
+  b.output("y", b.op("relu", {{"x", x}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  EXPECT_THROW(model->prediction(MLDictionaryFeatureProvider()), MLModelError);
+  EXPECT_THROW(model->prediction(MLDictionaryFeatureProvider({{"x", MLMultiArray::make({1, 5}, DataType::Float32)}})),
+               MLModelError);
+}
+
+TEST(ModelTest, FlexibleInputsFollowRangesAndEnumeratedShapes) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 4}, testing::Flexibility{.ranges = {{1, 1}, {1, 8}}});
+  auto e = b.input("e", DataType::Float32, {1, 2}, testing::Flexibility{.enumeratedShapes = {{1, 2}, {1, 6}}});
+  b.output("sx", b.op("reduce_sum", {{"x", x}, {"axes", ints({1})}, {"keep_dims", false}}));
+  b.output("se", b.op("reduce_sum", {{"x", e}, {"axes", ints({1})}, {"keep_dims", false}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  const auto* d = model->modelDescription().input("x");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->shapeRange.size(), 2u);
+  auto run = [&](int64_t nx, int64_t ne) {
+    return model->prediction(MLDictionaryFeatureProvider(
+        {{"x", test::arrayOf(std::vector<float>(nx, 1.0f), {1, nx})}, {"e", test::arrayOf(std::vector<float>(ne, 1.0f), {1, ne})}}));
+  };
+  auto out = run(8, 6);
+  EXPECT_EQ(out->multiArray("sx")->value(0), 8.0);
+  EXPECT_EQ(out->multiArray("se")->value(0), 6.0);
+  EXPECT_THROW(run(9, 6), MLModelError);
+  EXPECT_THROW(run(4, 4), MLModelError);
+}
+
+TEST(ModelTest, StatesPersistAcrossPredictionsAndStartZeroed) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float16, {1, 4});
+  auto s = b.state("acc", {1, 4});
+  auto old = b.op("read_state", {{"input", s}});
+  auto sum = b.op("add", {{"x", old}, {"y", x}});
+  b.statement("write_state", {{"data", sum}, {"input", s}});
+  b.output("total", sum);
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  ASSERT_EQ(model->modelDescription().states.size(), 1u);
+  auto state = model->makeState();
+  auto in = MLDictionaryFeatureProvider({{"x", test::arrayOf({1, 2, 3, 4}, {1, 4}, DataType::Float16)}});
+  model->prediction(in, *state);
+  auto out = model->prediction(in, *state);
+  test::expectNear(out->multiArray("total")->toFloatVector(), {2, 4, 6, 8}, 0);
+  state->withMultiArray("acc", [](MLMultiArray& a) { EXPECT_EQ(a.value(3), 8.0); });
+  EXPECT_THROW(model->prediction(in), MLModelError);  // a stateful model needs its state
+  auto fresh = model->makeState();
+  test::expectNear(model->prediction(in, *fresh)->multiArray("total")->toFloatVector(), {1, 2, 3, 4}, 0);
+}
+
+TEST(ModelTest, MultifunctionModelRunsTheConfiguredFunction) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {2});
+  b.output("y", b.op("mul", {{"x", x}, {"y", 3.0}}));
+  b.function("negate");
+  auto x2 = b.input("x", DataType::Float32, {2});
+  b.output("y", b.op("sub", {{"x", 0.0}, {"y", x2}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto in = MLDictionaryFeatureProvider({{"x", test::arrayOf({1, 2}, {2})}});
+  auto main = MLModel::load(dir.path() / "M.mlmodelc");
+  test::expectNear(main->prediction(in)->multiArray("y")->toFloatVector(), {3, 6}, 0);
+  MLModelConfiguration config;
+  config.functionName = "negate";
+  config.computeUnits = MLComputeUnits::cpuAndNeuralEngine;
+  auto neg = MLModel::load(dir.path() / "M.mlmodelc", config);
+  EXPECT_EQ(neg->configuration().computeUnits, MLComputeUnits::cpuAndNeuralEngine);
+  test::expectNear(neg->prediction(in)->multiArray("y")->toFloatVector(), {-1, -2}, 0);
+  config.functionName = "missing";
+  EXPECT_THROW(MLModel::load(dir.path() / "M.mlmodelc", config), MLModelError);
+}
+
+TEST(ModelTest, ConcurrentAndAsyncPredictionsAgree) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 64});
+  auto w = b.constant("w", test::randomValues(64 * 64, 3), {64, 64});
+  b.output("y", b.op("tanh", {{"x", b.op("linear", {{"x", x}, {"weight", w}})}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto in = std::make_shared<MLDictionaryFeatureProvider>(
+      std::map<std::string, MLFeatureValue>{{"x", test::arrayOf(test::randomValues(64, 4), {1, 64})}});
+  auto reference = model->prediction(*in)->multiArray("y")->toFloatVector();
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int k = 0; k < 20; ++k)
+        if (model->prediction(*in)->multiArray("y")->toFloatVector() != reference) ++mismatches;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(model->predictionAsync(in).get()->multiArray("y")->toFloatVector(), reference);
+  auto batch = model->predictions({in, in});
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch[1]->multiArray("y")->toFloatVector(), reference);
+}
+
+TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 3});
+  b.output("y", b.op("relu", {{"x", x}}));
+  b.metadata("com.example.version", "7");
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  const auto& d = model->modelDescription();
+  EXPECT_EQ(d.userDefinedMetadata.at("com.example.version"), "7");
+  ASSERT_EQ(d.inputs.size(), 1u);
+  EXPECT_EQ(d.inputs[0].shape, (std::vector<int64_t>{1, 3}));
+  EXPECT_EQ(d.outputs[0].name, "y");
+  EXPECT_NE(d.describe().find("input x"), std::string::npos);
+}
+
+TEST(ModelTest, CompileModelIsNotSupported) {
+  try {
+    MLModel::compileModel("/tmp/x.mlpackage");
+    FAIL();
+  } catch (const MLModelError& e) {
+    EXPECT_EQ(e.code(), MLModelError::Code::unsupported);
+    EXPECT_NE(e.description().find("not supported on this platform"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace coreml

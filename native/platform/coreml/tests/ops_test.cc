@@ -1,0 +1,417 @@
+// Ops against values computed here with naive loops.
+
+#include <cmath>
+
+#include "platform/coreml/tests/test_support.h"
+
+namespace coreml {
+namespace {
+
+using test::TempDir;
+using testing::ModelBuilder;
+using testing::OutSpec;
+using testing::ints;
+using testing::tuple;
+
+std::vector<float> outputOf(const ModelBuilder& b, std::map<std::string, MLFeatureValue> in, const std::string& name = "y") {
+  TempDir dir;
+  auto out = test::runModel(b, dir, std::move(in));
+  auto a = out->multiArray(name);
+  EXPECT_TRUE(a);
+  return a ? a->toFloatVector() : std::vector<float>{};
+}
+
+TEST(OpsTest, BinaryOpsBroadcast) {
+  struct Case {
+    const char* op;
+    float (*fn)(float, float);
+  };
+  const Case cases[] = {
+      {"add", [](float a, float b) { return a + b; }},
+      {"sub", [](float a, float b) { return a - b; }},
+      {"mul", [](float a, float b) { return a * b; }},
+      {"real_div", [](float a, float b) { return a / b; }},
+      {"maximum", [](float a, float b) { return std::max(a, b); }},
+      {"minimum", [](float a, float b) { return std::min(a, b); }},
+      {"pow", [](float a, float b) { return std::pow(std::fabs(a), b); }},
+  };
+  auto xv = test::randomValues(2 * 3 * 4, 5, 0.5f, 2.0f), yv = test::randomValues(3 * 1, 6, 0.5f, 2.0f);
+  for (const auto& c : cases) {
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {2, 3, 4});
+    auto y = b.input("yy", DataType::Float32, {3, 1});
+    b.output("y", b.op(c.op, {{"x", x}, {"y", y}}));
+    auto got = outputOf(b, {{"x", test::arrayOf(xv, {2, 3, 4})}, {"yy", test::arrayOf(yv, {3, 1})}});
+    std::vector<float> expected;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k) expected.push_back(c.fn(xv[(i * 3 + j) * 4 + k], yv[j]));
+    SCOPED_TRACE(c.op);
+    test::expectNear(got, expected, 1e-5f);
+  }
+}
+
+TEST(OpsTest, UnaryActivationsAndClip) {
+  struct Case {
+    const char* op;
+    float (*fn)(float);
+  };
+  const Case cases[] = {
+      {"sigmoid", [](float v) { return 1.0f / (1.0f + std::exp(-v)); }},
+      {"relu", [](float v) { return std::max(v, 0.0f); }},
+      {"tanh", [](float v) { return std::tanh(v); }},
+      {"exp", [](float v) { return std::exp(v); }},
+      {"sqrt", [](float v) { return std::sqrt(std::fabs(v)); }},
+      {"silu", [](float v) { return v / (1.0f + std::exp(-v)); }},
+      {"gelu", [](float v) { return 0.5f * v * (1.0f + std::erf(v / std::sqrt(2.0f))); }},
+  };
+  auto xv = test::randomValues(10, 7, -3, 3);
+  for (const auto& c : cases) {
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {10});
+    auto in = std::string(c.op) == "sqrt" ? b.op("abs", {{"x", x}}) : x;
+    b.output("y", b.op(c.op, {{"x", in}}));
+    std::vector<float> expected;
+    for (float v : xv) expected.push_back(c.fn(v));
+    SCOPED_TRACE(c.op);
+    test::expectNear(outputOf(b, {{"x", test::arrayOf(xv, {10})}}), expected, 1e-5f);
+  }
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {4});
+  auto l = b.op("log", {{"x", b.op("clip", {{"x", x}, {"alpha", 0.5}, {"beta", 2.0}})}, {"epsilon", 0.0}});
+  b.output("y", l);
+  test::expectNear(outputOf(b, {{"x", test::arrayOf({0.1f, 1.0f, 1.5f, 9.0f}, {4})}}),
+                   {std::log(0.5f), 0.0f, std::log(1.5f), std::log(2.0f)}, 1e-6f);
+}
+
+TEST(OpsTest, Fp16OutputsRoundAtOpBoundaries) {
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1});
+  auto h = b.op("cast", {{"x", x}, {"dtype", "fp16"}}, OutSpec{.dtype = "fp16"});
+  b.output("y", b.op("cast", {{"x", b.op("add", {{"x", h}, {"y", h}})}, {"dtype", "fp32"}}, OutSpec{.dtype = "fp32"}));
+  const float v = 1.0009765625f + 0.0001f;  // not representable in fp16
+  EXPECT_EQ(outputOf(b, {{"x", test::arrayOf({v}, {1})}})[0], 2.0f * roundToHalf(v));
+}
+
+// Naive conv over [N, C, L] or [N, C, H, W] with groups, dilation and explicit pads.
+std::vector<float> naiveConv2d(const std::vector<float>& x, int N, int C, int H, int W, const std::vector<float>& w, int Co,
+                               int KH, int KW, int groups, int sh, int sw, int dh, int dw, int pt, int pl, int OH, int OW,
+                               const std::vector<float>& bias) {
+  std::vector<float> out;
+  const int cg = C / groups, og = Co / groups;
+  for (int n = 0; n < N; ++n)
+    for (int co = 0; co < Co; ++co)
+      for (int oh = 0; oh < OH; ++oh)
+        for (int ow = 0; ow < OW; ++ow) {
+          float acc = bias.empty() ? 0.0f : bias[co];
+          const int g = co / og;
+          for (int ci = 0; ci < cg; ++ci)
+            for (int kh = 0; kh < KH; ++kh)
+              for (int kw = 0; kw < KW; ++kw) {
+                const int ih = oh * sh + kh * dh - pt, iw = ow * sw + kw * dw - pl;
+                if (ih < 0 || ih >= H || iw < 0 || iw >= W) continue;
+                acc += x[((n * C + g * cg + ci) * H + ih) * W + iw] * w[((co * cg + ci) * KH + kh) * KW + kw];
+              }
+          out.push_back(acc);
+        }
+  return out;
+}
+
+TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
+  struct Case {
+    std::string padType;
+    std::vector<int64_t> pad;
+    int groups, stride, dilation;
+    bool twoD;
+  };
+  const Case cases[] = {
+      {"valid", {}, 1, 1, 1, false}, {"same", {}, 1, 2, 1, false}, {"custom", {2, 1}, 2, 1, 2, false},
+      {"same", {}, 4, 1, 1, false},  // depthwise
+      {"valid", {}, 1, 1, 1, true},  {"custom", {1, 0, 0, 2}, 2, 2, 1, true}, {"same", {}, 1, 1, 2, true},
+  };
+  for (const auto& c : cases) {
+    const int N = 1, C = 4, H = c.twoD ? 5 : 1, W = 9, Co = 4, KH = c.twoD ? 3 : 1, KW = 3;
+    ModelBuilder b;
+    std::vector<int64_t> xs = c.twoD ? std::vector<int64_t>{N, C, H, W} : std::vector<int64_t>{N, C, W};
+    std::vector<int64_t> ws = c.twoD ? std::vector<int64_t>{Co, C / c.groups, KH, KW} : std::vector<int64_t>{Co, C / c.groups, KW};
+    auto x = b.input("x", DataType::Float32, xs);
+    auto wv = test::randomValues(Co * (C / c.groups) * KH * KW, 8);
+    auto bv = test::randomValues(Co, 9);
+    const int S = c.twoD ? 2 : 1;
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", x}, {"weight", b.constant("w", wv, ws)}, {"bias", b.constant("b", bv, {Co})},
+        {"pad_type", c.padType}, {"strides", ints(std::vector<int64_t>(S, c.stride))},
+        {"dilations", ints(std::vector<int64_t>(S, c.dilation))}, {"groups", c.groups}};
+    if (!c.pad.empty()) args.push_back({"pad", ints(c.pad)});
+    b.output("y", b.op("conv", args));
+    auto xv = test::randomValues(N * C * H * W, 10);
+    TempDir dir;
+    auto out = test::runModel(b, dir, {{"x", test::arrayOf(xv, xs)}})->multiArray("y");
+    // Expected geometry.
+    int pads[4] = {0, 0, 0, 0};  // top, bottom, left, right
+    auto same = [&](int in, int k, int* before, int* after) {
+      const int keff = (k - 1) * c.dilation + 1, o = (in + c.stride - 1) / c.stride;
+      const int total = std::max(0, (o - 1) * c.stride + keff - in);
+      *before = total / 2;
+      *after = total - *before;
+    };
+    if (c.padType == "same") {
+      if (c.twoD) same(H, KH, &pads[0], &pads[1]);
+      same(W, KW, &pads[2], &pads[3]);
+    } else if (c.padType == "custom") {
+      if (c.twoD) {
+        pads[0] = static_cast<int>(c.pad[0]); pads[1] = static_cast<int>(c.pad[1]);
+        pads[2] = static_cast<int>(c.pad[2]); pads[3] = static_cast<int>(c.pad[3]);
+      } else {
+        pads[2] = static_cast<int>(c.pad[0]); pads[3] = static_cast<int>(c.pad[1]);
+      }
+    }
+    const int sh = c.twoD ? c.stride : 1, dh = c.twoD ? c.dilation : 1;
+    const int OH = (H + pads[0] + pads[1] - ((KH - 1) * dh + 1)) / sh + 1;
+    const int OW = (W + pads[2] + pads[3] - ((KW - 1) * c.dilation + 1)) / c.stride + 1;
+    auto expected = naiveConv2d(xv, N, C, H, W, wv, Co, KH, KW, c.groups, sh, c.stride, dh, c.dilation, pads[0], pads[2], OH, OW, bv);
+    SCOPED_TRACE(c.padType + " groups " + std::to_string(c.groups) + (c.twoD ? " 2d" : " 1d"));
+    EXPECT_EQ(out->count(), static_cast<int64_t>(expected.size()));
+    test::expectNear(out->toFloatVector(), expected, 1e-4f);
+  }
+}
+
+TEST(OpsTest, ConvTransposeMatchesScatterForm) {
+  const int Cin = 2, Cout = 3, L = 4, K = 3, stride = 2;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, Cin, L});
+  auto wv = test::randomValues(Cin * Cout * K, 11);
+  b.output("y", b.op("conv_transpose", {{"x", x}, {"weight", b.constant("w", wv, {Cin, Cout, K})}, {"pad_type", "valid"},
+                                        {"strides", ints({stride})}}));
+  auto xv = test::randomValues(Cin * L, 12);
+  const int OL = (L - 1) * stride + K;
+  std::vector<float> expected(Cout * OL, 0.0f);
+  for (int ci = 0; ci < Cin; ++ci)
+    for (int co = 0; co < Cout; ++co)
+      for (int i = 0; i < L; ++i)
+        for (int k = 0; k < K; ++k) expected[co * OL + i * stride + k] += xv[ci * L + i] * wv[(ci * Cout + co) * K + k];
+  test::expectNear(outputOf(b, {{"x", test::arrayOf(xv, {1, Cin, L})}}), expected, 1e-5f);
+}
+
+float sig(float v) { return 1.0f / (1.0f + std::exp(-v)); }
+
+// Reference step with gate order input, forget, output, cell.
+void lstmStep(const std::vector<float>& wih, const std::vector<float>& whh, const std::vector<float>& bias, const float* x,
+              int I, int H, std::vector<float>& h, std::vector<float>& c) {
+  std::vector<float> g(4 * H);
+  for (int j = 0; j < 4 * H; ++j) {
+    float acc = bias[j];
+    for (int k = 0; k < I; ++k) acc += wih[j * I + k] * x[k];
+    for (int k = 0; k < H; ++k) acc += whh[j * H + k] * h[k];
+    g[j] = acc;
+  }
+  for (int k = 0; k < H; ++k) {
+    const float i = sig(g[k]), f = sig(g[H + k]), o = sig(g[2 * H + k]), z = std::tanh(g[3 * H + k]);
+    c[k] = f * c[k] + i * z;
+    h[k] = o * std::tanh(c[k]);
+  }
+}
+
+TEST(OpsTest, LstmForwardReverseAndBidirectional) {
+  const int S = 5, I = 3, H = 4;
+  auto xv = test::randomValues(S * I, 13);
+  auto wih = test::randomValues(4 * H * I, 14), whh = test::randomValues(4 * H * H, 15), bias = test::randomValues(4 * H, 16);
+  auto wihB = test::randomValues(4 * H * I, 17), whhB = test::randomValues(4 * H * H, 18), biasB = test::randomValues(4 * H, 19);
+  for (std::string direction : {"forward", "reverse", "bidirectional"}) {
+    const bool bi = direction == "bidirectional";
+    const int D = bi ? 2 : 1;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {S, 1, I});
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", x}, {"weight_ih", b.constant("wih", wih, {4 * H, I})}, {"weight_hh", b.constant("whh", whh, {4 * H, H})},
+        {"bias", b.constant("bias", bias, {4 * H})}, {"direction", direction}, {"output_sequence", true},
+        {"initial_h", b.constant("h0", std::vector<float>(D * H, 0.0f), {1, D * H})},
+        {"initial_c", b.constant("c0", std::vector<float>(D * H, 0.0f), {1, D * H})}};
+    if (bi) {
+      args.push_back({"weight_ih_back", b.constant("wihb", wihB, {4 * H, I})});
+      args.push_back({"weight_hh_back", b.constant("whhb", whhB, {4 * H, H})});
+      args.push_back({"bias_back", b.constant("biasb", biasB, {4 * H})});
+    }
+    auto outs = b.ops("lstm", args, 3);
+    b.output("y", outs[0]);
+    b.output("h", outs[1]);
+    TempDir dir;
+    auto res = test::runModel(b, dir, {{"x", test::arrayOf(xv, {S, 1, I})}});
+    std::vector<float> expected(S * D * H);
+    std::vector<float> h(H, 0), c(H, 0);
+    for (int step = 0; step < S; ++step) {
+      const int t = direction == "forward" || bi ? step : S - 1 - step;
+      lstmStep(wih, whh, bias, xv.data() + t * I, I, H, h, c);
+      std::copy(h.begin(), h.end(), expected.begin() + step * D * H);  // reverse: processing order
+    }
+    std::vector<float> hFinal = h;
+    if (bi) {
+      std::vector<float> hb(H, 0), cb(H, 0);
+      for (int t = S - 1; t >= 0; --t) {
+        lstmStep(wihB, whhB, biasB, xv.data() + t * I, I, H, hb, cb);
+        std::copy(hb.begin(), hb.end(), expected.begin() + t * D * H + H);  // time aligned
+      }
+      hFinal.insert(hFinal.end(), hb.begin(), hb.end());
+    }
+    SCOPED_TRACE(direction);
+    test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
+    test::expectNear(res->multiArray("h")->toFloatVector(), hFinal, 1e-5f);
+  }
+}
+
+TEST(OpsTest, AttentionBlockMatchesNaive) {
+  const int L = 3, S = 4, E = 8;
+  auto qv = test::randomValues(L * E, 20), kv = test::randomValues(S * E, 21), vv = test::randomValues(S * E, 22);
+  ModelBuilder b;
+  auto q = b.input("q", DataType::Float32, {1, L, E});
+  auto k = b.input("k", DataType::Float32, {1, S, E});
+  auto v = b.input("v", DataType::Float32, {1, S, E});
+  // Causal-style bool mask: query l attends to keys s <= l + 1.
+  std::vector<int32_t> maskv;
+  for (int l = 0; l < L; ++l)
+    for (int s = 0; s < S; ++s) maskv.push_back(s <= l + 1);
+  auto m = b.op("cast", {{"x", b.constantInt("m", maskv, {L, S})}, {"dtype", "bool"}}, OutSpec{.dtype = "bool"});
+  b.output("y", b.op("scaled_dot_product_attention", {{"query", q}, {"key", k}, {"value", v}, {"attn_mask", m}}));
+  // The same block decomposed: matmul, scale, softmax, matmul.
+  auto scores = b.op("matmul", {{"x", q}, {"y", k}, {"transpose_x", false}, {"transpose_y", true}});
+  auto scaled = b.op("mul", {{"x", scores}, {"y", 1.0 / std::sqrt(8.0)}});
+  auto masked = b.op("select", {{"cond", m}, {"a", scaled}, {"b", -1e30}});
+  auto w = b.op("softmax", {{"x", masked}, {"axis", -1}});
+  b.output("y2", b.op("matmul", {{"x", w}, {"y", v}}));
+  TempDir dir;
+  auto res = test::runModel(b, dir, {{"q", test::arrayOf(qv, {1, L, E})}, {"k", test::arrayOf(kv, {1, S, E})},
+                                     {"v", test::arrayOf(vv, {1, S, E})}});
+  std::vector<float> expected;
+  for (int l = 0; l < L; ++l) {
+    std::vector<float> sc(S);
+    float mx = -INFINITY;
+    for (int s = 0; s < S; ++s) {
+      float acc = 0;
+      for (int e = 0; e < E; ++e) acc += qv[l * E + e] * kv[s * E + e];
+      sc[s] = maskv[l * S + s] ? acc / std::sqrt(8.0f) : -INFINITY;
+      mx = std::max(mx, sc[s]);
+    }
+    float sum = 0;
+    for (auto& x : sc) sum += (x = std::exp(x - mx));
+    for (int e = 0; e < E; ++e) {
+      float acc = 0;
+      for (int s = 0; s < S; ++s) acc += sc[s] / sum * vv[s * E + e];
+      expected.push_back(acc);
+    }
+  }
+  test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
+  test::expectNear(res->multiArray("y2")->toFloatVector(), expected, 1e-5f);
+}
+
+TEST(OpsTest, LayoutOps) {
+  std::vector<float> xv(24);
+  for (int k = 0; k < 24; ++k) xv[k] = static_cast<float>(k);
+  auto in = std::map<std::string, MLFeatureValue>{{"x", test::arrayOf(xv, {2, 3, 4})}};
+  struct Case {
+    const char* name;
+    std::function<testing::Var(ModelBuilder&, testing::Var)> build;
+    std::vector<float> expected;
+  };
+  const std::vector<Case> cases = {
+      {"transpose", [](ModelBuilder& b, testing::Var x) { return b.op("transpose", {{"x", x}, {"perm", ints({2, 0, 1})}}); },
+       {0, 4, 8, 12, 16, 20, 1, 5, 9, 13, 17, 21, 2, 6, 10, 14, 18, 22, 3, 7, 11, 15, 19, 23}},
+      {"slice", [](ModelBuilder& b, testing::Var x) {
+         return b.op("slice_by_index", {{"x", x}, {"begin", ints({1, 0, -1})}, {"end", ints({2, 3, 0})}, {"stride", ints({1, 2, -2})},
+                                        {"begin_mask", testing::bools({false, false, false})}, {"end_mask", testing::bools({false, false, true})},
+                                        {"squeeze_mask", testing::bools({true, false, false})}});
+       }, {15, 13, 23, 21}},
+      {"concat", [](ModelBuilder& b, testing::Var x) {
+         auto s = b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({-1, 1, 2})}});
+         return b.op("concat", {{"values", tuple({s, s})}, {"axis", -1}, {"interleave", true}});
+       }, {0, 0, 1, 1, 12, 12, 13, 13}},
+      {"pad_reflect", [](ModelBuilder& b, testing::Var x) {
+         auto s = b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, 4})}});
+         return b.op("pad", {{"x", s}, {"pad", ints({2, 1})}, {"mode", "reflect"}});
+       }, {2, 1, 0, 1, 2, 3, 2}},
+      {"gather", [](ModelBuilder& b, testing::Var x) {
+         return b.op("gather", {{"x", x}, {"indices", b.constantInt("i", {2, -3}, {2})}, {"axis", 2}, {"batch_dims", 0}});
+       }, {2, 1, 6, 5, 10, 9, 14, 13, 18, 17, 22, 21}},
+      {"reshape_squeeze_expand", [](ModelBuilder& b, testing::Var x) {
+         auto r = b.op("reshape", {{"x", x}, {"shape", ints({0, -1})}});
+         auto e = b.op("expand_dims", {{"x", r}, {"axes", ints({0, -1})}});
+         return b.op("reduce_max", {{"x", b.op("squeeze", {{"x", e}})}, {"axes", ints({1})}, {"keep_dims", false}});
+       }, {7, 15, 23}},  // 0 takes the right-aligned dim: [3, 8]
+      {"split_tile", [](ModelBuilder& b, testing::Var x) {
+         auto parts = b.ops("split", {{"x", x}, {"axis", 1}, {"split_sizes", ints({1, 2})}}, 2);
+         auto s = b.op("slice_by_size", {{"x", parts[0]}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, 2})}});
+         return b.op("tile", {{"x", s}, {"reps", ints({1, 2, 2})}});
+       }, {0, 1, 0, 1, 0, 1, 0, 1}},
+      {"softmax_layer_norm", [](ModelBuilder& b, testing::Var x) {
+         auto s = b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, 4})}});
+         return b.op("layer_norm", {{"x", s}, {"axes", ints({-1})}, {"epsilon", 0.0}});
+       }, {-1.3416408f, -0.4472136f, 0.4472136f, 1.3416408f}},
+  };
+  for (const auto& c : cases) {
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {2, 3, 4});
+    b.output("y", c.build(b, x));
+    SCOPED_TRACE(c.name);
+    test::expectNear(outputOf(b, in), c.expected, 1e-5f);
+  }
+}
+
+TEST(OpsTest, QuantizedWeightsDecodeAtLoad) {
+  // int8 affine (legacy attribute form would be equivalent) and int4 blockwise with offsets.
+  std::vector<double> q8 = {-128, -1, 0, 1, 2, 127, 5, -5, 10, -10, 3, 4};
+  std::vector<double> q4 = {-8, -1, 0, 7, 1, 2, 3, 4, -2, -3, 5, 6};
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 4});
+  auto d8 = b.blob("q8", "int8", {3, 4}, q8);
+  auto w8 = b.op("constexpr_affine_dequantize", {{"quantized_data", d8}, {"zero_point", b.constantInt("zp", {0, 1, -1}, {3})},
+                                                 {"scale", testing::floats({0.5f, 0.25f, 2.0f})}, {"axis", 0}},
+                 OutSpec{.dtype = "fp32"});
+  auto d4 = b.blob("q4", "int4", {3, 4}, q4);
+  auto w4 = b.op("constexpr_blockwise_shift_scale", {{"data", d4}, {"scale", b.constant("s4", {0.5f, 1.0f, 2.0f, 4.0f, 0.25f, 8.0f}, {3, 2})},
+                                                     {"offset", b.constant("o4", {1, 0, 0, 1, -1, 0}, {3, 2})}},
+                 OutSpec{.dtype = "fp32"});
+  b.output("y", b.op("linear", {{"x", x}, {"weight", w8}}));
+  b.output("y4", b.op("linear", {{"x", x}, {"weight", w4}}));
+  std::vector<float> xv = {1, 2, 3, 4};
+  TempDir dir;
+  auto res = test::runModel(b, dir, {{"x", test::arrayOf(xv, {1, 4})}});
+  const float zp[3] = {0, 1, -1}, sc[3] = {0.5f, 0.25f, 2.0f};
+  std::vector<float> e8, e4;
+  const float s4[6] = {0.5f, 1, 2, 4, 0.25f, 8}, o4[6] = {1, 0, 0, 1, -1, 0};
+  for (int r = 0; r < 3; ++r) {
+    float a = 0, a4 = 0;
+    for (int c = 0; c < 4; ++c) {
+      a += xv[c] * static_cast<float>(q8[r * 4 + c] - zp[r]) * sc[r];
+      const int blk = r * 2 + c / 2;
+      a4 += xv[c] * s4[blk] * static_cast<float>(q4[r * 4 + c] - o4[blk]);
+    }
+    e8.push_back(a);
+    e4.push_back(a4);
+  }
+  test::expectNear(res->multiArray("y")->toFloatVector(), e8, 1e-5f);
+  test::expectNear(res->multiArray("y4")->toFloatVector(), e4, 1e-5f);
+}
+
+TEST(OpsTest, ReductionsAndPooling) {
+  std::vector<float> xv = {1, -2, 3, 4, 5, -6, 7, 8};
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 2, 4});
+  b.output("mean", b.op("reduce_mean", {{"x", x}, {"axes", ints({-1})}, {"keep_dims", true}}));
+  b.output("l2", b.op("reduce_l2_norm", {{"x", x}, {"axes", ints({1, 2})}, {"keep_dims", false}}));
+  b.output("amax", b.op("reduce_argmax", {{"x", x}, {"axis", -1}, {"keep_dims", false}}, OutSpec{.dtype = "int32"}));
+  b.output("maxp", b.op("max_pool", {{"x", x}, {"kernel_sizes", ints({2})}, {"strides", ints({2})}, {"pad_type", "valid"}}));
+  b.output("avgp", b.op("avg_pool", {{"x", x}, {"kernel_sizes", ints({3})}, {"strides", ints({1})}, {"pad_type", "custom"},
+                                     {"pad", ints({1, 1})}, {"exclude_padding_from_average", true}}));
+  TempDir dir;
+  auto r = test::runModel(b, dir, {{"x", test::arrayOf(xv, {1, 2, 4})}});
+  test::expectNear(r->multiArray("mean")->toFloatVector(), {1.5f, 3.5f}, 1e-6f);
+  float ss = 0;
+  for (float v : xv) ss += v * v;
+  test::expectNear(r->multiArray("l2")->toFloatVector(), {std::sqrt(ss)}, 1e-5f);
+  EXPECT_EQ(r->multiArray("amax")->dataType(), DataType::Int32);
+  test::expectNear(r->multiArray("amax")->toFloatVector(), {3, 3}, 0);
+  test::expectNear(r->multiArray("maxp")->toFloatVector(), {1, 4, 5, 8}, 0);
+  test::expectNear(r->multiArray("avgp")->toFloatVector(), {-0.5f, 2.0f / 3, 5.0f / 3, 3.5f, -0.5f, 2.0f, 3.0f, 7.5f}, 1e-6f);
+}
+
+}  // namespace
+}  // namespace coreml

@@ -1,0 +1,141 @@
+#include "platform/coreml/weight_reader.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/coreml/data_type.h"
+
+namespace coreml::rt {
+namespace {
+
+[[noreturn]] void bad(const std::string& message) {
+  throw MLModelError(MLModelError::Code::invalidModel, "Invalid weight file: " + message);
+}
+
+uint32_t u32(const std::vector<uint8_t>& b, uint64_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+uint64_t u64(const std::vector<uint8_t>& b, uint64_t at) {
+  uint64_t v;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+int blobCode(ScalarType t) {
+  switch (t) {
+    case ScalarType::Fp16: return 1;
+    case ScalarType::Fp32: return 2;
+    case ScalarType::UInt8: return 3;
+    case ScalarType::Int8: return 4;
+    case ScalarType::Bf16: return 5;
+    case ScalarType::Int16: return 6;
+    case ScalarType::UInt16: return 7;
+    case ScalarType::Int4: return 8;
+    case ScalarType::UInt1: return 9;
+    case ScalarType::UInt2: return 10;
+    case ScalarType::UInt4: return 11;
+    case ScalarType::UInt3: return 12;
+    case ScalarType::UInt6: return 13;
+    case ScalarType::Int32: return 14;
+    case ScalarType::UInt32: return 15;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
+  auto it = files_.find(path);
+  if (it != files_.end()) return it->second;
+  const std::string prefix = "@model_path/";
+  if (path.compare(0, prefix.size(), prefix) != 0) bad("blob path must start with @model_path/: " + path);
+  std::filesystem::path rel(path.substr(prefix.size()));
+  // The path comes from the model file: keep it inside the model folder.
+  for (const auto& part : rel) {
+    if (part == ".." || part.is_absolute()) bad("blob path leaves the model folder: " + path);
+  }
+  if (rel.is_absolute() || rel.empty()) bad("bad blob path: " + path);
+  std::ifstream in(folder_ / rel, std::ios::binary);
+  if (!in) bad("cannot open " + rel.string());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 64) bad(rel.string() + " is truncated");
+  if (u32(bytes, 4) != 2) bad(rel.string() + " has unsupported version " + std::to_string(u32(bytes, 4)));
+  return files_.emplace(path, std::move(bytes)).first->second;
+}
+
+Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
+  const std::vector<uint8_t>& b = file(path);
+  if (offset < 64 || offset > b.size() || b.size() - offset < 64) bad("blob offset " + std::to_string(offset) + " is past the end");
+  if (u32(b, offset) != 0xDEADBEEFu) bad("no blob record at offset " + std::to_string(offset));
+  const int code = static_cast<int>(u32(b, offset + 4));
+  if (code != blobCode(dtype))
+    bad("blob at offset " + std::to_string(offset) + " has type code " + std::to_string(code) + ", expected " +
+        mil::scalarTypeName(dtype));
+  const uint64_t size = u64(b, offset + 8), dataOffset = u64(b, offset + 16);
+  if (dataOffset > b.size() || size > b.size() - dataOffset) bad("blob data at offset " + std::to_string(offset) + " runs past the end");
+  int64_t count = 1;
+  for (int64_t d : shape) {
+    if (d < 0) bad("blob shape has an open dimension");
+    if (d != 0 && count > (int64_t{1} << 40) / d) bad("blob shape too large");
+    count *= d;
+  }
+  const int bits = mil::bitWidth(dtype);
+  const uint64_t needed = (static_cast<uint64_t>(count) * bits + 7) / 8;
+  if (needed > size) bad("blob at offset " + std::to_string(offset) + " holds " + std::to_string(size) + " bytes, shape needs " + std::to_string(needed));
+  const uint8_t* p = b.data() + dataOffset;
+  Tensor t = Tensor::like(dtype == ScalarType::Bf16 ? ScalarType::Fp32 : dtype, shape);
+  t.dtype = dtype;
+  const size_t n = static_cast<size_t>(count);
+  switch (dtype) {
+    case ScalarType::Fp16:
+      for (size_t k = 0; k < n; ++k) {
+        uint16_t h;
+        std::memcpy(&h, p + 2 * k, 2);
+        t.f[k] = halfToFloat(h);
+      }
+      break;
+    case ScalarType::Fp32: std::memcpy(t.f.data(), p, n * 4); break;
+    case ScalarType::Bf16:
+      for (size_t k = 0; k < n; ++k) {
+        uint16_t h;
+        std::memcpy(&h, p + 2 * k, 2);
+        uint32_t bitsv = static_cast<uint32_t>(h) << 16;
+        std::memcpy(&t.f[k], &bitsv, 4);
+      }
+      break;
+    case ScalarType::UInt8: for (size_t k = 0; k < n; ++k) t.i[k] = p[k]; break;
+    case ScalarType::Int8: for (size_t k = 0; k < n; ++k) t.i[k] = static_cast<int8_t>(p[k]); break;
+    case ScalarType::Int16:
+    case ScalarType::UInt16:
+      for (size_t k = 0; k < n; ++k) {
+        uint16_t h;
+        std::memcpy(&h, p + 2 * k, 2);
+        t.i[k] = dtype == ScalarType::Int16 ? static_cast<int16_t>(h) : h;
+      }
+      break;
+    case ScalarType::Int32:
+    case ScalarType::UInt32:
+      for (size_t k = 0; k < n; ++k) {
+        uint32_t h;
+        std::memcpy(&h, p + 4 * k, 4);
+        t.i[k] = dtype == ScalarType::UInt32 ? static_cast<int32_t>(std::min<uint32_t>(h, 0x7FFFFFFFu)) : static_cast<int32_t>(h);
+      }
+      break;
+    default: {  // sub-byte, LSB first
+      for (size_t k = 0; k < n; ++k) {
+        uint32_t v = 0;
+        for (int bit = 0; bit < bits; ++bit) {
+          const uint64_t pos = static_cast<uint64_t>(k) * bits + bit;
+          v |= static_cast<uint32_t>((p[pos / 8] >> (pos % 8)) & 1u) << bit;
+        }
+        if (dtype == ScalarType::Int4 && (v & 8u)) t.i[k] = static_cast<int32_t>(v) - 16;
+        else t.i[k] = static_cast<int32_t>(v);
+      }
+    }
+  }
+  return t;
+}
+
+}  // namespace coreml::rt

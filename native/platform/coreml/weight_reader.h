@@ -1,0 +1,30 @@
+#pragma once
+
+// Reads constants from "blob storage v2" weight files (internal to the runtime).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/tensor.h"
+
+namespace coreml::rt {
+
+class WeightReader {
+ public:
+  explicit WeightReader(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Decodes the blob at `offset` (its metadata record) of `path` ("@model_path/...") as a
+  // tensor of `dtype` and `shape`. Every size and offset is checked against the file.
+  Tensor read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape);
+
+ private:
+  const std::vector<uint8_t>& file(const std::string& path);
+
+  std::filesystem::path folder_;
+  std::map<std::string, std::vector<uint8_t>> files_;
+};
+
+}  // namespace coreml::rt

@@ -1,0 +1,55 @@
+// pelk-whisper <model> [--ane]: loads one whisper model, prints a ready line, then answers one
+// transcription request per standard-input line until the input ends.
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "whisper.h"
+#include "whisper/json_text.h"
+#include "whisper/request_server.h"
+#include "whisper/startup_rules.h"
+#include "whisper/whisper_recognizer.h"
+
+namespace {
+
+int fail(const std::string& line) {
+  std::cout << line << '\n';
+  std::cout.flush();
+  return 1;
+}
+
+bool entryExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return fail(R"({"error":"usage: pelk-whisper <model> [--ane]"})");
+  const std::string modelPath = argv[1];
+  pelk::ane = argc >= 3 && std::string(argv[2]) == "--ane";
+
+  whisper_log_set(pelk::quiet, nullptr);
+
+  if (pelk::ane && !entryExists(pelk::encoderPathFor(modelPath))) {
+    return fail(R"({"error":"no Neural Engine encoder beside the model"})");
+  }
+
+  auto recognizer = pelk::WhisperRecognizer::load(modelPath, pelk::ane);
+  if (!recognizer) return fail(R"({"error":)" + pelk::json("couldn't load " + modelPath) + "}");
+  if (pelk::ane && pelk::aneFailed) {
+    recognizer.reset();
+    return fail(R"({"error":"Core ML couldn't load the Neural Engine encoder"})");
+  }
+
+  const int threads = pelk::threadCountFor(std::thread::hardware_concurrency());
+  std::cout << R"({"ready":true})" << '\n';
+  std::cout.flush();
+
+  pelk::RequestServer server(*recognizer, threads);
+  server.serve(std::cin, std::cout);
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "whisper/recognizer.h"
+
+namespace pelk {
+
+// The language to transcribe in: the known candidates of a comma-separated list ("en" when
+// none is known); with two or more, the most probable one by detection, ties to the earlier.
+std::string chooseLanguage(Recognizer& recognizer, const std::string& languagesField,
+                           const std::vector<float>& samples, int threads);
+
+// Answers request lines (id TAB languages TAB base64 prompt TAB base64 PCM) one at a time,
+// each with one JSON line.
+class RequestServer {
+ public:
+  RequestServer(Recognizer& recognizer, int threads) : recognizer_(recognizer), threads_(threads) {}
+
+  // The reply to one request line, without its line feed.
+  std::string answer(const std::string& line);
+
+  // Reads lines until the input ends, writing and flushing one reply line for each.
+  void serve(std::istream& in, std::ostream& out);
+
+ private:
+  Recognizer& recognizer_;
+  int threads_;
+};
+
+}  // namespace pelk

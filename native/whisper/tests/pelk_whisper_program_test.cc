@@ -1,0 +1,241 @@
+// Black-box tests of the pelk-whisper program over its standard input and output, with a tiny
+// generated model whose transcription and language detection are known in advance.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "pelk_process.h"
+#include "tiny_whisper_model.h"
+
+namespace pelk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Half a second of silence: long enough to be decoded, short enough to be quick.
+const std::string kAudio = base64(silence(8000));
+
+std::string request(const std::string& id, const std::string& languages, const std::string& prompt,
+                    const std::string& audio) {
+  return id + "\t" + languages + "\t" + prompt + "\t" + audio + "\n";
+}
+
+// The reply with its elapsed milliseconds replaced by M, after checking they are a number.
+std::string withoutMs(const std::string& line) {
+  static const std::regex ms(R"(,"ms":[0-9]+\}$)");
+  return std::regex_replace(line, ms, R"(,"ms":M})");
+}
+
+std::string success(const std::string& id, const std::string& textJson, const std::string& lang) {
+  return R"({"id":)" + id + R"(,"text":)" + textJson + R"(,"lang":")" + lang + R"(","ms":M})";
+}
+
+class PelkWhisperProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    modelPath_ = dir_ / "tiny.bin";
+    writeTinyWhisperModel(modelPath_);
+  }
+
+  RunResult serve(const std::string& input) { return runPelk({"tiny.bin"}, input, dir_.path()); }
+
+  // Every reply after the ready line, checked to be strict JSON.
+  std::vector<std::string> replies(const std::string& input) {
+    const RunResult r = serve(input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.lines.empty());
+    if (r.lines.empty()) return {};
+    EXPECT_EQ(r.lines.front(), R"({"ready":true})");
+    std::vector<std::string> out;
+    for (size_t i = 1; i < r.lines.size(); ++i) {
+      EXPECT_TRUE(nlohmann::json::accept(r.lines[i])) << r.lines[i];
+      out.push_back(withoutMs(r.lines[i]));
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  std::string modelPath_;
+};
+
+TEST_F(PelkWhisperProgram, UsageWithoutArguments) {
+  const RunResult r = runPelk({}, "", dir_.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "{\"error\":\"usage: pelk-whisper <model> [--ane]\"}\n");
+}
+
+TEST_F(PelkWhisperProgram, EndOfInputRightAfterReadyExitsCleanly) {
+  const RunResult r = serve("");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "{\"ready\":true}\n");
+}
+
+TEST_F(PelkWhisperProgram, TranscribesWithEscapingAndUtf8) {
+  const auto out = replies(request("1", "", "", kAudio));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], success("1", R"(" hello w)" "\xC3\xB6" R"(rld say \"hi\"\t\\\u0001\n)"
+                                  "\xE2\x82\xAC" "\"", "en"));
+}
+
+TEST_F(PelkWhisperProgram, PromptReachesTheDecoderAndCutCharactersAreMended) {
+  const auto out = replies(request("1", "en", base64(" hello"), kAudio) +
+                           request("2", "en", base64(" hello hello hello"), kAudio) +
+                           // decodes to nothing: no prompt at all
+                           request("3", "en", "====", kAudio));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], success("1", R"(" say \"hi\"\t\\\u0001\n)" "\xE2\x82\xAC" "\"", "en"));
+  EXPECT_EQ(out[1], success("2", "\"\xEF\xBF\xBD\"", "en"));
+  EXPECT_THAT(out[2], ::testing::StartsWith(R"({"id":3,"text":" hello w)"));
+}
+
+TEST_F(PelkWhisperProgram, LanguageChoiceAmongCandidates) {
+  // The model's detection favours de; every other language scores the same.
+  struct Case {
+    std::string languages, chosen;
+  };
+  const std::vector<Case> cases = {
+      {"", "en"},         {"xx", "en"},       {"xx,de", "de"}, {"de", "de"},
+      {"en,de", "de"},    {"en,fr", "en"},    {"fr,en", "fr"}, {"fr,xx,en,de", "de"},
+      {"en,en", "en"},    {"german", "german"},
+  };
+  std::string input;
+  for (size_t i = 0; i < cases.size(); ++i) input += request(std::to_string(i), cases[i].languages, "", kAudio);
+  const auto out = replies(input);
+  ASSERT_EQ(out.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_THAT(out[i], ::testing::EndsWith(",\"lang\":\"" + cases[i].chosen + "\",\"ms\":M}"))
+        << "languages field: " << cases[i].languages;
+  }
+}
+
+TEST_F(PelkWhisperProgram, BadRequestsAndMissingAudio) {
+  const auto out = replies(std::string("\n") + "1\ten\tx\n" + "1\ten\t\t" + kAudio + "\textra\n" +
+                           request("5", "en", "", "") + request("6", "en", "", "AA==") +
+                           request("7", "en", "", base64(std::string(3, '\0'))) +
+                           request("8", "en,de", "", base64(std::string(3, '\0'))));
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[0], R"({"error":"bad request"})");
+  EXPECT_EQ(out[1], R"({"error":"bad request"})");
+  EXPECT_EQ(out[2], R"({"error":"bad request"})");
+  EXPECT_EQ(out[3], R"({"id":5,"error":"no audio"})");
+  EXPECT_EQ(out[4], R"({"id":6,"error":"no audio"})");
+  // One sample is too short to decode anything, but it is a request that succeeds.
+  EXPECT_EQ(out[5], success("7", "\"\"", "en"));
+  // Detection over a single sample still answers (the sanitizer build checks it reads nothing
+  // past the audio).
+  EXPECT_THAT(out[6], ::testing::StartsWith(R"({"id":8,"text":"",)"));
+}
+
+TEST_F(PelkWhisperProgram, IdIsParsedLikeAtolAndClamped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abc", "0"},
+      {"  42x", "42"},
+      {"-7", "-7"},
+      {"+13", "13"},
+      {"", "0"},
+      {"99999999999999999999999", "9223372036854775807"},
+      {"-99999999999999999999999", "-9223372036854775808"},
+  };
+  std::string input;
+  for (const auto& c : cases) input += request(c.first, "en", "", "");
+  const auto out = replies(input);
+  ASSERT_EQ(out.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(out[i], R"({"id":)" + cases[i].second + R"(,"error":"no audio"})") << cases[i].first;
+  }
+}
+
+TEST_F(PelkWhisperProgram, Base64VariantsAndCrlfGiveTheSameReply) {
+  // 16000 bytes: the last base64 group carries padding.
+  const std::string pcm = silence(8000);
+  const std::string padded = base64(pcm, true);
+  const std::string bare = base64(pcm, false);
+  ASSERT_NE(padded, bare);
+  std::string spaced;
+  for (size_t i = 0; i < bare.size(); ++i) {
+    spaced.push_back(bare[i]);
+    if (i % 76 == 75) spaced += " \r ";
+  }
+  const auto out = replies(request("1", "en", "", padded) + request("1", "en", "", bare) +
+                           request("1", "en", "", spaced) +
+                           "1\ten\t\t" + padded + "\r\n");
+  ASSERT_EQ(out.size(), 4u);
+  for (const auto& line : out) EXPECT_EQ(line, out[0]);
+  EXPECT_THAT(out[0], ::testing::StartsWith(R"({"id":1,"text":" hello)"));
+}
+
+TEST_F(PelkWhisperProgram, EachReplyIsFlushedBeforeTheNextRequest) {
+  PelkSession session({"tiny.bin"}, dir_.path());
+  std::string line;
+  ASSERT_TRUE(session.readLine(line, 30000));
+  EXPECT_EQ(line, R"({"ready":true})");
+  session.send(request("9", "en,de", "", kAudio));
+  ASSERT_TRUE(session.readLine(line, 30000));
+  EXPECT_THAT(withoutMs(line), ::testing::StartsWith(R"({"id":9,"text":" hello)"));
+  session.send(request("10", "", "", ""));
+  ASSERT_TRUE(session.readLine(line, 30000));
+  EXPECT_EQ(line, R"({"id":10,"error":"no audio"})");
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST_F(PelkWhisperProgram, ModelThatCannotBeLoaded) {
+  std::ofstream(dir_ / "garbage.bin") << "not a model";
+  const RunResult garbage = runPelk({"garbage.bin"}, "", dir_.path());
+  EXPECT_EQ(garbage.exitCode, 1);
+  EXPECT_EQ(garbage.out, "{\"error\":\"couldn't load garbage.bin\"}\n");
+
+  const RunResult missing = runPelk({"no/such \"model\\.bin"}, "", dir_.path());
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "{\"error\":\"couldn't load no/such \\\"model\\\\.bin\"}\n");
+}
+
+TEST_F(PelkWhisperProgram, NeuralEngineEncoderMustSitBesideTheModel) {
+  struct Case {
+    std::string model, encoder, option;
+    bool ready;
+  };
+  const std::vector<Case> cases = {
+      {"models/base.en-q5_0.bin", "models/base.en-encoder.mlmodelc", "--ane", true},
+      {"models/base.en-q8_0.bin", "models/base.en-q8_0-encoder.mlmodelc", "--ane", false},
+      {"models/base.en.bin", "models/base.en-encoder.mlmodelc", "--ane", true},
+      {"models/small-rev.bin", "models/small-rev-encoder.mlmodelc", "--ane", true},
+      {"models/small-rev.bin", "models/small-encoder.mlmodelc", "--ane", false},
+      {"models/tiny-x5y6.bin", "models/tiny-encoder.mlmodelc", "--ane", false},
+      {"models/tiny-qx_y.bin", "models/tiny-encoder.mlmodelc", "--ane", true},
+      {"models/tiny-q5_01.bin", "models/tiny-encoder.mlmodelc", "--ane", false},
+      {"dir.old/model", "dir-encoder.mlmodelc", "--ane", true},
+      {"dir.old/model", "dir.old/model-encoder.mlmodelc", "--ane", false},
+      {"models/plain.bin", "", "--ane", false},
+      {"models/plain.bin", "", "--ANE", true},
+      {"models/plain.bin", "", "", true},
+  };
+  for (const auto& c : cases) {
+    TempDir work;
+    fs::create_directories(fs::path(work / c.model).parent_path());
+    fs::copy_file(modelPath_, work / c.model);
+    if (!c.encoder.empty()) fs::create_directories(work / c.encoder);
+    std::vector<std::string> args = {c.model};
+    if (!c.option.empty()) args.push_back(c.option);
+    const RunResult r = runPelk(args, "", work.path());
+    if (c.ready) {
+      EXPECT_EQ(r.exitCode, 0) << c.model << " " << c.encoder;
+      EXPECT_EQ(r.out, "{\"ready\":true}\n") << c.model << " " << c.encoder;
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << c.model << " " << c.encoder;
+      EXPECT_EQ(r.out, "{\"error\":\"no Neural Engine encoder beside the model\"}\n")
+          << c.model << " " << c.encoder;
+    }
+  }
+  // A plain file at the encoder's path counts as well.
+  TempDir work;
+  fs::copy_file(modelPath_, work / "m.bin");
+  std::ofstream(work / "m-encoder.mlmodelc") << "x";
+  EXPECT_EQ(runPelk({"m.bin", "--ane", "ignored"}, "", work.path()).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace pelk::testing
