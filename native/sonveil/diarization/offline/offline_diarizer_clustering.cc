@@ -119,8 +119,23 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
   }
   // A row with non-finite values was kept out of training; it must not speak either, or a
   // broken embedding would surface as a speaker turn. (When no row is finite, none speaks.)
+  // Reconstruction would still give such a slot's speech the tie-break cluster, so its
+  // weights are taken out of the segmentation it reads.
+  const SegmentationOutput* segmentation = &prepared.segmentation;
+  SegmentationOutput withoutBroken;
   for (std::size_t i = 0; i < n && i < assignments.size(); ++i) {
-    if (!allFinite(timed[i].embedding256)) assignments[i] = -2;
+    if (allFinite(timed[i].embedding256)) continue;
+    assignments[i] = -2;
+    if (segmentation == &prepared.segmentation) {
+      withoutBroken = prepared.segmentation;
+      segmentation = &withoutBroken;
+    }
+    const auto chunk = static_cast<std::size_t>(timed[i].chunkIndex);
+    const auto slot = static_cast<std::size_t>(timed[i].speakerIndex);
+    if (timed[i].chunkIndex < 0 || chunk >= withoutBroken.speakerWeights.size()) continue;
+    for (auto& frame : withoutBroken.speakerWeights[chunk]) {
+      if (timed[i].speakerIndex >= 0 && slot < frame.size()) frame[slot] = 0.0f;
+    }
   }
 
   const std::vector<std::vector<int>> chunkTable =
@@ -160,7 +175,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
 
   const OfflineReconstruction reconstruction(config_, AppLogger("OfflineReconstruction"));
   DiarizationResult result;
-  result.segments = reconstruction.buildSegments(prepared.segmentation, chunkTable, centroids,
+  result.segments = reconstruction.buildSegments(*segmentation, chunkTable, centroids,
                                                  spanEmbedder);
   result.speakerDatabase = reconstruction.buildSpeakerDatabase(result.segments);
 
