@@ -34,24 +34,47 @@ std::vector<float> floatsOr(const OpContext& ctx, const std::string& key, size_t
 }
 
 // W x for every time step at once: [S*B, G] = X [S*B, I] · W^T.
-std::vector<float> inputProjection(const Tensor& x, const std::vector<float>& w, int64_t gates) {
+std::vector<float> inputProjection(const Tensor& x, const float* w, int64_t gates) {
   const int64_t rows = x.shape[0] * x.shape[1], in = x.shape[2];
   std::vector<float> out(static_cast<size_t>(rows * gates), 0.0f);
   if (rows > 0 && gates > 0 && in > 0)
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows), static_cast<int>(gates),
-                static_cast<int>(in), 1.0f, x.f.data(), static_cast<int>(in), w.data(), static_cast<int>(in), 0.0f,
+                static_cast<int>(in), 1.0f, x.f.data(), static_cast<int>(in), w, static_cast<int>(in), 0.0f,
                 out.data(), static_cast<int>(gates));
   return out;
 }
 
-void recurrentProjection(const std::vector<float>& w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
+void recurrentProjection(const float* w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
   if (B > 0 && H > 0 && gates > 0)
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(gates), static_cast<int>(H),
-                1.0f, h, static_cast<int>(H), w.data(), static_cast<int>(H), 1.0f, out, static_cast<int>(gates));
+                1.0f, h, static_cast<int>(H), w, static_cast<int>(H), 1.0f, out, static_cast<int>(gates));
+}
+
+// Float data of a weight without copying when it is already float.
+struct Weights {
+  TensorPtr keep;
+  std::vector<float> scratch;
+  const float* data = nullptr;
+  size_t size = 0;
+};
+
+Weights weights(const OpContext& ctx, const std::string& key) {
+  Weights w;
+  w.keep = ctx.in(key);
+  if (w.keep->isString()) ctx.fail("'" + key + "' must be numeric");
+  if (w.keep->isFloat()) {
+    w.data = w.keep->f.data();
+  } else {
+    w.scratch.assign(w.keep->i.begin(), w.keep->i.end());
+    w.data = w.scratch.data();
+  }
+  w.size = static_cast<size_t>(w.keep->size());
+  return w;
 }
 
 struct LstmDir {
-  std::vector<float> wih, whh, bias, peep;
+  Weights wih, whh;
+  std::vector<float> bias, peep;
 };
 
 // Runs one direction; writes h at each step into y (stride D*H, offset dirOffset).
@@ -59,12 +82,12 @@ void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H
               std::vector<float>& h, std::vector<float>& c, float* y, int64_t D, int64_t dirOffset, Act rec, Act cell,
               Act act, bool clip, float clipValue) {
   const int64_t S = x.shape[0], B = x.shape[1], G = 4 * H;
-  std::vector<float> xw = inputProjection(x, p.wih, G);
+  std::vector<float> xw = inputProjection(x, p.wih.data, G);
   std::vector<float> gates(static_cast<size_t>(B * G));
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
     std::copy_n(xw.data() + t * B * G, B * G, gates.data());
-    recurrentProjection(p.whh, h.data(), B, H, G, gates.data());
+    recurrentProjection(p.whh.data, h.data(), B, H, G, gates.data());
     for (int64_t b = 0; b < B; ++b) {
       float* g = gates.data() + b * G;
       float* hb = h.data() + b * H;
@@ -105,9 +128,9 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
   const int64_t D = bidir ? 2 : 1;
   auto load = [&](const char* ih, const char* hh, const char* b, const char* pe) {
     LstmDir d;
-    d.wih = ctx.floatsArg(ih);
-    d.whh = ctx.floatsArg(hh);
-    if (static_cast<int64_t>(d.wih.size()) != 4 * H * I || static_cast<int64_t>(d.whh.size()) != 4 * H * H)
+    d.wih = weights(ctx, ih);
+    d.whh = weights(ctx, hh);
+    if (static_cast<int64_t>(d.wih.size) != 4 * H * I || static_cast<int64_t>(d.whh.size) != 4 * H * H)
       ctx.fail("recurrent weights have the wrong size");
     d.bias = floatsOr(ctx, b, static_cast<size_t>(4 * H));
     std::vector<float> p3 = floatsOr(ctx, pe, static_cast<size_t>(3 * H));
@@ -163,7 +186,8 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
   conformTo(x, ScalarType::Fp32);
   const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
-  std::vector<float> wih = ctx.floatsArg("weight_ih"), whh = ctx.floatsArg("weight_hh");
+  Weights wihW = weights(ctx, "weight_ih");
+  std::vector<float> whh = ctx.floatsArg("weight_hh");
   TensorPtr wt = ctx.in("weight_ih");
   if (wt->rank() != 2 || wt->shape[0] % 3 != 0 || wt->shape[1] != I) ctx.fail("weight_ih must be [3H, I]");
   const int64_t H = wt->shape[0] / 3;
@@ -176,7 +200,7 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   const bool resetAfter = ctx.boolArg("reset_after", false);
   const bool outputSequence = ctx.boolArg("output_sequence", false);
   Act rec = activation(ctx, "recurrent_activation", "sigmoid"), act = activation(ctx, "activation", "tanh");
-  std::vector<float> xw = inputProjection(x, wih, 3 * H);
+  std::vector<float> xw = inputProjection(x, wihW.data, 3 * H);
   const ScalarType ot = floatResultType(ctx, *xp);
   Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
   for (int64_t step = 0; step < S; ++step) {
@@ -230,21 +254,21 @@ std::vector<Tensor> opRnn(OpContext& ctx) {
   TensorPtr wt = ctx.in("weight_ih");
   if (wt->rank() != 2 || wt->shape[1] != I) ctx.fail("weight_ih must be [H, I]");
   const int64_t H = wt->shape[0];
-  std::vector<float> wih = ctx.floatsArg("weight_ih"), whh = ctx.floatsArg("weight_hh");
-  if (static_cast<int64_t>(whh.size()) != H * H) ctx.fail("weight_hh must be [H, H]");
+  Weights wih = weights(ctx, "weight_ih"), whh = weights(ctx, "weight_hh");
+  if (static_cast<int64_t>(whh.size) != H * H) ctx.fail("weight_hh must be [H, H]");
   std::vector<float> bias = floatsOr(ctx, "bias", static_cast<size_t>(H));
   std::vector<float> h = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
   const bool reverse = ctx.stringArg("direction", "forward") == "reverse";
   const bool outputSequence = ctx.boolArg("output_sequence", false);
   Act act = activation(ctx, "activation", "tanh");
-  std::vector<float> xw = inputProjection(x, wih, H);
+  std::vector<float> xw = inputProjection(x, wih.data, H);
   const ScalarType ot = floatResultType(ctx, *xp);
   Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
   std::vector<float> g(static_cast<size_t>(B * H));
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
     std::copy_n(xw.data() + t * B * H, B * H, g.data());
-    recurrentProjection(whh, h.data(), B, H, H, g.data());
+    recurrentProjection(whh.data, h.data(), B, H, H, g.data());
     for (int64_t k = 0; k < B * H; ++k) h[k] = act(g[k] + bias[k % H]);
     if (outputSequence) std::copy(h.begin(), h.end(), y.f.begin() + step * B * H);
   }

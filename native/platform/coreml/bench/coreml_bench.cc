@@ -1,1 +1,113 @@
-int main() { return 0; }
+// Times a conformer-style attention block (1024 wide, 188 frames) and a 640-wide LSTM step
+// against the machine's single-precision GEMM rate. A benchmark, never a test.
+
+#include <cblas.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/testing/model_builder.h"
+
+namespace {
+
+using coreml::DataType;
+using coreml::testing::ModelBuilder;
+using coreml::testing::ints;
+
+std::vector<float> randomValues(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> d(-0.05f, 0.05f);
+  std::vector<float> v(n);
+  for (auto& x : v) x = d(gen);
+  return v;
+}
+
+double seconds(const std::chrono::steady_clock::time_point& a) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+double gemmRate() {
+  const int n = 1024;
+  std::vector<float> a(n * n, 0.5f), b(n * n, 0.25f), c(n * n);
+  cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1, a.data(), n, b.data(), n, 0, c.data(), n);
+  auto t = std::chrono::steady_clock::now();
+  const int reps = 10;
+  for (int r = 0; r < reps; ++r)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1, a.data(), n, b.data(), n, 0, c.data(), n);
+  return 2.0 * n * n * n * reps / seconds(t) / 1e9;
+}
+
+void run(const char* name, const std::filesystem::path& folder, const std::string& input, const std::vector<int64_t>& shape,
+         double flops, double peak) {
+  auto model = coreml::MLModel::load(folder);
+  auto x = coreml::MLMultiArray::make(shape, DataType::Float32);
+  auto values = randomValues(static_cast<size_t>(x->count()), 7);
+  x->fillFrom(values.data(), x->count());
+  coreml::MLDictionaryFeatureProvider in({{input, x}});
+  model->prediction(in);
+  int reps = 0;
+  auto t = std::chrono::steady_clock::now();
+  while (seconds(t) < 2.0 || reps < 3) {
+    model->prediction(in);
+    ++reps;
+  }
+  const double per = seconds(t) / reps;
+  std::printf("%-28s %9.3f ms/prediction  %7.2f GFLOP/s  (%.0f%% of sgemm)\n", name, per * 1e3, flops / per / 1e9,
+              100.0 * flops / per / 1e9 / peak);
+}
+
+}  // namespace
+
+int main() {
+  const double peak = gemmRate();
+  std::printf("sgemm 1024^3: %.2f GFLOP/s\n", peak);
+  char tmpl[] = "/tmp/coreml-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::filesystem::path dir = tmpl;
+
+  // Attention block: q/k/v/out projections, 8 heads of 128, softmax attention, 4x FFN with silu.
+  const int64_t T = 188, D = 1024, Hh = 8, Dh = 128, F = 4096;
+  {
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, T, D});
+    auto ln = b.op("layer_norm", {{"x", x}, {"axes", ints({-1})}, {"epsilon", 1e-5}});
+    auto proj = [&](const char* n, coreml::testing::Var in, int64_t out, int64_t inDim) {
+      return b.op("linear", {{"x", in}, {"weight", b.constant(n, randomValues(out * inDim, 1), {out, inDim}, DataType::Float16)}});
+    };
+    auto heads = [&](coreml::testing::Var v) {
+      return b.op("transpose", {{"x", b.op("reshape", {{"x", v}, {"shape", ints({1, T, Hh, Dh})}})}, {"perm", ints({0, 2, 1, 3})}});
+    };
+    auto q = heads(proj("wq", ln, D, D)), k = heads(proj("wk", ln, D, D)), v = heads(proj("wv", ln, D, D));
+    auto att = b.op("scaled_dot_product_attention", {{"query", q}, {"key", k}, {"value", v}});
+    auto merged = b.op("reshape", {{"x", b.op("transpose", {{"x", att}, {"perm", ints({0, 2, 1, 3})}})}, {"shape", ints({1, T, D})}});
+    auto h = b.op("add", {{"x", x}, {"y", proj("wo", merged, D, D)}});
+    auto ff = proj("w2", b.op("silu", {{"x", proj("w1", b.op("layer_norm", {{"x", h}, {"axes", ints({-1})}}), F, D)}}), D, F);
+    b.output("y", b.op("add", {{"x", h}, {"y", ff}}));
+    b.write(dir / "attention.mlmodelc");
+    const double flops = 2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F;
+    run("attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D}, flops, peak);
+  }
+  // One LSTM step, 640 wide.
+  {
+    const int64_t H = 640;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, 1, H});
+    auto outs = b.ops("lstm", {{"x", x},
+                               {"weight_ih", b.constant("wih", randomValues(4 * H * H, 2), {4 * H, H})},
+                               {"weight_hh", b.constant("whh", randomValues(4 * H * H, 3), {4 * H, H})},
+                               {"bias", b.constant("bias", randomValues(4 * H, 4), {4 * H})},
+                               {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
+                               {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
+                               {"direction", "forward"}, {"output_sequence", true}},
+                      3);
+    b.output("y", outs[0]);
+    b.write(dir / "lstm.mlmodelc");
+    run("lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, peak);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -71,7 +71,8 @@ int64_t OfflineEmbeddingExtractor::resolveElementCount(const coreml::MLFeatureDe
   if (c == nullptr || c->shape.empty()) return fallback;
   const auto& shape = c->shape;
   if (shape.back() > 0) return shape.back();
-  if (shape.size() >= 2 && shape[shape.size() - 2] > 0) return shape[shape.size() - 2];
+  // A leading 1 is a batch dimension, not a length: [1, 0] falls back rather than giving 1.
+  if (shape.size() >= 2 && shape[shape.size() - 2] > 1) return shape[shape.size() - 2];
   return fallback;
 }
 
