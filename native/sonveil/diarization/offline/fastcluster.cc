@@ -14,6 +14,19 @@ class nan_error : public std::runtime_error {
   nan_error() : std::runtime_error("NaN dissimilarity") {}
 };
 
+// Sum of squared differences in dimension order, one fused multiply-add per term. Fused
+// results are exact whatever the instruction set, so the FMA clone only changes the speed.
+__attribute__((target_clones("fma", "default"))) double squaredDistance(const double* x,
+                                                                         const double* y,
+                                                                         std::size_t d) {
+  double acc = 0.0;
+  for (std::size_t k = 0; k < d; ++k) {
+    const double diff = x[k] - y[k];
+    acc = std::fma(diff, diff, acc);
+  }
+  return acc;
+}
+
 // Centroids of the points and of merged nodes; node i < n reads input row i, node n + k
 // reads store row k.
 class CentroidDissimilarity {
@@ -28,13 +41,7 @@ class CentroidDissimilarity {
   }
 
   double sqdist(std::size_t a, std::size_t b) const {
-    const double* x = row(a);
-    const double* y = row(b);
-    double acc = 0.0;
-    for (std::size_t k = 0; k < d_; ++k) {
-      const double diff = x[k] - y[k];
-      acc = std::fma(diff, diff, acc);
-    }
+    const double acc = squaredDistance(row(a), row(b), d_);
     if (std::isnan(acc)) throw nan_error();
     return acc;
   }
