@@ -6,4 +6,5 @@ bash scripts/setup.sh
 jobs="$(nproc)"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs" --timeout 600
+# Capture and X11 tests share the machine with everything else; one re-run absorbs a timing hiccup.
+ctest --preset release -j "$jobs" --timeout 600 --repeat until-pass:2

@@ -8,6 +8,7 @@
 #include "platform/http/url.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/app_logger.h"
@@ -165,7 +166,13 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
     }
   }
   if (file.size == 0) {
-    std::ofstream(destination, std::ios::binary);
+    // An empty file that could not be written is a failure, not a present file.
+    ModelCache::writeAtomically(destination, "");
+    if (file.contentID && !ModelCache::hasMatchingContent(file, destination)) {
+      std::error_code ec;
+      fs::remove(destination, ec);
+      throw DownloadError::invalidArtifact(file.path, "content digest mismatch");
+    }
     return Outcome::createdEmpty;
   }
   HttpRequest request;
@@ -175,6 +182,11 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
   fs::path partial = withExtension(destination, "partial");
   fs::path done = download(request, file.path, file.size, partial, std::move(onBytes), 4, 1.0, config,
                            std::move(session), cancel);
+  // Only bytes that match the listed digest enter the cache.
+  if (file.contentID && !ModelCache::hasMatchingContent(file, done)) {
+    clearPartialDownload(done);
+    throw DownloadError::invalidArtifact(file.path, "content digest mismatch");
+  }
   if (itemExists(destination)) {
     std::error_code ec;
     fs::remove_all(destination, ec);

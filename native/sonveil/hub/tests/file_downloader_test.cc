@@ -446,5 +446,26 @@ TEST_F(FileDownloaderTest, BlockedPathsAreRecoveredWhenAsked) {
             (std::vector<std::string>{"Removing file blocking directory creation: " + (dir / "a").string()}));
 }
 
+TEST_F(FileDownloaderTest, EmptyFileThatCannotBeWrittenIsAnError) {
+  // A name longer than the file system allows: the empty file can never be created.
+  std::string name(300, 'z');
+  EXPECT_THROW(ensure(name, 0), fs::filesystem_error);
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(dir / name, ec));
+  EXPECT_TRUE(hub.requests().empty());
+}
+
+TEST_F(FileDownloaderTest, FetchedBytesMustMatchTheListedDigest) {
+  hub.addFile(kRepo, "main", "w.bin", "real weights");
+  RemoteFile listed{"w.bin", 12, RemoteFile::ContentID::lfsSHA256(FakeHub::sha256Hex("fake weights"))};
+  auto e = downloadError([&] { FileDownloader::ensure(listed, kRepo, dir / "w.bin", "main", false, config); });
+  EXPECT_EQ(e.reason(), "content digest mismatch");
+  EXPECT_FALSE(fs::exists(dir / "w.bin"));
+  EXPECT_FALSE(fs::exists(dir / "w.bin.partial"));
+  listed.contentID = RemoteFile::ContentID::gitBlobSHA1(FakeHub::gitBlobSHA1Hex("real weights"));
+  EXPECT_EQ(FileDownloader::ensure(listed, kRepo, dir / "w.bin", "main", false, config),
+            FileDownloader::Outcome::downloaded);
+}
+
 }  // namespace
 }  // namespace sonveil

@@ -1,0 +1,249 @@
+#include "meet/track.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "meet/tests/recorder_test_support.h"
+#include "platform/concurrency/clock.h"
+
+namespace orvik::meet {
+namespace {
+
+using testing::EventCapture;
+using testing::ScriptedModel;
+using testing::TempDir;
+
+std::vector<float> readWav(const std::filesystem::path& path, SF_INFO* infoOut = nullptr) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> samples(static_cast<size_t>(info.frames));
+  sf_readf_float(f, samples.data(), info.frames);
+  sf_close(f);
+  if (infoOut) *infoOut = info;
+  return samples;
+}
+
+// A mono 16 kHz buffer whose samples are `value`.
+sonveil::AudioPCMBuffer constant(uint32_t frames, float value, double rate = 16000) {
+  return sonveil::AudioPCMBuffer::fromChannels({std::vector<float>(frames, value)}, rate);
+}
+
+// Samples that name their own input frame: frame i holds i / 100000.
+sonveil::AudioPCMBuffer indexed(int64_t from, uint32_t frames) {
+  std::vector<float> v(frames);
+  for (uint32_t i = 0; i < frames; ++i) v[i] = static_cast<float>(from + i) / 100000.f;
+  return sonveil::AudioPCMBuffer::fromChannels({v}, 16000);
+}
+
+size_t zeroRun(const std::vector<float>& s, size_t from) {
+  size_t n = 0;
+  while (from + n < s.size() && s[from + n] == 0.f) ++n;
+  return n;
+}
+
+class TrackTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Track> make(const char* name = "me") {
+    return std::make_unique<Track>(name, dir_.path, readySpeechModel(model_), clock_);
+  }
+  TempDir dir_;
+  EventCapture events_;
+  std::shared_ptr<ScriptedModel> model_ = std::make_shared<ScriptedModel>();
+  platform::ManualClock clock_;
+};
+
+TEST_F(TrackTest, GapsAreFilledOnlyStrictlyBetweenFiveMillisecondsAndThirtySeconds) {
+  struct Case {
+    const char* what;
+    double gapFrames;  // input frames at 16 kHz between the two buffers
+    int64_t silence;
+  };
+  const std::vector<Case> cases{
+      {"on time", 0, 0},          {"exactly 5 ms", 80, 0},     {"just over 5 ms", 81, 81},
+      {"half a second", 8000, 8000}, {"exactly 30 s", 480000, 0}, {"a jump past 30 s", 600000, 0},
+      {"clock went back", -5000, 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path, readySpeechModel(model_), clock_);
+    track->add(constant(1600, 0.5f), 1000.0);
+    track->add(constant(1600, 0.25f), 1000.0 + 1600 + c.gapFrames);
+    EXPECT_DOUBLE_EQ(track->gaps(), c.silence > 0 ? c.gapFrames / 16000 : 0.0) << c.what;
+    track->finish();
+    auto s = readWav(dir.path / "them.wav");
+    ASSERT_EQ(s.size(), 3200u + c.silence) << c.what;
+    EXPECT_EQ(zeroRun(s, 1600), static_cast<size_t>(c.silence)) << c.what;
+    EXPECT_NEAR(s[1600 + c.silence], 0.25f, 1e-4) << c.what;
+  }
+}
+
+TEST_F(TrackTest, AGapAt48kHzIsWrittenInBlocksOfOneSecondAtMost) {
+  auto track = make();
+  track->add(constant(1024, 0.5f, 48000), 0.0);
+  track->add(constant(1024, 0.5f, 48000), 1024 + 2.5 * 48000);
+  EXPECT_DOUBLE_EQ(track->gaps(), 2.5);
+  auto [peak, secs] = track->level();
+  // The resampler may hold the input frames back, but the silence is exact: 40000 frames.
+  EXPECT_GE(secs * 16000, 40000);
+  EXPECT_LE(secs * 16000, 40000 + 2 * 1024 / 3.0);
+  track->finish();
+  auto s = readWav(dir_.path / "me.wav");
+  size_t run = 0;
+  for (size_t i = 0; i < s.size(); ++i) run = std::max(run, zeroRun(s, i)), i += zeroRun(s, i);
+  EXPECT_GE(run, 40000u);
+  EXPECT_LT(run, 40100u);
+}
+
+TEST_F(TrackTest, UntimedBuffersAndFormatChangesSkipTheGapCheck) {
+  auto track = make();
+  track->add(constant(1600, 0.5f), 0.0);
+  track->add(constant(1600, 0.5f), std::nullopt);
+  track->add(constant(1600, 0.5f), 50000.0);  // no check: the last buffer had no time
+  // Stereo at the same rate: a new format, so no check either, and both channels count.
+  auto stereo = sonveil::AudioPCMBuffer::fromChannels(
+      {std::vector<float>(1600, 0.2f), std::vector<float>(1600, 0.6f)}, 16000, true);
+  track->add(std::move(stereo), 90000.0);
+  EXPECT_EQ(track->gaps(), 0.0);
+  track->finish();
+  auto s = readWav(dir_.path / "me.wav");
+  ASSERT_EQ(s.size(), 6400u);
+  EXPECT_NEAR(s[4800], 0.4f, 1e-4);
+  EXPECT_NEAR(s[6399], 0.4f, 1e-4);
+}
+
+TEST_F(TrackTest, PauseFlushesTheRunnerAndTheNextChunkStartsAtTheResumeFrame) {
+  auto track = make();
+  track->add(indexed(0, 10000), 0.0);
+  track->setPaused(true);
+  track->add(indexed(10000, 5000), 10000.0);  // dropped
+  track->setPaused(false);
+  track->add(indexed(20000, 5000), 20000.0);   // no gap filled across the pause
+  EXPECT_EQ(track->gaps(), 0.0);
+  EXPECT_DOUBLE_EQ(track->level().second, 15000 / 16000.0);
+  track->finish();
+  auto fed = model_->fed();
+  // Two chunks of 4096, the pause's flush resets the detector (the 1808 samples in hand never
+  // reach it), then one chunk made of what followed the resume, then the final flush.
+  ASSERT_EQ(fed.size(), 5u);
+  EXPECT_FLOAT_EQ(fed[0].first, 0.f);
+  EXPECT_FLOAT_EQ(fed[1].first, 4096 / 100000.f);
+  EXPECT_TRUE(fed[2].reset);
+  EXPECT_EQ(fed[3].size, 4096u);
+  EXPECT_FLOAT_EQ(fed[3].first, 20000 / 100000.f);
+  EXPECT_TRUE(fed[4].reset);
+  EXPECT_EQ(readWav(dir_.path / "me.wav").size(), 15000u);
+}
+
+TEST_F(TrackTest, PiecesAreTimedOnTheTrackAcrossAPause) {
+  model_->script[0] = {testing::startAt(0)};
+  auto track = make();
+  track->add(constant(16000, 0.5f), 0.0);
+  track->setPaused(true);  // closes the piece at 1.0 s
+  track->setPaused(false);
+  track->finish();
+  EXPECT_EQ(events_.lines(), (std::vector<std::string>{R"({"piece":{"end":1.0,"side":"me","start":0.0}})"}));
+}
+
+TEST_F(TrackTest, ANewCaptureClockBridgesTheRestartByArrivalTime) {
+  auto track = make();
+  track->add(constant(1600, 0.5f), 5000.0, 1);  // arrives at 0
+  clock_.advance(std::chrono::milliseconds(100));
+  track->add(constant(1600, 0.5f), 6600.0, 1);  // arrives at 0.1 s
+  // The microphone restarts on another device with a clock of its own that reads far ahead;
+  // its first buffer (0.1 s long) arrives 0.6 s after the last one: 0.5 s were not captured.
+  clock_.advance(std::chrono::milliseconds(600));
+  track->add(constant(1600, 0.25f), 987654.0, 2);
+  clock_.advance(std::chrono::milliseconds(100));
+  track->add(constant(1600, 0.25f), 987654.0 + 1600, 2);
+  EXPECT_NEAR(track->gaps(), 0.5, 1e-9);
+  track->finish();
+  auto s = readWav(dir_.path / "me.wav");
+  ASSERT_EQ(s.size(), 4 * 1600u + 8000u);
+  EXPECT_EQ(zeroRun(s, 3200), 8000u);
+}
+
+TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {
+  auto track = make();
+  auto b = constant(1600, 0.1f);
+  b.floatChannelData(0)[7] = -0.75f;
+  b.floatChannelData(0)[9] = std::nanf("");
+  track->add(std::move(b), 0.0);
+  auto first = track->level();
+  auto second = track->level();
+  EXPECT_FLOAT_EQ(first.first, 0.75f);
+  EXPECT_EQ(second.first, 0.f);
+  EXPECT_DOUBLE_EQ(first.second, 0.1);
+  EXPECT_DOUBLE_EQ(second.second, 0.1);
+}
+
+TEST_F(TrackTest, TheFileIsReadableUpToTheLastSampleBeforeItIsClosed) {
+  auto track = make();
+  for (int i = 0; i < 10; ++i) track->add(constant(1600, 0.5f), 1600.0 * i);
+  track->level();  // waits for the queue
+  SF_INFO info{};
+  auto s = readWav(dir_.path / "me.wav", &info);
+  EXPECT_EQ(s.size(), 16000u);
+  EXPECT_EQ(info.samplerate, 16000);
+  EXPECT_EQ(info.channels, 1);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+TEST_F(TrackTest, FinishingAnEmptyTrackLeavesAnEmptyWavAndDropsLaterBuffers) {
+  auto track = make();
+  track->finish();
+  track->add(constant(1600, 0.5f), 0.0);
+  track->setPaused(true);
+  EXPECT_EQ(track->level().second, 0.0);
+  SF_INFO info{};
+  EXPECT_TRUE(readWav(dir_.path / "me.wav", &info).empty());
+  EXPECT_EQ(info.samplerate, 16000);
+  auto fed = model_->fed();
+  ASSERT_EQ(fed.size(), 1u);
+  EXPECT_TRUE(fed[0].reset);
+  EXPECT_TRUE(events_.lines().empty());
+}
+
+TEST_F(TrackTest, SamplesBeyondFullScaleClipInsteadOfWrapping) {
+  auto track = make();
+  track->add(constant(160, 1.5f), 0.0);
+  track->add(constant(160, -1.5f), 160.0);
+  track->finish();
+  auto s = readWav(dir_.path / "me.wav");
+  ASSERT_EQ(s.size(), 320u);
+  EXPECT_GT(s[0], 0.99f);
+  EXPECT_LT(s[319], -0.99f);
+}
+
+TEST(TrackCreation, AFolderThatCannotBeWrittenFailsWithTheReason) {
+  TempDir dir;
+  auto missing = dir.path / "not-there";
+  try {
+    Track track("me", missing, readySpeechModel(nullptr));
+    FAIL() << "created";
+  } catch (const TrackError& e) {
+    EXPECT_EQ(e.description(), "me.wav: No such file or directory");
+  }
+}
+
+TEST(Copy, CopiesEveryBufferOfTheCycle) {
+  std::vector<float> left(64, 0.25f), right(64, -0.5f);
+  platform::audio::BufferList list;
+  list.format = {44100, 2, false};
+  list.frames = 64;
+  list.buffers = {left, right};
+  auto copied = copy(list);
+  ASSERT_TRUE(copied);
+  left.assign(64, 0.f);
+  EXPECT_EQ(copied->frameLength(), 64u);
+  EXPECT_EQ(copied->format().channelCount, 2);
+  EXPECT_EQ(copied->floatChannelData(0)[63], 0.25f);
+  EXPECT_EQ(copied->floatChannelData(1)[0], -0.5f);
+  list.format.sampleRate = 0;
+  EXPECT_FALSE(copy(list));
+}
+
+}  // namespace
+}  // namespace orvik::meet

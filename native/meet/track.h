@@ -1,0 +1,105 @@
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "meet/capture_error.h"
+#include "meet/speech_model.h"
+#include "meet/vad_runner.h"
+#include "platform/audio/audio_system.h"
+#include "platform/base/error.h"
+#include "platform/concurrency/clock.h"
+#include "platform/concurrency/serial_queue.h"
+#include "sonveil/runtime/audio_buffer.h"
+#include "sonveil/runtime/pcm_converter.h"
+
+namespace orvik::meet {
+
+// The working format: 32-bit float, 16 kHz, mono, non-interleaved.
+const sonveil::AudioFormat& target();
+
+// What every recorded file is: 16-bit little-endian PCM WAV, 16 kHz, mono.
+struct WavSettings {
+  int sampleRate = 16000;
+  int channels = 1;
+  int bitsPerSample = 16;
+  bool floatingPoint = false;
+  bool bigEndian = false;
+};
+const WavSettings& wavSettings();
+
+// A capture cycle copied off the capture thread; none when the buffer cannot be made.
+std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& buffer);
+
+// The file of a track could not be created.
+class TrackError : public platform::Error {
+ public:
+  explicit TrackError(const std::string& text) : platform::Error(text, platform::caseForm("fileCreationFailed", text)) {}
+};
+
+// One side of a recording: captured buffers become a gap-filled 16 kHz WAV file and chunks
+// for the side's speech runner. Everything but the file name runs on the side's own queue.
+class Track {
+ public:
+  static constexpr size_t kChunk = 4096;
+
+  // Creates <dir>/<name>.wav; throws TrackError when it cannot. `clock` times buffer arrivals
+  // (only used to bridge a restart of the capture device).
+  Track(std::string name, const std::filesystem::path& dir, SpeechModelLoad model,
+        platform::Clock& clock = platform::SteadyClock::shared());
+  ~Track();
+  Track(const Track&) = delete;
+  Track& operator=(const Track&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::filesystem::path& url() const { return url_; }
+
+  // Hands over one captured buffer (already a copy) with its device sample time and the clock
+  // that time belongs to. Returns at once; the work runs on the side's queue in call order.
+  void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0);
+  void setPaused(bool paused);
+  // The peak since the previous call (then reset) and the seconds recorded so far.
+  std::pair<float, double> level();
+  // Seconds of silence inserted for gaps.
+  double gaps();
+  // Closes the side: flushes the runner, waits for its last piece, closes the file. Once.
+  void finish();
+
+ private:
+  void append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> time, CaptureClock clock,
+              platform::Clock::time_point arrival);
+  void silence(int64_t frames);
+  void write(const sonveil::AudioPCMBuffer& buffer);
+  void warn(const std::string& what);
+
+  std::string name_;
+  std::filesystem::path url_;
+  platform::Clock& clock_;
+  SNDFILE* file_ = nullptr;
+  std::unique_ptr<platform::SerialQueue> queue_;
+  std::unique_ptr<VadRunner> runner_;
+
+  // Owned by queue_.
+  std::unique_ptr<sonveil::PCMConverter> converter_;
+  std::optional<sonveil::AudioFormat> inFormat_;
+  float peak_ = 0;
+  int64_t frames_ = 0;
+  bool paused_ = false;
+  bool closed_ = false;
+  std::vector<float> pending_;
+  std::optional<double> nextIn_;
+  double gapSecs_ = 0;
+  // Bridging a capture restart: the clock of the last timed buffer and when the last buffer
+  // ended by the arrival clock.
+  std::optional<CaptureClock> lastClock_;
+  std::optional<platform::Clock::time_point> lastArrival_;
+};
+
+}  // namespace orvik::meet

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/base/error.h"
+#include "platform/concurrency/cancellation.h"
+#include "platform/http/http_client.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+
+// Fetches single auxiliary files of the synthesizers (lexicons, voices, references): no
+// resumption, retry, offline test, token or checksum. The caller supplies session and logger.
+class AssetDownloader {
+ public:
+  class Error : public platform::Error {
+   public:
+    static Error invalidResponse(const std::string& description, long statusCode);
+    const std::string& assetDescription() const { return description_; }
+    long statusCode() const { return statusCode_; }
+
+   private:
+    Error(const std::string& description, long statusCode);
+    std::string description_;
+    long statusCode_;
+  };
+
+  // Writes received bytes to the destination. Must be safe to call from any thread.
+  using DataWriter = std::function<void(const std::string& bytes, const std::filesystem::path& destination)>;
+  // Moves a fetched temporary file to the destination. Must be safe to call from any thread.
+  using FileMover = std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& destination)>;
+
+  struct TransferMode {
+    std::variant<DataWriter, FileMover> callable;
+    static TransferMode data(DataWriter writer) { return {std::move(writer)}; }
+    static TransferMode file(FileMover mover) { return {std::move(mover)}; }
+  };
+
+  struct Descriptor {
+    std::string description;
+    std::string remoteURL;
+    std::filesystem::path destinationURL;
+    bool skipIfExists;
+    TransferMode transferMode;
+  };
+
+  // Atomic write: a temporary file in the destination's folder, then a rename over it.
+  static const DataWriter defaultDataWriter;
+  // Replaces the destination in one rename, so a failed move keeps the old copy.
+  static const FileMover defaultFileMover;
+
+  static std::filesystem::path ensure(const Descriptor& descriptor,
+                                      const std::shared_ptr<platform::http::HttpClient>& session,
+                                      const AppLogger& logger,
+                                      const platform::CancellationToken& cancel = platform::CancellationToken());
+  static std::string fetchData(const std::string& url, const std::string& description,
+                               const std::shared_ptr<platform::http::HttpClient>& session, const AppLogger& logger,
+                               const platform::CancellationToken& cancel = platform::CancellationToken());
+};
+
+}  // namespace sonveil

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/concurrency/cancellation.h"
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/download_progress.h"
+#include "sonveil/hub/file_downloader.h"
+#include "sonveil/hub/hf_tree_lister.h"
+#include "sonveil/hub/remote_file.h"
+#include "sonveil/hub/repo.h"
+
+namespace sonveil {
+
+// The door through which engines get model repositories from the hub into the models
+// directory: listing, adoption of older caches, verified resumable transfers, and loading
+// with one purge-and-retry when a cache turns out to be broken.
+class ModelHub {
+ public:
+  // The HTTP session for listings and transfers; null means the shared hub session.
+  using Session = FileDownloader::Session;
+  // Given a path, true leaves the entry (and everything under a folder) out.
+  using SkipPredicate = std::function<bool(const std::string& path)>;
+
+  // The process-wide offline switch (held by HFClient).
+  static bool offlineMode();
+  static void setOfflineMode(bool offline);
+  static std::shared_ptr<platform::http::HttpClient> session();
+
+  // Makes the required files of `repo` (for `variant`, plus `additionalModelNames`) present in
+  // `directory` / folder name. Progress covers 0 to 0.5.
+  static void download(Repo repo, const std::filesystem::path& directory,
+                       const std::optional<std::string>& variant = std::nullopt,
+                       const std::set<std::string>& additionalModelNames = {},
+                       const DownloadConfig& config = DownloadConfig::defaultConfig(),
+                       ProgressHandler progressHandler = nullptr, Session configuration = nullptr,
+                       const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // Fetches every file under `subdirectory` of the repository into `to` (the repository
+  // folder), up to config.maxConcurrentFiles at a time. Progress covers 0 to 1.
+  static void download(Repo repo, const std::string& subdirectory, const std::filesystem::path& to,
+                       const DownloadConfig& config = DownloadConfig::defaultConfig(),
+                       ProgressHandler progressHandler = nullptr, SkipPredicate shouldSkip = nullptr,
+                       Session configuration = nullptr,
+                       const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  static HFTreeLister::Include repoIncludeRule(const std::optional<std::string>& subPath,
+                                               const std::vector<std::string>& patterns);
+
+  static std::string fetchFile(const std::string& url, const std::string& description, int maxAttempts,
+                               double minBackoff,
+                               const platform::CancellationToken& cancel = platform::CancellationToken());
+  // The body and the response as they come; the status is not examined.
+  static std::pair<std::string, platform::http::HttpResponse> fetchWithAuth(
+      const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  using LoadedModels = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
+
+  // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
+  // folder name, downloading what is missing, then loads each named compiled model. A load
+  // that fails for a reason a fresh copy could cure purges the folder and runs once more.
+  // Progress: download 0 to 0.5, compiling 0.5 to 1.
+  static LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                                 const std::filesystem::path& directory,
+                                 coreml::MLComputeUnits computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine,
+                                 const std::optional<std::string>& variant = std::nullopt,
+                                 const DownloadConfig& config = DownloadConfig::defaultConfig(),
+                                 ProgressHandler progressHandler = nullptr,
+                                 const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // Makes the cache complete (downloading when needed), then runs `load`; after a failure that
+  // a fresh copy could cure, purges the folder, downloads again and runs `load` once more.
+  template <typename Load>
+  static auto loadWithRecovery(Repo repo, const std::filesystem::path& directory,
+                               const std::set<std::string>& requiredFiles,
+                               const std::optional<std::string>& variant, const DownloadConfig& config,
+                               ProgressHandler progressHandler, Load&& load,
+                               const platform::CancellationToken& cancel = platform::CancellationToken())
+      -> decltype(load()) {
+    logHostSummaryOnce();
+    ensureCacheComplete(repo, directory, requiredFiles, variant, config, progressHandler, cancel);
+    try {
+      return load();
+    } catch (...) {
+      if (!shouldPurgeAfterFailure(std::current_exception())) throw;
+    }
+    purgeRepositoryFolder(repo, directory);
+    ensureCacheComplete(repo, directory, requiredFiles, variant, config, progressHandler, cancel);
+    try {
+      return load();
+    } catch (...) {
+      afterSecondFailure(repo, directory, requiredFiles, std::current_exception());
+      throw;
+    }
+  }
+
+  // Removes `directory` / folder name; never fails.
+  static void clearCache(Repo repo, const std::filesystem::path& directory);
+  // Removes the default models root and the synthesis cache root; never fails.
+  static void clearAllCaches();
+
+  // Internal steps, public for the loading code and its tests.
+  static std::vector<RemoteFile> filesForLegacyAdoption(const std::vector<RemoteFile>& listed,
+                                                        const std::filesystem::path& folder, Repo repo,
+                                                        const std::string& revision,
+                                                        const std::optional<std::string>& subPath,
+                                                        bool includeRepoRootFiles, const HFTreeLister::Fetch& fetch);
+  static void ensureCacheComplete(Repo repo, const std::filesystem::path& directory,
+                                  const std::set<std::string>& requiredFiles,
+                                  const std::optional<std::string>& variant, const DownloadConfig& config,
+                                  const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
+  // The recovery decision on a first load failure: true to purge and retry.
+  static bool shouldPurgeAfterFailure(const std::exception_ptr& error);
+  // Deletes the row's folder, but only when it is a repository folder inside `directory`.
+  static void purgeRepositoryFolder(Repo repo, const std::filesystem::path& directory);
+  static void afterSecondFailure(Repo repo, const std::filesystem::path& directory,
+                                 const std::set<std::string>& requiredFiles, const std::exception_ptr& error);
+  static void logLoadFailureSizeDiagnosis(Repo repo, const std::filesystem::path& directory,
+                                          const std::set<std::string>& requiredFiles);
+  static void logHostSummaryOnce();
+  static LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                                     const std::filesystem::path& directory, coreml::MLComputeUnits computeUnits,
+                                     const std::optional<std::string>& variant, const DownloadConfig& config,
+                                     const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
+  // "[\"a\", \"b\"]"
+  static std::string quotedList(const std::vector<std::string>& names);
+};
+
+}  // namespace sonveil

@@ -1,0 +1,111 @@
+#include "sonveil/hub/asset_downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "hub_test_support.h"
+#include "platform/http/http_client.h"
+#include "sonveil/hub/testing/fake_hub.h"
+
+namespace sonveil {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeHub;
+using testing::Reply;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class AssetDownloaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/sonveil-asset-XXXXXX";
+    dir = mkdtemp(tmpl);
+    hub.addFile("Kestrix/voices", "main", "af_heart.json", "[0.1, 0.2]");
+    url = hub.baseURL() + FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  AssetDownloader::Descriptor descriptor(AssetDownloader::TransferMode mode, bool skip = false) {
+    return {"voice af_heart", url, dir / "deep/voices/af_heart.json", skip, std::move(mode)};
+  }
+
+  testing::HubEnvironment env;
+  FakeHub hub;
+  fs::path dir;
+  std::string url;
+  std::shared_ptr<platform::http::HttpClient> session = platform::http::makeCurlHttpClient();
+  AppLogger logger{"Assets"};
+};
+
+TEST_F(AssetDownloaderTest, BothModesFetchIntoNewFoldersAndReplaceOldCopies) {
+  for (auto mode : {AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter),
+                    AssetDownloader::TransferMode::file(AssetDownloader::defaultFileMover)}) {
+    fs::remove_all(dir / "deep");
+    auto d = descriptor(mode);
+    EXPECT_EQ(AssetDownloader::ensure(d, session, logger), d.destinationURL);
+    EXPECT_EQ(readFile(d.destinationURL), "[0.1, 0.2]");
+    writeFile(d.destinationURL, "old");
+    AssetDownloader::ensure(d, session, logger);
+    EXPECT_EQ(readFile(d.destinationURL), "[0.1, 0.2]");
+    // Nothing but the asset is left in its folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.destinationURL.parent_path()), fs::directory_iterator()), 1);
+  }
+  auto info = env.logged(platform::LogType::info, "Assets");
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(info.front(), "Downloading voice af_heart\u2026");
+  EXPECT_EQ(info[1], "Cached voice af_heart at " + (dir / "deep/voices/af_heart.json").string());
+}
+
+TEST_F(AssetDownloaderTest, ExistingFileIsKeptWhenAskedWithoutARequest) {
+  auto d = descriptor(AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter), true);
+  writeFile(d.destinationURL, "");
+  EXPECT_EQ(AssetDownloader::ensure(d, session, logger), d.destinationURL);
+  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_TRUE(env.logged(platform::LogType::info, "Assets").empty());
+}
+
+TEST_F(AssetDownloaderTest, StatusOutsideSuccessFailsAndKeepsTheOldCopy) {
+  for (auto mode : {AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter),
+                    AssetDownloader::TransferMode::file(AssetDownloader::defaultFileMover)}) {
+    auto d = descriptor(mode);
+    writeFile(d.destinationURL, "old");
+    hub.script(FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json"), Reply::withStatus(404, "missing"));
+    try {
+      AssetDownloader::ensure(d, session, logger);
+      ADD_FAILURE();
+    } catch (const AssetDownloader::Error& e) {
+      EXPECT_EQ(e.statusCode(), 404);
+      EXPECT_EQ(e.description(), "Unexpected response (status 404) while downloading voice af_heart");
+    }
+    EXPECT_EQ(readFile(d.destinationURL), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.destinationURL.parent_path()), fs::directory_iterator()), 1);
+  }
+  hub.script(FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json"), Reply::withStatus(299, ""));
+  EXPECT_EQ(AssetDownloader::fetchData(url, "voice", session, logger), "");
+  hub.script(FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json"), Reply::withStatus(300, ""));
+  EXPECT_THROW(AssetDownloader::fetchData(url, "voice", session, logger), AssetDownloader::Error);
+}
+
+TEST_F(AssetDownloaderTest, FailedMoveKeepsTheOldAsset) {
+  writeFile(dir / "asset.bin", "old copy");
+  EXPECT_THROW(AssetDownloader::defaultFileMover(dir / "never-written.tmp", dir / "asset.bin"),
+               fs::filesystem_error);
+  EXPECT_EQ(readFile(dir / "asset.bin"), "old copy");
+}
+
+}  // namespace
+}  // namespace sonveil

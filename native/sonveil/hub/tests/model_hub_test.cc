@@ -1,0 +1,290 @@
+#include "sonveil/hub/model_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "hub_test_support.h"
+#include "platform/coreml/testing/model_builder.h"
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/testing/fake_hub.h"
+
+namespace sonveil {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeHub;
+using testing::Reply;
+
+const std::string kRepo = "Kestrix/silero-vad-coreml";
+const std::string kModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
+const std::string kPinned = "0123456789abcdef0123456789abcdef01234567";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+bool contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class ModelHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModelRegistry::setBaseURL(hub.baseURL());
+    char tmpl[] = "/tmp/sonveil-modelhub-XXXXXX";
+    root = mkdtemp(tmpl);
+    models = root / "Models";
+    folder = models / "silero-vad";
+  }
+  void TearDown() override {
+    HFClient::setOfflineMode(false);
+    fs::remove_all(root);
+  }
+
+  // A real compiled model folder, published file by file (weights as LFS entries).
+  void publishModel(const std::string& revision = "main", bool broken = false) {
+    coreml::testing::ModelBuilder b;
+    auto x = b.input("audio_input", coreml::DataType::Float32, {1, 16});
+    auto w = b.constant("w", std::vector<float>(2 * 16, 0.1f), {2, 16});
+    auto bias = b.constant("b", {0.5f, -0.5f}, {2});
+    auto y = b.op("linear", {{"x", x}, {"weight", w}, {"bias", bias}});
+    b.output("vad_output", b.op("sigmoid", {{"x", y}}));
+    fs::path built = root / "built" / kModel;
+    fs::remove_all(built);
+    b.write(built);
+    if (broken) writeFile(built / "model.mil", "this is not a program");
+    for (const auto& entry : fs::recursive_directory_iterator(built)) {
+      if (!entry.is_regular_file()) continue;
+      std::string rel = entry.path().lexically_relative(built).generic_string();
+      FakeHub::FileOptions options;
+      options.lfs = entry.path().extension() == ".bin";
+      hub.addFile(kRepo, revision, kModel + "/" + rel, readFile(entry.path()), options);
+    }
+  }
+
+  size_t resolveRequests() {
+    size_t n = 0;
+    for (const auto& r : hub.requests()) n += r.path.find("/resolve/") != std::string::npos;
+    return n;
+  }
+
+  testing::HubEnvironment env;
+  FakeHub hub;
+  fs::path root, models, folder;
+};
+
+TEST_F(ModelHubTest, LoadsDownloadedModelsAndThenServesThemFromTheCache) {
+  publishModel();
+  std::mutex mutex;
+  std::vector<DownloadProgress> reports;
+  auto handler = [&](const DownloadProgress& p) {
+    std::lock_guard lock(mutex);
+    reports.push_back(p);
+  };
+  auto loaded = ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly, std::nullopt,
+                                     DownloadConfig::defaultConfig(), handler);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_NE(loaded[kModel], nullptr);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(), (DownloadProgress{0, DownloadPhase::listing()}));
+  EXPECT_EQ(reports.back(), (DownloadProgress{1.0, DownloadPhase::compiling("")}));
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "DownloadUtils"),
+                       "Downloaded all required models for silero-vad"));
+  EXPECT_FALSE(fs::exists(folder / ModelCache::kRevisionMarker));  // "main" is never marked
+
+  hub.clearRequests();
+  reports.clear();
+  loaded = ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly, std::nullopt,
+                                DownloadConfig::defaultConfig(), handler);
+  EXPECT_NE(loaded[kModel], nullptr);
+  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_EQ(reports, (std::vector<DownloadProgress>{{0.5, DownloadPhase::downloading(0, 0)},
+                                                    {0.5, DownloadPhase::compiling(kModel)},
+                                                    {1.0, DownloadPhase::compiling("")}}));
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "DownloadUtils"),
+                       "Found silero-vad locally, no download needed"));
+}
+
+TEST_F(ModelHubTest, BundleWithoutCoremldataIsPurgedAndDownloadedOnce) {
+  publishModel();
+  ModelHub::download(Repo::vad, models);
+  fs::remove(folder / kModel / "coremldata.bin");
+  writeFile(folder / "leftover.txt", "purged with the folder");
+  hub.clearRequests();
+
+  auto loaded = ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly);
+  EXPECT_NE(loaded[kModel], nullptr);
+  EXPECT_TRUE(contains(env.warnings("DownloadUtils"),
+                       "First load failed: Missing coremldata.bin in model: " + kModel));
+  EXPECT_FALSE(fs::exists(folder / "leftover.txt"));
+  EXPECT_GT(resolveRequests(), 0u);
+}
+
+TEST_F(ModelHubTest, AModelThatNeverLoadsIsRetriedOnceThenDiagnosed) {
+  publishModel("main", /*broken=*/true);
+  EXPECT_ANY_THROW(ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly));
+  auto errors = env.warnings("DownloadUtils");
+  EXPECT_TRUE(contains(errors, "First load failed: "));
+  EXPECT_TRUE(contains(errors, "Load still failing but all"));
+  // The root was listed for each download and once more for the diagnosis.
+  EXPECT_EQ(hub.requestsTo(FakeHub::treePath(kRepo, "main")).size(), 3u);
+}
+
+TEST_F(ModelHubTest, OfflineAndCancelledLoadsKeepTheCache) {
+  HFClient::setOfflineMode(true);
+  try {
+    ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.kind(), DownloadError::Case::modelMissing);
+    EXPECT_EQ(e.missing(), std::vector<std::string>{kModel});
+  }
+  try {
+    ModelHub::download(Repo::vad, models);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.operation(), "download(silero-vad)");
+  }
+  EXPECT_TRUE(hub.requests().empty());
+  HFClient::setOfflineMode(false);
+
+  publishModel();
+  ModelHub::download(Repo::vad, models);
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(ModelHub::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly, std::nullopt,
+                                    DownloadConfig::defaultConfig(), nullptr, cancel),
+               platform::CancellationError);
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+}
+
+TEST_F(ModelHubTest, LoadWithRecoveryDownloadsOverPartialLeftovers) {
+  publishModel();
+  ModelHub::download(Repo::vad, models);
+  writeFile(folder / kModel / "weights" / "weight.bin.partial", "half");
+  fs::remove(folder / kModel / "coremldata.bin");
+  int calls = 0;
+  int result = ModelHub::loadWithRecovery(Repo::vad, models, {kModel}, std::nullopt, DownloadConfig::defaultConfig(),
+                                          nullptr, [&] { return ++calls; });
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+}
+
+TEST_F(ModelHubTest, ListedPathThatLeavesTheFolderIsRefused) {
+  publishModel();
+  hub.script(FakeHub::treePath(kRepo, "main"),
+             Reply::json(200, R"([{"type":"file","path":"../escape.json","size":2,"oid":")" +
+                                  FakeHub::gitBlobSHA1Hex("{}") + R"("}])"));
+  try {
+    ModelHub::download(Repo::vad, models);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.kind(), DownloadError::Case::invalidArtifact);
+  }
+  EXPECT_FALSE(fs::exists(models / "escape.json"));
+  EXPECT_EQ(resolveRequests(), 0u);
+}
+
+TEST_F(ModelHubTest, ContentThatDoesNotMatchTheListedDigestIsNotKept) {
+  publishModel();
+  std::string good = readFile(root / "built" / kModel / "coremldata.bin");
+  std::string bad(good.size(), 'x');
+  hub.script(FakeHub::resolvePath(kRepo, "main", kModel + "/coremldata.bin"), Reply::withStatus(200, bad), 4);
+  try {
+    ModelHub::download(Repo::vad, models);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.kind(), DownloadError::Case::invalidArtifact);
+    EXPECT_EQ(e.reason(), "content digest mismatch");
+  }
+  EXPECT_FALSE(fs::exists(folder / kModel / "coremldata.bin"));
+  EXPECT_FALSE(fs::exists(folder / kModel / "coremldata.bin.partial"));
+}
+
+TEST_F(ModelHubTest, PinnedRevisionAdoptsMatchingFilesOfAnUnmarkedFolder) {
+  ModelRegistry::revisionOverrides()[kRepo] = kPinned;
+  publishModel(kPinned);
+  hub.addFile(kRepo, kPinned, "config.json", "{\"threshold\": 0.5}");
+  fs::create_directories(folder);
+  fs::copy(root / "built" / kModel, folder / kModel, fs::copy_options::recursive);
+  writeFile(folder / "config.json", "{\"threshold\": 0.9}");
+  writeFile(folder / "stray.bin", "not on the hub");
+
+  ModelHub::download(Repo::vad, models);
+  std::vector<std::string> fetched;
+  for (const auto& r : hub.requests()) {
+    if (r.path.find("/resolve/") != std::string::npos) fetched.push_back(r.path.substr(r.path.rfind('/') + 1));
+  }
+  // The matching bundle stays; the changed file outside it is fetched again.
+  EXPECT_EQ(fetched, std::vector<std::string>{"config.json"});
+  EXPECT_EQ(readFile(folder / "config.json"), "{\"threshold\": 0.5}");
+  EXPECT_FALSE(fs::exists(folder / "stray.bin"));
+  EXPECT_EQ(readFile(folder / ModelCache::kRevisionMarker), kPinned + "\n");
+}
+
+TEST_F(ModelHubTest, SubdirectoryDownloadFetchesConcurrentlyAndSkips) {
+  for (const std::string p : {"voices/a.bin", "voices/b.bin", "voices/deep/c.bin", "voices/skip/d.bin"}) {
+    hub.addFile(kRepo, "main", p, "content of " + p);
+  }
+  hub.addFile(kRepo, "main", "other/e.bin", "elsewhere");
+  DownloadConfig config = DownloadConfig::defaultConfig();
+  config.maxConcurrentFiles = 2;
+  std::mutex mutex;
+  std::vector<DownloadProgress> reports;
+  fs::path to = root / "repo";
+  ModelHub::download(
+      Repo::vad, "voices", to, config,
+      [&](const DownloadProgress& p) {
+        std::lock_guard lock(mutex);
+        reports.push_back(p);
+      },
+      [](const std::string& p) { return p == "voices/skip"; });
+  EXPECT_EQ(readFile(to / "voices/a.bin"), "content of voices/a.bin");
+  EXPECT_EQ(readFile(to / "voices/deep/c.bin"), "content of voices/deep/c.bin");
+  EXPECT_FALSE(fs::exists(to / "voices/skip"));
+  EXPECT_FALSE(fs::exists(to / "other"));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_DOUBLE_EQ(reports.back().fractionCompleted, 1.0);
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "DownloadUtils"), "Downloaded voices from silero-vad"));
+
+  // One failing transfer fails the call with its own error.
+  fs::remove_all(to);
+  hub.script(FakeHub::resolvePath(kRepo, "main", "voices/b.bin"), Reply::withStatus(404));
+  try {
+    ModelHub::download(Repo::vad, "voices", to, config);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.kind(), DownloadError::Case::downloadFailed);
+    EXPECT_EQ(e.path(), "voices/b.bin");
+  }
+  EXPECT_THROW(ModelHub::download(Repo::vad, "../voices", to, config), DownloadError);
+}
+
+TEST_F(ModelHubTest, ClearCacheDeletesOnlyTheRowFolder) {
+  writeFile(folder / "x.bin", "x");
+  writeFile(models / "other" / "y.bin", "y");
+  ModelHub::clearCache(Repo::vad, models);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(models / "other" / "y.bin"));
+  ModelHub::clearCache(Repo::vad, models);  // nothing there: silent
+}
+
+}  // namespace
+}  // namespace sonveil
