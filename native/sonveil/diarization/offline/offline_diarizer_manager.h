@@ -44,10 +44,11 @@ class OfflineDiarizerManager {
   using ProgressCallback = std::function<void(int64_t, int64_t)>;
 
   // `loader` makes the offline repository's compiled models present and loads them; the
-  // default reads them from the models folder as laid out on disk.
-  explicit OfflineDiarizerManager(
-      OfflineDiarizerConfig config,
-      OfflineDiarizerModels::ModelLoader loader = OfflineDiarizerModels::localFolderLoader());
+  // default is the model hub (download, verification and loading, variant "offline").
+  explicit OfflineDiarizerManager(OfflineDiarizerConfig config,
+                                  OfflineDiarizerModels::ModelLoader loader = hubLoader());
+
+  static OfflineDiarizerModels::ModelLoader hubLoader();
 
   const OfflineDiarizerConfig& config() const { return config_; }
   std::optional<OfflineDiarizerModels> models() const;

@@ -56,7 +56,7 @@ class OfflineDiarizerManagerTest : public ::testing::Test {
 };
 
 TEST_F(OfflineDiarizerManagerTest, TwoVoicesGiveTwoSpeakerTurns) {
-  OfflineDiarizerManager manager(smallWindowConfig());
+  OfflineDiarizerManager manager(smallWindowConfig(), OfflineDiarizerModels::localFolderLoader());
   manager.prepareModels(root_);
   std::vector<std::pair<int64_t, int64_t>> progress;
   const DiarizationResult result = manager.process(
@@ -93,7 +93,7 @@ TEST_F(OfflineDiarizerManagerTest, FileInputRemovesTemporarySamples) {
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
                                               static_cast<std::streamsize>(wav.size()));
 
-  OfflineDiarizerManager manager(smallWindowConfig());
+  OfflineDiarizerManager manager(smallWindowConfig(), OfflineDiarizerModels::localFolderLoader());
   manager.prepareModels(root_);
   const DiarizationResult result = manager.process(file);
   EXPECT_FALSE(result.segments.empty());
@@ -160,14 +160,14 @@ TEST_F(OfflineDiarizerManagerTest, FailingChildEndsPreparationWithItsOwnError) {
   // model's own, not the cancellation that stops the segmentation thread.
   OfflineDiarizerModels noRho = good;
   noRho.pldaRhoModel = good.fbankModel;
-  OfflineDiarizerManager embeddingFails(smallWindowConfig());
+  OfflineDiarizerManager embeddingFails(smallWindowConfig(), OfflineDiarizerModels::localFolderLoader());
   embeddingFails.initialize(noRho);
   EXPECT_EQ(preparationError(embeddingFails, audio), "Missing input feature 'audio'");
 
   // Segmentation side fails: the extractor's stream ends with that error.
   OfflineDiarizerModels badSegmentation = good;
   badSegmentation.segmentationModel = good.pldaRhoModel;
-  OfflineDiarizerManager segmentationFails(smallWindowConfig());
+  OfflineDiarizerManager segmentationFails(smallWindowConfig(), OfflineDiarizerModels::localFolderLoader());
   segmentationFails.initialize(badSegmentation);
   EXPECT_EQ(preparationError(segmentationFails, audio), "Missing input feature 'embedding'");
 }
@@ -213,7 +213,7 @@ TEST_F(OfflineDiarizerManagerTest, NonFiniteEmbeddingsNeverSpeakAndExportWritesE
   OfflineDiarizerConfig config = smallWindowConfig();
   config.exposeChunkEmbeddings = true;
   config.exportSettings.embeddingsPath = (root_ / "embeddings.json").string();
-  OfflineDiarizerManager manager(config);
+  OfflineDiarizerManager manager(config, OfflineDiarizerModels::localFolderLoader());
   manager.prepareModels(root_);
 
   PreparedDiarization prepared;
@@ -233,7 +233,7 @@ TEST_F(OfflineDiarizerManagerTest, NonFiniteEmbeddingsNeverSpeakAndExportWritesE
 
   prepared.timedEmbeddings[1].embedding256[3] = std::numeric_limits<float>::quiet_NaN();
   config.exportSettings.embeddingsPath.reset();
-  OfflineDiarizerManager quiet(config);
+  OfflineDiarizerManager quiet(config, OfflineDiarizerModels::localFolderLoader());
   quiet.initialize(*manager.models());
   const DiarizationResult result = quiet.cluster(prepared);
   // Only chunk 0 (0 to 2 s) speaks; chunk 1's broken embedding gives no turn.
