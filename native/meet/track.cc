@@ -20,16 +20,6 @@ constexpr double kMinGap = 0.005;
 constexpr double kMaxGap = 30.0;
 constexpr uint32_t kSilenceBlock = 16000;
 
-std::string describeException(std::exception_ptr error) {
-  if (!error) return "unknown error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return platform::describe(e);
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 }  // namespace
 
@@ -161,7 +151,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
       },
       &error);
   if (status == sonveil::PCMConverter::OutputStatus::error) {
-    warn("convert failed: " + describeException(error));
+    warn("convert failed: " + platform::describe(error));
     return;
   }
   if (output.frameLength() == 0) return;

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "calendar/tests/program_runner.h"
+#include "platform/testing/program_runner.h"
 
 namespace orvik::calendar {
 namespace {
 
 namespace fs = std::filesystem;
+namespace testing = ::platform::testing;
 using nlohmann::json;
 using testing::RunResult;
 

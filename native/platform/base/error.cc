@@ -28,4 +28,15 @@ std::string describe(const std::exception& e) {
   return e.what();
 }
 
+std::string describe(const std::exception_ptr& error, const std::string& fallback) {
+  if (!error) return fallback;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return describe(e);
+  } catch (...) {
+    return fallback;
+  }
+}
+
 }  // namespace platform

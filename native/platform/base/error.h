@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -27,5 +28,7 @@ std::string caseForm(const std::string& case_name, const std::string& a, const s
 
 // Text of any exception for messages: the description of platform::Error, else what().
 std::string describe(const std::exception& e);
+// The same for a captured exception; `fallback` when there is none or it is not a std::exception.
+std::string describe(const std::exception_ptr& error, const std::string& fallback = "unknown error");
 
 }  // namespace platform

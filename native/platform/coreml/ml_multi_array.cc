@@ -52,6 +52,7 @@ void MLMultiArray::init(const Shape& shape, DataType type, const Shape& strides)
   shape_ = shape;
   strides_ = strides;
   span_ = span;
+  capacity_ = span;
 }
 
 std::shared_ptr<MLMultiArray> MLMultiArray::make(const Shape& shape, DataType type) {
@@ -81,14 +82,28 @@ std::shared_ptr<MLMultiArray> MLMultiArray::wrap(void* data, const Shape& shape,
   return array;
 }
 
+std::shared_ptr<MLMultiArray> MLMultiArray::wrap(void* data, const Shape& shape, DataType type,
+                                                 const Shape& strides, int64_t capacity,
+                                                 std::function<void(void*)> release) {
+  std::shared_ptr<MLMultiArray> array(new MLMultiArray());
+  array->init(shape, type, strides);
+  if (data == nullptr && array->span_ > 0) fail("Array storage is missing");
+  if (capacity < array->span_) fail("Array storage is smaller than its strides need");
+  array->data_ = data;
+  array->capacity_ = capacity;
+  array->release_ = std::move(release);
+  return array;
+}
+
 std::shared_ptr<MLMultiArray> MLMultiArray::view(const std::shared_ptr<MLMultiArray>& source,
                                                  int64_t elementOffset, const Shape& shape,
                                                  const Shape& strides) {
   if (!source) fail("View of a missing array");
   std::shared_ptr<MLMultiArray> array(new MLMultiArray());
   array->init(shape, source->type_, strides);
-  if (elementOffset < 0 || (array->span_ > 0 && elementOffset + array->span_ > source->span_))
+  if (elementOffset < 0 || (array->span_ > 0 && elementOffset + array->span_ > source->capacity_))
     fail("View lies outside its source array");
+  array->capacity_ = array->span_ > 0 ? source->capacity_ - elementOffset : 0;
   array->data_ = static_cast<char*>(source->data_) + elementOffset * static_cast<int64_t>(elementSize(source->type_));
   array->source_ = source;
   return array;

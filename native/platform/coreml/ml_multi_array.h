@@ -26,6 +26,11 @@ class MLMultiArray {
   static std::shared_ptr<MLMultiArray> wrap(void* data, const Shape& shape, DataType type,
                                             const Shape& strides,
                                             std::function<void(void*)> release = nullptr);
+  // Same, for storage of `capacity` elements that may exceed the strides' span (e.g. the
+  // padding after the last row of aligned storage); views may then reach into it.
+  static std::shared_ptr<MLMultiArray> wrap(void* data, const Shape& shape, DataType type,
+                                            const Shape& strides, int64_t capacity,
+                                            std::function<void(void*)> release);
   // A view starting `elementOffset` elements into `source`'s storage; keeps `source` alive.
   // Fails when any element of the view lies outside the source's storage.
   static std::shared_ptr<MLMultiArray> view(const std::shared_ptr<MLMultiArray>& source,
@@ -46,6 +51,8 @@ class MLMultiArray {
   int64_t count() const { return count_; }
   // Elements the storage spans: 1 + sum((shape[i]-1)*strides[i]); 0 when empty.
   int64_t storageElementCount() const { return span_; }
+  // Elements reachable from dataPointer(): the strides' span, or the capacity given to wrap().
+  int64_t storageCapacity() const { return capacity_; }
   bool isContiguous() const;
 
   void* dataPointer() { return data_; }
@@ -81,6 +88,7 @@ class MLMultiArray {
   Shape strides_;
   int64_t count_ = 0;
   int64_t span_ = 0;
+  int64_t capacity_ = 0;
   void* data_ = nullptr;
   std::function<void(void*)> release_;
   std::shared_ptr<MLMultiArray> source_;  // for views

@@ -15,12 +15,13 @@
 #include <regex>
 #include <sstream>
 
-#include "procs/tests/program_runner.h"
+#include "platform/testing/program_runner.h"
 
 namespace orvik::procs {
 namespace {
 
 namespace fs = std::filesystem;
+namespace testing = ::platform::testing;
 using testing::RunResult;
 
 std::string makeTempDir() {

@@ -4,16 +4,6 @@
 
 namespace sonveil {
 
-std::string describeError(const std::exception_ptr& error) {
-  if (!error) return "unknown error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return platform::describe(e);
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 DownloadError DownloadError::rateLimited(long statusCode, const std::string& message) {
   DownloadError e(Case::rateLimited, "Hugging Face rate limit encountered: " + message,
@@ -24,7 +14,7 @@ DownloadError DownloadError::rateLimited(long statusCode, const std::string& mes
 }
 
 DownloadError DownloadError::downloadFailed(const std::string& path, std::exception_ptr underlying) {
-  std::string inner = describeError(underlying);
+  std::string inner = platform::describe(underlying);
   DownloadError e(Case::downloadFailed, "Failed to download " + path + ": " + inner,
                   platform::caseForm("downloadFailed", path, inner));
   e.path_ = path;

@@ -63,7 +63,5 @@ class DownloadError : public platform::Error {
   std::vector<std::string> missing_;
 };
 
-// The user-facing text of any thrown error (platform errors, standard exceptions, others).
-std::string describeError(const std::exception_ptr& error);
 
 }  // namespace sonveil

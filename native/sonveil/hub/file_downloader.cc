@@ -98,25 +98,6 @@ std::string randomName() {
   return s;
 }
 
-// Creates `dir`, replacing regular files that sit where a directory of its path must be.
-void createDirectoryReplacingBlockers(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return;
-  fs::path prefix = dir.is_absolute() ? fs::path("/") : fs::path();
-  for (const auto& component : dir.relative_path()) {
-    prefix /= component;
-    auto status = fs::symlink_status(prefix, ec);
-    if (status.type() == fs::file_type::not_found) {
-      fs::create_directories(dir);
-      return;
-    }
-    if (fs::is_directory(prefix)) continue;
-    logger().warning("Removing file blocking directory creation: " + prefix.string());
-    fs::remove(prefix);
-    fs::create_directory(prefix);
-  }
-}
-
 [[noreturn]] void rethrowWithHint(std::exception_ptr error, const HttpResponse& response) {
   if (auto delay = HFClient::retryAfter(response)) throw RetryPolicy::RetryAfterHint(error, *delay);
   std::rethrow_exception(error);
@@ -160,7 +141,7 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
   fs::path parent = destination.parent_path();
   if (!parent.empty()) {
     if (recoveringBlockedPaths) {
-      createDirectoryReplacingBlockers(parent);
+      ModelCache::createDirectoryRobustly(parent, std::nullopt);
     } else {
       fs::create_directories(parent);
     }

@@ -455,7 +455,7 @@ void ModelHub::ensureCacheComplete(Repo repo, const fs::path& directory, const s
 }
 
 bool ModelHub::shouldPurgeAfterFailure(const std::exception_ptr& error) {
-  std::string description = describeError(error);
+  std::string description = platform::describe(error);
   if (HFClient::offlineMode()) {
     logger().warning("Offline mode: load failed and re-download blocked. " + description);
     return false;
@@ -513,7 +513,7 @@ void ModelHub::logLoadFailureSizeDiagnosis(Repo repo, const fs::path& directory,
         },
         HFTreeLister::fetch());
   } catch (...) {
-    logger().warning("Load-failure size diagnosis unavailable: " + describeError(std::current_exception()));
+    logger().warning("Load-failure size diagnosis unavailable: " + platform::describe(std::current_exception()));
     return;
   }
   auto undersized = ModelCache::undersizedFiles(listed, folder, subPath);

@@ -81,7 +81,7 @@ void RetryPolicy::afterFailure(std::exception_ptr error, const std::string& labe
   char delayText[64];
   std::snprintf(delayText, sizeof delayText, "%.1f", delay);
   logger.warning("Download attempt " + std::to_string(attempt) + " for " + label + " failed: " +
-                 describeError(judged) + ". Retrying in " + delayText + "s" +
+                 platform::describe(judged) + ". Retrying in " + delayText + "s" +
                  (backoff < serverWait ? " (server Retry-After)" : "") + ".");
   sleeper()(delay, cancel);
 }

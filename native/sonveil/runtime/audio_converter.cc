@@ -14,15 +14,6 @@ namespace {
 
 constexpr std::uint32_t kDrainFrames = 4096;
 
-std::string describeException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return platform::describe(e);
-  } catch (...) {
-    return "Unknown error";
-  }
-}
 
 // Frame count of a PCM buffer; larger counts are beyond what a buffer can describe.
 std::uint32_t frameCountOrThrow(double frames) {
@@ -161,7 +152,7 @@ std::vector<float> AudioConverter::extractMonoFloat32(const AudioPCMBuffer& buff
       &error);
   if (status == PCMConverter::OutputStatus::error) {
     throw AudioConverterError::conversionFailed(
-        error ? std::optional<std::string>(describeException(error)) : std::nullopt);
+        error ? std::optional<std::string>(platform::describe(error, "Unknown error")) : std::nullopt);
   }
   return extractFloatArray(output);
 }
@@ -246,7 +237,7 @@ std::vector<float> AudioConverter::convertBufferUnguarded(const AudioPCMBuffer& 
   };
   auto fail = [](const std::exception_ptr& error) {
     return AudioConverterError::conversionFailed(
-        error ? std::optional<std::string>(describeException(error)) : std::nullopt);
+        error ? std::optional<std::string>(platform::describe(error, "Unknown error")) : std::nullopt);
   };
 
   std::exception_ptr error;

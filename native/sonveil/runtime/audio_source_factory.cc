@@ -36,15 +36,6 @@ void writeAll(int fd, const void* data, std::size_t bytes) {
   }
 }
 
-std::string describeException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return platform::describe(e);
-  } catch (...) {
-    return "Unknown error";
-  }
-}
 
 // Closes the descriptor on every way out; a close failure is ignored there.
 struct FdCloser {
@@ -138,11 +129,11 @@ std::int64_t AudioSourceFactory::streamConvert(AudioFileReader& audioFile, PCMCo
     std::exception_ptr error;
     const auto status = converter.convert(*output, supplier, &error);
     if (error) {
-      throw AudioSourceError::processingFailed("Audio conversion failed: " + describeException(error));
+      throw AudioSourceError::processingFailed("Audio conversion failed: " + platform::describe(error, "Unknown error"));
     }
     if (readError) {
       throw AudioSourceError::processingFailed("Failed while reading audio: " +
-                                               describeException(readError));
+                                               platform::describe(readError, "Unknown error"));
     }
     if (output->frameLength() > 0) {
       const float* data = output->floatChannelData(0);

@@ -16,18 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeHub;
 using testing::Reply;
+using testing::readFile;
+using testing::writeFile;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 class AssetDownloaderTest : public ::testing::Test {
  protected:

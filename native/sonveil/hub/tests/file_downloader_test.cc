@@ -20,20 +20,12 @@ namespace fs = std::filesystem;
 using platform::http::URLError;
 using testing::FakeHub;
 using testing::Reply;
+using testing::readFile;
+using testing::writeFile;
 
 const std::string kRepo = "Kestrix/test-model";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
-void writeFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 std::string pattern(size_t n) {
   std::string s(n, '\0');

@@ -14,20 +14,11 @@ namespace sonveil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
+using testing::writeFile;
 using testing::FakeHub;
 using Kind = RemoteFile::ContentID::Kind;
 
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 RemoteFile lfsFile(const std::string& path, const std::string& content) {
   return {path, static_cast<int64_t>(content.size()), RemoteFile::ContentID::lfsSHA256(FakeHub::sha256Hex(content))};

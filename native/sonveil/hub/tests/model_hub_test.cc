@@ -21,22 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeHub;
 using testing::Reply;
+using testing::readFile;
+using testing::writeFile;
 
 const std::string kRepo = "Kestrix/silero-vad-coreml";
 const std::string kModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
 const std::string kPinned = "0123456789abcdef0123456789abcdef01234567";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 bool contains(const std::vector<std::string>& lines, const std::string& part) {
   for (const auto& l : lines) {
     if (l.find(part) != std::string::npos) return true;

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace orvik::procs::testing {
+namespace platform::testing {
 
 struct RunResult {
   int exitCode = -1;
@@ -71,4 +71,4 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
   return result;
 }
 
-}  // namespace orvik::procs::testing
+}  // namespace platform::testing

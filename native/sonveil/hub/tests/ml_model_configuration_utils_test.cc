@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sonveil/hub/ml_model_configuration_utils.h"
+
+namespace sonveil {
+namespace {
+
+TEST(MLModelConfigurationUtilsTest, ModelsDirectoryIsUnderApplicationSupportAndCreatesNothing) {
+  char pattern[] = "/tmp/models-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path data = pattern;
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous ? previous : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+
+  const auto root = MLModelConfigurationUtils::defaultModelsDirectory();
+  EXPECT_EQ(root, data / "Sonveil" / "Models");
+  const Repo repo = Repo::vad;
+  EXPECT_EQ(MLModelConfigurationUtils::defaultModelsDirectory(repo), root / repo.folderName());
+  EXPECT_FALSE(std::filesystem::exists(data / "Sonveil"));
+
+  if (previous) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(data);
+}
+
+TEST(MLModelConfigurationUtilsTest, ConfigurationsAreIndependentValues) {
+  auto a = MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine);
+  auto b = MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuOnly);
+  EXPECT_TRUE(a.allowLowPrecisionAccumulationOnGPU);
+  EXPECT_EQ(a.computeUnits, coreml::MLComputeUnits::cpuAndNeuralEngine);
+  EXPECT_EQ(b.computeUnits, coreml::MLComputeUnits::cpuOnly);
+  a.functionName = "decode";
+  EXPECT_TRUE(b.functionName.empty());
+}
+
+}  // namespace
+}  // namespace sonveil

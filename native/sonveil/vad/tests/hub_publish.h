@@ -1,0 +1,47 @@
+#pragma once
+
+// Publishes compiled model folders on a loopback fake hub, file by file as the hub keeps them.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/testing/fake_hub.h"
+
+namespace sonveil::testing {
+
+inline void publishModelFolder(FakeHub& hub, const std::string& repo,
+                               const std::filesystem::path& built, const std::string& nameInRepo) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(built)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    FakeHub::FileOptions options;
+    options.lfs = entry.path().extension() == ".bin";
+    hub.addFile(repo, "main",
+                nameInRepo + "/" + entry.path().lexically_relative(built).generic_string(),
+                content.str(), options);
+  }
+}
+
+// Points the registry at the hub for the fixture's lifetime.
+class RegistryOnHub {
+ public:
+  explicit RegistryOnHub(const FakeHub& hub) {
+    // Loopback only: no proxy or token from the environment gets involved.
+    for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "HUGGINGFACEHUB_API_TOKEN",
+                             "https_proxy", "http_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY",
+                             "all_proxy"}) {
+      unsetenv(name);
+    }
+    ModelRegistry::setBaseURL(hub.baseURL());
+  }
+  ~RegistryOnHub() { ModelRegistry::clearBaseURL(); }
+};
+
+}  // namespace sonveil::testing

@@ -1,0 +1,336 @@
+#include "sonveil/vad/vad_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/base/paths.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/vad/streaming_detection.h"
+
+namespace sonveil {
+
+namespace {
+
+constexpr std::int64_t kStateLength = 128;
+constexpr std::int64_t kAudioInputLength = VadState::contextLength + VadManager::chunkSize;
+
+using ModelMap = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
+
+// Fetches what is missing into the row's folder and loads the named compiled models.
+ModelMap loadRegistryModels(Repo repo, const std::vector<std::string>& modelNames,
+                            const std::filesystem::path& modelsDirectory,
+                            coreml::MLComputeUnits computeUnits,
+                            const ProgressHandler& progressHandler) {
+  return ModelHub::loadModels(repo, modelNames, modelsDirectory, computeUnits, std::nullopt,
+                              DownloadConfig::defaultConfig(), progressHandler);
+}
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The first `count` values of an output as floats; shorter outputs are outside the model
+// contract and are refused rather than read past their end.
+std::vector<float> leadingValues(const coreml::MLMultiArray& array, std::int64_t count,
+                                 const std::string& what) {
+  if (array.count() < count) {
+    throw VadError::modelProcessingFailed(what + " holds " + std::to_string(array.count()) +
+                                          " values, expected at least " + std::to_string(count));
+  }
+  std::vector<float> values(static_cast<std::size_t>(count));
+  if (array.dataType() == coreml::DataType::Float32 && array.isContiguous()) {
+    std::memcpy(values.data(), array.data<float>(), static_cast<std::size_t>(count) * sizeof(float));
+  } else {
+    for (std::int64_t i = 0; i < count; ++i) {
+      values[static_cast<std::size_t>(i)] = static_cast<float>(array.value(i));
+    }
+  }
+  return values;
+}
+
+void copyInto(coreml::MLMultiArray& array, std::span<const float> values, std::int64_t offset,
+              std::int64_t limit) {
+  const auto n = std::min<std::int64_t>(static_cast<std::int64_t>(values.size()), limit);
+  if (n > 0) {
+    std::memcpy(array.data<float>() + offset, values.data(),
+                static_cast<std::size_t>(n) * sizeof(float));
+  }
+}
+
+void zero(coreml::MLMultiArray& array) {
+  std::memset(array.dataPointer(), 0, static_cast<std::size_t>(array.count()) * sizeof(float));
+}
+
+std::string textualForm(const std::exception& e) {
+  if (const auto* error = dynamic_cast<const platform::Error*>(&e)) return error->fullForm();
+  return e.what();
+}
+
+}  // namespace
+
+coreml::MLMultiArrayPtr findMultiArrayFeature(const coreml::MLFeatureProvider& result,
+                                              const std::vector<std::string>& wanted) {
+  for (const std::string& name : wanted) {
+    if (auto value = result.featureValue(name)) {
+      if (auto array = value->multiArrayValue()) return array;
+    }
+  }
+  const std::set<std::string> names = result.featureNames();
+  for (const std::string& name : wanted) {
+    const std::string needle = lowercased(name);
+    for (const std::string& candidate : names) {
+      if (lowercased(candidate).find(needle) == std::string::npos) continue;
+      if (auto value = result.featureValue(candidate)) {
+        if (auto array = value->multiArrayValue()) return array;
+      }
+      break;  // only the first containing name counts
+    }
+  }
+  return nullptr;
+}
+
+VadManager::VadManager(const VadConfig& config, std::shared_ptr<coreml::MLModel> vadModel)
+    : config_(config), model_(std::move(vadModel)) {
+  audioInput_ = coreml::MLMultiArray::make({1, kAudioInputLength}, coreml::DataType::Float32);
+  hiddenInput_ = coreml::MLMultiArray::make({1, kStateLength}, coreml::DataType::Float32);
+  cellInput_ = coreml::MLMultiArray::make({1, kStateLength}, coreml::DataType::Float32);
+  if (model_) logger_.info("VAD initialized with provided model");
+}
+
+namespace {
+
+std::shared_ptr<VadManager> createLoaded(const VadConfig& config,
+                                         const std::optional<std::filesystem::path>& base,
+                                         const ProgressHandler& progressHandler,
+                                         const AppLogger& logger) {
+  const auto started = std::chrono::steady_clock::now();
+  auto manager = std::make_shared<VadManager>(config, nullptr);
+  manager->loadUnifiedModel(base, progressHandler);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", elapsed);
+  logger.info(std::string("VAD system initialized in ") + text + "s");
+  return manager;
+}
+
+}  // namespace
+
+std::shared_ptr<VadManager> VadManager::create(const VadConfig& config,
+                                               const ProgressHandler& progressHandler) {
+  return createLoaded(config, std::nullopt, progressHandler, AppLogger("VadManager"));
+}
+
+std::shared_ptr<VadManager> VadManager::create(const VadConfig& config,
+                                               const std::filesystem::path& modelDirectory,
+                                               const ProgressHandler& progressHandler) {
+  return createLoaded(config, modelDirectory, progressHandler, AppLogger("VadManager"));
+}
+
+bool VadManager::isAvailable() const {
+  std::lock_guard lock(mutex_);
+  return model_ != nullptr;
+}
+
+std::filesystem::path VadManager::getDefaultBaseDirectory() {
+  return platform::applicationSupportDirectory() / "Sonveil";
+}
+
+void VadManager::loadUnifiedModel(const std::optional<std::filesystem::path>& baseDirectory,
+                                  const ProgressHandler& progressHandler) {
+  const std::filesystem::path base = baseDirectory ? *baseDirectory : getDefaultBaseDirectory();
+  const std::string fileName(ModelNames::VAD::sileroVadFile);
+  // Loading runs without the lock: other operations may go on meanwhile.
+  ModelMap models = loadRegistryModels(Repo::vad, {fileName}, base / "Models",
+                                       config_.computeUnits, progressHandler);
+  auto found = models.find(fileName);
+  if (found == models.end() || !found->second) {
+    logger_.error("Failed to load VAD model from downloaded models");
+    throw VadError::modelLoadingFailed();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    model_ = found->second;
+  }
+  logger_.info("VAD model loaded successfully");
+}
+
+std::vector<VadResult> VadManager::process(const std::filesystem::path& file) {
+  const std::vector<float> samples = audioConverter_.resampleAudioFile(file);
+  return processAudioSamples(samples);
+}
+
+std::vector<VadResult> VadManager::process(const AudioPCMBuffer& buffer) {
+  const std::vector<float> samples =
+      audioConverter_.isTargetFormat(buffer.format())
+          ? audioConverter_.extractFloatArray(buffer)
+          : audioConverter_.convertBuffer(buffer, audioConverter_.targetFormat());
+  return processAudioSamples(samples);
+}
+
+std::vector<VadResult> VadManager::process(std::span<const float> samples) {
+  return processAudioSamples(samples);
+}
+
+VadResult VadManager::processChunk(std::span<const float> chunk,
+                                   const std::optional<VadState>& inputState) {
+  std::lock_guard lock(mutex_);
+  return processChunkLocked(chunk, inputState);
+}
+
+VadResult VadManager::processChunkLocked(std::span<const float> chunk,
+                                         const std::optional<VadState>& inputState) {
+  if (!model_) throw VadError::notInitialized();
+  const auto started = std::chrono::steady_clock::now();
+  const VadState state = inputState ? *inputState : VadState::initial();
+
+  std::vector<float> prepared(static_cast<std::size_t>(chunkSize));
+  if (chunk.size() >= prepared.size()) {
+    std::copy_n(chunk.begin(), prepared.size(), prepared.begin());
+  } else {
+    std::copy(chunk.begin(), chunk.end(), prepared.begin());
+    const float last = chunk.empty() ? 0.0f : chunk.back();
+    std::fill(prepared.begin() + static_cast<std::ptrdiff_t>(chunk.size()), prepared.end(), last);
+  }
+  std::vector<float> nextContext(prepared.end() - VadState::contextLength, prepared.end());
+
+  UnifiedModelOutput output = processUnifiedModelLocked(prepared, state, *model_);
+
+  VadResult result;
+  result.probability = output.probability;
+  result.isVoiceActive = output.probability >= config_.defaultThreshold;
+  result.processingTime =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.outputState = VadState{std::move(output.hiddenState), std::move(output.cellState),
+                                std::move(nextContext)};
+  return result;
+}
+
+VadManager::UnifiedModelOutput VadManager::processUnifiedModel(std::span<const float> chunk,
+                                                               const VadState& state,
+                                                               const coreml::MLModel& model) {
+  std::lock_guard lock(mutex_);
+  return processUnifiedModelLocked(chunk, state, model);
+}
+
+VadManager::UnifiedModelOutput VadManager::processUnifiedModelLocked(
+    std::span<const float> chunk, const VadState& state, const coreml::MLModel& model) {
+  try {
+    zero(*audioInput_);
+    copyInto(*audioInput_, state.context, 0, VadState::contextLength);
+    copyInto(*audioInput_, chunk, VadState::contextLength, chunkSize);
+    zero(*hiddenInput_);
+    copyInto(*hiddenInput_, state.hiddenState, 0, kStateLength);
+    zero(*cellInput_);
+    copyInto(*cellInput_, state.cellState, 0, kStateLength);
+
+    const coreml::MLDictionaryFeatureProvider input({{"audio_input", audioInput_},
+                                                     {"hidden_state", hiddenInput_},
+                                                     {"cell_state", cellInput_}});
+    const auto prediction = model.prediction(input);
+
+    const auto probability = findMultiArrayFeature(*prediction, {"vad_output"});
+    if (!probability) {
+      logger_.error("No vad output found");
+      throw VadError::modelProcessingFailed("No VAD output");
+    }
+    const auto hidden = findMultiArrayFeature(*prediction, {"new_hidden_state"});
+    if (!hidden) {
+      logger_.error("No new hidden state output found");
+      throw VadError::modelProcessingFailed("No new hidden state output");
+    }
+    const auto cell = findMultiArrayFeature(*prediction, {"new_cell_state"});
+    if (!cell) {
+      logger_.error("No new cell state output found");
+      throw VadError::modelProcessingFailed("No new cell state output");
+    }
+    UnifiedModelOutput output;
+    output.probability = leadingValues(*probability, 1, "vad_output")[0];
+    output.hiddenState = leadingValues(*hidden, kStateLength, "new_hidden_state");
+    output.cellState = leadingValues(*cell, kStateLength, "new_cell_state");
+    return output;
+  } catch (const VadError& e) {
+    logger_.error("Model processing failed: " + textualForm(e));
+    throw;
+  } catch (const std::exception& e) {
+    logger_.error("Model processing failed: " + textualForm(e));
+    throw VadError::modelProcessingFailed(platform::describe(e));
+  }
+}
+
+std::vector<VadResult> VadManager::processAudioSamples(std::span<const float> samples) {
+  std::lock_guard lock(mutex_);
+  return processAudioSamplesLocked(samples);
+}
+
+std::vector<VadResult> VadManager::processAudioSamplesLocked(std::span<const float> samples) {
+  std::vector<VadResult> results;
+  results.reserve((samples.size() + chunkSize - 1) / chunkSize);
+  VadState state = VadState::initial();
+  for (std::size_t start = 0; start < samples.size(); start += chunkSize) {
+    const std::size_t length = std::min<std::size_t>(chunkSize, samples.size() - start);
+    VadResult result = processChunkLocked(samples.subspan(start, length), state);
+    state = result.outputState;
+    results.push_back(std::move(result));
+  }
+  return results;
+}
+
+VadStreamResult VadManager::processStreamingChunk(std::span<const float> chunk,
+                                                  const VadStreamState& state,
+                                                  const VadSegmentationConfig& config,
+                                                  bool returnSeconds, int timeResolution) {
+  std::lock_guard lock(mutex_);
+  const VadResult scored = processChunkLocked(chunk, state.modelState);
+  return sonveil::streamingStateMachine(scored.probability,
+                                        static_cast<std::int64_t>(chunk.size()),
+                                        scored.outputState, state, config,
+                                        config_.defaultThreshold, returnSeconds, timeResolution);
+}
+
+VadStreamResult VadManager::streamingStateMachine(float probability,
+                                                  std::int64_t chunkSampleCount,
+                                                  const VadState& modelState,
+                                                  const VadStreamState& state,
+                                                  const VadSegmentationConfig& config,
+                                                  bool returnSeconds, int timeResolution) const {
+  return sonveil::streamingStateMachine(probability, chunkSampleCount, modelState, state, config,
+                                        config_.defaultThreshold, returnSeconds, timeResolution);
+}
+
+std::vector<VadSegment> VadManager::segmentSpeech(std::span<const float> samples,
+                                                  const VadSegmentationConfig& config) {
+  const std::vector<VadResult> results = processAudioSamples(samples);
+  return segmentSpeech(results, static_cast<std::int64_t>(samples.size()), config);
+}
+
+std::vector<VadSegment> VadManager::segmentSpeech(const std::vector<VadResult>& results,
+                                                  std::int64_t totalSamples,
+                                                  const VadSegmentationConfig& config) const {
+  std::vector<float> probabilities;
+  probabilities.reserve(results.size());
+  for (const VadResult& r : results) probabilities.push_back(r.probability);
+  return segmentsFromProbabilities(probabilities, totalSamples, config, config_.defaultThreshold);
+}
+
+std::vector<std::vector<float>> VadManager::segmentSpeechAudio(
+    std::span<const float> samples, const VadSegmentationConfig& config) {
+  return sliceSegments(samples, segmentSpeech(samples, config));
+}
+
+std::vector<SpeechSampleRange> VadManager::detectSpeechSampleRanges(
+    std::span<const float> probabilities, std::int64_t audioLengthSamples, float threshold,
+    const VadSegmentationConfig& config) const {
+  return sonveil::detectSpeechSampleRanges(probabilities, audioLengthSamples, threshold, config);
+}
+
+}  // namespace sonveil
