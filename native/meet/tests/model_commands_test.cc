@@ -1,0 +1,240 @@
+// vad, vadstream, diarize and prepare as the desktop application runs them: the real program
+// with the package's engines, against a model cache the test writes (small compiled models
+// that honour the real models' contracts) or a model hub on loopback.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/program_runner.h"
+#include "sonveil/diarization/offline/testing/synthetic_models.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/runtime/audio_wav.h"
+#include "sonveil/vad/testing/energy_vad_model.h"
+
+namespace orvik::meet {
+namespace {
+
+namespace fs = std::filesystem;
+using sonveil::Repo;
+using sonveil::testing::FakeHub;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "orvik-models-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void writeWav(const fs::path& path, const std::vector<float>& samples) {
+  auto bytes = sonveil::AudioWAV::data(samples, 16000, false);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Silence, then `toneSeconds` of a 300 Hz tone, then silence.
+std::vector<float> speechIn(double before, double toneSeconds, double after) {
+  std::vector<float> s(static_cast<size_t>((before + toneSeconds + after) * 16000), 0.0f);
+  size_t from = static_cast<size_t>(before * 16000);
+  for (size_t i = 0; i < static_cast<size_t>(toneSeconds * 16000); ++i)
+    s[from + i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 300 * static_cast<double>(i) / 16000));
+  return s;
+}
+
+// The last line of a text that ends with a line end.
+std::string lastLine(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return "";
+  size_t from = text.rfind('\n', text.size() - 2);
+  return text.substr(from == std::string::npos ? 0 : from + 1, text.size() - 1 - (from == std::string::npos ? 0 : from + 1));
+}
+
+class ModelCommands : public ::testing::Test {
+ protected:
+  TempDir home;
+  fs::path models = home.path / "data" / "Sonveil" / "Models";
+  // A registry nobody answers on: commands that find their models in the cache never ask it.
+  std::string registry = "http://127.0.0.1:9";
+
+  void cacheVadModel() {
+    sonveil::testing::writeEnergyVadModel(models / Repo(Repo::vad).folderName() /
+                                          std::string(sonveil::ModelNames::VAD::sileroVadFile));
+  }
+  // As a finished download leaves them: with the marker of the pinned revision.
+  void cacheDiarizerModels() {
+    fs::path folder = sonveil::testing::writeOfflineDiarizerRepository(models, 160000);
+    std::ofstream(folder / sonveil::ModelCache::kRevisionMarker) << Repo(Repo::diarizer).revision() << "\n";
+  }
+
+  platform::testing::RunResult meet(const std::vector<std::string>& args) {
+    fs::create_directories(home.path / "scratch");
+    std::map<std::string, std::optional<std::string>> env{
+        {"HOME", home.path.string()},
+        {"XDG_DATA_HOME", (home.path / "data").string()},
+        {"XDG_CACHE_HOME", (home.path / "cache").string()},
+        {"TMPDIR", std::nullopt},
+        {"REGISTRY_URL", registry},
+        {"MODEL_REGISTRY_URL", std::nullopt},
+        {"https_proxy", std::nullopt},
+        {"http_proxy", std::nullopt},
+        {"HF_TOKEN", std::nullopt},
+        {"HUGGING_FACE_HUB_TOKEN", std::nullopt},
+        {"HUGGINGFACEHUB_API_TOKEN", std::nullopt},
+        {"PULSE_SERVER", "unix:/nonexistent/orvik/native"},
+    };
+    return platform::testing::runProgram(ORVIK_MEET_PROGRAM, args, env, (home.path / "scratch").string());
+  }
+};
+
+TEST_F(ModelCommands, VadListsTheSpeechOfAFile) {
+  cacheVadModel();
+  writeWav(home.path / "talk.wav", speechIn(1.0, 2.0, 1.5));
+  writeWav(home.path / "quiet.wav", std::vector<float>(32000, 0.0f));
+
+  auto r = meet({"vad", (home.path / "talk.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto segments = nlohmann::json::parse(r.out);
+  ASSERT_EQ(segments.size(), 1u) << r.out;
+  EXPECT_NEAR(segments[0]["start"].get<double>(), 1.0, 0.45);
+  EXPECT_NEAR(segments[0]["end"].get<double>(), 3.0, 0.45);
+  EXPECT_EQ(r.out.back(), ']');  // no line end after the array
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("vad in [0-9]+\\.[0-9]s, 1 segments\n"))) << r.err;
+
+  r = meet({"vad", (home.path / "quiet.wav").string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "[]");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("vad in [0-9]+\\.[0-9]s, 0 segments\n"))) << r.err;
+}
+
+TEST_F(ModelCommands, VadStreamWritesThePiecesOfARecording) {
+  cacheVadModel();
+  writeWav(home.path / "talk.wav", speechIn(1.0, 3.0, 2.0));
+  auto r = meet({"vadstream", (home.path / "talk.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<nlohmann::json> pieces;
+  while (std::getline(lines, line)) pieces.push_back(nlohmann::json::parse(line)["piece"]);
+  ASSERT_EQ(pieces.size(), 1u) << r.out;
+  EXPECT_EQ(pieces[0]["side"], "me");
+  EXPECT_NEAR(pieces[0]["start"].get<double>(), 1.0, 0.45);
+  EXPECT_NEAR(pieces[0]["end"].get<double>(), 4.0, 0.6);
+}
+
+TEST_F(ModelCommands, WithoutModelsTheCommandsFailAsTheyShould) {
+  writeWav(home.path / "talk.wav", speechIn(0.5, 1.0, 0.5));
+  const std::string wav = (home.path / "talk.wav").string();
+
+  auto r = meet({"vad", wav});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  // The package's own warnings come first on standard error; the failure line ends it.
+  EXPECT_EQ(lastLine(r.err).rfind("vad failed: ", 0), 0u) << r.err;
+
+  r = meet({"diarize", wav});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lastLine(r.err).rfind("diarize failed: ", 0), 0u) << r.err;
+
+  r = meet({"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+
+  // The runner without a model writes nothing and the command still ends normally.
+  r = meet({"vadstream", wav});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ModelCommands, DiarizeReportsTheSpeakerTurnsOfAFile) {
+  cacheDiarizerModels();
+  std::vector<float> audio = sonveil::testing::syntheticVoice(0, 10.0);
+  auto second = sonveil::testing::syntheticVoice(1, 10.0);
+  audio.insert(audio.end(), second.begin(), second.end());
+  writeWav(home.path / "meeting.wav", audio);
+
+  auto r = meet({"diarize", (home.path / "meeting.wav").string(), "ignored"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto segments = nlohmann::json::parse(r.out);
+  // How many speakers the synthetic models tell apart with the default settings is the
+  // diarizer's business; the command reports the turns it gets, covering the recording.
+  ASSERT_GE(segments.size(), 1u) << r.out;
+  for (const auto& s : segments) EXPECT_FALSE(s["speaker"].get<std::string>().empty());
+  EXPECT_NEAR(segments.front()["start"].get<double>(), 0.0, 0.6);
+  EXPECT_NEAR(segments.back()["end"].get<double>(), 20.0, 0.6);
+  // The timing line comes last, after the diagnostic lines of the model runs.
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(r.err, m, std::regex("diarize in [0-9]+\\.[0-9]s, ([0-9]+) segments\n$"))) << r.err;
+  if (!m.empty()) {
+    EXPECT_EQ(std::stoul(m[1]), segments.size());
+  }
+
+  r = meet({"diarize", (home.path / "missing.wav").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lastLine(r.err).rfind("diarize failed: ", 0), 0u) << r.err;
+}
+
+// Every file of a folder written by the model writers, published on the hub under `prefix`.
+void publish(FakeHub& hub, const Repo& repo, const fs::path& folder, const std::string& prefix) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    FakeHub::FileOptions options;
+    options.lfs = entry.path().extension() == ".bin";
+    std::string path = prefix + entry.path().lexically_relative(folder).generic_string();
+    hub.addFile(repo.remotePath(), repo.revision(), path, content.str(), options);
+  }
+}
+
+TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
+  FakeHub hub;
+  registry = hub.baseURL();
+  TempDir built;
+  const std::string vadFile(sonveil::ModelNames::VAD::sileroVadFile);
+  sonveil::testing::writeEnergyVadModel(built.path / "vad" / vadFile);
+  publish(hub, Repo(Repo::vad), built.path / "vad", "");
+  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
+  publish(hub, Repo(Repo::diarizer), diarizer, "");
+
+  auto r = meet({"prepare"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "{\"ready\":true}\n");
+  EXPECT_TRUE(fs::exists(models / Repo(Repo::vad).folderName() / vadFile));
+  EXPECT_TRUE(fs::exists(models / Repo(Repo::diarizer).folderName() / "plda-parameters.json"));
+
+  // Now in the cache, the file analyses need no hub.
+  registry = "http://127.0.0.1:9";
+  writeWav(home.path / "talk.wav", speechIn(0.5, 1.5, 0.5));
+  EXPECT_EQ(meet({"vad", (home.path / "talk.wav").string()}).exitCode, 0);
+}
+
+TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {
+  FakeHub hub;
+  registry = hub.baseURL();
+  TempDir built;
+  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
+  publish(hub, Repo(Repo::diarizer), diarizer, "");
+
+  auto r = meet({"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  // The diarization models are not fetched once the speech model failed.
+  EXPECT_FALSE(fs::exists(models / Repo(Repo::diarizer).folderName() / "plda-parameters.json"));
+}
+
+}  // namespace
+}  // namespace orvik::meet
