@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "meet/command_line.h"
@@ -24,6 +25,9 @@ ProcessResult meet(const std::vector<std::string>& args, std::map<std::string, s
   argv.insert(argv.end(), args.begin(), args.end());
   // Never reach a sound server the test did not start.
   if (!env.count("PULSE_SERVER")) env["PULSE_SERVER"] = "unix:/nonexistent/orvik/native";
+  // Nor a model hub, nor models installed for the user.
+  env["REGISTRY_URL"] = "http://127.0.0.1:9";
+  env["XDG_DATA_HOME"] = "/nonexistent/orvik/data";
   return runProcess(argv, env);
 }
 
@@ -78,7 +82,6 @@ TEST(CommandLine, AnswersUsageWithExitCode2) {
 
 TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
   TempDir dir;
-  const std::string noVad = R"({"warn":"no vad: voice activity detection isn't available in this build"})";
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -100,10 +103,11 @@ TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
     EXPECT_EQ(r.exitCode, c.code) << c.args[0];
     std::string expected;
     for (const auto& l : c.lines) expected += l + "\n";
-    // The failed model load is reported from its own thread, at any point before the exit.
-    std::string out = r.out;
-    auto at = out.find(noVad + "\n");
-    if (at != std::string::npos) out.erase(at, noVad.size() + 1);
+    // A failed model load is reported from its own thread, at any point before the exit.
+    std::string out;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind(R"({"warn":"no vad: )", 0) != 0) out += l + "\n";
     EXPECT_EQ(out, expected) << c.args[0];
   }
   // Both files are removed when nothing could be recorded.
@@ -113,20 +117,6 @@ TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
   auto r = meet({"record", "/proc/orvik/r"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find(R"({"error":"can't write in \/proc\/orvik\/r: )"), std::string::npos) << r.out;
-}
-
-TEST(CommandLine, ModelCommandsWithoutTheEnginesFailPlainly) {
-  TempDir dir;
-  std::string wav = writeWav(dir.path / "ok.wav", 16000, 1, 1600);
-  auto r = meet({"vad", wav, "ignored", "too"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vad failed: voice activity detection isn't available in this build\n");
-  r = meet({"diarize", wav});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "diarize failed: speaker diarization isn't available in this build\n");
-  r = meet({"prepare"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "{\"error\":\"voice activity detection isn't available in this build\"}\n");
 }
 
 TEST(Samples, ReadsSixteenKilohertzMono) {

@@ -12,6 +12,9 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/vad/testing/energy_vad_model.h"
 
 namespace orvik::meet {
 namespace {
@@ -76,7 +79,11 @@ class RecordPulse : public ::testing::Test {
 
   std::unique_ptr<LiveProcess> record(std::vector<std::string> args) {
     args.insert(args.begin(), ORVIK_MEET_PROGRAM);
-    return std::make_unique<LiveProcess>(args, daemon_->clientEnvironment());
+    auto env = daemon_->clientEnvironment();
+    // No model hub and no installed models: the speech model fails to load at once.
+    env["REGISTRY_URL"] = "http://127.0.0.1:9";
+    env["XDG_DATA_HOME"] = (dir_.path / "data").string();
+    return std::make_unique<LiveProcess>(args, env);
   }
   void play(const std::string& sink) { players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()})); }
   void TearDown() override {
@@ -188,6 +195,25 @@ TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
   int warnings = 0;
   for (const auto& l : rec->lines()) warnings += l.find("the mic picked isn't here") != std::string::npos;
   EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {
+  sonveil::testing::writeEnergyVadModel(dir_.path / "data" / "Sonveil" / "Models" /
+                                        sonveil::Repo(sonveil::Repo::vad).folderName() /
+                                        std::string(sonveil::ModelNames::VAD::sileroVadFile));
+  auto rec = record({"record-room", (dir_.path / "room").string(), "desk"});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+  play("micfeed");
+  // The tone ends and its silence closes the piece; stopping closes any piece still open.
+  std::this_thread::sleep_for(3000ms);
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
+  std::vector<std::string> pieces;
+  for (const auto& l : rec->lines())
+    if (l.rfind("{\"piece\":", 0) == 0) pieces.push_back(l);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NE(pieces[0].find("\"side\":\"me\""), std::string::npos) << pieces[0];
+  for (const auto& l : rec->lines()) EXPECT_EQ(l.find("no vad"), std::string::npos) << l;
 }
 
 TEST_F(RecordPulse, CheckHearsItsOwnToneThroughTheTap) {
