@@ -101,7 +101,7 @@ TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
   auto rec = record({"record", (dir_.path / "call").string(), "desk"});
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  EXPECT_EQ(rec->readLine(), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
+  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
 
   play("speakers");
   play("micfeed");
