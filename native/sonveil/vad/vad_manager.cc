@@ -57,17 +57,28 @@ std::vector<float> leadingValues(const coreml::MLMultiArray& array, std::int64_t
   return values;
 }
 
+// Pooled arrays may pad their rows, so values go row by row through the strides: logical
+// elements offset.. of a Float32 array whose innermost stride is 1.
 void copyInto(coreml::MLMultiArray& array, std::span<const float> values, std::int64_t offset,
               std::int64_t limit) {
-  const auto n = std::min<std::int64_t>(static_cast<std::int64_t>(values.size()), limit);
-  if (n > 0) {
-    std::memcpy(array.data<float>() + offset, values.data(),
-                static_cast<std::size_t>(n) * sizeof(float));
+  std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(values.size()), limit);
+  n = std::min(n, array.count() - offset);
+  if (n <= 0 || array.shape().empty()) return;
+  const std::int64_t rowLength = array.shape().back();
+  float* data = array.data<float>();
+  for (std::int64_t done = 0; done < n;) {
+    const std::int64_t index = offset + done;
+    const std::int64_t run = std::min(n - done, rowLength - index % rowLength);
+    std::memcpy(data + array.storageOffset(index), values.data() + done,
+                static_cast<std::size_t>(run) * sizeof(float));
+    done += run;
   }
 }
 
+// Clears the whole storage, padding included.
 void zero(coreml::MLMultiArray& array) {
-  std::memset(array.dataPointer(), 0, static_cast<std::size_t>(array.count()) * sizeof(float));
+  std::memset(array.dataPointer(), 0,
+              static_cast<std::size_t>(array.storageCapacity()) * sizeof(float));
 }
 
 std::string textualForm(const std::exception& e) {
@@ -100,9 +111,6 @@ coreml::MLMultiArrayPtr findMultiArrayFeature(const coreml::MLFeatureProvider& r
 
 VadManager::VadManager(const VadConfig& config, std::shared_ptr<coreml::MLModel> vadModel)
     : config_(config), model_(std::move(vadModel)) {
-  audioInput_ = coreml::MLMultiArray::make({1, kAudioInputLength}, coreml::DataType::Float32);
-  hiddenInput_ = coreml::MLMultiArray::make({1, kStateLength}, coreml::DataType::Float32);
-  cellInput_ = coreml::MLMultiArray::make({1, kStateLength}, coreml::DataType::Float32);
   if (model_) logger_.info("VAD initialized with provided model");
 }
 
@@ -225,17 +233,24 @@ VadManager::UnifiedModelOutput VadManager::processUnifiedModel(std::span<const f
 VadManager::UnifiedModelOutput VadManager::processUnifiedModelLocked(
     std::span<const float> chunk, const VadState& state, const coreml::MLModel& model) {
   try {
-    zero(*audioInput_);
-    copyInto(*audioInput_, state.context, 0, VadState::contextLength);
-    copyInto(*audioInput_, chunk, VadState::contextLength, chunkSize);
-    zero(*hiddenInput_);
-    copyInto(*hiddenInput_, state.hiddenState, 0, kStateLength);
-    zero(*cellInput_);
-    copyInto(*cellInput_, state.cellState, 0, kStateLength);
+    // The pool hands back the same arrays for every chunk (calls are serialized by the lock).
+    const auto audioInput = memoryOptimizer_.getPooledBuffer(
+        "vad_audio_input", {1, kAudioInputLength}, coreml::DataType::Float32);
+    const auto hiddenInput = memoryOptimizer_.getPooledBuffer(
+        "vad_hidden_state", {1, kStateLength}, coreml::DataType::Float32);
+    const auto cellInput = memoryOptimizer_.getPooledBuffer(
+        "vad_cell_state", {1, kStateLength}, coreml::DataType::Float32);
+    zero(*audioInput);
+    copyInto(*audioInput, state.context, 0, VadState::contextLength);
+    copyInto(*audioInput, chunk, VadState::contextLength, chunkSize);
+    zero(*hiddenInput);
+    copyInto(*hiddenInput, state.hiddenState, 0, kStateLength);
+    zero(*cellInput);
+    copyInto(*cellInput, state.cellState, 0, kStateLength);
 
-    const coreml::MLDictionaryFeatureProvider input({{"audio_input", audioInput_},
-                                                     {"hidden_state", hiddenInput_},
-                                                     {"cell_state", cellInput_}});
+    const coreml::MLDictionaryFeatureProvider input({{"audio_input", audioInput},
+                                                     {"hidden_state", hiddenInput},
+                                                     {"cell_state", cellInput}});
     const auto prediction = model.prediction(input);
 
     const auto probability = findMultiArrayFeature(*prediction, {"vad_output"});

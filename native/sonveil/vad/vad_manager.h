@@ -12,6 +12,7 @@
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/runtime/ane_memory_optimizer.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_buffer.h"
 #include "sonveil/runtime/audio_converter.h"
@@ -99,6 +100,9 @@ class VadManager {
                                                           float threshold,
                                                           const VadSegmentationConfig& config) const;
 
+  // Pool of the model input arrays ("vad_audio_input", "vad_hidden_state", "vad_cell_state").
+  ANEMemoryOptimizer& memoryOptimizer() { return memoryOptimizer_; }
+
  private:
   VadResult processChunkLocked(std::span<const float> chunk,
                                const std::optional<VadState>& inputState);
@@ -112,10 +116,8 @@ class VadManager {
   AudioConverter audioConverter_;
   mutable std::mutex mutex_;
   std::shared_ptr<coreml::MLModel> model_;
-  // The three model inputs, made once and reused for every chunk of every stream.
-  coreml::MLMultiArrayPtr audioInput_;
-  coreml::MLMultiArrayPtr hiddenInput_;
-  coreml::MLMultiArrayPtr cellInput_;
+  // Holds the three model inputs, made once and reused for every chunk of every stream.
+  ANEMemoryOptimizer memoryOptimizer_;
 };
 
 // The first multi-array output named exactly like one of `wanted`, else the first whose

@@ -165,17 +165,36 @@ class ExtractionRun {
         overlapped[f] = active >= 2;
       }
     }
-    // Speakers by frames: row s holds slot s's weight in every frame.
-    std::vector<std::vector<float>> bySpeaker(J, std::vector<float>(H, 0.0f));
+    // Frames-by-speakers scratch and its transpose (row s: slot s's weight in every frame) come
+    // from the extractor's pool keyed by their dimensions, so fixed window geometry allocates
+    // them once. Their rows are padded, so both are walked through their row strides.
+    const auto frames = static_cast<int64_t>(H);
+    const auto speakers = static_cast<int64_t>(J);
+    ANEMemoryOptimizer& pool = x_.memoryOptimizer();
+    const auto rowMajor = pool.getPooledBuffer(
+        "offline_embedding_row_major_" + std::to_string(H) + "_" + std::to_string(J),
+        {frames, speakers}, coreml::DataType::Float32);
+    const auto bySpeaker = pool.getPooledBuffer(
+        "offline_embedding_transposed_" + std::to_string(J) + "_" + std::to_string(H),
+        {speakers, frames}, coreml::DataType::Float32);
+    float* frameRows = rowMajor->data<float>();
+    const int64_t frameStride = rowMajor->strides()[0];
+    std::fill_n(frameRows, rowMajor->storageCapacity(), 0.0f);
     for (std::size_t f = 0; f < H; ++f) {
       const auto& row = info.speakerWeights[f];
-      for (std::size_t s = 0; s < J && s < row.size(); ++s) bySpeaker[s][f] = row[s];
+      std::copy_n(row.begin(), std::min(J, row.size()), frameRows + static_cast<int64_t>(f) * frameStride);
+    }
+    float* speakerRows = bySpeaker->data<float>();
+    const int64_t speakerStride = bySpeaker->strides()[0];
+    for (int64_t s = 0; s < speakers; ++s) {
+      for (int64_t f = 0; f < frames; ++f) speakerRows[s * speakerStride + f] = frameRows[f * frameStride + s];
     }
 
     for (std::size_t s = 0; s < J; ++s) {
       ++evaluations_;
       auto maskStart = Clock::now();
-      const std::vector<float>& full = bySpeaker[s];
+      const float* slotRow = speakerRows + static_cast<int64_t>(s) * speakerStride;
+      const std::vector<float> full(slotRow, slotRow + H);
       const float sumFull = sum(full);
       if (sumFull <= 0) {
         maskMs_ += msSince(maskStart);

@@ -24,12 +24,19 @@ bool isMultiArray(const coreml::MLFeatureDescription* d) {
   return d != nullptr && d->kind == "MultiArray";
 }
 
-
-coreml::MLMultiArrayPtr makeFilledInput(const std::vector<int64_t>& shape, const float* values,
+// A new aligned input holding `values` in logical elements 0, 1, ... and zeros elsewhere. The
+// aligned layout pads each innermost row, so values are copied row by row at the strides.
+coreml::MLMultiArrayPtr makeFilledInput(const ANEMemoryOptimizer& pool,
+                                        const std::vector<int64_t>& shape, const float* values,
                                         int64_t limit, int64_t available) {
-  auto array = coreml::MLMultiArray::make(shape, coreml::DataType::Float32);  // zero-filled
+  auto array = pool.createAlignedArray(shape, coreml::DataType::Float32);  // zero-filled
   const int64_t n = std::max<int64_t>(0, std::min({limit, available, array->count()}));
-  if (n > 0) std::memcpy(array->data<float>(), values, sizeof(float) * n);
+  const int64_t rowLength = shape.empty() ? 1 : shape.back();
+  float* data = array->data<float>();
+  for (int64_t done = 0; done < n; done += rowLength) {
+    const int64_t run = std::min(rowLength, n - done);
+    std::memcpy(data + array->storageOffset(done), values + done, sizeof(float) * static_cast<size_t>(run));
+  }
   return array;
 }
 
@@ -134,7 +141,8 @@ OfflineEmbeddingExtractor::OfflineEmbeddingExtractor(
       embeddingModel_(std::move(embeddingModel)),
       pldaTransform_(std::move(pldaTransform)),
       config_(std::move(config)),
-      logger_("OfflineEmbedding") {
+      logger_("OfflineEmbedding"),
+      memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()) {
   const auto fail = [this](const std::string& message) {
     logger_.error(message);
     return OfflineDiarizationError::modelNotLoaded(message);
@@ -177,12 +185,12 @@ OfflineEmbeddingExtractor::OfflineEmbeddingExtractor(
 
 coreml::MLMultiArrayPtr OfflineEmbeddingExtractor::prepareFbankInput(const float* chunk,
                                                                      int64_t length) const {
-  return makeFilledInput(fbankInputShape_, chunk, audioSampleCount_, length);
+  return makeFilledInput(*memoryOptimizer_, fbankInputShape_, chunk, audioSampleCount_, length);
 }
 
 coreml::MLMultiArrayPtr OfflineEmbeddingExtractor::prepareWeightsInput(
     const std::vector<float>& weights) const {
-  return makeFilledInput(weightInputShape_, weights.data(), weightFrameCount_,
+  return makeFilledInput(*memoryOptimizer_, weightInputShape_, weights.data(), weightFrameCount_,
                          static_cast<int64_t>(weights.size()));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/coreml/ml_model.h"
 #include "sonveil/diarization/offline/offline_diarizer_config.h"
 #include "sonveil/diarization/offline/plda_transform.h"
+#include "sonveil/runtime/ane_memory_optimizer.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_sample_source.h"
 
@@ -41,6 +42,8 @@ class OfflineEmbeddingExtractor {
   std::vector<float> embedSpan(const AudioSampleSource& audioSource, double startSeconds,
                                double endSeconds) const;
 
+  // Aligned inputs (rows padded to a multiple of 16 elements) holding the first values in
+  // logical order, zeros elsewhere. Throws DiarizerError::memoryAllocationFailed.
   coreml::MLMultiArrayPtr prepareFbankInput(const float* chunkPointer, int64_t length) const;
   coreml::MLMultiArrayPtr runFbankModel(const coreml::MLMultiArrayPtr& audioArray) const;
   std::vector<coreml::MLMultiArrayPtr> runFbankBatch(
@@ -75,6 +78,8 @@ class OfflineEmbeddingExtractor {
   int64_t weightFrameCount() const { return weightFrameCount_; }
   int64_t modelBatchLimit() const { return modelBatchLimit_; }
   int64_t windowSamples() const { return windowSamples_; }
+  // Buffer pool made by this construction and shared by its copies.
+  ANEMemoryOptimizer& memoryOptimizer() const { return *memoryOptimizer_; }
 
   static constexpr const char* fbankInputName = "audio";
   static constexpr const char* fbankOutputName = "fbank_features";
@@ -88,6 +93,7 @@ class OfflineEmbeddingExtractor {
   PLDATransform pldaTransform_;
   OfflineDiarizerConfig config_;
   AppLogger logger_;
+  std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
   std::vector<int64_t> fbankInputShape_;
   std::vector<int64_t> weightInputShape_;
   int64_t audioSampleCount_ = 1;

@@ -33,11 +33,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// Model input arrays are dense, 64-byte aligned and zero-filled.
-coreml::MLMultiArrayPtr makeInputArray(const coreml::MLMultiArray::Shape& shape) {
-  return coreml::MLMultiArray::make(shape, coreml::DataType::Float32);
-}
-
 // Output values in row-major logical order; dense Float32 storage is read in place.
 struct OutputValues {
   const float* data = nullptr;
@@ -75,7 +70,8 @@ const std::vector<std::vector<int>>& OfflineSegmentationProcessor::powerset() {
   return table;
 }
 
-OfflineSegmentationProcessor::OfflineSegmentationProcessor() : logger_("OfflineSegmentation") {}
+OfflineSegmentationProcessor::OfflineSegmentationProcessor()
+    : logger_("OfflineSegmentation"), memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()) {}
 
 SegmentationOutput OfflineSegmentationProcessor::process(
     const AudioSampleSource& source, const coreml::MLModel& model,
@@ -108,7 +104,9 @@ SegmentationOutput OfflineSegmentationProcessor::process(
 
   // Warm-up on silence; a failure only costs the warm-up.
   try {
-    auto warmup = makeInputArray({1, 1, S});
+    auto warmup = memoryOptimizer_->getPooledBuffer("offline_segmentation_warmup_" + std::to_string(S),
+                                                    {1, 1, S}, coreml::DataType::Float32);
+    std::memset(warmup->dataPointer(), 0, sizeof(float) * static_cast<size_t>(S));
     model.prediction(coreml::MLDictionaryFeatureProvider({{"audio", warmup}}));
   } catch (const std::exception& e) {
     logger_.debug("Segmentation warmup skipped due to error: " + platform::describe(e));
@@ -125,7 +123,12 @@ SegmentationOutput OfflineSegmentationProcessor::process(
     nextStart = starts.back() + step;
     const int64_t N = static_cast<int64_t>(starts.size());
 
-    auto batch = makeInputArray({N, 1, S});
+    // Old contents are overwritten window by window. The pooled layout pads each window's
+    // row to a multiple of 16 samples, so windows go at the row stride, not at i × S.
+    auto batch = memoryOptimizer_->getPooledBuffer(
+        "offline_segmentation_audio_" + std::to_string(N) + "_" + std::to_string(S), {N, 1, S},
+        coreml::DataType::Float32);
+    const int64_t rowStride = batch->strides()[0];
     const auto prepareStart = std::chrono::steady_clock::now();
     float* batchData = batch->data<float>();
     for (int64_t i = 0; i < N; ++i) {
@@ -142,7 +145,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(
         if (a >= 1) source.copySamples(window.data(), s, a);
         std::fill(window.begin() + std::max<int64_t>(a, 0), window.end(), 0.0f);
       }
-      std::memcpy(batchData + i * S, window.data(), sizeof(float) * S);
+      std::memcpy(batchData + i * rowStride, window.data(), sizeof(float) * S);
       previousStart = s;
       firstWindow = false;
     }

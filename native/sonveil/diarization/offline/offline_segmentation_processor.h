@@ -7,6 +7,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/diarization/offline/offline_diarizer_config.h"
+#include "sonveil/runtime/ane_memory_optimizer.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_sample_source.h"
 
@@ -55,8 +56,13 @@ class OfflineSegmentationProcessor {
   // Class index → active local speaker slots.
   static const std::vector<std::vector<int>>& powerset();
 
+  // Pool of the model input arrays: "offline_segmentation_warmup_<S>" and
+  // "offline_segmentation_audio_<N>_<S>" (one per batch size met). Copies share it.
+  ANEMemoryOptimizer& memoryOptimizer() const { return *memoryOptimizer_; }
+
  private:
   AppLogger logger_;
+  std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
 };
 
 }  // namespace sonveil

@@ -10,10 +10,16 @@
 namespace sonveil {
 
 PLDATransform::PLDATransform(std::shared_ptr<coreml::MLModel> model, std::vector<double> psi)
-    : pldaRhoModel_(std::move(model)), phiParameters_(std::move(psi)), logger_("OfflinePLDA") {}
+    : pldaRhoModel_(std::move(model)),
+      phiParameters_(std::move(psi)),
+      memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()),
+      logger_("OfflinePLDA") {}
 
 void PLDATransform::performWarmup() const {
-  auto input = coreml::MLMultiArray::make({1, embeddingDimension}, coreml::DataType::Float32);
+  auto input = memoryOptimizer_->getPooledBuffer(
+      "offline_plda_warmup_embedding_" + std::to_string(embeddingDimension), {1, embeddingDimension},
+      coreml::DataType::Float32);
+  std::memset(input->dataPointer(), 0, sizeof(float) * static_cast<size_t>(input->storageCapacity()));
   pldaRhoModel_->prediction(coreml::MLDictionaryFeatureProvider({{"embedding", input}}));
 }
 
@@ -66,10 +72,12 @@ std::vector<std::vector<double>> PLDATransform::transformBatch(
                                                     std::to_string(maxBatchSize) + ", got " +
                                                     std::to_string(count));
   }
-  auto input = coreml::MLMultiArray::make({count, embeddingDimension}, coreml::DataType::Float32);
+  // A new aligned array per batch; rows go at the array's row stride.
+  auto input = memoryOptimizer_->createAlignedArray({count, embeddingDimension}, coreml::DataType::Float32);
   float* data = input->data<float>();
+  const int64_t rowStride = input->strides()[0];
   for (int64_t i = 0; i < count; ++i) {
-    std::memcpy(data + i * embeddingDimension, rows[i]->data(),
+    std::memcpy(data + i * rowStride, rows[i]->data(),
                 sizeof(float) * embeddingDimension);
   }
   auto result =

@@ -5,12 +5,14 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/runtime/ane_memory_optimizer.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 
 // Projects 256-value speaker embeddings to 128-value PLDA features ("rho") with the PldaRho
-// model, 32 rows per call, and keeps the PLDA psi vector. Copies share the model.
+// model, 32 rows per call, and keeps the PLDA psi vector. Copies share the model and the
+// buffer pool.
 class PLDATransform {
  public:
   static constexpr int64_t embeddingDimension = 256;
@@ -20,6 +22,8 @@ class PLDATransform {
   PLDATransform(std::shared_ptr<coreml::MLModel> pldaRhoModel, std::vector<double> psi);
 
   const std::vector<double>& phiParameters() const { return phiParameters_; }
+  // Holds the warm-up input under "offline_plda_warmup_embedding_256".
+  ANEMemoryOptimizer& memoryOptimizer() const { return *memoryOptimizer_; }
 
   // One rho row per input row, same order. Throws invalidConfiguration for a row that is not
   // 256 long, the model's errors, processingFailed when "rho" is missing, and
@@ -40,6 +44,7 @@ class PLDATransform {
 
   std::shared_ptr<coreml::MLModel> pldaRhoModel_;
   std::vector<double> phiParameters_;
+  std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
   AppLogger logger_;
 };
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names.h"
+#include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
@@ -57,6 +59,62 @@ TEST_F(VadManagerTest, CarriesStateAndContextFromChunkToChunk) {
   EXPECT_EQ(std::vector<float>(a.outputState.cellState.begin(), a.outputState.cellState.begin() + 64),
             std::vector<float>(64, 0.0f));
   EXPECT_GE(a.processingTime, 0.0);
+}
+
+// The manager fills the same pooled arrays for every chunk: stale contents never leak into a
+// call, and what the model saw is left in the arrays the pool holds.
+TEST_F(VadManagerTest, FillsThePooledInputArraysForEveryChunk) {
+  VadManager manager(VadConfig::defaultConfig(), energyModel(dir_));
+  VadManager reference(VadConfig::defaultConfig(), energyModel(dir_, {}, "reference.mlmodelc"));
+  ANEMemoryOptimizer& pool = manager.memoryOptimizer();
+  const auto audio = pool.getPooledBuffer("vad_audio_input", {1, 4160}, coreml::DataType::Float32);
+  const auto hidden = pool.getPooledBuffer("vad_hidden_state", {1, 128}, coreml::DataType::Float32);
+  const auto cell = pool.getPooledBuffer("vad_cell_state", {1, 128}, coreml::DataType::Float32);
+  EXPECT_EQ(audio->strides(), ANEMemoryUtils::calculateOptimalStrides({1, 4160}));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(audio->dataPointer()) % 64, 0u);
+  for (const auto& array : {audio, hidden, cell}) {
+    std::fill_n(array->data<float>(), array->storageCapacity(), 7.0f);  // stale contents
+  }
+
+  std::vector<float> first(4096), second(4096);
+  for (std::size_t i = 0; i < 4096; ++i) {
+    first[i] = std::sin(static_cast<float>(i) * 0.01f) * 0.2f;
+    second[i] = static_cast<float>(i % 64) / 640.0f;
+  }
+  const VadState shortState{{2.0f, 3.0f}, {4.0f}, {}};
+  const VadResult a = manager.processChunk(first, shortState);
+  const VadResult expectedA = reference.processChunk(first, shortState);
+  EXPECT_EQ(a.probability, expectedA.probability);
+  EXPECT_EQ(a.outputState, expectedA.outputState);
+  // Short state and empty context: the rest of each input is zero, not the stale 7s.
+  std::vector<float> seen = audio->toFloatVector();
+  EXPECT_EQ(std::vector<float>(seen.begin(), seen.begin() + 64), std::vector<float>(64, 0.0f));
+  EXPECT_EQ(std::vector<float>(seen.begin() + 64, seen.end()), first);
+  std::vector<float> hiddenSeen(128, 0.0f);
+  hiddenSeen[0] = 2.0f;
+  hiddenSeen[1] = 3.0f;
+  EXPECT_EQ(hidden->toFloatVector(), hiddenSeen);
+  EXPECT_EQ(cell->toFloatVector()[0], 4.0f);
+  EXPECT_EQ(cell->toFloatVector()[1], 0.0f);
+
+  const VadResult b = manager.processChunk(second, a.outputState);
+  const VadResult expectedB = reference.processChunk(second, expectedA.outputState);
+  EXPECT_EQ(b.probability, expectedB.probability);
+  EXPECT_EQ(b.outputState, expectedB.outputState);
+  EXPECT_EQ(pool.pooledBufferCount(), 3u);
+  EXPECT_EQ(pool.getPooledBuffer("vad_audio_input", {1, 4160}, coreml::DataType::Float32), audio);
+  EXPECT_EQ(pool.getPooledBuffer("vad_hidden_state", {1, 128}, coreml::DataType::Float32), hidden);
+  EXPECT_EQ(pool.getPooledBuffer("vad_cell_state", {1, 128}, coreml::DataType::Float32), cell);
+  seen = audio->toFloatVector();
+  EXPECT_EQ(std::vector<float>(seen.begin(), seen.begin() + 64),
+            std::vector<float>(first.end() - 64, first.end()));
+  EXPECT_EQ(std::vector<float>(seen.begin() + 64, seen.end()), second);
+  EXPECT_EQ(hidden->toFloatVector(), a.outputState.hiddenState);
+
+  // A manager left to itself makes the three arrays on its first chunk and keeps them.
+  const auto streamed = reference.processAudioSamples(std::vector<float>(4096 * 3, 0.01f));
+  EXPECT_EQ(streamed.size(), 3u);
+  EXPECT_EQ(reference.memoryOptimizer().pooledBufferCount(), 3u);
 }
 
 TEST_F(VadManagerTest, PreparesChunksOfAnyLength) {

@@ -17,6 +17,7 @@
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/diarization/offline/vdsp_operations.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/ane_memory_optimizer.h"
 
 namespace sonveil {
 namespace {
@@ -139,6 +140,87 @@ TEST(OfflineSegmentationTest, EmptySourceAndCancellation) {
                platform::CancellationError);
 }
 
+// Deterministic noise whose loudness changes every 150 samples, so any shift of a window's
+// samples changes the frame powers the models see.
+std::vector<float> modulatedNoise(size_t count) {
+  std::vector<float> samples(count);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const float noise = static_cast<float>(state >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    samples[i] = noise * ((i / 150) % 3 == 0 ? 0.02f : 0.4f);
+  }
+  return samples;
+}
+
+// Samples s .. s + length of `audio`, zero beyond its end.
+std::vector<float> windowAt(const std::vector<float>& audio, size_t s, size_t length) {
+  std::vector<float> window(length, 0.0f);
+  for (size_t i = 0; i < length && s + i < audio.size(); ++i) window[i] = audio[s + i];
+  return window;
+}
+
+coreml::MLMultiArrayPtr denseInput(const std::vector<float>& values, const coreml::MLMultiArray::Shape& shape) {
+  auto array = coreml::MLMultiArray::make(shape, coreml::DataType::Float32);
+  array->fillFrom(values.data(), static_cast<int64_t>(values.size()));
+  return array;
+}
+
+// 1000-sample windows: the pooled batch array pads each window's row to 1008 samples.
+TEST(OfflineSegmentationTest, PooledBatchArraysAreReusedAndFilledAtTheirRowStride) {
+  TempDir dir;
+  constexpr int64_t S = 1000;
+  auto model = segmentationModel(dir, {.windowSamples = S, .frames = 10});
+  OfflineDiarizerConfig config = smallConfig();
+  config.segmentation.windowDurationSeconds = static_cast<double>(S) / 16000.0;  // step 200
+  const std::vector<float> audio = modulatedNoise(3000);
+  ArrayAudioSampleSource source(audio);
+  OfflineSegmentationProcessor processor;
+
+  const SegmentationOutput first = processor.process(source, *model, config);
+  ASSERT_EQ(first.numChunks, 15);  // starts 0, 200, ..., 2800: one batch
+  ANEMemoryOptimizer& pool = processor.memoryOptimizer();
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);  // warm-up and the batch of 15
+  const auto batch = pool.getPooledBuffer("offline_segmentation_audio_15_1000", {15, 1, S},
+                                          coreml::DataType::Float32);
+  const auto warmup = pool.getPooledBuffer("offline_segmentation_warmup_1000", {1, 1, S},
+                                           coreml::DataType::Float32);
+  ASSERT_EQ(batch->strides(), (coreml::MLMultiArray::Shape{1008, 1008, 1}));
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);
+
+  // Each window decodes as the model scores that window alone in a dense array.
+  for (int64_t i = 0; i < first.numChunks; ++i) {
+    SCOPED_TRACE(i);
+    const auto window = windowAt(audio, static_cast<size_t>(i * 200), S);
+    auto result = model->prediction(
+        coreml::MLDictionaryFeatureProvider({{"audio", denseInput(window, {1, 1, S})}}));
+    const std::vector<float> scores = result->featureValue("segments")->multiArrayValue()->toFloatVector();
+    for (int64_t f = 0; f < 10; ++f) {
+      const float* row = scores.data() + f * 7;
+      const float lse = VDSPOperations::logSumExp(row, 7);
+      for (int64_t c = 0; c < 7; ++c) EXPECT_NEAR(first.logProbs[i][f][c], row[c] - lse, 1e-5);
+    }
+  }
+
+  // A second run fills the very same arrays, whatever they held.
+  std::fill_n(batch->data<float>(), batch->storageCapacity(), std::nanf(""));
+  std::fill_n(warmup->data<float>(), warmup->storageCapacity(), std::nanf(""));
+  const SegmentationOutput second = processor.process(source, *model, config);
+  EXPECT_EQ(second.logProbs, first.logProbs);
+  EXPECT_EQ(second.speakerWeights, first.speakerWeights);
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);
+  EXPECT_EQ(pool.getPooledBuffer("offline_segmentation_audio_15_1000", {15, 1, S},
+                                 coreml::DataType::Float32),
+            batch);
+  const std::vector<float> held = batch->toFloatVector();
+  for (int64_t i = 0; i < 15; ++i) {
+    EXPECT_EQ(std::vector<float>(held.begin() + i * S, held.begin() + (i + 1) * S),
+              windowAt(audio, static_cast<size_t>(i * 200), S))
+        << i;
+  }
+  EXPECT_EQ(warmup->toFloatVector(), std::vector<float>(S, 0.0f));
+}
+
 TEST(PLDATransformTest, BatchesValidatesAndScores) {
   TempDir dir;
   testing::writePldaRhoModel(dir.path() / "PldaRho.mlmodelc");
@@ -165,6 +247,38 @@ TEST(PLDATransformTest, BatchesValidatesAndScores) {
   EXPECT_DOUBLE_EQ(PLDATransform::score(a, a), 1.0);
   EXPECT_EQ(PLDATransform::score(a, zero), 0.0);
   EXPECT_EQ(PLDATransform::score(std::vector<double>(127, 1), std::vector<double>(127, 1)), 0.0);
+}
+
+TEST(PLDATransformTest, WarmupInputIsPooledAndSharedByCopies) {
+  TempDir dir;
+  testing::writePldaRhoModel(dir.path() / "PldaRho.mlmodelc");
+  PLDATransform plda(coreml::MLModel::load(dir.path() / "PldaRho.mlmodelc"), {});
+  std::vector<std::vector<float>> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(windowAt(modulatedNoise(300), static_cast<size_t>(i * 7), 256));
+  const auto rho = plda.transform(rows);
+
+  ANEMemoryOptimizer& pool = plda.memoryOptimizer();
+  EXPECT_EQ(pool.pooledBufferCount(), 1u);  // batch inputs are not pooled
+  const auto warmup = pool.getPooledBuffer("offline_plda_warmup_embedding_256", {1, 256},
+                                           coreml::DataType::Float32);
+  std::fill_n(warmup->data<float>(), warmup->storageCapacity(), 5.0f);
+  const PLDATransform copy = plda;
+  EXPECT_EQ(&copy.memoryOptimizer(), &pool);
+  EXPECT_EQ(copy.transform(rows), rho);
+  EXPECT_EQ(pool.pooledBufferCount(), 1u);
+  EXPECT_EQ(pool.getPooledBuffer("offline_plda_warmup_embedding_256", {1, 256}, coreml::DataType::Float32),
+            warmup);
+  EXPECT_EQ(warmup->toFloatVector(), std::vector<float>(256, 0.0f));  // cleared before use
+
+  // The rows reach the model as they are: the same answer as a dense array of the rows.
+  std::vector<float> flat;
+  for (const auto& row : rows) flat.insert(flat.end(), row.begin(), row.end());
+  auto direct = coreml::MLModel::load(dir.path() / "PldaRho.mlmodelc")
+                    ->prediction(coreml::MLDictionaryFeatureProvider({{"embedding", denseInput(flat, {3, 256})}}));
+  const std::vector<float> expected = direct->featureValue("rho")->multiArrayValue()->toFloatVector();
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t k = 0; k < 128; ++k) EXPECT_EQ(rho[i][k], static_cast<double>(expected[i * 128 + k]));
+  }
 }
 
 TEST(OfflineDiarizerModelsTest, PldaParametersFile) {
@@ -289,6 +403,48 @@ TEST_F(EmbeddingExtractorTest, SpanLimitsAndMessages) {
   EXPECT_EQ(OfflineEmbeddingExtractor::tiledWindow({}, 4), std::vector<float>(4, 0.0f));
   EXPECT_EQ(OfflineEmbeddingExtractor::tiledWindow({1, 2, 3}, 7),
             (std::vector<float>{1, 2, 3, 1, 2, 3, 1}));
+}
+
+// 1000-sample windows and 4 FBank frames: both model inputs have padded rows (1008, 16).
+TEST(EmbeddingExtractorInputsTest, AlignedPaddedInputsGiveTheDenseResult) {
+  TempDir dir;
+  constexpr int64_t S = 1000;
+  const int64_t frames = testing::fbankFrames(S);
+  testing::writeFbankModel(dir.path() / "FBank.mlmodelc", {.windowSamples = S});
+  testing::writeEmbeddingModel(dir.path() / "Embedding.mlmodelc", 8, frames, frames);
+  testing::writePldaRhoModel(dir.path() / "PldaRho.mlmodelc");
+  auto fbank = coreml::MLModel::load(dir.path() / "FBank.mlmodelc");
+  auto embedding = coreml::MLModel::load(dir.path() / "Embedding.mlmodelc");
+  OfflineDiarizerConfig config = smallConfig();
+  config.segmentation.windowDurationSeconds = static_cast<double>(S) / 16000.0;
+  const OfflineEmbeddingExtractor ex(
+      fbank, embedding, PLDATransform(coreml::MLModel::load(dir.path() / "PldaRho.mlmodelc"), {}),
+      config);
+
+  const std::vector<float> audio = modulatedNoise(1500);
+  const auto fbankInput = ex.prepareFbankInput(audio.data(), 900);
+  EXPECT_EQ(fbankInput->strides(), (coreml::MLMultiArray::Shape{1008, 1008, 1}));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(fbankInput->dataPointer()) % 64, 0u);
+  EXPECT_EQ(fbankInput->toFloatVector(), windowAt(std::vector<float>(audio.begin(), audio.begin() + 900), 0, S));
+  const auto weights = ex.prepareWeightsInput({0.5f, 1.0f, 0.25f, 1.0f, 9.0f});
+  EXPECT_EQ(weights->strides(), (coreml::MLMultiArray::Shape{16, 1}));
+  EXPECT_EQ(weights->toFloatVector(), (std::vector<float>{0.5f, 1.0f, 0.25f, 1.0f}));
+  EXPECT_NE(ex.prepareWeightsInput({1, 1, 1, 1}), ex.prepareWeightsInput({1, 1, 1, 1}));  // new each time
+
+  // The span embedding equals the models run on dense arrays of the same window and weights.
+  const std::vector<float> window = windowAt(audio, 200, S);
+  auto features = fbank->prediction(
+                           coreml::MLDictionaryFeatureProvider({{"audio", denseInput(window, {1, 1, S})}}))
+                      ->featureValue("fbank_features")
+                      ->multiArrayValue();
+  auto expected = embedding
+                      ->prediction(coreml::MLDictionaryFeatureProvider(
+                          {{"fbank_features", features},
+                           {"weights", denseInput(std::vector<float>(frames, 1.0f), {1, frames})}}))
+                      ->featureValue("embedding")
+                      ->multiArrayValue()
+                      ->toFloatVector();
+  EXPECT_EQ(ex.embedSpan(ArrayAudioSampleSource(audio), 200.0 / 16000.0, 1200.0 / 16000.0), expected);
 }
 
 TEST(EmbeddingShapesTest, ResolutionFallbacksAndContractMessages) {

@@ -138,6 +138,53 @@ TEST_F(EmbeddingExtractionTest, MaskSimilarityReusesWithinOneFbankBatch) {
   EXPECT_NE(separate[0].embedding256, separate[1].embedding256);
 }
 
+// The frames-by-speakers scratch buffers come from the extractor's pool ([10, 2] and [2, 10]:
+// both rows padded to 16) and are refilled for every chunk of every run.
+TEST_F(EmbeddingExtractionTest, MaskScratchBuffersArePooledAndRefilled) {
+  std::vector<float> audio = testing::syntheticVoice(0, 1.0);
+  const std::vector<float> other = testing::syntheticVoice(1, 1.0);
+  audio.insert(audio.end(), other.begin(), other.end());
+  const SegmentationOutput seg = segmentation({
+      frames({1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}),
+      frames({0, 1, 1, 1, 1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+  });
+  const OfflineEmbeddingExtractor ex = extractor();
+  const auto first = extractEmbeddings(ex, audio, seg);
+  ASSERT_EQ(first.size(), 3u);
+
+  ANEMemoryOptimizer& pool = ex.memoryOptimizer();
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);
+  const auto rowMajor = pool.getPooledBuffer("offline_embedding_row_major_10_2", {10, 2},
+                                             coreml::DataType::Float32);
+  const auto bySpeaker = pool.getPooledBuffer("offline_embedding_transposed_2_10", {2, 10},
+                                              coreml::DataType::Float32);
+  EXPECT_EQ(bySpeaker->strides(), (coreml::MLMultiArray::Shape{16, 1}));
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);
+  std::fill_n(rowMajor->data<float>(), rowMajor->storageCapacity(), 3.0f);
+  std::fill_n(bySpeaker->data<float>(), bySpeaker->storageCapacity(), 3.0f);
+
+  const OfflineEmbeddingExtractor copy = ex;  // copies share the pool
+  const auto second = extractEmbeddings(copy, audio, seg);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(second[i].speakerIndex, first[i].speakerIndex);
+    EXPECT_EQ(second[i].frameWeights, first[i].frameWeights);
+    EXPECT_EQ(second[i].embedding256, first[i].embedding256);
+    EXPECT_EQ(second[i].rho128, first[i].rho128);
+  }
+  EXPECT_EQ(first[2].frameWeights, (std::vector<float>{0, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
+  EXPECT_EQ(pool.pooledBufferCount(), 2u);
+  EXPECT_EQ(pool.getPooledBuffer("offline_embedding_transposed_2_10", {2, 10}, coreml::DataType::Float32),
+            bySpeaker);
+  // The last chunk's weights, speaker by speaker, in the very arrays the pool holds.
+  std::vector<float> expected = {0, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+  expected.resize(20, 0.0f);
+  EXPECT_EQ(bySpeaker->toFloatVector(), expected);
+  EXPECT_EQ(rowMajor->value(std::vector<int64_t>{1, 0}), 1.0);
+  EXPECT_EQ(rowMajor->value(std::vector<int64_t>{1, 1}), 0.0);
+}
+
 TEST_F(EmbeddingExtractionTest, StreamErrorEndsTheRun) {
   const ArrayAudioSampleSource source(testing::syntheticVoice(0, 1.0));
   platform::Channel<SegmentationChunk> stream;
