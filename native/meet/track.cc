@@ -112,6 +112,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     if (lastArrival_) {
       double hole = std::chrono::duration<double>(arrival - *lastArrival_).count() - inFrames / rate;
       if (hole > kMinGap && hole < kMaxGap) {
+        drainConverter();
         silence(static_cast<int64_t>(hole * kRate));
         gapSecs_ += hole;
       }
@@ -126,6 +127,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     if (nextIn_) {
       double gap = (*time - *nextIn_) / rate;
       if (gap > kMinGap && gap < kMaxGap) {
+        drainConverter();
         silence(static_cast<int64_t>(gap * kRate));
         gapSecs_ += gap;
       }
@@ -133,34 +135,56 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     nextIn_ = *time + inFrames;
   }
 
-  double scaled = std::floor(static_cast<double>(inFrames) * kRate / rate);
-  uint32_t capacity = static_cast<uint32_t>(std::clamp(scaled, 0.0, 4294967295.0 - 64)) + 64;
-  sonveil::AudioPCMBuffer output(target(), capacity);
   bool handed = false;
-  std::exception_ptr error;
-  auto status = converter_->convert(
-      output,
-      [&](uint32_t, sonveil::PCMConverter::InputStatus& s) -> const sonveil::AudioPCMBuffer* {
-        if (handed) {
-          s = sonveil::PCMConverter::InputStatus::noDataNow;
-          return nullptr;
-        }
-        handed = true;
-        s = sonveil::PCMConverter::InputStatus::haveData;
-        return &buffer;
-      },
-      &error);
-  if (status == sonveil::PCMConverter::OutputStatus::error) {
-    warn("convert failed: " + platform::describe(error));
+  convertInto([&](sonveil::PCMConverter::InputStatus& s) -> const sonveil::AudioPCMBuffer* {
+    if (handed) {
+      s = sonveil::PCMConverter::InputStatus::noDataNow;
+      return nullptr;
+    }
+    handed = true;
+    s = sonveil::PCMConverter::InputStatus::haveData;
+    return &buffer;
+  }, inFrames);
+}
+
+// Runs the converter until it asks for more than `input` gives, writing what it makes. The
+// converter hands out what it holds before it pulls new input, so a single call with room for
+// one buffer would leave the buffer unread whenever the resampler has a burst waiting.
+void Track::convertInto(const Input& input, uint32_t inFrames) {
+  const double rate = converter_->inputFormat().sampleRate;
+  double scaled = std::floor(static_cast<double>(inFrames) * kRate / rate);
+  uint32_t capacity = static_cast<uint32_t>(std::clamp(scaled, 0.0, 4294967295.0 - 4096)) + 4096;
+  for (;;) {
+    sonveil::AudioPCMBuffer output(target(), capacity);
+    std::exception_ptr error;
+    auto status = converter_->convert(
+        output, [&](uint32_t, sonveil::PCMConverter::InputStatus& s) { return input(s); }, &error);
+    if (status == sonveil::PCMConverter::OutputStatus::error) {
+      warn("convert failed: " + platform::describe(error));
+      return;
+    }
+    if (output.frameLength() > 0) {
+      const float* samples = output.floatChannelData(0);
+      for (uint32_t i = 0; i < output.frameLength(); ++i) {
+        float a = std::fabs(samples[i]);
+        if (a > peak_) peak_ = a;  // NaN never compares greater
+      }
+      write(output);
+    }
+    if (status != sonveil::PCMConverter::OutputStatus::haveData) return;
+  }
+}
+
+// Writes what the resampler still holds back (its filter delay) and starts a fresh one, so the
+// samples before a gap land before its silence and the last ones reach the file.
+void Track::drainConverter() {
+  if (!converter_ || !inFormat_ || converter_->inputFormat().sampleRate == converter_->outputFormat().sampleRate)
     return;
-  }
-  if (output.frameLength() == 0) return;
-  const float* samples = output.floatChannelData(0);
-  for (uint32_t i = 0; i < output.frameLength(); ++i) {
-    float a = std::fabs(samples[i]);
-    if (a > peak_) peak_ = a;  // NaN never compares greater
-  }
-  write(output);
+  convertInto([](sonveil::PCMConverter::InputStatus& s) -> const sonveil::AudioPCMBuffer* {
+    s = sonveil::PCMConverter::InputStatus::endOfStream;
+    return nullptr;
+  }, 0);
+  converter_ = sonveil::PCMConverter::create(*inFormat_, target());
 }
 
 void Track::silence(int64_t n) {
@@ -195,6 +219,7 @@ void Track::warn(const std::string& what) { emit(Object{{"warn", name_ + ": " + 
 void Track::setPaused(bool paused) {
   queue_->sync([&] {
     if (paused_ == paused || closed_) return;
+    if (paused) drainConverter();
     paused_ = paused;
     nextIn_.reset();
     // The paused time is simply not on the track: nothing bridges it.
@@ -222,6 +247,7 @@ void Track::finish() {
   if (!queue_) return;
   bool first = queue_->sync([&] {
     if (closed_) return false;
+    if (!paused_) drainConverter();
     closed_ = true;
     pending_.clear();
     runner_->send(VadRunner::Msg::flush(frames_));

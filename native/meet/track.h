@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,9 @@ class Track {
  private:
   void append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> time, CaptureClock clock,
               platform::Clock::time_point arrival);
+  using Input = std::function<const sonveil::AudioPCMBuffer*(sonveil::PCMConverter::InputStatus&)>;
+  void convertInto(const Input& input, uint32_t inFrames);
+  void drainConverter();
   void silence(int64_t frames);
   void write(const sonveil::AudioPCMBuffer& buffer);
   void warn(const std::string& what);

@@ -87,8 +87,10 @@ class PulseCapture : public ::testing::Test {
   void SetUp() override {
     fifo_ = dir_.path / "mic.fifo";
     PulseDaemon::Options o;
-    o.modules = {// No rewinds: a monitor never gets back what a rewound sink had already rendered.
-                 "module-null-sink sink_name=speakers rate=48000 norewinds=1",
+    // norewinds=1: with rewinds, the test daemon's fresh null sink feeds its monitor nothing
+    // for up to two seconds after a recorder connects, and a stream that joins a playing sink
+    // loses its first latency's worth on the monitor. parecord sees the same: not ours.
+    o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1",
                  "module-pipe-source source_name=mic file=" + fifo_.string() +
                      " format=float32le rate=16000 channels=1"};
     try {
@@ -109,21 +111,18 @@ class PulseCapture : public ::testing::Test {
   std::unique_ptr<PulseDaemon> daemon_;
 };
 
-// Disabled: the null sink's monitor hands over only about 1.55 s of a 2 s sound played with
-// paplay (the missing part is the same with norewinds=1 and with the sink kept busy), so the
-// length and waveform checks fail. To be taken up with the audio layer.
-TEST_F(PulseCapture, DISABLED_WhatTheOutputPlaysLandsInThemWav) {
-  auto writeWav = [&](const char* name, const std::vector<float>& samples) {
-    auto file = dir_.path / name;
-    SF_INFO info{0, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
-    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
-    return file;
-  };
-  auto file = writeWav("call.wav", speechLike(48000, 2.0, 140));
-  // An idle sink renders nothing, so its monitor is silent in time as well: keep it playing.
-  auto quiet = writeWav("quiet.wav", std::vector<float>(48000 * 4, 0.f));
+std::filesystem::path writeWav(const std::filesystem::path& file, const std::vector<float>& samples) {
+  SF_INFO info{0, 48000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+  return file;
+}
+
+TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
+  auto file = writeWav(dir_.path / "call.wav", speechLike(48000, 2.0, 140));
+  // A call keeps its output stream open between words: keep the sink playing around the sound.
+  auto quiet = writeWav(dir_.path / "quiet.wav", std::vector<float>(48000 * 4, 0.f));
   auto them = std::make_unique<Track>("them", dir_.path, readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
@@ -135,22 +134,52 @@ TEST_F(PulseCapture, DISABLED_WhatTheOutputPlaysLandsInThemWav) {
   int status = 0;
   waitpid(player, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  // The monitor hands over what the sink rendered with its latency: wait for the sound's end.
-  waitFor([&] { return them->level().second >= 2.0 + 0.5; }, 3.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // paplay ends once the sink has rendered the sound; the monitor hands it over within its
+  // latency. Record half a second past that point on the track's own count.
+  double atEnd = them->level().second;
+  waitFor([&] { return them->level().second >= atEnd + 0.5; }, 3.0);
   tap.stop();
   platform::audio::testing::stopProcess(background);
   them->finish();
 
   auto rec = readWav(dir_.path / "them.wav");
   EXPECT_NEAR(soundLength(rec) / 16000.0, 2.0, 0.05);
-  // The whole sound arrives, at its level. (Its waveform is compared only on the microphone
-  // side: the monitor of the test daemon's null sink does not hand over a clean copy yet.)
   float peak = 0;
   for (float v : rec) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.15f);
   EXPECT_LT(peak, 0.3f);
+  size_t at = 0;
+  EXPECT_GT(bestCorrelation(rec, speechLike(16000, 2.0, 140), &at), 0.9);
   EXPECT_NEAR(them->gaps(), 0.0, 0.05);
+}
+
+// The sink stops rendering for a while (suspended, as when the device goes away and comes
+// back): the monitor delivers nothing then, and the hole shows as silence of its length.
+TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
+  auto tone = writeWav(dir_.path / "tone.wav", speechLike(48000, 6.0, 200));
+  auto them = std::make_unique<Track>("them", dir_.path, readySpeechModel(nullptr));
+  Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
+    if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
+  });
+  tap.build();
+  pid_t player = daemon_->spawn({"paplay", tone.string()});
+  waitFor([&] { return them->level().first > 0.05f; }, 3.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  daemon_->pactlOk({"suspend-sink", "speakers", "1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  daemon_->pactlOk({"suspend-sink", "speakers", "0"});
+  double resumed = them->level().second;
+  waitFor([&] { return them->level().second >= resumed + 1.5; }, 4.0);
+  tap.stop();
+  platform::audio::testing::stopProcess(player);
+  them->finish();
+
+  EXPECT_NEAR(them->gaps(), 0.8, 0.15);
+  // The silence sits inside the sound, as one run.
+  auto rec = readWav(dir_.path / "them.wav");
+  size_t run = 0, longest = 0;
+  for (float v : rec) longest = std::max(longest, run = (v == 0.f ? run + 1 : 0));
+  EXPECT_NEAR(longest / 16000.0, them->gaps(), 0.1);
 }
 
 TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {

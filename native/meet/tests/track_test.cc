@@ -97,6 +97,61 @@ TEST_F(TrackTest, AGapAt48kHzIsWrittenInBlocksOfOneSecondAtMost) {
   EXPECT_LT(run, 40100u);
 }
 
+// A 300 Hz tone at `rate` from input frame `from`: the same tone at any rate.
+std::vector<float> tone(double rate, size_t from, size_t frames) {
+  std::vector<float> v(frames);
+  for (size_t i = 0; i < frames; ++i) v[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 300 * (from + i) / rate));
+  return v;
+}
+
+TEST_F(TrackTest, ResampledInputLandsWholeAndInPlaceWhateverTheBufferSizes) {
+  // How a 48 kHz monitor hands its frames over: whole 20 ms fragments, fragments split at the
+  // server's memory block edges (a frame or a few, then the rest), and large blocks.
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> pattern;
+  };
+  const std::vector<Case> cases{
+      {"20 ms fragments", {960}}, {"split fragments", {1, 959, 3, 957, 180, 780}}, {"large blocks", {8192}}};
+  const size_t total = 2 * 48000;
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path, readySpeechModel(model_), clock_);
+    size_t at = 0;
+    for (size_t k = 0; at < total; ++k) {
+      auto n = static_cast<uint32_t>(std::min<size_t>(c.pattern[k % c.pattern.size()], total - at));
+      track->add(sonveil::AudioPCMBuffer::fromChannels({tone(48000, at, n)}, 48000), static_cast<double>(at));
+      at += n;
+    }
+    EXPECT_EQ(track->gaps(), 0.0) << c.what;
+    track->finish();
+    auto s = readWav(dir.path / "them.wav");
+    ASSERT_NEAR(static_cast<double>(s.size()), 32000.0, 2.0) << c.what;
+    auto ref = tone(16000, 0, 32000);
+    double worst = 0;
+    for (size_t i = 100; i + 100 < s.size(); ++i) worst = std::max(worst, std::fabs(double(s[i]) - ref[i]));
+    EXPECT_LT(worst, 1e-3) << c.what;
+  }
+}
+
+TEST_F(TrackTest, AtAGapTheResamplerHandsOverWhatCameBeforeTheSilence) {
+  auto track = make();
+  track->add(sonveil::AudioPCMBuffer::fromChannels({tone(48000, 0, 4800)}, 48000), 0.0);
+  track->add(sonveil::AudioPCMBuffer::fromChannels({tone(48000, 4800, 4800)}, 48000), 4800 + 0.5 * 48000);
+  EXPECT_DOUBLE_EQ(track->gaps(), 0.5);
+  track->finish();
+  auto s = readWav(dir_.path / "me.wav");
+  ASSERT_NEAR(static_cast<double>(s.size()), 1600 + 8000 + 1600, 2.0);
+  // The tone reaches the gap's start, the silence is exact, the tone resumes after it.
+  auto before = tone(16000, 0, 1600);
+  for (size_t i = 100; i < 1590; ++i) ASSERT_NEAR(s[i], before[i], 1e-3) << i;
+  size_t silentFrom = 1600;
+  while (silentFrom > 0 && s[silentFrom - 1] == 0.f) --silentFrom;
+  EXPECT_GE(silentFrom, 1595u);
+  EXPECT_GE(zeroRun(s, silentFrom), 8000u);
+  EXPECT_LT(zeroRun(s, silentFrom), 8010u);
+}
+
 TEST_F(TrackTest, UntimedBuffersAndFormatChangesSkipTheGapCheck) {
   auto track = make();
   track->add(constant(1600, 0.5f), 0.0);

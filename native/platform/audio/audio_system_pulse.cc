@@ -141,9 +141,6 @@ class FrameClock {
     *position_ += static_cast<double>(frames);
     return t;
   }
-  void hole(size_t frames) {
-    if (position_) *position_ += static_cast<double>(frames);
-  }
 
  private:
   static constexpr double kSlackSeconds = 0.25;
@@ -183,6 +180,8 @@ class PulseCapture : public CaptureStream {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    // 20 ms fragments with ADJUST_LATENCY also cap a monitored sink's latency, and with it how
+    // much of a stream that joins a playing sink its rewind keeps from the monitor.
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec_));
     // The recorder picks devices itself: a stream whose device goes away ends, it is not moved.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
@@ -218,24 +217,32 @@ class PulseCapture : public CaptureStream {
     pa_threaded_mainloop_signal(self->loop_->ml, 0);
   }
 
+  // On the loop thread with its lock held: hands every fragment to the handler and drops it.
+  // A hole (no data but a size) is what the server skipped: it is delivered as silence in its
+  // place, so the frames after it keep their times and nothing downstream has to guess.
   static void onRead(pa_stream* s, size_t, void* ud) {
     auto* self = static_cast<PulseCapture*>(ud);
     size_t frameBytes = pa_frame_size(&self->spec_);
-    while (pa_stream_readable_size(s) > 0) {
+    for (;;) {
+      size_t readable = pa_stream_readable_size(s);
+      if (readable == 0 || readable == static_cast<size_t>(-1)) return;
       const void* data = nullptr;
       size_t nbytes = 0;
       if (pa_stream_peek(s, &data, &nbytes) < 0 || nbytes == 0) return;
       size_t frames = nbytes / frameBytes;
-      if (!data) {
-        self->clock_.hole(frames);
-      } else if (frames > 0 && self->running_) {
-        size_t left = pa_stream_readable_size(s);
-        size_t backlog = left == static_cast<size_t>(-1) ? 0 : (left - nbytes) / frameBytes;
+      if (frames > 0 && self->running_) {
+        size_t backlog = (readable > nbytes ? readable - nbytes : 0) / frameBytes;
+        const float* samples = static_cast<const float*>(data);
+        size_t count = frames * self->spec_.channels;
+        if (!samples) {
+          if (self->silence_.size() < count) self->silence_.resize(count, 0.f);
+          samples = self->silence_.data();
+        }
         double t = self->clock_.next(frames, backlog);
         BufferList list;
         list.format = self->format_;
         list.frames = static_cast<uint32_t>(frames);
-        list.buffers.emplace_back(static_cast<const float*>(data), frames * self->spec_.channels);
+        list.buffers.emplace_back(samples, count);
         self->handler_(list, t);
       }
       pa_stream_drop(s);
@@ -249,7 +256,8 @@ class PulseCapture : public CaptureStream {
   FrameClock clock_;
   CaptureHandler handler_;
   pa_stream* stream_ = nullptr;
-  bool running_ = false;  // read and written under the loop lock
+  bool running_ = false;        // read and written under the loop lock
+  std::vector<float> silence_;  // zeros standing in for holes; only grows
 };
 
 class PulsePlayback : public Playback {
