@@ -19,6 +19,8 @@ PACKAGES=(
   # desktop companions
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev libical-dev
   xvfb x11-utils xauth dbus dbus-x11 at-spi2-core
+  # a GTK window on the accessibility bus for the key companion's tests (Debian's python3)
+  python3-gi gir1.2-gtk-3.0
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
 )

@@ -119,8 +119,10 @@ std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
   for (gint a = 0; a < apps; ++a) {
     Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), a, &error));
     if (clearError(error) || !app) continue;
-    // States change without this process listening for events: read them fresh.
-    atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+    // The application's cache mask stays as it is: without a running atspi event loop the
+    // library reads states afresh for every query anyway, and with no caching at all its own
+    // signal handlers ask the application for states while dispatching, which deadlocks on
+    // the direct (peer-to-peer) connection that toolkits offer.
     gint windows = atspi_accessible_get_child_count(app.get(), &error);
     if (clearError(error)) continue;
     for (gint w = 0; w < windows; ++w) {
