@@ -165,16 +165,25 @@ TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   pid_t player = daemon_->spawn({"paplay", tone.string()});
   waitFor([&] { return them->level().first > 0.05f; }, 3.0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // pactl itself takes a while on a loaded machine: the dropout lasts at least from the end of
+  // the suspend call to the start of the resume call, and at most from start to end.
+  using SteadyClock = std::chrono::steady_clock;
+  auto seconds = [](SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); };
+  auto suspendStart = SteadyClock::now();
   daemon_->pactlOk({"suspend-sink", "speakers", "1"});
+  auto suspended = SteadyClock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  auto resumeStart = SteadyClock::now();
   daemon_->pactlOk({"suspend-sink", "speakers", "0"});
-  double resumed = them->level().second;
-  waitFor([&] { return them->level().second >= resumed + 1.5; }, 4.0);
+  auto resumed = SteadyClock::now();
+  double resumedAt = them->level().second;
+  waitFor([&] { return them->level().second >= resumedAt + 1.5; }, 4.0);
   tap.stop();
   platform::audio::testing::stopProcess(player);
   them->finish();
 
-  EXPECT_NEAR(them->gaps(), 0.8, 0.15);
+  EXPECT_GE(them->gaps(), seconds(resumeStart - suspended) - 0.15);
+  EXPECT_LE(them->gaps(), seconds(resumed - suspendStart) + 0.15);
   // The silence sits inside the sound, as one run.
   auto rec = readWav(dir_.path / "them.wav");
   size_t run = 0, longest = 0;
