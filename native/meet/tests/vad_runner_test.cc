@@ -46,6 +46,24 @@ TEST(VadRunner, StartAndEndRoundHalfAwayFromZero) {
   EXPECT_EQ(run(model, 8), (std::vector<std::string>{piece("me", "0.13", "1.0")}));
 }
 
+TEST(VadRunner, PieceTimesRoundToHundredthsOfTheDoubleProduct) {
+  // Halves go away from zero; 1.005 x 100 falls just below 100.5 in double precision.
+  struct Case {
+    double start, end;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {0.125, 0.005, R"({"piece":{"end":0.01,"side":"me","start":0.13}})"},
+      {1.005, 2.675, R"({"piece":{"end":2.68,"side":"me","start":1.0}})"},
+      {12.3, 27.136, R"({"piece":{"end":27.14,"side":"me","start":12.3}})"},
+  };
+  for (const auto& c : cases) {
+    EventCapture events;
+    emitPiece("me", c.start, c.end);
+    EXPECT_EQ(events.lines(), (std::vector<std::string>{c.line})) << c.start;
+  }
+}
+
 TEST(VadRunner, PiecesShorterThanFourTenthsAreDropped) {
   auto model = std::make_shared<ScriptedModel>();
   model->script[4] = {startAt(19200)};   // 1.20 s
