@@ -132,6 +132,28 @@ TEST_F(Scenario, NothingToRecord) {
   }
 }
 
+TEST_F(Scenario, AMicrophoneThatStartsOnTheThirdAttemptIsNoFailure) {
+  DeviceId mic = 0;
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->failNextOpen(-7);    // the first attempt
+    fake->failNextStart(-50);  // the second
+  };
+  auto started = std::chrono::steady_clock::now();
+  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0; });
+    say("stop\n");
+  });
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1000ms);
+  EXPECT_EQ(r.exitCode, 0);
+  auto l = without(lines(r.out), "\"level\"");
+  ASSERT_EQ(l.size(), 4u) << r.out;
+  EXPECT_EQ(l[0], R"({"input":{"name":"Desk Mic","picked":false}})");
+  EXPECT_EQ(l[1], R"({"mic":true,"ready":true,"them":false})");
+  EXPECT_EQ(l[3].rfind(R"({"stopped":)", 0), 0u) << l[3];
+}
+
 TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
   DeviceId mic = 0;
   engines->model->script[0] = {testing::startAt(0), false};
