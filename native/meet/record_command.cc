@@ -142,6 +142,8 @@ void Recording::stop() {
   me->finish();
   them->finish();
   double secs = std::max(me->level().second, them->level().second);
+  std::lock_guard lock(finalLine);
+  stoppedLineWritten = true;
   emit(Object{{"stopped", Object{{"secs", hundredths(secs)},
                                  {"gaps", Object{{"me", hundredths(me->gaps())}, {"them", hundredths(them->gaps())}}}}}});
   std::_Exit(0);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,9 @@ struct Recording {
   std::unique_ptr<Tap> tap;
 
   bool stopped = false;
+  // Held while a level line or the stopped line is written, so no level line follows "stopped".
+  std::mutex finalLine;
+  bool stoppedLineWritten = false;
   bool micStarted = false;
   bool tapStarted = false;
   bool warnedMissingMic = false;

@@ -181,6 +181,8 @@ void Recording::startLevelClock() {
                      [this, schedule, n] {
                        auto [mePeak, meSecs] = me->level();
                        auto [themPeak, themSecs] = them->level();
+                       std::lock_guard lock(finalLine);
+                       if (stoppedLineWritten) return;
                        emit(Object{{"level", Object{{"me", rounded(static_cast<double>(mePeak), 1000)},
                                                     {"them", rounded(static_cast<double>(themPeak), 1000)},
                                                     {"secs", rounded(std::max(meSecs, themSecs), 10)},
