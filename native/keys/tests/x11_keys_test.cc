@@ -256,6 +256,43 @@ TEST_F(KeysOnX11, AltAloneGivesDownAndUpWithWhatHappensWhileHeld) {
   EXPECT_EQ(keys->errors(), "");
 }
 
+// An application holding the keyboard and pointer grabs, as an open menu or a drag does.
+class Grabber {
+ public:
+  explicit Grabber(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 100, 100, 0, 0, 0);
+    XMapRaised(d_, window_);
+    XSync(d_, False);
+    for (int i = 0; i < 100 && !grabbed_; ++i) {
+      grabbed_ = XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                     GrabSuccess &&
+                 XGrabPointer(d_, window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                              None, None, CurrentTime) == GrabSuccess;
+      if (!grabbed_) std::this_thread::sleep_for(10ms);
+    }
+    XSync(d_, False);
+  }
+  ~Grabber() { XCloseDisplay(d_); }
+  bool grabbed() const { return grabbed_; }
+
+ private:
+  Display* d_;
+  Window window_;
+  bool grabbed_ = false;
+};
+
+TEST_F(KeysOnX11, AltIsWatchedWhileAnotherApplicationHoldsTheGrabs) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}})["ok"], true);
+  Grabber grabber(xvfb_.name());
+  ASSERT_TRUE(grabber.grabbed());
+  user_->key(XK_Alt_L, true);
+  user_->click();
+  user_->tap(XK_a);
+  user_->key(XK_Alt_L, false);
+  EXPECT_EQ(events(*keys), (Events{"down", "click", "other", "up"}));
+}
+
 TEST_F(KeysOnX11, RightOptionSwitchDropsTheHeldLeftKey) {
   auto keys = start();
   ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}, {"key", "right-option"}})["ok"], true);
