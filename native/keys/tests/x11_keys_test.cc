@@ -203,10 +203,14 @@ class KeysOnX11 : public ::testing::Test {
         {"DISPLAY", xvfb_.name()}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
         {"AT_SPI_BUS_ADDRESS", std::nullopt}});
   }
-  // Events written within a short while, as "ev" values.
+  // Events written within a short while, as "ev" values. The first may be slow to come on a
+  // loaded machine; the rest follow it closely.
   static std::vector<std::string> events(KeysProcess& keys, std::chrono::milliseconds wait = 400ms) {
     std::vector<std::string> out;
-    while (auto line = keys.json(wait)) out.push_back((*line).value("ev", line->dump()));
+    std::chrono::milliseconds first = std::max(wait, std::chrono::milliseconds(2000));
+    while (auto line = keys.json(out.empty() ? first : wait)) {
+      out.push_back((*line).value("ev", line->dump()));
+    }
     return out;
   }
   using Events = std::vector<std::string>;
