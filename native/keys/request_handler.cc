@@ -10,11 +10,22 @@ std::string stringArgument(const nlohmann::json& request, const char* key,
   return it->get<std::string>();
 }
 
+// Copying and writing a value recurse once per level: a request nested deeper than this is
+// treated as unreadable rather than crashing the program.
+constexpr int kMaxDepth = 512;
+
 }  // namespace
 
 void RequestHandler::handle(const std::string& line) {
-  nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
-  if (request.is_discarded() || !request.is_object()) return;
+  bool too_deep = false;
+  nlohmann::json request = nlohmann::json::parse(
+      line,
+      [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMaxDepth) too_deep = true;
+        return true;
+      },
+      false);
+  if (too_deep || request.is_discarded() || !request.is_object()) return;
   nlohmann::json id = request.contains("id") ? request["id"] : nlohmann::json(nullptr);
   std::string command = stringArgument(request, "do", "");
 

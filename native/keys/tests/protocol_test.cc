@@ -45,7 +45,11 @@ TEST(KeysProtocol, RepliesEchoIdsAndAnswerEachCommand) {
 
 TEST(KeysProtocol, LinesThatAreNotObjectsGetNoReply) {
   auto keys = withoutDisplay();
-  for (const char* line : {"[1,2]", "\"access\"", "{\"id\":1,", "", "42", "null", "\xff\xfe"}) {
+  // An "id" nested so deep that echoing it would exhaust the stack is not served either.
+  std::string deep = "{\"do\":\"access\",\"id\":" + std::string(200000, '[') +
+                     std::string(200000, ']') + "}";
+  for (std::string line : {"[1,2]", "\"access\"", "{\"id\":1,", "", "42", "null", "\xff\xfe",
+                           deep.c_str()}) {
     keys.send(line);
   }
   // The next good line is still served, and it is the first output.

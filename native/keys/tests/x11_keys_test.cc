@@ -203,10 +203,14 @@ class KeysOnX11 : public ::testing::Test {
         {"DISPLAY", xvfb_.name()}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
         {"AT_SPI_BUS_ADDRESS", std::nullopt}});
   }
-  // Events written within a short while, as "ev" values.
+  // Events written within a short while, as "ev" values. The first may be slow to come on a
+  // loaded machine; the rest follow it closely.
   static std::vector<std::string> events(KeysProcess& keys, std::chrono::milliseconds wait = 400ms) {
     std::vector<std::string> out;
-    while (auto line = keys.json(wait)) out.push_back((*line).value("ev", line->dump()));
+    std::chrono::milliseconds first = std::max(wait, std::chrono::milliseconds(2000));
+    while (auto line = keys.json(out.empty() ? first : wait)) {
+      out.push_back((*line).value("ev", line->dump()));
+    }
     return out;
   }
   using Events = std::vector<std::string>;
@@ -254,6 +258,43 @@ TEST_F(KeysOnX11, AltAloneGivesDownAndUpWithWhatHappensWhileHeld) {
   user_->xtestKey(XK_Alt_L, false);
   EXPECT_EQ(events(*keys), (Events{"down", "up"}));
   EXPECT_EQ(keys->errors(), "");
+}
+
+// An application holding the keyboard and pointer grabs, as an open menu or a drag does.
+class Grabber {
+ public:
+  explicit Grabber(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 100, 100, 0, 0, 0);
+    XMapRaised(d_, window_);
+    XSync(d_, False);
+    for (int i = 0; i < 100 && !grabbed_; ++i) {
+      grabbed_ = XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                     GrabSuccess &&
+                 XGrabPointer(d_, window_, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                              None, None, CurrentTime) == GrabSuccess;
+      if (!grabbed_) std::this_thread::sleep_for(10ms);
+    }
+    XSync(d_, False);
+  }
+  ~Grabber() { XCloseDisplay(d_); }
+  bool grabbed() const { return grabbed_; }
+
+ private:
+  Display* d_;
+  Window window_;
+  bool grabbed_ = false;
+};
+
+TEST_F(KeysOnX11, AltIsWatchedWhileAnotherApplicationHoldsTheGrabs) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "listen"}})["ok"], true);
+  Grabber grabber(xvfb_.name());
+  ASSERT_TRUE(grabber.grabbed());
+  user_->key(XK_Alt_L, true);
+  user_->click();
+  user_->tap(XK_a);
+  user_->key(XK_Alt_L, false);
+  EXPECT_EQ(events(*keys), (Events{"down", "click", "other", "up"}));
 }
 
 TEST_F(KeysOnX11, RightOptionSwitchDropsTheHeldLeftKey) {

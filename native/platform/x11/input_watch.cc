@@ -47,8 +47,11 @@ std::unique_ptr<InputWatch> InputWatch::open(const std::string& display_name,
   if (!XQueryExtension(connection->get(), "XInputExtension", &opcode, &event, &error)) {
     return nullptr;
   }
-  int major = 2, minor = 0;
+  // Clients announcing 2.0 get raw events only while no one holds a grab (open menus, drags);
+  // from 2.1 on they come regardless.
+  int major = 2, minor = 2;
   if (XIQueryVersion(connection->get(), &major, &minor) != Success) return nullptr;
+  if (major < 2 || (major == 2 && minor < 1)) return nullptr;
   return std::unique_ptr<InputWatch>(new InputWatch(std::move(connection), opcode, ledger));
 }
 

@@ -31,7 +31,7 @@ class InputWatch {
  public:
   using Callback = std::function<void(const InputEvent&)>;
 
-  // nullptr when the display does not open or lacks XInput 2.
+  // nullptr when the display does not open or lacks XInput 2.1 (raw events regardless of grabs).
   static std::unique_ptr<InputWatch> open(const std::string& display_name, OwnKeyLedger* ledger);
 
   // Starts delivering events to `callback` (from dispatch()); false when selection fails.
