@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/testing/program_runner.h"
 
@@ -111,6 +112,48 @@ TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
+}
+
+TEST_F(ProcsProgramTest, CpuTimeCountsEveryThreadOfAProcess) {
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Two worker threads spend 150 ms of processor time each; the main thread only waits.
+    auto spin = [] {
+      timespec t{};
+      do {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      } while (t.tv_sec == 0 && t.tv_nsec < 150'000'000);
+    };
+    std::thread a(spin), b(spin);
+    a.join();
+    b.join();
+    char c = 'r';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(hold[0], &c, 1);
+    _exit(0);
+  }
+  ASSERT_TRUE(waitByte(ready[0], 20000));
+
+  const RunResult result = run({});
+  std::istringstream lines(result.out);
+  std::optional<unsigned long long> cpu;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    long pid = 0;
+    unsigned long long footprint = 0, resident = 0, nanoseconds = 0;
+    if (fields >> pid >> footprint >> resident >> nanoseconds && pid == child) cpu = nanoseconds;
+  }
+  ASSERT_TRUE(cpu) << result.out;
+  EXPECT_GE(*cpu, 250'000'000u);  // 300 ms spent, less a few clock ticks of rounding
+
+  char c = 'q';
+  (void)!write(hold[1], &c, 1);
+  waitpid(child, nullptr, 0);
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
 }
 
