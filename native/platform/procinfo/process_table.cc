@@ -74,13 +74,8 @@ std::optional<ProcessUsage> ProcessTable::usage(pid_t pid) const {
   if (!(statmFields >> sizePages >> residentPages)) return std::nullopt;
   usage.residentSize = residentPages * pageSize_;
 
-  // schedstat's first field is the time on a processor in nanoseconds; without it, the
-  // tick counts of stat.
-  std::uint64_t runNanos = 0;
-  if (auto schedstat = readFile(dir / "schedstat"); schedstat && (std::istringstream(*schedstat) >> runNanos)) {
-    usage.cpuTimeNanoseconds = runNanos;
-    return usage;
-  }
+  // User and system ticks of stat cover every thread of the process, ended ones included;
+  // schedstat would count only the main thread.
   auto stat = readFile(dir / "stat");
   if (!stat) return std::nullopt;
   // The command name may hold spaces and parentheses: fields start after the last ")".

@@ -72,6 +72,13 @@ std::vector<TemperatureReading> TemperatureSensors::hwmonReadings() const {
   std::vector<TemperatureReading> result;
   for (const auto& chip : sortedEntries(root_ / "class" / "hwmon")) {
     const std::string chipName = readLine(chip / "name").value_or("");
+    // A chip that shows Tdie beside Tctl adds an offset to Tctl (up to 27 degrees on some
+    // processors); the die is then Tdie alone.
+    bool hasTdie = false;
+    for (const auto& entry : sortedEntries(chip)) {
+      const std::string file = entry.filename().string();
+      if (file.starts_with("temp") && file.ends_with("_label") && readLine(entry) == "Tdie") hasTdie = true;
+    }
     for (const auto& entry : sortedEntries(chip)) {
       const std::string file = entry.filename().string();
       if (!file.starts_with("temp") || !file.ends_with("_input")) continue;
@@ -79,7 +86,7 @@ std::vector<TemperatureReading> TemperatureSensors::hwmonReadings() const {
       auto label = readLine(chip / (stem + "_label"));
       // Older AMD drivers expose their one control temperature without a label.
       if (!label && chipName == "k10temp" && stem == "temp1") label = "Tctl";
-      if (!label) continue;
+      if (!label || (hasTdie && *label == "Tctl")) continue;
       auto kind = hwmonKind(*label);
       if (!kind) continue;
       auto value = readMillidegrees(entry);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/testing/program_runner.h"
 
@@ -114,6 +115,48 @@ TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
 }
 
+TEST_F(ProcsProgramTest, CpuTimeCountsEveryThreadOfAProcess) {
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Two worker threads spend 150 ms of processor time each; the main thread only waits.
+    auto spin = [] {
+      timespec t{};
+      do {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      } while (t.tv_sec == 0 && t.tv_nsec < 150'000'000);
+    };
+    std::thread a(spin), b(spin);
+    a.join();
+    b.join();
+    char c = 'r';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(hold[0], &c, 1);
+    _exit(0);
+  }
+  ASSERT_TRUE(waitByte(ready[0], 20000));
+
+  const RunResult result = run({});
+  std::istringstream lines(result.out);
+  std::optional<unsigned long long> cpu;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    long pid = 0;
+    unsigned long long footprint = 0, resident = 0, nanoseconds = 0;
+    if (fields >> pid >> footprint >> resident >> nanoseconds && pid == child) cpu = nanoseconds;
+  }
+  ASSERT_TRUE(cpu) << result.out;
+  EXPECT_GE(*cpu, 250'000'000u);  // 300 ms spent, less a few clock ticks of rounding
+
+  char c = 'q';
+  (void)!write(hold[1], &c, 1);
+  waitpid(child, nullptr, 0);
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
+}
+
 TEST_F(ProcsProgramTest, QuitRefusesIdsBelowTwoSilently) {
   for (const std::string id : {"1", "0", "-5", "abc", ""}) {
     const RunResult result = run({"quit", id}, {{"DISPLAY", std::nullopt}});
@@ -141,6 +184,11 @@ TEST_F(ProcsProgramTest, TemperatureFromFakeSysfs) {
       {"nothing", {}, "", 4},
       {"die sensor", {{amd + "name", "k10temp\n"}, {amd + "temp1_label", "Tctl\n"}, {amd + "temp1_input", "51250\n"}}, "51.2\n", 0},
       {"unlabelled k10temp", {{amd + "name", "k10temp\n"}, {amd + "temp1_input", "48000\n"}}, "48.0\n", 0},
+      {"Tdie beside an offset Tctl",
+       {{amd + "name", "k10temp\n"},
+        {amd + "temp1_label", "Tctl\n"}, {amd + "temp1_input", "77000\n"},
+        {amd + "temp2_label", "Tdie\n"}, {amd + "temp2_input", "50000\n"}},
+       "50.0\n", 0},
       {"hottest core without die",
        {{intel + "name", "coretemp\n"},
         {intel + "temp2_label", "Core 0\n"}, {intel + "temp2_input", "61000\n"},

@@ -26,13 +26,15 @@ class FakeProcTest : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(FakeProcTest, ReadsFiguresAndFallsBackToStatTicks) {
+TEST_F(FakeProcTest, ReadsFiguresWithCpuTimeFromStatTicks) {
   const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   const std::uint64_t tick = 1000000000ULL / static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
   write("42/smaps_rollup", "00400000-7fff [rollup]\nRss: 900 kB\nPrivate_Dirty: 100 kB\nSwap: 20 kB\nSwapPss: 20 kB\n");
   write("42/statm", "1000 250 30 1 0 80 0\n");
+  // schedstat holds the main thread only; the figures of stat cover the whole process.
   write("42/schedstat", "123456789 5000 7\n");
-  // No schedstat: user and system ticks of stat, after a command name with ") (" inside.
+  write("42/stat", "42 (worker) S 1 42 42 0 -1 4194560 100 0 0 0 250 50 0 0 20 0 4 0 100 0 0\n");
+  // A command name with ") (" inside.
   write("7/smaps_rollup", "Private_Dirty: 0 kB\n");
   write("7/statm", "10 0 0 0 0 0 0\n");
   write("7/stat", "7 (odd) (name) S 1 7 7 0 -1 4194560 100 0 0 0 30 12 0 0 20 0 1 0 100 0 0\n");
@@ -46,7 +48,7 @@ TEST_F(FakeProcTest, ReadsFiguresAndFallsBackToStatTicks) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->physicalFootprint, 120u * 1024);
   EXPECT_EQ(a->residentSize, 250 * page);
-  EXPECT_EQ(a->cpuTimeNanoseconds, 123456789u);
+  EXPECT_EQ(a->cpuTimeNanoseconds, 300 * tick);
   const auto b = table.usage(7);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->physicalFootprint, 0u);
