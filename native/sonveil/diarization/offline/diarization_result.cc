@@ -84,8 +84,11 @@ std::string PipelineTimings::bottleneckStage() const {
   return kStages[best].label;
 }
 
-void to_json(nlohmann::json& j, const ChunkEmbedding& v) {
-  j = nlohmann::json::object();
+namespace {
+
+template <class Json>
+void encode(Json& j, const ChunkEmbedding& v) {
+  j = Json::object();
   j["speakerId"] = v.speakerId;
   j["chunkIndex"] = v.chunkIndex;
   j["speakerIndex"] = v.speakerIndex;
@@ -94,6 +97,26 @@ void to_json(nlohmann::json& j, const ChunkEmbedding& v) {
   j["embedding256"] = v.embedding256;
   j["rho128"] = v.rho128;
 }
+
+template <class Json>
+void encode(Json& j, const PipelineTimings& v) {
+  j = Json::object();
+  j["modelCompilationSeconds"] = v.modelCompilationSeconds;
+  j["audioLoadingSeconds"] = v.audioLoadingSeconds;
+  j["segmentationSeconds"] = v.segmentationSeconds;
+  j["embeddingExtractionSeconds"] = v.embeddingExtractionSeconds;
+  j["speakerClusteringSeconds"] = v.speakerClusteringSeconds;
+  j["postProcessingSeconds"] = v.postProcessingSeconds;
+  j["totalInferenceSeconds"] = v.totalInferenceSeconds;
+  j["totalProcessingSeconds"] = v.totalProcessingSeconds;
+}
+
+}  // namespace
+
+void to_json(nlohmann::json& j, const ChunkEmbedding& v) { encode(j, v); }
+void to_json(nlohmann::ordered_json& j, const ChunkEmbedding& v) { encode(j, v); }
+void to_json(nlohmann::json& j, const PipelineTimings& v) { encode(j, v); }
+void to_json(nlohmann::ordered_json& j, const PipelineTimings& v) { encode(j, v); }
 
 namespace {
 
@@ -108,6 +131,22 @@ int64_t integerAt(const nlohmann::json& j, const char* key) {
   return value.get<int64_t>();
 }
 
+// The library would read true and false as 1 and 0 into a float; they are a type mismatch.
+std::vector<float> floatsAt(const nlohmann::json& j, const char* key) {
+  const nlohmann::json& values = j.at(key);
+  if (!values.is_array()) return values.get<std::vector<float>>();  // throws the type error
+  std::vector<float> out;
+  out.reserve(values.size());
+  for (const nlohmann::json& value : values) {
+    if (!value.is_number()) {
+      throw nlohmann::json::type_error::create(
+          302, std::string("type must be number for elements of key ") + key, &value);
+    }
+    out.push_back(value.get<float>());
+  }
+  return out;
+}
+
 }  // namespace
 
 void from_json(const nlohmann::json& j, ChunkEmbedding& v) {
@@ -117,21 +156,9 @@ void from_json(const nlohmann::json& j, ChunkEmbedding& v) {
   out.speakerIndex = integerAt(j, "speakerIndex");
   out.startTimeSeconds = j.at("startTimeSeconds").get<double>();
   out.endTimeSeconds = j.at("endTimeSeconds").get<double>();
-  out.embedding256 = j.at("embedding256").get<std::vector<float>>();
+  out.embedding256 = floatsAt(j, "embedding256");
   out.rho128 = j.at("rho128").get<std::vector<double>>();
   v = std::move(out);
-}
-
-void to_json(nlohmann::json& j, const PipelineTimings& v) {
-  j = nlohmann::json::object();
-  j["modelCompilationSeconds"] = v.modelCompilationSeconds;
-  j["audioLoadingSeconds"] = v.audioLoadingSeconds;
-  j["segmentationSeconds"] = v.segmentationSeconds;
-  j["embeddingExtractionSeconds"] = v.embeddingExtractionSeconds;
-  j["speakerClusteringSeconds"] = v.speakerClusteringSeconds;
-  j["postProcessingSeconds"] = v.postProcessingSeconds;
-  j["totalInferenceSeconds"] = v.totalInferenceSeconds;
-  j["totalProcessingSeconds"] = v.totalProcessingSeconds;
 }
 
 void from_json(const nlohmann::json& j, PipelineTimings& v) {

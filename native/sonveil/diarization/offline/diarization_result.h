@@ -68,9 +68,12 @@ struct DiarizationResult {
 
 // JSON forms (keys are the field names). Decoding throws nlohmann's error on a missing key
 // or a value of the wrong type.
+// nlohmann::json prints keys sorted; nlohmann::ordered_json prints them in field order.
 void to_json(nlohmann::json& j, const ChunkEmbedding& value);
+void to_json(nlohmann::ordered_json& j, const ChunkEmbedding& value);
 void from_json(const nlohmann::json& j, ChunkEmbedding& value);
 void to_json(nlohmann::json& j, const PipelineTimings& value);
+void to_json(nlohmann::ordered_json& j, const PipelineTimings& value);
 void from_json(const nlohmann::json& j, PipelineTimings& value);
 
 }  // namespace sonveil

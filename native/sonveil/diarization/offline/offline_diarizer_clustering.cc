@@ -1,9 +1,11 @@
 // The clustering chain of OfflineDiarizerManager: training rows, agglomerative clustering,
 // VBx, speaker-count correction, centroids, assignment, reconstruction, export, timings.
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <limits>
@@ -418,13 +420,18 @@ void OfflineDiarizerManager::exportEmbeddings(const std::vector<TimedEmbedding>&
     records.push_back(std::move(record));
   }
   const std::string bytes = records.dump();
+  // A write failure reaches the caller as the file system reports it, not wrapped.
+  const auto writeError = [&path](const char* what) {
+    const int code = errno != 0 ? errno : EIO;
+    return std::filesystem::filesystem_error(what, std::filesystem::path(path),
+                                             std::error_code(code, std::generic_category()));
+  };
+  errno = 0;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    throw OfflineDiarizationError::exportFailed("cannot open " + path + " for writing");
-  }
+  if (!file) throw writeError("cannot open embeddings export for writing");
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
-  if (!file) throw OfflineDiarizationError::exportFailed("cannot write " + path);
+  if (!file) throw writeError("cannot write embeddings export");
   logger_.info("Exported " + std::to_string(embeddings.size()) + " embeddings to " + path);
 }
 

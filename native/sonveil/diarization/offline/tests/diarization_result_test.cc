@@ -69,6 +69,42 @@ TEST(ChunkEmbeddingTest, EncodesSevenKeysAndNeedsEveryOne) {
   EXPECT_THROW(wrong.get<ChunkEmbedding>(), nlohmann::json::exception);
   wrong["chunkIndex"] = 1.5;
   EXPECT_THROW(wrong.get<ChunkEmbedding>(), nlohmann::json::exception);
+
+  // Array elements of the wrong type fail too; integers are numbers and read back.
+  const std::vector<std::pair<std::string, nlohmann::json>> elements = {
+      {"embedding256", nlohmann::json::array({0.5, true})},
+      {"embedding256", nlohmann::json::array({0.5, "1"})},
+      {"embedding256", 0.5},
+      {"rho128", nlohmann::json::array({0.25, false})},
+      {"rho128", nlohmann::json::array({0.25, nullptr})},
+  };
+  for (const auto& [key, value] : elements) {
+    SCOPED_TRACE(key + " = " + value.dump());
+    nlohmann::json bad = j;
+    bad[key] = value;
+    EXPECT_THROW(bad.get<ChunkEmbedding>(), nlohmann::json::exception);
+  }
+  nlohmann::json integers = j;
+  integers["embedding256"] = nlohmann::json::array({1, -2});
+  EXPECT_EQ(integers.get<ChunkEmbedding>().embedding256, (std::vector<float>{1.0f, -2.0f}));
+}
+
+TEST(DiarizationResultJsonTest, OrderedFormWritesKeysInFieldOrder) {
+  const nlohmann::ordered_json chunk = ChunkEmbedding{"S2", 1, 0, 0.5, 1.5, {1.0f}, {2.0}};
+  EXPECT_EQ(chunk.dump(),
+            "{\"speakerId\":\"S2\",\"chunkIndex\":1,\"speakerIndex\":0,\"startTimeSeconds\":0.5,"
+            "\"endTimeSeconds\":1.5,\"embedding256\":[1.0],\"rho128\":[2.0]}");
+  const nlohmann::ordered_json timings = PipelineTimings(1, 2, 3, 4, 5, 6);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : timings.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "modelCompilationSeconds", "audioLoadingSeconds", "segmentationSeconds",
+                      "embeddingExtractionSeconds", "speakerClusteringSeconds",
+                      "postProcessingSeconds", "totalInferenceSeconds",
+                      "totalProcessingSeconds"}));
+  // Both forms decode back through the sorted form.
+  EXPECT_EQ(nlohmann::json::parse(timings.dump()).get<PipelineTimings>().totalProcessingSeconds,
+            21);
 }
 
 TEST(TimedSpeakerSegmentTest, FreshIdsAndUnclampedDuration) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -254,6 +255,18 @@ TEST_F(OfflineDiarizerManagerTest, NonFiniteEmbeddingsNeverSpeakAndExportWritesE
                                             "startTime", "endTime", "embedding256", "rho128",
                                             "cluster"}));
   EXPECT_EQ(doc[1]["cluster"], 0);
+
+  // A file that cannot be written fails with the file system's own error, unwrapped.
+  config.exportSettings.embeddingsPath = (root_ / "missing" / "embeddings.json").string();
+  OfflineDiarizerManager unwritable(config, OfflineDiarizerModels::localFolderLoader());
+  unwritable.initialize(*manager.models());
+  try {
+    unwritable.cluster(prepared);
+    ADD_FAILURE() << "export into a missing directory succeeded";
+  } catch (const std::filesystem::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root_ / "missing"));
 
   EXPECT_THROW(manager.cluster(PreparedDiarization{}), OfflineDiarizationError);
 }
