@@ -9,6 +9,7 @@ namespace platform::http {
 
 inline constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
 inline constexpr const char* kCocoaErrorDomain = "NSCocoaErrorDomain";
+inline constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
 
 // An error object with a domain, a code and an optional underlying error, the shape that
 // retry and cancellation checks walk.

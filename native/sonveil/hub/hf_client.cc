@@ -1,6 +1,7 @@
 #include "sonveil/hub/hf_client.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -138,6 +139,28 @@ std::optional<double> parseHTTPDate(const std::string& value) {
   return static_cast<double>(when) - nowSeconds;
 }
 
+// An absolute URL, or a relative reference written only with URL characters. A relative
+// target is taken as written (never resolved), so fetching it fails instead of the listing
+// ending early as if it were complete.
+bool parsesAsURL(const std::string& text) {
+  if (platform::http::Url::parse(text)) return true;
+  if (text.empty()) return false;
+  static const std::string kAllowed = "-._~:/?#[]@!$&'()*+,;=";
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+          !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        return false;
+      }
+      i += 2;
+      continue;
+    }
+    if (!std::isalnum(c) && kAllowed.find(static_cast<char>(c)) == std::string::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<platform::http::HttpClient> HFClient::session() {
@@ -253,7 +276,7 @@ std::optional<std::string> HFClient::nextPageURL(const platform::http::HttpRespo
         auto space = value.find(' ', pos);
         std::string piece = value.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
         if (piece == "next") {
-          if (!platform::http::Url::parse(target)) return std::nullopt;
+          if (!parsesAsURL(target)) return std::nullopt;
           return target;
         }
         if (space == std::string::npos) break;

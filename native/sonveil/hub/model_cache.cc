@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/runtime/app_logger.h"
 
@@ -388,6 +389,10 @@ bool ModelCache::isMissingFile(const std::exception_ptr& error) {
     if (e.code() == ModelFileError::Code::noSuchFile) return true;
   } catch (const std::system_error& e) {
     if (e.code() == std::errc::no_such_file_or_directory) return true;
+  } catch (const platform::http::DomainError& e) {
+    if (e.domain() == platform::http::kCocoaErrorDomain && (e.code() == 4 || e.code() == 260)) return true;
+    if (e.domain() == platform::http::kPOSIXErrorDomain && e.code() == ENOENT) return true;
+    return e.underlying() && e.underlying() != error && isMissingFile(e.underlying());
   } catch (...) {
   }
   try {

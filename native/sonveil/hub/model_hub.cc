@@ -57,10 +57,15 @@ fs::path repositoryFolder(Repo repo, const fs::path& directory) {
 }
 
 // Creates the destination's parent folder inside `folder`, then checks again that no symbolic
-// link created meanwhile leads it out.
-fs::path prepareDestination(const fs::path& folder, const std::string& relative) {
+// link created meanwhile leads it out. Without `recoverBlockedPaths` a file where a folder must
+// be fails the transfer instead of being replaced.
+fs::path prepareDestination(const fs::path& folder, const std::string& relative, bool recoverBlockedPaths) {
   fs::path destination = ModelCache::confinedPath(folder, relative);
-  ModelCache::createDirectoryRobustly(destination.parent_path(), folder);
+  if (recoverBlockedPaths) {
+    ModelCache::createDirectoryRobustly(destination.parent_path(), folder);
+  } else {
+    fs::create_directories(destination.parent_path());
+  }
   return ModelCache::confinedPath(folder, relative);
 }
 
@@ -216,7 +221,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   for (int i = 0; i < count; ++i) {
     const RemoteFile& file = files[static_cast<size_t>(i)];
     cancel.checkCancelled();
-    fs::path destination = prepareDestination(folder, ModelCache::localRelativePath(file.path, subPath));
+    fs::path destination = prepareDestination(folder, ModelCache::localRelativePath(file.path, subPath), true);
     ByteCallback onBytes =
         progressHandler ? reporter.liveBytesCallback(doneBytes, totalBytes, i, count) : ByteCallback();
     auto outcome = FileDownloader::ensure(file, repo.remotePath(), destination, revision, true, config,
@@ -296,7 +301,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
       const RemoteFile& file = files[static_cast<size_t>(index)];
       try {
         group.checkCancelled();
-        fs::path destination = prepareDestination(to, file.path);
+        fs::path destination = prepareDestination(to, file.path, false);
         ByteCallback onBytes =
             file.size >= 1 && progressHandler ? progress.liveBytesCallback(index) : ByteCallback();
         auto outcome = FileDownloader::ensure(file, repo.remotePath(), destination, revision, false, config,

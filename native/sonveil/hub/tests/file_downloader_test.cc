@@ -190,6 +190,16 @@ TEST_F(FileDownloaderTest, PartialFileWithoutSidecarOrComplete) {
   EXPECT_EQ(readFile(dir / "m.bin"), content);
   EXPECT_FALSE(hub.requests().at(0).header("Range"));
 
+  // A sidecar that is not UTF-8 text counts as absent: the partial file goes, no range is sent.
+  hub.clearRequests();
+  hub.addFile(kRepo, "main", "u.bin", content);
+  writeFile(dir / "u.bin.partial", std::string(400, 'X'));
+  writeFile(dir / "u.bin.partial.etag", "\"v\xff\xfe\"");
+  EXPECT_EQ(ensure("u.bin", 1000), FileDownloader::Outcome::downloaded);
+  EXPECT_EQ(readFile(dir / "u.bin"), content);
+  EXPECT_FALSE(hub.requests().at(0).header("Range"));
+  EXPECT_FALSE(hub.requests().at(0).header("If-Range"));
+
   // A partial file of the full size with a sidecar completes without a request.
   hub.clearRequests();
   writeFile(dir / "n.bin.partial", content);

@@ -148,6 +148,10 @@ TEST_F(HFClientTest, NextPageURL) {
       {"<http://h/p1>; rel=\"prev\"", std::nullopt},
       {"<http://h/p1>; rel=\"prev\",", std::nullopt},
       {"<not a url>; rel=\"next\"", std::nullopt},
+      {"<>; rel=\"next\"", std::nullopt},
+      {"</p%zz>; rel=\"next\"", std::nullopt},
+      // Taken as written, not resolved against the request.
+      {"</api/models/o/m/tree/main?cursor=2>; rel=\"next\"", "/api/models/o/m/tree/main?cursor=2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HFClient::nextPageURL(responseWith(200, {{"Link", c.link}})), c.next) << c.link;

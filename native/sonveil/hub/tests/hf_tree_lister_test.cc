@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_test_support.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/testing/fake_hub.h"
@@ -141,6 +142,11 @@ TEST_F(TreeListerTest, Failures) {
 
   hub.script(root, Reply::json(200, "{not json"));
   EXPECT_ANY_THROW(list());
+
+  // A relative next link is not resolved: the listing fails rather than ending as if complete.
+  hub.script(root, Reply::withStatus(200, "[]", {{"Content-Type", "application/json"},
+                                                {"Link", "<" + root + "?cursor=2>; rel=\"next\""}}));
+  EXPECT_THROW(list(), platform::http::URLError);
 }
 
 TEST_F(TreeListerTest, OfflineModeMakesNoRequest) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "hub_test_support.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/testing/fake_hub.h"
 
@@ -247,6 +248,33 @@ TEST_F(ModelCacheTest, CompletenessAndLayoutChecks) {
   }
   EXPECT_TRUE(ModelCache::isMissingFile(std::make_exception_ptr(
       ModelFileError(ModelFileError::Code::noSuchFile, folder, "gone"))));
+}
+
+TEST_F(ModelCacheTest, IsMissingFileWalksDomainErrorsAndTheirUnderlyingErrors) {
+  using platform::http::DomainError;
+  auto domain = [](const std::string& d, long code, std::exception_ptr underlying = nullptr) {
+    return std::make_exception_ptr(DomainError(d, code, "x", std::move(underlying)));
+  };
+  const std::string cocoa = platform::http::kCocoaErrorDomain;
+  const std::string posix = platform::http::kPOSIXErrorDomain;
+  struct Case {
+    std::exception_ptr error;
+    bool missing;
+  };
+  const Case cases[] = {
+      {domain(cocoa, 4), true},
+      {domain(cocoa, 260), true},
+      {domain(posix, ENOENT), true},
+      {domain(cocoa, 259), false},
+      {domain(posix, EACCES), false},
+      {domain("HTTP", 404), false},
+      {domain("Other", 1, domain(cocoa, 260)), true},
+      {domain("Other", 1, domain("Other", 2, domain(posix, ENOENT))), true},
+      {domain("Other", 1, domain(cocoa, 513)), false},
+      {std::make_exception_ptr(std::runtime_error("no such file")), false},
+  };
+  int i = 0;
+  for (const auto& c : cases) EXPECT_EQ(ModelCache::isMissingFile(c.error), c.missing) << "case " << i++;
 }
 
 TEST_F(ModelCacheTest, UndersizedFilesAndPurge) {

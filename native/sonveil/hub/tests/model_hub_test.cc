@@ -268,6 +268,48 @@ TEST_F(ModelHubTest, SubdirectoryDownloadFetchesConcurrentlyAndSkips) {
   EXPECT_THROW(ModelHub::download(Repo::vad, "../voices", to, config), DownloadError);
 }
 
+TEST_F(ModelHubTest, SubdirectoryDownloadFailsOnAFileWhereAFolderMustBe) {
+  hub.addFile(kRepo, "main", "voices/deep/c.bin", "content");
+  fs::path to = root / "repo";
+  writeFile(to / "voices/deep", "a file, not a folder");
+  EXPECT_THROW(ModelHub::download(Repo::vad, "voices", to), fs::filesystem_error);
+  EXPECT_EQ(readFile(to / "voices/deep"), "a file, not a folder");
+  EXPECT_FALSE(contains(env.warnings("DownloadUtils"), "Removing file blocking directory creation"));
+  EXPECT_TRUE(hub.requestsTo(FakeHub::resolvePath(kRepo, "main", "voices/deep/c.bin")).empty());
+}
+
+TEST_F(ModelHubTest, FetchWithAuthReturnsAnyStatusAndSendsTheTokenAsIs) {
+  hub.addFile(kRepo, "main", "config.json", "{}");
+  std::string url = hub.baseURL() + FakeHub::resolvePath(kRepo, "main", "config.json");
+  struct Case {
+    std::optional<std::string> token;
+    std::optional<std::string> header;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{"", "Bearer "}, Case{"tok", "Bearer tok"}}) {
+    if (c.token) {
+      setenv("HF_TOKEN", c.token->c_str(), 1);
+    } else {
+      unsetenv("HF_TOKEN");
+    }
+    hub.clearRequests();
+    auto [body, response] = ModelHub::fetchWithAuth(url);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(body, "{}");
+    EXPECT_EQ(hub.requests().at(0).header("Authorization"), c.header);
+  }
+  unsetenv("HF_TOKEN");
+  auto [body, response] = ModelHub::fetchWithAuth(hub.baseURL() + "/missing");
+  EXPECT_EQ(response.status, 404);
+
+  HFClient::setOfflineMode(true);
+  try {
+    ModelHub::fetchWithAuth(url);
+    ADD_FAILURE();
+  } catch (const DownloadError& e) {
+    EXPECT_EQ(e.description(), "Sonveil offline mode: fetchWithAuth(" + url + ") blocked");
+  }
+}
+
 TEST_F(ModelHubTest, ClearCacheDeletesOnlyTheRowFolder) {
   writeFile(folder / "x.bin", "x");
   writeFile(models / "other" / "y.bin", "y");
