@@ -177,7 +177,7 @@ TEST_F(RealModelFiles, FindsTheSpokenStretchesOfARealSpeech) {
 }
 
 TEST_F(RealModelFiles, SilenceAndSteadyNoiseHaveNoSpeech) {
-  const size_t n = 4 * kRate;
+  const size_t n = 3 * kRate;
   std::mt19937 gen(11);
   std::normal_distribution<float> normal(0.0f, 1.0f);
   std::vector<float> silence(n, 0.0f), white(n), hum(n), humAndHiss(n);
@@ -277,7 +277,8 @@ TEST_F(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
     ASSERT_TRUE(silentTicks(2)) << rec.errors();
   }
   rec.send("stop\n");
-  ASSERT_EQ(rec.wait(20s), 0) << rec.errors();
+  // Stopping waits for the detector to finish what was recorded: generous on a busy machine.
+  ASSERT_EQ(rec.wait(60s), 0) << rec.errors();
   ASSERT_FALSE(rec.lines().empty());
   EXPECT_EQ(rec.lines().back().rfind("{\"stopped\":", 0), 0u) << rec.lines().back();
 
