@@ -10,7 +10,13 @@
 #include "meet/speech_engines.h"
 #include "platform/audio/audio_system_pulse.h"
 
+extern "C" void openblas_set_num_threads(int);
+
 int main(int argc, char** argv) {
+  // The models run many small products, one chunk at a time on each side: OpenBLAS's worker
+  // threads cost far more than they give there, and on a busy machine they make the detector
+  // fall behind the recording. One thread, unless the user chose otherwise.
+  if (!std::getenv("OPENBLAS_NUM_THREADS")) openblas_set_num_threads(1);
   orvik::meet::setAudioSystemFactory(
       [] { return std::shared_ptr<platform::audio::AudioSystem>(platform::audio::makePulseAudioSystem()); });
   orvik::meet::setSpeechEngines(orvik::meet::makePackageEngines());
