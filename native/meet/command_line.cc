@@ -1,6 +1,5 @@
 #include "meet/command_line.h"
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
 #include "platform/base/error.h"
+#include "sonveil/runtime/audio_file.h"
 
 namespace orvik::meet {
 namespace {
@@ -40,38 +40,27 @@ void fail(const std::string& message, int code) {
 }
 
 std::vector<float> samples(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) {
-    std::string why = sf_strerror(nullptr);
-    throw platform::Error(why, platform::caseForm("audioFileError", why));
-  }
+  // The package's file reader: its errors name the file, as "diarize" reports them too.
+  sonveil::AudioFile file(path);
   std::string name = std::filesystem::path(path).filename().string();
-  if (info.samplerate != 16000 || info.channels != 1) {
-    sf_close(file);
-    fail(name + ": not 16 kHz mono", 1);
-  }
+  const sonveil::AudioFormat& format = file.processingFormat();
+  if (format.sampleRate != 16000 || format.channelCount != 1) fail(name + ": not 16 kHz mono", 1);
   // The read buffer counts frames in 32 bits; a longer file cannot be held.
-  if (info.frames < 0 || info.frames > static_cast<sf_count_t>(UINT32_MAX)) {
-    sf_close(file);
-    fail("out of memory", 1);
-  }
+  if (file.length() > static_cast<int64_t>(UINT32_MAX)) fail("out of memory", 1);
   std::vector<float> out;
   try {
-    out.resize(static_cast<size_t>(info.frames));
+    out.reserve(static_cast<size_t>(file.length()));
   } catch (const std::bad_alloc&) {
-    sf_close(file);
     fail("out of memory", 1);
   }
-  sf_count_t read = sf_readf_float(file, out.data(), info.frames);
-  int err = sf_error(file);
-  if (err != SF_ERR_NO_ERROR) {
-    std::string why = sf_strerror(file);
-    sf_close(file);
-    throw platform::Error(why, platform::caseForm("audioFileError", why));
+  // Read in blocks so the file is held once, not once more in a decoding buffer.
+  sonveil::AudioPCMBuffer block(format, 1 << 16);
+  while (out.size() < static_cast<size_t>(file.length())) {
+    file.read(block, block.frameCapacity());
+    if (block.frameLength() == 0) break;
+    const float* data = block.floatChannelData(0);
+    out.insert(out.end(), data, data + block.frameLength());
   }
-  sf_close(file);
-  out.resize(static_cast<size_t>(read));
   return out;
 }
 

@@ -16,8 +16,8 @@ int runMain(const std::vector<std::string>& args);
 // Writes message + "\n" to standard error in one write and exits with `code`.
 [[noreturn]] void fail(const std::string& message, int code);
 
-// The samples of a whole 16 kHz mono audio file. Throws platform::Error when the file cannot be
-// opened or read; ends the process through fail() when it is not 16 kHz mono.
+// The samples of a whole 16 kHz mono audio file. Throws sonveil::AudioFileError when the file
+// cannot be opened or read; ends the process through fail() when it is not 16 kHz mono.
 std::vector<float> samples(const std::string& path);
 
 }  // namespace orvik::meet

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -126,7 +127,34 @@ TEST(Samples, ReadsSixteenKilohertzMono) {
   EXPECT_NEAR(s[0], 0.25f, 1e-4);
 }
 
-TEST(Samples, MissingFileThrows) { EXPECT_THROW(samples("/nonexistent/orvik.wav"), platform::Error); }
+TEST(Samples, UnreadableFilesThrowTheReadersErrorNamingTheFile) {
+  TempDir dir;
+  std::ofstream(dir.path / "junk.wav") << "not audio at all";
+  struct Case {
+    std::string path, description;
+  };
+  const std::vector<Case> cases{
+      {"/nonexistent/orvik.wav", "The audio file \"/nonexistent/orvik.wav\" couldn't be opened: no such file"},
+      {(dir.path / "junk.wav").string(),
+       "The audio file \"" + (dir.path / "junk.wav").string() + "\" couldn't be opened: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      samples(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.description().substr(0, c.description.size()), c.description) << c.path;
+    }
+  }
+}
+
+TEST(Samples, ReadsLongFilesWhole) {
+  TempDir dir;
+  // Longer than one read block.
+  auto s = samples(writeWav(dir.path / "long.wav", 16000, 1, 200000));
+  ASSERT_EQ(s.size(), 200000u);
+  EXPECT_NEAR(s.back(), 0.25f, 1e-4);
+}
 
 TEST(Samples, OtherFormatsEndTheProcess) {
   TempDir dir;

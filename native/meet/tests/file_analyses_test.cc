@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "meet/command_line.h"
+#include "meet/event_writer.h"
 #include "meet/speech_engines.h"
 #include "meet/tests/in_child.h"
 #include "platform/base/error.h"
@@ -126,7 +127,8 @@ TEST_F(Analyses, VadFailuresGoToStandardErrorWithExitCode1) {
       // The model loads before the file is read: its failure wins over a wrong format.
       {"model", "no model here", cd, "vad failed: no model here\n"},
       {"format", "", cd, "cd.wav: not 16 kHz mono\n"},
-      {"missing file", "", (dir.path / "none.wav").string(), "vad failed: "},
+      {"missing file", "", (dir.path / "none.wav").string(),
+       "vad failed: The audio file \"" + (dir.path / "none.wav").string() + "\" couldn't be opened: no such file\n"},
   };
   for (const auto& c : cases) {
     engines->segmenterFails = c.segmenterFails;
@@ -205,7 +207,9 @@ TEST_F(Analyses, VadStreamFailures) {
   // An unreadable file is an error line on standard output; a wrong format is plain text.
   r = run(engines, {"vadstream", (dir.path / "none.wav").string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  const std::string missing = (dir.path / "none.wav").string();
+  EXPECT_EQ(r.out,
+            json(Object{{"error", "The audio file \"" + missing + "\" couldn't be opened: no such file"}}) + "\n");
   std::string cd = writeWav(dir.path / "cd.wav", 44100, 100);
   r = run(engines, {"vadstream", cd});
   EXPECT_EQ(r.exitCode, 1);

@@ -116,6 +116,26 @@ TEST_F(ModelCommands, VadListsTheSpeechOfAFile) {
   EXPECT_TRUE(std::regex_match(r.err, std::regex("vad in [0-9]+\\.[0-9]s, 0 segments\n"))) << r.err;
 }
 
+TEST_F(ModelCommands, VadUsesTheRecordersSegmentationSettings) {
+  cacheVadModel();
+  // Whole 4096-sample chunks: 4 silent, 12 of tone, 8 silent, 1 of tone, 7 silent.
+  std::vector<float> audio;
+  const std::vector<std::pair<size_t, bool>> runs{{4, false}, {12, true}, {8, false}, {1, true}, {7, false}};
+  for (auto [count, tone] : runs) {
+    for (size_t i = 0; i < count * 4096; ++i) {
+      double wave = tone ? 0.4 * std::sin(2 * M_PI * 300 * static_cast<double>(i) / 16000) : 0.0;
+      audio.push_back(static_cast<float>(wave));
+    }
+  }
+  writeWav(home.path / "talk.wav", audio);
+
+  auto r = meet({"vad", (home.path / "talk.wav").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Speech 16384-65536 padded by 0.15 s (2400 samples); the one-chunk blip (0.256 s) is shorter
+  // than the 0.3 s minimum speech.
+  EXPECT_EQ(r.out, R"([{"end":4.246,"start":0.874}])");
+}
+
 TEST_F(ModelCommands, VadStreamWritesThePiecesOfARecording) {
   cacheVadModel();
   writeWav(home.path / "talk.wav", speechIn(1.0, 3.0, 2.0));
