@@ -51,6 +51,7 @@ class Child {
     close(out[1]);
     in_ = in[1];
     out_ = out[0];
+    reader_.reset(out_);
   }
   ~Child() {
     if (in_ >= 0) close(in_);
@@ -69,24 +70,7 @@ class Child {
     (void)written;
   }
   std::optional<std::string> line(std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string out = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return out;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd pfd{out_, POLLIN, 0};
-      if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      char chunk[1024];
-      ssize_t n = read(out_, chunk, sizeof(chunk));
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
+    return reader_.line(timeout);
   }
   std::optional<std::string> ask(const std::string& command) {
     send(command);
@@ -96,7 +80,7 @@ class Child {
  private:
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
-  std::string buffer_;
+  platform::testing::LineReader reader_;
 };
 
 struct Geometry {

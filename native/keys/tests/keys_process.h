@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/line_reader.h"
+
 namespace orvik::keys::testing {
 
 // Xvfb on a free display number it picks itself (-displayfd), so parallel tests never collide.
@@ -84,6 +86,7 @@ class KeysProcess {
     close(err[1]);
     in_ = in[1];
     out_ = out[0];
+    reader_.reset(out_);
     err_ = err[0];
     fcntl(err_, F_SETFL, O_NONBLOCK);
   }
@@ -109,24 +112,7 @@ class KeysProcess {
 
   // Next output line, or nullopt when none arrives in time (or output ended).
   std::optional<std::string> line(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string out = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return out;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd pfd{out_, POLLIN, 0};
-      if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      char chunk[4096];
-      ssize_t n = read(out_, chunk, sizeof(chunk));
-      if (n <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
+    return reader_.line(timeout);
   }
   std::optional<nlohmann::json> json(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     auto text = line(timeout);
@@ -163,7 +149,7 @@ class KeysProcess {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   bool exited_ = false;
-  std::string buffer_;
+  platform::testing::LineReader reader_;
 };
 
 }  // namespace orvik::keys::testing

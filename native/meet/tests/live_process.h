@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/line_reader.h"
+
 extern char** environ;
 
 namespace orvik::meet::testing {
@@ -51,6 +53,7 @@ class LiveProcess {
     close(err[1]);
     in_ = in[1];
     out_ = out[0];
+    reader_.reset(out_);
     err_ = err[0];
     fcntl(err_, F_SETFL, O_NONBLOCK);
   }
@@ -75,24 +78,9 @@ class LiveProcess {
   // The next whole line of standard output (without its line feed), or none after `timeout`
   // or at end of output.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-      auto nl = buffered_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffered_.substr(0, nl);
-        buffered_.erase(0, nl + 1);
-        lines_.push_back(line);
-        return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(out_, buf, sizeof buf);
-      if (n <= 0) return std::nullopt;
-      buffered_.append(buf, static_cast<size_t>(n));
-    }
+    auto line = reader_.line(timeout);
+    if (line) lines_.push_back(*line);
+    return line;
   }
 
   // Reads lines until one contains `needle`; returns it, or none.
@@ -141,7 +129,7 @@ class LiveProcess {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   bool exited_ = false;
-  std::string buffered_;
+  platform::testing::LineReader reader_;
   std::string err_text_;
   std::vector<std::string> lines_;
 };

@@ -131,6 +131,7 @@ PelkSession::PelkSession(const std::vector<std::string>& args, const std::string
   ::close(fromChild[1]);
   in_ = toChild[1];
   out_ = fromChild[0];
+  reader_.reset(out_);
   ::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -156,25 +157,10 @@ void PelkSession::send(const std::string& text) {
 }
 
 bool PelkSession::readLine(std::string& line, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (true) {
-    if (const size_t end = buffered_.find('\n'); end != std::string::npos) {
-      line = buffered_.substr(0, end);
-      buffered_.erase(0, end + 1);
-      return true;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{out_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    char chunk[4096];
-    const ssize_t n = ::read(out_, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    buffered_.append(chunk, static_cast<size_t>(n));
-  }
+  auto next = reader_.line(std::chrono::milliseconds(timeoutMs));
+  if (!next) return false;
+  line = std::move(*next);
+  return true;
 }
 
 int PelkSession::finish() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/line_reader.h"
+
 namespace pelk::testing {
 
 // A private temporary folder, removed with everything in it at the end of its scope.
@@ -49,7 +51,7 @@ class PelkSession {
   int pid_ = -1;
   int in_ = -1;
   int out_ = -1;
-  std::string buffered_;
+  platform::testing::LineReader reader_;
 };
 
 std::string base64(const std::string& bytes, bool padding = true);
