@@ -220,21 +220,25 @@ TEST(AudioConverterTest, EmptyAndTruncatedFiles) {
 // A reader whose read number `failAt` (1-based) fails.
 class FailingReader : public AudioFileReader {
  public:
-  FailingReader(int failAt, std::int64_t length) : failAt_(failAt), length_(length) {}
+  FailingReader(int failAt, std::int64_t length, double rate = 16000)
+      : format_(AudioFormat::standard(rate)), failAt_(failAt), length_(length) {}
   const AudioFormat& processingFormat() const override { return format_; }
   std::int64_t length() const override { return length_; }
   std::int64_t framePosition() const override { return position_; }
   void read(AudioPCMBuffer& buffer, std::uint32_t frames) override {
     if (++reads_ == failAt_) throw AudioFileError::readFailed("fake.wav", "disk error");
+    capacities_.push_back(buffer.frameCapacity());
     frames = std::min(frames, buffer.frameCapacity());
     for (std::uint32_t i = 0; i < frames; ++i) buffer.floatChannelData(0)[i] = 0.25f;
     buffer.setFrameLength(frames);
     position_ += frames;
   }
   int reads() const { return reads_; }
+  const std::vector<std::uint32_t>& capacities() const { return capacities_; }
 
  private:
-  AudioFormat format_ = AudioFormat::standard(16000);
+  AudioFormat format_;
+  std::vector<std::uint32_t> capacities_;
   int failAt_;
   std::int64_t length_;
   std::int64_t position_ = 0;
@@ -250,6 +254,24 @@ TEST(AudioConverterTest, ReadFailuresFirstBlockReportsLaterBlocksEndTheFile) {
   const auto out = converter.resampleAudioFile(fifth);
   EXPECT_EQ(out.size(), 4u * 16000u);
   EXPECT_EQ(fifth.reads(), 5);
+}
+
+TEST(AudioConverterTest, FilesAreReadInOneSecondBlocksOfAtLeast4096Frames) {
+  struct Case {
+    double rate;
+    std::int64_t length;
+    std::vector<std::uint32_t> blocks;
+  } cases[] = {
+      {44100, 100000, {44100, 44100, 11800}},
+      {44100.9, 44101, {44100, 1}},
+      {2000, 10000, {4096, 4096, 1808}},
+  };
+  for (const auto& c : cases) {
+    FailingReader reader(0, c.length, c.rate);
+    const auto out = AudioConverter(c.rate).resampleAudioFile(reader);
+    EXPECT_EQ(reader.capacities(), c.blocks) << c.rate;
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(c.length)) << c.rate;
+  }
 }
 
 TEST(AudioConverterTest, SampleBuffers) {
