@@ -1,5 +1,6 @@
 #include "sonveil/hub/model_names_synthesis.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
@@ -159,15 +160,38 @@ namespace {
 std::string checkedVariantFolder(std::string_view variant) {
   return checkedRelativePath(std::string(variant), variant);
 }
+
+// UTF-8 forms of the white space and line breaks trimmed from the value: tab to carriage
+// return, NEL, the Unicode space separators and the line and paragraph separators (a
+// no-break space pasted from a document is space too).
+constexpr std::array<std::string_view, 25> kUnicodeSpaces{
+    "\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00A0", "\u1680",
+    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
+    "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+
+std::string_view trimmedUnicodeSpace(std::string_view text) {
+  bool trimmed = true;
+  while (trimmed && !text.empty()) {
+    trimmed = false;
+    for (std::string_view space : kUnicodeSpaces) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        trimmed = true;
+      }
+      if (text.ends_with(space)) {
+        text.remove_suffix(space.size());
+        trimmed = true;
+      }
+    }
+  }
+  return text;
+}
 }  // namespace
 
 std::optional<std::string> variantOverride() {
   const char* raw = std::getenv(variantEnvironmentVariable);
   if (raw == nullptr) return std::nullopt;
-  std::string_view text(raw);
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  const std::string_view text = trimmedUnicodeSpace(raw);
   std::string lowered;
   lowered.reserve(text.size());
   for (char c : text) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

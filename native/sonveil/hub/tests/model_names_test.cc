@@ -560,6 +560,12 @@ TEST(ModelNamesSynthesisTest, LuxTtsVariantOverride) {
            {"cpu", std::nullopt, "gpu"},
            {"", std::nullopt, "gpu"},
            {"a ne", std::nullopt, "gpu"},
+           // Unicode white space and line breaks around the value are trimmed as well.
+           {"\u00A0ane\u2028", "ane", "ane"},
+           {"\u3000GPU\u0085", "gpu", "gpu"},
+           {"\v\fane\u2003", "ane", "ane"},
+           {"a\u00A0ne", std::nullopt, "gpu"},
+           {"\u200Bane", std::nullopt, "gpu"},  // a zero-width space is not white space
        }) {
     ScopedLuxVariant env(row.environment);
     EXPECT_EQ(L::variantOverride(), row.override) << (row.environment ? row.environment : "(unset)");
