@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -170,6 +171,12 @@ TEST_F(VadManagerTest, ScoresBuffersChunkByChunk) {
   exact.defaultThreshold = results[0].probability;
   VadManager atThreshold(exact, energyModel(dir_, {}, "again.mlmodelc"));
   EXPECT_TRUE(atThreshold.processChunk(std::span<const float>(samples).first(4096)).isVoiceActive);
+
+  // A NaN probability is never voice.
+  const VadResult nan = manager.processChunk(
+      std::vector<float>(4096, std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_TRUE(std::isnan(nan.probability));
+  EXPECT_FALSE(nan.isVoiceActive);
 }
 
 TEST_F(VadManagerTest, FindsOutputsByCaseInsensitiveContainment) {
