@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "platform/base/system_log.h"
 #include "platform/coreml/ml_model_error.h"
 #include "sonveil/vad/tests/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -140,6 +141,24 @@ TEST(FsmnVadModels, DownloadsIntoTheModelsFolder) {
   EXPECT_EQ(folder, data / "Sonveil/Models/fsmn-vad");
   EXPECT_THROW(FsmnVadModels::download(), platform::Error);  // nothing published yet
 
+  auto sink = std::make_shared<platform::CaptureLogSink>();
+  struct RestoreSink {
+    std::shared_ptr<platform::LogSink> previous;
+    ~RestoreSink() { platform::setLogSink(previous); }
+  } restore{platform::setLogSink(sink)};
+  auto logged = [&] {
+    std::vector<std::string> lines;
+    for (const auto& e : sink->entries()) {
+      if (e.category == "FsmnVadModels" && e.type == platform::LogType::info) {
+        lines.push_back(e.message);
+      }
+    }
+    sink->clear();
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  logged();
+
   testing::writeFsmnTestModels(data / "built");
   for (const char* name : {"FsmnVadPreprocessor.mlmodelc", "FsmnVad.mlmodelc"}) {
     testing::publishModelFolder(hub, "Kestrix/fsmn-vad-coreml", data / "built" / name, name);
@@ -148,11 +167,15 @@ TEST(FsmnVadModels, DownloadsIntoTheModelsFolder) {
   EXPECT_TRUE(FsmnVadModels::modelsExist(folder));
   const auto manager = FsmnVadManager::load();
   EXPECT_TRUE(manager->detect(std::vector<float>(16000, 0.0f)).empty());
+  EXPECT_EQ(logged(), (Lines{"Downloading FSMN-VAD models from HuggingFace...",
+                             "FSMN-VAD models already present at: " + folder.string(),
+                             "Loaded FSMN-VAD models"}));
 
   // Present: no request; forced: the folder is fetched again.
   hub.clearRequests();
   FsmnVadModels::download();
   EXPECT_TRUE(hub.requests().empty());
+  EXPECT_EQ(logged(), Lines{"FSMN-VAD models already present at: " + folder.string()});
   std::filesystem::remove(folder / "FsmnVad.mlmodelc" / "model.mil");
   FsmnVadModels::download(true);
   EXPECT_FALSE(hub.requests().empty());

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <regex>
 #include <thread>
 #include <vector>
 
+#include "platform/base/system_log.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names.h"
@@ -168,6 +171,12 @@ TEST_F(VadManagerTest, ScoresBuffersChunkByChunk) {
   exact.defaultThreshold = results[0].probability;
   VadManager atThreshold(exact, energyModel(dir_, {}, "again.mlmodelc"));
   EXPECT_TRUE(atThreshold.processChunk(std::span<const float>(samples).first(4096)).isVoiceActive);
+
+  // A NaN probability is never voice.
+  const VadResult nan = manager.processChunk(
+      std::vector<float>(4096, std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_TRUE(std::isnan(nan.probability));
+  EXPECT_FALSE(nan.isVoiceActive);
 }
 
 TEST_F(VadManagerTest, FindsOutputsByCaseInsensitiveContainment) {
@@ -256,6 +265,80 @@ TEST_F(VadManagerTest, DownloadsAndLoadsTheModelThroughTheRegistry) {
   testing::FakeHub emptyHub;
   testing::RegistryOnHub emptyRegistry(emptyHub);
   EXPECT_THROW(VadManager::create(VadConfig::defaultConfig(), dir_ / "other"), platform::Error);
+}
+
+// What the manager writes to the system log, in order, under its own category.
+TEST_F(VadManagerTest, LogsLoadingAndModelFailures) {
+  auto sink = std::make_shared<platform::CaptureLogSink>();
+  struct RestoreSink {
+    std::shared_ptr<platform::LogSink> previous;
+    ~RestoreSink() { platform::setLogSink(previous); }
+  } restore{platform::setLogSink(sink)};
+  auto logged = [&] {
+    std::vector<std::pair<platform::LogType, std::string>> lines;
+    for (const auto& e : sink->entries()) {
+      if (e.category == "VadManager") lines.emplace_back(e.type, e.message);
+    }
+    sink->clear();
+    return lines;
+  };
+  using Lines = std::vector<std::pair<platform::LogType, std::string>>;
+  const auto info = platform::LogType::info;
+  const auto error = platform::LogType::error;
+
+  { VadManager provided(VadConfig::defaultConfig(), energyModel(dir_)); }
+  EXPECT_EQ(logged(), (Lines{{info, "VAD initialized with provided model"}}));
+
+  EnergyVadModelOptions noHidden;
+  noHidden.hiddenOutput = "";
+  VadManager missing(VadConfig::defaultConfig(), energyModel(dir_, noHidden, "nohidden.mlmodelc"));
+  logged();
+  EXPECT_THROW(missing.processChunk(std::vector<float>(4096, 0.0f)), VadError);
+  EXPECT_EQ(logged(),
+            (Lines{{error, "No new hidden state output found"},
+                   {error, "Model processing failed: modelProcessingFailed(\"No new hidden state output\")"}}));
+
+  // A runtime failure is logged in its full form; the raised error carries its description.
+  coreml::testing::ModelBuilder b;
+  const auto audio = b.input("audio_input", coreml::DataType::Float32, {1, 100});
+  b.input("hidden_state", coreml::DataType::Float32, {1, 128});
+  b.input("cell_state", coreml::DataType::Float32, {1, 128});
+  b.output("vad_output", b.op("sigmoid", {{"x", audio}}));
+  b.write(dir_ / "wrong.mlmodelc");
+  VadManager wrong(VadConfig::defaultConfig(), coreml::MLModel::load(dir_ / "wrong.mlmodelc"));
+  logged();
+  std::string runtimeFullForm, runtimeDescription;
+  try {
+    coreml::MLModel::load(dir_ / "wrong.mlmodelc")
+        ->prediction(coreml::MLDictionaryFeatureProvider(
+            {{"audio_input", coreml::MLMultiArray::make({1, 4160}, coreml::DataType::Float32)},
+             {"hidden_state", coreml::MLMultiArray::make({1, 128}, coreml::DataType::Float32)},
+             {"cell_state", coreml::MLMultiArray::make({1, 128}, coreml::DataType::Float32)}}));
+    FAIL() << "expected the runtime to refuse";
+  } catch (const platform::Error& e) {
+    runtimeFullForm = e.fullForm();
+    runtimeDescription = e.description();
+  }
+  try {
+    wrong.processChunk(std::vector<float>(4096, 0.0f));
+    ADD_FAILURE() << "expected a failure";
+  } catch (const VadError& e) {
+    EXPECT_EQ(e.message(), runtimeDescription);
+  }
+  EXPECT_EQ(logged(), (Lines{{error, "Model processing failed: " + runtimeFullForm}}));
+
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
+  const std::string file(ModelNames::VAD::sileroVadFile);
+  testing::publishModelFolder(hub, "Kestrix/silero-vad-coreml",
+                              testing::writeEnergyVadModel(dir_ / "built" / file), file);
+  VadManager::create(VadConfig::defaultConfig(), dir_ / "base");
+  const Lines loading = logged();
+  ASSERT_EQ(loading.size(), 2u);
+  EXPECT_EQ(loading[0], (std::pair{info, std::string("VAD model loaded successfully")}));
+  EXPECT_EQ(loading[1].first, info);
+  EXPECT_TRUE(std::regex_match(loading[1].second, std::regex(R"(VAD system initialized in \d+\.\d\ds)")))
+      << loading[1].second;
 }
 
 // Two streams on one manager from two threads give what each gives alone.
