@@ -431,6 +431,9 @@ TEST_F(FileDownloaderTest, FetchData) {
   hub.script(empty, Reply::html(200), 1);
   EXPECT_EQ(downloadError([&] { FileDownloader::fetchData(hub.baseURL() + empty, "page", 1, 1); }).reason(),
             "server returned Content-Type: text/html; charset=utf-8");
+  hub.script(empty, Reply::withStatus(429, "", {{"Retry-After", "3"}}), 1);
+  EXPECT_EQ(downloadError([&] { FileDownloader::fetchData(hub.baseURL() + empty, "page", 1, 1); }).description(),
+            "Hugging Face rate limit encountered: Rate limited while fetching page (HTTP 429)");
   hub.script(empty, Reply::withStatus(502, "x"), 1);
   EXPECT_EQ(downloadError([&] { FileDownloader::fetchData(hub.baseURL() + empty, "page", 1, 1); }).kind(),
             DownloadError::Case::downloadFailed);
