@@ -6,8 +6,11 @@
 #   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
 #   Fake backends (*_fake.cc) go into <target>_fakes, a library only test targets link.
 #
-# orvik_tests(<target> [DEPS <libs...>] [LABELS <labels...>])
+# orvik_tests(<target> [DEPS <libs...>] [LABELS <label>] [DAEMON_SUITES <suites...>])
 #   Builds tests/*.cc into <target>_tests linked with GoogleTest and registers its cases with CTest.
+#   LABELS takes one label (the test properties can't carry a list).
+#   DAEMON_SUITES <suites...>: the GoogleTest suites that drive an outside daemon (PulseAudio, Xvfb,
+#   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
 
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
@@ -38,7 +41,7 @@ function(orvik_tests target)
   if(NOT ORVIK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS;DAEMON_SUITES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cc")
   if(NOT test_sources)
     return()
@@ -53,9 +56,20 @@ function(orvik_tests target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${target}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  if(ARG_DAEMON_SUITES)
+    list(TRANSFORM ARG_DAEMON_SUITES APPEND ".*" OUTPUT_VARIABLE daemon_patterns)
+    list(JOIN daemon_patterns ":" daemon_filter)
+    gtest_discover_tests(${target}_tests
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${daemon_filter}"
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${target}_tests
+      DISCOVERY_MODE PRE_TEST TEST_FILTER "${daemon_filter}"
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS daemon)
+  else()
+    gtest_discover_tests(${target}_tests
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
 
 # orvik_benchmark(<name> SOURCES <files...> DEPS <libs...>): a benchmark program, never a test.

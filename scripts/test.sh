@@ -6,5 +6,9 @@ bash scripts/setup.sh
 jobs="$(nproc)"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
-# Capture and X11 tests share the machine with everything else; one re-run absorbs a timing hiccup.
-ctest --preset release -j "$jobs" --timeout 600 --repeat until-pass:2
+# Logic tests run once. Tests that drive an outside daemon (PulseAudio, Xvfb, AT-SPI) share the
+# machine with everything else; only they get one re-run to absorb a timing hiccup.
+status=0
+ctest --preset release -j "$jobs" --timeout 600 -LE daemon || status=1
+ctest --preset release -j "$jobs" --timeout 600 -L daemon --repeat until-pass:2 || status=1
+exit "$status"

@@ -90,7 +90,7 @@ struct Geometry {
 };
 
 std::string scriptPath() {
-  return (std::filesystem::path(__FILE__).parent_path() / "gtk_target.py").string();
+  return std::string(ORVIK_SOURCE_DIR) + "/native/keys/tests/gtk_target.py";
 }
 
 // The toolkit's bridge offers a direct connection to the application, in its runtime folder;
