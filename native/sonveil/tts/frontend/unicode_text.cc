@@ -131,4 +131,35 @@ std::string trimmingWhiteSpace(std::string_view utf8) {
   return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
 }
 
+std::string validUtf8(std::string_view utf8) {
+  return isValidUtf8(utf8) ? std::string(utf8) : unicode::utf8(scalars(utf8));
+}
+
+bool isValidUtf8(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto len = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < len;) {
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string droppingLastCharacter(std::string_view utf8) {
+  std::vector<std::string> chars = characters(utf8);
+  if (!chars.empty()) chars.pop_back();
+  std::string out;
+  for (const auto& c : chars) out += c;
+  return out;
+}
+
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
 }  // namespace sonveil::unicode

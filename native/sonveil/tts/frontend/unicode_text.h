@@ -35,4 +35,14 @@ bool isDecimalNumeric(char32_t c); // Numeric_Type=Decimal
 // The text without White_Space scalars (spaces, tabs and line breaks) at either end.
 std::string trimmingWhiteSpace(std::string_view utf8);
 
+// The text with invalid sequences replaced by U+FFFD; whether there were none.
+std::string validUtf8(std::string_view utf8);
+bool isValidUtf8(std::string_view utf8);
+
+// The text without its last user-perceived character.
+std::string droppingLastCharacter(std::string_view utf8);
+
+// Every occurrence of `from` (non-empty) replaced, left to right.
+std::string replacingAll(std::string text, std::string_view from, std::string_view to);
+
 }  // namespace sonveil::unicode

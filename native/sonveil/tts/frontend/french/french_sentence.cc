@@ -277,22 +277,13 @@ Item wordItem(const std::vector<Token>& tokens, std::size_t k, const IsLexiconEn
   return {true, std::move(read.phonemes), std::move(base), read.hAspire, token.spaceBefore};
 }
 
-std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
-  std::size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string phonemize(std::string_view text, const IsLexiconEntry& isLexiconEntry, const Lookup& lookup) {
   std::string normalized = unicode::nfc(text);
-  normalized = replacingAll(std::move(normalized), "’", "'");
-  normalized = replacingAll(std::move(normalized), "«", "“");
-  normalized = replacingAll(std::move(normalized), "»", "”");
+  normalized = unicode::replacingAll(std::move(normalized), "’", "'");
+  normalized = unicode::replacingAll(std::move(normalized), "«", "“");
+  normalized = unicode::replacingAll(std::move(normalized), "»", "”");
   const std::vector<Token> tokens = tokenize(normalized);
 
   std::vector<Item> items;

@@ -53,15 +53,6 @@ bool endsWithAny(std::string_view s, std::initializer_list<std::string_view> suf
   return false;
 }
 
-// The text without its last user-perceived character.
-std::string droppingLastCharacter(std::string_view text) {
-  std::vector<std::string> chars = unicode::characters(text);
-  if (!chars.empty()) chars.pop_back();
-  std::string out;
-  for (const auto& c : chars) out += c;
-  return out;
-}
-
 // "[ôû][^aeiouyéèêàâîôû]*e?s?$" over the word's scalars.
 bool hasFinalLongCircumflex(std::u32string_view word) {
   constexpr std::u32string_view excluded = U"aeiouyéèêàâîôû";
@@ -139,7 +130,7 @@ std::string applyLiaison(std::string_view word, std::string_view phonemes) {
 
   if (c == "s" || c == "x" || c == "z") {
     if (f == U's' || f == U'z') {
-      if (w == "six" || w == "dix") return droppingLastCharacter(out) + "z";
+      if (w == "six" || w == "dix") return unicode::droppingLastCharacter(out) + "z";
       if (endsWith(w, "es")) return out + "z";
       return out;
     }
@@ -156,7 +147,7 @@ std::string applyLiaison(std::string_view word, std::string_view phonemes) {
     return out;
   }
   if (c == "f") {
-    return w == "neuf" && f == U'f' ? droppingLastCharacter(out) + "v" : out;
+    return w == "neuf" && f == U'f' ? unicode::droppingLastCharacter(out) + "v" : out;
   }
   if (c == "p") {
     return (w == "trop" || w == "beaucoup") && f != U'p' ? out + "p" : out;

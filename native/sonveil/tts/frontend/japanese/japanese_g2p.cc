@@ -1,7 +1,5 @@
 #include "sonveil/tts/frontend/japanese/japanese_g2p.h"
 
-#include <unicode/utf8.h>
-
 #include <system_error>
 
 #include "sonveil/runtime/tokenizer.h"
@@ -12,17 +10,6 @@
 
 namespace sonveil {
 namespace {
-
-bool isValidUtf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto len = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < len;) {
-    UChar32 c;
-    U8_NEXT(s, i, len, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 bool isLineBreak(char32_t c) {
   return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
@@ -57,7 +44,7 @@ std::shared_ptr<const JapaneseMecabDictionary> loadDictionary(const std::filesys
 JapaneseG2P::JapaneseG2P(const std::filesystem::path& directory) : tokenizer_(loadDictionary(directory)) {
   const std::filesystem::path file = directory / "ja_words.txt";
   const std::string text = readFileContents(file);
-  if (!isValidUtf8(text)) {
+  if (!unicode::isValidUtf8(text)) {
     throw std::system_error(std::make_error_code(std::errc::illegal_byte_sequence), "decode " + file.string());
   }
   dictionaryWords_ = wordSet(text);

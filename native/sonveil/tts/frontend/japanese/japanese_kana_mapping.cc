@@ -24,14 +24,6 @@ bool isMember(const std::vector<std::string>& set, const std::string& c) {
   return std::find(set.begin(), set.end(), c) != set.end();
 }
 
-std::string droppingLastCharacter(const std::string& text) {
-  std::vector<std::string> chars = unicode::characters(text);
-  if (!chars.empty()) chars.pop_back();
-  std::string out;
-  for (const auto& c : chars) out += c;
-  return out;
-}
-
 // The moraic nasal assimilates to the place of the next kana.
 std::string nasal(const std::optional<std::string>& next) {
   const std::string value = next ? valueOf(*next).value_or("") : "";
@@ -128,7 +120,7 @@ std::string singleMapping(const std::optional<std::string>& previous, const std:
     if (valueOf(current + *next)) return "";  // the combination is produced at the next kana
     if (isMember(sutegana(), *next)) {
       if (current == "っ") return "";
-      return droppingLastCharacter(valueOf(current).value_or("")) + valueOf(*next).value_or("");
+      return unicode::droppingLastCharacter(valueOf(current).value_or("")) + valueOf(*next).value_or("");
     }
   }
   if (isMember(sutegana(), current)) return "";

@@ -55,9 +55,7 @@ std::vector<Token> romajiTokens(const std::vector<Word>& words, const std::unord
     }
   }
   // A small tsu the kana rules left unmapped never reaches the output.
-  for (Token& t : tokens) {
-    for (std::size_t pos; (pos = t.surface.find("っ")) != std::string::npos;) t.surface.erase(pos, std::string("っ").size());
-  }
+  for (Token& t : tokens) t.surface = unicode::replacingAll(std::move(t.surface), "っ", "");
   return tokens;
 }
 
@@ -81,13 +79,6 @@ std::string removingSpacesAroundGlottalStop(const std::string& text) {
     if (keep) out += ' ';
   }
   return out;
-}
-
-std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) {
-    text.replace(pos, from.size(), to);
-  }
-  return text;
 }
 
 }  // namespace
@@ -118,8 +109,8 @@ std::string phonemize(std::string_view text, const JapaneseTokenizer& tokenizer,
     }
     start = end + 1;
   }
-  joined = replacingAll(std::move(joined), "(", "«");
-  joined = replacingAll(std::move(joined), ")", "»");
+  joined = unicode::replacingAll(std::move(joined), "(", "«");
+  joined = unicode::replacingAll(std::move(joined), ")", "»");
   return removingSpacesAroundGlottalStop(joined);
 }
 

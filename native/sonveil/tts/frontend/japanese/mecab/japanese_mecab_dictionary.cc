@@ -1,7 +1,6 @@
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 
-#include <unicode/utf8.h>
-
+#include "sonveil/tts/frontend/unicode_text.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
@@ -21,25 +20,6 @@ std::uint32_t u32(const std::uint8_t* p) {
 std::span<const std::uint8_t> bytesOf(const MappedFileData& file) { return {file.data(), file.size()}; }
 
 [[noreturn]] void fail(const std::string& message) { throw VorevoRevUvida::modelNotLoaded(message); }
-
-// UTF-8 with invalid sequences replaced by U+FFFD.
-std::string decodeUtf8(const std::uint8_t* data, std::size_t length) {
-  std::string out;
-  out.reserve(length);
-  const auto len = static_cast<std::int32_t>(length);
-  std::int32_t i = 0;
-  while (i < len) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(data, i, len, c);
-    if (c < 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(reinterpret_cast<const char*>(data + start), static_cast<std::size_t>(i - start));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -172,7 +152,8 @@ JapaneseMecabDictionary::Feature JapaneseMecabDictionary::Lexicon::feature(std::
   const std::uint8_t* end = data_.data() + featuresOffset_ + featuresLength_;
   const std::uint8_t* stop = begin;
   while (stop < end && *stop != 0) ++stop;
-  const std::string text = decodeUtf8(begin, static_cast<std::size_t>(stop - begin));
+  const std::string text = unicode::validUtf8(
+      std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
   std::string* fields[] = {&f.first, &f.second, &f.third};
   std::size_t start = 0;
   for (std::string* field : fields) {
@@ -196,7 +177,7 @@ JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& di
     const std::uint8_t* name = charData_->data() + 4 + kCategoryNameSize * k;
     std::size_t length = 0;
     while (length < kCategoryNameSize && name[length] != 0) ++length;
-    categoryNames_.push_back(decodeUtf8(name, length));
+    categoryNames_.push_back(unicode::validUtf8(std::string_view(reinterpret_cast<const char*>(name), length)));
   }
   charMapOffset_ = 4 + kCategoryNameSize * n;
 

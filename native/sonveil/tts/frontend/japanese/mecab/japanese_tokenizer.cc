@@ -52,12 +52,6 @@ std::vector<Scalar> scalarsOf(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string decoded(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (const Scalar& s : scalarsOf(bytes)) unicode::appendUtf8(out, s.value);
-  return out;
-}
-
 }  // namespace
 
 std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_view text) const {
@@ -156,7 +150,7 @@ std::vector<JapaneseTokenizer::Word> JapaneseTokenizer::tokenize(std::string_vie
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const Node& node = **it;
     Word w;
-    w.surface = decoded(bytes.subspan(node.start, node.end - node.start));
+    w.surface = unicode::validUtf8(text.substr(node.start, node.end - node.start));
     if (!node.isUnknown) {
       const auto feature = dict.system().feature(node.featureOffset);
       w.pron = feature.second;
