@@ -23,6 +23,8 @@ PACKAGES=(
   python3-gi gir1.2-gtk-3.0
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
+  # MeCab's indexer compiles the Japanese test dictionary; the full dictionary for the benchmark
+  mecab-utils mecab-ipadic-utf8
 )
 
 missing=()

@@ -1,0 +1,210 @@
+#include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
+
+#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+
+namespace sonveil {
+namespace {
+
+constexpr std::size_t kHeaderSize = 72;
+constexpr std::uint32_t kVersion = 102;
+constexpr std::size_t kCharRecords = 0xFFFF;  // U+0000 ... U+FFFE
+constexpr std::size_t kCategoryNameSize = 32;
+
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::span<const std::uint8_t> bytesOf(const MappedFileData& file) { return {file.data(), file.size()}; }
+
+[[noreturn]] void fail(const std::string& message) { throw VorevoRevUvida::modelNotLoaded(message); }
+
+}  // namespace
+
+void JapaneseMecabDictionary::validateLexicon(std::span<const std::uint8_t> bytes, const std::string& name) {
+  if (bytes.size() < kHeaderSize) fail("MeCab dictionary " + name + " is truncated");
+  const std::uint8_t* p = bytes.data();
+  const std::uint32_t version = u32(p + 4);
+  if (version != kVersion) {
+    fail("MeCab dictionary " + name + " has version " + std::to_string(version) + ", expected 102");
+  }
+  for (std::size_t offset : {12, 16, 20, 24, 28, 32}) {
+    if (u32(p + offset) == 0) fail("MeCab dictionary " + name + " has an empty section");
+  }
+  const std::uint64_t d = u32(p + 24);
+  const std::uint64_t t = u32(p + 28);
+  const std::uint64_t f = u32(p + 32);
+  if (d % 8 != 0 || t % 16 != 0) fail("MeCab dictionary " + name + " has an empty section");
+  const std::uint64_t expected = kHeaderSize + d + t + f;
+  if (bytes.size() != expected) {
+    fail("MeCab dictionary " + name + " is " + std::to_string(bytes.size()) + " bytes, header implies " +
+         std::to_string(expected));
+  }
+}
+
+void JapaneseMecabDictionary::validateCharCategories(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4) fail("MeCab char.bin is truncated");
+  const std::uint64_t n = u32(bytes.data());
+  if (n == 0 || bytes.size() != kCategoryNameSize * n + 4 + 4 * kCharRecords) {
+    fail("MeCab char.bin is " + std::to_string(bytes.size()) + " bytes with " + std::to_string(n) + " categories");
+  }
+}
+
+void JapaneseMecabDictionary::validateConnectionMatrix(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4) fail("MeCab matrix.bin is truncated");
+  const std::uint64_t l = u16(bytes.data());
+  const std::uint64_t r = u16(bytes.data() + 2);
+  if (l == 0 || r == 0 || bytes.size() != 2 * l * r + 4) {
+    fail("MeCab matrix.bin is " + std::to_string(bytes.size()) + " bytes for " + std::to_string(l) + "\u00D7" +
+         std::to_string(r) + " contexts");
+  }
+}
+
+void JapaneseMecabDictionary::validateAsset(const std::string& name, const std::filesystem::path& file) {
+  const MappedFileData data(file);
+  const auto bytes = bytesOf(data);
+  if (name == "sys.dic" || name == "unk.dic") {
+    validateLexicon(bytes, name);
+  } else if (name == "char.bin") {
+    validateCharCategories(bytes);
+  } else if (name == "matrix.bin") {
+    validateConnectionMatrix(bytes);
+  } else if (bytes.empty()) {
+    fail("Japanese G2P asset " + name + " is empty");
+  }
+}
+
+JapaneseMecabDictionary::Lexicon::Lexicon(const std::filesystem::path& file) : data_(file) {
+  validateLexicon(bytesOf(data_), file.filename().string());
+  const std::uint8_t* p = data_.data();
+  const std::int64_t d = u32(p + 24);
+  const std::int64_t t = u32(p + 28);
+  leftSize_ = u32(p + 16);
+  rightSize_ = u32(p + 20);
+  dartsUnits_ = d / 8;
+  tokensOffset_ = static_cast<std::int64_t>(kHeaderSize) + d;
+  tokenCount_ = t / 16;
+  featuresOffset_ = tokensOffset_ + t;
+  featuresLength_ = u32(p + 32);
+}
+
+JapaneseMecabDictionary::Lexicon::Unit JapaneseMecabDictionary::Lexicon::unit(std::int64_t index) const {
+  const std::uint8_t* p = data_.data() + kHeaderSize + 8 * static_cast<std::size_t>(index);
+  return {static_cast<std::int32_t>(u32(p)), u32(p + 4)};
+}
+
+void JapaneseMecabDictionary::Lexicon::addLeaf(std::vector<Match>& out, std::int64_t b, std::int64_t length) const {
+  if (b < 0 || b >= dartsUnits_) return;
+  const Unit u = unit(b);
+  if (u.check == static_cast<std::uint32_t>(b) && u.base < 0) {
+    out.push_back({-static_cast<std::int64_t>(u.base) - 1, length});
+  }
+}
+
+std::vector<JapaneseMecabDictionary::Lexicon::Match> JapaneseMecabDictionary::Lexicon::commonPrefixSearch(
+    std::span<const std::uint8_t> key, std::size_t from) const {
+  std::vector<Match> out;
+  if (dartsUnits_ == 0) return out;
+  std::int64_t b = unit(0).base;
+  const std::size_t n = key.size();
+  for (std::size_t i = from; i < n; ++i) {
+    addLeaf(out, b, static_cast<std::int64_t>(i - from));
+    const std::int64_t next = b + key[i];
+    const std::int64_t p = next + 1;
+    // A damaged array can lead anywhere: every index is checked and the search just ends.
+    if (next < -1 || p >= dartsUnits_) return out;
+    const Unit u = unit(p);
+    if (u.check != static_cast<std::uint32_t>(b)) return out;
+    b = u.base;
+  }
+  addLeaf(out, b, static_cast<std::int64_t>(n > from ? n - from : 0));
+  return out;
+}
+
+std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::entries(
+    std::span<const std::uint8_t> key, std::size_t from) const {
+  std::vector<Entry> out;
+  for (const Match& m : commonPrefixSearch(key, from)) {
+    const std::int64_t first = m.value >> 8;
+    const std::int64_t count = m.value & 0xFF;
+    for (std::int64_t t = first; t < first + count; ++t) {
+      if (t < 0 || t >= tokenCount_) continue;
+      const std::uint8_t* p = data_.data() + tokensOffset_ + 16 * t;
+      out.push_back({m.length, u16(p), u16(p + 2), static_cast<std::int16_t>(u16(p + 6)), u32(p + 8)});
+    }
+  }
+  return out;
+}
+
+std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::entries(std::string_view exactKey) const {
+  const std::span<const std::uint8_t> key(reinterpret_cast<const std::uint8_t*>(exactKey.data()), exactKey.size());
+  std::vector<Entry> all = entries(key, 0);
+  std::erase_if(all, [&](const Entry& e) { return e.byteLength != static_cast<std::int64_t>(exactKey.size()); });
+  return all;
+}
+
+JapaneseMecabDictionary::Feature JapaneseMecabDictionary::Lexicon::feature(std::int64_t featureOffset) const {
+  Feature f;
+  if (featureOffset < 0 || featureOffset >= featuresLength_) return f;
+  const std::uint8_t* begin = data_.data() + featuresOffset_ + featureOffset;
+  const std::uint8_t* end = data_.data() + featuresOffset_ + featuresLength_;
+  const std::uint8_t* stop = begin;
+  while (stop < end && *stop != 0) ++stop;
+  const std::string text = unicode::validUtf8(
+      std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
+  std::string* fields[] = {&f.first, &f.second, &f.third};
+  std::size_t start = 0;
+  for (std::string* field : fields) {
+    if (start > text.size()) break;
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    std::string value = text.substr(start, comma - start);
+    if (value != "*") *field = std::move(value);
+    start = comma + 1;
+  }
+  return f;
+}
+
+JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& directory) {
+  system_ = std::make_unique<Lexicon>(directory / "sys.dic");
+  unknown_ = std::make_unique<Lexicon>(directory / "unk.dic");
+
+  charData_ = std::make_unique<MappedFileData>(directory / "char.bin");
+  validateCharCategories(bytesOf(*charData_));
+  const std::uint32_t n = u32(charData_->data());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint8_t* name = charData_->data() + 4 + kCategoryNameSize * k;
+    std::size_t length = 0;
+    while (length < kCategoryNameSize && name[length] != 0) ++length;
+    categoryNames_.push_back(unicode::validUtf8(std::string_view(reinterpret_cast<const char*>(name), length)));
+  }
+  charMapOffset_ = 4 + kCategoryNameSize * n;
+
+  matrix_ = std::make_unique<MappedFileData>(directory / "matrix.bin");
+  validateConnectionMatrix(bytesOf(*matrix_));
+  leftSize_ = u16(matrix_->data());
+  rightSize_ = u16(matrix_->data() + 2);
+
+  for (const Lexicon* lexicon : {system_.get(), unknown_.get()}) {
+    if (lexicon->leftSize() != leftSize_ || lexicon->rightSize() != rightSize_) {
+      fail("MeCab dictionary contexts " + std::to_string(lexicon->leftSize()) + "\u00D7" +
+           std::to_string(lexicon->rightSize()) + " do not match matrix.bin " + std::to_string(leftSize_) + "\u00D7" +
+           std::to_string(rightSize_));
+    }
+  }
+}
+
+JapaneseMecabDictionary::CharInfo JapaneseMecabDictionary::charInfo(char32_t scalar) const {
+  const std::size_t index = scalar < 0xFFFF ? scalar : 0;
+  const std::uint32_t v = u32(charData_->data() + charMapOffset_ + 4 * index);
+  return {v & 0x3FFFFu, (v >> 18) & 0xFFu, (v >> 26) & 0xFu, ((v >> 30) & 1u) != 0, (v >> 31) != 0};
+}
+
+std::int64_t JapaneseMecabDictionary::connectionCost(std::int64_t previousRightID, std::int64_t nextLeftID) const {
+  if (previousRightID < 0 || nextLeftID < 0 || previousRightID >= leftSize_ || nextLeftID >= rightSize_) return 0;
+  const std::uint8_t* p = matrix_->data() + 4 + 2 * (previousRightID + nextLeftID * leftSize_);
+  return static_cast<std::int16_t>(u16(p));
+}
+
+}  // namespace sonveil

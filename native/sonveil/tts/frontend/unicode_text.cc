@@ -1,0 +1,165 @@
+#include "sonveil/tts/frontend/unicode_text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace sonveil::unicode {
+namespace {
+
+icu::UnicodeString toIcu(std::string_view utf8) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+}
+
+std::string fromIcu(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+std::string normalized(std::string_view utf8, const icu::Normalizer2* (*instance)(UErrorCode&)) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = instance(status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU normalizer unavailable");
+  icu::UnicodeString out = n->normalize(toIcu(utf8), status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
+  return fromIcu(out);
+}
+
+}  // namespace
+
+std::u32string scalars(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto len = static_cast<int32_t>(utf8.size());
+  int32_t i = 0;
+  while (i < len) {
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+std::size_t scalarCount(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto len = static_cast<int32_t>(utf8.size());
+  std::size_t n = 0;
+  int32_t i = 0;
+  while (i < len) {
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    ++n;
+  }
+  return n;
+}
+
+void appendUtf8(std::string& out, char32_t scalar) {
+  uint8_t buf[4];
+  int32_t n = 0;
+  UBool error = false;
+  U8_APPEND(buf, n, 4, static_cast<UChar32>(scalar), error);
+  if (error) {
+    out += "\xEF\xBF\xBD";
+    return;
+  }
+  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+}
+
+std::string utf8(std::u32string_view scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (char32_t c : scalars) appendUtf8(out, c);
+  return out;
+}
+
+std::vector<std::string> characters(std::string_view utf8) {
+  std::vector<std::string> out;
+  if (utf8.empty()) return out;
+  const icu::UnicodeString text = toIcu(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+  it->setText(text);
+  int32_t start = it->first();
+  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    out.push_back(fromIcu(text.tempSubStringBetween(start, end)));
+  }
+  return out;
+}
+
+std::string lowercased(std::string_view utf8) {
+  icu::UnicodeString s = toIcu(utf8);
+  s.toLower(icu::Locale::getRoot());
+  return fromIcu(s);
+}
+
+std::string uppercased(std::string_view utf8) {
+  icu::UnicodeString s = toIcu(utf8);
+  s.toUpper(icu::Locale::getRoot());
+  return fromIcu(s);
+}
+
+std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
+std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
+
+bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool isLetter(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0; }
+
+bool isNumber(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0; }
+
+bool isDecimalNumeric(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) == U_NT_DECIMAL;
+}
+
+std::string trimmingWhiteSpace(std::string_view utf8) {
+  const std::u32string s = scalars(utf8);
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  while (begin < end && isWhiteSpace(s[begin])) ++begin;
+  while (end > begin && isWhiteSpace(s[end - 1])) --end;
+  if (begin == 0 && end == s.size()) return std::string(utf8);
+  return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
+}
+
+std::string validUtf8(std::string_view utf8) {
+  return isValidUtf8(utf8) ? std::string(utf8) : unicode::utf8(scalars(utf8));
+}
+
+bool isValidUtf8(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto len = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < len;) {
+    UChar32 c;
+    U8_NEXT(s, i, len, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string droppingLastCharacter(std::string_view utf8) {
+  std::vector<std::string> chars = characters(utf8);
+  if (!chars.empty()) chars.pop_back();
+  std::string out;
+  for (const auto& c : chars) out += c;
+  return out;
+}
+
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace sonveil::unicode

@@ -1,0 +1,99 @@
+#include "sonveil/tts/kokoro/variants/devezi_rir_variant.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
+
+namespace sonveil {
+namespace {
+
+TEST(DeveziRirVariantTest, RawValuesAreExact) {
+  std::vector<std::string> raws;
+  for (DeveziRirVariant v : DeveziRirVariant::allCases()) {
+    raws.emplace_back(v.rawValue());
+    EXPECT_EQ(DeveziRirVariant::fromRawValue(v.rawValue()), v);
+  }
+  EXPECT_EQ(raws, (std::vector<std::string>{"english", "mandarin", "japanese", "spanish", "french"}));
+  for (const char* bad : {"English", "zh", "ja", "", "french "}) {
+    EXPECT_FALSE(DeveziRirVariant::fromRawValue(bad).has_value()) << bad;
+  }
+  EXPECT_EQ(DeveziRirVersion::fromRawValue("v3"), DeveziRirVersion::v3);
+  EXPECT_EQ(DeveziRirVersion::fromRawValue("legacy"), DeveziRirVersion::legacy);
+  EXPECT_FALSE(DeveziRirVersion::fromRawValue("V3").has_value());
+  EXPECT_EQ(DeveziRirVersion::allCases().front(), DeveziRirVersion::legacy);
+}
+
+TEST(DeveziRirVariantTest, RepositoriesAndVoiceFolders) {
+  const Repo english = DeveziRirVariant(DeveziRirVariant::english).repo();
+  EXPECT_EQ(english, Repo::deveziRir);
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::spanish).repo(), english);
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::french).repo(), english);
+  const Repo mandarin = DeveziRirVariant(DeveziRirVariant::mandarin).repo();
+  const Repo japanese = DeveziRirVariant(DeveziRirVariant::japanese).repo();
+  EXPECT_NE(mandarin, english);
+  EXPECT_NE(japanese, english);
+  EXPECT_NE(mandarin, japanese);
+  for (DeveziRirVariant v : DeveziRirVariant::allCases()) {
+    EXPECT_EQ(v.useVoicesSubdir(), v == DeveziRirVariant::mandarin || v == DeveziRirVariant::japanese);
+  }
+}
+
+TEST(DeveziRirVariantTest, ConstantsHangTogether) {
+  using K = DeveziRirConstants;
+  EXPECT_EQ(K::maxPhonemeLength + 2, K::maxInputTokens);
+  EXPECT_EQ(K::voicePackRows, K::maxPhonemeLength);
+  EXPECT_EQ(K::g2pRemoteRepo(), "Kestrix/kokoro-82m-coreml");
+  EXPECT_EQ(K::g2pRemoteSubdir(), "ANE-zh/assets");
+  EXPECT_EQ(K::g2pwRemoteSubdir(), "ANE-zh/g2pw");
+  EXPECT_EQ(K::japaneseG2PRemoteSubdir(), "ANE-ja/assets");
+  // The hub's required-file name of the polyphone model agrees with the local layout.
+  EXPECT_EQ(std::string(K::g2pwSubdir) + "/" + std::string(K::g2pwModelBundle), ModelNames::DeveziRir::g2pwModelZh);
+  EXPECT_EQ(K::japaneseG2PFiles(),
+            (std::vector<std::string>{"sys.dic", "unk.dic", "char.bin", "matrix.bin", "ja_words.txt"}));
+}
+
+TEST(DeveziRirVariantTest, DefaultAndKnownVoices) {
+  const auto has = [](const std::vector<std::string>& list, std::string_view id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  for (DeveziRirVariant v : DeveziRirVariant::allCases()) {
+    const auto& voices = v.knownVoices();
+    EXPECT_TRUE(std::is_sorted(voices.begin(), voices.end())) << v.rawValue();
+    if (!v.defaultVoice().empty()) {
+      EXPECT_TRUE(has(voices, v.defaultVoice())) << v.rawValue();
+    }
+  }
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::english).defaultVoice(), "af_heart");
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::japanese).defaultVoice(), "jf_alpha");
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::french).defaultVoice(), "ff_siwis");
+  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::mandarin).defaultVoice(), "zf_001");
+  for (const char* id : {"af_heart", "ff_siwis", "jf_alpha"}) {
+    EXPECT_TRUE(has(DeveziRirConstants::englishVoices(), id)) << id;
+  }
+  EXPECT_EQ(DeveziRirConstants::frenchVoices(), std::vector<std::string>{"ff_siwis"});
+
+  // The numbered Mandarin voices: every number once, 55 female and 45 male.
+  const auto& zh = DeveziRirConstants::mandarinVoices();
+  int female = 0;
+  int male = 0;
+  for (int n = 1; n <= 100; ++n) {
+    char num[4];
+    std::snprintf(num, sizeof num, "%03d", n);
+    const bool f = has(zh, std::string("zf_") + num);
+    const bool m = has(zh, std::string("zm_") + num);
+    EXPECT_NE(f, m) << n;
+    female += f;
+    male += m;
+  }
+  EXPECT_EQ(female, 55);
+  EXPECT_EQ(male, 45);
+  for (const char* id : {"zf_008", "zf_017", "zf_060", "zf_099", "zm_009", "zm_020", "zm_100"}) {
+    EXPECT_TRUE(has(zh, id)) << id;
+  }
+}
+
+}  // namespace
+}  // namespace sonveil
