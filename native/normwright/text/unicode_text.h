@@ -63,4 +63,12 @@ std::string remove_char(std::string_view text, char c);
 
 std::string join(const std::vector<std::string>& words, std::string_view separator);
 
+// The parts written one after another.
+template <typename... Parts>
+std::string concat(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 }  // namespace normwright::text

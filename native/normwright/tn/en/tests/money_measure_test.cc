@@ -2,7 +2,7 @@
 
 #include "normwright/tn/en/measure.h"
 #include "normwright/tn/en/money.h"
-#include "normwright/tn/en/tests/class_table.h"
+#include "normwright/text/testing/class_table.h"
 
 namespace normwright::tn::en {
 namespace {

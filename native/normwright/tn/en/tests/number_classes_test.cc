@@ -4,7 +4,7 @@
 #include "normwright/tn/en/fraction.h"
 #include "normwright/tn/en/ordinal.h"
 #include "normwright/tn/en/roman.h"
-#include "normwright/tn/en/tests/class_table.h"
+#include "normwright/text/testing/class_table.h"
 
 namespace normwright::tn::en {
 namespace {

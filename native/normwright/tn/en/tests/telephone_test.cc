@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "normwright/tn/en/tests/class_table.h"
+#include "normwright/text/testing/class_table.h"
 
 namespace normwright::tn::en {
 namespace {
