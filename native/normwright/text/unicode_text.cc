@@ -148,6 +148,24 @@ std::string to_lower_full(std::string_view text) {
   return out;
 }
 
+MappedLower to_lower_mapped(std::string_view text) {
+  MappedLower out;
+  out.lower.reserve(text.size());
+  out.source.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = decode_at(text, pos);
+    const std::size_t before = out.lower.size();
+    if (cp.value < 0x80) {
+      out.lower.push_back(ascii_lower(static_cast<char>(cp.value)));
+    } else {
+      out.lower += to_lower_full(text.substr(pos, cp.length));
+    }
+    out.source.insert(out.source.end(), out.lower.size() - before, {pos, pos + cp.length});
+    pos += cp.length;
+  }
+  return out;
+}
+
 bool all_ascii_digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {

@@ -41,6 +41,19 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 // Full Unicode lower-casing in the root locale ("İ" becomes "i̇", "ẞ" becomes "ß").
 std::string to_lower_full(std::string_view text);
 
+// Full lower-casing with a map back to the original: `source[i]` is the byte range of the
+// original character that gave byte i of `lower`. Lower-casing may change byte lengths, so a
+// position found in the lower-cased text is mapped through this before cutting the original.
+struct MappedLower {
+  struct Range {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::string lower;
+  std::vector<Range> source;
+};
+MappedLower to_lower_mapped(std::string_view text);
+
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool is_ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
