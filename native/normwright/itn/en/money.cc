@@ -31,6 +31,12 @@ std::optional<std::string> point_amount(std::string_view amount) {
   return *whole + "." + *digits;
 }
 
+// The amount before a scale word: a point form or a whole number.
+std::optional<std::string> scaled_amount(std::string_view amount) {
+  if (amount.find(" point ") != std::string_view::npos) return point_amount(amount);
+  return printable_i64(words_to_number(amount));
+}
+
 // "$" + dollars + "." + cents with at least two digits.
 std::optional<std::string> dollars_and_cents(std::string_view dollars, std::string_view cents) {
   const auto whole = printable_i64(words_to_number(dollars));
@@ -54,14 +60,9 @@ std::optional<std::string> scaled_currency(std::string_view text) {
   for (std::string_view scale : kScales) {
     const std::string suffix = text::concat(" ", scale, " yuan");
     if (!text.ends_with(suffix)) continue;
-    const std::string_view amount = before_suffix(text, suffix);
-    std::optional<std::string> number;
-    if (amount.find(" point ") != std::string_view::npos) {
-      number = point_amount(amount);
-    } else {
-      number = printable_i64(words_to_number(amount));
+    if (auto number = scaled_amount(before_suffix(text, suffix))) {
+      return text::concat(*number, " ", scale, " yuan");
     }
-    if (number) return *number + " " + std::string(scale) + " yuan";
   }
   return std::nullopt;
 }
@@ -70,13 +71,7 @@ std::optional<std::string> scaled_dollars(std::string_view text, std::string_vie
   for (std::string_view scale : kScales) {
     const std::string suffix = text::concat(" ", scale, " dollars");
     if (!text.ends_with(suffix)) continue;
-    const std::string_view amount = before_suffix(text, suffix);
-    std::optional<std::string> number;
-    if (amount.find(" point ") != std::string_view::npos) {
-      number = point_amount(amount);
-    } else {
-      number = printable_i64(words_to_number(amount));
-    }
+    const auto number = scaled_amount(before_suffix(text, suffix));
     if (!number) continue;
     const std::string tail = caller_case_tail(caller_text, suffix);
     return "$" + *number + " " + tail.substr(1, scale.size());

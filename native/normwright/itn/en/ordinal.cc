@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/itn/en/cardinal.h"
+#include "normwright/text/ordinal_suffix.h"
 #include "normwright/text/unicode_text.h"
 
 namespace normwright::itn::en {
@@ -34,17 +35,6 @@ const std::unordered_map<std::string_view, OrdinalWord>& ORDINAL_WORDS() {
 }
 
 }  // namespace
-
-std::string_view ordinal_suffix(std::int64_t value) {
-  const std::int64_t last_two = value % 100;
-  if (last_two == 11 || last_two == 12 || last_two == 13) return "th";
-  switch (value % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-  }
-}
 
 namespace ordinal {
 
@@ -79,7 +69,7 @@ std::optional<std::string> parse(std::string_view input) {
       if (__builtin_add_overflow(*t, last.value, &value)) return std::nullopt;
     }
   }
-  return std::to_string(value) + std::string(ordinal_suffix(value));
+  return std::to_string(value) + std::string(text::ordinal_suffix(value));
 }
 
 }  // namespace ordinal

@@ -58,6 +58,13 @@ std::string join_words(const std::vector<std::string_view>& words, std::size_t s
   return out;
 }
 
+// "double five" "55", "double twenty" "2020": the next word's digits twice.
+std::optional<std::string> doubled(std::string_view next) {
+  if (const auto digit = word_to_digit(next)) return repeated(std::string(1, *digit), 2);
+  if (const auto number = words_to_number(next)) return repeated(text::to_decimal(*number), 2);
+  return std::nullopt;
+}
+
 // The digits of one piece of a dotted number: like the digit reader, without "triple", and a
 // pair that reads is always taken as a pair.
 std::string dotted_piece_digits(std::string_view piece) {
@@ -66,13 +73,8 @@ std::string dotted_piece_digits(std::string_view piece) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const bool has_next = i + 1 < words.size();
     if (words[i] == "double" && has_next) {
-      if (const auto digit = word_to_digit(words[i + 1])) {
-        digits += repeated(std::string(1, *digit), 2);
-        ++i;
-        continue;
-      }
-      if (const auto number = words_to_number(words[i + 1])) {
-        digits += repeated(text::to_decimal(*number), 2);
+      if (auto twice = doubled(words[i + 1])) {
+        digits += *twice;
         ++i;
         continue;
       }
@@ -243,13 +245,8 @@ std::optional<std::string> parse_digit_sequence_with_double(std::string_view tex
   for (std::size_t i = 0; i < words.size(); ++i) {
     const bool has_next = i + 1 < words.size();
     if (words[i] == "double" && has_next) {
-      if (const auto digit = word_to_digit(words[i + 1])) {
-        digits += repeated(std::string(1, *digit), 2);
-        ++i;
-        continue;
-      }
-      if (const auto number = words_to_number(words[i + 1])) {
-        digits += repeated(text::to_decimal(*number), 2);
+      if (auto twice = doubled(words[i + 1])) {
+        digits += *twice;
         ++i;
         continue;
       }

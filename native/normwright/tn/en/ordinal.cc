@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "normwright/text/ordinal_suffix.h"
 #include "normwright/text/unicode_text.h"
 #include "normwright/text/wide_integer.h"
 #include "normwright/tn/en/number_words.h"
@@ -24,17 +25,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> ORDINAL_
     {"hundred", "hundredth"}, {"thousand", "thousandth"}, {"million", "millionth"},
     {"billion", "billionth"}, {"trillion", "trillionth"},
 }};
-
-std::string_view expected_suffix(std::int64_t value) {
-  const std::int64_t last_two = value % 100;
-  if (last_two == 11 || last_two == 12 || last_two == 13) return "th";
-  switch (value % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-  }
-}
 
 }  // namespace
 
@@ -70,7 +60,7 @@ std::optional<std::string> parse(std::string_view input) {
   const auto value = text::parse_i64(number);
   if (!value) return std::nullopt;
 
-  if (suffix == expected_suffix(*value)) return number_to_ordinal_words(*value);
+  if (suffix == text::ordinal_suffix(*value)) return number_to_ordinal_words(*value);
   const std::string reading = *value < 100 ? number_to_words(*value) : spell_digits(number);
   return reading + " " + std::string(suffix);
 }
