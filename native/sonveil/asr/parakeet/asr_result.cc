@@ -1,11 +1,11 @@
 #include "sonveil/asr/parakeet/asr_result.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/parakeet/fixed_format.h"
 #include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
@@ -50,14 +50,6 @@ std::optional<std::vector<std::string>> readStrings(const json& object, const ch
 
 void requireObject(const json& value) {
   if (!value.is_object()) throw json::type_error::create(302, "expected an object", &value);
-}
-
-// printf-style fixed notation, independent of the process locale.
-std::string fixed(double value, int precision) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  if (ec != std::errc()) return std::to_string(value);
-  return std::string(buffer, end);
 }
 
 }  // namespace
@@ -117,11 +109,11 @@ void from_json(const json& j, WordTiming& v) {
 }
 
 std::string ASRPerformanceMetrics::summary() const {
-  std::string s = "Performance Metrics:\n- Preprocessor: " + fixed(preprocessorTime, 3) + "s\n- Encoder: " +
-                  fixed(encoderTime, 3) + "s\n- Decoder: " + fixed(decoderTime, 3) + "s\n- Total: " +
-                  fixed(totalProcessingTime, 3) + "s\n- RTFx: " + fixed(rtfx, 1) + "x real-time\n- Peak Memory: " +
-                  fixed(peakMemoryMB, 1) + " MB\n- GPU Utilization: ";
-  s += gpuUtilization ? fixed(*gpuUtilization, 1) + "%" : std::string("N/A");
+  std::string s = "Performance Metrics:\n- Preprocessor: " + formatFixed(preprocessorTime, 3) + "s\n- Encoder: " +
+                  formatFixed(encoderTime, 3) + "s\n- Decoder: " + formatFixed(decoderTime, 3) + "s\n- Total: " +
+                  formatFixed(totalProcessingTime, 3) + "s\n- RTFx: " + formatFixed(rtfx, 1) + "x real-time\n- Peak Memory: " +
+                  formatFixed(peakMemoryMB, 1) + " MB\n- GPU Utilization: ";
+  s += gpuUtilization ? formatFixed(*gpuUtilization, 1) + "%" : std::string("N/A");
   return s;
 }
 
