@@ -41,6 +41,21 @@ std::unordered_set<int64_t> ASRConstants::punctuationTokenIds(const ParakeetVoca
   return ids;
 }
 
+std::string replacingWordBoundaryMarks(std::string_view text, std::string_view replacement) {
+  const std::string_view mark = ASRConstants::sentencePieceWordBoundary;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, mark.size()) == mark) {
+      out += replacement;
+      i += mark.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 ASRConfig::ASRConfig(int64_t sampleRate, TdtConfig tdtConfig, int64_t encoderHiddenSize,
                      int64_t parallelChunkConcurrency, bool streamingEnabled, int64_t streamingThreshold,
                      std::optional<bool> melChunkContext, bool dualDecodeArbitration, bool seamGapRepair,

@@ -46,6 +46,10 @@ struct ASRConstants {
   static std::unordered_set<int64_t> punctuationTokenIds(const ParakeetVocabulary& vocabulary);
 };
 
+// The text with every word-start mark "▁" replaced (by a space in token texts, by nothing when
+// a piece's letters are looked at).
+std::string replacingWordBoundaryMarks(std::string_view text, std::string_view replacement);
+
 // The configuration a recognizer is created with.
 struct ASRConfig {
   int64_t sampleRate;

@@ -54,18 +54,7 @@ bool isBlankText(const std::string& text) {
 }  // namespace
 
 std::string AsrManager::normalizedTimingToken(const std::string& token) {
-  static const std::string mark(ASRConstants::sentencePieceWordBoundary);
-  std::string out;
-  out.reserve(token.size());
-  for (size_t i = 0; i < token.size();) {
-    if (token.compare(i, mark.size(), mark) == 0) {
-      out += ' ';
-      i += mark.size();
-    } else {
-      out += token[i++];
-    }
-  }
-  return out;
+  return replacingWordBoundaryMarks(token, " ");
 }
 
 std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds) const {

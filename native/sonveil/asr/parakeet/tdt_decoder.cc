@@ -64,7 +64,7 @@ void TdtDecoderV3::applyEnglishBlocklist(int64_t& label, float& score, const std
     if (id == blankId || englishBlocklistIds().count(id)) continue;
     auto piece = vocabulary.find(id);
     if (piece == vocabulary.end()) continue;
-    const std::string stripped = withoutWordBoundaryMarks(piece->second);
+    const std::string stripped = replacingWordBoundaryMarks(piece->second, "");
     if (!stripped.empty() && !TokenLanguageFilter::matches(stripped, Script::latin)) continue;
     if (!best || topKLogits[j] > topKLogits[*best]) best = j;
   }
@@ -87,7 +87,7 @@ void TdtDecoderV3::tokenLanguageFilter(int64_t& label, float& score, const std::
   }
   auto piece = vocabulary->find(label);
   if (piece == vocabulary->end()) return;
-  const std::string stripped = withoutWordBoundaryMarks(piece->second);
+  const std::string stripped = replacingWordBoundaryMarks(piece->second, "");
   if (stripped.empty() || TokenLanguageFilter::matches(stripped, language->script())) return;
   if (auto replacement = TokenLanguageFilter::filterTopK(*topKIds, *topKLogits, *vocabulary, language->script())) {
     label = replacement->first;

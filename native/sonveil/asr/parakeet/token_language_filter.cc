@@ -1,5 +1,7 @@
 #include "sonveil/asr/parakeet/token_language_filter.h"
 
+#include "sonveil/asr/parakeet/asr_constants.h"
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -73,20 +75,6 @@ std::optional<Language> Language::fromRawValue(std::string_view text) noexcept {
 
 Script Language::script() const noexcept { return kRows[static_cast<size_t>(value_)].second; }
 
-std::string withoutWordBoundaryMarks(std::string_view piece) {
-  static constexpr std::string_view mark = "\u2581";
-  std::string out;
-  out.reserve(piece.size());
-  for (size_t i = 0; i < piece.size();) {
-    if (piece.substr(i, mark.size()) == mark) {
-      i += mark.size();
-    } else {
-      out += piece[i++];
-    }
-  }
-  return out;
-}
-
 bool TokenLanguageFilter::matches(std::string_view text, Script script) {
   for (size_t i = 0; i < text.size();) {
     if (!inScript(nextScalar(text, i), script)) return false;
@@ -105,7 +93,7 @@ std::optional<std::pair<int64_t, float>> TokenLanguageFilter::filterTopK(const s
     if (vocabulary.empty()) break;
     auto it = vocabulary.find(topKIds[j]);
     if (it == vocabulary.end()) continue;
-    const std::string stripped = withoutWordBoundaryMarks(it->second);
+    const std::string stripped = replacingWordBoundaryMarks(it->second, "");
     if (!stripped.empty() && !matches(stripped, preferredScript)) continue;
     if (!best || topKLogits[j] > topKLogits[*best]) best = j;
   }

@@ -49,7 +49,4 @@ struct TokenLanguageFilter {
                                                              Script preferredScript);
 };
 
-// The piece with every word-start mark "▁" removed.
-std::string withoutWordBoundaryMarks(std::string_view piece);
-
 }  // namespace sonveil
