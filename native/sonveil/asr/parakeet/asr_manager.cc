@@ -1,0 +1,215 @@
+#include "sonveil/asr/parakeet/asr_manager.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "sonveil/runtime/audio_file.h"
+#include "sonveil/runtime/ml_array_cache.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+namespace {
+
+AudioFormat targetFormat() { return AudioFormat::standard(16000, 1); }
+
+}  // namespace
+
+AsrManager::AsrManager(ASRConfig config)
+    : logger_("ASR"),
+      config_(std::move(config)),
+      audioConverter_(targetFormat()),
+      punctuationTokenIds_(ASRConstants::punctuationTokenSet()) {}
+
+AsrManager::~AsrManager() = default;
+
+std::shared_ptr<AsrManager> AsrManager::create(ASRConfig config, std::optional<AsrModels> models) {
+  std::shared_ptr<AsrManager> manager(new AsrManager(std::move(config)));
+  if (models) manager->installLocked(std::move(*models));
+  // Warm the window, length and state shapes so the first transcription allocates none of
+  // them, and open a progress session so a stream exists from the start.
+  sharedMLArrayCache().prewarm({{{1, ASRConstants::maxModelSamples}, coreml::DataType::Float32},
+                                {{1}, coreml::DataType::Int32},
+                                {{2, 1, 640}, coreml::DataType::Float32}});
+  manager->progressEmitter_.ensureSession();
+  return manager;
+}
+
+void AsrManager::installLocked(AsrModels models) {
+  preprocessorModel_ = models.preprocessor;
+  encoderModel_ = models.encoder;
+  decoderModel_ = models.decoder;
+  jointModel_ = models.joint;
+  vocabulary_ = models.vocabulary;
+  punctuationTokenIds_ = ASRConstants::punctuationTokenIds(vocabulary_);
+  asrModels_ = std::move(models);
+}
+
+void AsrManager::loadModels(AsrModels models) {
+  std::lock_guard lock(lock_);
+  logger_.info("Loading AsrManager with provided models");
+  installLocked(std::move(models));
+  logger_.info("AsrManager loaded successfully with provided models");
+}
+
+bool AsrManager::isAvailableLocked() const {
+  if (!decoderModel_ || !jointModel_) return false;
+  if (!asrModels_ || asrModels_->version.hasFusedEncoder()) return preprocessorModel_ != nullptr;
+  return preprocessorModel_ && encoderModel_;
+}
+
+bool AsrManager::isAvailable() const {
+  std::lock_guard lock(lock_);
+  return isAvailableLocked();
+}
+
+ProgressEmitter::Stream AsrManager::transcriptionProgressStream() { return progressEmitter_.ensureSession(); }
+
+AsrManager::ModelPtr AsrManager::preprocessorModel() const {
+  std::lock_guard lock(lock_);
+  return preprocessorModel_;
+}
+AsrManager::ModelPtr AsrManager::encoderModel() const {
+  std::lock_guard lock(lock_);
+  return encoderModel_;
+}
+AsrManager::ModelPtr AsrManager::decoderModel() const {
+  std::lock_guard lock(lock_);
+  return decoderModel_;
+}
+AsrManager::ModelPtr AsrManager::jointModel() const {
+  std::lock_guard lock(lock_);
+  return jointModel_;
+}
+std::optional<AsrModels> AsrManager::asrModels() const {
+  std::lock_guard lock(lock_);
+  return asrModels_;
+}
+ParakeetVocabulary AsrManager::vocabulary() const {
+  std::lock_guard lock(lock_);
+  return vocabulary_;
+}
+std::unordered_set<int64_t> AsrManager::punctuationTokenIds() const {
+  std::lock_guard lock(lock_);
+  return punctuationTokenIds_;
+}
+
+int64_t AsrManager::decoderLayerCount() const {
+  std::lock_guard lock(lock_);
+  return asrModels_ ? asrModels_->version.decoderLayers() : 2;
+}
+
+std::optional<AsrModelVersion> AsrManager::modelVersion() const {
+  std::lock_guard lock(lock_);
+  if (!asrModels_) return std::nullopt;
+  return asrModels_->version;
+}
+
+bool AsrManager::melChunkContext() const {
+  std::lock_guard lock(lock_);
+  if (config_.melChunkContextOverride) return *config_.melChunkContextOverride;
+  return !asrModels_ || !asrModels_->version.isV3Family();
+}
+
+ASRResult AsrManager::transcribe(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                                 std::optional<Language> language, const platform::CancellationToken& cancel) {
+  const bool long_ = static_cast<int64_t>(samples.size()) > ASRConstants::maxModelSamples;
+  if (long_) progressEmitter_.ensureSession();
+  try {
+    ASRResult result = transcribeWithState(samples, decoderState, language, cancel);
+    if (long_) progressEmitter_.finishSession();
+    return result;
+  } catch (...) {
+    if (long_) progressEmitter_.failSession(std::current_exception());
+    throw;
+  }
+}
+
+ASRResult AsrManager::transcribeWithState(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                                          std::optional<Language> language,
+                                          const platform::CancellationToken& cancel) {
+  std::unique_lock lock(lock_);
+  if (!isAvailableLocked()) throw ASRError::notInitialized();
+  const auto n = static_cast<int64_t>(samples.size());
+  if (n < ASRConstants::minimumRequiredSamples(config_.sampleRate)) throw ASRError::invalidAudioData();
+  const auto start = std::chrono::steady_clock::now();
+
+  if (n > ASRConstants::maxModelSamples) {
+    // The chunked pipeline runs chunks on this recognizer: it must not wait under the lock.
+    lock.unlock();
+    throw ASRError::processingFailed("Chunked transcription of audio longer than " +
+                                     std::to_string(ASRConstants::maxModelSamples) + " samples is not available");
+  }
+
+  std::vector<float> window;
+  window.reserve(static_cast<size_t>(ASRConstants::maxModelSamples));
+  window.assign(samples.begin(), samples.end());
+  int64_t originalLength = n;
+  const int64_t frame = ASRConstants::samplesPerEncoderFrame;
+  const int64_t aligned = (n + frame - 1) / frame * frame;
+  if (aligned > n && aligned <= ASRConstants::maxModelSamples) {
+    window.resize(static_cast<size_t>(aligned), 0.0f);
+    originalLength = aligned;
+  }
+  window.resize(static_cast<size_t>(ASRConstants::maxModelSamples), 0.0f);
+  const InferenceResult inference = executeMLInferenceWithTimings(
+      window, originalLength, std::nullopt, decoderState, {.isLastChunk = true, .language = language}, cancel);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const TdtHypothesis& h = inference.hypothesis;
+  return processTranscriptionResult(h.tokens, h.timestamps, h.tokenConfidences, h.tokenDurations,
+                                    inference.encoderSequenceLength, n, elapsed);
+}
+
+ASRResult AsrManager::transcribe(const AudioPCMBuffer& buffer, TdtDecoderState& decoderState,
+                                 std::optional<Language> language, const platform::CancellationToken& cancel) {
+  std::vector<float> samples = audioConverter_.isTargetFormat(buffer.format())
+                                   ? audioConverter_.extractFloatArray(buffer)
+                                   : audioConverter_.convertBuffer(buffer, audioConverter_.targetFormat());
+  return transcribe(samples, decoderState, language, cancel);
+}
+
+ASRResult AsrManager::transcribe(const std::filesystem::path& file, TdtDecoderState& decoderState,
+                                 std::optional<Language> language, const platform::CancellationToken& cancel) {
+  if (config_.streamingEnabled) {
+    int64_t estimated;
+    {
+      AudioFile reader(file);
+      estimated = static_cast<int64_t>(std::ceil(static_cast<double>(config_.sampleRate) /
+                                                 reader.processingFormat().sampleRate *
+                                                 static_cast<double>(reader.length())));
+    }
+    if (estimated > config_.streamingThreshold) return transcribeDiskBacked(file, decoderState, language, cancel);
+  }
+  return transcribe(audioConverter_.resampleAudioFile(file), decoderState, language, cancel);
+}
+
+ASRResult AsrManager::transcribeDiskBacked(const std::filesystem::path&, TdtDecoderState&, std::optional<Language>,
+                                           const platform::CancellationToken&) {
+  {
+    std::lock_guard lock(lock_);
+    if (!isAvailableLocked()) throw ASRError::notInitialized();
+  }
+  throw ASRError::processingFailed("Disk-backed transcription of long files is not available");
+}
+
+void AsrManager::reset() { sharedMLArrayCache().clear(); }
+
+void AsrManager::cleanup() {
+  {
+    std::lock_guard lock(lock_);
+    asrModels_.reset();
+    preprocessorModel_.reset();
+    encoderModel_.reset();
+    decoderModel_.reset();
+    jointModel_.reset();
+  }
+  sharedMLArrayCache().clear();
+  logger_.info("AsrManager resources cleaned up");
+}
+
+std::shared_ptr<AsrManager> AsrManager::makeWorkerClone() {
+  std::lock_guard lock(lock_);
+  if (!asrModels_) return nullptr;
+  return create(config_, asrModels_);
+}
+
+}  // namespace sonveil

@@ -1,0 +1,94 @@
+#include "sonveil/asr/parakeet/testing/parakeet_test_models.h"
+
+#include "platform/coreml/testing/model_builder.h"
+
+namespace sonveil::testing {
+
+using coreml::DataType;
+using coreml::testing::ints;
+using coreml::testing::ModelBuilder;
+using coreml::testing::OutSpec;
+using coreml::testing::Var;
+
+namespace {
+
+constexpr int64_t kWindow = 240000;
+constexpr int64_t kFrames = 188;
+
+// The scripted encoder output, gated by whether `declared` is an accepted length.
+Var scriptedOutput(ModelBuilder& b, AsrModelVersion version, const SyntheticParakeetOptions& o, const Var& declared) {
+  const int64_t H = version.encoderHiddenSize();
+  std::vector<ScriptedFrame> frames(kFrames, blankFrame(version));
+  for (size_t i = 0; i < o.frames.size() && i < frames.size(); ++i) frames[i] = o.frames[i];
+  const auto scripted = scriptedEncoderOutput(frames, H)->toFloatVector();
+  if (o.acceptedLengths.empty()) return b.constant("frames", scripted, {1, H, kFrames});
+  const auto blanks = scriptedEncoderOutput(std::vector<ScriptedFrame>(kFrames, blankFrame(version)), H)->toFloatVector();
+  std::vector<float> difference(scripted.size());
+  for (size_t i = 0; i < scripted.size(); ++i) difference[i] = scripted[i] - blanks[i];
+  std::vector<int32_t> accepted(o.acceptedLengths.begin(), o.acceptedLengths.end());
+  auto hits = b.op("equal", {{"x", declared},
+                             {"y", b.constantInt("accepted", accepted, {static_cast<int64_t>(accepted.size())})}});
+  auto gate = b.op("reduce_max", {{"x", b.op("cast", {{"x", hits}, {"dtype", "fp32"}}, OutSpec{.dtype = "fp32"})},
+                                  {"axes", ints({0})},
+                                  {"keep_dims", true}});
+  auto scaled = b.op("mul", {{"x", b.constant("difference", difference, {1, H, kFrames})}, {"y", gate}});
+  return b.op("add", {{"x", b.constant("blanks", blanks, {1, H, kFrames})}, {"y", scaled}});
+}
+
+Var ceilDiv(ModelBuilder& b, const Var& x, int64_t by) {
+  auto shifted = b.op("add", {{"x", x}, {"y", b.constantInt("bias_" + std::to_string(by), {static_cast<int32_t>(by - 1)}, {1})}});
+  return b.op("floor_div", {{"x", shifted}, {"y", b.constantInt("by_" + std::to_string(by), {static_cast<int32_t>(by)}, {1})}});
+}
+
+}  // namespace
+
+ScriptedFrame blankFrame(AsrModelVersion version) { return {version.blankId(), 0.95f, 1}; }
+
+void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVersion version,
+                               const SyntheticParakeetOptions& o) {
+  std::filesystem::create_directories(folder);
+  {
+    ModelBuilder b;
+    auto audio = b.input("audio_signal", DataType::Float32, {1, kWindow});
+    auto length = b.input("audio_length", DataType::Int32, {1});
+    if (version.hasFusedEncoder()) {
+      b.output("encoder", scriptedOutput(b, version, o, length));
+      b.output("encoder_length", ceilDiv(b, length, 1280));
+    } else {
+      b.output("mel", b.op("reshape", {{"x", audio}, {"shape", ints({1, 160, kWindow / 160})}}));
+      b.output("mel_length",
+               b.op("floor_div", {{"x", length}, {"y", b.constantInt("hop", {160}, {1})}}));
+    }
+    b.write(folder / version.preprocessorFile());
+  }
+  if (!version.hasFusedEncoder()) {
+    ModelBuilder b;
+    b.input("mel", DataType::Float32, {1, 160, kWindow / 160});
+    auto melLength = b.input("mel_length", DataType::Int32, {1});
+    b.output("encoder", scriptedOutput(b, version, o, melLength));
+    b.output("encoder_length", ceilDiv(b, melLength, 8));
+    b.write(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));
+  }
+  writeEchoDecoder(folder / version.decoderFile(), {.layers = version.decoderLayers()});
+  writeScriptedJoint(folder / version.jointFile(),
+                     {.hiddenSize = version.encoderHiddenSize(),
+                      .topK = version.isV3Family() ? 2 : 0,
+                      .probabilityFromDecoderStep = o.probabilityFromDecoderStep});
+}
+
+AsrModels loadSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVersion version,
+                                   ParakeetVocabulary vocabulary) {
+  AsrModels set;
+  set.version = version;
+  set.configuration = AsrModels::defaultConfiguration();
+  set.preprocessor = coreml::MLModel::load(folder / version.preprocessorFile());
+  if (!version.hasFusedEncoder()) {
+    set.encoder = coreml::MLModel::load(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));
+  }
+  set.decoder = coreml::MLModel::load(folder / version.decoderFile());
+  set.joint = coreml::MLModel::load(folder / version.jointFile());
+  set.vocabulary = std::move(vocabulary);
+  return set;
+}
+
+}  // namespace sonveil::testing
