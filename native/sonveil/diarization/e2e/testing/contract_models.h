@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "sonveil/diarization/e2e/lseend_model.h"
 
 namespace sonveil::testing {
 
@@ -29,5 +32,21 @@ struct SortformerModelSpec {
   std::map<std::string, std::string> metadata;
 };
 void writeSortformerModel(const std::filesystem::path& folder, const SortformerModelSpec& spec);
+
+// LS-EEND: the eight inputs and seven outputs of the contract, its metadata under "config"
+// (left out with `withConfig` false). Every state output is its input plus 1, so each call is
+// counted in the state. The bins are split evenly between the speakers; with x the features of
+// mel frame contextSize + t * subsampling, "probs" for output frame t and speaker s is
+// sigmoid(4 * (max of x over speaker s's bins - mean of max(x, 0) over all bins) - 3): a speaker
+// "talks" while its band stands out against its running mean more than the other bands do.
+void writeLSEENDModel(const std::filesystem::path& folder, const LSEENDMetadata& metadata, bool withConfig = true);
+// A small model's metadata: 16 kHz, hop 160, window 400, 12 bins, 3 speakers, chunks of 4
+// output frames of 2 mel frames (20 ms), context 3, delay 2.
+LSEENDMetadata smallLSEENDMetadata();
+// A tone in the middle of speaker s's bins in soft-edged bursts of `onSeconds`, one centred in
+// every `periodSeconds`, over deterministic noise (so that silence is not the log floor and a
+// tone's leakage stays below it).
+std::vector<float> lseendSpeakerBursts(const LSEENDMetadata& metadata, int speaker, double seconds,
+                                       double onSeconds = 0.3, double periodSeconds = 0.6, unsigned seed = 1);
 
 }  // namespace sonveil::testing
