@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "sonveil/diarization/e2e/sortformer_error.h"
@@ -177,28 +176,12 @@ void SortformerStateUpdater::compressSpkcache(SortformerStreamingState& state) c
   if (!state.spkcachePreds) return;
   const std::int64_t n = config_.numSpeakers;
   const std::int64_t l = state.spkcacheLength;
-  const std::int64_t budget = config_.spkcacheLen / n - config_.spkcacheSilFramesPerSpk;
-  const std::int64_t strong = speaker_cache::budgetCount(budget, config_.strongBoostRate);
-  const std::int64_t weak = speaker_cache::budgetCount(budget, config_.weakBoostRate);
-  const std::int64_t minPos = speaker_cache::budgetCount(budget, config_.minPosScoresRate);
   const std::vector<float>& preds = *state.spkcachePreds;
-
-  std::vector<float> scores = getLogPredScores(preds, l);
-  speaker_cache::disableLowScores(preds, scores, l, n, minPos);
-  constexpr float negInf = -std::numeric_limits<float>::infinity();
-  for (std::int64_t f = config_.spkcacheLen; f < l; ++f) {
-    for (std::int64_t s = 0; s < n; ++s) {
-      float& score = scores[static_cast<std::size_t>(f * n + s)];
-      if (score != negInf) score += config_.scoresBoostLatest;
-    }
-  }
-  speaker_cache::boostTopKScores(scores, l, n, strong, 2.0f);
-  speaker_cache::boostTopKScores(scores, l, n, weak, 1.0f);
-  scores.insert(scores.end(), static_cast<std::size_t>(config_.spkcacheSilFramesPerSpk * n),
-                std::numeric_limits<float>::infinity());
-  const auto selection = speaker_cache::topKIndices(scores, l + config_.spkcacheSilFramesPerSpk, n,
-                                                    config_.spkcacheLen, config_.spkcacheSilFramesPerSpk,
-                                                    config_.maxIndex);
+  const speaker_cache::CompressionRules rules{config_.spkcacheLen,      n,
+                                              config_.spkcacheSilFramesPerSpk, config_.maxIndex,
+                                              config_.strongBoostRate,  config_.weakBoostRate,
+                                              config_.minPosScoresRate, config_.scoresBoostLatest};
+  const auto selection = speaker_cache::selectCacheFrames(getLogPredScores(preds, l), preds, l, rules);
   std::vector<float> cache;
   std::vector<float> cachePreds;
   speaker_cache::gather(selection, state.spkcache, preds, state.meanSilenceEmbedding, config_.preEncoderDims, n,

@@ -121,4 +121,23 @@ std::int64_t budgetCount(std::int64_t budget, float rate) {
   return static_cast<std::int64_t>(static_cast<float>(budget) * rate);
 }
 
+Selection selectCacheFrames(std::vector<float> scores, std::span<const float> preds, std::int64_t frames,
+                            const CompressionRules& rules) {
+  const std::int64_t n = rules.speakers;
+  const std::int64_t budget = rules.capacity / n - rules.silenceFramesPerSpeaker;
+  disableLowScores(preds, scores, frames, n, budgetCount(budget, rules.minPosScoresRate));
+  for (std::int64_t t = rules.capacity; t < frames; ++t) {
+    for (std::int64_t s = 0; s < n; ++s) {
+      float& score = scores[static_cast<std::size_t>(t * n + s)];
+      if (score != kNegInf) score += rules.boostLatest;
+    }
+  }
+  boostTopKScores(scores, frames, n, budgetCount(budget, rules.strongBoostRate), 2.0f);
+  boostTopKScores(scores, frames, n, budgetCount(budget, rules.weakBoostRate), 1.0f);
+  scores.insert(scores.end(), static_cast<std::size_t>(rules.silenceFramesPerSpeaker * n),
+                std::numeric_limits<float>::infinity());
+  return topKIndices(scores, frames + rules.silenceFramesPerSpeaker, n, rules.capacity,
+                     rules.silenceFramesPerSpeaker, rules.maxIndex);
+}
+
 }  // namespace sonveil::speaker_cache

@@ -42,4 +42,19 @@ void gather(const Selection& selection, std::span<const float> embeddings, std::
 // A count derived from a per-speaker budget and a rate, in single precision, truncated.
 std::int64_t budgetCount(std::int64_t budget, float rate);
 
+struct CompressionRules {
+  std::int64_t capacity;  // cache frames kept
+  std::int64_t speakers;
+  std::int64_t silenceFramesPerSpeaker;
+  std::int64_t maxIndex;
+  float strongBoostRate, weakBoostRate, minPosScoresRate;
+  float boostLatest;  // added to the frames beyond the capacity
+};
+
+// The whole ranking of a compression: disabling, the newest-frame bonus, the strong and weak
+// boosts of each speaker's budget (capacity / speakers - silence frames), the reserved silence
+// rows and the selection.
+Selection selectCacheFrames(std::vector<float> scores, std::span<const float> preds, std::int64_t frames,
+                            const CompressionRules& rules);
+
 }  // namespace sonveil::speaker_cache

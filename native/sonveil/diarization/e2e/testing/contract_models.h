@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sonveil/diarization/e2e/lseend_model.h"
+#include "sonveil/diarization/e2e/nemotron3_config.h"
 
 namespace sonveil::testing {
 
@@ -48,5 +49,22 @@ LSEENDMetadata smallLSEENDMetadata();
 // tone's leakage stays below it).
 std::vector<float> lseendSpeakerBursts(const LSEENDMetadata& metadata, int speaker, double seconds,
                                        double onSeconds = 0.3, double periodSeconds = 0.6, unsigned seed = 1);
+
+// Nemotron 3, monolithic (config.splitGraph false) or split graph, with the contract's names
+// and shapes. An embedding row is the first 512 values of its 8 mel frames (the split
+// graph's projection file below gives the same rows); a row's speaker s prediction is
+// sigmoid(mean of bins 16s..16s+15 of the row's first mel frame - mean of its 128 bins - 1).
+// The monolithic output sequence is the valid cache rows, the valid FIFO rows, the window's
+// rows, then zero rows, as the lengths say; the split graph's is its packed input times the
+// output mask. "speaker_preds_10ms" repeats every row 8 times; `hiresExtraFrames` more rows
+// make the model's outputs larger than the contract, so it refuses output backings.
+void writeNemotron3Model(const std::filesystem::path& folder, const Nemotron3Config& config,
+                         std::int64_t hiresExtraFrames = 0);
+// "learnable_sil_emb.bin" (`silenceBytes` bytes of -1.0 floats, the last one cut when not a
+// multiple of 4) and, with `projection`, "pre_encode_proj_t.bin" (1024 x 512, identity on
+// the first 512 rows) in `folder`.
+void writeNemotron3Assets(const std::filesystem::path& folder, bool projection, std::size_t silenceBytes = 2048);
+// A 16 kHz tone in the bins of speaker s (of 8) over faint noise.
+std::vector<float> nemotron3Tone(int speaker, double seconds, unsigned seed = 1);
 
 }  // namespace sonveil::testing
