@@ -87,12 +87,8 @@ Nemotron3Models::Nemotron3Models(const Nemotron3Config& config, std::shared_ptr<
   const std::int64_t d = config.preEncoderDims;
   const std::int64_t n = config.numSpeakers;
   const std::int64_t packed = config.packedFrames();
-  chunkArray_ = o.createAlignedArray({1, config.chunkMelFrames(), config.melFeatures}, DataType::Float32);
-  spkcacheArray_ = o.createAlignedArray({1, config.spkcacheLen, d}, DataType::Float32);
-  fifoArray_ = o.createAlignedArray({1, config.fifoLen, d}, DataType::Float32);
-  chunkLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
-  spkcacheLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
-  fifoLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
+  inputs_ = std::make_shared<const ChunkCacheFifoInputs>(memoryOptimizer_, config.chunkMelFrames(), config.melFeatures,
+                                                         config.spkcacheLen, config.fifoLen, d);
   if (config.splitGraph) {
     packedArray_ = o.createAlignedArray({1, packed, d}, DataType::Float32);
     attnBiasArray_ = MLMultiArray::make({1, 1, 1, packed}, DataType::Float32);
@@ -188,23 +184,9 @@ Nemotron3Models::Output Nemotron3Models::run(std::span<const float> chunk, std::
                                              const Nemotron3StreamingState& state,
                                              const Nemotron3Config& config) const {
   auto clock = Clock::now();
-  const std::int32_t chunkLength32 = length32(chunkLength, "chunkLength");
-  const std::int32_t cacheLength32 = length32(state.spkcacheLength, "spkcacheLength");
-  const std::int32_t fifoLength32 = length32(state.fifoLength, "fifoLength");
-  memoryOptimizer_->optimizedCopy(chunk, *chunkArray_, 0, true);
-  memoryOptimizer_->optimizedCopy(state.spkcache, *spkcacheArray_, 0, true);
-  memoryOptimizer_->optimizedCopy(state.fifo, *fifoArray_, 0, true);
-  chunkLengthArray_->data<std::int32_t>()[0] = chunkLength32;
-  spkcacheLengthArray_->data<std::int32_t>()[0] = cacheLength32;
-  fifoLengthArray_->data<std::int32_t>()[0] = fifoLength32;
-  const coreml::MLDictionaryFeatureProvider input(std::map<std::string, coreml::MLFeatureValue>{
-      {"chunk", chunkArray_},
-      {"chunk_lengths", chunkLengthArray_},
-      {"spkcache", spkcacheArray_},
-      {"spkcache_lengths", spkcacheLengthArray_},
-      {"fifo", fifoArray_},
-      {"fifo_lengths", fifoLengthArray_},
-  });
+  const auto input = inputs_->fill(chunk, length32(chunkLength, "chunkLength"), state.spkcache,
+                                   length32(state.spkcacheLength, "spkcacheLength"), state.fifo,
+                                   length32(state.fifoLength, "fifoLength"));
   Output out;
   const double prep = secondsSince(clock);
   clock = Clock::now();

@@ -10,6 +10,7 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/diarization/e2e/chunk_cache_fifo_inputs.h"
 #include "sonveil/diarization/e2e/nemotron3_config.h"
 #include "sonveil/diarization/e2e/nemotron3_types.h"
 #include "sonveil/hub/download_progress.h"
@@ -85,8 +86,7 @@ class Nemotron3Models {
   std::optional<std::vector<float>> preEncodeProjection_;
   double compilationDuration_;
   std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
-  coreml::MLMultiArrayPtr chunkArray_, chunkLengthArray_, spkcacheArray_, spkcacheLengthArray_, fifoArray_,
-      fifoLengthArray_;
+  std::shared_ptr<const ChunkCacheFifoInputs> inputs_;
   coreml::MLMultiArrayPtr packedArray_, attnBiasArray_, outputMaskArray_;
   coreml::MLMultiArrayPtr predsBacking_, hiresBacking_, embsBacking_;
   std::shared_ptr<coreml::MLPredictionOptions> predictionOptions_;

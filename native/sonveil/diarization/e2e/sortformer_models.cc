@@ -108,15 +108,10 @@ SortformerModels::SortformerModels(const SortformerConfig& config, std::shared_p
                                    double compilationDuration)
     : mainModel_(std::move(main)),
       compilationDuration_(compilationDuration),
-      memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()) {
-  const auto& o = *memoryOptimizer_;
-  chunkArray_ = o.createAlignedArray({1, config.chunkMelFrames(), config.melFeatures}, DataType::Float32);
-  fifoArray_ = o.createAlignedArray({1, config.fifoLen, config.preEncoderDims}, DataType::Float32);
-  spkcacheArray_ = o.createAlignedArray({1, config.spkcacheLen, config.preEncoderDims}, DataType::Float32);
-  chunkLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
-  fifoLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
-  spkcacheLengthArray_ = o.createAlignedArray({1}, DataType::Int32);
-}
+      memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()),
+      inputs_(std::make_shared<const ChunkCacheFifoInputs>(memoryOptimizer_, config.chunkMelFrames(),
+                                                           config.melFeatures, config.spkcacheLen, config.fifoLen,
+                                                           config.preEncoderDims)) {}
 
 void SortformerModels::setPhysicalMemoryProviderForTesting(std::function<std::uint64_t()> provider) {
   std::lock_guard guard(providerLock());
@@ -207,24 +202,9 @@ SortformerModels::MainModelOutput SortformerModels::runMainModel(std::span<const
                                                                  std::int64_t spkcacheLength,
                                                                  std::span<const float> fifo, std::int64_t fifoLength,
                                                                  const SortformerConfig& /*config*/) const {
-  const std::int32_t chunkLength32 = lengthValue(chunkLength, "chunkLength");
-  const std::int32_t fifoLength32 = lengthValue(fifoLength, "fifoLength");
-  const std::int32_t spkcacheLength32 = lengthValue(spkcacheLength, "spkcacheLength");
-  memoryOptimizer_->optimizedCopy(chunk, *chunkArray_, 0, true);
-  memoryOptimizer_->optimizedCopy(fifo, *fifoArray_, 0, true);
-  memoryOptimizer_->optimizedCopy(spkcache, *spkcacheArray_, 0, true);
-  chunkLengthArray_->data<std::int32_t>()[0] = chunkLength32;
-  fifoLengthArray_->data<std::int32_t>()[0] = fifoLength32;
-  spkcacheLengthArray_->data<std::int32_t>()[0] = spkcacheLength32;
-
-  const coreml::MLDictionaryFeatureProvider input(std::map<std::string, coreml::MLFeatureValue>{
-      {"chunk", chunkArray_},
-      {"chunk_lengths", chunkLengthArray_},
-      {"spkcache", spkcacheArray_},
-      {"spkcache_lengths", spkcacheLengthArray_},
-      {"fifo", fifoArray_},
-      {"fifo_lengths", fifoLengthArray_},
-  });
+  const auto input = inputs_->fill(chunk, lengthValue(chunkLength, "chunkLength"), spkcache,
+                                   lengthValue(spkcacheLength, "spkcacheLength"), fifo,
+                                   lengthValue(fifoLength, "fifoLength"));
   const auto result = mainModel_->prediction(input);
 
   auto preds = outputOfType(*result, "speaker_preds_out", DataType::Float32);

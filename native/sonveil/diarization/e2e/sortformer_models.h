@@ -10,6 +10,7 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/diarization/e2e/chunk_cache_fifo_inputs.h"
 #include "sonveil/diarization/e2e/sortformer_config.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/ane_memory_optimizer.h"
@@ -72,12 +73,7 @@ class SortformerModels {
   std::shared_ptr<coreml::MLModel> mainModel_;
   double compilationDuration_;
   std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
-  coreml::MLMultiArrayPtr chunkArray_;
-  coreml::MLMultiArrayPtr chunkLengthArray_;
-  coreml::MLMultiArrayPtr fifoArray_;
-  coreml::MLMultiArrayPtr fifoLengthArray_;
-  coreml::MLMultiArrayPtr spkcacheArray_;
-  coreml::MLMultiArrayPtr spkcacheLengthArray_;
+  std::shared_ptr<const ChunkCacheFifoInputs> inputs_;
 };
 
 }  // namespace sonveil
