@@ -7,10 +7,12 @@
 
 namespace sonveil {
 
-// Settings of the streaming Sortformer diarizer. Each model variant was exported for one
-// chunk geometry; `ModelNames::Sortformer::Variant::defaultConfiguration()` gives it and
-// `isCompatible` checks a configuration against it. The defaults here are those of the
-// default variant (fastV2_1).
+// Settings of the streaming Sortformer diarizer, all sizes in model frames (80 ms) unless
+// said otherwise. Each model variant was exported for one chunk geometry;
+// `ModelNames::Sortformer::Variant::defaultConfiguration()` gives it and the presets below are
+// those values. The member defaults are those of the default variant (fastV2_1).
+// numSpeakers, preEncoderDims, subsamplingFactor, sampleRate, melWindow, melStride, melFeatures
+// and maxIndex describe the model and are not meant to be changed.
 struct SortformerConfig {
   std::optional<ModelNames::Sortformer::Variant> modelVariant = ModelNames::Sortformer::Variant::fastV2_1;
   ModelNames::Sortformer::ModelPrecision precision = ModelNames::Sortformer::ModelPrecision::fp16;
@@ -36,6 +38,57 @@ struct SortformerConfig {
   float weakBoostRate = 1.5f;
   float minPosScoresRate = 0.5f;
   std::int64_t maxIndex = 99999;
+
+  // The tunable values, for the correcting constructor.
+  struct Tunables {
+    std::optional<ModelNames::Sortformer::Variant> modelVariant = ModelNames::Sortformer::Variant::fastV2_1;
+    ModelNames::Sortformer::ModelPrecision precision = ModelNames::Sortformer::ModelPrecision::fp16;
+    std::int64_t chunkLen = 6;
+    std::int64_t chunkLeftContext = 1;
+    std::int64_t chunkRightContext = 7;
+    std::int64_t fifoLen = 40;
+    std::int64_t spkcacheLen = 188;
+    std::int64_t spkcacheUpdatePeriod = 31;
+    float silenceThreshold = 0.2f;
+    std::int64_t spkcacheSilFramesPerSpk = 3;
+    float predScoreThreshold = 0.25f;
+    float scoresBoostLatest = 0.05f;
+    float strongBoostRate = 0.75f;
+    float weakBoostRate = 1.5f;
+    float minPosScoresRate = 0.5f;
+    bool debugMode = false;
+  };
+
+  SortformerConfig() = default;
+  // Stores the values with three corrections: chunkLen at least 1, spkcacheLen at least
+  // (spkcacheSilFramesPerSpk + 1) * 4, spkcacheUpdatePeriod within [chunkLen, fifoLen + chunkLen].
+  // Writing fields afterwards applies no correction.
+  explicit SortformerConfig(const Tunables& values);
+
+  // Presets, built once from the variants' export geometry.
+  static const SortformerConfig& defaults();  // fastV2_1
+  static const SortformerConfig& fastV2();
+  static const SortformerConfig& fastV2_1();
+  static const SortformerConfig& balancedV2();
+  static const SortformerConfig& balancedV2_1();
+  static const SortformerConfig& highContextV2();
+  static const SortformerConfig& highContextV2_1();
+  static const SortformerConfig& efficientV2_1();
+
+  // subsamplingFactor * melStride / sampleRate in single precision: 0.08 s.
+  float frameDurationSeconds() const {
+    return static_cast<float>(subsamplingFactor) * static_cast<float>(melStride) / static_cast<float>(sampleRate);
+  }
+  // Mel frames of one model input window, and of one chunk core.
+  std::int64_t chunkMelFrames() const { return (chunkLen + chunkLeftContext + chunkRightContext) * subsamplingFactor; }
+  std::int64_t coreFrames() const { return chunkLen * subsamplingFactor; }
+
+  // Same window length in mel frames, FIFO and cache sizes (how the window is split is free).
+  bool isCompatible(const SortformerConfig& other) const {
+    return chunkMelFrames() == other.chunkMelFrames() && fifoLen == other.fifoLen && spkcacheLen == other.spkcacheLen;
+  }
+
+  bool operator==(const SortformerConfig&) const = default;
 };
 
 }  // namespace sonveil

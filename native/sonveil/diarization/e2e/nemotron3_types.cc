@@ -1,0 +1,24 @@
+#include "sonveil/diarization/e2e/nemotron3_types.h"
+
+namespace sonveil {
+
+Nemotron3StreamingState::Nemotron3StreamingState(const Nemotron3Config& config)
+    : spkcache(static_cast<std::size_t>(config.spkcacheLen * config.preEncoderDims), 0.0f),
+      spkcachePreds(static_cast<std::size_t>(config.spkcacheLen * config.numSpeakers), 0.0f),
+      fifo(static_cast<std::size_t>(config.fifoLen * config.preEncoderDims), 0.0f),
+      fifoPreds(static_cast<std::size_t>(config.fifoLen * config.numSpeakers), 0.0f) {}
+
+Nemotron3Error Nemotron3Error::modelLoadFailed(const std::string& m) {
+  return Nemotron3Error(Case::modelLoadFailed, m, "Failed to load Nemotron 3 diarization model: " + m,
+                        platform::caseForm("modelLoadFailed", m));
+}
+Nemotron3Error Nemotron3Error::inferenceFailed(const std::string& m) {
+  return Nemotron3Error(Case::inferenceFailed, m, "Nemotron 3 diarization inference failed: " + m,
+                        platform::caseForm("inferenceFailed", m));
+}
+Nemotron3Error Nemotron3Error::invalidState(const std::string& m) {
+  return Nemotron3Error(Case::invalidState, m, "Invalid Nemotron 3 diarization state: " + m,
+                        platform::caseForm("invalidState", m));
+}
+
+}  // namespace sonveil
