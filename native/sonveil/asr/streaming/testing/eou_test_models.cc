@@ -22,7 +22,7 @@ namespace {
 constexpr int kStateSize = 640;
 constexpr int kLstmUnits = 8;
 constexpr int kEmbedding = 4;
-constexpr int kVocabulary = 1027;  // ids 0..1026
+constexpr int kVocabulary = 5000;  // ids 0..4999; 5000 and above make the prediction network fail
 
 std::vector<float> randomWeights(std::size_t count, uint32_t seed) {
   std::mt19937 rng(seed);

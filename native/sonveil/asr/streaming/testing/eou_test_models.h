@@ -9,7 +9,8 @@
 // {a, b} emits a then b, and {eou, eou} signals the end of utterance. A frame cannot repeat
 // the token that ended the frame before it.
 //
-// Prediction network: a real LSTM (8 units) over an embedding of the target; its state lives in
+// Prediction network: a real LSTM (8 units) over an embedding of targets 0-4999 (a larger target
+// fails the prediction); its state lives in
 // the first 8 of the 640 state channels, the rest pass through. Its "decoder" output is
 // [1, 640, steps]: channel 0 of the last step holds the target, channels 1-8 the LSTM output;
 // earlier steps hold -7 everywhere.
@@ -27,6 +28,8 @@ namespace sonveil::testing {
 inline constexpr int32_t kBlank = 1026;
 inline constexpr int32_t kEou = 1024;
 inline constexpr int kEncoderHidden = 2;
+// A token the prediction network cannot embed: the joint emits it, the step after it fails.
+inline constexpr int32_t kFailingToken = 6000;
 
 struct ScriptFrame {
   int32_t first = kBlank;

@@ -219,13 +219,13 @@ TEST_F(RnntDecoderTest, MissingOutputsAreNamed) {
 }
 
 TEST_F(RnntDecoderTest, FailureKeepsTheStateOfTheLastAcceptedToken) {
-  // The joint accepts 5000, then the decoder's embedding has no row for it.
+  // The joint accepts a token then the decoder's embedding has no row for it.
   for (bool useFused : {false, true}) {
     SCOPED_TRACE(useFused ? "fused" : "reference");
     RnntDecoder decoder = useFused ? fused() : reference();
-    EXPECT_THROW(decoder.decodeWithEOU(*scriptedEncoderOutput({tokenFrame(5), tokenFrame(5000)})),
+    EXPECT_THROW(decoder.decodeWithEOU(*scriptedEncoderOutput({tokenFrame(5), tokenFrame(testing::kFailingToken)})),
                  coreml::MLModelError);
-    EXPECT_EQ(decoder.lastToken(), 5000);
+    EXPECT_EQ(decoder.lastToken(), testing::kFailingToken);
   }
 }
 
