@@ -1,11 +1,18 @@
 #pragma once
 
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/online/speaker.h"
+#include "platform/coreml/testing/model_builder.h"
 
 namespace sonveil::testing {
 
@@ -54,5 +61,11 @@ inline std::vector<float> between(int a, int b, double angle) {
 }
 
 inline std::vector<float> filled(std::size_t n, float value) { return std::vector<float>(n, value); }
+
+}  // namespace sonveil::testing
+
+namespace sonveil::testing {
+
+using TempDir = platform::testing::TempDir;
 
 }  // namespace sonveil::testing
