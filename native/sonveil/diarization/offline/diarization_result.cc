@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 namespace sonveil {
-namespace {
 
 std::string randomUuid() {
   thread_local std::mt19937_64 engine{[] {
@@ -29,6 +28,8 @@ std::string randomUuid() {
                 bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   return text;
 }
+
+namespace {
 
 struct Stage {
   const char* label;

@@ -10,6 +10,9 @@
 
 namespace sonveil {
 
+// A fresh random version-4 UUID as upper-case canonical text (8-4-4-4-12).
+std::string randomUuid();
+
 // One speaker talking over one time span. Every construction draws a fresh random id.
 struct TimedSpeakerSegment {
   TimedSpeakerSegment(std::string speakerId, std::vector<float> embedding, float startTimeSeconds,

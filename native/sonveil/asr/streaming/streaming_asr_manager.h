@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sonveil/runtime/audio_buffer.h"
+
+namespace sonveil {
+
+// Receives the growing transcript; may be called on any thread.
+using TranscriptCallback = std::function<void(const std::string&)>;
+
+// What every live recognizer offers, so that callers can create, feed, flush and release an
+// engine without knowing its family. Engines are handed out as std::shared_ptr to this type.
+//
+// Every implementation is a serialized object: its operations may be called from any thread.
+// The long operations (loadModels, processBufferedAudio, finish, reset, cleanup) block the
+// calling thread; while one of them waits for a model, appendAudio, getPartialTranscript and the
+// setters still answer at once. Callers let one processing call finish before the next.
+class StreamingAsrManager {
+ public:
+  virtual ~StreamingAsrManager() = default;
+
+  // Fixed text per engine and configuration; needs no model.
+  virtual std::string displayName() const = 0;
+  // Makes the engine ready, downloading its models on first use.
+  virtual void loadModels() = 0;
+  // Converts the buffer to 16 kHz mono and queues the samples; runs no model.
+  virtual void appendAudio(const AudioPCMBuffer& buffer) = 0;
+  // Runs the models over every complete chunk or window queued.
+  virtual void processBufferedAudio() = 0;
+  // Flushes what is queued and returns the final transcript.
+  virtual std::string finish() = 0;
+  // Back to the start of a new stream, models kept.
+  virtual void reset() = 0;
+  // Releases the models and the streaming state.
+  virtual void cleanup() = 0;
+  // Replaces the callback that receives the transcript during processing.
+  virtual void setPartialTranscriptCallback(TranscriptCallback callback) = 0;
+  virtual std::string getPartialTranscript() const = 0;
+};
+
+// Per-token detail that only some engines keep.
+class StreamingAsrTokenTimestampProvider {
+ public:
+  virtual ~StreamingAsrTokenTimestampProvider() = default;
+  // Start time of each emitted token in milliseconds, in emission order.
+  virtual std::vector<int64_t> getTokenTimestampsMs() const = 0;
+};
+
+class StreamingAsrRawTokenProvider {
+ public:
+  virtual ~StreamingAsrRawTokenProvider() = default;
+  // Vocabulary piece of each emitted token, in emission order.
+  virtual std::vector<std::string> getRawTokenStrings() const = 0;
+};
+
+class StreamingAsrEouProvider {
+ public:
+  virtual ~StreamingAsrEouProvider() = default;
+  // Time in milliseconds of each confirmed end of utterance.
+  virtual std::vector<int64_t> getEouTimestampsMs() const = 0;
+};
+
+}  // namespace sonveil

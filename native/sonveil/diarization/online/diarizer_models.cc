@@ -1,0 +1,85 @@
+#include "sonveil/diarization/online/diarizer_models.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger instance("DiarizerModels");
+  return instance;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+const std::set<std::string>& DiarizerModels::requiredModelNames() { return ModelNames::Diarizer::requiredModels(); }
+
+DiarizerModels DiarizerModels::download(const std::optional<std::filesystem::path>& to,
+                                        const std::optional<coreml::MLModelConfiguration>& configuration,
+                                        const ProgressHandler& progressHandler) {
+  logger().info("Checking for diarizer models...");
+  const auto start = std::chrono::steady_clock::now();
+  std::filesystem::path directory = to ? *to : defaultModelsDirectory();
+  if (!directory.has_filename()) directory = directory.parent_path();  // a trailing separator
+  const coreml::MLModelConfiguration config = configuration ? *configuration : defaultConfiguration();
+  const std::set<std::string>& names = requiredModelNames();
+  const ModelHub::LoadedModels loaded =
+      ModelHub::loadModels(Repo::diarizer, std::vector<std::string>(names.begin(), names.end()),
+                           directory.parent_path(), config.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
+                           progressHandler);
+  const auto segmentation = loaded.find(std::string(ModelNames::Diarizer::segmentationFile));
+  const auto embedding = loaded.find(std::string(ModelNames::Diarizer::embeddingFile));
+  if (segmentation == loaded.end() || embedding == loaded.end()) throw DiarizerError::modelDownloadFailed();
+  return {segmentation->second, embedding->second, secondsSince(start)};
+}
+
+DiarizerModels DiarizerModels::downloadIfNeeded(const std::optional<std::filesystem::path>& to,
+                                                const std::optional<coreml::MLModelConfiguration>& configuration,
+                                                const ProgressHandler& progressHandler) {
+  return download(to, configuration, progressHandler);
+}
+
+DiarizerModels DiarizerModels::load(const std::optional<std::filesystem::path>& from,
+                                    const std::optional<coreml::MLModelConfiguration>& configuration,
+                                    const ProgressHandler& progressHandler) {
+  return download(from ? *from : defaultModelsDirectory(), configuration, progressHandler);
+}
+
+DiarizerModels DiarizerModels::load(const std::filesystem::path& localSegmentationModel,
+                                    const std::filesystem::path& localEmbeddingModel,
+                                    const std::optional<coreml::MLModelConfiguration>& configuration) {
+  logger().info("Loading predownloaded models");
+  const coreml::MLModelConfiguration config = configuration ? *configuration : defaultConfiguration();
+  const auto start = std::chrono::steady_clock::now();
+  auto segmentation = coreml::MLModel::load(localSegmentationModel, config);
+  auto embedding = coreml::MLModel::load(localEmbeddingModel, config);
+  return {std::move(segmentation), std::move(embedding), secondsSince(start)};
+}
+
+std::filesystem::path DiarizerModels::defaultModelsDirectory() {
+  return MLModelConfigurationUtils::defaultModelsDirectory(Repo::diarizer);
+}
+
+coreml::MLModelConfiguration DiarizerModels::defaultConfiguration() {
+  coreml::MLModelConfiguration configuration;
+  configuration.allowLowPrecisionAccumulationOnGPU = true;
+  configuration.computeUnits =
+      std::getenv("CI") != nullptr ? coreml::MLComputeUnits::cpuAndNeuralEngine : coreml::MLComputeUnits::all;
+  return configuration;
+}
+
+}  // namespace sonveil
