@@ -140,8 +140,8 @@ TEST(StreamingEouLoading, DownloadsIntoTheChunkSizeFolder) {
   testing::writeEouModelFolder(built / "160ms", StreamingChunkSize::ms160, twoWordScript(), /*withFusedModel=*/true);
   testing::writeEouModelFolder(built / "320ms", StreamingChunkSize::ms320,
                                scriptOf(StreamingChunkSize::ms320, 1, {{0, {tokenFrame(9)}}}));
-  publish(hub, "Kestrix/parakeet-eou-streaming-coreml", built / "160ms", "160ms");
-  publish(hub, "Kestrix/parakeet-eou-streaming-coreml", built / "320ms", "320ms");
+  publish(hub, Repo(Repo::parakeetEou160).remotePath(), built / "160ms", "160ms");
+  publish(hub, Repo(Repo::parakeetEou320).remotePath(), built / "320ms", "320ms");
 
   // The default base already ends in the repository's parent folder, which the row adds again.
   EXPECT_EQ(StreamingEouAsrManager::defaultCacheDirectory(), data / "Sonveil/Models/parakeet-eou-streaming");
