@@ -1,0 +1,77 @@
+// Time per call of the engine and of the whole driver road over a generated grammar pair.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/driver.h"
+#include "normwright/grammar/engine.h"
+
+namespace {
+
+using namespace normwright::grammar;
+using namespace normwright::grammar::builder;
+
+struct Grammars {
+  Transducer classifier;
+  Transducer verbalizer;
+  std::string sentence;
+};
+
+// A classifier that tags ~9000 known words as "cardinal" readings and every other lower-case
+// word as a name; about 100k arcs.
+const Grammars& grammars() {
+  static const Grammars g = [] {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> length(4, 10);
+    std::vector<std::pair<std::string, std::string>> known;
+    for (int i = 0; i < 9000; ++i) {
+      std::string w;
+      for (int k = length(random); k > 0; --k) w.push_back(static_cast<char>(letter(random)));
+      known.emplace_back(w, "reading " + std::to_string(i));
+    }
+    const Rule word = plus(byteRange('a', 'z'));
+    const Rule token =
+        insert("tokens { ") +
+        (weighted(insert("cardinal { integer: \"") + stringMap(known) + insert("\" }"), 1) |
+         weighted(insert("name: \"") + word + insert("\""), 100)) +
+        insert(" }");
+    const Rule skip = star(erase(" "));
+    const Rule value = erase("\"") + plus(byteRange(' ', '~')) + erase("\"");
+    const Transducer verbalizer = finish(optimize(
+        skip + erase("tokens") + skip + erase("{") + skip +
+        ((erase("name:") + skip + value) |
+         (erase("cardinal") + skip + erase("{") + skip + erase("integer:") + skip + value + skip +
+          erase("}"))) +
+        skip + erase("}") + skip));
+    std::string sentence;
+    for (int i = 0; i < 20; ++i) {
+      if (!sentence.empty()) sentence += ' ';
+      sentence += i % 3 == 0 ? known[static_cast<size_t>(i * 97)].first : "plain";
+    }
+    return Grammars{finish(optimize(token + star(erase(" ") + token))), verbalizer, sentence};
+  }();
+  return g;
+}
+
+void BM_ApplyClassifier(benchmark::State& state) {
+  const auto& g = grammars();
+  size_t arcs = 0;
+  for (int64_t s = 0; s < g.classifier.numStates(); ++s) arcs += g.classifier.arcs(s).size();
+  state.counters["grammar_arcs"] = static_cast<double>(arcs);
+  for (auto _ : state) benchmark::DoNotOptimize(engine::apply(g.classifier, g.sentence));
+}
+BENCHMARK(BM_ApplyClassifier)->Unit(benchmark::kMicrosecond);
+
+void BM_DriverNormalize(benchmark::State& state) {
+  const auto& g = grammars();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(driver::normalize(g.classifier, g.verbalizer, nullptr, g.sentence, " "));
+  }
+}
+BENCHMARK(BM_DriverNormalize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
