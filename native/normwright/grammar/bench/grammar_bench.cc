@@ -6,6 +6,7 @@
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/grammar_set.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ void BM_DriverNormalize(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DriverNormalize)->Unit(benchmark::kMicrosecond);
+
+// First-use cost of one bundled grammar: inflate, parse, property bits.
+void BM_LoadBundledGrammar(benchmark::State& state) {
+  const bundled::Archive& archive = *bundled::all()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(archive.name);
+  for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(archive));
+}
+BENCHMARK(BM_LoadBundledGrammar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_EnglishSentence(benchmark::State& state) {
+  const std::string sentence =
+      "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 dollars or 50% more.";
+  en::normalize(sentence);  // grammars built outside the timing
+  for (auto _ : state) benchmark::DoNotOptimize(en::normalize(sentence));
+}
+BENCHMARK(BM_EnglishSentence)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

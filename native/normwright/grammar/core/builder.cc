@@ -82,33 +82,79 @@ Rule erase(const Rule& rule) {
 Rule erase(std::string_view text) { return make(path(text, "")); }
 
 Rule stringMap(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  // A trie over the input side, each output written after its input has been read.
-  StdVectorFst f;
-  f.SetStart(f.AddState());
-  std::vector<std::vector<std::pair<int, int>>> children(1);  // (byte, state) per state
-  for (const auto& [in, out] : pairs) {
-    auto s = f.Start();
-    for (const char c : in) {
-      auto& kids = children[static_cast<size_t>(s)];
-      const auto found = std::find_if(kids.begin(), kids.end(),
-                                      [&](const auto& k) { return k.first == label(c); });
+  // A trie over the inputs. Each node writes, right after its input byte, the part of the output
+  // that every entry below it shares, so that optimize() can share the rest of the rule.
+  struct Node {
+    std::vector<std::pair<unsigned char, size_t>> children;
+    std::vector<size_t> ends;  // indices of the pairs whose input ends here
+    std::string common;        // longest common prefix of the outputs below
+    bool hasCommon = false;
+  };
+  std::vector<Node> nodes(1);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    size_t at = 0;
+    for (const char c : pairs[i].first) {
+      const auto b = static_cast<unsigned char>(c);
+      auto& kids = nodes[at].children;
+      const auto found = std::find_if(kids.begin(), kids.end(), [&](const auto& k) { return k.first == b; });
       if (found != kids.end()) {
-        s = found->second;
-        continue;
+        at = found->second;
+      } else {
+        nodes.emplace_back();
+        nodes[at].children.push_back({b, nodes.size() - 1});
+        at = nodes.size() - 1;
       }
+    }
+    nodes[at].ends.push_back(i);
+  }
+  const auto merge = [](Node& n, std::string_view out) {
+    if (!n.hasCommon) {
+      n.common = std::string(out);
+      n.hasCommon = true;
+      return;
+    }
+    size_t k = 0;
+    while (k < n.common.size() && k < out.size() && n.common[k] == out[k]) ++k;
+    n.common.resize(k);
+  };
+  // Children always come after their parent, so a backward pass sees every subtree first.
+  for (size_t i = nodes.size(); i-- > 0;) {
+    for (const size_t e : nodes[i].ends) merge(nodes[i], pairs[e].second);
+    for (const auto& [b, child] : nodes[i].children) merge(nodes[i], nodes[child].common);
+  }
+
+  StdVectorFst f;
+  const auto emit = [&](StdArc::StateId from, int input, std::string_view out) {
+    auto s = from;
+    int in = input;
+    if (out.empty()) {
       const auto next = f.AddState();
-      children.emplace_back();
-      children[static_cast<size_t>(s)].push_back({label(c), next});
-      f.AddArc(s, StdArc(label(c), 0, Weight::One(), next));
-      s = next;
+      f.AddArc(s, StdArc(in, 0, Weight::One(), next));
+      return next;
     }
     for (const char c : out) {
       const auto next = f.AddState();
-      children.emplace_back();
-      f.AddArc(s, StdArc(0, label(c), Weight::One(), next));
+      f.AddArc(s, StdArc(in, label(c), Weight::One(), next));
+      in = 0;
       s = next;
     }
-    f.SetFinal(s, Weight::One());
+    return s;
+  };
+  f.SetStart(f.AddState());
+  const auto root = emit(f.Start(), 0, nodes[0].common);
+  std::vector<std::pair<size_t, StdArc::StateId>> stack{{0, root}};
+  while (!stack.empty()) {
+    const auto [node, state] = stack.back();
+    stack.pop_back();
+    const Node& n = nodes[node];
+    for (const size_t e : n.ends) {
+      const auto end = emit(state, 0, std::string_view(pairs[e].second).substr(n.common.size()));
+      f.SetFinal(end, Weight::One());
+    }
+    for (const auto& [b, child] : n.children) {
+      const auto next = emit(state, b, std::string_view(nodes[child].common).substr(n.common.size()));
+      stack.push_back({child, next});
+    }
   }
   return make(std::move(f));
 }
@@ -236,6 +282,12 @@ Rule outputSide(const Rule& r) {
 Rule invert(const Rule& r) {
   StdVectorFst f = copyOf(r);
   fst::Invert(&f);
+  return make(std::move(f));
+}
+
+Rule removeEpsilons(const Rule& r) {
+  StdVectorFst f = copyOf(r);
+  fst::RmEpsilon(&f);
   return make(std::move(f));
 }
 

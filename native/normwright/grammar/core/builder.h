@@ -63,6 +63,8 @@ Rule difference(const Rule& a, const Rule& b);
 Rule inputSide(const Rule& r);   // acceptor of what r reads
 Rule outputSide(const Rule& r);  // acceptor of what r writes
 Rule invert(const Rule& r);
+// Removes arcs that read and write nothing.
+Rule removeEpsilons(const Rule& r);
 // Epsilon removal, then determinization and minimization with labels and weights encoded.
 Rule optimize(const Rule& r);
 
