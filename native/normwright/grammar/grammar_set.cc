@@ -61,21 +61,41 @@ std::string LanguageGrammars::normalize(std::string_view text) const {
 }
 
 const std::vector<const bundled::Archive*>& bundled::all() {
-  static const std::vector<const Archive*> archives = {&en_classify, &en_verbalize, &en_postprocess};
+  static const std::vector<const Archive*> archives = {
+      &en_classify, &en_verbalize, &en_postprocess, &zh_classify, &zh_verbalize,
+      &ja_classify, &ja_verbalize, &fr_classify,    &fr_verbalize, &es_classify,
+      &es_verbalize, &de_classify, &de_verbalize,   &hi_classify,  &hi_verbalize,
+      &hi_postprocess};
   return archives;
 }
 
-namespace en {
-const LanguageGrammars& grammars() {
-  static const LanguageGrammars set(bundled::en_classify, bundled::en_verbalize,
-                                    &bundled::en_postprocess, " ");
-  return set;
-}
-std::string normalize(std::string_view text) { return grammars().normalize(text); }
-}  // namespace en
+#define NORMWRIGHT_GRAMMAR_LANGUAGE(code, post, joiner)                                    \
+  namespace code {                                                                        \
+  const LanguageGrammars& grammars() {                                                    \
+    static const LanguageGrammars set(bundled::code##_classify, bundled::code##_verbalize, \
+                                      post, joiner);                                      \
+    return set;                                                                           \
+  }                                                                                       \
+  std::string normalize(std::string_view text) { return grammars().normalize(text); }    \
+  }
+NORMWRIGHT_GRAMMAR_LANGUAGE(en, &bundled::en_postprocess, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(zh, nullptr, "")
+NORMWRIGHT_GRAMMAR_LANGUAGE(ja, nullptr, "")
+NORMWRIGHT_GRAMMAR_LANGUAGE(fr, nullptr, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(es, nullptr, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(de, nullptr, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(hi, &bundled::hi_postprocess, " ")
+#undef NORMWRIGHT_GRAMMAR_LANGUAGE
 
 const LanguageGrammars* grammarsFor(std::string_view code) {
+  // Byte-exact: "EN", "en " or "en-US" are no language here.
   if (code == "en") return &en::grammars();
+  if (code == "zh") return &zh::grammars();
+  if (code == "ja") return &ja::grammars();
+  if (code == "fr") return &fr::grammars();
+  if (code == "es") return &es::grammars();
+  if (code == "de") return &de::grammars();
+  if (code == "hi") return &hi::grammars();
   return nullptr;
 }
 

@@ -70,9 +70,19 @@ class LanguageGrammars {
 // "EN" or "en-US" give nullptr. Looking a code up builds nothing.
 const LanguageGrammars* grammarsFor(std::string_view code);
 
-namespace en {
-const LanguageGrammars& grammars();
-std::string normalize(std::string_view text);
-}  // namespace en
+// One module per language: its grammars, built on first use, and its entry point.
+#define NORMWRIGHT_GRAMMAR_LANGUAGE(code)          \
+  namespace code {                                 \
+  const LanguageGrammars& grammars();              \
+  std::string normalize(std::string_view text);    \
+  }
+NORMWRIGHT_GRAMMAR_LANGUAGE(en)
+NORMWRIGHT_GRAMMAR_LANGUAGE(zh)
+NORMWRIGHT_GRAMMAR_LANGUAGE(ja)
+NORMWRIGHT_GRAMMAR_LANGUAGE(fr)
+NORMWRIGHT_GRAMMAR_LANGUAGE(es)
+NORMWRIGHT_GRAMMAR_LANGUAGE(de)
+NORMWRIGHT_GRAMMAR_LANGUAGE(hi)
+#undef NORMWRIGHT_GRAMMAR_LANGUAGE
 
 }  // namespace normwright::grammar

@@ -44,6 +44,16 @@ std::string_view trimWhitespace(std::string_view text) {
   return text.substr(begin, contentEnd - begin);
 }
 
+bool isValidUtf8(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t length = 0;
+    if (decodeAt(text, at, length) < 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::vector<std::string> splitCharacters(std::string_view text) {
   std::vector<std::string> out;
   out.reserve(text.size());

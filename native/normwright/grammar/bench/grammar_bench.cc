@@ -6,7 +6,7 @@
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
 #include "normwright/grammar/engine.h"
-#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/grammar_interface.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void BM_LoadBundledGrammar(benchmark::State& state) {
   state.SetLabel(archive.name);
   for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(archive));
 }
-BENCHMARK(BM_LoadBundledGrammar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBundledGrammar)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
 void BM_EnglishSentence(benchmark::State& state) {
   const std::string sentence =
@@ -88,6 +88,23 @@ void BM_EnglishSentence(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(en::normalize(sentence));
 }
 BENCHMARK(BM_EnglishSentence)->Unit(benchmark::kMillisecond);
+
+// One sentence per language through the whole grammar road (grammars already built).
+void BM_LanguageSentence(benchmark::State& state) {
+  static const std::vector<std::pair<const char*, const char*>> kSentences = {
+      {"en", "I paid $5.50 at 7:05 pm on Jan. 5th, 2024, for 3 coffees."},
+      {"zh", "我在2024年买了3个苹果，花了12.5元，占50%。"},
+      {"ja", "2024年に15人が来て、3.5時間いました。"},
+      {"fr", "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus."},
+      {"es", "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más."},
+      {"de", "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr."},
+      {"hi", "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।"}};
+  const auto& [code, sentence] = kSentences[static_cast<size_t>(state.range(0))];
+  state.SetLabel(code);
+  tn_fst(sentence, code);
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(sentence, code));
+}
+BENCHMARK(BM_LanguageSentence)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "normwright/grammar/compiler/grammar_kit.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 namespace normwright::grammar::compiler {
 
@@ -49,8 +51,10 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
 
-Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights) {
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights,
+              const Rule* wordChars) {
+  Rule word = nameToken(weighted(plus(wordChars ? *wordChars : wordChar()), weights.word));
+  if (wordChars) word = word | nameToken(weighted(plus(wordChar()), weights.anyWord));
   const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
@@ -87,7 +91,77 @@ Rule verbalizer(const Rule& classes) {
   return optimize(verbalizeBlock("tokens", classes | name));
 }
 
+Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator) {
+  const Rule v = fieldValue();
+  const Rule anyField = erase(plus(anyOf("abcdefghijklmnopqrstuvwxyz_")) + accept(":")) +
+                        skipSpaces() + erase("\"") + v + erase("\"") + skipSpaces();
+  const Rule joined = anyField + star(insert(separator) + anyField) + verbalizeOrderMarker();
+  return unionOf({
+      verbalizeBlock("cardinal", verbalizeField("integer", v)),
+      verbalizeBlock("ordinal", verbalizeField("integer", v)),
+      verbalizeBlock("decimal", optional(verbalizeField("integer_part", v) + insert(separator)) +
+                                    insert(std::string(pointWord) + std::string(separator)) +
+                                    verbalizeField("fractional_part", v)),
+      verbalizeBlock("measure", joined),
+      verbalizeBlock("money", joined),
+  });
+}
+
 Rule identity() { return star(anyByte()); }
+
+std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
+  // Digit forms to ASCII digits, so that every reading below works on ASCII digits.
+  const Rule toAscii = optimize(l.digitForms);
+  const auto digitsOf = [&](const Rule& asciiShape) { return compose(star(toAscii), asciiShape); };
+  const Rule noLeadingZero = nonZeroDigit() + star(digit());
+  const Rule zero = cross("0", l.zero);
+  const Rule whole = optimize(compose(noLeadingZero, l.number) | zero);
+  Rule grouped = Rule();
+  for (const auto& separator : l.thousandsSeparators) grouped = grouped | groupedDigits(separator);
+  const Rule wholeIn = optimize(digitsOf(noLeadingZero | accept("0")) | compose(star(toAscii | anyOf(".,") | whitespaceChar()), grouped));
+  const Rule reading = optimize(compose(wholeIn, whole));
+
+  const Rule cardinal = classToken("cardinal", field("integer", reading), false);
+  const Rule fraction = compose(star(toAscii), l.fraction);
+  const Rule decimalBody = field("integer_part", reading) + insert(" ") +
+                           field("fractional_part", erase(l.decimalMark) + fraction);
+  const Rule decimal = classToken("decimal", decimalBody, false);
+  const Rule signedDecimal = classToken(
+      "decimal", field("integer_part", erase("-") + insert(l.minus) + reading) + insert(" ") +
+                     field("fractional_part", erase(l.decimalMark) + fraction), false);
+  const Rule percentSign = accept("%") | accept("\xEF\xBC\x85");  // % and the full-width form
+  std::vector<Rule> percentFields;
+  if (!l.percentBefore.empty()) percentFields.push_back(field("units", insert(l.percentBefore)));
+  percentFields.push_back(field("quantity", reading));
+  if (!l.percentAfter.empty()) percentFields.push_back(field("units", insert(l.percentAfter)));
+  const Rule percent =
+      classToken("measure", fields(percentFields) + erase(optional(accept(" ")) + percentSign), true);
+
+  std::vector<Rule> classes = {cardinal, decimal, percent};
+  for (const auto& extra : l.extraClasses) classes.push_back(extra);
+  std::vector<Rule> weightedClasses;
+  for (const auto& c : classes) weightedClasses.push_back(weighted(optimize(c), 1.1f));
+  const Rule signedCardinal =
+      classToken("cardinal", field("integer", erase("-") + insert(l.minus) + reading), false);
+  const Rule signedClasses = weighted(optimize(signedCardinal | signedDecimal), 1.1f);
+
+  const Rule narrowWord = optimize(difference(wordChar(), inputSide(toAscii)));
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
+    for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
+             {"number", l.number}, {"reading", reading}, {"cardinal", cardinal}, {"decimal", decimal},
+             {"percent", percent}, {"signed", signedClasses}}) {
+      std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+    }
+  }
+  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, {},
+                                   l.wordsWithoutDigits ? &narrowWord : nullptr);
+  std::vector<Archive> out = {
+      {l.code + "_classify.fst", builder::finish(classifier)},
+      {l.code + "_verbalize.fst",
+       builder::finish(verbalizer(commonVerbalizerClasses(l.pointWord, l.separator)))}};
+  if (l.postProcessor) out.push_back({l.code + "_postprocess.fst", builder::finish(optimize(identity()))});
+  return out;
+}
 
 Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading) {
@@ -113,7 +187,13 @@ Rule groupedNumber(const NumberSystem& system) {
   for (size_t level = 0; level < system.groupDigits.size(); ++level) {
     const int d = system.groupDigits[level];
     const int l = static_cast<int>(level);
-    const Rule top = numberMap(1, limit(d), 0, [&](uint64_t v) { return system.top(v, l); });
+    // One map per digit count: knowing the length up front lets each digit speak at once.
+    std::vector<Rule> tops;
+    for (int length = 1; length <= d; ++length) {
+      tops.push_back(numberMap(limit(length - 1) + 1, limit(length), 0,
+                               [&](uint64_t v) { return system.top(v, l); }));
+    }
+    const Rule top = optimize(unionOf(tops));
     alternatives.push_back(top + tail);
     const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
     tail = optimize(lower + tail);

@@ -39,12 +39,15 @@ struct TokenWeights {
   float word = 100;     // a run of non-space characters passed through
   float punct = 2.1f;   // one ASCII punctuation mark
   float adjacent = 1;   // two tokens with no space between them
+  float anyWord = 1000; // any run of non-space characters, when words are narrower than that
 };
 
 // A whole text: tokens separated by white space (written as one space) or abutting. `classes`
 // may follow anything; `classesAfterSpace` only the start or white space (signed numbers).
-// Words and punctuation marks are always there as name tokens, so every text has a path.
-Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights = {});
+// Words (runs of `wordChars`, by default every non-space character) and punctuation marks are
+// always there as name tokens, and so is any run of non-space characters: every text has a path.
+Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights = {},
+              const Rule* wordChars = nullptr);
 
 // --- verbalizer side -----------------------------------------------------------------------
 Rule skipSpaces();
@@ -56,6 +59,11 @@ Rule verbalizeOrderMarker();
 Rule fieldValue();  // any text without a quote, copied
 // The verbalizer: " tokens { <one of classes or a name> } ".
 Rule verbalizer(const Rule& classes);
+
+// The verbalizer classes every language shares: "cardinal" and "ordinal" (field "integer"),
+// "decimal" (integer_part, the point word, fractional_part) and "measure" and "money" (their
+// fields' values in order, preserve_order). `separator` goes between words ("" for Chinese).
+Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator);
 
 // Post-processor that maps every text to itself.
 Rule identity();
@@ -89,5 +97,33 @@ struct Archive {
 };
 
 std::vector<Archive> buildEnglish();
+std::vector<Archive> buildChinese();
+std::vector<Archive> buildJapanese();
+std::vector<Archive> buildFrench();
+std::vector<Archive> buildSpanish();
+std::vector<Archive> buildGerman();
+std::vector<Archive> buildHindi();
+
+// What the grammars of a language without hand-tuned classes need: number readings and the
+// marks around them. The classifier reads cardinals (plain, with thousands separators, signed),
+// decimals, percentages and the extra classes; everything else passes through as names.
+struct NumberLanguage {
+  std::string code;             // "fr"
+  Rule number;                  // ASCII digits without leading zeros to words
+  std::string zero;             // the word for "0"
+  Rule digitForms = digit();    // characters read as digits (mapped to ASCII digits)
+  std::vector<std::string> thousandsSeparators;
+  std::string decimalMark;      // "," or "."
+  Rule fraction;                // digits after the decimal mark to words
+  std::string pointWord;        // "virgule"
+  std::string minus;            // "moins "
+  std::string percentBefore;    // written before the number ("百分之"), or
+  std::string percentAfter;     // after it (" pour cent")
+  std::string separator = " ";  // between words of one token
+  bool wordsWithoutDigits = false;  // scripts written without spaces: digits split words
+  std::vector<Rule> extraClasses;   // tagged tokens (e.g. ordinals)
+  bool postProcessor = false;
+};
+std::vector<Archive> buildNumberLanguage(const NumberLanguage& language);
 
 }  // namespace normwright::grammar::compiler

@@ -14,7 +14,9 @@ namespace {
 using namespace normwright::grammar;
 
 const std::map<std::string, std::vector<compiler::Archive> (*)()> kLanguages = {
-    {"en", compiler::buildEnglish},
+    {"en", compiler::buildEnglish},  {"zh", compiler::buildChinese}, {"ja", compiler::buildJapanese},
+    {"fr", compiler::buildFrench},   {"es", compiler::buildSpanish}, {"de", compiler::buildGerman},
+    {"hi", compiler::buildHindi},
 };
 
 std::string identifierOf(const std::string& archiveName) {
