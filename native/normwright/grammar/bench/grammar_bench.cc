@@ -6,6 +6,7 @@
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/tests/tiny_grammars.h"
 #include "normwright/grammar/grammar_interface.h"
 
 namespace {
@@ -38,14 +39,7 @@ const Grammars& grammars() {
         (weighted(insert("cardinal { integer: \"") + stringMap(known) + insert("\" }"), 1) |
          weighted(insert("name: \"") + word + insert("\""), 100)) +
         insert(" }");
-    const Rule skip = star(erase(" "));
-    const Rule value = erase("\"") + plus(byteRange(' ', '~')) + erase("\"");
-    const Transducer verbalizer = finish(optimize(
-        skip + erase("tokens") + skip + erase("{") + skip +
-        ((erase("name:") + skip + value) |
-         (erase("cardinal") + skip + erase("{") + skip + erase("integer:") + skip + value + skip +
-          erase("}"))) +
-        skip + erase("}") + skip));
+    const Transducer verbalizer = testing::tinyVerbalizer(byteRange(' ', '~'));
     std::string sentence;
     for (int i = 0; i < 20; ++i) {
       if (!sentence.empty()) sentence += ' ';

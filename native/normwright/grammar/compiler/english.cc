@@ -386,25 +386,14 @@ Rule classifier() {
 
 Rule verbalizerClasses() {
   const Rule v = fieldValue();
-  const Rule anyField = erase(plus(anyOf("abcdefghijklmnopqrstuvwxyz_")) + accept(":")) + skipSpaces() +
-                        erase("\"") + v + erase("\"") + skipSpaces();
-  const Rule joined = anyField + star(insert(" ") + anyField) + verbalizeOrderMarker();
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule year = optional(insert(" ") + verbalizeField("year", v));
   const Rule dateBody = (verbalizeField("month", v) + insert(" ") + verbalizeField("day", v) + year + marker) |
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
                         verbalizeField("year", v);
-  return unionOf({
-      verbalizeBlock("cardinal", verbalizeField("integer", v)),
-      verbalizeBlock("ordinal", verbalizeField("integer", v)),
-      verbalizeBlock("decimal", optional(verbalizeField("integer_part", v) + insert(" ")) +
-                                    insert("point ") + verbalizeField("fractional_part", v)),
-      verbalizeBlock("money", joined),
-      verbalizeBlock("time", joined),
-      verbalizeBlock("measure", joined),
-      verbalizeBlock("date", dateBody),
-  });
+  return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
+         verbalizeBlock("date", dateBody);
 }
 
 }  // namespace

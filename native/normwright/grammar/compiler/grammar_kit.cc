@@ -91,11 +91,15 @@ Rule verbalizer(const Rule& classes) {
   return optimize(verbalizeBlock("tokens", classes | name));
 }
 
+Rule joinedFields(std::string_view separator) {
+  const Rule anyField = erase(plus(anyOf("abcdefghijklmnopqrstuvwxyz_")) + accept(":")) +
+                        skipSpaces() + erase("\"") + fieldValue() + erase("\"") + skipSpaces();
+  return anyField + star(insert(separator) + anyField) + verbalizeOrderMarker();
+}
+
 Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator) {
   const Rule v = fieldValue();
-  const Rule anyField = erase(plus(anyOf("abcdefghijklmnopqrstuvwxyz_")) + accept(":")) +
-                        skipSpaces() + erase("\"") + v + erase("\"") + skipSpaces();
-  const Rule joined = anyField + star(insert(separator) + anyField) + verbalizeOrderMarker();
+  const Rule joined = joinedFields(separator);
   return unionOf({
       verbalizeBlock("cardinal", verbalizeField("integer", v)),
       verbalizeBlock("ordinal", verbalizeField("integer", v)),

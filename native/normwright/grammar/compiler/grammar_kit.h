@@ -60,6 +60,9 @@ Rule fieldValue();  // any text without a quote, copied
 // The verbalizer: " tokens { <one of classes or a name> } ".
 Rule verbalizer(const Rule& classes);
 
+// Every text field's value in order, `separator` between them, then the order marker.
+Rule joinedFields(std::string_view separator);
+
 // The verbalizer classes every language shares: "cardinal" and "ordinal" (field "integer"),
 // "decimal" (integer_part, the point word, fractional_part) and "measure" and "money" (their
 // fields' values in order, preserve_order). `separator` goes between words ("" for Chinese).

@@ -60,6 +60,22 @@ std::string chineseGroup(uint64_t v, bool leading) {
   return out;
 }
 
+// Chinese and Japanese: Han numerals, full-width digits, no spaces between words.
+NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
+  NumberLanguage l;
+  l.code = std::move(code);
+  l.number = groupedNumber(system);
+  l.zero = "零";
+  l.digitForms = asciiAndFullWidthDigits();
+  l.thousandsSeparators = {","};
+  l.decimalMark = ".";
+  l.fraction = digitsToWords({kHanDigits.begin(), kHanDigits.end()}, "");
+  l.pointWord = "点";
+  l.separator = "";
+  l.wordsWithoutDigits = true;
+  return l;
+}
+
 std::vector<Archive> chinese() {
   static const std::array<const char*, 3> kScales = {"", "万", "亿"};
   NumberSystem s;
@@ -69,19 +85,9 @@ std::vector<Archive> chinese() {
     if (v == 0) return "";
     return std::string(v < 1000 ? "零" : "") + chineseGroup(v, false) + kScales[level];
   };
-  NumberLanguage l;
-  l.code = "zh";
-  l.number = groupedNumber(s);
-  l.zero = "零";
-  l.digitForms = asciiAndFullWidthDigits();
-  l.thousandsSeparators = {","};
-  l.decimalMark = ".";
-  l.fraction = digitsToWords({kHanDigits.begin(), kHanDigits.end()}, "");
-  l.pointWord = "点";
+  NumberLanguage l = hanNumerals("zh", s);
   l.minus = "负";
   l.percentBefore = "百分之";
-  l.separator = "";
-  l.wordsWithoutDigits = true;
   return buildNumberLanguage(l);
 }
 
@@ -108,19 +114,9 @@ std::vector<Archive> japanese() {
   s.lower = [](uint64_t v, int level) -> std::string {
     return v == 0 ? "" : japaneseGroup(v, level > 0) + kScales[level];
   };
-  NumberLanguage l;
-  l.code = "ja";
-  l.number = groupedNumber(s);
-  l.zero = "零";
-  l.digitForms = asciiAndFullWidthDigits();
-  l.thousandsSeparators = {","};
-  l.decimalMark = ".";
-  l.fraction = digitsToWords({kHanDigits.begin(), kHanDigits.end()}, "");
-  l.pointWord = "点";
+  NumberLanguage l = hanNumerals("ja", s);
   l.minus = "マイナス";
   l.percentAfter = "パーセント";
-  l.separator = "";
-  l.wordsWithoutDigits = true;
   return buildNumberLanguage(l);
 }
 

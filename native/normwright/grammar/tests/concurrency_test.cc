@@ -5,6 +5,7 @@
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
+#include "normwright/grammar/tests/tiny_grammars.h"
 
 namespace normwright::grammar::driver {
 namespace {
@@ -19,14 +20,7 @@ TEST(DriverConcurrency, EightThreadsShareOneGrammarPair) {
                       weighted(insert("cardinal { integer: \"") + digit + insert("\" }"), -1)) +
                      insert(" }");
   const Transducer classifier = finish(optimize(token + star(erase(" ") + token)));
-  const Rule skip = star(erase(" "));
-  const Rule value = erase("\"") + letters + erase("\"");
-  const Transducer verbalizer = finish(optimize(
-      skip + erase("tokens") + skip + erase("{") + skip +
-      ((erase("name:") + skip + value) |
-       (erase("cardinal") + skip + erase("{") + skip + erase("integer:") + skip + value + skip +
-        erase("}"))) +
-      skip + erase("}") + skip));
+  const Transducer verbalizer = testing::tinyVerbalizer(byteRange('a', 'z'));
 
   const std::vector<std::string> inputs = {"a 1 bc 2 d", "3 3 zz", "x", "1 2 3 4", "q 2 q"};
   std::vector<std::string> expected;
