@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb x11-utils xauth dbus dbus-x11 at-spi2-core
   # a GTK window on the accessibility bus for the key companion's tests (Debian's python3)
   python3-gi gir1.2-gtk-3.0
+  # normalization grammars: weighted transducers and their gzip archives
+  libfst-dev zlib1g-dev
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
   # MeCab's indexer compiles the Japanese test dictionary; the full dictionary for the benchmark

@@ -1,0 +1,105 @@
+// Time per call of the engine and of the whole driver road over a generated grammar pair.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/driver.h"
+#include "normwright/grammar/engine.h"
+#include "normwright/grammar/tests/tiny_grammars.h"
+#include "normwright/grammar/grammar_interface.h"
+
+namespace {
+
+using namespace normwright::grammar;
+using namespace normwright::grammar::builder;
+
+struct Grammars {
+  Transducer classifier;
+  Transducer verbalizer;
+  std::string sentence;
+};
+
+// A classifier that tags ~9000 known words as "cardinal" readings and every other lower-case
+// word as a name; about 100k arcs.
+const Grammars& grammars() {
+  static const Grammars g = [] {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::uniform_int_distribution<int> length(4, 10);
+    std::vector<std::pair<std::string, std::string>> known;
+    for (int i = 0; i < 9000; ++i) {
+      std::string w;
+      for (int k = length(random); k > 0; --k) w.push_back(static_cast<char>(letter(random)));
+      known.emplace_back(w, "reading " + std::to_string(i));
+    }
+    const Rule word = plus(byteRange('a', 'z'));
+    const Rule token =
+        insert("tokens { ") +
+        (weighted(insert("cardinal { integer: \"") + stringMap(known) + insert("\" }"), 1) |
+         weighted(insert("name: \"") + word + insert("\""), 100)) +
+        insert(" }");
+    const Transducer verbalizer = testing::tinyVerbalizer(byteRange(' ', '~'));
+    std::string sentence;
+    for (int i = 0; i < 20; ++i) {
+      if (!sentence.empty()) sentence += ' ';
+      sentence += i % 3 == 0 ? known[static_cast<size_t>(i * 97)].first : "plain";
+    }
+    return Grammars{finish(optimize(token + star(erase(" ") + token))), verbalizer, sentence};
+  }();
+  return g;
+}
+
+void BM_ApplyClassifier(benchmark::State& state) {
+  const auto& g = grammars();
+  size_t arcs = 0;
+  for (int64_t s = 0; s < g.classifier.numStates(); ++s) arcs += g.classifier.arcs(s).size();
+  state.counters["grammar_arcs"] = static_cast<double>(arcs);
+  for (auto _ : state) benchmark::DoNotOptimize(engine::apply(g.classifier, g.sentence));
+}
+BENCHMARK(BM_ApplyClassifier)->Unit(benchmark::kMicrosecond);
+
+void BM_DriverNormalize(benchmark::State& state) {
+  const auto& g = grammars();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(driver::normalize(g.classifier, g.verbalizer, nullptr, g.sentence, " "));
+  }
+}
+BENCHMARK(BM_DriverNormalize)->Unit(benchmark::kMicrosecond);
+
+// First-use cost of one bundled grammar: inflate, parse, property bits.
+void BM_LoadBundledGrammar(benchmark::State& state) {
+  const bundled::Archive& archive = *bundled::all()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(archive.name);
+  for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(archive));
+}
+BENCHMARK(BM_LoadBundledGrammar)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
+
+void BM_EnglishSentence(benchmark::State& state) {
+  const std::string sentence =
+      "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 dollars or 50% more.";
+  en::normalize(sentence);  // grammars built outside the timing
+  for (auto _ : state) benchmark::DoNotOptimize(en::normalize(sentence));
+}
+BENCHMARK(BM_EnglishSentence)->Unit(benchmark::kMillisecond);
+
+// One sentence per language through the whole grammar road (grammars already built).
+void BM_LanguageSentence(benchmark::State& state) {
+  static const std::vector<std::pair<const char*, const char*>> kSentences = {
+      {"en", "I paid $5.50 at 7:05 pm on Jan. 5th, 2024, for 3 coffees."},
+      {"zh", "我在2024年买了3个苹果，花了12.5元，占50%。"},
+      {"ja", "2024年に15人が来て、3.5時間いました。"},
+      {"fr", "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus."},
+      {"es", "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más."},
+      {"de", "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr."},
+      {"hi", "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।"}};
+  const auto& [code, sentence] = kSentences[static_cast<size_t>(state.range(0))];
+  state.SetLabel(code);
+  tn_fst(sentence, code);
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(sentence, code));
+}
+BENCHMARK(BM_LanguageSentence)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

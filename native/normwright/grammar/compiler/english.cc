@@ -1,0 +1,407 @@
+// English grammars: the classifier reads numbers, money, times, dates and measures the way the
+// hand-written English classes say them; the verbalizer lays the tagged fields out as words.
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+const std::array<const char*, 20> kUnits = {
+    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
+    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+const std::array<const char*, 10> kTens = {"",      "",      "twenty",  "thirty", "forty",
+                                           "fifty", "sixty", "seventy", "eighty", "ninety"};
+const std::array<const char*, 7> kScales = {"",         "thousand",    "million",    "billion",
+                                            "trillion", "quadrillion", "quintillion"};
+
+std::string join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + " " + b;
+}
+
+// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
+
+std::string chunk(uint64_t n) {
+  std::string out;
+  if (n >= 100) out = std::string(kUnits[n / 100]) + " hundred";
+  const uint64_t r = n % 100;
+  if (r >= 20) {
+    out = join(out, kTens[r / 10]);
+    if (r % 10) out = join(out, kUnits[r % 10]);
+  } else if (r > 0) {
+    out = join(out, kUnits[r]);
+  }
+  return out;
+}
+
+// Below a thousand with "and" after "hundred".
+std::string chunkAnd(uint64_t n) {
+  if (n < 100 || n % 100 == 0) return chunk(n);
+  return std::string(kUnits[n / 100]) + " hundred and " + chunk(n % 100);
+}
+
+std::string words(uint64_t n) {
+  if (n == 0) return "zero";
+  std::string out;
+  uint64_t scale = 1000000000000000000ULL;
+  for (int level = 6; level >= 1; --level, scale /= 1000) {
+    if (n >= scale) {
+      out = join(out, chunk(n / scale) + " " + kScales[level]);
+      n %= scale;
+    }
+  }
+  return join(out, chunk(n));
+}
+
+std::string yearWords(uint64_t y) {
+  const uint64_t b = y % 100;
+  if (y < 1000) return words(y);
+  if (b != 0) {
+    if (y >= 2000 && y <= 2099 && b <= 9) return after("two thousand ", words(b));
+    return words(y / 100) + after(b >= 10 ? " " : " oh ", words(b));
+  }
+  if (y % 1000 != 0) return words(y / 100) + " hundred";
+  return words(y / 1000) + " thousand";
+}
+
+enum class LastGroup { Plain, And, Money };
+
+NumberSystem system(LastGroup mode) {
+  NumberSystem s;
+  s.groupDigits.assign(7, 3);  // below 10^21, as the hand-written readers
+  s.top = [mode](uint64_t v, int level) {
+    if (level > 0) return chunk(v) + " " + kScales[level];
+    return mode == LastGroup::Plain ? chunk(v) : chunkAnd(v);
+  };
+  s.lower = [mode](uint64_t v, int level) -> std::string {
+    if (v == 0) return "";
+    if (level > 0) return after(" ", chunk(v)) + " " + kScales[level];
+    if (mode == LastGroup::Plain) return after(" ", chunk(v));
+    if (mode == LastGroup::Money && v < 100) return after(" and ", chunk(v));
+    return after(" ", chunkAnd(v));
+  };
+  return s;
+}
+
+std::string ordinalOf(const std::string& word) {
+  static const std::vector<std::pair<std::string, std::string>> table = {
+      {"one", "first"},       {"two", "second"},        {"three", "third"},
+      {"four", "fourth"},     {"five", "fifth"},        {"six", "sixth"},
+      {"seven", "seventh"},   {"eight", "eighth"},      {"nine", "ninth"},
+      {"ten", "tenth"},       {"eleven", "eleventh"},   {"twelve", "twelfth"},
+      {"thirteen", "thirteenth"}, {"fourteen", "fourteenth"}, {"fifteen", "fifteenth"},
+      {"sixteen", "sixteenth"}, {"seventeen", "seventeenth"}, {"eighteen", "eighteenth"},
+      {"nineteen", "nineteenth"}, {"twenty", "twentieth"}, {"thirty", "thirtieth"},
+      {"forty", "fortieth"},  {"fifty", "fiftieth"},    {"sixty", "sixtieth"},
+      {"seventy", "seventieth"}, {"eighty", "eightieth"}, {"ninety", "ninetieth"},
+      {"hundred", "hundredth"}, {"thousand", "thousandth"}, {"million", "millionth"},
+      {"billion", "billionth"}, {"trillion", "trillionth"}};
+  for (const auto& [c, o] : table) {
+    if (c == word) return o;
+  }
+  return word + "th";
+}
+
+// The last word of a cardinal reading turned ordinal ("twenty one" to "twenty first").
+Rule ordinalize() {
+  std::vector<std::pair<std::string, std::string>> last;
+  for (const char* w : kUnits) last.emplace_back(w, ordinalOf(w));
+  for (size_t t = 2; t < kTens.size(); ++t) last.emplace_back(kTens[t], ordinalOf(kTens[t]));
+  last.emplace_back("hundred", ordinalOf("hundred"));
+  for (size_t s = 1; s < kScales.size(); ++s) last.emplace_back(kScales[s], ordinalOf(kScales[s]));
+  return optimize(optional(star(anyByte()) + accept(" ")) + stringMap(last));
+}
+
+Rule anyOfWords(const std::vector<std::string>& words) {
+  std::vector<Rule> rules;
+  for (const auto& w : words) rules.push_back(accept(w));
+  return unionOf(rules);
+}
+
+struct Readings {
+  Rule plain;     // digits without leading zeros, no "and"
+  Rule withAnd;   // "and" after "hundred" in the last group
+  Rule money;     // British "and" before a last group below one hundred
+  Rule zero = cross("0", "zero");
+  Rule digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+};
+
+const Rule kNoLeadingZero = optimize(nonZeroDigit() + star(digit()));
+
+Rule cardinal(const Readings& r) {
+  const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | r.zero;
+  const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) |
+                                   (accept("0") + plus(digit())),
+                               r.digits);
+  const Rule grouped = compose(groupedDigits(","), r.withAnd);
+  return classToken("cardinal", field("integer", shortNumber | spelled | grouped), false);
+}
+
+Rule negativeCardinal(const Readings& r) {
+  const Rule magnitude = compose(kNoLeadingZero, r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
+  return classToken("cardinal", field("integer", erase("-") + insert("minus ") + magnitude), false);
+}
+
+Rule decimalBody(const Readings& r, const Rule& sign) {
+  const Rule integer = compose(repeat(nonZeroDigit(), 1, 1) + repeat(digit(), 0, 17), r.plain) | r.zero;
+  const Rule fraction = field("fractional_part", erase(".") + r.digits);
+  return (field("integer_part", sign + integer) + insert(" ") + fraction);
+}
+
+Rule decimal(const Readings& r) {
+  return classToken("decimal", decimalBody(r, epsilon()) | (erase(".") + field("fractional_part", r.digits)), false);
+}
+
+Rule negativeDecimal(const Readings& r) {
+  const Rule minus = erase("-") + insert("minus ");
+  return classToken("decimal",
+                    decimalBody(r, minus) |
+                        (field("integer_part", erase("-") + insert("minus")) + insert(" ") +
+                         field("fractional_part", erase(".") + r.digits)),
+                    false);
+}
+
+Rule ordinal(const Readings& r) {
+  const Rule digits = star(digit());
+  const Rule notOne = anyOf("023456789");
+  const auto endsIn = [&](const char* d) { return accept(d) | (digits + notOne + accept(d)); };
+  const Rule agreeing = (endsIn("1") + accept("st")) | (endsIn("2") + accept("nd")) |
+                        (endsIn("3") + accept("rd")) |
+                        (((digits + anyOf("0456789")) | (digits + accept("1") + anyOf("123"))) + accept("th"));
+  const Rule reading = compose(compose(kNoLeadingZero | accept("0"), r.plain | r.zero), ordinalize()) +
+                       erase(anyOfWords({"st", "nd", "rd", "th"}));
+  return classToken("ordinal", field("integer", compose(optimize(agreeing), reading)), false);
+}
+
+struct Currency {
+  const char* sign;
+  const char* majorOne;
+  const char* majorMany;
+  const char* minorOne;
+  const char* minorMany;
+};
+
+Rule money(const Readings& r) {
+  const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(","));
+  const Rule many = compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.money));
+  std::vector<Rule> alternatives;
+  for (const Currency c : {Currency{"$", "dollar", "dollars", "cent", "cents"},
+                           Currency{"\xC2\xA3", "pound", "pounds", "penny", "pence"},
+                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"}}) {
+    const Rule major = (field("integer_part", cross("1", "one")) + insert(" ") +
+                        field("currency_maj", insert(c.majorOne))) |
+                       (field("integer_part", many) + insert(" ") + field("currency_maj", insert(c.majorMany)));
+    std::vector<std::pair<std::string, std::string>> cents;
+    for (uint64_t v = 1; v <= 99; ++v) {
+      const std::string reading = "fractional_part: \"" + chunk(v) + "\" currency_min: \"" +
+                                  (v == 1 ? c.minorOne : c.minorMany) + "\"";
+      cents.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), reading);
+      if (v % 10 == 0) cents.emplace_back(std::to_string(v / 10), reading);
+    }
+    const Rule minor = erase(".") + stringMap(cents);
+    const Rule noMinor = optional(erase(".") + erase(accept("0") | accept("00")));
+    const Rule zeroMajor = optional(erase("0"));
+    const Rule body = (major + noMinor) | (major + insert(" ") + minor) | (zeroMajor + minor) |
+                      (erase("0") + noMinor + insert("integer_part: \"zero\" currency_maj: \"" +
+                                                     std::string(c.majorMany) + "\""));
+    alternatives.push_back(erase(c.sign) + body);
+  }
+  return classToken("money", optimize(unionOf(alternatives)), true);
+}
+
+Rule timeOfDay(const Readings& r) {
+  const Rule hours = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) {
+    return m < 10 ? after("oh ", words(m)) : words(m);
+  });
+  std::vector<Rule> halves;
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"am", "AM"}, {"a.m.", "AM"}, {"a.m", "AM"}, {"pm", "PM"}, {"p.m.", "PM"}, {"p.m", "PM"}}) {
+    for (const auto& v : caseVariants(written)) halves.push_back(cross(v, spoken));
+  }
+  const Rule half = erase(optional(accept(" "))) + field("suffix", unionOf(halves));
+  const Rule h = field("hours", hours);
+  const Rule m = field("minutes", erase(":") + minutes);
+  const Rule oclock = erase(":00");
+  const Rule body = (h + insert(" ") + m) | (h + oclock + insert(" minutes: \"o'clock\"")) |
+                    (h + insert(" ") + m + insert(" ") + half) | (h + oclock + insert(" ") + half) |
+                    (h + insert(" ") + half);
+  return classToken("time", optimize(body), true);
+}
+
+Rule date(const Readings& r) {
+  std::vector<Rule> months;
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"january", "jan"}, {"february", "feb"}, {"march", "mar"},     {"april", "apr"},
+      {"may", ""},        {"june", "jun"},     {"july", "jul"},      {"august", "aug"},
+      {"september", "sep"}, {"october", "oct"}, {"november", "nov"}, {"december", "dec"}};
+  for (const auto& [full, abbreviation] : names) {
+    std::vector<std::string> written;
+    for (const auto& v : caseVariants(full)) {
+      if (v != full) written.push_back(v);  // "may" and "march" in lower case are words
+    }
+    std::vector<Rule> forms;
+    for (const auto& w : written) forms.push_back(accept(w));
+    if (!abbreviation.empty()) {
+      for (const auto& v : caseVariants(abbreviation)) {
+        if (v != abbreviation) forms.push_back(accept(v) + optional(accept(".")));
+      }
+    }
+    if (full == "september") {
+      for (const auto& v : caseVariants("sept")) {
+        if (v != "sept") forms.push_back(accept(v) + optional(accept(".")));
+      }
+    }
+    months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(full)));
+  }
+  const Rule month = field("month", optimize(unionOf(months)));
+  const auto dayWord = [](uint64_t d) {
+    static const std::array<const char*, 32> kDays = {
+        "", "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth",
+        "tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth", "sixteenth",
+        "seventeenth", "eighteenth", "nineteenth", "twentieth", "twenty first", "twenty second",
+        "twenty third", "twenty fourth", "twenty fifth", "twenty sixth", "twenty seventh",
+        "twenty eighth", "twenty ninth", "thirtieth", "thirty first"};
+    return std::string(kDays[d]);
+  };
+  const Rule day = field("day", (numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) +
+                                    optional(erase(anyOfWords({"st", "nd", "rd", "th"}))));
+  const Rule yearDigits = numberMap(1000, 2999, 0, yearWords);
+  const Rule year = field("year", yearDigits);
+  const Rule space = erase(" ") + insert(" ");
+  const Rule monthDay = month + space + day;
+  const Rule dayMonth = day + space + month;
+
+  std::vector<Rule> forms;
+  forms.push_back(classToken("date", monthDay, true));
+  forms.push_back(classToken("date", monthDay + space + year, true));
+  forms.push_back(classToken("date", dayMonth + optional(space + year), true));
+  // "Jan. 5th, 2024": the comma stays between the date and its year.
+  forms.push_back(classToken("date", monthDay, true) + insert(" ") + nameToken(accept(",")) +
+                  erase(" ") + insert(" ") + classToken("date", year, false));
+  const Rule decades = numberMap(100, 999, 0, [](uint64_t d) {
+    std::string reading = yearWords(d * 10);
+    const size_t cut = reading.rfind(' ');
+    const std::string last = reading.substr(cut + 1);
+    static const std::vector<std::pair<std::string, std::string>> plural = {
+        {"ten", "tens"}, {"twenty", "twenties"}, {"thirty", "thirties"}, {"forty", "forties"},
+        {"fifty", "fifties"}, {"sixty", "sixties"}, {"seventy", "seventies"},
+        {"eighty", "eighties"}, {"ninety", "nineties"}, {"hundred", "hundreds"},
+        {"thousand", "thousands"}};
+    for (const auto& [w, p] : plural) {
+      if (w == last) return reading.substr(0, cut + 1 == 0 ? 0 : cut + 1) + p;
+    }
+    return std::string();  // not a decade reading: filtered out below
+  });
+  const Rule decadeReadings = compose(decades, plus(anyByte()));  // drops empty readings
+  const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
+    static const std::array<const char*, 10> kPlural = {"", "tens", "twenties", "thirties", "forties",
+                                                        "fifties", "sixties", "seventies", "eighties", "nineties"};
+    return std::string(kPlural[t]);
+  });
+  forms.push_back(classToken("date", field("year", (decadeReadings + erase("0s")) |
+                                                       (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
+                             false));
+  Rule out = optimize(unionOf(forms));
+  // A bare year is read as a year, as the hand-written classes do before trying cardinals.
+  const Rule bareYear = compose(
+      difference(inputSide(numberMap(1000, 2099, 0, yearWords)), star(digit()) + accept("00")),
+      numberMap(1000, 2099, 0, yearWords));
+  return out | weighted(classToken("date", field("year", bareYear), false), -0.1f);
+}
+
+struct Unit {
+  const char* key;
+  const char* one;
+  const char* many;
+};
+
+Rule measure(const Readings& r) {
+  const std::vector<Unit> units = {
+      {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"},
+      {"m", "meter", "meters"},           {"km", "kilometer", "kilometers"},
+      {"ft", "foot", "feet"},             {"mi", "mile", "miles"},
+      {"mg", "milligram", "milligrams"},  {"g", "gram", "grams"},
+      {"kg", "kilogram", "kilograms"},    {"lb", "pound", "pounds"},
+      {"lbs", "pound", "pounds"},         {"oz", "ounce", "ounces"},
+      {"ml", "milliliter", "milliliters"}, {"mph", "mile per hour", "miles per hour"},
+      {"km/h", "kilometer per hour", "kilometers per hour"},
+      {"\xC2\xB0" "C", "degree Celsius", "degrees Celsius"},
+      {"\xC2\xB0" "F", "degree Fahrenheit", "degrees Fahrenheit"},
+      {"KB", "kilobyte", "kilobytes"},    {"MB", "megabyte", "megabytes"},
+      {"GB", "gigabyte", "gigabytes"},    {"TB", "terabyte", "terabytes"},
+      {"Hz", "hertz", "hertz"},           {"kHz", "kilohertz", "kilohertz"},
+      {"MHz", "megahertz", "megahertz"},  {"GHz", "gigahertz", "gigahertz"},
+      {"min", "minute", "minutes"},       {"sec", "second", "seconds"},
+      {"hr", "hour", "hours"},            {"hrs", "hour", "hours"},
+      {"%", "percent", "percent"}};
+  const Rule wholeIn = optimize(kNoLeadingZero | groupedDigits(","));
+  const Rule one = field("quantity", cross("1", "one"));
+  const Rule many = field("quantity", compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.withAnd)) | r.zero);
+  const Rule fraction = field("quantity", (compose(kNoLeadingZero, r.withAnd) | r.zero) + cross(".", " point ") + r.digits);
+  std::vector<Rule> alternatives;
+  for (const auto& u : units) {
+    const bool letter = std::string_view(u.key).size() == 1 && std::isalpha(static_cast<unsigned char>(u.key[0]));
+    const Rule gap = letter ? erase(" ") : erase(optional(accept(" ")));
+    const Rule key = gap + erase(u.key);
+    alternatives.push_back(one + key + insert(" ") + field("units", insert(u.one)));
+    alternatives.push_back((many | fraction) + key + insert(" ") + field("units", insert(u.many)));
+  }
+  return classToken("measure", optimize(unionOf(alternatives)), true);
+}
+
+Rule classifier() {
+  const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
+                   groupedNumber(system(LastGroup::Money))};
+  const float w = 1.1f;
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
+    for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
+             {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
+             {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
+             {"time", timeOfDay(r)}, {"date", date(r)}, {"measure", measure(r)}}) {
+      std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+    }
+  }
+  std::vector<Rule> classes;
+  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r)}) {
+    classes.push_back(weighted(optimize(c), w));
+  }
+  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r)), w);
+  return sentence(unionOf(classes), signedClasses);
+}
+
+Rule verbalizerClasses() {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const Rule year = optional(insert(" ") + verbalizeField("year", v));
+  const Rule dateBody = (verbalizeField("month", v) + insert(" ") + verbalizeField("day", v) + year + marker) |
+                        (insert("the ") + verbalizeField("day", v) + insert(" of ") +
+                         verbalizeField("month", v) + year + marker) |
+                        verbalizeField("year", v);
+  return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
+         verbalizeBlock("date", dateBody);
+}
+
+}  // namespace
+
+std::vector<Archive> buildEnglish() {
+  return {{"en_classify.fst", builder::finish(classifier())},
+          {"en_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))},
+          {"en_postprocess.fst", builder::finish(optimize(identity()))}};
+}
+
+}  // namespace normwright::grammar::compiler

@@ -1,0 +1,230 @@
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace normwright::grammar::compiler {
+
+using namespace builder;
+
+Rule digit() { return byteRange('0', '9'); }
+Rule nonZeroDigit() { return byteRange('1', '9'); }
+
+Rule whitespaceChar() {
+  static const Rule rule = optimize(unionOf({
+      byteRange(0x09, 0x0D), accept(" "), accept("\xC2\x85"), accept("\xC2\xA0"),
+      accept("\xE1\x9A\x80"), accept("\xE2\x80") + byteRange(0x80, 0x8A), accept("\xE2\x80\xA8"),
+      accept("\xE2\x80\xA9"), accept("\xE2\x80\xAF"), accept("\xE2\x81\x9F"),
+      accept("\xE3\x80\x80"),
+  }));
+  return rule;
+}
+
+Rule wordChar() {
+  static const Rule rule = optimize(difference(utf8Char(), whitespaceChar()));
+  return rule;
+}
+
+Rule asciiPunctuation() { return anyOf("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"); }
+Rule anyByte() { return byteRange(1, 255); }
+
+Rule stripTrailingSpace() {
+  return optimize(epsilon() | (star(anyByte()) + difference(anyByte(), accept(" ")) +
+                               optional(erase(" "))));
+}
+
+Rule field(std::string_view name, const Rule& value) {
+  return insert(std::string(name) + ": \"") + value + insert("\"");
+}
+
+Rule fields(const std::vector<Rule>& parts) {
+  Rule out = epsilon();
+  for (size_t i = 0; i < parts.size(); ++i) out = i == 0 ? parts[i] : out + insert(" ") + parts[i];
+  return out;
+}
+
+Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
+  return insert("tokens { " + std::string(cls) + " { ") + body +
+         (preserveOrder ? insert(" preserve_order: true") : epsilon()) + insert(" } }");
+}
+
+Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
+
+Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights,
+              const Rule* wordChars) {
+  Rule word = nameToken(weighted(plus(wordChars ? *wordChars : wordChar()), weights.word));
+  if (wordChars) word = word | nameToken(weighted(plus(wordChar()), weights.anyWord));
+  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(" "), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(spaces + optional(body) + spaces);
+}
+
+Rule skipSpaces() { return star(erase(" ")); }
+
+Rule verbalizeBlock(std::string_view name, const Rule& body) {
+  return skipSpaces() + erase(name) + skipSpaces() + erase("{") + skipSpaces() + body +
+         skipSpaces() + erase("}") + skipSpaces();
+}
+
+Rule verbalizeField(std::string_view name, const Rule& value) {
+  return erase(std::string(name) + ":") + skipSpaces() + erase("\"") + value + erase("\"") +
+         skipSpaces();
+}
+
+Rule verbalizeOrderMarker() {
+  return erase("preserve_order:") + skipSpaces() + erase("true") + skipSpaces();
+}
+
+Rule fieldValue() {
+  static const Rule rule = optimize(star(difference(anyByte(), accept("\""))));
+  return rule;
+}
+
+Rule verbalizer(const Rule& classes) {
+  const Rule name = verbalizeField("name", star(anyByte()));
+  return optimize(verbalizeBlock("tokens", classes | name));
+}
+
+Rule joinedFields(std::string_view separator) {
+  const Rule anyField = erase(plus(anyOf("abcdefghijklmnopqrstuvwxyz_")) + accept(":")) +
+                        skipSpaces() + erase("\"") + fieldValue() + erase("\"") + skipSpaces();
+  return anyField + star(insert(separator) + anyField) + verbalizeOrderMarker();
+}
+
+Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator) {
+  const Rule v = fieldValue();
+  const Rule joined = joinedFields(separator);
+  return unionOf({
+      verbalizeBlock("cardinal", verbalizeField("integer", v)),
+      verbalizeBlock("ordinal", verbalizeField("integer", v)),
+      verbalizeBlock("decimal", optional(verbalizeField("integer_part", v) + insert(separator)) +
+                                    insert(std::string(pointWord) + std::string(separator)) +
+                                    verbalizeField("fractional_part", v)),
+      verbalizeBlock("measure", joined),
+      verbalizeBlock("money", joined),
+  });
+}
+
+Rule identity() { return star(anyByte()); }
+
+std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
+  // Digit forms to ASCII digits, so that every reading below works on ASCII digits.
+  const Rule toAscii = optimize(l.digitForms);
+  const auto digitsOf = [&](const Rule& asciiShape) { return compose(star(toAscii), asciiShape); };
+  const Rule noLeadingZero = nonZeroDigit() + star(digit());
+  const Rule zero = cross("0", l.zero);
+  const Rule whole = optimize(compose(noLeadingZero, l.number) | zero);
+  Rule grouped = Rule();
+  for (const auto& separator : l.thousandsSeparators) grouped = grouped | groupedDigits(separator);
+  const Rule wholeIn = optimize(digitsOf(noLeadingZero | accept("0")) | compose(star(toAscii | anyOf(".,") | whitespaceChar()), grouped));
+  const Rule reading = optimize(compose(wholeIn, whole));
+
+  const Rule cardinal = classToken("cardinal", field("integer", reading), false);
+  const Rule fraction = compose(star(toAscii), l.fraction);
+  const Rule decimalBody = field("integer_part", reading) + insert(" ") +
+                           field("fractional_part", erase(l.decimalMark) + fraction);
+  const Rule decimal = classToken("decimal", decimalBody, false);
+  const Rule signedDecimal = classToken(
+      "decimal", field("integer_part", erase("-") + insert(l.minus) + reading) + insert(" ") +
+                     field("fractional_part", erase(l.decimalMark) + fraction), false);
+  const Rule percentSign = accept("%") | accept("\xEF\xBC\x85");  // % and the full-width form
+  std::vector<Rule> percentFields;
+  if (!l.percentBefore.empty()) percentFields.push_back(field("units", insert(l.percentBefore)));
+  percentFields.push_back(field("quantity", reading));
+  if (!l.percentAfter.empty()) percentFields.push_back(field("units", insert(l.percentAfter)));
+  const Rule percent =
+      classToken("measure", fields(percentFields) + erase(optional(accept(" ")) + percentSign), true);
+
+  std::vector<Rule> classes = {cardinal, decimal, percent};
+  for (const auto& extra : l.extraClasses) classes.push_back(extra);
+  std::vector<Rule> weightedClasses;
+  for (const auto& c : classes) weightedClasses.push_back(weighted(optimize(c), 1.1f));
+  const Rule signedCardinal =
+      classToken("cardinal", field("integer", erase("-") + insert(l.minus) + reading), false);
+  const Rule signedClasses = weighted(optimize(signedCardinal | signedDecimal), 1.1f);
+
+  const Rule narrowWord = optimize(difference(wordChar(), inputSide(toAscii)));
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
+    for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
+             {"number", l.number}, {"reading", reading}, {"cardinal", cardinal}, {"decimal", decimal},
+             {"percent", percent}, {"signed", signedClasses}}) {
+      std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+    }
+  }
+  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, {},
+                                   l.wordsWithoutDigits ? &narrowWord : nullptr);
+  std::vector<Archive> out = {
+      {l.code + "_classify.fst", builder::finish(classifier)},
+      {l.code + "_verbalize.fst",
+       builder::finish(verbalizer(commonVerbalizerClasses(l.pointWord, l.separator)))}};
+  if (l.postProcessor) out.push_back({l.code + "_postprocess.fst", builder::finish(optimize(identity()))});
+  return out;
+}
+
+Rule numberMap(uint64_t from, uint64_t to, int width,
+               const std::function<std::string(uint64_t)>& reading) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (uint64_t v = from; v <= to; ++v) {
+    std::string digits = std::to_string(v);
+    if (width > 0 && static_cast<int>(digits.size()) < width) {
+      digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    }
+    pairs.emplace_back(std::move(digits), reading(v));
+  }
+  return optimize(stringMap(pairs));
+}
+
+Rule groupedNumber(const NumberSystem& system) {
+  const auto limit = [](int digits) {
+    uint64_t p = 1;
+    for (int i = 0; i < digits; ++i) p *= 10;
+    return p - 1;
+  };
+  std::vector<Rule> alternatives;
+  Rule tail = epsilon();  // the lower groups below the current level
+  for (size_t level = 0; level < system.groupDigits.size(); ++level) {
+    const int d = system.groupDigits[level];
+    const int l = static_cast<int>(level);
+    // One map per digit count: knowing the length up front lets each digit speak at once.
+    std::vector<Rule> tops;
+    for (int length = 1; length <= d; ++length) {
+      tops.push_back(numberMap(limit(length - 1) + 1, limit(length), 0,
+                               [&](uint64_t v) { return system.top(v, l); }));
+    }
+    const Rule top = optimize(unionOf(tops));
+    alternatives.push_back(top + tail);
+    const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
+    tail = optimize(lower + tail);
+  }
+  return optimize(unionOf(alternatives));
+}
+
+Rule spellDigits(const std::vector<std::string>& words, std::string_view separator) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (size_t d = 0; d < words.size(); ++d) pairs.emplace_back(std::to_string(d), words[d]);
+  const Rule one = stringMap(pairs);
+  return optimize(one + star(insert(separator) + one));
+}
+
+Rule groupedDigits(std::string_view separator) {
+  return optimize(nonZeroDigit() + repeat(digit(), 0, 2) +
+                  plus(erase(separator) + repeat(digit(), 3, 3)));
+}
+
+std::vector<std::string> caseVariants(std::string_view lower) {
+  std::string title(lower), upper(lower);
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::string> out{std::string(lower)};
+  if (title != out[0]) out.push_back(title);
+  if (upper != title) out.push_back(upper);
+  return out;
+}
+
+}  // namespace normwright::grammar::compiler

@@ -1,0 +1,132 @@
+#pragma once
+
+// Pieces shared by the language grammars: character classes, the tagged-token format written by
+// the classifiers and read back by the verbalizers, and number readings built from group maps.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "normwright/grammar/core/builder.h"
+
+namespace normwright::grammar::compiler {
+
+using builder::Rule;
+
+// --- characters --------------------------------------------------------------------------
+Rule digit();
+Rule nonZeroDigit();
+Rule whitespaceChar();  // any Unicode White_Space character
+Rule wordChar();        // any other well-formed UTF-8 character
+Rule asciiPunctuation();
+Rule anyByte();         // 1..255
+// Removes one trailing space, if any.
+Rule stripTrailingSpace();
+
+// --- classifier side -----------------------------------------------------------------------
+// name: "value"
+Rule field(std::string_view name, const Rule& value);
+// Fields separated by one space.
+Rule fields(const std::vector<Rule>& parts);
+// tokens { cls { body [preserve_order: true] } }
+Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
+// tokens { name: "value" }
+Rule nameToken(const Rule& value);
+
+struct TokenWeights {
+  float word = 100;     // a run of non-space characters passed through
+  float punct = 2.1f;   // one ASCII punctuation mark
+  float adjacent = 1;   // two tokens with no space between them
+  float anyWord = 1000; // any run of non-space characters, when words are narrower than that
+};
+
+// A whole text: tokens separated by white space (written as one space) or abutting. `classes`
+// may follow anything; `classesAfterSpace` only the start or white space (signed numbers).
+// Words (runs of `wordChars`, by default every non-space character) and punctuation marks are
+// always there as name tokens, and so is any run of non-space characters: every text has a path.
+Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights = {},
+              const Rule* wordChars = nullptr);
+
+// --- verbalizer side -----------------------------------------------------------------------
+Rule skipSpaces();
+// Reads `name {` (with any spacing around) and the matching `}` around `body`.
+Rule verbalizeBlock(std::string_view name, const Rule& body);
+// Reads `name: "value"` and writes the value through `value`.
+Rule verbalizeField(std::string_view name, const Rule& value);
+Rule verbalizeOrderMarker();
+Rule fieldValue();  // any text without a quote, copied
+// The verbalizer: " tokens { <one of classes or a name> } ".
+Rule verbalizer(const Rule& classes);
+
+// Every text field's value in order, `separator` between them, then the order marker.
+Rule joinedFields(std::string_view separator);
+
+// The verbalizer classes every language shares: "cardinal" and "ordinal" (field "integer"),
+// "decimal" (integer_part, the point word, fractional_part) and "measure" and "money" (their
+// fields' values in order, preserve_order). `separator` goes between words ("" for Chinese).
+Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator);
+
+// Post-processor that maps every text to itself.
+Rule identity();
+
+// --- numbers -------------------------------------------------------------------------------
+// Readings of numbers written as groups of digits, lowest group first in `groupDigits`.
+struct NumberSystem {
+  std::vector<int> groupDigits;
+  // The most significant group at `level` (value without leading zeros, never 0).
+  std::function<std::string(uint64_t value, int level)> top;
+  // A lower group at `level` (value 0 up), including its own separator; "" when it says nothing.
+  std::function<std::string(uint64_t value, int level)> lower;
+};
+
+// Digit strings without leading zeros (1 up to the system's digit count) to their readings.
+Rule groupedNumber(const NumberSystem& system);
+// 0..9 to words, one word per digit, separated by `separator`.
+Rule spellDigits(const std::vector<std::string>& words, std::string_view separator);
+// A string map over the numbers 0..count-1 written in `width` digits (0 = no leading zeros).
+Rule numberMap(uint64_t from, uint64_t to, int width,
+               const std::function<std::string(uint64_t)>& reading);
+// Digits written with a thousands separator every three digits (the separator erased).
+Rule groupedDigits(std::string_view separator);
+
+// Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
+std::vector<std::string> caseVariants(std::string_view lower);
+
+struct Archive {
+  std::string name;  // e.g. "en_classify.fst"
+  Transducer transducer;
+};
+
+std::vector<Archive> buildEnglish();
+std::vector<Archive> buildChinese();
+std::vector<Archive> buildJapanese();
+std::vector<Archive> buildFrench();
+std::vector<Archive> buildSpanish();
+std::vector<Archive> buildGerman();
+std::vector<Archive> buildHindi();
+
+// What the grammars of a language without hand-tuned classes need: number readings and the
+// marks around them. The classifier reads cardinals (plain, with thousands separators, signed),
+// decimals, percentages and the extra classes; everything else passes through as names.
+struct NumberLanguage {
+  std::string code;             // "fr"
+  Rule number;                  // ASCII digits without leading zeros to words
+  std::string zero;             // the word for "0"
+  Rule digitForms = digit();    // characters read as digits (mapped to ASCII digits)
+  std::vector<std::string> thousandsSeparators;
+  std::string decimalMark;      // "," or "."
+  Rule fraction;                // digits after the decimal mark to words
+  std::string pointWord;        // "virgule"
+  std::string minus;            // "moins "
+  std::string percentBefore;    // written before the number ("百分之"), or
+  std::string percentAfter;     // after it (" pour cent")
+  std::string separator = " ";  // between words of one token
+  bool wordsWithoutDigits = false;  // scripts written without spaces: digits split words
+  std::vector<Rule> extraClasses;   // tagged tokens (e.g. ordinals)
+  bool postProcessor = false;
+};
+std::vector<Archive> buildNumberLanguage(const NumberLanguage& language);
+
+}  // namespace normwright::grammar::compiler

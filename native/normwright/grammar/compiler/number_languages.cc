@@ -1,0 +1,364 @@
+// Chinese, Japanese, French, Spanish, German and Hindi: number readings over the shared
+// number-language grammars (cardinals, decimals, percentages; French ordinals).
+
+#include <array>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
+
+Rule digitsToWords(const std::vector<std::string>& words, std::string_view separator) {
+  return spellDigits(words, separator);
+}
+
+// Leading zeros spelled one by one, then the rest (up to three digits) as a number.
+Rule fractionAsNumber(const Rule& number, const std::string& zero) {
+  const Rule zeros = cross("0", zero) + star(insert(" ") + cross("0", zero));
+  return optimize((star(cross("0", zero + " ")) + compose(nonZeroDigit() + repeat(digit(), 0, 2), number)) |
+                  zeros);
+}
+
+// Full-width digits as ASCII digits (Chinese and Japanese text uses both).
+Rule asciiAndFullWidthDigits() {
+  std::vector<Rule> forms{digit()};
+  for (int d = 0; d < 10; ++d) {
+    const std::string wide = {'\xEF', '\xBC', static_cast<char>(0x90 + d)};
+    forms.push_back(cross(wide, std::string(1, static_cast<char>('0' + d))));
+  }
+  return optimize(unionOf(forms));
+}
+
+// --- Chinese ---------------------------------------------------------------------------------
+const std::array<const char*, 10> kHanDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+
+std::string chineseGroup(uint64_t v, bool leading) {
+  static const std::array<const char*, 4> kUnits = {"千", "百", "十", ""};
+  const std::array<uint64_t, 4> d = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
+  std::string out;
+  bool started = false, pendingZero = false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (d[i] == 0) {
+      pendingZero = started;
+      continue;
+    }
+    if (pendingZero) out += "零";
+    pendingZero = false;
+    // "十五", not "一十五", at the head of a number.
+    if (!(i == 2 && d[i] == 1 && leading && !started)) out += kHanDigits[d[i]];
+    out += kUnits[i];
+    started = true;
+  }
+  return out;
+}
+
+// Chinese and Japanese: Han numerals, full-width digits, no spaces between words.
+NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
+  NumberLanguage l;
+  l.code = std::move(code);
+  l.number = groupedNumber(system);
+  l.zero = "零";
+  l.digitForms = asciiAndFullWidthDigits();
+  l.thousandsSeparators = {","};
+  l.decimalMark = ".";
+  l.fraction = digitsToWords({kHanDigits.begin(), kHanDigits.end()}, "");
+  l.pointWord = "点";
+  l.separator = "";
+  l.wordsWithoutDigits = true;
+  return l;
+}
+
+std::vector<Archive> chinese() {
+  static const std::array<const char*, 3> kScales = {"", "万", "亿"};
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4};
+  s.top = [](uint64_t v, int level) { return chineseGroup(v, true) + kScales[level]; };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    if (v == 0) return "";
+    return std::string(v < 1000 ? "零" : "") + chineseGroup(v, false) + kScales[level];
+  };
+  NumberLanguage l = hanNumerals("zh", s);
+  l.minus = "负";
+  l.percentBefore = "百分之";
+  return buildNumberLanguage(l);
+}
+
+// --- Japanese --------------------------------------------------------------------------------
+std::string japaneseGroup(uint64_t v, bool beforeScale) {
+  static const std::array<const char*, 4> kUnits = {"千", "百", "十", ""};
+  const std::array<uint64_t, 4> d = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
+  std::string out;
+  for (size_t i = 0; i < 4; ++i) {
+    if (d[i] == 0) continue;
+    // "百", "十" and "千" stand alone for one of them; "一千万" keeps its "一".
+    const bool silentOne = d[i] == 1 && i < 3 && !(i == 0 && beforeScale);
+    if (!silentOne) out += kHanDigits[d[i]];
+    out += kUnits[i];
+  }
+  return out;
+}
+
+std::vector<Archive> japanese() {
+  static const std::array<const char*, 3> kScales = {"", "万", "億"};
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4};
+  s.top = [](uint64_t v, int level) { return japaneseGroup(v, level > 0) + kScales[level]; };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    return v == 0 ? "" : japaneseGroup(v, level > 0) + kScales[level];
+  };
+  NumberLanguage l = hanNumerals("ja", s);
+  l.minus = "マイナス";
+  l.percentAfter = "パーセント";
+  return buildNumberLanguage(l);
+}
+
+// --- French ----------------------------------------------------------------------------------
+const std::array<const char*, 20> kFrenchUnits = {
+    "zéro", "un",       "deux",   "trois",  "quatre",   "cinq",     "six",
+    "sept", "huit",     "neuf",   "dix",    "onze",     "douze",    "treize",
+    "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
+
+std::string frenchBelow100(uint64_t n, bool pluralVingts) {
+  static const std::array<const char*, 7> kTens = {"", "dix", "vingt", "trente", "quarante", "cinquante", "soixante"};
+  if (n < 20) return kFrenchUnits[n];
+  if (n < 70) {
+    const uint64_t u = n % 10;
+    if (u == 0) return kTens[n / 10];
+    return std::string(kTens[n / 10]) + (u == 1 ? " et un" : after("-", kFrenchUnits[u]));
+  }
+  if (n < 80) return n == 71 ? "soixante et onze" : after("soixante-", kFrenchUnits[n - 60]);
+  if (n == 80) return pluralVingts ? "quatre-vingts" : "quatre-vingt";
+  return after("quatre-vingt-", kFrenchUnits[n - 80]);
+}
+
+// `plural`: "cents" and "quatre-vingts" keep their "s" unless "mille" follows.
+std::string frenchBelow1000(uint64_t n, bool plural) {
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out;
+  if (h == 1) out = "cent";
+  if (h > 1) out = std::string(kFrenchUnits[h]) + (r == 0 && plural ? " cents" : " cent");
+  if (r > 0) out += (out.empty() ? "" : " ") + frenchBelow100(r, plural);
+  return out;
+}
+
+std::string frenchGroup(uint64_t v, int level) {
+  switch (level) {
+    case 0: return frenchBelow1000(v, true);
+    case 1: return v == 1 ? "mille" : frenchBelow1000(v, false) + " mille";
+    case 2: return frenchBelow1000(v, true) + (v == 1 ? " million" : " millions");
+    default: return frenchBelow1000(v, true) + (v == 1 ? " milliard" : " milliards");
+  }
+}
+
+std::vector<Archive> french() {
+  NumberSystem s;
+  s.groupDigits = {3, 3, 3, 3};
+  s.top = frenchGroup;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", frenchGroup(v, level)); };
+  NumberLanguage l;
+  l.code = "fr";
+  l.number = groupedNumber(s);
+  l.zero = "zéro";
+  l.thousandsSeparators = {".", "\xC2\xA0", "\xE2\x80\xAF"};
+  l.decimalMark = ",";
+  l.fraction = fractionAsNumber(l.number, "zéro");
+  l.pointWord = "virgule";
+  l.minus = "moins ";
+  l.percentAfter = "pour cent";
+
+  // Ordinals: "1er" premier, "1re" première, "2e" deuxième, "21e" vingt et unième.
+  const std::vector<std::pair<std::string, std::string>> last = {
+      {"un", "unième"}, {"deux", "deuxième"}, {"trois", "troisième"}, {"quatre", "quatrième"},
+      {"cinq", "cinquième"}, {"six", "sixième"}, {"sept", "septième"}, {"huit", "huitième"},
+      {"neuf", "neuvième"}, {"dix", "dixième"}, {"onze", "onzième"}, {"douze", "douzième"},
+      {"treize", "treizième"}, {"quatorze", "quatorzième"}, {"quinze", "quinzième"},
+      {"seize", "seizième"}, {"vingt", "vingtième"}, {"vingts", "vingtième"},
+      {"trente", "trentième"}, {"quarante", "quarantième"}, {"cinquante", "cinquantième"},
+      {"soixante", "soixantième"}, {"cent", "centième"}, {"cents", "centième"},
+      {"mille", "millième"}, {"million", "millionième"}, {"millions", "millionième"},
+      {"milliard", "milliardième"}, {"milliards", "milliardième"}};
+  const Rule ordinalize = optional(star(anyByte()) + anyOf(" -")) + stringMap(last);
+  const Rule many = compose(difference(nonZeroDigit() + star(digit()), accept("1")), compose(l.number, ordinalize));
+  const Rule suffix = erase(accept("e") | accept("ème") | accept("è"));
+  const Rule ordinal = (cross("1", "premier") + erase("er")) |
+                       (cross("1", "première") + erase(accept("re") | accept("ère"))) | (many + suffix);
+  l.extraClasses.push_back(classToken("ordinal", field("integer", ordinal), false));
+  return buildNumberLanguage(l);
+}
+
+// --- Spanish ---------------------------------------------------------------------------------
+const std::array<const char*, 30> kSpanishUnits = {
+    "cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
+    "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete", "dieciocho",
+    "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro", "veinticinco",
+    "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
+
+// `apocope`: "un" and "veintiún" before "mil" and "millones".
+std::string spanishBelow100(uint64_t n, bool apocope) {
+  static const std::array<const char*, 10> kTens = {"", "", "", "treinta", "cuarenta", "cincuenta",
+                                                    "sesenta", "setenta", "ochenta", "noventa"};
+  if (apocope && n == 1) return "un";
+  if (apocope && n == 21) return "veintiún";
+  if (n < 30) return kSpanishUnits[n];
+  const uint64_t u = n % 10;
+  if (u == 0) return kTens[n / 10];
+  return std::string(kTens[n / 10]) + " y " + (u == 1 && apocope ? "un" : kSpanishUnits[u]);
+}
+
+std::string spanishBelow1000(uint64_t n, bool apocope) {
+  static const std::array<const char*, 10> kHundreds = {
+      "", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos", "seiscientos",
+      "setecientos", "ochocientos", "novecientos"};
+  if (n == 100) return "cien";
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out = kHundreds[h];
+  if (r > 0) out += (out.empty() ? "" : " ") + spanishBelow100(r, apocope);
+  return out;
+}
+
+std::string spanishGroup(uint64_t v, int level) {
+  switch (level) {
+    case 0: return spanishBelow1000(v, false);
+    case 1: return v == 1 ? "mil" : spanishBelow1000(v, true) + " mil";
+    default: return v == 1 ? "un millón" : spanishBelow1000(v, true) + " millones";
+  }
+}
+
+std::vector<Archive> spanish() {
+  NumberSystem s;
+  s.groupDigits = {3, 3, 3};
+  s.top = spanishGroup;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", spanishGroup(v, level)); };
+  NumberLanguage l;
+  l.code = "es";
+  l.number = groupedNumber(s);
+  l.zero = "cero";
+  l.thousandsSeparators = {".", "\xC2\xA0"};
+  l.decimalMark = ",";
+  l.fraction = fractionAsNumber(l.number, "cero");
+  l.pointWord = "coma";
+  l.minus = "menos ";
+  l.percentAfter = "por ciento";
+  return buildNumberLanguage(l);
+}
+
+// --- German ----------------------------------------------------------------------------------
+const std::array<const char*, 20> kGermanUnits = {
+    "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
+    "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
+
+// `final`: a closing 1 is "eins" ("hunderteins"), inside a compound "ein" ("eintausend").
+std::string germanBelow100(uint64_t n, bool final) {
+  static const std::array<const char*, 10> kTens = {"", "", "zwanzig", "dreißig", "vierzig",
+                                                    "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
+  if (n == 1) return final ? "eins" : "ein";
+  if (n < 20) return kGermanUnits[n];
+  const uint64_t u = n % 10;
+  if (u == 0) return kTens[n / 10];
+  return std::string(u == 1 ? "ein" : kGermanUnits[u]) + "und" + kTens[n / 10];
+}
+
+std::string germanBelow1000(uint64_t n, bool final) {
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out = h == 0 ? "" : h == 1 ? "hundert" : std::string(kGermanUnits[h]) + "hundert";
+  if (r > 0) out += germanBelow100(r, final);
+  return out;
+}
+
+// Millions and above are words of their own, followed by a space that the end strips.
+std::string germanGroup(uint64_t v, int level) {
+  switch (level) {
+    case 0: return germanBelow1000(v, true);
+    case 1: return (v == 1 ? "" : germanBelow1000(v, false)) + "tausend";
+    case 2: return v == 1 ? "eine Million " : germanBelow1000(v, true) + " Millionen ";
+    default: return v == 1 ? "eine Milliarde " : germanBelow1000(v, true) + " Milliarden ";
+  }
+}
+
+std::vector<Archive> german() {
+  NumberSystem s;
+  s.groupDigits = {3, 3, 3, 3};
+  s.top = germanGroup;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : germanGroup(v, level); };
+  NumberLanguage l;
+  l.code = "de";
+  l.number = optimize(compose(groupedNumber(s), stripTrailingSpace()));
+  l.zero = "null";
+  l.thousandsSeparators = {".", "\xC2\xA0"};
+  l.decimalMark = ",";
+  l.fraction = digitsToWords({kGermanUnits.begin(), kGermanUnits.begin() + 10}, " ");
+  l.pointWord = "Komma";
+  l.minus = "minus ";
+  l.percentAfter = "Prozent";
+  return buildNumberLanguage(l);
+}
+
+// --- Hindi -----------------------------------------------------------------------------------
+const std::array<const char*, 100> kHindi = {
+    "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
+    "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
+    "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
+    "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
+    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
+    "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
+    "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
+    "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
+    "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
+    "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
+
+std::string hindiBelow1000(uint64_t v) {
+  const uint64_t h = v / 100, r = v % 100;
+  std::string out = h ? std::string(kHindi[h]) + " सौ" : "";
+  if (r > 0) out += (out.empty() ? "" : " ") + std::string(kHindi[r]);
+  return out;
+}
+
+// Indian grouping: the last three digits, then thousands, lakhs and crores by two digits.
+std::string hindiGroup(uint64_t v, int level) {
+  static const std::array<const char*, 4> kScales = {"", "हज़ार", "लाख", "करोड़"};
+  return level == 0 ? hindiBelow1000(v) : std::string(kHindi[v]) + " " + kScales[level];
+}
+
+std::vector<Archive> hindi() {
+  NumberSystem s;
+  s.groupDigits = {3, 2, 2, 2};
+  s.top = hindiGroup;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", hindiGroup(v, level)); };
+  std::vector<Rule> digits{digit()};
+  for (int d = 0; d < 10; ++d) {
+    const std::string devanagari = {'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
+    digits.push_back(cross(devanagari, std::string(1, static_cast<char>('0' + d))));
+  }
+  NumberLanguage l;
+  l.code = "hi";
+  l.number = groupedNumber(s);
+  l.zero = kHindi[0];
+  l.digitForms = optimize(unionOf(digits));
+  l.thousandsSeparators = {","};
+  l.decimalMark = ".";
+  l.fraction = digitsToWords({kHindi.begin(), kHindi.begin() + 10}, " ");
+  l.pointWord = "दशमलव";
+  l.minus = "ऋण ";
+  l.percentAfter = "प्रतिशत";
+  l.postProcessor = true;
+  return buildNumberLanguage(l);
+}
+
+}  // namespace
+
+std::vector<Archive> buildChinese() { return chinese(); }
+std::vector<Archive> buildJapanese() { return japanese(); }
+std::vector<Archive> buildFrench() { return french(); }
+std::vector<Archive> buildSpanish() { return spanish(); }
+std::vector<Archive> buildGerman() { return german(); }
+std::vector<Archive> buildHindi() { return hindi(); }
+
+}  // namespace normwright::grammar::compiler

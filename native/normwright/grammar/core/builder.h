@@ -1,0 +1,74 @@
+#pragma once
+
+// A small grammar builder over byte labels: rules are weighted transducers from UTF-8 text to
+// UTF-8 text, combined like regular expressions. Used by the grammar compiler at build time and
+// by tests that need tiny grammars. Rules have value semantics.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "normwright/grammar/core/transducer.h"
+
+namespace normwright::grammar::builder {
+
+class Rule {
+ public:
+  Rule();  // accepts nothing
+  struct Impl;
+  explicit Rule(std::shared_ptr<Impl> impl);
+  const Impl& impl() const { return *impl_; }
+
+  size_t numStates() const;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+// The empty string (reads and writes nothing).
+Rule epsilon();
+// Reads and writes exactly `text`.
+Rule accept(std::string_view text);
+// Reads `in` and writes `out`.
+Rule cross(std::string_view in, std::string_view out);
+// Reads nothing and writes `text`.
+Rule insert(std::string_view text);
+// Reads what `rule` reads and writes nothing.
+Rule erase(const Rule& rule);
+Rule erase(std::string_view text);
+// Reads one of the left texts and writes its right text.
+Rule stringMap(const std::vector<std::pair<std::string, std::string>>& pairs);
+// Reads and writes one byte in [lo, hi].
+Rule byteRange(unsigned char lo, unsigned char hi);
+// Reads and writes one of the (single-byte) characters of `chars`.
+Rule anyOf(std::string_view chars);
+// Reads and writes one well-formed UTF-8 character.
+Rule utf8Char();
+
+Rule operator|(const Rule& a, const Rule& b);  // union
+Rule operator+(const Rule& a, const Rule& b);  // concatenation
+Rule unionOf(const std::vector<Rule>& rules);
+Rule star(const Rule& r);
+Rule plus(const Rule& r);
+Rule optional(const Rule& r);
+Rule repeat(const Rule& r, int min, int max);
+// Adds `weight` to every path (tropical: smaller wins).
+Rule weighted(const Rule& r, float weight);
+// Feeds what `a` writes into `b`.
+Rule compose(const Rule& a, const Rule& b);
+// Paths of acceptor `a` not in acceptor `b` (both read and write the same text).
+Rule difference(const Rule& a, const Rule& b);
+Rule inputSide(const Rule& r);   // acceptor of what r reads
+Rule outputSide(const Rule& r);  // acceptor of what r writes
+Rule invert(const Rule& r);
+// Removes arcs that read and write nothing.
+Rule removeEpsilons(const Rule& r);
+// Epsilon removal, then determinization and minimization with labels and weights encoded.
+Rule optimize(const Rule& r);
+
+// A grammar ready for the engine: final weights moved onto arcs, arcs sorted by input label.
+Transducer finish(const Rule& r);
+
+}  // namespace normwright::grammar::builder

@@ -1,0 +1,18 @@
+#pragma once
+
+// OpenFst side of Transducer; only the C++17 sources of this directory include it.
+
+#include <fst/fstlib.h>
+
+#include "normwright/grammar/core/transducer.h"
+
+namespace normwright::grammar {
+
+struct Transducer::Impl {
+  fst::StdVectorFst fst;
+};
+
+// Takes the transducer, sorts its arcs by input label and computes its property bits.
+Transducer makeTransducer(fst::StdVectorFst&& f);
+
+}  // namespace normwright::grammar

@@ -1,0 +1,195 @@
+#include "normwright/grammar/driver.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "normwright/grammar/engine.h"
+#include "normwright/grammar/unicode_text.h"
+
+namespace normwright::grammar::driver {
+namespace {
+
+std::vector<std::string> serializations(const FieldList& fields, const std::vector<size_t>& order) {
+  std::vector<std::string> partial{""};
+  for (const size_t index : order) {
+    const Field& field = fields[index];
+    std::vector<std::string> next;
+    switch (field.value.kind) {
+      case Val::Kind::Text:
+        for (auto& s : partial) s += field.name + ": \"" + field.value.text + "\" ";
+        continue;
+      case Val::Kind::OrderMarker:
+        for (auto& s : partial) s += field.name + ": true ";
+        continue;
+      case Val::Kind::List: {
+        const std::vector<std::string> nested = permute(field.value.list);
+        next.reserve(partial.size() * nested.size());
+        for (const auto& s : partial) {
+          for (const auto& g : nested) next.push_back(s + " " + field.name + " { " + g + " } ");
+        }
+        partial = std::move(next);
+        continue;
+      }
+    }
+  }
+  return partial;
+}
+
+void collapseSpaces(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(c);
+  }
+  text = std::move(out);
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (true) {
+    const size_t found = text.find(from, at);
+    if (found == std::string::npos) break;
+    out.append(text, at, found - at);
+    out.append(to);
+    at = found + from.size();
+  }
+  out.append(text, at, std::string::npos);
+  text = std::move(out);
+}
+
+bool isAsciiPunctuation(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> perms(size_t n) {
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::vector<std::vector<size_t>> out;
+  do {
+    out.push_back(order);
+  } while (std::next_permutation(order.begin(), order.end()));
+  return out;
+}
+
+std::vector<std::string> permute(const FieldList& fields) {
+  const bool fixed = std::any_of(fields.begin(), fields.end(),
+                                 [](const Field& f) { return f.name == "preserve_order"; });
+  std::vector<std::vector<size_t>> orders;
+  if (fixed) {
+    orders.emplace_back(fields.size());
+    std::iota(orders.back().begin(), orders.back().end(), size_t{0});
+  } else {
+    orders = perms(fields.size());
+  }
+  std::vector<std::string> candidates;
+  for (const auto& order : orders) {
+    auto more = serializations(fields, order);
+    candidates.insert(candidates.end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+  }
+  return candidates;
+}
+
+std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
+  std::string input(inputText);
+  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
+    replaceAll(input, "``", "\"");
+  }
+  const std::vector<std::string> in = splitCharacters(input);
+  std::vector<std::string> out = splitCharacters(normalized);
+  if (in.empty() || out.empty()) {
+    std::string joined;
+    for (const auto& piece : out) joined += piece;
+    return joined;
+  }
+  const size_t lastIn = in.size() - 1;
+  const size_t lastOut = out.size() - 1;
+
+  for (char mark = '!'; mark <= '~'; ++mark) {
+    if (!isAsciiPunctuation(mark)) continue;
+    const std::string p(1, mark);
+    const auto inCount = std::count(in.begin(), in.end(), p);
+    if (inCount == 0) continue;
+    const bool equal = inCount == std::count(out.begin(), out.end(), p);
+    size_t inAt = 0;
+    size_t outAt = 0;
+    while (true) {
+      const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())),
+                                 in.end(), p);
+      if (kIt == in.end()) break;
+      const auto oIt = std::find(
+          out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
+      if (oIt == out.end()) break;
+      const auto k = static_cast<size_t>(kIt - in.begin());
+      const auto o = static_cast<size_t>(oIt - out.begin());
+      const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
+                         (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
+      if (!equal && !valid) {
+        inAt = k + 1;
+        continue;
+      }
+      if (o > 0 && k > 0) {
+        if (out[o - 1] == " " && in[k - 1] != " ") {
+          out[o - 1].clear();
+        } else if (out[o - 1] != " " && in[k - 1] == " ") {
+          out[o - 1] += " ";
+        }
+      }
+      if (k != lastIn && o != lastOut) {
+        if (out[o + 1] == " " && in[k + 1] != " ") {
+          out[o + 1].clear();
+        } else if (out[o + 1] != " " && in[k + 1] == " ") {
+          out[o] += " ";
+        }
+      }
+      outAt = o + 1;
+      inAt = k + 1;
+    }
+  }
+  std::string joined;
+  joined.reserve(normalized.size() + 8);
+  for (const auto& piece : out) joined += piece;
+  return joined;
+}
+
+std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
+                      const Transducer* postProcessor, std::string_view text,
+                      std::string_view joiner) {
+  const auto tagged = engine::apply(classifier, text);
+  if (!tagged) return std::string(text);
+
+  const FieldList tokens = TagParser(*tagged).parse();
+  std::string joined;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::string piece;
+    for (const auto& candidate : permute(FieldList{tokens[i]})) {
+      if (auto verbalized = engine::apply(verbalizer, candidate)) {
+        piece = std::move(*verbalized);
+        break;
+      }
+    }
+    if (i > 0) joined += joiner;
+    joined += piece;
+  }
+
+  collapseSpaces(joined);
+  std::string result(trimWhitespace(joined));
+  if (postProcessor != nullptr) {
+    if (auto post = engine::apply(*postProcessor, result)) result = std::move(*post);
+  }
+  for (const auto& [from, to] : {std::pair{" .", "."}, std::pair{" ,", ","}, std::pair{" !", "!"},
+                                 std::pair{" ?", "?"}, std::pair{" ;", ";"}, std::pair{" :", ":"}}) {
+    replaceAll(result, from, to);
+  }
+  result = post_process_punct(text, result);
+  collapseSpaces(result);
+  return result;
+}
+
+}  // namespace normwright::grammar::driver

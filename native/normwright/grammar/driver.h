@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "normwright/grammar/core/transducer.h"
+#include "normwright/grammar/tag_parser.h"
+
+namespace normwright::grammar::driver {
+
+// Every order of n items in index-lexicographic order: the first index chosen in list order,
+// the rest permuted the same way (3 gives 012, 021, 102, 120, 201, 210).
+std::vector<std::vector<size_t>> perms(size_t n);
+
+// The verbalizer candidates of a field list: each admissible order (only the given one when a
+// field is "preserve_order"), serialized with the format's own spacing.
+std::vector<std::string> permute(const FieldList& fields);
+
+// Respaces the ASCII punctuation of `normalized` the way `input` spaces it.
+std::string post_process_punct(std::string_view input, std::string_view normalized);
+
+// The whole grammar road: classify, verbalize each token in the first order the verbalizer
+// accepts, join, post-process and respace. Text the classifier cannot read comes back as it is.
+std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
+                      const Transducer* postProcessor, std::string_view text,
+                      std::string_view joiner);
+
+}  // namespace normwright::grammar::driver

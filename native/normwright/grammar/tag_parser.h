@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace normwright::grammar::driver {
+
+struct Field;
+
+// A field's value: a text, a nested field list, or the "preserve_order" marker.
+struct Val {
+  enum class Kind { Text, List, OrderMarker };
+  Kind kind = Kind::Text;
+  std::string text;          // Kind::Text
+  std::vector<Field> list;   // Kind::List
+
+  static Val ofText(std::string t) { return {Kind::Text, std::move(t), {}}; }
+  static Val ofList(std::vector<Field> l) { return {Kind::List, {}, std::move(l)}; }
+  static Val orderMarker() { return {Kind::OrderMarker, {}, {}}; }
+  bool operator==(const Val&) const = default;
+};
+
+struct Field {
+  std::string name;
+  Val value;
+  bool operator==(const Field&) const = default;
+};
+
+using FieldList = std::vector<Field>;
+
+// Reads tagged text (the classifier's output) as a field list, as far as the syntax allows;
+// whatever follows the first place where no field name starts is ignored.
+class TagParser {
+ public:
+  explicit TagParser(std::string_view text) : text_(text) {}
+  FieldList parse();
+
+ private:
+  FieldList parseList(int depth);
+  void skipWhitespace();
+  std::string parseValueText();
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+}  // namespace normwright::grammar::driver

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "normwright/grammar/core/gzip.h"
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+
+TEST(BundledArchives, FormatOfEveryArchive) {
+  ASSERT_FALSE(bundled::all().empty());
+  for (const bundled::Archive* archive : bundled::all()) {
+    SCOPED_TRACE(archive->name);
+    const std::string_view bytes(archive->data, archive->size);
+    ASSERT_GT(bytes.size(), 10u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8B);
+    EXPECT_EQ(bytes[2], 8);
+    EXPECT_EQ(bytes[3], 0x08);  // FNAME and nothing else
+    EXPECT_EQ(bytes[8], 0);
+    EXPECT_EQ(bytes[9], 3);
+    EXPECT_STREQ(bytes.data() + 10, archive->name);
+
+    const std::string inflated = gunzip(bytes);
+    int32_t version = 0, flags = -1;
+    std::memcpy(&version, inflated.data() + 26, 4);
+    std::memcpy(&flags, inflated.data() + 30, 4);
+    EXPECT_EQ(inflated.substr(4, 10), std::string("\x06\0\0\0vector", 10));
+    EXPECT_EQ(inflated.substr(14, 12), std::string("\x08\0\0\0standard", 12));
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(flags, 0);
+
+    const Transducer t = load_gz(bytes);
+    ASSERT_GE(t.start(), 0);
+    int finals = 0;
+    for (int64_t s = 0; s < t.numStates(); ++s) {
+      const float f = t.finalWeight(s);
+      if (!std::isinf(f)) {
+        ++finals;
+        EXPECT_EQ(f, 0) << "state " << s;
+      }
+      const auto arcs = t.arcs(s);
+      for (size_t i = 0; i < arcs.size(); ++i) {
+        ASSERT_TRUE(arcs[i].ilabel >= 0 && arcs[i].ilabel <= 255) << "state " << s;
+        ASSERT_TRUE(arcs[i].olabel >= 0 && arcs[i].olabel <= 255) << "state " << s;
+        if (i > 0) ASSERT_LE(arcs[i - 1].ilabel, arcs[i].ilabel) << "state " << s;
+      }
+    }
+    EXPECT_GE(finals, 1);
+  }
+}
+
+std::mutex builtMutex;
+std::vector<std::string> built;
+
+void recordBuild(const char* name) {
+  std::lock_guard lock(builtMutex);
+  built.emplace_back(name);
+}
+
+class LazyLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    built.clear();
+    setGrammarBuildObserver(recordBuild);
+  }
+  void TearDown() override { setGrammarBuildObserver(nullptr); }
+};
+
+TEST_F(LazyLoading, FirstCallBuildsClassifierVerbalizerPostInOrder) {
+  const LanguageGrammars set(bundled::en_classify, bundled::en_verbalize, &bundled::en_postprocess, " ");
+  EXPECT_TRUE(built.empty());
+  EXPECT_EQ(set.normalize("23"), "twenty three");
+  EXPECT_EQ(built, (std::vector<std::string>{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"}));
+  set.normalize("24");
+  EXPECT_EQ(built.size(), 3u);
+}
+
+TEST_F(LazyLoading, ConcurrentFirstCallsBuildEachGrammarOnce) {
+  const LanguageGrammars set(bundled::en_classify, bundled::en_verbalize, &bundled::en_postprocess, " ");
+  std::string a, b;
+  std::thread first([&] { a = set.normalize("It is 7:05 pm."); });
+  std::thread second([&] { b = set.normalize("It is 7:05 pm."); });
+  first.join();
+  second.join();
+  EXPECT_EQ(a, "It is seven oh five PM.");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(built.size(), 3u);
+}
+
+TEST(LoadOrDie, CorruptArchivesStopTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string notGzip = "definitely not gzip";
+  EXPECT_DEATH(loadOrDie({"x.fst", notGzip.data(), notGzip.size()}), "bundled grammar is valid gzip: ");
+  const std::string notFst = gzipMember("not a transducer", "x.fst");
+  EXPECT_DEATH(loadOrDie({"x.fst", notFst.data(), notFst.size()}),
+               "bundled grammar is valid OpenFST binary: bad magic number");
+}
+
+}  // namespace
+}  // namespace normwright::grammar

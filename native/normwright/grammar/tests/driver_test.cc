@@ -1,0 +1,130 @@
+#include "normwright/grammar/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/core/builder.h"
+
+namespace normwright::grammar::driver {
+namespace {
+
+using namespace builder;
+
+Field text(std::string name, std::string value) { return {std::move(name), Val::ofText(std::move(value))}; }
+Field list(std::string name, FieldList fields) { return {std::move(name), Val::ofList(std::move(fields))}; }
+Field marker() { return {"preserve_order", Val::orderMarker()}; }
+
+TEST(TagParser, Syntax) {
+  struct Case {
+    const char* tagged;
+    FieldList expected;
+  };
+  const std::vector<Case> cases = {
+      {R"(tokens { name: "hello" } tokens { cardinal { integer: "twenty three" } })",
+       {list("tokens", {text("name", "hello")}),
+        list("tokens", {list("cardinal", {text("integer", "twenty three")})})}},
+      {R"(a: "say "hi"x" b: "2")", {text("a", "say \"hi\"x"), text("b", "2")}},
+      {R"(a: "runs to the end)", {text("a", "runs to the end")}},
+      {R"(a: unquoted" b: "2")", {text("a", "unquoted"), text("b", "2")}},
+      {"t { x { v: \"1\" } w: \"2\" }", {list("t", {list("x", {text("v", "1")}), text("w", "2")})}},
+      // A name followed by neither ":" nor "{" opens a list right there.
+      {"t x: \"1\" } y: \"2\"", {list("t", {text("x", "1")}), text("y", "2")}},
+      {"m { a: \"1\" preserve_order: true b: \"2\" }",
+       {list("m", {text("a", "1"), marker(), text("b", "2")})}},
+      {"m { preserve_order true a: \"1\" }", {list("m", {marker(), text("a", "1")})}},
+      {"\u00a0a:\u3000\"x\" \u2003 ??? ignored: \"y\"", {text("a", "x")}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TagParser(c.tagged).parse(), c.expected) << c.tagged;
+}
+
+TEST(Permute, IndexLexicographicOrdersAndSerialization) {
+  const auto orders = perms(3);
+  const std::vector<std::vector<size_t>> expected = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                                     {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  EXPECT_EQ(orders, expected);
+
+  const FieldList token = {list("tokens", {list("t", {text("a", "1"), text("b", "2")})})};
+  const std::vector<std::string> candidates = permute(token);
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_EQ(candidates[0], " tokens {  t { a: \"1\" b: \"2\"  }  } ");
+  EXPECT_EQ(candidates[1], " tokens {  t { b: \"2\" a: \"1\"  }  } ");
+
+  const FieldList fixed = {list("m", {text("x", "1"), text("y", "2"), marker()})};
+  EXPECT_EQ(permute(fixed), std::vector<std::string>{" m { x: \"1\" y: \"2\" preserve_order: true  } "});
+
+  // The marker fixes its own list only; the nested list inside is still permuted.
+  const FieldList outer = {list("m", {marker(), list("n", {text("p", "1"), text("q", "2")})})};
+  EXPECT_EQ(permute(outer).size(), 2u);
+  EXPECT_EQ(permute({}), std::vector<std::string>{""});
+}
+
+// A classifier that maps whole inputs to fixed tagged texts.
+Transducer classifierOf(const std::vector<std::pair<std::string, std::string>>& map) {
+  return finish(stringMap(map));
+}
+
+TEST(DriverNormalize, VerbalizesFirstAcceptedOrder) {
+  const std::string tagged = R"(tokens { t { a: "1" b: "2" c: "3" } } tokens { name: "x" })";
+  const Transducer classifier = classifierOf({{"in", tagged}});
+  // Accepts only the third order (b a c) and plain names.
+  const Transducer verbalizer =
+      finish(cross(R"( tokens {  t { b: "2" a: "1" c: "3"  }  } )", "third") |
+             cross(R"( tokens { name: "x"  } )", "x"));
+  EXPECT_EQ(normalize(classifier, verbalizer, nullptr, "in", " "), "third x");
+  EXPECT_EQ(normalize(classifier, verbalizer, nullptr, "in", ""), "thirdx");
+}
+
+TEST(DriverNormalize, Steps) {
+  const Transducer names = finish(erase(" tokens { name: \"") + plus(byteRange('!', '~')) +
+                                  erase("\"  } "));
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string tagged;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a token no order accepts vanishes", "a b", R"(tokens { name: "a" } tokens { nope: "b" })", "a"},
+      {"empty token list", "q", "???", ""},
+      {"step 7 drops spaces before closing marks", "a b",
+       R"(tokens { name: "x" } tokens { name: "," } tokens { name: "y" } tokens { name: "." })", "x, y."},
+      {"parentheses follow the input", "see (this) now",
+       R"x(tokens { name: "see" } tokens { name: "(" } tokens { name: "this" } tokens { name: ")" } tokens { name: "now" })x",
+       "see (this) now"},
+      {"double backquotes read as a quote", "say ``hi'' now",
+       R"(tokens { name: "say" } tokens { name: """ } tokens { name: "hi" } tokens { name: """ } tokens { name: "now" })",
+       "say \"hi \" now"},
+  };
+  for (const auto& c : cases) {
+    const Transducer classifier = classifierOf({{c.input, c.tagged}});
+    EXPECT_EQ(normalize(classifier, names, nullptr, c.input, " "), c.expected) << c.what;
+  }
+}
+
+TEST(DriverNormalize, UnreadableInputComesBackByteForByte) {
+  const Transducer classifier = classifierOf({{"x", R"(tokens { name: "x" })"}});
+  const Transducer verbalizer = finish(cross(R"( tokens { name: "x"  } )", "y"));
+  const Transducer post = finish(cross("y", "post"));
+  EXPECT_EQ(normalize(classifier, verbalizer, &post, "  not x \t", " "), "  not x \t");
+  EXPECT_EQ(normalize(classifier, verbalizer, &post, "x", " "), "post");
+}
+
+TEST(PostProcessPunct, RespacesAgainstInput) {
+  struct Case {
+    const char* input;
+    const char* normalized;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a (word) b", "a ( word ) b", "a (word) b"},
+      {"x,y", "x , y", "x,y"},
+      {"a - b", "a-b", "a - b"},
+      {"say ``hi'' now", "say \" hi \" now", "say \"hi \" now"},
+      {"no marks", "no marks at all", "no marks at all"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
+}
+
+}  // namespace
+}  // namespace normwright::grammar::driver

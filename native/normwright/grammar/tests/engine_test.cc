@@ -1,0 +1,106 @@
+#include "normwright/grammar/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/tests/fst_fixture.h"
+
+namespace normwright::grammar {
+namespace {
+
+using testing::FixtureState;
+using testing::fixture;
+constexpr float kFinal = 0;
+constexpr float kNo = std::numeric_limits<float>::infinity();  // not final
+
+struct ApplyCase {
+  const char* what;
+  std::vector<FixtureState> states;
+  std::string text;
+  std::optional<std::string> expected;
+};
+
+// Whole calls: composition, trimming, epsilon removal and the search together.
+TEST(EngineApply, GrammarCases) {
+  const std::vector<ApplyCase> cases = {
+      {"empty text takes the cheapest path reading nothing",
+       {{kNo, {{0, 'x', 1, 1}, {0, 'y', 0.5f, 2}}}, {kFinal, {}}, {kFinal, {}}},
+       "",
+       "y"},
+      {"empty text whose cheapest path writes nothing",
+       {{kFinal, {{0, 'x', 1, 1}}}, {kFinal, {}}},
+       "",
+       std::nullopt},
+      {"a path writing only empty labels gives nothing, not an empty string",
+       {{kNo, {{'a', 0, 0, 1}}}, {kFinal, {}}},
+       "a",
+       std::nullopt},
+      {"negative weights",
+       {{kNo, {{'a', 'x', 2, 1}, {'a', 'y', -5, 2}}},
+        {kFinal, {}},
+        {kNo, {{0, 'z', 1, 3}}},
+        {kFinal, {}}},
+       "a",
+       "yz"},
+      {"epsilon-input cycle of weight zero: one accepting path",
+       {{kNo, {{'a', 'x', 0, 1}}}, {kFinal, {{0, 'y', 0, 2}}}, {kNo, {{0, 'z', 0, 1}}}},
+       "a",
+       "x"},
+      {"epsilon-input cycle of positive weight is not taken",
+       {{kNo, {{'a', 'x', 0, 1}}}, {kFinal, {{0, 'y', 1, 1}}}},
+       "a",
+       "x"},
+      {"invalid UTF-8 output becomes U+FFFD",
+       {{kNo, {{'a', 'o', 0, 1}}}, {kNo, {{0, 0xFF, 0, 2}}}, {kNo, {{0, 'k', 0, 3}}}, {kFinal, {}}},
+       "a",
+       "o\xEF\xBF\xBDk"},
+      {"text the grammar does not accept",
+       {{kNo, {{'a', 'x', 0, 1}}}, {kFinal, {}}},
+       "ab",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine::apply(fixture(0, c.states), c.text), c.expected) << c.what;
+  }
+}
+
+TEST(EngineApply, MultiByteTextThroughBuiltGrammar) {
+  using namespace builder;
+  const Transducer g = finish(optimize(star(cross("é", "e") | cross("ß", "ss") | byteRange('a', 'z'))));
+  EXPECT_EQ(engine::apply(g, "straße café"), std::nullopt);  // no path for the space
+  EXPECT_EQ(engine::apply(g, "straßecafé"), "strassecafe");
+}
+
+struct SearchCase {
+  const char* what;
+  Lattice lattice;
+  std::optional<std::string> expected;
+};
+
+// The search's own tie rules, on lattices fixed state by state.
+TEST(EngineBestOutput, TieRules) {
+  const std::vector<SearchCase> cases = {
+      // Totals tie at 1; the lower-numbered final state wins although its distance is larger.
+      {"equal totals: lowest final state wins",
+       {0, {kNo, kFinal, 1}, {{{'x', 1, 1}, {'y', 0, 2}}, {}, {}}},
+       "x"},
+      // State 3 is reached from 1 and from 2 at equal cost; 1 comes first in processing order.
+      {"equal relaxations: the first one wins",
+       {0, {kNo, kNo, kNo, kFinal}, {{{'x', 0, 1}, {'y', 0, 2}}, {{0, 0, 3}}, {{0, 0, 3}}, {}}},
+       "x"},
+      {"a later, cheaper way in replaces the first",
+       {0, {kNo, kNo, kNo, kFinal}, {{{'x', 0, 1}, {'y', 0, 2}}, {{0, 1, 3}}, {{0, 0, 3}}, {}}},
+       "y"},
+      // Depth-first order settles 2 before 3 although 3's arc is listed first.
+      {"negative weight behind a longer path",
+       {0, {kNo, kNo, kNo, kFinal}, {{{'a', 0, 3}, {'b', 0, 1}}, {{'c', 0, 2}}, {{'d', -5, 3}}, {}}},
+       "bcd"},
+      {"no final state reached", {0, {kNo, kNo}, {{{'x', 0, 1}}, {}}}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::bestOutput(c.lattice), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace normwright::grammar

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+
+TEST(EnglishGrammars, Readings) {
+  struct Case {
+    const char* written;
+    const char* spoken;
+  };
+  const std::vector<Case> cases = {
+      {"23", "twenty three"},
+      {"-7", "minus seven"},
+      {"1,234", "one thousand two hundred and thirty four"},
+      {"105", "one hundred and five"},
+      {"12345", "one two three four five"},
+      {"007", "zero zero seven"},
+      {"3.14", "three point one four"},
+      {"-2.05", "minus two point zero five"},
+      {".5", "point five"},
+      {"21st", "twenty first"},
+      {"112th", "one hundred twelfth"},
+      {"$5.50", "five dollars fifty cents"},
+      {"$1", "one dollar"},
+      {"$1,005", "one thousand and five dollars"},
+      {"$0.99", "ninety nine cents"},
+      {"£2.50", "two pounds fifty pence"},
+      {"€3", "three euros"},
+      {"7:05", "seven oh five"},
+      {"7:05 pm", "seven oh five PM"},
+      {"3:00", "three o'clock"},
+      {"5pm", "five PM"},
+      {"Jan. 5th, 2024", "january fifth, twenty twenty four"},
+      {"5 January 2024", "the fifth of january twenty twenty four"},
+      {"January 5", "january fifth"},
+      {"1990s", "nineteen nineties"},
+      {"2024", "twenty twenty four"},
+      {"5 kg", "five kilograms"},
+      {"1 kg", "one kilogram"},
+      {"2.5 km", "two point five kilometers"},
+      {"50%", "fifty percent"},
+      {"I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
+      {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
+      {"pages 5-7", "pages five-seven"},
+      {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
+  for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
+                           "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
+    EXPECT_EQ(en::normalize(text), text) << text;
+  }
+  // Read text is joined token by token: white space between and around tokens is normalized.
+  EXPECT_EQ(en::normalize("  tab\tand\nnewline  "), "tab and newline");
+}
+
+}  // namespace
+}  // namespace normwright::grammar
