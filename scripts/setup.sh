@@ -23,6 +23,8 @@ PACKAGES=(
   python3-gi gir1.2-gtk-3.0
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
+  # model packages: the protobuf model spec read by the runtime's compile step
+  libprotobuf-dev protobuf-compiler
 )
 
 missing=()
