@@ -76,7 +76,7 @@ std::string ModelBuilder::scalarText(const std::string& dtype, const std::string
 }
 
 std::string ModelBuilder::typeText(const std::string& dtype, const std::optional<Shape>& shape) const {
-  if (dtype.rfind("list<", 0) == 0) return dtype;  // a full list type (listType())
+  if (dtype.rfind("list<", 0) == 0 || dtype.rfind("dict<", 0) == 0) return dtype;  // a full type (listType())
   if (!shape) return "tensor<" + dtype + ", [?]>";
   if (shape->empty() && dialect_ == Dialect::current) return dtype;
   std::string out = "tensor<" + dtype + ", [";
@@ -465,6 +465,10 @@ std::string ModelBuilder::description(int* specVersion) const {
       fd->set_name(o.name);
       if (o.dtype == "string") {
         fd->mutable_type()->mutable_stringtype();
+        continue;
+      }
+      if (o.dtype.rfind("dict<", 0) == 0) {
+        fd->mutable_type()->mutable_dictionarytype()->mutable_stringkeytype();
         continue;
       }
       auto* a = fd->mutable_type()->mutable_multiarraytype();

@@ -48,7 +48,8 @@ using Shape = std::vector<int64_t>;
 
 struct Var {
   std::string name;
-  std::string dtype;              // MIL element type word: fp32, fp16, int32, bool, string ...
+  std::string dtype;              // MIL element type word: fp32, fp16, int32, bool, string ...,
+                                  // or a whole list / dict type (listType())
   std::optional<Shape> shape;     // known when declared
 };
 
