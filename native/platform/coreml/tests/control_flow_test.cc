@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/coreml/testing/recurrent_loop.h"
 #include "platform/coreml/tests/test_support.h"
 
 namespace coreml {
@@ -20,52 +21,23 @@ Var scalarInt(ModelBuilder& b, const std::string& name, int32_t v) { return b.co
 
 TEST(ControlFlowTest, GruUnrolledIntoAWhileLoopMatchesTheGruOp) {
   const int T = 6, B = 2, I = 3, H = 4;
-  const auto wih = test::randomValues(3 * H * I, 31), whh = test::randomValues(3 * H * H, 32);
-  const auto bias = test::randomValues(3 * H, 33), h0 = test::randomValues(B * H, 34);
-  const auto xv = test::randomValues(T * B * I, 35);
-  auto rows = [](const std::vector<float>& m, int from, int count, int width) {
-    return std::vector<float>(m.begin() + from * width, m.begin() + (from + count) * width);
-  };
-
   ModelBuilder b;
   auto x = b.input("x", DataType::Float32, {T, B, I});
-  auto hInit = b.constant("h0", h0, {B, H});
-  // Gate order reset, output, update; the reset gate applies before the recurrent product.
-  auto wx = b.constant("wx", wih, {3 * H, I});
-  auto bx = b.constant("bx", bias, {3 * H});
-  auto rr = b.constant("rr", rows(whh, 0, H, H), {H, H});
-  auto ro = b.constant("ro", rows(whh, H, H, H), {H, H});
-  auto rz = b.constant("rz", rows(whh, 2 * H, H, H), {H, H});
-  auto steps = scalarInt(b, "steps", T);
-  auto one = scalarInt(b, "one", 1);
-  auto ys = b.op("make_list", {{"init_length", 0}, {"dynamic_length", true}, {"elem_shape", ints({B, H})}, {"dtype", "fp32"}},
-                 OutSpec{.dtype = ModelBuilder::listType("fp32", {B, H})});
-  auto loop = b.whileLoop(
-      {scalarInt(b, "t0", 0), hInit, ys},
-      [&](const std::vector<Var>& v) { return b.op("less", {{"x", v[0]}, {"y", steps}}); },
-      [&](const std::vector<Var>& v) {
-        auto xt = b.op("gather", {{"x", x}, {"indices", v[0]}, {"axis", 0}}, OutSpec{.dtype = "fp32"});
-        auto gates = b.ops("split", {{"x", b.op("linear", {{"x", xt}, {"weight", wx}, {"bias", bx}})}, {"axis", 1}, {"num_splits", 3}}, 3);
-        auto h = v[1];
-        auto r = b.op("sigmoid", {{"x", b.op("add", {{"x", gates[0]}, {"y", b.op("linear", {{"x", h}, {"weight", rr}})}})}});
-        auto z = b.op("sigmoid", {{"x", b.op("add", {{"x", gates[2]}, {"y", b.op("linear", {{"x", h}, {"weight", rz}})}})}});
-        auto rh = b.op("mul", {{"x", r}, {"y", h}});
-        auto o = b.op("tanh", {{"x", b.op("add", {{"x", gates[1]}, {"y", b.op("linear", {{"x", rh}, {"weight", ro}})}})}});
-        auto next = b.op("add", {{"x", o}, {"y", b.op("mul", {{"x", z}, {"y", b.op("sub", {{"x", h}, {"y", o}})}})}});
-        auto written = b.op("list_write", {{"ls", v[2]}, {"index", v[0]}, {"value", next}}, OutSpec{.dtype = v[2].dtype});
-        return std::vector<Var>{b.op("add", {{"x", v[0]}, {"y", one}}), next, written};
-      });
-  auto order = b.constantInt("order", {0, 1, 2, 3, 4, 5}, {T});
-  b.output("y_loop", b.op("list_gather", {{"ls", loop[2]}, {"indices", order}}, OutSpec{.dtype = "fp32"}));
+  auto h0 = b.constant("h0", test::randomValues(B * H, 34), {B, H});
+  auto wx = b.constant("wx", test::randomValues(3 * H * I, 31), {3 * H, I});
+  auto wh = b.constant("wh", test::randomValues(3 * H * H, 32), {3 * H, H});
+  auto bias = b.constant("bias", test::randomValues(3 * H, 33), {3 * H});
+  auto loop = testing::gruWhileLoop(b, x, h0, wx, wh, bias);
+  b.output("y_loop", loop[0]);
   b.output("h_loop", loop[1]);
-  auto gru = b.ops("gru", {{"x", x}, {"initial_h", hInit}, {"weight_ih", wx}, {"weight_hh", b.constant("wh", whh, {3 * H, H})},
-                           {"bias", bx}, {"output_sequence", true}, {"direction", "forward"}},
+  auto gru = b.ops("gru", {{"x", x}, {"initial_h", h0}, {"weight_ih", wx}, {"weight_hh", wh}, {"bias", bias},
+                           {"output_sequence", true}, {"direction", "forward"}},
                    2);
   b.output("y_op", gru[0]);
   b.output("h_op", gru[1]);
 
   TempDir dir;
-  auto out = test::runModel(b, dir, {{"x", test::arrayOf(xv, {T, B, I})}});
+  auto out = test::runModel(b, dir, {{"x", test::arrayOf(test::randomValues(T * B * I, 35), {T, B, I})}});
   EXPECT_EQ(out->multiArray("y_loop")->shape(), (std::vector<int64_t>{T, B, H}));
   test::expectNear(out->multiArray("y_loop")->toFloatVector(), out->multiArray("y_op")->toFloatVector(), 1e-5f);
   test::expectNear(out->multiArray("h_loop")->toFloatVector(), out->multiArray("h_op")->toFloatVector(), 1e-5f);
