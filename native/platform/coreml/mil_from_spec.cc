@@ -1,6 +1,7 @@
 #include "platform/coreml/mil_from_spec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -77,6 +78,14 @@ Literal number(double v) {
   return l;
 }
 
+// Floating data given for an integer type: saturated (a hostile value must not overflow).
+int64_t saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
 Literal integer(int64_t v) {
   Literal l;
   l.kind = Literal::Kind::Number;
@@ -108,6 +117,7 @@ class Converter {
         mil::valueText(converted, mil::TextDialect::current);
         out.attributes[key] = std::move(converted);
       } catch (const MLModelError&) {
+        typeDepth_ = valueDepth_ = 0;
       }
     }
     return out;
@@ -355,11 +365,11 @@ class Converter {
     switch (tv.value_case()) {
       case pb::TensorValue::kFloats:
         expect(tv.floats().values_size());
-        for (float v : tv.floats().values()) items.push_back(fl ? number(v) : integer(static_cast<int64_t>(v)));
+        for (float v : tv.floats().values()) items.push_back(fl ? number(v) : integer(saturate(v)));
         break;
       case pb::TensorValue::kDoubles:
         expect(tv.doubles().values_size());
-        for (double v : tv.doubles().values()) items.push_back(fl ? number(v) : integer(static_cast<int64_t>(v)));
+        for (double v : tv.doubles().values()) items.push_back(fl ? number(v) : integer(saturate(v)));
         break;
       case pb::TensorValue::kInts:
         expect(tv.ints().values_size());

@@ -37,7 +37,7 @@ std::string elementText(const Literal& l, ScalarType dtype) {
       const double v = l.isInteger ? static_cast<double>(l.integer) : l.number;
       if (isFloatType(dtype)) return formatFloat(v);
       if (dtype == ScalarType::Bool) return v != 0 ? "true" : "false";
-      if (!std::isfinite(v)) unprintable("a non-finite value in an integer tensor");
+      if (!std::isfinite(v) || std::fabs(v) > 9.2e18) unprintable("a value out of range for an integer tensor");
       return l.isInteger ? std::to_string(l.integer) : std::to_string(static_cast<long long>(std::llround(v)));
     }
     case Literal::Kind::List: {

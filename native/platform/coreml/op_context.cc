@@ -184,6 +184,17 @@ std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out) {
   return s;
 }
 
+void scatterInto(float& t, float u, const std::string& mode, const OpContext& ctx) {
+  if (mode == "update") t = u;
+  else if (mode == "add") t += u;
+  else if (mode == "sub") t -= u;
+  else if (mode == "mul") t *= u;
+  else if (mode == "div") t /= u;
+  else if (mode == "max") t = std::max(t, u);
+  else if (mode == "min") t = std::min(t, u);
+  else ctx.fail("unknown mode '" + mode + "'");
+}
+
 ScalarType floatResultType(const OpContext& ctx, const Tensor& x) {
   ScalarType t = ctx.outType(0);
   if (mil::isFloatType(t)) return t;

@@ -112,5 +112,7 @@ Shape broadcastShapes(const Shape& a, const Shape& b, const OpContext& ctx);
 std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out);
 std::vector<int64_t> contiguousStrides(const Shape& shape);
 ScalarType floatResultType(const OpContext& ctx, const Tensor& x);
+// Combines an update into a scatter target by `mode` (update, add, sub, mul, div, max, min).
+void scatterInto(float& target, float update, const std::string& mode, const OpContext& ctx);
 
 }  // namespace coreml::rt

@@ -83,6 +83,49 @@ std::vector<uint32_t> unpackBits(const Tensor& packed, int bits, int64_t count, 
   return out;
 }
 
+// A palettized table lut [*G, P, V] over indices of `shape`: each of the first dims of the
+// table divides the matching indices dim; an index expands into V values that lie
+// consecutively along vector_axis of the output.
+class Palette {
+ public:
+  Palette(const OpContext& ctx, const Shape& shape, const Tensor& lut) : ctx_(ctx), shape_(shape), out_(shape) {
+    const int64_t R = static_cast<int64_t>(shape.size());
+    if (lut.rank() != R + 2) ctx.fail("lut must have rank " + std::to_string(R + 2));
+    P_ = lut.shape[R];
+    V_ = lut.shape[R + 1];
+    groups_.assign(lut.shape.begin(), lut.shape.begin() + R);
+    for (int64_t d = 0; d < R; ++d)
+      if (groups_[d] <= 0 || shape[d] % groups_[d] != 0) ctx.fail("lut groups do not divide the indices");
+    if (V_ > 1) {
+      vaxis_ = normalizeAxis(ctx.intArg("vector_axis"), R, ctx);
+      out_[vaxis_] *= V_;
+    }
+    inStrides_ = contiguousStrides(shape_);
+    outStrides_ = contiguousStrides(out_);
+  }
+
+  const Shape& outShape() const { return out_; }
+
+  // Calls put(output offset, lut offset) for the values of palette entry `id` at position k.
+  template <typename Put>
+  void expand(int64_t k, int64_t id, Put put) const {
+    if (id < 0 || id >= P_) ctx_.fail("palette index out of range");
+    const int64_t table = blockIndex(shape_, groups_, k);
+    int64_t dst = 0;
+    for (size_t d = 0; d < shape_.size(); ++d) {
+      const int64_t coord = (k / inStrides_[d]) % shape_[d];
+      dst += (static_cast<int64_t>(d) == vaxis_ && V_ > 1 ? coord * V_ : coord) * outStrides_[d];
+    }
+    for (int64_t v = 0; v < V_; ++v) put(dst + v * (V_ > 1 ? outStrides_[vaxis_] : 0), (table * P_ + id) * V_ + v);
+  }
+
+ private:
+  const OpContext& ctx_;
+  Shape shape_, out_, groups_;
+  std::vector<int64_t> inStrides_, outStrides_;
+  int64_t P_ = 0, V_ = 1, vaxis_ = 0;
+};
+
 std::vector<Tensor> opLutToDense(OpContext& ctx) {
   TensorPtr indices = ctx.in("indices"), lut = ctx.in("lut");
   if (ctx.has("shape")) {
@@ -101,37 +144,13 @@ std::vector<Tensor> opLutToDense(OpContext& ctx) {
     return {std::move(r)};
   }
   // Newer form: unpacked index tensor, lut [*G, 2^n, V].
-  const int64_t R = indices->rank();
-  if (lut->rank() != R + 2) ctx.fail("lut must have rank indices + 2");
-  const int64_t P = lut->shape[R], V = lut->shape[R + 1];
-  Shape groups(lut->shape.begin(), lut->shape.begin() + R);
-  for (int64_t d = 0; d < R; ++d)
-    if (groups[d] <= 0 || indices->shape[d] % groups[d] != 0) ctx.fail("lut groups do not divide indices");
-  int64_t vaxis = 0;
-  Shape out = indices->shape;
-  if (V > 1) {
-    vaxis = normalizeAxis(ctx.intArg("vector_axis"), R, ctx);
-    out[vaxis] *= V;
-  }
-  Tensor r = Tensor::like(lut->dtype, out);
-  const auto os = contiguousStrides(out);
-  const auto is = contiguousStrides(indices->shape);
+  const Palette palette(ctx, indices->shape, *lut);
+  Tensor r = Tensor::like(lut->dtype, palette.outShape());
   for (int64_t k = 0; k < indices->size(); ++k) {
-    const int64_t id = indices->intAt(k);
-    if (id < 0 || id >= P) ctx.fail("palette index out of range");
-    const int64_t table = blockIndex(indices->shape, groups, k);
-    int64_t dst = 0, rem = k;
-    for (int64_t d = 0; d < R; ++d) {
-      const int64_t coord = rem / is[d];
-      rem %= is[d];
-      dst += (d == vaxis && V > 1 ? coord * V : coord) * os[d];
-    }
-    for (int64_t v = 0; v < V; ++v) {
-      const int64_t src = (table * P + id) * V + v;
-      const int64_t o = dst + v * os[vaxis];
+    palette.expand(k, indices->intAt(k), [&](int64_t o, int64_t src) {
       if (r.isFloat()) r.f[o] = lut->f[src];
       else r.i[o] = lut->i[src];
-    }
+    });
   }
   return {std::move(r)};
 }
@@ -172,37 +191,16 @@ std::vector<int64_t> setPositions(const Tensor& mask) {
 // bit along vector_axis.
 std::vector<Tensor> opLutToSparse(OpContext& ctx) {
   TensorPtr mask = ctx.in("indices_mask"), data = ctx.in("indices_nonzero_data"), lut = ctx.in("lut");
-  const int64_t R = mask->rank();
-  if (lut->rank() != R + 2) ctx.fail("lut must have rank mask + 2");
-  const int64_t P = lut->shape[R], V = lut->shape[R + 1];
-  const Shape groups(lut->shape.begin(), lut->shape.begin() + R);
-  for (int64_t d = 0; d < R; ++d)
-    if (groups[d] <= 0 || mask->shape[d] % groups[d] != 0) ctx.fail("lut groups do not divide the mask");
+  const Palette palette(ctx, mask->shape, *lut);
   const std::vector<int64_t> positions = setPositions(*mask);
   if (static_cast<int64_t>(positions.size()) != data->size()) ctx.fail("one value per set mask bit expected");
-  int64_t vaxis = 0;
-  Shape outShape = mask->shape;
-  if (V > 1) {
-    vaxis = normalizeAxis(ctx.intArg("vector_axis"), R, ctx);
-    outShape[vaxis] *= V;
-  }
-  Tensor outMask = Tensor::ints(mask->dtype, outShape);
-  std::vector<float> valueAt(static_cast<size_t>(shapeSize(outShape)), 0.0f);
-  const auto ms = contiguousStrides(mask->shape), os = contiguousStrides(outShape);
+  Tensor outMask = Tensor::ints(mask->dtype, palette.outShape());
+  std::vector<float> valueAt(static_cast<size_t>(shapeSize(palette.outShape())), 0.0f);
   for (size_t k = 0; k < positions.size(); ++k) {
-    const int64_t id = data->intAt(static_cast<int64_t>(k));
-    if (id < 0 || id >= P) ctx.fail("palette index out of range");
-    const int64_t table = blockIndex(mask->shape, groups, positions[k]);
-    int64_t dst = 0;
-    for (int64_t d = 0; d < R; ++d) {
-      const int64_t coord = (positions[k] / ms[d]) % mask->shape[d];
-      dst += (d == vaxis && V > 1 ? coord * V : coord) * os[d];
-    }
-    for (int64_t v = 0; v < V; ++v) {
-      const int64_t o = dst + v * os[vaxis];
+    palette.expand(positions[k], data->intAt(static_cast<int64_t>(k)), [&](int64_t o, int64_t src) {
       outMask.i[o] = 1;
-      valueAt[o] = lut->floatAt((table * P + id) * V + v);
-    }
+      valueAt[o] = lut->floatAt(src);
+    });
   }
   const std::vector<int64_t> outPositions = setPositions(outMask);
   Tensor values = Tensor::like(lut->dtype, {static_cast<int64_t>(outPositions.size())});

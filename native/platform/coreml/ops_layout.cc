@@ -233,18 +233,7 @@ std::vector<Tensor> opScatterNd(OpContext& ctx) {
       if (i < 0 || i >= data->shape[d]) ctx.fail("index " + std::to_string(ind->intAt(j * D + d)) + " out of range");
       dst += i * ds[d];
     }
-    for (int64_t q = 0; q < post; ++q) {
-      float& t = r.f[dst + q];
-      const float u = upd->floatAt(j * post + q);
-      if (mode == "update") t = u;
-      else if (mode == "add") t += u;
-      else if (mode == "sub") t -= u;
-      else if (mode == "mul") t *= u;
-      else if (mode == "div") t /= u;
-      else if (mode == "max") t = std::max(t, u);
-      else if (mode == "min") t = std::min(t, u);
-      else ctx.fail("unknown mode '" + mode + "'");
-    }
+    for (int64_t q = 0; q < post; ++q) scatterInto(r.f[dst + q], upd->floatAt(j * post + q), mode, ctx);
   }
   if (!data->isFloat()) conformTo(r, data->dtype);
   return {std::move(r)};

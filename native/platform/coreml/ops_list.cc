@@ -8,7 +8,7 @@ namespace coreml::rt {
 namespace {
 
 // Lists longer than this are refused (a hostile length would otherwise allocate at once).
-constexpr int64_t kMaxListLength = int64_t{1} << 24;
+constexpr int64_t kMaxListLength = int64_t{1} << 20;
 
 bool shapeFits(const Shape& pattern, bool rankKnown, const Shape& shape) {
   if (!rankKnown) return true;

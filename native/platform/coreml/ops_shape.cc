@@ -492,17 +492,7 @@ std::vector<Tensor> opScatter(OpContext& ctx) {
   const std::string mode = ctx.stringArg("mode", "add");
   Tensor r = *data;
   if (!r.isFloat()) conformTo(r, ScalarType::Fp32);
-  auto apply = [&](int64_t dst, float u) {
-    float& t = r.f[dst];
-    if (mode == "update") t = u;
-    else if (mode == "add") t += u;
-    else if (mode == "sub") t -= u;
-    else if (mode == "mul") t *= u;
-    else if (mode == "div") t /= u;
-    else if (mode == "max") t = std::max(t, u);
-    else if (mode == "min") t = std::min(t, u);
-    else ctx.fail("unknown mode '" + mode + "'");
-  };
+  auto apply = [&](int64_t dst, float u) { scatterInto(r.f[dst], u, mode, ctx); };
   const auto ds = contiguousStrides(data->shape);
   if (alongAxis) {
     if (ind->shape != upd->shape || ind->rank() != data->rank()) ctx.fail("indices and updates must match");
