@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <google/protobuf/stubs/logging.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/ml_model_error.h"
@@ -231,6 +232,7 @@ void readCoremlData(const std::filesystem::path& file, spec::ModelDescription* d
     if (at + 8 > b.size()) return false;
     const uint64_t len = u64(b, at);
     if (len > INT_MAX || b.size() - at - 8 < len || b.size() - at - 8 - len != kTrailerSize) return false;
+    google::protobuf::LogSilencer quiet;
     return description->ParseFromArray(b.data() + at + 8, static_cast<int>(len));
   };
   if (tryAt(kLengthAt)) return;

@@ -269,6 +269,10 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
   std::error_code ec;
   if (!std::filesystem::is_directory(path, ec))
     throw MLModelError(MLModelError::Code::io, "Model folder not found: " + path.string());
+  if (std::filesystem::exists(path / "Manifest.json", ec)) {
+    throw MLModelError(MLModelError::Code::unsupported,
+                       "An uncompiled model package cannot be loaded; compile it first (MLModel::compileModel): " + path.string());
+  }
   if (!std::filesystem::exists(path / "model.mil", ec)) {
     throw MLModelError(MLModelError::Code::unsupported,
                        "Not an ML Program (no model.mil); neural-network models are not supported: " + path.string());

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include <google/protobuf/stubs/logging.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/compiled_model_files.h"
@@ -167,7 +168,10 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
     bad("the root model lies outside the package");
   const std::string bytes = readFile(rootModel, kMaxSpecBytes, "the model spec");
   spec::Model model;
-  if (!model.ParseFromString(bytes)) bad("the model spec cannot be read (truncated or damaged)");
+  {
+    google::protobuf::LogSilencer quiet;  // a damaged file is our error to report, not a log line
+    if (!model.ParseFromString(bytes)) bad("the model spec cannot be read (truncated or damaged)");
+  }
   const std::string type = modelTypeName(model);
   if (type.empty()) bad("the model spec holds no model");
   if (type != "mlProgram")

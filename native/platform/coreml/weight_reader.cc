@@ -109,7 +109,9 @@ Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType d
         t.f[k] = halfToFloat(h);
       }
       break;
-    case ScalarType::Fp32: std::memcpy(t.f.data(), p, n * 4); break;
+    case ScalarType::Fp32:
+      if (n) std::memcpy(t.f.data(), p, n * 4);
+      break;
     case ScalarType::Bf16:
       for (size_t k = 0; k < n; ++k) {
         uint16_t h;
