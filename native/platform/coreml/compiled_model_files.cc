@@ -222,6 +222,8 @@ std::string coremlDataBytes(const spec::ModelDescription& description) {
   return out + trailer;
 }
 
+std::string analyticsDataBytes() { return coremlDataBytes(spec::ModelDescription()); }
+
 void readCoremlData(const std::filesystem::path& file, spec::ModelDescription* description) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw MLModelError(MLModelError::Code::invalidModel, "Cannot read " + file.string());

@@ -22,6 +22,10 @@ std::string metadataJsonText(const spec::ModelDescription& description, int spec
 // coremldata.bin: the serialized description inside the compiler's small header.
 std::string coremlDataBytes(const spec::ModelDescription& description);
 
+// analytics/coremldata.bin: the compiler's analytics record, unused here; written (in the same
+// container, empty) so compiled folders have the complete layout.
+std::string analyticsDataBytes();
+
 // Reads the description back from coremldata.bin. Throws MLModelError(invalidModel) when the
 // file cannot be read or holds no description.
 void readCoremlData(const std::filesystem::path& file, spec::ModelDescription* description);

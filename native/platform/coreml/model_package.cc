@@ -223,6 +223,8 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   }
   writeFile(folder / "metadata.json", metadataJsonText(description, specVersion, histogram));
   writeFile(folder / "coremldata.bin", coremlDataBytes(description));
+  fs::create_directories(folder / "analytics", ec);
+  writeFile(folder / "analytics" / "coremldata.bin", analyticsDataBytes());
 }
 
 }  // namespace coreml::rt

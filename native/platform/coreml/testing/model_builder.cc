@@ -524,6 +524,9 @@ void ModelBuilder::write(const std::filesystem::path& folder) const {
   writeBytes(folder / "metadata.json", meta.data(), meta.size());
   const std::string data = rt::coremlDataBytes(d);
   writeBytes(folder / "coremldata.bin", data.data(), data.size());
+  fs::create_directories(folder / "analytics");
+  const std::string analytics = rt::analyticsDataBytes();
+  writeBytes(folder / "analytics" / "coremldata.bin", analytics.data(), analytics.size());
 }
 
 void ModelBuilder::writePackage(const std::filesystem::path& folder) const {

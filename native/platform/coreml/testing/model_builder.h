@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes complete compiled model folders (NAME.mlmodelc: model.mil, weights/weight.bin,
-// metadata.json, coremldata.bin) for tests and tools.
+// metadata.json, coremldata.bin, analytics/coremldata.bin) for tests and tools.
 //
 //   coreml::testing::ModelBuilder b;
 //   auto x = b.input("audio_input", coreml::DataType::Float32, {1, 16});

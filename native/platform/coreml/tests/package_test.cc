@@ -75,7 +75,7 @@ TEST(PackageTest, CompiledPackageMatchesTheDirectlyWrittenFolder) {
     const fs::path compiled = MLModel::compileModel(dir.path() / "Rich.mlpackage");
     EXPECT_EQ(compiled.extension(), ".mlmodelc");
     EXPECT_EQ(compiled.parent_path(), fs::temp_directory_path());
-    for (const char* file : {"model.mil", "weights/weight.bin", "metadata.json", "coremldata.bin"})
+    for (const char* file : {"model.mil", "weights/weight.bin", "metadata.json", "coremldata.bin", "analytics/coremldata.bin"})
       EXPECT_TRUE(fs::exists(compiled / file)) << file;
     // The caller moves the temporary folder where it wants it.
     const fs::path moved = dir.path() / "Rich.mlmodelc";
