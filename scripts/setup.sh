@@ -27,6 +27,8 @@ PACKAGES=(
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
   # MeCab's indexer compiles the Japanese test dictionary; the full dictionary for the benchmark
   mecab-utils mecab-ipadic-utf8
+  # model packages: the protobuf model spec read by the runtime's compile step
+  libprotobuf-dev protobuf-compiler
 )
 
 missing=()

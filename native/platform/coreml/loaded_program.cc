@@ -1,5 +1,6 @@
 #include "platform/coreml/loaded_program.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -22,15 +23,33 @@ void flatten(const mil::Literal& l, std::vector<const mil::Literal*>& out) {
   }
 }
 
-bool isStateOp(const std::string& op) {
+// Ops whose result differs between executions: never folded at load.
+bool isStatefulOp(const std::string& op) {
   return op == "read_state" || op == "write_state" || op == "coreml_update_state" || op.rfind("random_", 0) == 0;
+}
+
+Tensor listLiteral(const mil::Value& value, WeightReader* weights) {
+  const mil::Type& type = value.type;
+  if (type.inner.empty() || type.inner[0].kind != mil::Type::Kind::Tensor) invalid("a list literal needs a tensor element type");
+  if (value.literal.kind != mil::Literal::Kind::List) invalid("a list literal needs a bracketed payload");
+  Tensor list;
+  list.kind = Tensor::Kind::List;
+  list.elemType = type.inner[0].dtype;
+  list.elemShape = type.inner[0].dims;
+  list.dynamicLength = false;
+  for (const auto& item : value.literal.items) {
+    mil::Value element{type.inner[0], item};
+    list.items.push_back(std::make_shared<const Tensor>(literalTensor(element, weights)));
+  }
+  return list;
 }
 
 }  // namespace
 
 Tensor literalTensor(const mil::Value& value, WeightReader* weights) {
   const mil::Type& type = value.type;
-  if (type.kind != mil::Type::Kind::Tensor) invalid("only tensor and scalar literals are supported");
+  if (type.kind == mil::Type::Kind::List) return listLiteral(value, weights);
+  if (type.kind != mil::Type::Kind::Tensor) invalid("only tensor, scalar and list literals are supported");
   const mil::Literal& lit = value.literal;
   for (int64_t d : type.dims)
     if (d < 0) invalid("a literal value has an open dimension");
@@ -71,6 +90,125 @@ Tensor literalTensor(const mil::Value& value, WeightReader* weights) {
 
 namespace {
 
+void checkDeclared(const Tensor& t, const mil::Type& type, const std::string& where) {
+  auto fail = [&](const std::string& what) { throw MLModelError(MLModelError::Code::execution, where + " " + what); };
+  if (type.kind == mil::Type::Kind::List) {
+    if (t.kind != Tensor::Kind::List) fail("produced a tensor where a list is declared");
+    return;
+  }
+  if (type.kind != mil::Type::Kind::Tensor) return;
+  if (!t.isArray()) fail("produced a list where a tensor is declared");
+  const auto& d = type.dims;
+  bool open = false;
+  for (int64_t v : d) open |= v < 0;
+  if (!open) {
+    if (d != t.shape) fail("produced shape " + shapeText(t.shape) + ", declared " + shapeText(d));
+  } else if (d.size() == t.shape.size()) {
+    for (size_t k = 0; k < d.size(); ++k)
+      if (d[k] >= 0 && d[k] != t.shape[k]) fail("produced shape " + shapeText(t.shape) + ", declared " + shapeText(d));
+  }
+}
+
+TensorPtr valueOf(const PreparedItem& it, const std::vector<TensorPtr>* env) {
+  if (it.constant) return it.constant;
+  const TensorPtr& t = (*env)[it.slot];
+  if (!t) throw MLModelError(MLModelError::Code::execution, "variable '" + it.name + "' has no value");
+  return t;
+}
+
+// Stores `out` (declared `type`) as a shared value, in the declared element type.
+TensorPtr finish(Tensor out, const mil::Type& type, const std::string& where) {
+  if (type.kind == mil::Type::Kind::Tensor && out.isArray() && out.dtype != type.dtype) conformTo(out, type.dtype);
+  checkDeclared(out, type, where);
+  return std::make_shared<const Tensor>(std::move(out));
+}
+
+std::string describe(const mil::Statement& st) { return st.op + " '" + st.name() + "'"; }
+
+std::vector<TensorPtr> executeOp(const PreparedStatement& ps, const std::vector<TensorPtr>* env, RunContext* run) {
+  const mil::Statement& st = *ps.st;
+  std::vector<ResolvedArg> args;
+  args.reserve(ps.args.size());
+  for (const auto& a : ps.args) {
+    ResolvedArg r;
+    r.key = a.key;
+    r.isTuple = a.isTuple;
+    for (const auto& it : a.items) {
+      r.values.push_back(valueOf(it, env));
+      r.names.push_back(it.name);
+    }
+    args.push_back(std::move(r));
+  }
+  OpContext ctx(st, std::move(args), run);
+  std::vector<Tensor> out = ps.fn(ctx);
+  if (out.size() != st.outputs.size())
+    ctx.fail("produced " + std::to_string(out.size()) + " outputs, declared " + std::to_string(st.outputs.size()));
+  std::vector<TensorPtr> results;
+  for (size_t k = 0; k < out.size(); ++k) results.push_back(finish(std::move(out[k]), st.outputs[k].first, describe(st)));
+  return results;
+}
+
+void runBlock(const PreparedBlock& block, std::vector<TensorPtr>& env, RunContext& run);
+
+std::vector<TensorPtr> runNested(const PreparedBlock& block, const std::vector<TensorPtr>& inputs,
+                                 std::vector<TensorPtr>& env, RunContext& run) {
+  for (size_t k = 0; k < inputs.size(); ++k) env[block.inputSlots[k]] = inputs[k];
+  runBlock(block, env, run);
+  std::vector<TensorPtr> out;
+  out.reserve(block.outputs.size());
+  for (const auto& o : block.outputs) out.push_back(valueOf(o, &env));
+  for (int slot : block.ownedSlots) env[slot].reset();
+  return out;
+}
+
+bool scalarTruth(const TensorPtr& t, const mil::Statement& st, const char* what) {
+  if (!t->isArray() || t->isString() || t->size() != 1)
+    throw MLModelError(MLModelError::Code::execution, describe(st) + ": " + what + " must be a single boolean");
+  return t->floatAt(0) != 0.0f;
+}
+
+std::vector<TensorPtr> runControl(const PreparedStatement& ps, std::vector<TensorPtr>& env, RunContext& run) {
+  const mil::Statement& st = *ps.st;
+  std::vector<TensorPtr> values;
+  if (ps.control == PreparedStatement::Control::cond) {
+    const bool pred = scalarTruth(valueOf(ps.args[0].items[0], &env), st, "pred");
+    values = runNested(*ps.blocks[pred ? 0 : 1], {}, env, run);
+  } else {
+    for (const auto& it : ps.args[0].items) values.push_back(valueOf(it, &env));
+    // Bounded only by the caller's cancellation: a loop may legitimately run for long.
+    while (true) {
+      run.checkCancelled();
+      std::vector<TensorPtr> c = runNested(*ps.blocks[0], values, env, run);
+      if (!scalarTruth(c[0], st, "the loop condition")) break;
+      values = runNested(*ps.blocks[1], values, env, run);
+    }
+  }
+  for (size_t k = 0; k < values.size(); ++k) checkDeclared(*values[k], st.outputs[k].first, describe(st));
+  return values;
+}
+
+void runBlock(const PreparedBlock& block, std::vector<TensorPtr>& env, RunContext& run) {
+  for (const auto& ps : block.statements) {
+    run.checkCancelled();
+    std::vector<TensorPtr> results =
+        ps.control == PreparedStatement::Control::none ? executeOp(ps, &env, &run) : runControl(ps, env, run);
+    for (size_t k = 0; k < results.size(); ++k) env[ps.outSlots[k]] = std::move(results[k]);
+    for (int slot : ps.freeAfter) env[slot].reset();
+  }
+}
+
+// Every slot a statement reads, including reads from inside its nested blocks.
+void collectUses(const PreparedStatement& ps, std::vector<int>& out) {
+  for (const auto& a : ps.args)
+    for (const auto& it : a.items)
+      if (it.slot >= 0) out.push_back(it.slot);
+  for (const auto& b : ps.blocks) {
+    for (const auto& inner : b->statements) collectUses(inner, out);
+    for (const auto& o : b->outputs)
+      if (o.slot >= 0) out.push_back(o.slot);
+  }
+}
+
 class Preparer {
  public:
   Preparer(const mil::Function& f, WeightReader* weights) : f_(f), weights_(weights) {}
@@ -79,87 +217,155 @@ class Preparer {
     auto pf = std::make_unique<PreparedFunction>();
     pf->name = f_.name;
     pf->opset = f_.opset;
-    for (const auto& [type, name] : f_.params) {
-      Parameter p;
-      p.name = name;
-      p.type = type;
-      p.isState = type.kind == mil::Type::Kind::State;
-      p.slot = newSlot(name);
-      pf->params.push_back(p);
-    }
-    for (const auto& st : f_.body.statements) prepareStatement(st, *pf);
+    prepareBlock(f_.body, pf->body, [&](const std::vector<int>& inputSlots) {
+      for (size_t k = 0; k < f_.params.size(); ++k) {
+        Parameter p;
+        p.name = f_.params[k].second;
+        p.type = f_.params[k].first;
+        p.isState = p.type.kind == mil::Type::Kind::State;
+        p.slot = inputSlots[k];
+        pf->params.push_back(p);
+      }
+    });
     std::map<std::string, mil::Type> declared;
     for (const auto& st : f_.body.statements)
       for (const auto& [t, n] : st.outputs) declared[n] = t;
     for (const auto& p : f_.params) declared[p.second] = p.first;
     for (const auto& name : f_.body.outputs) {
-      pf->outputNames.push_back(name);
-      pf->outputs.push_back(item(name));
       auto it = declared.find(name);
       if (it == declared.end()) invalid("function output '" + name + "' is not defined");
+      pf->outputNames.push_back(name);
       pf->outputTypes.push_back(it->second);
     }
-    pf->slotCount = static_cast<int>(slots_.size());
-    // Free each slot after its last use; outputs live to the end.
-    std::vector<int> last(slots_.size(), -1);
-    for (size_t s = 0; s < pf->statements.size(); ++s)
-      for (const auto& a : pf->statements[s].args)
-        for (const auto& it : a.items)
-          if (it.slot >= 0) last[it.slot] = static_cast<int>(s);
-    for (const auto& o : pf->outputs)
-      if (o.slot >= 0) last[o.slot] = std::numeric_limits<int>::max();
-    for (size_t slot = 0; slot < last.size(); ++slot)
-      if (last[slot] >= 0 && last[slot] != std::numeric_limits<int>::max())
-        pf->statements[last[slot]].freeAfter.push_back(static_cast<int>(slot));
+    pf->slotCount = slotCount_;
     return pf;
   }
 
  private:
+  struct Scope {
+    std::map<std::string, int> slots;
+    std::map<std::string, TensorPtr> constants;
+    std::vector<int> owned;
+  };
+
+  void checkFree(const std::string& name) {
+    const Scope& s = scopes_.back();
+    if (s.slots.count(name) || s.constants.count(name)) invalid("variable '" + name + "' is defined twice");
+  }
+
   int newSlot(const std::string& name) {
-    if (slots_.count(name) || constants_.count(name)) invalid("variable '" + name + "' is defined twice");
-    const int s = static_cast<int>(slots_.size());
-    slots_[name] = s;
+    checkFree(name);
+    const int s = slotCount_++;
+    scopes_.back().slots[name] = s;
+    scopes_.back().owned.push_back(s);
     return s;
   }
 
+  void defineConstant(const std::string& name, TensorPtr value) {
+    checkFree(name);
+    scopes_.back().constants[name] = std::move(value);
+  }
+
+  // Looks a name up from the innermost scope outwards.
   PreparedItem item(const std::string& name) {
     PreparedItem it;
     it.name = name;
-    auto c = constants_.find(name);
-    if (c != constants_.end()) {
-      it.constant = c->second;
-      return it;
+    for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s) {
+      auto c = s->constants.find(name);
+      if (c != s->constants.end()) {
+        it.constant = c->second;
+        return it;
+      }
+      auto v = s->slots.find(name);
+      if (v != s->slots.end()) {
+        it.slot = v->second;
+        return it;
+      }
     }
-    auto s = slots_.find(name);
-    if (s == slots_.end()) invalid("unknown variable '" + name + "'");
-    it.slot = s->second;
-    return it;
+    invalid("unknown variable '" + name + "'");
   }
 
-  void prepareStatement(const mil::Statement& st, PreparedFunction& pf) {
-    const std::string where = st.op + " '" + st.name() + "'";
+  template <typename OnInputs>
+  void prepareBlock(const mil::Block& src, PreparedBlock& out, OnInputs onInputs) {
+    scopes_.emplace_back();
+    for (const auto& [type, name] : src.inputs) out.inputSlots.push_back(newSlot(name));
+    onInputs(out.inputSlots);
+    for (const auto& st : src.statements) prepareStatement(st, out);
+    for (const auto& name : src.outputs) out.outputs.push_back(item(name));
+    Scope& scope = scopes_.back();
+    out.ownedSlots = scope.owned;
+    // Free each slot this block owns after its last use (or right after it is made when
+    // nothing reads it); the block's outputs stay until the block is left.
+    const std::set<int> owned(scope.owned.begin(), scope.owned.end());
+    std::map<int, int> last;
+    std::vector<int> uses;
+    for (size_t s = 0; s < out.statements.size(); ++s) {
+      uses = out.statements[s].outSlots;
+      collectUses(out.statements[s], uses);
+      for (int slot : uses)
+        if (owned.count(slot)) last[slot] = static_cast<int>(s);
+    }
+    for (const auto& o : out.outputs)
+      if (o.slot >= 0) last.erase(o.slot);
+    for (const auto& [slot, at] : last) out.statements[at].freeAfter.push_back(slot);
+    scopes_.pop_back();
+  }
+
+  void prepareStatement(const mil::Statement& st, PreparedBlock& block) {
+    const std::string where = describe(st);
     if (st.op == "const") {
       auto it = st.attributes.find("val");
       if (it == st.attributes.end() || st.outputs.size() != 1) invalid(where + " needs one output and a val");
       Tensor t = literalTensor(it->second, weights_);
-      checkDeclared(t, st.outputs[0].first, where);
-      constants_[st.outputs[0].second] = std::make_shared<const Tensor>(std::move(t));
+      try {
+        checkDeclared(t, st.outputs[0].first, where);
+      } catch (const MLModelError& e) {
+        invalid(e.description());
+      }
+      defineConstant(st.outputs[0].second, std::make_shared<const Tensor>(std::move(t)));
       return;
-    }
-    if (!st.blocks.empty()) {
-      throw MLModelError(MLModelError::Code::unsupported, "Unsupported control-flow op " + where);
     }
     PreparedStatement ps;
     ps.st = &st;
+    if (st.op == "cond" || st.op == "while_loop") {
+      prepareControl(st, ps);
+      for (const auto& [t, n] : st.outputs) ps.outSlots.push_back(newSlot(n));
+      block.statements.push_back(std::move(ps));
+      return;
+    }
+    if (!st.blocks.empty()) throw MLModelError(MLModelError::Code::unsupported, "Unsupported op with nested blocks " + where);
     ps.fn = findOp(st.op);
     if (!ps.fn) throw MLModelError(MLModelError::Code::unsupported, "Unsupported op " + where);
+    const bool allConst = prepareArgs(st, ps);
+    if (allConst && !isStatefulOp(st.op) && !st.outputs.empty()) {
+      // Inputs all known at load: evaluate once (constexpr decompression, folded shapes).
+      // Inside a nested block a failure waits for run time: the branch may never be taken.
+      std::vector<TensorPtr> results;
+      bool folded = true;
+      try {
+        results = executeOp(ps, nullptr, nullptr);
+      } catch (const MLModelError& e) {
+        if (scopes_.size() <= 1) invalid(e.description());
+        folded = false;
+      }
+      if (folded) {
+        for (size_t k = 0; k < st.outputs.size(); ++k) defineConstant(st.outputs[k].second, results[k]);
+        return;
+      }
+    }
+    for (const auto& [t, n] : st.outputs) ps.outSlots.push_back(newSlot(n));
+    block.statements.push_back(std::move(ps));
+  }
+
+  // Returns whether every argument is known at load.
+  bool prepareArgs(const mil::Statement& st, PreparedStatement& ps) {
     bool allConst = true;
     std::set<std::string> keys;
     for (const auto& [key, binding] : st.args) {
+      if (!keys.insert(key).second) invalid(describe(st) + " has input '" + key + "' twice");
       PreparedArg a;
       a.key = key;
       a.isTuple = binding.isTuple;
-      keys.insert(key);
       for (const auto& bi : binding.items) {
         PreparedItem it;
         if (bi.isName) {
@@ -175,7 +381,7 @@ class Preparer {
     // Older constexpr ops carry their parameters as attributes.
     for (const auto& [key, value] : st.attributes) {
       if (key == "name" || keys.count(key)) continue;
-      if (value.type.kind != mil::Type::Kind::Tensor) continue;
+      if (value.type.kind != mil::Type::Kind::Tensor && value.type.kind != mil::Type::Kind::List) continue;
       PreparedArg a;
       a.key = key;
       PreparedItem it;
@@ -183,93 +389,53 @@ class Preparer {
       a.items.push_back(std::move(it));
       ps.args.push_back(std::move(a));
     }
-    if (allConst && !isStateOp(st.op) && !st.outputs.empty()) {
-      // Inputs all known at load: evaluate once (constexpr decompression, folded shapes).
-      std::vector<TensorPtr> results;
-      try {
-        results = execute(ps, nullptr, {}, nullptr);
-      } catch (const MLModelError& e) {
-        invalid(e.description());
-      }
-      for (size_t k = 0; k < st.outputs.size(); ++k) constants_[st.outputs[k].second] = results[k];
-      return;
-    }
-    for (const auto& [t, n] : st.outputs) ps.outSlots.push_back(newSlot(n));
-    pf.statements.push_back(std::move(ps));
+    return allConst;
   }
 
- public:
-  static void checkDeclared(const Tensor& t, const mil::Type& type, const std::string& where) {
-    if (type.kind != mil::Type::Kind::Tensor) return;
-    const auto& d = type.dims;
-    bool open = false;
-    for (int64_t v : d) open |= v < 0;
-    if (!open) {
-      if (d != t.shape)
-        throw MLModelError(MLModelError::Code::execution,
-                           where + " produced shape " + shapeText(t.shape) + ", declared " + shapeText(d));
-    } else if (d.size() == t.shape.size()) {
-      for (size_t k = 0; k < d.size(); ++k)
-        if (d[k] >= 0 && d[k] != t.shape[k])
-          throw MLModelError(MLModelError::Code::execution,
-                             where + " produced shape " + shapeText(t.shape) + ", declared " + shapeText(d));
+  void prepareControl(const mil::Statement& st, PreparedStatement& ps) {
+    const std::string where = describe(st);
+    prepareArgs(st, ps);
+    const bool isCond = st.op == "cond";
+    ps.control = isCond ? PreparedStatement::Control::cond : PreparedStatement::Control::whileLoop;
+    const char* key = isCond ? "pred" : "loop_vars";
+    if (ps.args.size() != 1 || ps.args[0].key != key) invalid(where + " needs exactly the input '" + key + "'");
+    if (st.blocks.size() != 2) invalid(where + " needs two nested blocks, has " + std::to_string(st.blocks.size()));
+    const size_t n = st.outputs.size();
+    const mil::Block& first = *st.blocks[0];
+    const mil::Block& second = *st.blocks[1];
+    if (isCond) {
+      if (ps.args[0].items.size() != 1) invalid(where + ": pred must be one value");
+      if (!first.inputs.empty() || !second.inputs.empty()) invalid(where + ": branches take no inputs");
+      if (first.outputs.size() != n || second.outputs.size() != n)
+        invalid(where + ": both branches must return " + std::to_string(n) + " values");
+    } else {
+      if (ps.args[0].items.size() != n || first.inputs.size() != n || second.inputs.size() != n)
+        invalid(where + ": loop variables, block inputs and outputs must agree in number");
+      if (first.outputs.size() != 1) invalid(where + ": the condition block must return one value");
+      if (second.outputs.size() != n) invalid(where + ": the body must return " + std::to_string(n) + " values");
+    }
+    for (const auto& src : st.blocks) {
+      auto pb = std::make_shared<PreparedBlock>();
+      prepareBlock(*src, *pb, [](const std::vector<int>&) {});
+      ps.blocks.push_back(std::move(pb));
     }
   }
 
-  static std::vector<TensorPtr> execute(const PreparedStatement& ps, const std::vector<TensorPtr>* env,
-                                        const std::vector<std::string>&, StateAccess* states) {
-    const mil::Statement& st = *ps.st;
-    std::vector<ResolvedArg> args;
-    args.reserve(ps.args.size());
-    for (const auto& a : ps.args) {
-      ResolvedArg r;
-      r.key = a.key;
-      r.isTuple = a.isTuple;
-      for (const auto& it : a.items) {
-        TensorPtr t = it.constant;
-        if (!t) {
-          t = (*env)[it.slot];
-          if (!t) throw MLModelError(MLModelError::Code::execution, "variable '" + it.name + "' has no value");
-        }
-        r.values.push_back(std::move(t));
-        r.names.push_back(it.name);
-      }
-      args.push_back(std::move(r));
-    }
-    OpContext ctx(st, std::move(args), states);
-    std::vector<Tensor> out = ps.fn(ctx);
-    if (out.size() != st.outputs.size())
-      ctx.fail("produced " + std::to_string(out.size()) + " outputs, declared " + std::to_string(st.outputs.size()));
-    std::vector<TensorPtr> results;
-    for (size_t k = 0; k < out.size(); ++k) {
-      const mil::Type& type = st.outputs[k].first;
-      if (type.kind == mil::Type::Kind::Tensor && out[k].dtype != type.dtype) conformTo(out[k], type.dtype);
-      checkDeclared(out[k], type, st.op + " '" + st.name() + "'");
-      results.push_back(std::make_shared<const Tensor>(std::move(out[k])));
-    }
-    return results;
-  }
-
- private:
   const mil::Function& f_;
   WeightReader* weights_;
-  std::map<std::string, int> slots_;
-  std::map<std::string, TensorPtr> constants_;
+  std::vector<Scope> scopes_;
+  int slotCount_ = 0;
 };
 
 }  // namespace
 
-std::vector<TensorPtr> PreparedFunction::run(const std::vector<TensorPtr>& inputs, StateAccess* states) const {
+std::vector<TensorPtr> PreparedFunction::run(const std::vector<TensorPtr>& inputs, RunContext& context) const {
   std::vector<TensorPtr> env(static_cast<size_t>(slotCount));
   static const TensorPtr statePlaceholder = std::make_shared<const Tensor>();
   for (size_t k = 0; k < params.size(); ++k) env[params[k].slot] = params[k].isState ? statePlaceholder : inputs[k];
-  for (const auto& ps : statements) {
-    std::vector<TensorPtr> results = Preparer::execute(ps, &env, {}, states);
-    for (size_t k = 0; k < results.size(); ++k) env[ps.outSlots[k]] = std::move(results[k]);
-    for (int slot : ps.freeAfter) env[slot].reset();
-  }
+  runBlock(body, env, context);
   std::vector<TensorPtr> out;
-  for (const auto& o : outputs) out.push_back(o.constant ? o.constant : env[o.slot]);
+  for (const auto& o : body.outputs) out.push_back(valueOf(o, &env));
   return out;
 }
 

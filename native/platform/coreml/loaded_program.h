@@ -26,12 +26,27 @@ struct PreparedArg {
   std::vector<PreparedItem> items;
 };
 
+struct PreparedBlock;
+
 struct PreparedStatement {
+  enum class Control { none, cond, whileLoop };
+
   const mil::Statement* st = nullptr;
+  Control control = Control::none;
   OpFn fn = nullptr;
   std::vector<PreparedArg> args;
   std::vector<int> outSlots;
   std::vector<int> freeAfter;  // slots whose last use is this statement
+  std::vector<std::shared_ptr<PreparedBlock>> blocks;  // cond: then, else; while_loop: condition, body
+};
+
+// A function body or a nested block of cond / while_loop. Slots are numbered per function;
+// a nested block's own slots are cleared each time the block is left.
+struct PreparedBlock {
+  std::vector<int> inputSlots;
+  std::vector<PreparedStatement> statements;
+  std::vector<PreparedItem> outputs;
+  std::vector<int> ownedSlots;
 };
 
 struct Parameter {
@@ -45,14 +60,13 @@ struct PreparedFunction {
   std::string name;
   std::string opset;
   std::vector<Parameter> params;
-  std::vector<PreparedStatement> statements;
+  PreparedBlock body;
   std::vector<std::string> outputNames;
-  std::vector<PreparedItem> outputs;
   std::vector<mil::Type> outputTypes;
   int slotCount = 0;
 
   // Runs the function. `inputs` are indexed like params (state params may be null).
-  std::vector<TensorPtr> run(const std::vector<TensorPtr>& inputs, StateAccess* states) const;
+  std::vector<TensorPtr> run(const std::vector<TensorPtr>& inputs, RunContext& context) const;
 };
 
 class LoadedProgram {
@@ -68,7 +82,8 @@ class LoadedProgram {
   std::vector<std::unique_ptr<PreparedFunction>> functions_;
 };
 
-// Turns a literal value into a tensor; blob values are read from files under `folder`.
+// Turns a literal value into a tensor (or a list, for list literals); blob values are read
+// through `weights`.
 class WeightReader;
 Tensor literalTensor(const mil::Value& value, WeightReader* weights);
 

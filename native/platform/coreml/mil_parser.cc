@@ -166,7 +166,7 @@ class Parser {
       expect('<');
       t.inner.push_back(type());
       expect(',');
-      dim();
+      t.dims = {dim()};  // the list length, -1 when open
       expect('>');
     } else if (w == "tuple" || w == "dict") {
       t.kind = w == "tuple" ? Type::Kind::Tuple : Type::Kind::Dict;
@@ -385,6 +385,18 @@ class Parser {
     block->outputs = nameList();
   }
 
+  // Nested blocks of cond / while_loop follow a statement's attribute block, one after the
+  // other before the ';'. Spelling: `[LABEL] ([TYPE NAME, ...]) { STATEMENTS } -> (NAMES)`;
+  // the label is optional and ignored, the input list may be left out when empty. This is the
+  // one place that reads the form; mil_writer.cc (nestedBlockText) writes the same form.
+  std::shared_ptr<Block> nestedBlock() {
+    auto block = std::make_shared<Block>();
+    if (atIdent()) ident();
+    if (peek() == '(') block->inputs = params();
+    blockBody(block.get());
+    return block;
+  }
+
   Statement statement() {
     enter();
     Statement st;
@@ -415,14 +427,9 @@ class Parser {
       expect(')');
     }
     if (peek() == '[') attributes(&st.attributes);
-    // Nested blocks: optional label, optional typed inputs, body, "-> (names)".
     while (peek() != ';') {
       if (pos_ >= s_.size()) fail("expected ';'");
-      auto block = std::make_shared<Block>();
-      if (atIdent()) ident();
-      if (peek() == '(') block->inputs = params();
-      blockBody(block.get());
-      st.blocks.push_back(block);
+      st.blocks.push_back(nestedBlock());
     }
     expect(';');
     leave();

@@ -24,7 +24,7 @@ struct Type {
   enum class Kind { Tensor, State, List, Tuple, Dict };
   Kind kind = Kind::Tensor;
   ScalarType dtype = ScalarType::Fp32;
-  std::vector<int64_t> dims;  // -1 = "?"
+  std::vector<int64_t> dims;  // -1 = "?"; for a list its one length
   std::vector<Type> inner;    // state / list / tuple / dict members
 };
 
@@ -83,6 +83,8 @@ struct Function {
 struct Program {
   std::string version;
   std::vector<Function> functions;
+  // Program attributes (buildInfo ...): written by the printer; the parser skips them.
+  std::map<std::string, Value> attributes;
 };
 
 // Throws MLModelError(invalidModel) with the line number on malformed text.

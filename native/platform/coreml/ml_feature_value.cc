@@ -8,6 +8,7 @@ MLFeatureType MLFeatureValue::type() const {
     case 2: return MLFeatureType::int64;
     case 3: return MLFeatureType::double_;
     case 4: return MLFeatureType::string;
+    case 5: return MLFeatureType::dictionary;
     default: return MLFeatureType::invalid;
   }
 }
@@ -26,6 +27,10 @@ double MLFeatureValue::doubleValue() const {
 }
 std::string MLFeatureValue::stringValue() const {
   if (auto* p = std::get_if<std::string>(&value_)) return *p;
+  return {};
+}
+std::map<std::string, double> MLFeatureValue::dictionaryValue() const {
+  if (auto* p = std::get_if<std::map<std::string, double>>(&value_)) return *p;
   return {};
 }
 

@@ -12,7 +12,7 @@
 
 namespace coreml {
 
-enum class MLFeatureType { invalid, int64, double_, string, multiArray };
+enum class MLFeatureType { invalid, int64, double_, string, multiArray, dictionary };
 
 // One named value handed to or returned from a model.
 class MLFeatureValue {
@@ -22,6 +22,8 @@ class MLFeatureValue {
   static MLFeatureValue int64(int64_t v) { MLFeatureValue f; f.value_ = v; return f; }
   static MLFeatureValue double_(double v) { MLFeatureValue f; f.value_ = v; return f; }
   static MLFeatureValue string(std::string v) { MLFeatureValue f; f.value_ = std::move(v); return f; }
+  // Class label -> probability (a classifier's output); integer labels as decimal text.
+  static MLFeatureValue dictionary(std::map<std::string, double> v) { MLFeatureValue f; f.value_ = std::move(v); return f; }
 
   MLFeatureType type() const;
   // Null / 0 / empty when the value is of another type.
@@ -29,9 +31,10 @@ class MLFeatureValue {
   int64_t int64Value() const;
   double doubleValue() const;
   std::string stringValue() const;
+  std::map<std::string, double> dictionaryValue() const;
 
  private:
-  std::variant<std::monostate, MLMultiArrayPtr, int64_t, double, std::string> value_;
+  std::variant<std::monostate, MLMultiArrayPtr, int64_t, double, std::string, std::map<std::string, double>> value_;
 };
 
 // Source of named features; implement it to feed a model from your own storage.

@@ -1,11 +1,18 @@
 #include "platform/coreml/ml_model.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/coreml/compiled_model_files.h"
 #include "platform/coreml/loaded_program.h"
+#include "platform/coreml/model_package.h"
+#include "platform/coreml/proto/model_spec.pb.h"
 
 namespace coreml {
 namespace {
@@ -90,6 +97,11 @@ MLFeatureDescription describeType(const std::string& name, const mil::Type& type
   MLFeatureDescription d;
   d.name = name;
   d.kind = type.kind == mil::Type::Kind::State ? "State" : "MultiArray";
+  if (type.kind == mil::Type::Kind::Dict) d.kind = "Dictionary";
+  if (type.kind == mil::Type::Kind::Tensor && type.dims.empty()) {
+    if (type.dtype == ScalarType::String) d.kind = "String";
+    if (type.dtype == ScalarType::Int64) d.kind = "Int64";
+  }
   d.dataType = arrayTypeFor(type.dtype);
   d.shape = type.dims;
   return d;
@@ -134,6 +146,39 @@ void writeTensorInto(const Tensor& t, MLMultiArray& a) {
   } else {
     for (int64_t k = 0; k < a.count(); ++k) a.setValue(k, t.i[k]);
   }
+}
+
+// Optional inputs take their default value from the description in coremldata.bin (only read
+// when the model has optional inputs).
+void applyDefaults(const std::filesystem::path& file, const std::string& function, std::vector<MLFeatureDescription>& inputs) {
+  bool any = false;
+  for (const auto& f : inputs) any |= f.isOptional;
+  std::error_code ec;
+  if (!any || !std::filesystem::exists(file, ec)) return;
+  spec::ModelDescription description;
+  rt::readCoremlData(file, &description);
+  const auto* features = &description.input();
+  for (const auto& fd : description.functions())
+    if (fd.name() == function) features = &fd.input();
+  for (const auto& fd : *features) {
+    for (auto& f : inputs) {
+      if (f.name != fd.name() || !f.isOptional) continue;
+      const auto& a = fd.type().multiarraytype();
+      switch (a.defaultOptionalValue_case()) {
+        case spec::ArrayFeatureType::kIntDefaultValue: f.defaultValue = a.intdefaultvalue(); break;
+        case spec::ArrayFeatureType::kFloatDefaultValue: f.defaultValue = a.floatdefaultvalue(); break;
+        case spec::ArrayFeatureType::kDoubleDefaultValue: f.defaultValue = a.doubledefaultvalue(); break;
+        default: break;
+      }
+    }
+  }
+}
+
+uint64_t freshSeed() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard<std::mutex> lock(mutex);
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
 class StateBinding : public rt::StateAccess {
@@ -224,6 +269,10 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
   std::error_code ec;
   if (!std::filesystem::is_directory(path, ec))
     throw MLModelError(MLModelError::Code::io, "Model folder not found: " + path.string());
+  if (std::filesystem::exists(path / "Manifest.json", ec)) {
+    throw MLModelError(MLModelError::Code::unsupported,
+                       "An uncompiled model package cannot be loaded; compile it first (MLModel::compileModel): " + path.string());
+  }
   if (!std::filesystem::exists(path / "model.mil", ec)) {
     throw MLModelError(MLModelError::Code::unsupported,
                        "Not an ML Program (no model.mil); neural-network models are not supported: " + path.string());
@@ -281,13 +330,34 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
       throw MLModelError(MLModelError::Code::invalidModel, std::string("metadata.json is damaged: ") + e.what());
     }
   }
+  applyDefaults(path / "coremldata.bin", fn, d.inputs);
   return model;
 }
 
 std::filesystem::path MLModel::compileModel(const std::filesystem::path& path) {
-  throw MLModelError(MLModelError::Code::unsupported,
-                     "Compiling models is not supported on this platform: " + path.string() +
-                         " (use a compiled .mlmodelc folder)");
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) throw MLModelError(MLModelError::Code::io, "Model package not found: " + path.string());
+  const fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) throw MLModelError(MLModelError::Code::io, "No temporary folder: " + ec.message());
+  std::string stem = path.filename().string();
+  if (stem.empty()) stem = path.parent_path().filename().string();
+  stem = fs::path(stem).stem().string();
+  fs::path folder;
+  for (int attempt = 0;; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(freshSeed()));
+    folder = tmp / (stem + "-" + suffix + ".mlmodelc");
+    if (fs::create_directory(folder, ec)) break;
+    if (attempt > 8) throw MLModelError(MLModelError::Code::io, "Cannot create a folder in " + tmp.string());
+  }
+  try {
+    rt::compilePackage(path, folder);
+  } catch (...) {
+    fs::remove_all(folder, ec);
+    throw;
+  }
+  return folder;
 }
 
 std::shared_ptr<MLState> MLModel::makeState() const {
@@ -339,10 +409,14 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     std::optional<MLFeatureValue> v = input.featureValue(p.name);
     if (!v || v->type() == MLFeatureType::invalid) {
       if (desc && desc->isOptional) {
-        // Optional inputs without a value: zeros of the default shape.
+        // Optional inputs without a value: the model's default value (else zeros) at the
+        // default shape.
         std::vector<int64_t> shape = desc->shape;
         for (auto& d : shape) d = std::max<int64_t>(d, 1);
-        inputs[k] = std::make_shared<const Tensor>(Tensor::like(p.type.dtype, shape));
+        Tensor t = Tensor::floats(ScalarType::Fp32, shape);
+        std::fill(t.f.begin(), t.f.end(), static_cast<float>(desc->defaultValue.value_or(0.0)));
+        rt::conformTo(t, p.type.dtype);
+        inputs[k] = std::make_shared<const Tensor>(std::move(t));
         continue;
       }
       featureError("Missing input feature '" + p.name + "'");
@@ -369,13 +443,28 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     inputs[k] = std::make_shared<const Tensor>(std::move(t));
   }
   StateBinding states(state);
-  std::vector<TensorPtr> outs = f->run(inputs, &states);
+  rt::RunContext context;
+  context.states = &states;
+  if (options.cancellation) context.cancellation = &*options.cancellation;
+  context.randomSeed = configuration_.randomSeed ? *configuration_.randomSeed : freshSeed();
+  std::vector<TensorPtr> outs = f->run(inputs, context);
   std::map<std::string, MLFeatureValue> features;
   for (size_t k = 0; k < outs.size(); ++k) {
     const std::string& name = f->outputNames[k];
     const Tensor& t = *outs[k];
+    if (t.kind == Tensor::Kind::Dict) {
+      std::map<std::string, double> dict;
+      for (size_t e = 0; e < t.keys.size(); ++e) dict[t.keys[e]] = t.items[e]->floatAt(0);
+      features[name] = MLFeatureValue::dictionary(std::move(dict));
+      continue;
+    }
+    if (!t.isArray()) rt::execFail("output '" + name + "' is a list; lists cannot leave the model");
     if (t.isString()) {
       features[name] = MLFeatureValue::string(t.s);
+      continue;
+    }
+    if (t.shape.empty() && f->outputTypes[k].dtype == ScalarType::Int64) {
+      features[name] = MLFeatureValue::int64(t.intAt(0));  // e.g. a classifier's integer label
       continue;
     }
     auto backing = options.outputBackings.find(name);

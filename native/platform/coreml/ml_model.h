@@ -23,9 +23,13 @@ class LoadedProgram;
 class MLModel : public std::enable_shared_from_this<MLModel> {
  public:
   // Loads a compiled model folder. Throws MLModelError (io / invalidModel / unsupported).
+  // A loaded model no longer needs its folder.
   static std::shared_ptr<MLModel> load(const std::filesystem::path& path,
                                        const MLModelConfiguration& configuration = {});
-  // Compiling .mlpackage sources is not available here: always throws (unsupported).
+  // Compiles an ML Program package (NAME.mlpackage) into a new NAME-<random>.mlmodelc folder in
+  // the temporary directory and returns it; the caller moves or removes it. Throws
+  // MLModelError: io (no package), unsupported (a neural-network or other non-ML-Program model,
+  // a newer format), invalidModel (damaged or hostile contents); nothing is left behind then.
   static std::filesystem::path compileModel(const std::filesystem::path& path);
 
   ~MLModel();

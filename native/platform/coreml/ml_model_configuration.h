@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
 
 namespace coreml {
@@ -15,12 +18,18 @@ struct MLModelConfiguration {
   bool allowLowPrecisionAccumulationOnGPU = false;
   // Function of a multifunction model; empty = the model's default function.
   std::string functionName;
+  // Seed of the random ops that carry none of their own (seed -1): with it every prediction
+  // draws the same values; without it each prediction draws fresh ones.
+  std::optional<uint64_t> randomSeed;
 };
 
 struct MLPredictionOptions {
   // Arrays the prediction writes its outputs into (by output name) instead of fresh arrays.
   // Shape must match the output; type may differ (values are converted); strides are honoured.
   std::map<std::string, MLMultiArrayPtr> outputBackings;
+  // Cancels the prediction between two operations (and between loop iterations); the
+  // prediction then throws platform::CancellationError.
+  std::optional<platform::CancellationToken> cancellation;
 };
 
 }  // namespace coreml

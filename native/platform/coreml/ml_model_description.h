@@ -26,6 +26,8 @@ struct MLFeatureDescription {
   std::vector<std::vector<int64_t>> enumeratedShapes;  // flexibility by enumeration
   std::vector<MLShapeRange> shapeRange;                // flexibility by ranges (one per dim)
   std::string shortDescription;
+  // Value an optional input takes when the caller leaves it out (every element).
+  std::optional<double> defaultValue;
 
   bool hasShapeFlexibility() const { return !enumeratedShapes.empty() || !shapeRange.empty(); }
   // Whether an input of this shape is accepted.

@@ -31,13 +31,36 @@ TensorPtr OpContext::opt(const std::string& key) const {
   const ResolvedArg* a = find(key);
   if (!a) return nullptr;
   if (a->isTuple || a->values.size() != 1) fail("input '" + key + "' must be a single value");
+  if (!a->values[0]->isArray()) fail("input '" + key + "' must be a tensor, not a list");
   return a->values[0];
 }
 
 std::vector<TensorPtr> OpContext::tuple(const std::string& key) const {
   const ResolvedArg* a = find(key);
   if (!a) fail("missing input '" + key + "'");
+  for (const auto& v : a->values)
+    if (!v->isArray()) fail("input '" + key + "' must hold tensors, not lists");
   return a->values;
+}
+
+TensorPtr OpContext::list(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  if (!a) fail("missing input '" + key + "'");
+  if (a->isTuple || a->values.size() != 1 || a->values[0]->kind != Tensor::Kind::List)
+    fail("input '" + key + "' must be a list");
+  return a->values[0];
+}
+
+OpContext OpContext::withInput(const std::string& key, TensorPtr value) const {
+  std::vector<ResolvedArg> args;
+  for (const auto& a : args_)
+    if (a.key != key) args.push_back(a);
+  ResolvedArg r;
+  r.key = key;
+  r.values.push_back(std::move(value));
+  r.names.push_back("");
+  args.push_back(std::move(r));
+  return OpContext(st_, std::move(args), run_);
 }
 
 std::string OpContext::boundName(const std::string& key) const {
@@ -84,7 +107,7 @@ std::vector<int64_t> OpContext::intsArg(const std::string& key, std::vector<int6
   if (!a) return fallback;
   std::vector<int64_t> out;
   for (const auto& t : a->values) {
-    if (t->isString()) fail("input '" + key + "' must be numeric");
+    if (!t->isArray() || t->isString()) fail("input '" + key + "' must be numeric");
     for (int64_t k = 0; k < t->size(); ++k) out.push_back(t->intAt(k));
   }
   return out;
@@ -114,6 +137,10 @@ OpFn findOp(const std::string& type) {
     registerRecurrentOps(t);
     registerConstexprOps(t);
     registerMiscOps(t);
+    registerImageOps(t);
+    registerLayoutOps(t);
+    registerListOps(t);
+    registerRandomOps(t);
     return t;
   }();
   auto it = table.find(type);
@@ -155,6 +182,17 @@ std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out) {
   const size_t off = out.size() - shape.size();
   for (size_t k = 0; k < shape.size(); ++k) s[off + k] = shape[k] == 1 ? 0 : own[k];
   return s;
+}
+
+void scatterInto(float& t, float u, const std::string& mode, const OpContext& ctx) {
+  if (mode == "update") t = u;
+  else if (mode == "add") t += u;
+  else if (mode == "sub") t -= u;
+  else if (mode == "mul") t *= u;
+  else if (mode == "div") t /= u;
+  else if (mode == "max") t = std::max(t, u);
+  else if (mode == "min") t = std::min(t, u);
+  else ctx.fail("unknown mode '" + mode + "'");
 }
 
 ScalarType floatResultType(const OpContext& ctx, const Tensor& x) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/concurrency/cancellation.h"
 #include "platform/coreml/tensor.h"
 
 namespace coreml::rt {
@@ -19,6 +20,20 @@ class StateAccess {
   virtual void write(const std::string& name, const Tensor& value) = 0;
 };
 
+// What one prediction shares with its kernels: states, cancellation and random draws.
+struct RunContext {
+  StateAccess* states = nullptr;
+  const platform::CancellationToken* cancellation = nullptr;
+  // Base seed of random ops without a seed of their own (from the configuration, or fresh).
+  uint64_t randomSeed = 0;
+  // Executions of each random statement so far in this prediction (draws differ per execution).
+  std::map<const mil::Statement*, uint64_t> randomCounts;
+
+  void checkCancelled() const {
+    if (cancellation) cancellation->checkCancelled();
+  }
+};
+
 struct ResolvedArg {
   std::string key;
   bool isTuple = false;
@@ -28,8 +43,8 @@ struct ResolvedArg {
 
 class OpContext {
  public:
-  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, StateAccess* states)
-      : st_(st), args_(std::move(args)), states_(states) {}
+  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, RunContext* run)
+      : st_(st), args_(std::move(args)), run_(run) {}
 
   const std::string& opType() const { return st_.op; }
   std::string opName() const { return st_.name(); }
@@ -38,9 +53,12 @@ class OpContext {
   ScalarType outType(size_t k = 0) const;
 
   bool has(const std::string& key) const { return find(key) != nullptr; }
+  // Array inputs; a list or dictionary bound here is an error.
   TensorPtr in(const std::string& key) const;   // required
   TensorPtr opt(const std::string& key) const;  // null when absent
   std::vector<TensorPtr> tuple(const std::string& key) const;
+  // A list input (list ops only).
+  TensorPtr list(const std::string& key) const;
   std::string boundName(const std::string& key) const;
 
   int64_t intArg(const std::string& key, int64_t fallback) const;
@@ -52,7 +70,13 @@ class OpContext {
   std::vector<int64_t> intsArg(const std::string& key) const;
   std::vector<float> floatsArg(const std::string& key) const;
 
-  StateAccess* states() const { return states_; }
+  // The same op with input `key` bound to `value` (kernels built on other kernels).
+  OpContext withInput(const std::string& key, TensorPtr value) const;
+
+  StateAccess* states() const { return run_ ? run_->states : nullptr; }
+  // Null while constants are folded at load.
+  RunContext* run() const { return run_; }
+  const mil::Statement& statement() const { return st_; }
   [[noreturn]] void fail(const std::string& message) const;
 
  private:
@@ -60,7 +84,7 @@ class OpContext {
 
   const mil::Statement& st_;
   std::vector<ResolvedArg> args_;
-  StateAccess* states_;
+  RunContext* run_;
 };
 
 using OpFn = std::vector<Tensor> (*)(OpContext&);
@@ -76,6 +100,10 @@ void registerShapeOps(std::map<std::string, OpFn>& table);
 void registerRecurrentOps(std::map<std::string, OpFn>& table);
 void registerConstexprOps(std::map<std::string, OpFn>& table);
 void registerMiscOps(std::map<std::string, OpFn>& table);
+void registerImageOps(std::map<std::string, OpFn>& table);
+void registerLayoutOps(std::map<std::string, OpFn>& table);
+void registerListOps(std::map<std::string, OpFn>& table);
+void registerRandomOps(std::map<std::string, OpFn>& table);
 
 // Shared helpers for kernels.
 int64_t normalizeAxis(int64_t axis, int64_t rank, const OpContext& ctx);
@@ -84,5 +112,7 @@ Shape broadcastShapes(const Shape& a, const Shape& b, const OpContext& ctx);
 std::vector<int64_t> broadcastStrides(const Shape& shape, const Shape& out);
 std::vector<int64_t> contiguousStrides(const Shape& shape);
 ScalarType floatResultType(const OpContext& ctx, const Tensor& x);
+// Combines an update into a scatter target by `mode` (update, add, sub, mul, div, max, min).
+void scatterInto(float& target, float update, const std::string& mode, const OpContext& ctx);
 
 }  // namespace coreml::rt

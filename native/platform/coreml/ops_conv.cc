@@ -297,7 +297,38 @@ std::vector<Tensor> opPool(OpContext& ctx) {
 
 }  // namespace
 
+// conv with uint8 weights: linear (w = scale * q + bias, per tensor or per output channel) or
+// a lookup table (w = quant_scale[q]).
+std::vector<Tensor> opConvQuantized(OpContext& ctx) {
+  TensorPtr q = ctx.in("weight");
+  const std::string type = ctx.stringArg("quantization_type", "linear");
+  TensorPtr scale = ctx.in("quant_scale");
+  Tensor w = Tensor::floats(ScalarType::Fp32, q->shape);
+  const int64_t cout = q->rank() ? q->shape[0] : 1;
+  const int64_t per = cout ? q->size() / cout : 0;
+  if (type == "linear") {
+    TensorPtr bias = ctx.in("quant_bias");
+    if ((scale->size() != 1 && scale->size() != cout) || (bias->size() != 1 && bias->size() != cout))
+      ctx.fail("quant_scale and quant_bias must be scalars or have one value per output channel");
+    for (int64_t k = 0; k < q->size(); ++k) {
+      const int64_t c = per ? k / per : 0;
+      w.f[k] = scale->floatAt(scale->size() == 1 ? 0 : c) * q->floatAt(k) + bias->floatAt(bias->size() == 1 ? 0 : c);
+    }
+  } else if (type == "lut") {
+    for (int64_t k = 0; k < q->size(); ++k) {
+      const int64_t idx = q->intAt(k);
+      if (idx < 0 || idx >= scale->size()) ctx.fail("weight index " + std::to_string(idx) + " outside the lookup table");
+      w.f[k] = scale->floatAt(idx);
+    }
+  } else {
+    ctx.fail("unknown quantization_type '" + type + "'");
+  }
+  OpContext conv = ctx.withInput("weight", std::make_shared<const Tensor>(std::move(w)));
+  return opConv(conv);
+}
+
 void registerConvOps(std::map<std::string, OpFn>& t) {
+  t["conv_quantized"] = opConvQuantized;
   t["conv"] = opConv;
   t["conv_transpose"] = opConvTranspose;
   t["avg_pool"] = opPool<Pool::avg>;

@@ -52,6 +52,33 @@ std::vector<Tensor> opInstanceNorm(OpContext& ctx) {
   return {std::move(r)};
 }
 
+// x / (k + alpha / size * sum of x^2 over `size` neighbouring channels)^beta; the window spans
+// c - (size - 1) / 2 ... c + size / 2, clipped to the channels.
+std::vector<Tensor> opLocalResponseNorm(OpContext& ctx) {
+  TensorPtr x = ctx.in("x");
+  if (!x->isFloat() || x->rank() < 3) ctx.fail("x must be a float tensor [N, C, ...]");
+  const int64_t size = ctx.intArg("size");
+  if (size < 1) ctx.fail("size must be positive");
+  const double alpha = ctx.floatArg("alpha", 1e-4), beta = ctx.floatArg("beta", 0.75), k = ctx.floatArg("k", 1.0);
+  const int64_t N = x->shape[0], C = x->shape[1];
+  const int64_t inner = shapeSize(Shape(x->shape.begin() + 2, x->shape.end()));
+  Tensor r = Tensor::floats(floatResultType(ctx, *x), x->shape);
+  for (int64_t n = 0; n < N; ++n)
+    for (int64_t c = 0; c < C; ++c) {
+      const int64_t lo = std::max<int64_t>(0, c - (size - 1) / 2), hi = std::min<int64_t>(C - 1, c + size / 2);
+      for (int64_t p = 0; p < inner; ++p) {
+        double sum = 0;
+        for (int64_t j = lo; j <= hi; ++j) {
+          const double v = x->f[(n * C + j) * inner + p];
+          sum += v * v;
+        }
+        const int64_t at = (n * C + c) * inner + p;
+        r.f[at] = static_cast<float>(x->f[at] / std::pow(k + alpha / size * sum, beta));
+      }
+    }
+  return {std::move(r)};
+}
+
 // Normalizes over a set of axes (layer_norm); gamma/beta span the normalized axes.
 std::vector<Tensor> opLayerNorm(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
@@ -228,6 +255,7 @@ void registerNormOps(std::map<std::string, OpFn>& t) {
   t["instance_norm"] = opInstanceNorm;
   t["layer_norm"] = opLayerNorm;
   t["l2_norm"] = opL2Norm;
+  t["local_response_norm"] = opLocalResponseNorm;
   t["reduce_sum"] = opReduce<Red::sum>;
   t["reduce_mean"] = opReduce<Red::mean>;
   t["reduce_prod"] = opReduce<Red::prod>;

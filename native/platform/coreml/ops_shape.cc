@@ -461,19 +461,27 @@ std::vector<Tensor> opGatherAlongAxis(OpContext& ctx) {
 std::vector<Tensor> opGatherNd(OpContext& ctx) {
   TensorPtr x = ctx.in("x"), ind = ctx.in("indices");
   if (ind->rank() < 1) ctx.fail("indices need rank >= 1");
+  const int64_t bd = ctx.intArg("batch_dims", 0);
+  if (bd < 0 || bd >= ind->rank() || bd > x->rank()) ctx.fail("bad batch_dims");
+  for (int64_t d = 0; d < bd; ++d)
+    if (x->shape[d] != ind->shape[d]) ctx.fail("batch dims differ");
   const int64_t D = ind->shape.back();
-  if (D > x->rank()) ctx.fail("index vectors longer than x's rank");
+  if (bd + D > x->rank()) ctx.fail("index vectors longer than x's rank");
   Shape out(ind->shape.begin(), ind->shape.end() - 1);
-  out.insert(out.end(), x->shape.begin() + D, x->shape.end());
+  out.insert(out.end(), x->shape.begin() + bd + D, x->shape.end());
   Tensor r = emptyLike(*x, out);
   const auto xs = contiguousStrides(x->shape);
-  const int64_t post = shapeSize(Shape(x->shape.begin() + D, x->shape.end()));
-  const int64_t n = D == 0 ? ind->size() : ind->size() / D;
-  for (int64_t j = 0; j < n; ++j) {
-    int64_t src = 0;
-    for (int64_t d = 0; d < D; ++d) src += wrapIndex(ind->intAt(j * D + d), x->shape[d], ctx) * xs[d];
-    for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, j * post + q);
-  }
+  const int64_t post = shapeSize(Shape(x->shape.begin() + bd + D, x->shape.end()));
+  const int64_t batch = shapeSize(Shape(ind->shape.begin(), ind->shape.begin() + bd));
+  const int64_t perBatch = shapeSize(Shape(ind->shape.begin() + bd, ind->shape.end() - 1));
+  const int64_t batchStride = bd ? xs[bd - 1] : 0;
+  for (int64_t b = 0; b < batch; ++b)
+    for (int64_t j = 0; j < perBatch; ++j) {
+      const int64_t v = b * perBatch + j;
+      int64_t src = b * batchStride;
+      for (int64_t d = 0; d < D; ++d) src += wrapIndex(ind->intAt(v * D + d), x->shape[bd + d], ctx) * xs[bd + d];
+      for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, v * post + q);
+    }
   return {std::move(r)};
 }
 
@@ -484,17 +492,7 @@ std::vector<Tensor> opScatter(OpContext& ctx) {
   const std::string mode = ctx.stringArg("mode", "add");
   Tensor r = *data;
   if (!r.isFloat()) conformTo(r, ScalarType::Fp32);
-  auto apply = [&](int64_t dst, float u) {
-    float& t = r.f[dst];
-    if (mode == "update") t = u;
-    else if (mode == "add") t += u;
-    else if (mode == "sub") t -= u;
-    else if (mode == "mul") t *= u;
-    else if (mode == "div") t /= u;
-    else if (mode == "max") t = std::max(t, u);
-    else if (mode == "min") t = std::min(t, u);
-    else ctx.fail("unknown mode '" + mode + "'");
-  };
+  auto apply = [&](int64_t dst, float u) { scatterInto(r.f[dst], u, mode, ctx); };
   const auto ds = contiguousStrides(data->shape);
   if (alongAxis) {
     if (ind->shape != upd->shape || ind->rank() != data->rank()) ctx.fail("indices and updates must match");

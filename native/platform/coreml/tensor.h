@@ -2,7 +2,8 @@
 
 // Runtime values flowing between ops (internal to the runtime).
 // Floating types are held as float (fp16 values rounded to binary16 precision), every integer
-// type and bool as int32, strings as text.
+// type and bool as int32, strings as text. Lists (make_list and friends) and dictionaries
+// (classify) travel as values of another kind; kernels only ever see arrays.
 
 #include <cstdint>
 #include <memory>
@@ -17,12 +18,28 @@ namespace coreml::rt {
 using mil::ScalarType;
 using Shape = std::vector<int64_t>;
 
+struct Tensor;
+using TensorPtr = std::shared_ptr<const Tensor>;
+
 struct Tensor {
+  enum class Kind { Array, List, Dict };
+
   ScalarType dtype = ScalarType::Fp32;
   Shape shape;
   std::vector<float> f;
   std::vector<int32_t> i;
   std::string s;
+
+  Kind kind = Kind::Array;
+  // List: elements (null = never written), element type and shape (-1 = open), growth.
+  // Dict: values, one per key.
+  std::vector<TensorPtr> items;
+  std::vector<std::string> keys;
+  ScalarType elemType = ScalarType::Fp32;
+  Shape elemShape;
+  bool dynamicLength = true;
+
+  bool isArray() const { return kind == Kind::Array; }
 
   bool isFloat() const { return mil::isFloatType(dtype); }
   bool isString() const { return dtype == ScalarType::String; }
@@ -38,8 +55,6 @@ struct Tensor {
   static Tensor scalarInt(int64_t v, ScalarType dtype = ScalarType::Int32);
   static Tensor string(std::string v);
 };
-
-using TensorPtr = std::shared_ptr<const Tensor>;
 
 int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing shapes
 std::string shapeText(const Shape& shape);

@@ -65,7 +65,13 @@ const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
   return files_.emplace(path, std::move(bytes)).first->second;
 }
 
-Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
+void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
+  int64_t count;
+  locate(path, offset, dtype, shape, &count);
+}
+
+const uint8_t* WeightReader::locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape,
+                                    int64_t* countOut) {
   const std::vector<uint8_t>& b = file(path);
   if (offset < 64 || offset > b.size() || b.size() - offset < 64) bad("blob offset " + std::to_string(offset) + " is past the end");
   if (u32(b, offset) != 0xDEADBEEFu) bad("no blob record at offset " + std::to_string(offset));
@@ -84,7 +90,14 @@ Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType d
   const int bits = mil::bitWidth(dtype);
   const uint64_t needed = (static_cast<uint64_t>(count) * bits + 7) / 8;
   if (needed > size) bad("blob at offset " + std::to_string(offset) + " holds " + std::to_string(size) + " bytes, shape needs " + std::to_string(needed));
-  const uint8_t* p = b.data() + dataOffset;
+  *countOut = count;
+  return b.data() + dataOffset;
+}
+
+Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
+  int64_t count;
+  const uint8_t* p = locate(path, offset, dtype, shape, &count);
+  const int bits = mil::bitWidth(dtype);
   Tensor t = Tensor::like(dtype == ScalarType::Bf16 ? ScalarType::Fp32 : dtype, shape);
   t.dtype = dtype;
   const size_t n = static_cast<size_t>(count);
@@ -96,7 +109,9 @@ Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType d
         t.f[k] = halfToFloat(h);
       }
       break;
-    case ScalarType::Fp32: std::memcpy(t.f.data(), p, n * 4); break;
+    case ScalarType::Fp32:
+      if (n) std::memcpy(t.f.data(), p, n * 4);
+      break;
     case ScalarType::Bf16:
       for (size_t k = 0; k < n; ++k) {
         uint16_t h;

@@ -19,9 +19,13 @@ class WeightReader {
   // Decodes the blob at `offset` (its metadata record) of `path` ("@model_path/...") as a
   // tensor of `dtype` and `shape`. Every size and offset is checked against the file.
   Tensor read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape);
+  // The same checks as read() without decoding.
+  void check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape);
 
  private:
   const std::vector<uint8_t>& file(const std::string& path);
+  // Validates the blob and returns its data.
+  const uint8_t* locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape, int64_t* count);
 
   std::filesystem::path folder_;
   std::map<std::string, std::vector<uint8_t>> files_;

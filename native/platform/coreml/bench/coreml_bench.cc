@@ -1,5 +1,6 @@
 // Times a conformer-style attention block (1024 wide, 188 frames) and a 640-wide LSTM step
-// against the machine's single-precision GEMM rate. A benchmark, never a test.
+// against the machine's single-precision GEMM rate, and a 1-second GRU sequence unrolled into a
+// while_loop against the gru op. A benchmark, never a test.
 
 #include <cblas.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/coreml/testing/recurrent_loop.h"
 
 namespace {
 
@@ -41,8 +43,9 @@ double gemmRate() {
   return 2.0 * n * n * n * reps / seconds(t) / 1e9;
 }
 
-void run(const char* name, const std::filesystem::path& folder, const std::string& input, const std::vector<int64_t>& shape,
-         double flops, double peak) {
+// Returns the seconds per prediction.
+double run(const char* name, const std::filesystem::path& folder, const std::string& input, const std::vector<int64_t>& shape,
+           double flops, double peak) {
   auto model = coreml::MLModel::load(folder);
   auto x = coreml::MLMultiArray::make(shape, DataType::Float32);
   auto values = randomValues(static_cast<size_t>(x->count()), 7);
@@ -58,6 +61,7 @@ void run(const char* name, const std::filesystem::path& folder, const std::strin
   const double per = seconds(t) / reps;
   std::printf("%-28s %9.3f ms/prediction  %7.2f GFLOP/s  (%.0f%% of sgemm)\n", name, per * 1e3, flops / per / 1e9,
               100.0 * flops / per / 1e9 / peak);
+  return per;
 }
 
 }  // namespace
@@ -107,6 +111,33 @@ int main() {
     b.output("y", outs[0]);
     b.write(dir / "lstm.mlmodelc");
     run("lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, peak);
+  }
+  // A 1-second GRU sequence (100 frames of 10 ms, 64 features, 128 wide): unrolled into a
+  // while_loop as converters emit it, and as the gru op on the same weights.
+  {
+    const int64_t T = 100, I = 64, H = 128;
+    double perStep[2];
+    for (int loop = 0; loop < 2; ++loop) {
+      ModelBuilder b;
+      auto x = b.input("x", DataType::Float32, {T, 1, I});
+      auto h0 = b.constant("h0", std::vector<float>(H, 0.0f), {1, H});
+      auto wx = b.constant("wx", randomValues(3 * H * I, 5), {3 * H, I});
+      auto wh = b.constant("wh", randomValues(3 * H * H, 6), {3 * H, H});
+      auto bias = b.constant("bias", randomValues(3 * H, 7), {3 * H});
+      if (loop) {
+        b.output("y", coreml::testing::gruWhileLoop(b, x, h0, wx, wh, bias)[0]);
+      } else {
+        b.output("y", b.ops("gru", {{"x", x}, {"initial_h", h0}, {"weight_ih", wx}, {"weight_hh", wh}, {"bias", bias},
+                                    {"output_sequence", true}},
+                            2)[0]);
+      }
+      const auto folder = dir / (loop ? "gru_loop.mlmodelc" : "gru_op.mlmodelc");
+      b.write(folder);
+      const double flops = 2.0 * T * 3 * H * (I + H);
+      perStep[loop] = run(loop ? "gru 1 s as while_loop" : "gru 1 s as gru op", folder, "x", {T, 1, I}, flops, peak) / T;
+    }
+    std::printf("gru per step: while_loop %.2f us, gru op %.2f us (%.1fx)\n", perStep[1] * 1e6, perStep[0] * 1e6,
+                perStep[1] / perStep[0]);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -7,7 +7,10 @@
 #include <set>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "platform/coreml/compiled_model_files.h"
+#include "platform/coreml/mil_writer.h"
+#include "platform/coreml/proto/model_spec.pb.h"
+#include "platform/coreml/testing/package_writer.h"
 
 namespace coreml::testing {
 namespace {
@@ -22,31 +25,12 @@ std::string milType(DataType t) {
   return "fp32";
 }
 
-std::string floatText(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%a", v);
-  return buf;
-}
+std::string floatText(double v) { return mil::formatFloat(v); }
 
 std::string dimsJson(const Shape& s) {
   std::string out = "[";
   for (size_t k = 0; k < s.size(); ++k) out += (k ? ", " : "") + std::to_string(s[k]);
   return out + "]";
-}
-
-std::string dimsPretty(const Shape& s) {
-  std::string out;
-  for (size_t k = 0; k < s.size(); ++k) out += (k ? " × " : "") + std::to_string(s[k]);
-  return out;
-}
-
-std::string metaDataType(const std::string& dtype) {
-  if (dtype == "fp16") return "Float16";
-  if (dtype == "fp64") return "Double";
-  if (dtype == "int32") return "Int32";
-  return "Float32";
 }
 
 int blobCode(const std::string& d) {
@@ -92,6 +76,7 @@ std::string ModelBuilder::scalarText(const std::string& dtype, const std::string
 }
 
 std::string ModelBuilder::typeText(const std::string& dtype, const std::optional<Shape>& shape) const {
+  if (dtype.rfind("list<", 0) == 0 || dtype.rfind("dict<", 0) == 0) return dtype;  // a full type (listType())
   if (!shape) return "tensor<" + dtype + ", [?]>";
   if (shape->empty() && dialect_ == Dialect::current) return dtype;
   std::string out = "tensor<" + dtype + ", [";
@@ -166,7 +151,7 @@ Var ModelBuilder::blob(const std::string& name, const std::string& dtype, const 
   Var v{name, dtype, shape};
   const std::string path = scalarText("string", "\"@model_path/weights/weight.bin\"");
   const std::string off = scalarText("uint64", std::to_string(offset));
-  current().body.push_back(typeText(dtype, shape) + " " + name + " = const()[name = " + scalarText("string", "\"" + name + "\"") +
+  lines().push_back(typeText(dtype, shape) + " " + name + " = const()[name = " + scalarText("string", mil::quoteString(name)) +
                            ", val = " + typeText(dtype, shape) + "(BLOBFILE(path = " + path + ", offset = " + off + "))];");
   return v;
 }
@@ -184,7 +169,7 @@ Var ModelBuilder::constant(const std::string& name, const std::vector<float>& va
     payload += "]";
   }
   const std::string t = typeText(dtype, shape);
-  current().body.push_back(t + " " + name + " = const()[name = " + scalarText("string", "\"" + name + "\"") + ", val = " + t +
+  lines().push_back(t + " " + name + " = const()[name = " + scalarText("string", mil::quoteString(name)) + ", val = " + t +
                            "(" + payload + ")];");
   return Var{name, dtype, shape};
 }
@@ -199,7 +184,7 @@ Var ModelBuilder::constantInt(const std::string& name, const std::vector<int32_t
     payload += "]";
   }
   const std::string t = typeText("int32", shape);
-  current().body.push_back(t + " " + name + " = const()[name = " + scalarText("string", "\"" + name + "\"") + ", val = " + t +
+  lines().push_back(t + " " + name + " = const()[name = " + scalarText("string", mil::quoteString(name)) + ", val = " + t +
                            "(" + payload + ")];");
   return Var{name, "int32", shape};
 }
@@ -217,7 +202,7 @@ std::string ModelBuilder::argText(const std::string& opName, const std::string& 
   std::string type, payload;
   if (auto* s = std::get_if<std::string>(&v)) {
     type = typeText("string", Shape{});
-    payload = "\"" + *s + "\"";
+    payload = mil::quoteString(*s);
   } else if (auto* i = std::get_if<int64_t>(&v)) {
     type = typeText("int32", Shape{});
     payload = std::to_string(*i);
@@ -243,7 +228,7 @@ std::string ModelBuilder::argText(const std::string& opName, const std::string& 
     for (size_t k = 0; k < bv->size(); ++k) payload += std::string(k ? ", " : "") + ((*bv)[k] ? "true" : "false");
     payload += "]";
   }
-  current().body.push_back(type + " " + name + " = const()[name = " + scalarText("string", "\"" + name + "\"") + ", val = " +
+  lines().push_back(type + " " + name + " = const()[name = " + scalarText("string", mil::quoteString(name)) + ", val = " +
                            type + "(" + payload + ")];");
   return name;
 }
@@ -284,8 +269,8 @@ std::vector<Var> ModelBuilder::ops(const std::string& type, const std::vector<st
     outs.push_back(v);
   }
   std::string text = (outputs ? lhs + " = " : std::string()) + type + "(" + argList + ")[name = " +
-                     scalarText("string", "\"" + opName + "\"") + "];";
-  current().body.push_back(text);
+                     scalarText("string", mil::quoteString(opName)) + "];";
+  lines().push_back(text);
   return outs;
 }
 
@@ -308,7 +293,7 @@ void ModelBuilder::output(const std::string& name, const Var& var) {
 
 void ModelBuilder::metadata(const std::string& key, const std::string& value) { metadata_[key] = value; }
 
-void ModelBuilder::rawStatement(const std::string& text) { current().body.push_back(text); }
+void ModelBuilder::rawStatement(const std::string& text) { lines().push_back(text); }
 
 std::string ModelBuilder::milText() const {
   std::string out = dialect_ == Dialect::legacy ? "program(1.0)\n" : "program(1.3)\n";
@@ -334,107 +319,220 @@ std::string ModelBuilder::milText() const {
   return out;
 }
 
+std::string ModelBuilder::listType(const std::string& elementDtype, const Shape& elementShape, int64_t length) {
+  std::string out = "list<tensor<" + elementDtype + ", [";
+  for (size_t k = 0; k < elementShape.size(); ++k)
+    out += (k ? ", " : "") + (elementShape[k] < 0 ? std::string("?") : std::to_string(elementShape[k]));
+  return out + "]>, " + (length < 0 ? std::string("?") : std::to_string(length)) + ">";
+}
+
+Var ModelBuilder::optionalInput(const std::string& name, DataType type, const Shape& shape, double defaultValue) {
+  Var v = input(name, type, shape);
+  current().params.back().defaultValue = defaultValue;
+  return v;
+}
+
+std::vector<std::string> ModelBuilder::buildBlock(const std::function<void()>& fill) {
+  blocks_.emplace_back();
+  try {
+    fill();
+  } catch (...) {
+    blocks_.pop_back();
+    throw;
+  }
+  std::vector<std::string> out = std::move(blocks_.back());
+  blocks_.pop_back();
+  return out;
+}
+
+std::vector<Var> ModelBuilder::cond(const Var& pred, const std::function<std::vector<Var>()>& thenBranch,
+                                    const std::function<std::vector<Var>()>& elseBranch) {
+  const std::string opName = newName("cond");
+  const std::string indent(8 + 4 * blocks_.size(), ' ');
+  std::vector<Var> thenOut, elseOut;
+  auto thenLines = buildBlock([&] { thenOut = thenBranch(); });
+  auto elseLines = buildBlock([&] { elseOut = elseBranch(); });
+  if (thenOut.size() != elseOut.size()) throw std::invalid_argument("cond branches return different counts");
+  std::vector<Var> outs;
+  std::string lhs;
+  std::vector<std::string> thenNames, elseNames;
+  for (size_t k = 0; k < thenOut.size(); ++k) {
+    Var v{opName + "_out" + std::to_string(k), thenOut[k].dtype,
+          thenOut[k].shape == elseOut[k].shape ? thenOut[k].shape : std::nullopt};
+    lhs += (k ? ", " : "") + typeText(v.dtype, v.shape) + " " + v.name;
+    outs.push_back(v);
+    thenNames.push_back(thenOut[k].name);
+    elseNames.push_back(elseOut[k].name);
+  }
+  lines().push_back(lhs + " = cond(pred = " + pred.name + ")[name = " + scalarText("string", mil::quoteString(opName)) +
+                    "] " + mil::nestedBlockText(opName + "_then", {}, thenLines, thenNames, indent) + " " +
+                    mil::nestedBlockText(opName + "_else", {}, elseLines, elseNames, indent) + ";");
+  return outs;
+}
+
+std::vector<Var> ModelBuilder::whileLoop(const std::vector<Var>& loopVars,
+                                         const std::function<Var(const std::vector<Var>&)>& condition,
+                                         const std::function<std::vector<Var>(const std::vector<Var>&)>& body) {
+  const std::string opName = newName("while_loop");
+  const std::string indent(8 + 4 * blocks_.size(), ' ');
+  // Both blocks take the loop variables under the same names.
+  std::vector<Var> inner;
+  for (size_t k = 0; k < loopVars.size(); ++k)
+    inner.push_back(Var{opName + "_v" + std::to_string(k), loopVars[k].dtype, loopVars[k].shape});
+  Var test;
+  std::vector<Var> next;
+  auto condLines = buildBlock([&] { test = condition(inner); });
+  auto bodyLines = buildBlock([&] { next = body(inner); });
+  if (next.size() != loopVars.size()) throw std::invalid_argument("while_loop body returns a wrong count");
+  std::vector<std::string> typedInputs, nextNames, initial;
+  std::vector<Var> outs;
+  std::string lhs;
+  for (size_t k = 0; k < loopVars.size(); ++k) {
+    // A shape the body keeps is declared; one it changes is left open.
+    const std::optional<Shape> shape = next[k].shape == loopVars[k].shape ? loopVars[k].shape : std::nullopt;
+    typedInputs.push_back(typeText(loopVars[k].dtype, shape) + " " + inner[k].name);
+    nextNames.push_back(next[k].name);
+    initial.push_back(loopVars[k].name);
+    Var v{opName + "_out" + std::to_string(k), loopVars[k].dtype, shape};
+    lhs += (k ? ", " : "") + typeText(v.dtype, v.shape) + " " + v.name;
+    outs.push_back(v);
+  }
+  std::string vars;
+  for (size_t k = 0; k < initial.size(); ++k) vars += (k ? ", " : "") + initial[k];
+  lines().push_back(lhs + " = while_loop(loop_vars = (" + vars + "))[name = " +
+                    scalarText("string", mil::quoteString(opName)) + "] " +
+                    mil::nestedBlockText(opName + "_cond", typedInputs, condLines, {test.name}, indent) + " " +
+                    mil::nestedBlockText(opName + "_body", typedInputs, bodyLines, nextNames, indent) + ";");
+  return outs;
+}
+
+namespace {
+
+spec::ArrayFeatureType::ArrayDataType arrayDataType(const std::string& dtype) {
+  if (dtype == "fp16") return spec::ArrayFeatureType::FLOAT16;
+  if (dtype == "fp64") return spec::ArrayFeatureType::DOUBLE;
+  if (dtype == "int32") return spec::ArrayFeatureType::INT32;
+  return spec::ArrayFeatureType::FLOAT32;
+}
+
+int specVersionFor(const std::string& opset) {
+  if (opset == "ios15") return 6;
+  if (opset == "ios16") return 7;
+  if (opset == "ios17") return 8;
+  if (opset == "ios26") return 10;
+  return 9;
+}
+
+}  // namespace
+
+std::string ModelBuilder::description(int* specVersion) const {
+  spec::ModelDescription d;
+  *specVersion = functions_.size() > 1 ? 9 : 6;
+  auto fill = [&](const Function& f, auto* inputs, auto* outputs, auto* states) {
+    *specVersion = std::max(*specVersion, specVersionFor(f.opset));
+    for (const auto& p : f.params) {
+      spec::FeatureDescription* fd = p.isState ? states->Add() : inputs->Add();
+      fd->set_name(p.name);
+      spec::ArrayFeatureType* a = p.isState ? fd->mutable_type()->mutable_statetype()->mutable_arraytype()
+                                            : fd->mutable_type()->mutable_multiarraytype();
+      a->set_datatype(arrayDataType(p.dtype));
+      Shape shape = p.shape;
+      for (auto& v : shape) v = std::max<int64_t>(v, 1);
+      if (!p.flex.enumeratedShapes.empty()) {
+        shape = p.flex.enumeratedShapes[0];
+        for (const auto& e : p.flex.enumeratedShapes) {
+          auto* es = a->mutable_enumeratedshapes()->add_shapes();
+          for (int64_t v : e) es->add_shape(v);
+        }
+      }
+      if (!p.flex.ranges.empty()) {
+        shape.clear();
+        for (const auto& r : p.flex.ranges) {
+          shape.push_back(r.first);
+          auto* sr = a->mutable_shaperange()->add_sizeranges();
+          sr->set_lowerbound(static_cast<uint64_t>(r.first));
+          sr->set_upperbound(r.second);
+        }
+      }
+      for (int64_t v : shape) a->add_shape(v);
+      if (p.defaultValue) {
+        fd->mutable_type()->set_isoptional(true);
+        a->set_doubledefaultvalue(*p.defaultValue);
+      }
+    }
+    for (const auto& o : f.outputs) {
+      spec::FeatureDescription* fd = outputs->Add();
+      fd->set_name(o.name);
+      if (o.dtype == "string") {
+        fd->mutable_type()->mutable_stringtype();
+        continue;
+      }
+      if (o.dtype.rfind("dict<", 0) == 0) {
+        fd->mutable_type()->mutable_dictionarytype()->mutable_stringkeytype();
+        continue;
+      }
+      auto* a = fd->mutable_type()->mutable_multiarraytype();
+      a->set_datatype(arrayDataType(o.dtype));
+      bool known = o.shape.has_value();
+      if (known)
+        for (int64_t v : *o.shape) known &= v >= 0;
+      if (known)
+        for (int64_t v : *o.shape) a->add_shape(v);
+    }
+  };
+  if (functions_.size() == 1) {
+    fill(functions_[0], d.mutable_input(), d.mutable_output(), d.mutable_state());
+  } else {
+    for (const auto& f : functions_) {
+      auto* fd = d.add_functions();
+      fd->set_name(f.name);
+      fill(f, fd->mutable_input(), fd->mutable_output(), fd->mutable_state());
+    }
+  }
+  d.set_defaultfunctionname(functions_[0].name);
+  for (const auto& [k, v] : metadata_) (*d.mutable_metadata()->mutable_userdefined())[k] = v;
+  return d.SerializeAsString();
+}
+
+namespace {
+
+std::vector<uint8_t> finishedWeights(std::vector<uint8_t> w, uint32_t count) {
+  put<uint32_t>(w, 0, count);
+  put<uint32_t>(w, 4, 2);
+  return w;
+}
+
+void writeBytes(const std::filesystem::path& file, const void* data, size_t size) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
 void ModelBuilder::write(const std::filesystem::path& folder) const {
   namespace fs = std::filesystem;
   fs::create_directories(folder / "weights");
-  {
-    std::ofstream mil(folder / "model.mil", std::ios::binary | std::ios::trunc);
-    mil << milText();
-  }
-  {
-    std::vector<uint8_t> w = weights_;
-    put<uint32_t>(w, 0, blobCount_);
-    put<uint32_t>(w, 4, 2);
-    std::ofstream out(folder / "weights" / "weight.bin", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(w.data()), static_cast<std::streamsize>(w.size()));
-  }
-  auto schemaOf = [](const Function& f, bool states) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const auto& p : f.params) {
-      if (p.isState != states) continue;
-      nlohmann::json e;
-      e["name"] = p.name;
-      e["type"] = states ? "State" : "MultiArray";
-      e["dataType"] = metaDataType(p.dtype);
-      e["isOptional"] = "0";
-      e["shortDescription"] = "";
-      Shape shape = p.shape;
-      for (auto& d : shape) d = std::max<int64_t>(d, 1);
-      if (!p.flex.enumeratedShapes.empty()) shape = p.flex.enumeratedShapes[0];
-      if (!p.flex.ranges.empty()) {
-        shape.clear();
-        for (const auto& r : p.flex.ranges) shape.push_back(r.first);
-      }
-      e["shape"] = dimsJson(shape);
-      e["formattedType"] = std::string(states ? "State" : "MultiArray") + " (" + metaDataType(p.dtype) + " " + dimsPretty(shape) + ")";
-      if (!states) e["hasShapeFlexibility"] = p.flex.enumeratedShapes.empty() && p.flex.ranges.empty() ? "0" : "1";
-      if (!p.flex.enumeratedShapes.empty()) {
-        std::string s = "[";
-        for (size_t k = 0; k < p.flex.enumeratedShapes.size(); ++k) s += (k ? ", " : "") + dimsJson(p.flex.enumeratedShapes[k]);
-        e["enumeratedShapes"] = s + "]";
-      }
-      if (!p.flex.ranges.empty()) {
-        std::string s = "[";
-        for (size_t k = 0; k < p.flex.ranges.size(); ++k)
-          s += (k ? ", " : "") + dimsJson({p.flex.ranges[k].first, p.flex.ranges[k].second});
-        e["shapeRange"] = s + "]";
-      }
-      arr.push_back(e);
-    }
-    return arr;
-  };
-  auto outputsOf = [](const Function& f) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const auto& o : f.outputs) {
-      nlohmann::json e;
-      e["name"] = o.name;
-      e["type"] = "MultiArray";
-      e["dataType"] = metaDataType(o.dtype);
-      e["isOptional"] = "0";
-      e["shortDescription"] = "";
-      bool known = o.shape.has_value();
-      if (known)
-        for (int64_t d : *o.shape) known &= d >= 0;
-      e["shape"] = known ? dimsJson(*o.shape) : "[]";
-      e["formattedType"] = "MultiArray (" + metaDataType(o.dtype) + (known ? " " + dimsPretty(*o.shape) : std::string()) + ")";
-      arr.push_back(e);
-    }
-    return arr;
-  };
-  nlohmann::json m;
-  m["metadataOutputVersion"] = "3.0";
-  m["specificationVersion"] = 9;
-  m["modelType"] = {{"name", "MLModelType_mlProgram"}};
-  m["isUpdatable"] = "0";
-  m["modelParameters"] = nlohmann::json::array();
-  m["userDefinedMetadata"] = metadata_;
-  m["inputSchema"] = schemaOf(functions_[0], false);
-  m["outputSchema"] = outputsOf(functions_[0]);
-  m["stateSchema"] = schemaOf(functions_[0], true);
-  m["defaultFunctionName"] = functions_[0].name;
-  if (functions_.size() > 1) {
-    nlohmann::json fs = nlohmann::json::array();
-    for (const auto& f : functions_) {
-      fs.push_back({{"name", f.name}, {"inputSchema", schemaOf(f, false)}, {"outputSchema", outputsOf(f)},
-                    {"stateSchema", schemaOf(f, true)}});
-    }
-    m["functions"] = fs;
-  }
-  {
-    std::ofstream out(folder / "metadata.json", std::ios::trunc);
-    out << nlohmann::json::array({m}).dump(2);
-  }
-  {
-    // Opaque header as the compiler writes it; the runtime does not need its contents.
-    std::vector<uint8_t> header(0x53 + 16, 0);
-    put<uint32_t>(header, 0, 0x1F6);
-    put<uint32_t>(header, 4, 5);
-    put<uint64_t>(header, 0x1C, 7);
-    std::memcpy(header.data() + 0x24, "generic", 7);
-    put<uint32_t>(header, 0x53, 0x1F6);
-    std::ofstream out(folder / "coremldata.bin", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-  }
+  const std::string text = milText();
+  writeBytes(folder / "model.mil", text.data(), text.size());
+  const std::vector<uint8_t> w = finishedWeights(weights_, blobCount_);
+  writeBytes(folder / "weights" / "weight.bin", w.data(), w.size());
+  int specVersion = 0;
+  spec::ModelDescription d;
+  d.ParseFromString(description(&specVersion));
+  const std::string meta = rt::metadataJsonText(d, specVersion, {});
+  writeBytes(folder / "metadata.json", meta.data(), meta.size());
+  const std::string data = rt::coremlDataBytes(d);
+  writeBytes(folder / "coremldata.bin", data.data(), data.size());
+  fs::create_directories(folder / "analytics");
+  const std::string analytics = rt::analyticsDataBytes();
+  writeBytes(folder / "analytics" / "coremldata.bin", analytics.data(), analytics.size());
+}
+
+void ModelBuilder::writePackage(const std::filesystem::path& folder) const {
+  int specVersion = 0;
+  const std::string d = description(&specVersion);
+  writeModelPackage(folder, milText(), d, specVersion, finishedWeights(weights_, blobCount_));
 }
 
 }  // namespace coreml::testing

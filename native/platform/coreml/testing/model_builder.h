@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes complete compiled model folders (NAME.mlmodelc: model.mil, weights/weight.bin,
-// metadata.json, coremldata.bin) for tests and tools.
+// metadata.json, coremldata.bin, analytics/coremldata.bin) for tests and tools.
 //
 //   coreml::testing::ModelBuilder b;
 //   auto x = b.input("audio_input", coreml::DataType::Float32, {1, 16});
@@ -24,9 +24,16 @@
 // Quantized weights: b.blob("q", "int4", {64, 32}, values) feeds constexpr_* ops.
 // Several functions: b.function("decode", "ios18") switches to a new function; inputs,
 // states, ops and outputs then go there. The first function is the default one.
+// Control flow: cond() and whileLoop() take callbacks that add a nested block's ops:
+//   auto outs = b.whileLoop({i, h},
+//       [&](const std::vector<Var>& v) { return b.op("less", {{"x", v[0]}, {"y", n}}); },
+//       [&](const std::vector<Var>& v) { return std::vector<Var>{b.op("add", ...), ...}; });
+// Lists: make_list and the list ops take list types, written with listType().
+// b.writePackage(dir / "Model.mlpackage") writes the same model as an uncompiled package.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,7 +48,8 @@ using Shape = std::vector<int64_t>;
 
 struct Var {
   std::string name;
-  std::string dtype;              // MIL element type word: fp32, fp16, int32, bool, string ...
+  std::string dtype;              // MIL element type word: fp32, fp16, int32, bool, string ...,
+                                  // or a whole list / dict type (listType())
   std::optional<Shape> shape;     // known when declared
 };
 
@@ -97,6 +105,8 @@ class ModelBuilder {
   void function(const std::string& name, const std::string& opset = "");
 
   Var input(const std::string& name, DataType type, const Shape& shape, const Flexibility& flex = {});
+  // An input the caller may leave out; it then takes `defaultValue` in every element.
+  Var optionalInput(const std::string& name, DataType type, const Shape& shape, double defaultValue);
   Var state(const std::string& name, const Shape& shape);  // fp16 state buffer
 
   // Float constants: stored in the blob file when they have 10 or more values, else inline.
@@ -113,6 +123,17 @@ class ModelBuilder {
                        size_t outputs, const std::vector<OutSpec>& specs = {});
   void statement(const std::string& type, const std::vector<std::pair<std::string, Arg>>& args);
 
+  // cond(pred): runs one of two blocks; both return values of the same types.
+  std::vector<Var> cond(const Var& pred, const std::function<std::vector<Var>()>& thenBranch,
+                        const std::function<std::vector<Var>()>& elseBranch);
+  // while_loop(loop_vars): `condition` gets the loop variables and returns a bool; `body` gets
+  // them and returns their next values. Returns the final values.
+  std::vector<Var> whileLoop(const std::vector<Var>& loopVars,
+                             const std::function<Var(const std::vector<Var>&)>& condition,
+                             const std::function<std::vector<Var>(const std::vector<Var>&)>& body);
+  // The type of a list of tensors (for OutSpec::dtype of make_list and list ops).
+  static std::string listType(const std::string& elementDtype, const Shape& elementShape, int64_t length = -1);
+
   // Declares a function output under `name` (adds an identity op when the var is named otherwise).
   void output(const std::string& name, const Var& var);
 
@@ -122,6 +143,9 @@ class ModelBuilder {
 
   std::string milText() const;
   void write(const std::filesystem::path& folder) const;
+  // The same model as an ML Program package (Manifest.json, Data/com.apple.CoreML/model.mlmodel
+  // holding the protobuf model spec, weights/weight.bin).
+  void writePackage(const std::filesystem::path& folder) const;
 
  private:
   struct Feature {
@@ -130,6 +154,7 @@ class ModelBuilder {
     Shape shape;
     Flexibility flex;
     bool isState = false;
+    std::optional<double> defaultValue = std::nullopt;  // optional inputs
   };
   struct Function {
     std::string name;
@@ -140,6 +165,10 @@ class ModelBuilder {
   };
 
   Function& current() { return functions_.back(); }
+  // Where statements go: the innermost nested block being built, else the function body.
+  std::vector<std::string>& lines() { return blocks_.empty() ? current().body : blocks_.back(); }
+  std::vector<std::string> buildBlock(const std::function<void()>& fill);
+  std::string description(int* specVersion) const;  // serialized model description
   std::string scalarText(const std::string& dtype, const std::string& payload) const;
   std::string typeText(const std::string& dtype, const std::optional<Shape>& shape) const;
   std::string argText(const std::string& opName, const std::string& key, const Arg& arg);
@@ -153,6 +182,7 @@ class ModelBuilder {
   uint32_t blobCount_ = 0;
   std::map<std::string, std::string> metadata_;
   int counter_ = 0;
+  std::vector<std::vector<std::string>> blocks_;
 };
 
 }  // namespace coreml::testing

@@ -202,15 +202,5 @@ TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {
   EXPECT_NE(d.describe().find("input x"), std::string::npos);
 }
 
-TEST(ModelTest, CompileModelIsNotSupported) {
-  try {
-    MLModel::compileModel("/tmp/x.mlpackage");
-    FAIL();
-  } catch (const MLModelError& e) {
-    EXPECT_EQ(e.code(), MLModelError::Code::unsupported);
-    EXPECT_NE(e.description().find("not supported on this platform"), std::string::npos);
-  }
-}
-
 }  // namespace
 }  // namespace coreml

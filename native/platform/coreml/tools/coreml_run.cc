@@ -1,10 +1,12 @@
-// coreml-run: runs a compiled model folder on .npy inputs and writes .npy outputs.
+// coreml-run: runs a compiled model folder (or a model package, compiled first) on .npy
+// inputs and writes .npy outputs.
 //
-//   coreml-run MODEL.mlmodelc --describe
-//   coreml-run MODEL.mlmodelc [--function NAME] --input NAME=FILE.npy ... [--output-dir DIR]
+//   coreml-run MODEL.mlmodelc|MODEL.mlpackage --describe
+//   coreml-run MODEL.mlmodelc|MODEL.mlpackage [--function NAME] --input NAME=FILE.npy ... [--output-dir DIR]
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -110,7 +112,7 @@ void writeNpy(const std::string& path, const MLMultiArray& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) die("usage: coreml-run MODEL.mlmodelc [--describe] [--function NAME] [--input NAME=FILE.npy]... [--output-dir DIR]");
+  if (argc < 2) die("usage: coreml-run MODEL.mlmodelc|MODEL.mlpackage [--describe] [--function NAME] [--input NAME=FILE.npy]... [--output-dir DIR]");
   std::string modelPath = argv[1], outputDir = ".";
   bool describe = false;
   coreml::MLModelConfiguration config;
@@ -133,7 +135,20 @@ int main(int argc, char** argv) {
         die("unknown argument " + arg);
       }
     }
-    auto model = coreml::MLModel::load(modelPath, config);
+    // A package is compiled into a temporary folder that goes away once the model is loaded.
+    std::shared_ptr<coreml::MLModel> model;
+    if (std::filesystem::exists(std::filesystem::path(modelPath) / "Manifest.json")) {
+      const auto compiled = coreml::MLModel::compileModel(modelPath);
+      try {
+        model = coreml::MLModel::load(compiled, config);
+      } catch (...) {
+        std::filesystem::remove_all(compiled);
+        throw;
+      }
+      std::filesystem::remove_all(compiled);
+    } else {
+      model = coreml::MLModel::load(modelPath, config);
+    }
     if (describe) {
       std::cout << model->modelDescription().describe();
       if (inputs.empty()) return 0;

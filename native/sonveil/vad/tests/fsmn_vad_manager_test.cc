@@ -107,7 +107,8 @@ TEST(FsmnVadManager, MissingModelsAndOutputs) {
   expectProcessingFailed([&] { FsmnVadModels::load(empty.path()); },
                          "FSMN-VAD model not found: FsmnVadPreprocessor");
 
-  // A source package is compiled on load; this runtime cannot compile and says so.
+  // A source package is compiled on load; a folder that is no valid package fails with the
+  // runtime's error.
   TempDir packaged;
   testing::writeFsmnTestModels(packaged.path());
   std::filesystem::rename(packaged / "FsmnVad.mlmodelc", packaged / "FsmnVad.mlpackage");
@@ -115,7 +116,7 @@ TEST(FsmnVadManager, MissingModelsAndOutputs) {
     FsmnVadModels::load(packaged.path());
     ADD_FAILURE() << "expected the runtime's error";
   } catch (const coreml::MLModelError& e) {
-    EXPECT_EQ(e.code(), coreml::MLModelError::Code::unsupported);
+    EXPECT_EQ(e.code(), coreml::MLModelError::Code::invalidModel);
   }
 
   TempDir noFeatures;
