@@ -25,6 +25,8 @@ PACKAGES=(
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
   # MeCab's indexer compiles the Japanese test dictionary; the full dictionary for the benchmark
   mecab-utils mecab-ipadic-utf8
+  # jieba's HMM probabilities: the Mandarin segmentation tables and oracle of the tests (Debian's python3)
+  python3-jieba
 )
 
 missing=()
