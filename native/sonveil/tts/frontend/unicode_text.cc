@@ -84,10 +84,17 @@ std::vector<std::string> characters(std::string_view utf8) {
   std::vector<std::string> out;
   if (utf8.empty()) return out;
   const icu::UnicodeString text = toIcu(utf8);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+  // Creating an iterator costs far more than splitting a short text: keep one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  if (!iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+      iterator.reset();
+      throw std::runtime_error("ICU character break iterator unavailable");
+    }
+  }
+  icu::BreakIterator* it = iterator.get();
   it->setText(text);
   int32_t start = it->first();
   for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {

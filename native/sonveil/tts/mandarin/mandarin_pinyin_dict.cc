@@ -33,12 +33,13 @@ MandarinPinyinDict::LoadError MandarinPinyinDict::LoadError::truncated(const std
   return LoadError(what, "Mandarin G2P dict " + what + " is truncated", platform::caseForm("truncated", what));
 }
 
-MandarinPinyinDict::MandarinPinyinDict(Phrases phrases, Singles singles)
-    : phrases_(std::move(phrases)), singles_(std::move(singles)) {
-  for (const auto& [key, readings] : phrases_) {
-    maxPhraseCharCount_ =
-        std::max(maxPhraseCharCount_, static_cast<std::int64_t>(unicode::characters(key).size()));
+MandarinPinyinDict::MandarinPinyinDict(Phrases phrases, Singles singles) {
+  auto data = std::make_shared<Data>(Data{std::move(phrases), std::move(singles), 1});
+  for (const auto& [key, readings] : data->phrases) {
+    data->maxPhraseCharCount =
+        std::max(data->maxPhraseCharCount, static_cast<std::int64_t>(unicode::characters(key).size()));
   }
+  data_ = std::move(data);
 }
 
 MandarinPinyinDict::Singles MandarinPinyinDict::parseSingles(std::string_view data) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,15 +40,18 @@ class MandarinPinyinDict {
   // Reads and decodes the singles file, then the phrases file; read errors pass through.
   static MandarinPinyinDict load(const std::filesystem::path& singlesFile, const std::filesystem::path& phrasesFile);
 
-  const Phrases& phrases() const { return phrases_; }
-  const Singles& singles() const { return singles_; }
+  const Phrases& phrases() const { return data_->phrases; }
+  const Singles& singles() const { return data_->singles; }
   // Characters of the longest phrase key; at least 1.
-  std::int64_t maxPhraseCharCount() const { return maxPhraseCharCount_; }
+  std::int64_t maxPhraseCharCount() const { return data_->maxPhraseCharCount; }
 
  private:
-  Phrases phrases_;
-  Singles singles_;
-  std::int64_t maxPhraseCharCount_ = 1;
+  struct Data {
+    Phrases phrases;
+    Singles singles;
+    std::int64_t maxPhraseCharCount = 1;
+  };
+  std::shared_ptr<const Data> data_;
 };
 
 }  // namespace sonveil
