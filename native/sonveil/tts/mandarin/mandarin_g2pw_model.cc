@@ -21,7 +21,8 @@ MandarinG2pwModel::InferenceError MandarinG2pwModel::InferenceError::missingOutp
 }
 
 MandarinG2pwModel::InferenceError MandarinG2pwModel::InferenceError::shapeMismatch(const std::string& detail) {
-  return InferenceError(Case::shapeMismatch, "g2pW shape mismatch: " + detail, platform::caseForm("shapeMismatch", detail));
+  return InferenceError(Case::shapeMismatch, "g2pW shape mismatch: " + detail,
+                        platform::caseForm("shapeMismatch", detail));
 }
 
 MandarinG2pwModel::MandarinG2pwModel(std::shared_ptr<coreml::MLModel> model, MandarinBertTokenizer tokenizer,

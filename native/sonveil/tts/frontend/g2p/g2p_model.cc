@@ -38,7 +38,8 @@ std::optional<std::int64_t> integerKey(std::string_view key) {
   for (; i < key.size(); ++i) {
     if (key[i] < '0' || key[i] > '9') return std::nullopt;
     const int d = key[i] - '0';
-    if (__builtin_mul_overflow(v, 10, &v) || (negative ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v))) {
+    if (__builtin_mul_overflow(v, 10, &v) ||
+        (negative ? __builtin_sub_overflow(v, d, &v) : __builtin_add_overflow(v, d, &v))) {
       return std::nullopt;
     }
   }
@@ -136,28 +137,16 @@ void G2PModel::loadIfNeeded() {
   logger_.info("Loaded G2P vocab (" + std::to_string(graphemeCount) + " graphemes, " + std::to_string(phonemeCount) +
                " phonemes)");
 
-  const std::filesystem::path encoderPath = folder / "G2PEncoder.mlmodelc";
-  const std::filesystem::path decoderPath = folder / "G2PDecoder.mlmodelc";
-  for (const auto& path : {encoderPath, decoderPath}) {
-    if (!std::filesystem::exists(path)) {
-      throw G2PModelError::modelLoadFailed(path.filename().string() + " not found at " + path.string());
-    }
-  }
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = coreml::MLComputeUnits::cpuOnly;
-  encoder_ = coreml::MLModel::load(encoderPath, configuration);
-  decoder_ = coreml::MLModel::load(decoderPath, configuration);
+  g2p_support::loadCpuOnly(folder / "G2PEncoder.mlmodelc", folder / "G2PDecoder.mlmodelc", encoder_, decoder_,
+                           [](const std::string& detail) { throw G2PModelError::modelLoadFailed(detail); });
   logger_.info("Loaded G2P CoreML models");
 }
 
 std::optional<std::vector<std::string>> G2PModel::phonemize(std::string_view word,
                                                             const platform::CancellationToken& cancel) {
   std::lock_guard lock(mutex_);
-  try {
-    loadIfNeeded();
-  } catch (const std::exception&) {
-    if (!g2p_support::isContinuousIntegration()) throw;
-    logger_.warning("G2P unavailable in CI, returning nil for word: " + std::string(word));
+  if (!g2p_support::loadUnlessContinuousIntegration(
+          [this] { loadIfNeeded(); }, logger_, "G2P unavailable in CI, returning nil for word: " + std::string(word))) {
     return std::nullopt;
   }
   if (!graphemeToId_ || !idToPhoneme_ || !encoder_ || !decoder_) return std::nullopt;
@@ -171,13 +160,7 @@ std::optional<std::vector<std::string>> G2PModel::phonemize(std::string_view wor
 
   coreml::MLDictionaryFeatureProvider encoderInput(
       {{"input_ids", g2p_support::int32Array(inputIds, {1, static_cast<std::int64_t>(inputIds.size())})}});
-  coreml::MLMultiArrayPtr hidden;
-  try {
-    const auto out = encoder_->prediction(encoderInput);
-    hidden = out ? out->multiArray("encoder_hidden_states") : nullptr;
-  } catch (const std::exception&) {
-    throw G2PModelError::encoderPredictionFailed();  // the platform's error is not passed on
-  }
+  const auto hidden = g2p_support::predictArray(*encoder_, encoderInput, "encoder_hidden_states");
   if (!hidden) throw G2PModelError::encoderPredictionFailed();
 
   std::vector<std::int32_t> decoded = {bosTokenId_};
@@ -197,13 +180,7 @@ std::optional<std::vector<std::string>> G2PModel::phonemize(std::string_view wor
         {"position_ids", g2p_support::int32Array(positions, {1, length})},
         {"causal_mask", mask},
     });
-    coreml::MLMultiArrayPtr logits;
-    try {
-      const auto out = decoder_->prediction(decoderInput);
-      logits = out ? out->multiArray("logits") : nullptr;
-    } catch (const std::exception&) {
-      throw G2PModelError::decoderPredictionFailed();
-    }
+    const auto logits = g2p_support::predictArray(*decoder_, decoderInput, "logits");
     const auto pick = logits ? g2p_support::argmaxOfRow(*logits, length - 1) : std::nullopt;
     if (!pick) throw G2PModelError::decoderPredictionFailed();
     if (*pick == eosTokenId_) break;

@@ -10,7 +10,39 @@ namespace sonveil::g2p_support {
 
 std::filesystem::path modelFolder() { return TtsCacheDirectory::ensure() / "Models" / "kokoro"; }
 
-bool isContinuousIntegration() { return std::getenv("CI") != nullptr; }
+bool loadUnlessContinuousIntegration(const std::function<void()>& load, const AppLogger& logger,
+                                     const std::string& ciWarning) {
+  try {
+    load();
+    return true;
+  } catch (const std::exception&) {
+    if (std::getenv("CI") == nullptr) throw;
+    logger.warning(ciWarning);
+    return false;
+  }
+}
+
+void loadCpuOnly(const std::filesystem::path& encoderPath, const std::filesystem::path& decoderPath,
+                 std::shared_ptr<coreml::MLModel>& encoder, std::shared_ptr<coreml::MLModel>& decoder,
+                 const std::function<void(const std::string& detail)>& missing) {
+  for (const auto& path : {encoderPath, decoderPath}) {
+    if (!std::filesystem::exists(path)) missing(path.filename().string() + " not found at " + path.string());
+  }
+  coreml::MLModelConfiguration configuration;
+  configuration.computeUnits = coreml::MLComputeUnits::cpuOnly;
+  encoder = coreml::MLModel::load(encoderPath, configuration);
+  decoder = coreml::MLModel::load(decoderPath, configuration);
+}
+
+coreml::MLMultiArrayPtr predictArray(const coreml::MLModel& model, const coreml::MLFeatureProvider& input,
+                                     const std::string& output) {
+  try {
+    const auto out = model.prediction(input);
+    return out ? out->multiArray(output) : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // callers report their own prediction error
+  }
+}
 
 coreml::MLMultiArrayPtr int32Array(const std::vector<std::int32_t>& values, const std::vector<std::int64_t>& shape) {
   auto array = coreml::MLMultiArray::make(shape, coreml::DataType::Int32);

@@ -105,17 +105,9 @@ void MultilingualG2PModel::ensureModelsAvailable() {
 void MultilingualG2PModel::loadIfNeeded() {
   if (encoder_ && decoder_) return;
   const std::filesystem::path folder = g2p_support::modelFolder();
-  const std::filesystem::path encoderPath = folder / "MultilingualG2PEncoder.mlmodelc";
-  const std::filesystem::path decoderPath = folder / "MultilingualG2PDecoder.mlmodelc";
-  for (const auto& path : {encoderPath, decoderPath}) {
-    if (!std::filesystem::exists(path)) {
-      throw MultilingualG2PError::modelLoadFailed(path.filename().string() + " not found at " + path.string());
-    }
-  }
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = coreml::MLComputeUnits::cpuOnly;
-  encoder_ = coreml::MLModel::load(encoderPath, configuration);
-  decoder_ = coreml::MLModel::load(decoderPath, configuration);
+  g2p_support::loadCpuOnly(folder / "MultilingualG2PEncoder.mlmodelc", folder / "MultilingualG2PDecoder.mlmodelc",
+                           encoder_, decoder_,
+                           [](const std::string& detail) { throw MultilingualG2PError::modelLoadFailed(detail); });
   logger_.info("Loaded multilingual G2P CoreML models from " + folder.string());
 }
 
@@ -123,11 +115,9 @@ std::optional<std::vector<std::string>> MultilingualG2PModel::phonemize(std::str
                                                                         MultilingualG2PLanguage language,
                                                                         const platform::CancellationToken& cancel) {
   std::lock_guard lock(mutex_);
-  try {
-    loadIfNeeded();
-  } catch (const std::exception&) {
-    if (!g2p_support::isContinuousIntegration()) throw;
-    logger_.warning("Multilingual G2P unavailable in CI, returning nil for word: " + std::string(word));
+  if (!g2p_support::loadUnlessContinuousIntegration(
+          [this] { loadIfNeeded(); }, logger_,
+          "Multilingual G2P unavailable in CI, returning nil for word: " + std::string(word))) {
     return std::nullopt;
   }
   if (!encoder_ || !decoder_) return std::nullopt;
@@ -140,31 +130,23 @@ std::optional<std::vector<std::string>> MultilingualG2PModel::phonemize(std::str
   const auto inputIds = g2p_support::int32Array(ids, shape);
   const auto attentionMask = g2p_support::int32Array(std::vector<std::int32_t>(ids.size(), 1), shape);
 
-  coreml::MLMultiArrayPtr hidden;
-  try {
-    const auto out = encoder_->prediction(
-        coreml::MLDictionaryFeatureProvider({{"input_ids", inputIds}, {"attention_mask", attentionMask}}));
-    hidden = out ? out->multiArray("last_hidden_state") : nullptr;
-  } catch (const std::exception&) {
-    throw MultilingualG2PError::encoderPredictionFailed();  // the platform's error is not passed on
-  }
+  const auto hidden = g2p_support::predictArray(
+      *encoder_, coreml::MLDictionaryFeatureProvider({{"input_ids", inputIds}, {"attention_mask", attentionMask}}),
+      "last_hidden_state");
   if (!hidden) throw MultilingualG2PError::encoderPredictionFailed();
 
   std::vector<std::int32_t> decoderIds = {padTokenId};
   for (int step = 0; step < maxDecodeSteps; ++step) {
     cancel.checkCancelled();
     const auto length = static_cast<std::int64_t>(decoderIds.size());
-    coreml::MLMultiArrayPtr logits;
-    try {
-      const auto out = decoder_->prediction(coreml::MLDictionaryFeatureProvider({
-          {"decoder_input_ids", g2p_support::int32Array(decoderIds, {1, length})},
-          {"encoder_hidden_states", hidden},
-          {"encoder_attention_mask", attentionMask},
-      }));
-      logits = out ? out->multiArray("logits") : nullptr;
-    } catch (const std::exception&) {
-      throw MultilingualG2PError::decoderPredictionFailed();
-    }
+    const auto logits =
+        g2p_support::predictArray(*decoder_,
+                                  coreml::MLDictionaryFeatureProvider({
+                                      {"decoder_input_ids", g2p_support::int32Array(decoderIds, {1, length})},
+                                      {"encoder_hidden_states", hidden},
+                                      {"encoder_attention_mask", attentionMask},
+                                  }),
+                                  "logits");
     const auto pick = logits ? g2p_support::argmaxOfRow(*logits, length - 1) : std::nullopt;
     if (!pick) throw MultilingualG2PError::decoderPredictionFailed();
     if (*pick == eosTokenId) break;

@@ -83,7 +83,8 @@ TEST(MandarinErhuaTest, IsSuffix) {
       {"", "女", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MandarinErhua::isSuffix(chars(c.word), chars(c.preceding)), c.suffix) << c.word << " after " << c.preceding;
+    EXPECT_EQ(MandarinErhua::isSuffix(chars(c.word), chars(c.preceding)), c.suffix)
+        << c.word << " after " << c.preceding;
   }
 }
 

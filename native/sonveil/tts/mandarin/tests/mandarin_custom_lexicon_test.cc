@@ -45,7 +45,8 @@ TEST(MandarinCustomLexiconTest, ParsesSyllablesAndBopomofo) {
   EXPECT_EQ(lexicon.entries().at("重庆"), (Tokens{Token::ofBopomofo("ㄔㄨㄥ2"), Token::ofBopomofo("ㄑ应4")}));
   EXPECT_EQ(lexicon.entries().at("绿"), (Tokens{syllable("lv", 4)}));
 
-  EXPECT_EQ(MandarinCustomLexicon::parse("词 @ㄧㄣ2ㄏㄤ2").entries().at("词"), (Tokens{Token::ofBopomofo("ㄧㄣ2ㄏㄤ2")}));
+  EXPECT_EQ(MandarinCustomLexicon::parse("词 @ㄧㄣ2ㄏㄤ2").entries().at("词"),
+            (Tokens{Token::ofBopomofo("ㄧㄣ2ㄏㄤ2")}));
   EXPECT_EQ(MandarinCustomLexicon::parse("中华人民 zhong1 hua2 ren2 min2").maxKeyCharCount(), 4);
 }
 

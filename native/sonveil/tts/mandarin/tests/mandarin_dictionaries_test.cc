@@ -25,7 +25,9 @@ std::string readings(const Readings& r) {
   return out;
 }
 std::string single(std::uint32_t cp, const Readings& r) { return u32le(cp) + readings(r); }
-std::string phrase(const std::string& p, const Readings& r) { return u16le(static_cast<std::uint32_t>(p.size())) + p + readings(r); }
+std::string phrase(const std::string& p, const Readings& r) {
+  return u16le(static_cast<std::uint32_t>(p.size())) + p + readings(r);
+}
 
 TEST(MandarinPinyinDictTest, DecodesBothFiles) {
   const auto singles = MandarinPinyinDict::parseSingles(single(0x4E2D, {"zhōng", "zhòng"}) + single(0x4E00, {}) +
@@ -34,7 +36,8 @@ TEST(MandarinPinyinDictTest, DecodesBothFiles) {
   EXPECT_EQ(singles.at(0x4E2D), (Readings{"zhòng", "zhōng"}));  // the later entry wins, file order kept
   EXPECT_TRUE(singles.at(0x4E00).empty());
 
-  const auto phrases = MandarinPinyinDict::parsePhrases(phrase("中国", {"zhōng", "guó"}) + phrase("银行", {"yín", "háng"}));
+  const auto phrases =
+      MandarinPinyinDict::parsePhrases(phrase("中国", {"zhōng", "guó"}) + phrase("银行", {"yín", "háng"}));
   EXPECT_EQ(phrases.at("银行"), (Readings{"yín", "háng"}));
 
   EXPECT_TRUE(MandarinPinyinDict::parseSingles("").empty());

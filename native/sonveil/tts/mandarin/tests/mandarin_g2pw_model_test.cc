@@ -61,8 +61,8 @@ TEST_F(MandarinG2pwModelTest, EncodesCharactersWithPadding) {
 
 TEST_F(MandarinG2pwModelTest, VocabularyFile) {
   const auto lf = MandarinBertTokenizer::load(dir_.write("lf.txt", "[PAD]\n[UNK]\n[CLS]\n[SEP]\n中\n a b\n\n国\n"));
-  const auto crlf =
-      MandarinBertTokenizer::load(dir_.write("crlf.txt", "[PAD]\r\n[UNK]\r\n[CLS]\r\n[SEP]\r\n中\r\n a b\r\n\r\n国\r\n"));
+  const auto crlf = MandarinBertTokenizer::load(
+      dir_.write("crlf.txt", "[PAD]\r\n[UNK]\r\n[CLS]\r\n[SEP]\r\n中\r\n a b\r\n\r\n国\r\n"));
   EXPECT_EQ(lf.vocab(), crlf.vocab());
   EXPECT_EQ(lf.vocab().at(" a b"), 5);  // nothing but the line end is stripped
   EXPECT_EQ(lf.vocab().at(""), 6);      // an empty line inside the file is a token

@@ -24,8 +24,12 @@ std::string constName() {
 Var scalarF(ModelBuilder& b, float v) { return b.constant(constName(), {v}, {}); }
 Var scalarI(ModelBuilder& b, std::int32_t v) { return b.constantInt(constName(), {v}, {}); }
 
-Var toFloat(ModelBuilder& b, const Var& x) { return b.op("cast", {{"x", x}, {"dtype", "fp32"}}, OutSpec{.dtype = "fp32"}); }
-Var toInt(ModelBuilder& b, const Var& x) { return b.op("cast", {{"x", x}, {"dtype", "int32"}}, OutSpec{.dtype = "int32"}); }
+Var toFloat(ModelBuilder& b, const Var& x) {
+  return b.op("cast", {{"x", x}, {"dtype", "fp32"}}, OutSpec{.dtype = "fp32"});
+}
+Var toInt(ModelBuilder& b, const Var& x) {
+  return b.op("cast", {{"x", x}, {"dtype", "int32"}}, OutSpec{.dtype = "int32"});
+}
 
 // Dimension `axis` of x's shape as an int32 scalar.
 Var dim(ModelBuilder& b, const Var& x, int axis) {
@@ -39,9 +43,10 @@ Var first(ModelBuilder& b, const Var& x) {
 }
 
 Var oneHot(ModelBuilder& b, const Var& index, std::int64_t depth) {
-  return b.op("one_hot",
-              {{"indices", index}, {"one_hot_vector_size", depth}, {"axis", -1}, {"on_value", 1.0f}, {"off_value", 0.0f}},
-              OutSpec{.dtype = "fp32"});
+  return b.op(
+      "one_hot",
+      {{"indices", index}, {"one_hot_vector_size", depth}, {"axis", -1}, {"on_value", 1.0f}, {"off_value", 0.0f}},
+      OutSpec{.dtype = "fp32"});
 }
 
 // [1, rows, depth] logits: `last` (fp32 [depth] or [1, depth]) on the row where isLast is set,
@@ -149,13 +154,15 @@ void writeMultilingualCopyDecoder(const std::filesystem::path& folder, std::int3
                                              {"y", scalarI(b, 3)}})}});
   auto index = b.op("add", {{"x", b.op("sub", {{"x", ni}, {"y", scalarI(b, 1)}})}, {"y", err}});
   auto past = b.op("greater_equal", {{"x", index}, {"y", n}});
-  auto clipped = b.op("maximum", {{"x", b.op("minimum", {{"x", index}, {"y", b.op("sub", {{"x", n}, {"y", scalarI(b, 1)}})}})},
-                                  {"y", scalarI(b, 0)}});
+  auto clipped =
+      b.op("maximum", {{"x", b.op("minimum", {{"x", index}, {"y", b.op("sub", {{"x", n}, {"y", scalarI(b, 1)}})}})},
+                       {"y", scalarI(b, 0)}});
   auto value = toInt(b, b.op("gather", {{"x", enc}, {"indices", clipped}, {"axis", 1}}));  // [1]
   auto pick = b.op("select", {{"cond", past}, {"a", scalarI(b, 1)}, {"b", value}});
   auto rows = b.op("range_1d", {{"start", scalarI(b, 0)}, {"end", ni}, {"step", scalarI(b, 1)}});
-  auto isLast = b.op("expand_dims", {{"x", b.op("equal", {{"x", rows}, {"y", b.op("sub", {{"x", ni}, {"y", scalarI(b, 1)}})}})},
-                                     {"axes", coreml::testing::ints({0})}});
+  auto isLast =
+      b.op("expand_dims", {{"x", b.op("equal", {{"x", rows}, {"y", b.op("sub", {{"x", ni}, {"y", scalarI(b, 1)}})}})},
+                           {"axes", coreml::testing::ints({0})}});
   b.output("logits", rowsLogits(b, isLast, oneHot(b, pick, kVocab), kVocab, wrongId));
   b.write(folder);
 }

@@ -77,8 +77,9 @@ TEST_F(MultilingualG2PModelTest, MissingFiles) {
     ADD_FAILURE() << "no error without models";
   } catch (const MultilingualG2PError& e) {
     EXPECT_EQ(e.errorCase(), MultilingualG2PError::Case::modelLoadFailed);
-    EXPECT_EQ(e.description(), "Failed to load multilingual G2P CoreML model: MultilingualG2PEncoder.mlmodelc not found at " +
-                                   (modelFolder() / "MultilingualG2PEncoder.mlmodelc").string());
+    EXPECT_EQ(e.description(),
+              "Failed to load multilingual G2P CoreML model: MultilingualG2PEncoder.mlmodelc not found at " +
+                  (modelFolder() / "MultilingualG2PEncoder.mlmodelc").string());
   }
   testing::writeMultilingualEncoder(modelFolder() / "MultilingualG2PEncoder.mlmodelc");
   EXPECT_THROW(model->ensureModelsAvailable(), MultilingualG2PError);
