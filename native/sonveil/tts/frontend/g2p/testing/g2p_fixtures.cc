@@ -19,7 +19,9 @@ const Flexibility kSquare = {.ranges = {{1, 1}, {1, -1}, {1, -1}}};  // [1, 1...
 // Constants are named as given: number them.
 std::string constName() {
   static std::atomic<int> counter{0};
-  return "k" + std::to_string(counter++);
+  std::string name = "k";
+  name += std::to_string(counter++);
+  return name;
 }
 Var scalarF(ModelBuilder& b, float v) { return b.constant(constName(), {v}, {}); }
 Var scalarI(ModelBuilder& b, std::int32_t v) { return b.constantInt(constName(), {v}, {}); }
