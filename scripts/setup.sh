@@ -29,6 +29,8 @@ PACKAGES=(
   mecab-utils mecab-ipadic-utf8
   # model packages: the protobuf model spec read by the runtime's compile step
   libprotobuf-dev protobuf-compiler
+  # jieba's HMM probabilities: the Mandarin segmentation tables and oracle of the tests (Debian's python3)
+  python3-jieba
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "sonveil/tts/frontend/unicode_text.h"
+
 namespace sonveil {
 
 std::string readFileContents(const std::filesystem::path& file) {
@@ -34,6 +36,14 @@ std::string readFileContents(const std::filesystem::path& file) {
   }
   ::close(fd);
   return out;
+}
+
+std::string readUtf8FileContents(const std::filesystem::path& file) {
+  std::string text = readFileContents(file);
+  if (!unicode::isValidUtf8(text)) {
+    throw std::system_error(std::make_error_code(std::errc::illegal_byte_sequence), "decode " + file.string());
+  }
+  return text;
 }
 
 }  // namespace sonveil

@@ -9,4 +9,8 @@ namespace sonveil {
 // or read; a directory counts as unreadable.
 std::string readFileContents(const std::filesystem::path& file);
 
+// The same for a text file that must be UTF-8: bytes that are not throw std::system_error
+// (illegal_byte_sequence, "decode <path>").
+std::string readUtf8FileContents(const std::filesystem::path& file);
+
 }  // namespace sonveil

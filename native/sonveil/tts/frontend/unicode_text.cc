@@ -84,10 +84,17 @@ std::vector<std::string> characters(std::string_view utf8) {
   std::vector<std::string> out;
   if (utf8.empty()) return out;
   const icu::UnicodeString text = toIcu(utf8);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+  // Creating an iterator costs far more than splitting a short text: keep one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  if (!iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+      iterator.reset();
+      throw std::runtime_error("ICU character break iterator unavailable");
+    }
+  }
+  icu::BreakIterator* it = iterator.get();
   it->setText(text);
   int32_t start = it->first();
   for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
@@ -121,15 +128,25 @@ bool isDecimalNumeric(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) == U_NT_DECIMAL;
 }
 
-std::string trimmingWhiteSpace(std::string_view utf8) {
+namespace {
+std::string trimming(std::string_view utf8, bool (*blank)(char32_t)) {
   const std::u32string s = scalars(utf8);
   std::size_t begin = 0;
   std::size_t end = s.size();
-  while (begin < end && isWhiteSpace(s[begin])) ++begin;
-  while (end > begin && isWhiteSpace(s[end - 1])) --end;
+  while (begin < end && blank(s[begin])) ++begin;
+  while (end > begin && blank(s[end - 1])) --end;
   if (begin == 0 && end == s.size()) return std::string(utf8);
   return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
 }
+}  // namespace
+
+std::string trimmingWhiteSpace(std::string_view utf8) { return trimming(utf8, &isWhiteSpace); }
+
+bool isHorizontalWhiteSpace(char32_t c) {
+  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+std::string trimmingHorizontalWhiteSpace(std::string_view utf8) { return trimming(utf8, &isHorizontalWhiteSpace); }
 
 std::string validUtf8(std::string_view utf8) {
   return isValidUtf8(utf8) ? std::string(utf8) : unicode::utf8(scalars(utf8));

@@ -35,6 +35,11 @@ bool isDecimalNumeric(char32_t c); // Numeric_Type=Decimal
 // The text without White_Space scalars (spaces, tabs and line breaks) at either end.
 std::string trimmingWhiteSpace(std::string_view utf8);
 
+// Tab or a space separator (general category Zs): blanks that are not line ends.
+bool isHorizontalWhiteSpace(char32_t c);
+// The text without horizontal white space at either end.
+std::string trimmingHorizontalWhiteSpace(std::string_view utf8);
+
 // The text with invalid sequences replaced by U+FFFD; whether there were none.
 std::string validUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view utf8);

@@ -43,11 +43,7 @@ std::shared_ptr<const JapaneseMecabDictionary> loadDictionary(const std::filesys
 
 JapaneseG2P::JapaneseG2P(const std::filesystem::path& directory) : tokenizer_(loadDictionary(directory)) {
   const std::filesystem::path file = directory / "ja_words.txt";
-  const std::string text = readFileContents(file);
-  if (!unicode::isValidUtf8(text)) {
-    throw std::system_error(std::make_error_code(std::errc::illegal_byte_sequence), "decode " + file.string());
-  }
-  dictionaryWords_ = wordSet(text);
+  dictionaryWords_ = wordSet(readUtf8FileContents(file));
 }
 
 std::string JapaneseG2P::phonemize(std::string_view text) {
