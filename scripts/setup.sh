@@ -23,6 +23,8 @@ PACKAGES=(
   python3-gi gir1.2-gtk-3.0
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
+  # spm_train/spm_encode: a real SentencePiece model for the PocketTTS tokenizer tests
+  sentencepiece
 )
 
 missing=()
