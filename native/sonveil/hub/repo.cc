@@ -78,7 +78,7 @@ constexpr std::array<RowSource, Repo::count> kRows{{
      "dih2"},
     {"lseendDihard3", "ls-eend-diarizer-coreml", "optimized/dih3", "optimized/dih3", F::own, kLseendParent,
      "dih3"},
-    {"pocketTts", "pockettts-coreml", "", "", F::defaultName, "", ""},
+    {"pocketTts", "pocket-tts-coreml", "", "", F::defaultName, "", ""},
     {"multilingualG2p", "charsiu-g2p-multilingual-coreml", "", "", F::defaultName, "", ""},
     {"parakeetTdtCtc110m", "parakeet-tdt-ctc-110m-coreml", "", "", F::defaultName, "", ""},
     {"cohereTranscribeCoreml", "cohere-transcribe-coreml", "q8", "q8", F::own, kCohereParent, "q8"},
