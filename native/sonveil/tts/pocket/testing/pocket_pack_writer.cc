@@ -34,6 +34,14 @@ void output(ModelBuilder& b, const std::string& name, const Var& v, const Shape&
   b.output(name, b.op("identity", {{"x", v}}, OutSpec{dtype, shape, name}));
 }
 
+// `type` producing an output directly (no identity copy of a large cache).
+Var outputOp(ModelBuilder& b, const std::string& name, const std::string& type,
+             const std::vector<std::pair<std::string, coreml::testing::Arg>>& args, const Shape& shape) {
+  Var v = b.op(type, args, OutSpec{"fp32", shape, name});
+  b.output(name, v);
+  return v;
+}
+
 Var reshape(ModelBuilder& b, const Var& x, const Shape& shape) {
   return b.op("reshape", {{"x", x}, {"shape", ints(shape)}}, OutSpec{.shape = shape});
 }
@@ -47,7 +55,8 @@ Var ints32(ModelBuilder& b, const std::string& name, const std::vector<int32_t>&
 // Writes `update` (slot count `slotsLength`, an int32 [1]) into `cache` at slot `position`;
 // the slot axis is `slotAxis` of a tensor of rank `rank`.
 Var writeSlots(ModelBuilder& b, const Var& cache, const Var& update, const Var& position, const Var& slotsLength,
-               const std::vector<int32_t>& fullShape, int slotAxis, const std::string& tag) {
+               const std::vector<int32_t>& fullShape, int slotAxis, const std::string& tag,
+               const std::string& outputName = "") {
   std::vector<int32_t> before(fullShape.begin(), fullShape.begin() + slotAxis);
   std::vector<int32_t> after(fullShape.begin() + slotAxis + 1, fullShape.end());
   std::vector<int32_t> zeros(fullShape.size() - 1, 0);
@@ -61,7 +70,10 @@ Var writeSlots(ModelBuilder& b, const Var& cache, const Var& update, const Var& 
   Var begin = b.op("concat", {{"values", tuple(beginParts)}, {"axis", 0}, {"interleave", false}});
   Var size = b.op("concat", {{"values", tuple(sizeParts)}, {"axis", 0}, {"interleave", false}});
   Var end = b.op("add", {{"x", begin}, {"y", size}});
-  return b.op("slice_update", {{"x", cache}, {"update", update}, {"begin", begin}, {"end", end}});
+  const std::vector<std::pair<std::string, coreml::testing::Arg>> args{
+      {"x", cache}, {"update", update}, {"begin", begin}, {"end", end}};
+  if (!outputName.empty()) return outputOp(b, outputName, "slice_update", args, Shape(fullShape.begin(), fullShape.end()));
+  return b.op("slice_update", args);
 }
 
 // The first `valid` rows of the conditioning as [1, 1, valid, 16, 64], and the same shape
@@ -116,8 +128,8 @@ void writeCondModel(const fs::path& bundle, int layers, int tokens, bool validLe
   Var update = b.op("concat", {{"values", tuple({rows.keys, rows.values})}, {"axis", 0}, {"interleave", false}});
   // Outputs declared in reverse so that the description order says nothing.
   for (int i = layers - 1; i >= 0; --i) {
-    Var cache = writeSlots(b, caches[i], update, positions[i], rows.count, {2, 1, 512, 16, 64}, 2, tagOf("w", i));
-    output(b, "new_cache_" + std::to_string(2 * i + 1) + "_out", cache, kCacheShape);
+    writeSlots(b, caches[i], update, positions[i], rows.count, {2, 1, 512, 16, 64}, 2, tagOf("w", i),
+               tagOf("new_cache_", 2 * i + 1, "_out"));
     output(b, "new_position_" + std::to_string(3 + 9 * i), b.op("add", {{"x", positions[i]}, {"y", valid}}), {1});
   }
   b.write(bundle);
@@ -136,13 +148,14 @@ void writeFlowlmStep(const fs::path& bundle, int layers, double eosPosition) {
   Var x = b.op("select", {{"cond", isNan}, {"a", reshape(b, bos, {1, 1, 32})}, {"b", sequence}});
   Var tiled = reshape(b, b.op("tile", {{"x", x}, {"reps", ints({1, 1, 32})}}), {1, 1, 1024});
   Var token = reshape(b, b.op("tile", {{"x", tiled}, {"reps", ints({2, 1, 1})}}), {2, 1, 1, 16, 64});
-  Var meanKeys = b.op("reduce_mean", {{"x", caches[0]}, {"axes", ints({0, 1, 2, 3, 4})}, {"keep_dims", false}});
+  Var firstSlot = b.op("slice_by_size", {{"x", caches[0]}, {"begin", ints({0, 0, 0, 0, 0})}, {"size", ints({1, 1, 1, 16, 64})}});
+  Var meanKeys = b.op("reduce_mean", {{"x", firstSlot}, {"axes", ints({0, 1, 2, 3, 4})}, {"keep_dims", false}});
   Var transformer = b.op("add", {{"x", b.op("mul", {{"x", tiled}, {"y", 0.5f}})}, {"y", meanKeys}});
   output(b, "eos_logit", reshape(b, eosOf(b, positions[0], eosPosition), {1, 1, 1}), {1, 1, 1});
   Var one = ints32(b, "one_slot", {1});
   for (int i = layers - 1; i >= 0; --i) {
-    Var cache = writeSlots(b, caches[i], token, positions[i], one, {2, 1, 512, 16, 64}, 2, tagOf("w", i));
-    output(b, "new_cache_" + std::to_string(2 * i + 1) + "_out", cache, kCacheShape);
+    writeSlots(b, caches[i], token, positions[i], one, {2, 1, 512, 16, 64}, 2, tagOf("w", i),
+               tagOf("new_cache_", 2 * i + 1, "_out"));
     output(b, "new_position_" + std::to_string(3 + 9 * i), b.op("add", {{"x", positions[i]}, {"y", 1.0f}}), {1});
   }
   output(b, "transformer_hidden", transformer, {1, 1, 1024});

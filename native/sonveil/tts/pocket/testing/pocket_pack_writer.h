@@ -14,9 +14,9 @@
 // cond_prefill / cond_step: for each layer writes conditioning row r into the key half of
 //   slot position + r (r < valid_len) and valid_len into the value half; position += valid_len.
 // flowlm_step: x = sequence (bos_emb where it is NaN) is written into slot `position` (keys
-//   and values, tiled); position += 1; transformer_out = tile(x) * 0.5 + mean(layer-0 keys);
-//   EOS logit = (position - eosPosition) * 0.01 - 4, so the first step whose position input
-//   exceeds eosPosition ends speech.
+//   and values, tiled); position += 1; transformer_out = tile(x) * 0.5 + mean(layer-0 keys of
+//   slot 0); EOS logit = (position - eosPosition) * 0.01 - 4, so the first step whose position
+//   input exceeds eosPosition ends speech (with the default 0, the first step).
 // flow_decoder_fused: latent_final = latent_init + 0.1 * transformer_out[0..32).
 // mimi_decoder: states attn0_offset (+1 per call), attn1_offset (+2 per call) and conv0_prev
 //   (the last two latents); audio = latent (32), new attn0, new attn1, then new attn0 repeated.
@@ -32,7 +32,7 @@ struct PocketPackOptions {
   std::string language = "english";
   int layers = 6;
   bool models = true;  // false: constants and voices only
-  double eosPosition = 1e6;  // no end of speech unless set
+  double eosPosition = 0;  // speech ends at the first step; 1e6: never
   // pocket_state "prefill" returns "new_position" = position + valid_len + bias, when set.
   std::optional<float> stateNewPositionBias = std::nullopt;
   bool stateLatentFp16 = false;
