@@ -50,6 +50,8 @@ class FrameStream {
   void cancel();
   // Stops generation and waits for the producer to end.
   void stopAndJoin();
+  // The producer's token: cancelling it stops generation like cancel().
+  platform::CancellationToken token() const { return token_; }
 
  private:
   std::shared_ptr<platform::Channel<AudioFrame>> channel_;

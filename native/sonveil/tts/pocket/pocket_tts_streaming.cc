@@ -8,6 +8,7 @@
 #include "sonveil/tts/pocket/pocket_tts_frames.h"
 #include "sonveil/tts/pocket/pocket_tts_logging.h"
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
+#include "sonveil/tts/pocket/pocket_tts_session.h"
 #include "sonveil/tts/pocket/pocket_tts_text.h"
 
 namespace sonveil::PocketTtsSynthesizer {
@@ -93,6 +94,15 @@ FrameStream synthesizeStreaming(const std::string& text, const PocketTtsVoiceDat
   synthesizerLogger().info("PocketTTS streaming synthesis with custom voice: '" + text + "'");
   const int voicePosition = voiceCachePosition(voiceData);
   const int budget = effectiveMaxTokensPerChunk(maxTokensPerChunk, voicePosition);
+  if (store->placement() == PocketTtsModelPlacement::aneState) {
+    // The model-state path: a session speaking the whole text as one utterance.
+    auto session = makeStateSession(voiceData, temperature, seed, language, budget);
+    session->enqueue(text);
+    session->finish();
+    FrameStream frames = session->detachFrames();
+    cancel.onCancel([token = frames.token()] { token.cancel(); });
+    return frames;
+  }
 
   auto generator = std::make_shared<StreamingGenerator>();
   generator->constants = store->constants();
