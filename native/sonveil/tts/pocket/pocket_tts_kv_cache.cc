@@ -264,19 +264,23 @@ void prefillKVCacheText(KVCacheState& state, const std::vector<std::vector<float
   for (const auto& e : embeddings) runCondStep(createConditioningToken(e, 0, kWidth), state, model, keys);
 }
 
+KVCacheState voiceKVCacheState(const PocketTtsVoiceData& voice, const std::optional<std::vector<float>>& bosBeforeVoice,
+                               const coreml::MLModel& model, const PocketTtsLayerKeys& keys,
+                               const coreml::MLModel& prefillModel, const std::optional<PocketTtsLayerKeys>& prefillKeys,
+                               bool useFastPrefill) {
+  const int layers = static_cast<int>(keys.cacheKeys.size());
+  const bool split = keys.vCacheKeys.has_value();
+  if (voice.cacheSnapshot) return kvCacheStateFromSnapshot(*voice.cacheSnapshot, layers, split);
+  KVCacheState state = emptyKVCacheState(layers, split);
+  prefillKVCacheVoice(state, voice, bosBeforeVoice, model, keys, prefillModel, prefillKeys, useFastPrefill);
+  return state;
+}
+
 KVCacheState prefillKVCache(const PocketTtsVoiceData& voice, const std::vector<std::vector<float>>& embeddings,
                             const std::optional<std::vector<float>>& bosBeforeVoice, const coreml::MLModel& model,
                             const PocketTtsLayerKeys& keys, const coreml::MLModel& prefillModel,
                             const std::optional<PocketTtsLayerKeys>& prefillKeys, bool useFastPrefill) {
-  const int layers = static_cast<int>(keys.cacheKeys.size());
-  const bool split = keys.vCacheKeys.has_value();
-  KVCacheState state;
-  if (voice.cacheSnapshot) {
-    state = kvCacheStateFromSnapshot(*voice.cacheSnapshot, layers, split);
-  } else {
-    state = emptyKVCacheState(layers, split);
-    prefillKVCacheVoice(state, voice, bosBeforeVoice, model, keys, prefillModel, prefillKeys, useFastPrefill);
-  }
+  KVCacheState state = voiceKVCacheState(voice, bosBeforeVoice, model, keys, prefillModel, prefillKeys, useFastPrefill);
   prefillKVCacheText(state, embeddings, model, keys, prefillModel, prefillKeys, useFastPrefill);
   if (!state.positions.empty())
     synthesizerLogger().info("KV cache prefilled to position " + std::to_string(counterValue(*state.positions[0])));

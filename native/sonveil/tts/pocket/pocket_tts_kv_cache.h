@@ -54,6 +54,11 @@ void prefillKVCacheText(KVCacheState& state, const std::vector<std::vector<float
                         const coreml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
                         const coreml::MLModel& prefillModel, const std::optional<PocketTtsLayerKeys>& prefillLayerKeys,
                         bool useFastPrefill);
+// A fresh cache conditioned on the voice: its snapshot, or its audio prompt.
+KVCacheState voiceKVCacheState(const PocketTtsVoiceData& voiceData, const std::optional<std::vector<float>>& bosBeforeVoice,
+                               const coreml::MLModel& model, const PocketTtsLayerKeys& layerKeys,
+                               const coreml::MLModel& prefillModel,
+                               const std::optional<PocketTtsLayerKeys>& prefillLayerKeys, bool useFastPrefill);
 // A fresh cache conditioned on the voice, then the text.
 KVCacheState prefillKVCache(const PocketTtsVoiceData& voiceData, const std::vector<std::vector<float>>& textEmbeddings,
                             const std::optional<std::vector<float>>& bosBeforeVoice, const coreml::MLModel& model,

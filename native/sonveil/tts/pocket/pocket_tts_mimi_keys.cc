@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_layer_keys.h"
 
 namespace sonveil {
@@ -9,14 +10,6 @@ namespace {
 
 using DiscoveryError = PocketTtsMimiKeys::DiscoveryError;
 
-std::string shapeText(const std::vector<int64_t>& shape) {
-  std::string out = "[";
-  for (size_t i = 0; i < shape.size(); ++i) {
-    if (i) out += ", ";
-    out += std::to_string(shape[i]);
-  }
-  return out + "]";
-}
 
 }  // namespace
 
@@ -25,8 +18,8 @@ DiscoveryError::DiscoveryError(Case c, std::string description, std::string full
 
 DiscoveryError DiscoveryError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
   return {Case::unmatchedStateInput,
-          "PocketTTS Mimi decoder: no output of shape " + shapeText(shape) + " for state input '" + name + "'",
-          platform::caseForm("unmatchedStateInput", name, shapeText(shape))};
+          "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" + name + "'",
+          platform::caseForm("unmatchedStateInput", name, pocket::bracketedList(shape))};
 }
 
 DiscoveryError DiscoveryError::missingAudioOutput() {

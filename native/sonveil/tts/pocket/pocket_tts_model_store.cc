@@ -6,6 +6,7 @@
 
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_resource_downloader.h"
 
 namespace sonveil {
@@ -18,9 +19,7 @@ using Units = coreml::MLComputeUnits;
 using Clock = std::chrono::steady_clock;
 
 std::string seconds(Clock::time_point start) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::chrono::duration<double>(Clock::now() - start).count());
-  return buffer;
+  return pocket::twoDecimals(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 thread_local std::shared_ptr<PocketTtsModelStore> currentStore;

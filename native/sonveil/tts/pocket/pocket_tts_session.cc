@@ -278,16 +278,8 @@ std::unique_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceDat
   pieces.bosEmb = createBosEmbedding(pieces.constants->bosEmbedding);
   const uint64_t actualSeed = seed.value_or(SeededRNG::randomSeed());
 
-  const int layers = static_cast<int>(condKeys.cacheKeys.size());
-  const bool split = condKeys.vCacheKeys.has_value();
-  KVCacheState voiceState;
-  if (voiceData.cacheSnapshot) {
-    voiceState = kvCacheStateFromSnapshot(*voiceData.cacheSnapshot, layers, split);
-  } else {
-    voiceState = emptyKVCacheState(layers, split);
-    prefillKVCacheVoice(voiceState, voiceData, pieces.constants->bosBeforeVoice, *condModel, condKeys, *condPrefillModel,
-                        prefillKeys, useCondPrefill);
-  }
+  KVCacheState voiceState = voiceKVCacheState(voiceData, pieces.constants->bosBeforeVoice, *condModel, condKeys,
+                                              *condPrefillModel, prefillKeys, useCondPrefill);
   const int position = positionOf(voiceState);
   synthesizerLogger().info("Session voice prefill at position " + std::to_string(position));
 

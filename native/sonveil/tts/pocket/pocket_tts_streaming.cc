@@ -5,6 +5,7 @@
 
 #include "sonveil/runtime/audio_post_processor.h"
 #include "sonveil/runtime/audio_wav.h"
+#include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_frames.h"
 #include "sonveil/tts/pocket/pocket_tts_logging.h"
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
@@ -16,11 +17,6 @@ namespace {
 
 using ModelPtr = std::shared_ptr<coreml::MLModel>;
 
-std::string fixed2(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
 
 // One utterance's models, voice, chunks and running state; used by its generation thread only.
 struct StreamingGenerator {
@@ -160,14 +156,14 @@ SynthesisResult synthesize(const std::string& text, const PocketTtsVoiceData& vo
   // A stopped stream ends without failure; what it made so far is not a finished result.
   cancel.checkCancelled();
   log.info("Generated " + std::to_string(result.frameCount) + " frames in " +
-           fixed2(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) + "s");
+           pocket::twoDecimals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) + "s");
   const float rate = static_cast<float>(PocketTtsConstants::audioSampleRate);
   if (deEss) {
     AudioPostProcessor::removeRumble(result.samples, rate, 80.0f);
     AudioPostProcessor::deEss(result.samples, rate, 6000.0f, -3.0f);
   }
   result.audio = AudioWAV::data(result.samples, PocketTtsConstants::audioSampleRate, true);
-  log.info("Audio duration: " + fixed2(static_cast<double>(result.samples.size()) / PocketTtsConstants::audioSampleRate) + "s");
+  log.info("Audio duration: " + pocket::twoDecimals(static_cast<double>(result.samples.size()) / PocketTtsConstants::audioSampleRate) + "s");
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_format.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -23,11 +24,6 @@ const AppLogger& logger() {
   return log;
 }
 
-std::string fixed2(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
 
 constexpr int kProjectionRank = 32;
 constexpr int kEmbedding = PocketTtsConstants::embeddingDim;
@@ -55,10 +51,10 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
                                                     const std::optional<SpeakerProjection>& projection) {
   const double duration = static_cast<double>(samples.size()) / 24000.0;
   if (duration < minDurationSeconds)
-    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + fixed2(duration) +
+    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + pocket::twoDecimals(duration) +
                                            "s (minimum 1.0s required)");
   const size_t used = std::min<size_t>(samples.size(), encoderInputSamples);
-  logger().info("Encoding " + std::to_string(used) + " samples (" + fixed2(duration) + "s) padded/truncated to " +
+  logger().info("Encoding " + std::to_string(used) + " samples (" + pocket::twoDecimals(duration) + "s) padded/truncated to " +
                 std::to_string(encoderInputSamples));
 
   auto audio = coreml::MLMultiArray::make({1, 1, encoderInputSamples}, coreml::DataType::Float32);

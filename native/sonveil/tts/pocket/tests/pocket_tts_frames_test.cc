@@ -12,13 +12,7 @@ namespace {
 namespace S = PocketTtsSynthesizer;
 
 std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    EXPECT_EQ(e.errorCase(), PocketTTSError::Case::processingFailed);
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f, PocketTTSError::Case::processingFailed);
 }
 
 class FramesTest : public ::testing::Test {

@@ -15,13 +15,7 @@ using coreml::MLMultiArray;
 using testing::snapshotVoice;
 
 std::string failure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    EXPECT_EQ(e.errorCase(), PocketTTSError::Case::processingFailed);
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f, PocketTTSError::Case::processingFailed);
 }
 
 // The cond models of the fixture pack write each row's values into the key half and the

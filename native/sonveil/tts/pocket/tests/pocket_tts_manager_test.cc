@@ -11,37 +11,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string notFound(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    EXPECT_EQ(e.errorCase(), PocketTTSError::Case::modelNotFound);
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f, PocketTTSError::Case::modelNotFound);
 }
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public testing::CachedPackTest {
  protected:
-  static void SetUpTestSuite() {
-    pack_ = new testing::PocketTempDir;
-    testing::writePocketPack(pack_->path());
-  }
-  static void TearDownTestSuite() { delete pack_; }
-  void SetUp() override { ModelRegistry::setBaseURL(hub_.baseURL()); }
-  void install() {
-    const fs::path target = testing::pocketLanguageRoot(dir_.path());
-    fs::create_directories(target.parent_path());
-    fs::copy(pack_->path(), target, fs::copy_options::recursive);
-  }
+  static void SetUpTestSuite() { writeTemplate(); }
   std::unique_ptr<PocketTtsManager> manager(const std::string& voice = "nora") {
     return std::make_unique<PocketTtsManager>(voice, PocketTtsLanguage::english, dir_.path());
   }
-  static testing::PocketTempDir* pack_;
-  testing::HubEnvironment env_;
-  testing::FakeHub hub_;
-  testing::PocketTempDir dir_;
 };
-testing::PocketTempDir* ManagerTest::pack_ = nullptr;
 
 TEST_F(ManagerTest, GuardedUntilInitialized) {
   auto m = manager();

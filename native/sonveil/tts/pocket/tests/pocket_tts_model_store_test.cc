@@ -16,31 +16,12 @@ using Precision = PocketTtsPrecision;
 const std::string kCategory = "PocketTtsModelStore";
 
 std::string notFound(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    EXPECT_EQ(e.errorCase(), PocketTTSError::Case::modelNotFound);
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f, PocketTTSError::Case::modelNotFound);
 }
 
-class ModelStoreTest : public ::testing::Test {
+class ModelStoreTest : public testing::CachedPackTest {
  protected:
-  static void SetUpTestSuite() {
-    pack_ = new testing::PocketTempDir;
-    testing::writePocketPack(pack_->path(), {.packMimiEncoder = true});
-  }
-  static void TearDownTestSuite() { delete pack_; }
-  void SetUp() override { ModelRegistry::setBaseURL(hub_.baseURL()); }
-
-  // Installs the fixture pack as the cached pack of `language`.
-  fs::path install(const std::string& language = "english") {
-    const fs::path target = testing::pocketLanguageRoot(dir_.path(), language);
-    fs::create_directories(target.parent_path());
-    fs::copy(pack_->path(), target, fs::copy_options::recursive);
-    return target;
-  }
+  static void SetUpTestSuite() { writeTemplate({.packMimiEncoder = true}); }
   std::shared_ptr<PocketTtsModelStore> store(Placement placement = Placement::gpu, Precision precision = Precision::fp16,
                                              PocketTtsLanguage language = PocketTtsLanguage::english) {
     return std::make_shared<PocketTtsModelStore>(language, dir_.path(), precision, placement);
@@ -50,13 +31,7 @@ class ModelStoreTest : public ::testing::Test {
       if (m == message) return true;
     return false;
   }
-
-  static testing::PocketTempDir* pack_;
-  testing::HubEnvironment env_;
-  testing::FakeHub hub_;
-  testing::PocketTempDir dir_;
 };
-testing::PocketTempDir* ModelStoreTest::pack_ = nullptr;
 
 TEST_F(ModelStoreTest, LoadsOnceAndKeepsWhatItLoaded) {
   const fs::path root = install();

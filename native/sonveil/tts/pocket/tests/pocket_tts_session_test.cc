@@ -14,12 +14,7 @@ using testing::snapshotVoice;
 constexpr auto kEnglish = PocketTtsLanguage::english;
 
 std::string processingFailure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f);
 }
 
 std::unique_ptr<PocketTtsSession> session(PocketSynthesisFixture& fixture, const PocketTtsVoiceData& voice,

@@ -15,12 +15,7 @@ using Engine = PocketTtsStateEngine;
 using StateError = Engine::StateError;
 
 std::string processingFailure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f);
 }
 
 std::optional<StateError::Case> stateFailure(const std::function<void()>& f) {

@@ -14,12 +14,7 @@ using testing::snapshotVoice;
 constexpr auto kEnglish = PocketTtsLanguage::english;
 
 std::string processingFailure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PocketTTSError& e) {
-    return e.payload();
-  }
-  return "no error";
+  return testing::pocketFailure(f);
 }
 
 // Sample 32 of a fixture frame is the Mimi decoder's call count (from 100), 33 the second

@@ -31,13 +31,7 @@ class VoiceClonerTest : public ::testing::Test {
     return s;
   }
   static std::string failure(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const PocketTTSError& e) {
-      EXPECT_EQ(e.errorCase(), PocketTTSError::Case::processingFailed);
-      return e.payload();
-    }
-    return "no error";
+    return testing::pocketFailure(f, PocketTTSError::Case::processingFailed);
   }
   static testing::PocketTempDir* dir_;
   static std::shared_ptr<coreml::MLModel> encoder32_;
