@@ -31,6 +31,8 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   # jieba's HMM probabilities: the Mandarin segmentation tables and oracle of the tests (Debian's python3)
   python3-jieba
+  # spm_train/spm_encode: a real SentencePiece model for the PocketTTS tokenizer tests
+  sentencepiece
 )
 
 missing=()

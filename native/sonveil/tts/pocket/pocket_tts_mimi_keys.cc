@@ -1,0 +1,83 @@
+#include "sonveil/tts/pocket/pocket_tts_mimi_keys.h"
+
+#include <deque>
+
+#include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/tts/pocket/pocket_tts_layer_keys.h"
+
+namespace sonveil {
+namespace {
+
+using DiscoveryError = PocketTtsMimiKeys::DiscoveryError;
+
+
+}  // namespace
+
+DiscoveryError::DiscoveryError(Case c, std::string description, std::string fullForm)
+    : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
+
+DiscoveryError DiscoveryError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
+  return {Case::unmatchedStateInput,
+          "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" + name + "'",
+          platform::caseForm("unmatchedStateInput", name, pocket::bracketedList(shape))};
+}
+
+DiscoveryError DiscoveryError::missingAudioOutput() {
+  return {Case::missingAudioOutput, "PocketTTS Mimi decoder is missing a [1, 1, 1920] audio output",
+          "missingAudioOutput"};
+}
+
+const std::vector<std::string>& PocketTtsMimiKeys::canonicalStateOrder() {
+  static const std::vector<std::string> order{
+      "upsample_partial", "attn0_cache",      "attn0_offset",     "attn1_cache",      "attn1_offset",
+      "conv0_prev",       "conv0_first",      "convtr0_partial",  "res0_conv0_prev",  "res0_conv0_first",
+      "res0_conv1_prev",  "res0_conv1_first", "convtr1_partial",  "res1_conv0_prev",  "res1_conv0_first",
+      "res1_conv1_prev",  "res1_conv1_first", "convtr2_partial",  "res2_conv0_prev",  "res2_conv0_first",
+      "res2_conv1_prev",  "res2_conv1_first", "conv_final_prev",  "conv_final_first"};
+  return order;
+}
+
+PocketTtsMimiKeys PocketTtsMimiKeys::discover(const coreml::MLModelDescription& description) {
+  const std::vector<int64_t> audioShape{1, 1, 1920};
+  PocketTtsMimiKeys keys;
+  const coreml::MLFeatureDescription* audio = nullptr;
+  for (const auto& output : description.outputs)
+    if (output.kind == "MultiArray" && output.shape == audioShape) {
+      audio = &output;
+      break;
+    }
+  if (!audio) throw DiscoveryError::missingAudioOutput();
+  keys.audioOutput = audio->name;
+
+  for (const auto& input : description.inputs)
+    if (input.name != "latent" && input.kind == "MultiArray") keys.stateShapes[input.name] = input.shape;
+
+  std::map<std::string, bool> sameName;
+  std::map<std::vector<int64_t>, std::vector<std::string>> byShape;
+  for (const auto& output : description.outputs) {
+    if (&output == audio) continue;
+    if (!keys.stateShapes.empty() && keys.stateShapes.count(output.name)) sameName[output.name] = true;
+    if (output.kind == "MultiArray") byShape[output.shape].push_back(output.name);
+  }
+  std::map<std::vector<int64_t>, std::deque<std::string>> free;
+  for (auto& [shape, names] : byShape) {
+    PocketTtsLayerKeys::sortByTrailingNumber(names);
+    free[shape] = std::deque<std::string>(names.begin(), names.end());
+  }
+  for (const std::string& name : canonicalStateOrder()) {
+    const auto shape = keys.stateShapes.find(name);
+    if (shape == keys.stateShapes.end()) continue;
+    if (sameName.count(name)) {
+      keys.stateMapping.push_back({name, name});
+      continue;
+    }
+    auto candidates = free.find(shape->second);
+    if (candidates == free.end() || candidates->second.empty())
+      throw DiscoveryError::unmatchedStateInput(name, shape->second);
+    keys.stateMapping.push_back({name, candidates->second.front()});
+    candidates->second.pop_front();
+  }
+  return keys;
+}
+
+}  // namespace sonveil

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/error.h"
+
+namespace sonveil {
+
+// Minimal reader of a SentencePiece model file (a Protocol Buffers message): only the text
+// and the score of each piece are kept. Every varint, length and fixed-width field is checked
+// against its enclosing limit, so damaged input fails instead of reading past the end.
+struct SentencePieceProto {
+  struct Piece {
+    std::string piece;  // UTF-8; empty when the record has no text
+    float score = 0;
+  };
+
+  class ParseError : public platform::Error {
+   public:
+    enum class Case { invalidData, unexpectedEnd, invalidUtf8 };
+    explicit ParseError(Case c);
+    Case errorCase() const { return case_; }
+
+   private:
+    Case case_;
+  };
+
+  // Pieces in file order; empty input gives an empty list.
+  static std::vector<Piece> parse(std::span<const uint8_t> bytes);
+  // One piece record in bytes [start, end).
+  static Piece parsePiece(std::span<const uint8_t> bytes, size_t start, size_t end);
+  // One varint at `offset`, which advances; `count` is the limit the varint may not cross.
+  static uint64_t readVarint(std::span<const uint8_t> bytes, size_t count, size_t& offset);
+};
+
+// Unigram SentencePiece encoder: best-score segmentation over Unicode scalars with byte
+// pieces as the fallback. Piece types are not read: control and unknown pieces match by
+// their text like any other. Text is compared under canonical equivalence. Immutable after
+// construction, so any number of threads may encode at once.
+class SentencePieceTokenizer {
+ public:
+  // Throws SentencePieceProto::ParseError.
+  explicit SentencePieceTokenizer(std::span<const uint8_t> modelData);
+  explicit SentencePieceTokenizer(std::string_view modelData);
+
+  // Piece ids in text order; never fails. A model without pieces encodes everything to
+  // nothing; a character neither pieces nor byte pieces cover is dropped.
+  std::vector<int> encode(std::string_view text) const;
+
+  const std::vector<SentencePieceProto::Piece>& pieces() const { return pieces_; }
+  size_t maxPieceLength() const { return maxPieceLength_; }
+  float unknownScore() const { return unknownScore_; }
+  // Id of the piece whose text is canonically equivalent to `text`, or -1.
+  int pieceId(std::string_view text) const;
+  // Id of the byte piece "<0xHH>" of `byte`, or -1.
+  int byteId(uint8_t byte) const { return byteToId_[byte]; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct Back {
+    int pieceId = 0;
+    size_t start = 0;
+  };
+
+  void build();
+  // Segments the marked text (UTF-8) and returns the ids.
+  std::vector<int> viterbiDecode(std::string_view marked) const;
+  void appendByteFallback(char32_t scalar, std::vector<int>& out) const;
+  int lookup(std::string_view candidate, bool needsNormalization, std::string& scratch) const;
+
+  std::vector<SentencePieceProto::Piece> pieces_;
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> pieceToId_;  // keyed by NFC text
+  size_t maxPieceLength_ = 0;
+  int byteToId_[256];
+  float unknownScore_ = -10;
+};
+
+}  // namespace sonveil
