@@ -13,7 +13,6 @@ namespace sonveil::testing {
 using coreml::DataType;
 using coreml::testing::ints;
 using coreml::testing::ModelBuilder;
-using coreml::testing::OutSpec;
 using coreml::testing::tuple;
 using coreml::testing::Var;
 
@@ -41,12 +40,6 @@ PredictionNetwork predictionNetwork(ModelBuilder& b, const Var& targets, const V
 // token = (L == first) ? second : first, as int32 [1, 1, 1].
 Var scriptedToken(ModelBuilder& b, const Var& encoderStep, const Var& lastToken) {
   return toInt(b, scriptedChoice(b, encoderStep, lastToken));
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace
@@ -144,7 +137,7 @@ void writeEouVocabulary(const std::filesystem::path& file) {
   nlohmann::json vocabulary = digitWordVocabulary();
   vocabulary[std::to_string(kEou)] = "<EOU>";
   vocabulary[std::to_string(kBlank)] = "<blank>";
-  writeText(file, vocabulary.dump());
+  writeTextFile(file, vocabulary.dump());
 }
 
 void writeEouModelFolder(const std::filesystem::path& folder, StreamingChunkSize chunkSize,

@@ -1,6 +1,8 @@
 #include "sonveil/asr/streaming/testing/model_blocks.h"
 
+#include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace sonveil::testing {
 
@@ -81,6 +83,12 @@ Var scriptRow(ModelBuilder& b, const std::vector<float>& table, int64_t rows, in
   const Var row = toInt(b, b.op("mod", {{"x", counter}, {"y", b.constant("rows", {static_cast<float>(rows)}, {1})}}));
   const Var scriptTable = b.constant("script", table, {rows, 2, frames});
   return b.op("gather", {{"x", scriptTable}, {"indices", row}, {"axis", 0}});
+}
+
+void writeTextFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 nlohmann::json digitWordVocabulary() {

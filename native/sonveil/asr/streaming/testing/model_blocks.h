@@ -4,6 +4,8 @@
 // token embedding, and the slice, cast and script helpers the fixtures share.
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +59,9 @@ std::vector<float> scriptTable(const std::vector<std::vector<Frame>>& windows, i
 // The row of a script table [rows, 2, frames] that the counter selects (counter mod rows).
 coreml::testing::Var scriptRow(coreml::testing::ModelBuilder& b, const std::vector<float>& table, int64_t rows,
                                int64_t frames, const coreml::testing::Var& counter);
+
+// Writes (replaces) a whole text file; throws when it cannot.
+void writeTextFile(const std::filesystem::path& file, const std::string& text);
 
 // {"<id>": "<piece>"}: ids 0-9 are "▁zero" … "▁nine", 10 is "s".
 nlohmann::json digitWordVocabulary();

@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kEncoderHidden = 2;
 
-void writeText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
 struct StateInputs {
   Var token;
   Var hIn;
@@ -173,7 +167,7 @@ void writeNemotronDecoderJoint(const std::filesystem::path& model, const Nemotro
 void writeNemotronTokenizer(const std::filesystem::path& file, const NemotronStreamingConfig& config) {
   nlohmann::json vocabulary = digitWordVocabulary();
   vocabulary[std::to_string(config.blankIdx)] = "<blank>";
-  writeText(file, vocabulary.dump());
+  writeTextFile(file, vocabulary.dump());
 }
 
 void writeNemotronMetadata(const std::filesystem::path& file, const NemotronStreamingConfig& config) {
@@ -190,7 +184,7 @@ void writeNemotronMetadata(const std::filesystem::path& file, const NemotronStre
                                    {"decoder_layers", config.decoderLayers},
                                    {"cache_channel_shape", config.cacheChannelShape},
                                    {"cache_time_shape", config.cacheTimeShape}};
-  writeText(file, metadata.dump(2));
+  writeTextFile(file, metadata.dump(2));
 }
 
 void writeNemotronModelFolder(const std::filesystem::path& folder, const NemotronStreamingConfig& config,
