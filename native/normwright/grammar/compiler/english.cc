@@ -36,7 +36,9 @@ const std::vector<std::string>& unitWords() {
 const std::vector<std::string>& scaleWords() {
   static const std::vector<std::string> scales = [] {
     std::vector<std::string> out = {""};
-    for (int64_t scale = 1000; out.size() < 7; scale *= 1000) {
+    int64_t scale = 1;
+    for (int level = 1; level <= 6; ++level) {
+      scale *= 1000;
       const std::string reading = number_to_words(scale);  // "one thousand"
       out.push_back(reading.substr(reading.rfind(' ') + 1));
     }
