@@ -24,6 +24,8 @@ std::string uppercased(std::string_view utf8);
 
 // Canonical composition (NFC) and compatibility composition (NFKC).
 std::string nfc(std::string_view utf8);
+// Canonical decomposition (NFD).
+std::string nfd(std::string_view utf8);
 std::string nfkc(std::string_view utf8);
 
 // Property tests of one scalar.
