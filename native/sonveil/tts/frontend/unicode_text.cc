@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -171,6 +172,17 @@ std::string droppingLastCharacter(std::string_view utf8) {
   std::string out;
   for (const auto& c : chars) out += c;
   return out;
+}
+
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find(separator, pos), text.size());
+    if (end > pos) pieces.emplace_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return pieces;
 }
 
 std::string replacingAll(std::string text, std::string_view from, std::string_view to) {

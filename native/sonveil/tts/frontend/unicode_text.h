@@ -49,6 +49,9 @@ bool isValidUtf8(std::string_view utf8);
 // The text without its last user-perceived character.
 std::string droppingLastCharacter(std::string_view utf8);
 
+// The pieces between the separators, empty pieces dropped.
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator);
+
 // Every occurrence of `from` (non-empty) replaced, left to right.
 std::string replacingAll(std::string text, std::string_view from, std::string_view to);
 

@@ -239,13 +239,7 @@ std::optional<std::string> DeveziRirEnglishPhonemizer::resolveWholeCompoundPosse
 std::optional<std::string> DeveziRirEnglishPhonemizer::resolveHyphenatedCompound(const std::string& word,
                                                                                  bool allowFallback,
                                                                                  const Fallback& fallback) const {
-  std::vector<std::string> pieces;
-  std::size_t pos = 0;
-  while (pos <= word.size()) {
-    const std::size_t end = std::min(word.find('-', pos), word.size());
-    if (end > pos) pieces.push_back(word.substr(pos, end - pos));
-    pos = end + 1;
-  }
+  const std::vector<std::string> pieces = unicode::splitDroppingEmpty(word, '-');
   if (pieces.size() < 2) return std::nullopt;
   std::vector<std::string> phonemes;
   for (const std::string& piece : pieces) {

@@ -222,13 +222,7 @@ std::string EnglishTextNormalizer::normalizeForFrontend(std::string_view text, c
 }
 
 std::string EnglishTextNormalizer::pluralizeLastWord(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t end = std::min(text.find(' ', pos), text.size());
-    if (end > pos) words.emplace_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
+  std::vector<std::string> words = unicode::splitDroppingEmpty(text, ' ');
   if (words.empty()) return std::string(text);
   std::string& last = words.back();
   if (last.ends_with('y')) {

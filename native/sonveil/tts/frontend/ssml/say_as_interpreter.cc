@@ -89,17 +89,6 @@ std::string numericCharacters(std::string_view text, char32_t extra = 0) {
 
 std::string trimmed(std::string_view text) { return unicode::trimmingHorizontalWhiteSpace(text); }
 
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t end = std::min(text.find(separator, pos), text.size());
-    if (end > pos) pieces.emplace_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return pieces;
-}
-
 std::optional<std::string> cardinal(std::string_view text) {
   const auto value = parseInteger(numericCharacters(text, U'-'));
   if (!value) return std::nullopt;
@@ -223,7 +212,7 @@ std::string formatDate(const std::vector<std::int64_t>& c, std::string_view form
 
 std::string interpretClockTime(std::string_view text) {
   std::vector<std::int64_t> numbers;
-  for (const std::string& piece : split(text, ':')) {
+  for (const std::string& piece : unicode::splitDroppingEmpty(text, ':')) {
     if (const auto value = parseInteger(trimmed(piece))) numbers.push_back(*value);
   }
   if (numbers.size() < 2) return std::string(text);
@@ -267,7 +256,7 @@ std::string spellFraction(std::int64_t a, std::int64_t b) {
 }
 
 std::optional<std::string> parseFractionPart(std::string_view text) {
-  const std::vector<std::string> pieces = split(text, '/');
+  const std::vector<std::string> pieces = unicode::splitDroppingEmpty(text, '/');
   if (pieces.size() != 2) return std::nullopt;
   const auto numerator = parseInteger(trimmed(pieces[0]));
   const auto denominator = parseInteger(trimmed(pieces[1]));
@@ -280,7 +269,7 @@ std::optional<std::string> interpretFraction(std::string_view text) {
   for (char& c : spaced) {
     if (c == '+') c = ' ';
   }
-  const std::vector<std::string> pieces = split(spaced, ' ');
+  const std::vector<std::string> pieces = unicode::splitDroppingEmpty(spaced, ' ');
   if (pieces.size() == 2) {
     if (const auto whole = parseInteger(pieces[0])) {
       if (const auto fraction = parseFractionPart(pieces[1])) return words(*whole) + " and " + *fraction;

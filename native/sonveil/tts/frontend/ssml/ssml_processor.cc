@@ -64,14 +64,7 @@ void enumerateMatches(const Regex& pattern, std::string_view text, std::vector<S
 std::vector<std::string> tokenizePhonemes(std::string_view ph) {
   const std::string trimmed = unicode::trimmingHorizontalWhiteSpace(ph);
   if (trimmed.find(' ') == std::string::npos) return {trimmed};
-  std::vector<std::string> tokens;
-  std::size_t pos = 0;
-  while (pos <= trimmed.size()) {
-    const std::size_t end = std::min(trimmed.find(' ', pos), trimmed.size());
-    if (end > pos) tokens.push_back(trimmed.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return tokens;
+  return unicode::splitDroppingEmpty(trimmed, ' ');
 }
 
 bool isWordCharacter(std::string_view character) {
