@@ -1,10 +1,9 @@
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 
-#include <locale.h>
-
 #include <cstdlib>
 
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/vocabulary/c_float.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
 namespace sonveil {
@@ -14,19 +13,6 @@ std::optional<std::string> environmentValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
-}
-
-bool isCBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// strtof as the C locale reads numbers, whatever locale the process runs in.
-std::optional<float> readCFloat(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const locale_t previous = uselocale(cLocale);
-  char* end = nullptr;
-  const float value = std::strtof(text.c_str(), &end);
-  uselocale(previous);
-  if (end != text.c_str() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -39,8 +25,8 @@ std::optional<int64_t> ContextBiasingConstants::envInt(const std::string& name) 
 
 std::optional<float> ContextBiasingConstants::envFloat(const std::string& name) {
   auto value = environmentValue(name);
-  if (!value || value->empty() || isCBlank(value->front())) return std::nullopt;
-  return readCFloat(*value);
+  if (!value) return std::nullopt;
+  return wholeCFloat(*value);
 }
 
 std::optional<bool> ContextBiasingConstants::envBool(const std::string& name) {
