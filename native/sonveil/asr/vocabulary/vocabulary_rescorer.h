@@ -125,6 +125,122 @@ class VocabularyRescorer {
     bool operator==(const NormalizedForm&) const = default;
   };
 
+  // --- Candidates and their evaluation ---
+
+  // A proposed replacement of a span of one to four transcript words by a term.
+  struct CTCMatchCandidate {
+    CandidateOrigin origin = CandidateOrigin::termCentricSingleWord;
+    std::string originalPhrase;  // the span's words joined by single spaces
+    std::string vocabTerm;       // the term's canonical text, also when an alias matched
+    std::optional<std::string> matchedAlias;
+    std::vector<int64_t> vocabTokens;
+    float similarity = 0;
+    int64_t spanLength = 0;
+    std::vector<int64_t> spanIndices;
+    std::optional<IndexRange> tokenRange;
+    double spanStartTime = 0;
+    double spanEndTime = 0;
+    bool operator==(const CTCMatchCandidate&) const = default;
+  };
+
+  struct CTCMatchResult {
+    bool shouldReplace = false;
+    bool comparisonWasPerformed = false;
+    float originalScore = 0;
+    float boostedVocabScore = 0;
+    std::optional<float> rawVocabularyCTCScore;
+    std::optional<float> rawOriginalCTCScore;
+    std::optional<float> effectiveBoost;
+    std::string replacement;
+    std::string reason;
+    bool operator==(const CTCMatchResult&) const = default;
+  };
+
+  struct PendingReplacement {
+    std::optional<int64_t> candidateID;
+    CTCMatchCandidate candidate;
+    CTCMatchResult result;
+    float similarity = 0;
+  };
+
+  // Gathers one evidence record per evaluated candidate; ids are positions in `candidates`.
+  struct CandidateEvidenceCollector {
+    std::string baseText;
+    std::vector<std::string> baseWords;
+    std::vector<std::optional<IndexRange>> alignedWordRanges;
+    std::vector<CandidateEvidence> candidates;
+  };
+
+  struct StopwordDecision {
+    bool shouldSkip = false;
+    float adjustedMinSimilarity = 0;
+    bool operator==(const StopwordDecision&) const = default;
+  };
+
+  // Lower-case stopwords: 122 for single-word spans and the rescue, 83 for multi-word spans.
+  static const std::unordered_set<std::string>& stopwords();
+  static const std::unordered_set<std::string>& multiWordStopwords();
+
+  // The term's constrained CTC score (plus the adaptive boost) against the span's, over the
+  // span's frames widened by the margin.
+  CTCMatchResult evaluateCTCMatch(const CTCMatchCandidate& candidate, const CtcLogProbs& logProbs,
+                                  double frameDuration, float cbw, double marginSeconds) const;
+  static StopwordDecision checkStopwordRules(const std::string& normalizedWord, int64_t spanLength,
+                                             const std::vector<std::string>& spanWords, const std::string& vocabTerm,
+                                             float currentSimilarity);
+  static float checkLengthRatioRules(const std::string& normalizedWord, const std::string& vocabTerm,
+                                     float currentSimilarity, float minSimilarity);
+  static std::string ctcComparisonReason(const std::string& prefix, const std::string& vocabularyTerm,
+                                         float boostedVocabularyScore, const std::string& originalPhrase,
+                                         float originalScore, bool comparisonPassed);
+  static std::string nonNumericComparisonReason(const std::string& legacyReason, bool comparisonWasPerformed,
+                                                bool comparisonPassed);
+  // The token indices of a span of consecutive words, when every word has one and they join.
+  static std::optional<IndexRange> tokenRange(const std::vector<int64_t>& wordIndices,
+                                              const std::vector<WordTiming>& wordTimings);
+  static std::optional<int64_t> recordCandidateEvidence(const CTCMatchCandidate& candidate, const CTCMatchResult& result,
+                                                        CandidateEvidenceCollector* candidateEvidence);
+  static CandidateEvidence makeCandidateEvidence(int64_t candidateID, const CTCMatchCandidate& candidate,
+                                                 const CTCMatchResult& result, IndexRange wordRange,
+                                                 std::optional<IndexRange> baseTextUTF8Range);
+
+  // --- Spotter-anchored rescue and arbitration ---
+
+  struct ModifiedWord {
+    std::string word;
+    double startTime = 0;
+    double endTime = 0;
+  };
+
+  struct NearestWord {
+    int64_t index = 0;
+    double delta = 0;
+    bool operator==(const NearestWord&) const = default;
+  };
+
+  // Spans under the spotter's detections of the vocabulary's terms, evaluated like any candidate.
+  void collectSpotterAnchoredCandidates(const std::vector<WordTiming>& wordTimings, const CtcLogProbs& logProbs,
+                                        double frameDuration, float cbw, double marginSeconds,
+                                        const std::unordered_set<std::string>& vocabularyNormalizedSet,
+                                        std::vector<PendingReplacement>& pendingReplacements,
+                                        CandidateEvidenceCollector* candidateEvidence) const;
+  static std::vector<int64_t> wordIndices(const std::vector<WordTiming>& wordTimings, double start, double end,
+                                          double fallbackRadius);
+  static std::optional<NearestWord> nearestWord(const std::vector<WordTiming>& wordTimings, double center);
+  // Accepted replacements, best first, none sharing a word with another or with the occupied set.
+  static std::vector<PendingReplacement> arbitratePendingReplacements(const std::vector<PendingReplacement>& pending,
+                                                                      const std::unordered_set<int64_t>& occupiedIndices);
+  static void applyReplacement(const CTCMatchResult& result, const CTCMatchCandidate& candidate,
+                               std::vector<ModifiedWord>& modifiedWords, std::unordered_set<int64_t>& replacedIndices,
+                               std::vector<RescoringResult>& replacements);
+  static void reconcileLegacyOutcomes(std::vector<CandidateEvidence>& candidates,
+                                      const std::unordered_set<int64_t>& appliedCandidateIDs);
+  static RescoreOutput finalizeReplacements(const std::vector<PendingReplacement>& pendingReplacements,
+                                            std::vector<ModifiedWord>& modifiedWords,
+                                            std::unordered_set<int64_t>& replacedIndices,
+                                            std::vector<RescoringResult>& replacements,
+                                            CandidateEvidenceCollector* candidateEvidence);
+
   VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary,
                      std::shared_ptr<const CtcTokenizer> ctcTokenizer, Config config);
 
