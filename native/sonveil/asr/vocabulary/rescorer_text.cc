@@ -8,7 +8,44 @@ namespace sonveil {
 
 namespace vu = vocab_unicode;
 
+namespace {
+
+// Plain ASCII has one character per byte (but for CR LF) and no case mapping or canonical
+// equivalence beyond A-Z: the common case takes no trip through ICU.
+bool isPlainAscii(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80 || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) return false;
+  }
+  return true;
+}
+
+std::string asciiLowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
+  if (isPlainAscii(text)) {
+    std::string out;
+    bool separated = true;
+    for (char c : asciiLowercased(text)) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' || c == '-') {
+        out += c;
+        separated = false;
+      } else if (c == ' ' || c == '\t' || c == '\n') {
+        if (!separated && !out.empty()) out += ' ';
+        separated = true;
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
   const std::string lower = vu::lowercased(text);
   std::string out;
   bool separated = true;
@@ -26,6 +63,15 @@ std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
 }
 
 float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view b) {
+  if (isPlainAscii(a) && isPlainAscii(b)) {
+    const std::string lowerA = asciiLowercased(a);
+    const std::string lowerB = asciiLowercased(b);
+    const size_t longest = std::max(lowerA.size(), lowerB.size());
+    if (longest < 1) return 1.0f;
+    const size_t distance = StringUtils::levenshteinDistance(std::vector<char>(lowerA.begin(), lowerA.end()),
+                                                             std::vector<char>(lowerB.begin(), lowerB.end()));
+    return 1.0f - static_cast<float>(distance) / static_cast<float>(longest);
+  }
   const std::string lowerA = vu::lowercased(a);
   const std::string lowerB = vu::lowercased(b);
   const size_t longest = std::max(vu::characterCount(lowerA), vu::characterCount(lowerB));

@@ -241,6 +241,32 @@ class VocabularyRescorer {
                                             std::vector<RescoringResult>& replacements,
                                             CandidateEvidenceCollector* candidateEvidence);
 
+  // --- Rescoring passes ---
+
+  // Walks the vocabulary term by term over the whole transcript (multi-word forms against
+  // windows of two to four words, single-word forms against each word and the word glued to
+  // its next one or two), evaluates every similar span, adds the rescue for small vocabularies
+  // and applies the arbitrated winners. The transcript comes back as given when there are no
+  // words or no frames.
+  RescoreOutput rescoreWithConstrainedCTCTermCentric(const std::string& transcript,
+                                                     const std::vector<WordTiming>& wordTimings,
+                                                     const CtcLogProbs& logProbs, double frameDuration, float cbw,
+                                                     double marginSeconds, float minSimilarity,
+                                                     CandidateEvidenceCollector* candidateEvidence) const;
+  // The term-centric pass over the words of the token timings.
+  RescoreOutput ctcTokenRescore(const std::string& transcript, const std::vector<TokenTiming>& tokenTimings,
+                                const CtcLogProbs& logProbs, double frameDuration, float cbw, double marginSeconds,
+                                float minSimilarity) const;
+  // Every candidate the pass evaluated, with its scores and settled outcome.
+  CandidateEvidenceOutput ctcTokenEvaluateCandidates(const std::string& transcript,
+                                                     const std::vector<TokenTiming>& tokenTimings,
+                                                     const CtcLogProbs& logProbs, double frameDuration, float cbw,
+                                                     double marginSeconds, float minSimilarity) const;
+  RescoreOutput evaluateTokenCandidates(const std::string& transcript, const std::vector<TokenTiming>& tokenTimings,
+                                        const CtcLogProbs& logProbs, double frameDuration, float cbw,
+                                        double marginSeconds, float minSimilarity,
+                                        CandidateEvidenceCollector* candidateEvidence) const;
+
   VocabularyRescorer(CtcKeywordSpotter spotter, CustomVocabularyContext vocabulary,
                      std::shared_ptr<const CtcTokenizer> ctcTokenizer, Config config);
 
