@@ -10,15 +10,6 @@ namespace {
 constexpr float kRescueMinScore = -10.0f;
 constexpr double kFallbackRadiusSeconds = 0.5;
 
-std::string joinedWords(const std::vector<VocabularyRescorer::WordTiming>& words, const std::vector<int64_t>& indices) {
-  std::string text;
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (i) text += ' ';
-    text += words[static_cast<size_t>(indices[i])].word;
-  }
-  return text;
-}
-
 }  // namespace
 
 void VocabularyRescorer::collectSpotterAnchoredCandidates(
@@ -38,7 +29,7 @@ void VocabularyRescorer::collectSpotterAnchoredCandidates(
     const std::string key = term.textLowercased() + ":" + std::to_string(span.front()) + ":" + std::to_string(span.size());
     if (!seen.insert(key).second) continue;
 
-    const std::string spanText = joinedWords(wordTimings, span);
+    const std::string spanText = phraseOf(wordTimings, static_cast<size_t>(span.front()), span.size());
     const std::string normalizedSpan = normalizeForSimilarity(spanText);
     const auto forms = buildNormalizedForms(term);
     const bool isForm = std::any_of(forms.begin(), forms.end(),

@@ -13,15 +13,6 @@ constexpr int64_t kRescueVocabularyLimit = 10;
 
 int64_t characters(const std::string& text) { return static_cast<int64_t>(vocab_unicode::characterCount(text)); }
 
-std::string joinedWords(const std::vector<VocabularyRescorer::WordTiming>& words, size_t first, size_t count) {
-  std::string text;
-  for (size_t i = first; i < first + count; ++i) {
-    if (i > first) text += ' ';
-    text += words[i].word;
-  }
-  return text;
-}
-
 }  // namespace
 
 VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCTermCentric(
@@ -107,7 +98,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
       for (int64_t L = shortest; L <= longest && L <= static_cast<int64_t>(wordCount); ++L) {
         const auto length = static_cast<size_t>(L);
         for (size_t s = 0; s + length <= wordCount; ++s) {
-          std::string spanText = joinedWords(wordTimings, s, length);
+          std::string spanText = phraseOf(wordTimings, s, length);
           const std::string normalizedSpan = normalizeForSimilarity(spanText);
           if (normalizedSpan.empty()) continue;
           float best = 0;
@@ -154,7 +145,7 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
       }
       const auto stopword = checkStopwordRules(w, static_cast<int64_t>(length), spanWords, term.text(), spanThreshold);
       if (stopword.shouldSkip || best < stopword.adjustedMinSimilarity) continue;
-      std::string phrase = length == 1 ? wordTimings[i].word : joinedWords(wordTimings, i, length);
+      std::string phrase = length == 1 ? wordTimings[i].word : phraseOf(wordTimings, i, length);
       propose(CandidateOrigin::termCentricSingleWord, term, tokens, i, length, std::move(phrase), best, alias);
     }
   }

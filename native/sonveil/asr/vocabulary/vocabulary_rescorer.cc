@@ -102,6 +102,15 @@ VocabularyRescorer VocabularyRescorer::create(CtcKeywordSpotter spotter, CustomV
   return VocabularyRescorer(std::move(spotter), std::move(vocabulary), std::move(tokenizer), config);
 }
 
+std::string VocabularyRescorer::phraseOf(const std::vector<WordTiming>& wordTimings, size_t first, size_t count) {
+  std::string text;
+  for (size_t i = first; i < first + count; ++i) {
+    if (i > first) text += ' ';
+    text += wordTimings[i].word;
+  }
+  return text;
+}
+
 std::vector<VocabularyRescorer::WordTiming> VocabularyRescorer::buildWordTimings(
     const std::vector<TokenTiming>& tokenTimings) {
   std::vector<WordTiming> words;

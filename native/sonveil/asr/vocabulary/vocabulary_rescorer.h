@@ -310,6 +310,9 @@ class VocabularyRescorer {
                                                              std::string_view baseText, std::string_view basePhrase);
 
  private:
+  // The words first ..< first + count, as written, joined by single spaces.
+  static std::string phraseOf(const std::vector<WordTiming>& wordTimings, size_t first, size_t count);
+
   CtcKeywordSpotter spotter_;
   CustomVocabularyContext vocabulary_;
   std::shared_ptr<const CtcTokenizer> ctcTokenizer_;

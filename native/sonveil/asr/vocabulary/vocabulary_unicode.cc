@@ -1,5 +1,7 @@
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
+#include "sonveil/tts/frontend/unicode_text.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -18,12 +20,6 @@ icu::UnicodeString toIcu(std::string_view utf8) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
 }
 
-std::string fromIcu(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-
 using NormalizerInstance = const icu::Normalizer2* (*)(UErrorCode&);
 
 std::string normalized(std::string_view utf8, NormalizerInstance instance) {
@@ -32,7 +28,9 @@ std::string normalized(std::string_view utf8, NormalizerInstance instance) {
   if (U_FAILURE(status)) throw std::runtime_error("ICU normalizer unavailable");
   icu::UnicodeString out = normalizer->normalize(toIcu(utf8), status);
   if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
-  return fromIcu(out);
+  std::string text;
+  out.toUTF8String(text);
+  return text;
 }
 
 int8_t category(char32_t c) { return static_cast<int8_t>(u_charType(static_cast<UChar32>(c))); }
@@ -98,35 +96,15 @@ char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length) {
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-std::u32string scalars(std::string_view utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  for (size_t pos = 0; pos < utf8.size();) {
-    size_t length = 0;
-    out.push_back(scalarAt(utf8, pos, &length));
-    pos += length;
-  }
-  return out;
-}
+std::u32string scalars(std::string_view utf8) { return unicode::scalars(utf8); }
+void appendUtf8(std::string& out, char32_t scalar) { unicode::appendUtf8(out, scalar); }
 
-void appendUtf8(std::string& out, char32_t scalar) {
-  uint8_t buffer[4];
-  int32_t n = 0;
-  UBool error = false;
-  U8_APPEND(buffer, n, 4, static_cast<UChar32>(scalar), error);
-  if (error) {
-    out += "\xEF\xBF\xBD";
-    return;
-  }
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-}
+std::string lowercased(std::string_view utf8) { return unicode::lowercased(utf8); }
+std::string uppercased(std::string_view utf8) { return unicode::uppercased(utf8); }
 
-std::string lowercased(std::string_view utf8) { return fromIcu(toIcu(utf8).toLower(icu::Locale::getRoot())); }
-std::string uppercased(std::string_view utf8) { return fromIcu(toIcu(utf8).toUpper(icu::Locale::getRoot())); }
-
-std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
+std::string nfc(std::string_view utf8) { return unicode::nfc(utf8); }
+std::string nfkc(std::string_view utf8) { return unicode::nfkc(utf8); }
 std::string nfd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFDInstance); }
-std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
 
 std::string foldingDiacritics(std::string_view utf8) {
   std::string kept;
@@ -136,23 +114,14 @@ std::string foldingDiacritics(std::string_view utf8) {
   return nfc(kept);
 }
 
-bool isValidUtf8(std::string_view utf8) {
-  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-  const auto length = static_cast<int32_t>(utf8.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
+bool isValidUtf8(std::string_view utf8) { return unicode::isValidUtf8(utf8); }
 
-bool isLetter(char32_t c) { return (categoryMask(c) & U_GC_L_MASK) != 0; }
+bool isLetter(char32_t c) { return unicode::isLetter(c); }
 bool isMark(char32_t c) { return (categoryMask(c) & U_GC_M_MASK) != 0; }
-bool isNumber(char32_t c) { return (categoryMask(c) & U_GC_N_MASK) != 0; }
+bool isNumber(char32_t c) { return unicode::isNumber(c); }
 bool isDecimalDigit(char32_t c) { return category(c) == U_DECIMAL_DIGIT_NUMBER; }
 bool isControlOrFormat(char32_t c) { return (categoryMask(c) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0; }
-bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isWhiteSpace(char32_t c) { return unicode::isWhiteSpace(c); }
 bool isSpaceSeparator(char32_t c) { return category(c) == U_SPACE_SEPARATOR; }
 bool isUppercaseLetter(char32_t c) { return (categoryMask(c) & (U_GC_LU_MASK | U_GC_LT_MASK)) != 0; }
 bool isLowercaseLetter(char32_t c) { return category(c) == U_LOWERCASE_LETTER; }
@@ -169,6 +138,6 @@ std::string trimmingBlanks(std::string_view utf8) {
   return trimming(utf8, [](char32_t c) { return c == U'\t' || isSpaceSeparator(c); });
 }
 
-std::string trimmingWhiteSpace(std::string_view utf8) { return trimming(utf8, isWhiteSpace); }
+std::string trimmingWhiteSpace(std::string_view utf8) { return unicode::trimmingWhiteSpace(utf8); }
 
 }  // namespace sonveil::vocab_unicode
