@@ -66,7 +66,7 @@ bool WhisperRecognizer::detectLanguages(const std::vector<float>& audio, int thr
     return false;
   }
   if (probabilities.size() < static_cast<size_t>(whisper_lang_max_id()) + 1) return false;
-  aneEncoderFailed();
+  aneEncoderFailed();  // forget an earlier request's mark
   const int detected = whisper_lang_auto_detect(context_, 0, threads, probabilities.data());
   return detected >= 0 && !aneEncoderFailed();
 }
@@ -93,7 +93,7 @@ std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float
   params.suppress_blank = true;
   params.suppress_nst = true;
   params.temperature = 0.0f;
-  aneEncoderFailed();
+  aneEncoderFailed();  // forget an earlier request's mark
   if (whisper_full(context_, params, samples.data(), static_cast<int>(samples.size())) != 0) {
     return std::nullopt;
   }
