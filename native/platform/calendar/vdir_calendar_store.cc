@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -124,13 +125,11 @@ class Expander {
 
   // Adds the group's occurrences; adds none and returns why when its rule cannot be followed.
   std::optional<std::string> expand(const EventGroup& group) {
-    std::vector<EventOccurrence> found;
-    std::swap(found, pending_);
+    pending_.clear();
     auto problem = collect(group);
-    std::swap(found, pending_);
-    if (problem) return problem;
-    for (auto& o : found) out_.push_back(std::move(o));
-    return std::nullopt;
+    if (!problem) std::move(pending_.begin(), pending_.end(), std::back_inserter(out_));
+    pending_.clear();
+    return problem;
   }
 
  private:
