@@ -3,8 +3,8 @@
 #include <stdlib.h>
 
 #include "eou_engine_support.h"
-#include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -112,36 +112,18 @@ TEST(StreamingEouLoading, FusedSwitch) {
   }
 }
 
-// Publishes a model folder's files under `prefix` of a hub repository.
-void publish(testing::FakeHub& hub, const std::string& repo, const std::filesystem::path& folder,
-             const std::string& prefix) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    testing::FakeHub::FileOptions options;
-    options.lfs = entry.path().extension() == ".bin";
-    hub.addFile(repo, "main", prefix + "/" + entry.path().lexically_relative(folder).generic_string(),
-                testing::readFile(entry.path()), options);
-  }
-}
-
 TEST(StreamingEouLoading, DownloadsIntoTheChunkSizeFolder) {
   TempDir data;
   ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
-  for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "https_proxy", "http_proxy", "all_proxy"}) {
-    unsetenv(name);
-  }
   testing::FakeHub hub;
-  ModelRegistry::setBaseURL(hub.baseURL());
-  struct RegistryReset {
-    ~RegistryReset() { ModelRegistry::clearBaseURL(); }
-  } registryReset;
+  testing::RegistryOnHub registry(hub);
 
   TempDir built;
   testing::writeEouModelFolder(built / "160ms", StreamingChunkSize::ms160, twoWordScript(), /*withFusedModel=*/true);
   testing::writeEouModelFolder(built / "320ms", StreamingChunkSize::ms320,
                                scriptOf(StreamingChunkSize::ms320, 1, {{0, {tokenFrame(9)}}}));
-  publish(hub, Repo(Repo::parakeetEou160).remotePath(), built / "160ms", "160ms");
-  publish(hub, Repo(Repo::parakeetEou320).remotePath(), built / "320ms", "320ms");
+  testing::publishModelFolder(hub, Repo(Repo::parakeetEou160).remotePath(), built / "160ms", "160ms");
+  testing::publishModelFolder(hub, Repo(Repo::parakeetEou320).remotePath(), built / "320ms", "320ms");
 
   // The default base already ends in the repository's parent folder, which the row adds again.
   EXPECT_EQ(StreamingEouAsrManager::defaultCacheDirectory(), data / "Sonveil/Models/parakeet-eou-streaming");
