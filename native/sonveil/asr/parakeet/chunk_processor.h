@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "sonveil/asr/parakeet/asr_model_version.h"
+#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/audio_sample_source.h"
+
+namespace sonveil {
+
+// One decoded token of a long recording; `timestamp` is the encoder frame (1280 samples) from
+// the start of the whole audio.
+struct ChunkToken {
+  int64_t token = 0;
+  int64_t timestamp = 0;
+  float confidence = 0;
+  int64_t duration = 0;
+  bool operator==(const ChunkToken&) const = default;
+};
+using ChunkTokens = std::vector<ChunkToken>;
+
+// A planned chunk start and whether the chunk is to be preceded by a warm-up prefix.
+struct ChunkStartDecision {
+  int64_t start = 0;
+  bool useWarmupPrefix = false;
+  bool operator==(const ChunkStartDecision&) const = default;
+};
+
+struct ChunkGeometry {
+  int64_t chunkSamples = 0;
+  int64_t strideSamples = 0;
+  int64_t melContextSamples = 0;
+  int64_t warmupPrefixSamples = 0;
+  bool operator==(const ChunkGeometry&) const = default;
+};
+
+struct BoundaryCandidate {
+  int64_t start = 0;
+  float score = 0;
+  float medianScore = 0;
+};
+
+// A token of one side of a seam with its position in its own list and its time span (one frame).
+struct IndexedToken {
+  int64_t index = 0;
+  ChunkToken token;
+  double start = 0;
+  double end = 0;
+};
+
+// Ids at which a token list may be cut without splitting a word; absent for an empty vocabulary.
+using SpliceSafeIds = std::optional<std::unordered_set<int64_t>>;
+// Id to the canonical id of the pieces that differ from it only in letter case.
+using CaseVariantMap = std::optional<std::unordered_map<int64_t, int64_t>>;
+
+// The geometry, seams and merging of one recording longer than a model window, transcribed in
+// overlapping chunks. A plain value: every operation reads it and the audio and changes nothing.
+// Positions are samples of the 16 kHz mono audio. Operations that read the audio pass on the
+// sample source's errors.
+struct ChunkProcessor {
+  std::shared_ptr<const AudioSampleSource> sampleSource;
+  int64_t totalSamples = 0;
+  AppLogger logger{"ChunkProcessor"};
+  double overlapSeconds = 2.0;
+  int64_t melContextSamples = 1280;
+  int64_t noMelWarmupPrefixFrames = 0;
+
+  static constexpr int64_t frameSamples = 1280;
+  static constexpr int64_t chunkBudgetSamples = 239840;  // the model window less 160 samples
+
+  // What the recognizer uses: the whole source, 2 s overlap, one frame of mel context, no
+  // warm-up prefix for silence-aligned starts.
+  static ChunkProcessor forRecognizer(std::shared_ptr<const AudioSampleSource> source);
+
+  // --- Layout ---
+  ChunkGeometry chunkLayout(bool melChunkContext, std::optional<AsrModelVersion> modelVersion) const;
+  int64_t overlapSamples(int64_t chunkSamples) const;
+  std::vector<ChunkStartDecision> regularChunkStarts(int64_t strideSamples) const;
+  // Starts moved to a quiet frame near each regular position.
+  std::vector<ChunkStartDecision> silenceAlignedChunkStarts(int64_t chunkSamples, int64_t strideSamples,
+                                                            bool canUseWarmupPrefix) const;
+  BoundaryCandidate bestBoundaryCandidate(int64_t targetFrame, int64_t searchRadiusFrames, int64_t previousStart,
+                                          int64_t latestCoveredStart, int64_t halfEnergyWindowSamples) const;
+  // Mean square of [c − W, c + W) clipped to the audio; 0 for an empty range.
+  float boundaryEnergyScore(int64_t centeredAt, int64_t halfWindowSamples) const;
+  // Whether speech begins right at `start` (so the chunk wants audio from before it).
+  bool shouldUseWarmupPrefix(int64_t start) const;
+  // The end of the last 1280-sample block with speech; the whole length when none has any.
+  int64_t speechEndSamples() const;
+  // The warm-up of the last chunk: what its remaining speech leaves free of the window, in
+  // whole frames from before its start, never less than the default.
+  static int64_t lastChunkWarmupSamples(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
+                                        int64_t totalSamples, int64_t speechEndSamples);
+
+  // --- Seam merging ---
+  static bool isSpliceSafePiece(std::string_view piece);
+  static SpliceSafeIds spliceSafeTokenIds(const ParakeetVocabulary& vocabulary);
+  static CaseVariantMap caseVariantCanonicalIds(const ParakeetVocabulary& vocabulary);
+  // Joins the token lists of two neighbouring chunks without repeating or losing words.
+  ChunkTokens mergeChunks(const ChunkTokens& left, const ChunkTokens& right, const SpliceSafeIds& spliceSafeTokenIds,
+                          const CaseVariantMap& caseVariantCanonicalIds) const;
+  // `matches` are (overlapLeft position, overlapRight position) pairs, ascending in both.
+  static ChunkTokens mergeUsingMatches(const std::vector<std::pair<int64_t, int64_t>>& matches,
+                                       const std::vector<IndexedToken>& overlapLeft,
+                                       const std::vector<IndexedToken>& overlapRight, const ChunkTokens& left,
+                                       const ChunkTokens& right, const SpliceSafeIds& spliceSafeTokenIds);
+  static std::optional<int64_t> wordInitialIndex(const ChunkTokens& tokens, int64_t endingAt,
+                                                 const std::unordered_set<int64_t>& safeIds);
+  // Removes the last splice-safe token and everything after it; false (nothing removed) when
+  // there is none.
+  static bool popSeamWord(ChunkTokens& tokens, const std::unordered_set<int64_t>& safeIds);
+  static ChunkTokens mergeByMidpoint(const ChunkTokens& left, const ChunkTokens& right, double leftEndTime,
+                                     double rightStartTime, double frameDuration,
+                                     const SpliceSafeIds& spliceSafeTokenIds);
+
+  // --- Seam word de-duplication ---
+  // Drops one of two neighbouring words that differ only in letter case and start within the
+  // overlap of each other, keeping the lower-case one (else the earlier).
+  ChunkTokens collapseSeamWordDuplicates(const ChunkTokens& tokens, const ParakeetVocabulary& vocabulary) const;
+
+  // Mean square of [begin, end) clipped to the audio, summed in single precision in sample order.
+  float energy(int64_t begin, int64_t end) const;
+  // The samples [begin, end) (clipped reads leave zeros).
+  std::vector<float> readSamples(int64_t begin, int64_t end) const;
+};
+
+}  // namespace sonveil
