@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -9,12 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/concurrency/cancellation.h"
 #include "sonveil/asr/parakeet/asr_model_version.h"
+#include "sonveil/asr/parakeet/asr_result.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/parakeet/tdt_decoder_state.h"
+#include "sonveil/asr/parakeet/token_language_filter.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_sample_source.h"
 
 namespace sonveil {
+
+class AsrManager;
 
 // One decoded token of a long recording; `timestamp` is the encoder frame (1280 samples) from
 // the start of the whole audio.
@@ -54,6 +62,14 @@ struct IndexedToken {
   ChunkToken token;
   double start = 0;
   double end = 0;
+};
+
+// What one chunk's decode returns, one entry per token in each list (when well formed).
+struct ChunkDecode {
+  std::vector<int64_t> tokens;
+  std::vector<int64_t> timestamps;
+  std::vector<float> confidences;
+  std::vector<int64_t> durations;
 };
 
 // Ids at which a token list may be cut without splitting a word; absent for an empty vocabulary.
@@ -125,6 +141,53 @@ struct ChunkProcessor {
   // Drops one of two neighbouring words that differ only in letter case and start within the
   // overlap of each other, keeping the lower-case one (else the earlier).
   ChunkTokens collapseSeamWordDuplicates(const ChunkTokens& tokens, const ParakeetVocabulary& vocabulary) const;
+
+  // --- Chunked transcription ---
+  using ProgressHandler = std::function<void(double)>;
+  using Clock = std::chrono::steady_clock;
+
+  // Decodes the chunks on a pool of recognizers (worker 0 is `recognizer`, which must not be
+  // locked by the caller: its chunks run on it), joins them at their seams and builds one
+  // result. Errors, including cancellation, cancel the chunks still running, wait for them and
+  // are thrown; nothing partial is returned.
+  ASRResult process(AsrManager& recognizer, Clock::time_point startTime, const ProgressHandler& progressHandler,
+                    std::optional<Language> language,
+                    const platform::CancellationToken& cancel = platform::CancellationToken()) const;
+  // [recognizer] plus count − 1 recognizers sharing its compiled models; none for count < 1 or
+  // when an extra worker is needed and the recognizer has no model set.
+  static std::optional<std::vector<std::shared_ptr<AsrManager>>> makeWorkerPool(AsrManager& recognizer,
+                                                                               int64_t count);
+  // One chunk through the recognizer; timestamps are global frames (chunkStart / 1280 + the
+  // window frame). Empty lists when the decode yields nothing.
+  static ChunkDecode transcribeChunk(const std::vector<float>& samples, int64_t contextSamples, int64_t chunkStart,
+                                     bool isLastChunk, AsrManager& recognizer, TdtDecoderState& decoderState,
+                                     int64_t maxModelSamples, std::optional<Language> language,
+                                     std::optional<int64_t> emitTokensAfterFrame,
+                                     std::optional<int64_t> initialTimeIndexOverride,
+                                     const platform::CancellationToken& cancel = platform::CancellationToken());
+  // The token tuples of a decode; none when timestamps or confidences do not pair up with the
+  // tokens. Durations of another length become zeros.
+  static std::optional<ChunkTokens> tokenTuples(const ChunkDecode& decode);
+  // The same, with ASRError.processingFailed for misaligned lists.
+  static ChunkTokens alignedTokenTuples(const ChunkDecode& decode);
+  // Each timestamp raised to at least the one before it.
+  static ChunkTokens enforceMonotonicTimestamps(ChunkTokens tokens);
+
+  // One scheduled chunk: the samples [readStart, readStart + sampleCount) and how they are decoded.
+  struct ChunkTask {
+    int64_t index = 0;
+    int64_t readStart = 0;
+    int64_t sampleCount = 0;
+    int64_t contextSamples = 0;
+    int64_t chunkStart = 0;
+    bool isLastChunk = false;
+    std::optional<int64_t> emitTokensAfterFrame;
+    std::optional<int64_t> initialTimeIndexOverride;
+    int64_t workerIndex = 0;
+  };
+  // Test hooks, called on a chunk's worker thread around its decode.
+  std::function<void(const ChunkTask&)> chunkWillDecode;
+  std::function<void(const ChunkTask&)> chunkDidDecode;
 
   // Mean square of [begin, end) clipped to the audio, summed in single precision in sample order.
   float energy(int64_t begin, int64_t end) const;
