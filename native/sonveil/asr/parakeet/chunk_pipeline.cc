@@ -190,6 +190,11 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
   const std::optional<AsrModelVersion> version = recognizer.modelVersion();
   const bool v3Family = version && version->isV3Family();
 
+  if (recognizer.dualDecodeArbitration() && !melChunkContext && v3Family) {
+    return processWithDualDecodeArbitration(recognizer, workers, decoderLayers, ASRConstants::maxModelSamples,
+                                            version, startTime, progressHandler, language, cancel);
+  }
+
   const ChunkGeometry layout = chunkLayout(melChunkContext, version);
   const std::vector<ChunkStartDecision> plan =
       !melChunkContext && v3Family
@@ -272,16 +277,32 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
     merged = enforceMonotonicTimestamps(std::move(results.front()));
   } else if (results.size() >= 2) {
     const ParakeetVocabulary vocabulary = recognizer.vocabulary();
-    const SpliceSafeIds safe = spliceSafeTokenIds(vocabulary);
-    const CaseVariantMap variants = caseVariantCanonicalIds(vocabulary);
-    merged = std::move(results.front());
-    for (size_t i = 1; i < results.size(); ++i) merged = mergeChunks(merged, results[i], safe, variants);
-    merged = collapseSeamWordDuplicates(enforceMonotonicTimestamps(std::move(merged)), vocabulary);
+    merged = collapseSeamWordDuplicates(enforceMonotonicTimestamps(foldChunks(std::move(results), vocabulary)),
+                                        vocabulary);
+    if (merged.size() > 1 && recognizer.seamGapRepair()) {
+      const ParakeetVocabulary current = recognizer.vocabulary();
+      merged = repairSeamGaps(merged, recognizer, decoderLayers, ASRConstants::maxModelSamples,
+                              recognizer.seamGapRepairMinGapSeconds(), adaptiveSpeechRmsThreshold(),
+                              spliceSafeTokenIds(current), current, language, cancel);
+    }
   }
+  return buildResult(recognizer, merged, startTime);
+}
 
+ChunkTokens ChunkProcessor::foldChunks(std::vector<ChunkTokens> readings, const ParakeetVocabulary& vocabulary) const {
+  if (readings.empty()) return {};
+  const SpliceSafeIds safe = spliceSafeTokenIds(vocabulary);
+  const CaseVariantMap variants = caseVariantCanonicalIds(vocabulary);
+  ChunkTokens merged = std::move(readings.front());
+  for (size_t i = 1; i < readings.size(); ++i) merged = mergeChunks(merged, readings[i], safe, variants);
+  return merged;
+}
+
+ASRResult ChunkProcessor::buildResult(AsrManager& recognizer, const ChunkTokens& tokens,
+                                      Clock::time_point startTime) const {
   std::vector<int64_t> ids, timestamps, durations;
   std::vector<float> confidences;
-  for (const ChunkToken& t : merged) {
+  for (const ChunkToken& t : tokens) {
     ids.push_back(t.token);
     timestamps.push_back(t.timestamp);
     confidences.push_back(t.confidence);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -185,9 +186,83 @@ struct ChunkProcessor {
     std::optional<int64_t> initialTimeIndexOverride;
     int64_t workerIndex = 0;
   };
-  // Test hooks, called on a chunk's worker thread around its decode.
+  // --- Seam gap repair ---
+  // A speech threshold from the audio's loudness: 0.3 × the 75th percentile of the RMS of its
+  // non-silent 1280-sample blocks, within [0.0005, 0.008]; 0.008 without any.
+  float adaptiveSpeechRmsThreshold() const;
+  // Re-decodes long gaps between neighbouring tokens that still hold speech, each with a fresh
+  // state on `recognizer`, and splices in what the new decode finds inside the gap. At most 32
+  // gaps and three passes; `tokens` holds at least two tokens.
+  ChunkTokens repairSeamGaps(const ChunkTokens& tokens, AsrManager& recognizer, int64_t decoderLayers,
+                             int64_t maxModelSamples, double minGapSeconds, float speechRmsThreshold,
+                             const SpliceSafeIds& spliceSafeTokenIds, const ParakeetVocabulary& vocabulary,
+                             std::optional<Language> language,
+                             const platform::CancellationToken& cancel = platform::CancellationToken()) const;
+  // The nearest token from `from` in the direction `step` (−1 or +1) whose piece has word
+  // content (or is unknown); the list's end token when there is none.
+  static ChunkToken wordNeighbor(const ChunkTokens& tokens, int64_t from, int64_t step,
+                                 const ParakeetVocabulary& vocabulary);
+  // The window tokens that may fill the gap (gapStartFrame, gapEndFrame − 1) between the two
+  // neighbours without repeating them or starting inside a word.
+  static ChunkTokens spliceCandidate(const std::vector<int64_t>& windowTokens,
+                                     const std::vector<int64_t>& windowTimestamps,
+                                     const std::vector<float>& windowConfidences,
+                                     const std::vector<int64_t>& windowDurations, int64_t gapStartFrame,
+                                     int64_t gapEndFrame, const ChunkToken& leadNeighbor,
+                                     const ChunkToken& tailNeighbor, const SpliceSafeIds& spliceSafeTokenIds,
+                                     const ParakeetVocabulary& vocabulary);
+  // A piece with a scalar that is neither punctuation nor a symbol.
+  static bool hasWordContent(std::string_view piece);
+
+  // --- Dual-decode arbitration ---
+  struct DualDecodeLayouts {
+    std::vector<ChunkStartDecision> a;  // silence-aligned, no warm-up
+    std::vector<ChunkStartDecision> b;  // silence-aligned, warm-up allowed
+    std::vector<ChunkStartDecision> c;  // regular
+  };
+  // What the probe chunks of the three layouts read.
+  struct ProbeScore {
+    int64_t nA = 0, nB = 0, nC = 0;
+    float confA = 0, confB = 0, confC = 0;
+    float ratioB = 1, ratioC = 1;
+    float agreement = 1;
+  };
+  using Readings = std::vector<ChunkTokens>;
+
+  // Probes the first chunks of three chunk layouts, keeps the one the comparison favours and
+  // decodes the rest in it only, one chunk at a time on one recognizer.
+  ASRResult processWithDualDecodeArbitration(AsrManager& recognizer,
+                                             const std::vector<std::shared_ptr<AsrManager>>& workers,
+                                             int64_t decoderLayers, int64_t maxModelSamples,
+                                             std::optional<AsrModelVersion> modelVersion, Clock::time_point startTime,
+                                             const ProgressHandler& progressHandler, std::optional<Language> language,
+                                             const platform::CancellationToken& cancel = platform::CancellationToken()) const;
+  // The same over given layouts.
+  ASRResult arbitrateLayouts(const DualDecodeLayouts& layouts, int64_t speechEnd, AsrManager& recognizer,
+                             AsrManager& decoder, int64_t decoderLayers, int64_t maxModelSamples,
+                             Clock::time_point startTime, const ProgressHandler& progressHandler,
+                             std::optional<Language> language, const platform::CancellationToken& cancel) const;
+  ChunkTokens decodeOneChunk(int64_t chunkStart, int64_t chunkIndex, int64_t chunkSamples, int64_t warmupSamples,
+                             int64_t speechEndSamples, AsrManager& recognizer, int64_t decoderLayers,
+                             int64_t maxModelSamples, std::optional<Language> language,
+                             const platform::CancellationToken& cancel = platform::CancellationToken()) const;
+  static ProbeScore scoreProbe(const Readings& a, const Readings& b, const Readings& c, int64_t toleranceFrames);
+  // 'A', 'B' or 'C'.
+  static char chooseLayout(const ProbeScore& score);
+  static std::string probeLine(const ProbeScore& score, char choice);
+
+  // Test hooks, called on the decoding thread around each decode (a gap re-decode has index −1).
   std::function<void(const ChunkTask&)> chunkWillDecode;
   std::function<void(const ChunkTask&)> chunkDidDecode;
+
+  // The readings joined seam by seam, from the first to the last.
+  ChunkTokens foldChunks(std::vector<ChunkTokens> readings, const ParakeetVocabulary& vocabulary) const;
+  // The recognizer's result for the tokens of the whole recording.
+  ASRResult buildResult(AsrManager& recognizer, const ChunkTokens& tokens, Clock::time_point startTime) const;
+  // Reads the task's samples and decodes them with a fresh state.
+  ChunkDecode decodeWindow(const ChunkTask& task, AsrManager& recognizer, int64_t decoderLayers,
+                           int64_t maxModelSamples, std::optional<Language> language,
+                           const platform::CancellationToken& cancel) const;
 
   // Mean square of [begin, end) clipped to the audio, summed in single precision in sample order.
   float energy(int64_t begin, int64_t end) const;

@@ -25,15 +25,22 @@ void append(ChunkTokens& out, const ChunkTokens& tokens, int64_t from, int64_t t
   out.insert(out.end(), part.begin(), part.end());
 }
 
+// Every scalar is punctuation (P*) or a symbol (S*); true for the empty piece.
+bool onlyPunctuationOrSymbols(std::string_view piece) {
+  const std::u32string scalars = unicode::scalars(piece);
+  return std::all_of(scalars.begin(), scalars.end(),
+                     [](char32_t c) { return unicode::isPunctuation(c) || unicode::isSymbol(c); });
+}
+
 }  // namespace
 
 bool ChunkProcessor::isSpliceSafePiece(std::string_view piece) {
   if (piece.empty()) return false;
   if (piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ')) return true;
-  const std::u32string scalars = unicode::scalars(piece);
-  return std::all_of(scalars.begin(), scalars.end(),
-                     [](char32_t c) { return unicode::isPunctuation(c) || unicode::isSymbol(c); });
+  return onlyPunctuationOrSymbols(piece);
 }
+
+bool ChunkProcessor::hasWordContent(std::string_view piece) { return !onlyPunctuationOrSymbols(piece); }
 
 SpliceSafeIds ChunkProcessor::spliceSafeTokenIds(const ParakeetVocabulary& vocabulary) {
   if (vocabulary.empty()) return std::nullopt;

@@ -38,14 +38,19 @@ Var scriptedOutput(ModelBuilder& b, AsrModelVersion version, const SyntheticPara
 }
 
 // The encoder output of `tokensFromAudio` from the window's samples ([1, 240000]).
-Var outputFromAudio(ModelBuilder& b, AsrModelVersion version, const Var& audio) {
+Var outputFromAudio(ModelBuilder& b, AsrModelVersion version, const Var& audio, int64_t blindFrames) {
   const int64_t H = version.encoderHiddenSize();
   auto padded = b.op("pad", {{"x", audio}, {"pad", ints({0, kFrames * 1280 - kWindow})}});
   auto frames = b.op("reshape", {{"x", padded}, {"shape", ints({kFrames, 1280})}});
   auto level = b.op("reduce_mean", {{"x", frames}, {"axes", ints({1})}, {"keep_dims", false}});
   auto value = b.op("round", {{"x", b.op("mul", {{"x", level}, {"y", 1000.0f}})}});
   auto blank = b.constant("blank_row", std::vector<float>(kFrames, static_cast<float>(version.blankId())), {kFrames});
-  auto token = b.op("select", {{"cond", b.op("greater", {{"x", value}, {"y", 0.5f}})}, {"a", value}, {"b", blank}});
+  std::vector<float> hearing(kFrames, 1.0f);
+  for (int64_t f = 0; f < kFrames; ++f) {
+    if (f < blindFrames || f >= 187 - blindFrames) hearing[static_cast<size_t>(f)] = 0.0f;
+  }
+  auto heard = b.op("mul", {{"x", value}, {"y", b.constant("hearing", hearing, {kFrames})}});
+  auto token = b.op("select", {{"cond", b.op("greater", {{"x", heard}, {"y", 0.5f}})}, {"a", value}, {"b", blank}});
   auto probability = b.constant("probability_row", std::vector<float>(kFrames, 0.9f), {kFrames});
   auto bin = b.constant("bin_row", std::vector<float>(kFrames, 1.0f), {kFrames});
   // Channels: token, probability, duration bin, then top-K ids (the label, the blank) with
@@ -82,7 +87,7 @@ void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVers
     auto audio = b.input("audio_signal", DataType::Float32, {1, kWindow});
     auto length = b.input("audio_length", DataType::Int32, {1});
     if (version.hasFusedEncoder()) {
-      b.output("encoder", o.tokensFromAudio ? outputFromAudio(b, version, audio) : scriptedOutput(b, version, o, length));
+      b.output("encoder", o.tokensFromAudio ? outputFromAudio(b, version, audio, o.edgeBlindFrames) : scriptedOutput(b, version, o, length));
       b.output("encoder_length", ceilDiv(b, length, 1280));
     } else {
       b.output("mel", b.op("reshape", {{"x", audio}, {"shape", ints({1, 160, kWindow / 160})}}));
@@ -96,7 +101,8 @@ void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVers
     auto mel = b.input("mel", DataType::Float32, {1, 160, kWindow / 160});
     auto melLength = b.input("mel_length", DataType::Int32, {1});
     b.output("encoder", o.tokensFromAudio
-                            ? outputFromAudio(b, version, b.op("reshape", {{"x", mel}, {"shape", ints({1, kWindow})}}))
+                            ? outputFromAudio(b, version, b.op("reshape", {{"x", mel}, {"shape", ints({1, kWindow})}}),
+                                              o.edgeBlindFrames)
                             : scriptedOutput(b, version, o, melLength));
     b.output("encoder_length", ceilDiv(b, melLength, 8));
     b.write(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));

@@ -16,7 +16,9 @@
 // length (fused) is one of them, and blanks otherwise.
 // With `tokensFromAudio` the frames follow the window's audio instead: window frame f (samples
 // [1280 f, 1280 f + 1280)) whose mean level is v decodes to the label round(v × 1000), one frame
-// long with probability 0.9, and to a blank where that is 0 (see wordAudio).
+// long with probability 0.9, and to a blank where that is 0 (see wordAudio). With
+// `edgeBlindFrames` = K the first K and the last K of the window's 187 frames always decode
+// to blanks, like a model that hears nothing near a chunk's edges.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +34,7 @@ struct SyntheticParakeetOptions {
   std::vector<int64_t> acceptedLengths = {};
   bool probabilityFromDecoderStep = false;
   bool tokensFromAudio = false;
+  int64_t edgeBlindFrames = 0;
 };
 
 // Writes the version's preprocessor, encoder (split kinds), decoder and joint files.
