@@ -124,6 +124,17 @@ std::optional<ChunkTokens> ChunkProcessor::tokenTuples(const ChunkDecode& decode
   return tokens;
 }
 
+ChunkDecode ChunkProcessor::listsOf(const ChunkTokens& tokens) {
+  ChunkDecode lists;
+  for (const ChunkToken& t : tokens) {
+    lists.tokens.push_back(t.token);
+    lists.timestamps.push_back(t.timestamp);
+    lists.confidences.push_back(t.confidence);
+    lists.durations.push_back(t.duration);
+  }
+  return lists;
+}
+
 ChunkTokens ChunkProcessor::alignedTokenTuples(const ChunkDecode& decode) {
   std::optional<ChunkTokens> tokens = tokenTuples(decode);
   if (!tokens) throw ASRError::processingFailed(kMisaligned);
@@ -300,16 +311,10 @@ ChunkTokens ChunkProcessor::foldChunks(std::vector<ChunkTokens> readings, const 
 
 ASRResult ChunkProcessor::buildResult(AsrManager& recognizer, const ChunkTokens& tokens,
                                       Clock::time_point startTime) const {
-  std::vector<int64_t> ids, timestamps, durations;
-  std::vector<float> confidences;
-  for (const ChunkToken& t : tokens) {
-    ids.push_back(t.token);
-    timestamps.push_back(t.timestamp);
-    confidences.push_back(t.confidence);
-    durations.push_back(t.duration);
-  }
+  const ChunkDecode lists = listsOf(tokens);
   const double elapsed = std::chrono::duration<double>(Clock::now() - startTime).count();
-  return recognizer.processTranscriptionResult(ids, timestamps, confidences, durations, 0, totalSamples, elapsed);
+  return recognizer.processTranscriptionResult(lists.tokens, lists.timestamps, lists.confidences, lists.durations, 0,
+                                               totalSamples, elapsed);
 }
 
 }  // namespace sonveil

@@ -171,6 +171,8 @@ struct ChunkProcessor {
   static std::optional<ChunkTokens> tokenTuples(const ChunkDecode& decode);
   // The same, with ASRError.processingFailed for misaligned lists.
   static ChunkTokens alignedTokenTuples(const ChunkDecode& decode);
+  // The four lists of the tuples.
+  static ChunkDecode listsOf(const ChunkTokens& tokens);
   // Each timestamp raised to at least the one before it.
   static ChunkTokens enforceMonotonicTimestamps(ChunkTokens tokens);
 

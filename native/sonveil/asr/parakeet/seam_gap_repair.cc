@@ -177,9 +177,8 @@ ChunkTokens ChunkProcessor::repairSeamGaps(const ChunkTokens& tokens, AsrManager
         const ChunkDecode decode = decodeWindow(task, recognizer, decoderLayers, maxModelSamples, language, cancel);
         const std::optional<ChunkTokens> aligned = tokenTuples(decode);
         if (!aligned) continue;  // misaligned output yields nothing
-        std::vector<int64_t> durations;
-        for (const ChunkToken& token : *aligned) durations.push_back(token.duration);
-        found = spliceCandidate(decode.tokens, decode.timestamps, decode.confidences, durations, a, b,
+        const ChunkDecode lists = listsOf(*aligned);  // durations of another length are zeros now
+        found = spliceCandidate(lists.tokens, lists.timestamps, lists.confidences, lists.durations, a, b,
                                 wordNeighbor(working, static_cast<int64_t>(i), -1, vocabulary),
                                 wordNeighbor(working, static_cast<int64_t>(i) + 1, 1, vocabulary), spliceSafe,
                                 vocabulary);

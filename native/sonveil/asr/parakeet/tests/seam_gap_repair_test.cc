@@ -16,15 +16,9 @@ const ParakeetVocabulary kVocabulary = {{the, "\u2581the"}, {The, "\u2581The"}, 
 
 ChunkTokens candidate(const ChunkTokens& window, int64_t a, int64_t b, ChunkToken lead, ChunkToken tail,
                       const SpliceSafeIds& safe) {
-  std::vector<int64_t> ids, frames, durations;
-  std::vector<float> confidences;
-  for (const ChunkToken& t : window) {
-    ids.push_back(t.token);
-    frames.push_back(t.timestamp);
-    confidences.push_back(t.confidence);
-    durations.push_back(t.duration);
-  }
-  return ChunkProcessor::spliceCandidate(ids, frames, confidences, durations, a, b, lead, tail, safe, kVocabulary);
+  const ChunkDecode w = ChunkProcessor::listsOf(window);
+  return ChunkProcessor::spliceCandidate(w.tokens, w.timestamps, w.confidences, w.durations, a, b, lead, tail, safe,
+                                         kVocabulary);
 }
 
 TEST(SeamGapRepair, SpliceCandidate) {
