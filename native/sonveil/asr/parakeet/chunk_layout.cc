@@ -38,8 +38,10 @@ void requirePositiveStride(int64_t stride) {
 }  // namespace
 
 ChunkProcessor ChunkProcessor::forRecognizer(std::shared_ptr<const AudioSampleSource> source) {
-  const int64_t total = source ? source->sampleCount() : 0;
-  return ChunkProcessor{.sampleSource = std::move(source), .totalSamples = total};
+  ChunkProcessor processor;
+  processor.totalSamples = source ? source->sampleCount() : 0;
+  processor.sampleSource = std::move(source);
+  return processor;
 }
 
 std::vector<float> ChunkProcessor::readSamples(int64_t begin, int64_t end) const {

@@ -211,7 +211,8 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
       !melChunkContext && v3Family
           ? silenceAlignedChunkStarts(layout.chunkSamples, layout.strideSamples, layout.warmupPrefixSamples > 0)
           : regularChunkStarts(layout.strideSamples);
-  const std::optional<int64_t> speechEnd = usesSpeechEnd(version) ? std::optional(speechEndSamples()) : std::nullopt;
+  const bool knowsSpeechEnd = usesSpeechEnd(version);
+  const int64_t speechEnd = knowsSpeechEnd ? speechEndSamples() : totalSamples;
 
   std::vector<std::optional<ChunkTokens>> slots;
   {
@@ -231,15 +232,15 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
     while (cursor < totalSamples) {
       cancel.checkCancelled();
       int64_t warmup = chunkIndex >= 1 && decision.useWarmupPrefix ? std::min(cursor, layout.warmupPrefixSamples) : 0;
-      if (speechEnd) {
-        warmup = lastChunkWarmupSamples(cursor, warmup, layout.chunkSamples, totalSamples, *speechEnd);
+      if (knowsSpeechEnd) {
+        warmup = lastChunkWarmupSamples(cursor, warmup, layout.chunkSamples, totalSamples, speechEnd);
       }
       const int64_t span = std::max(layout.chunkSamples - warmup, kFrame);
       const int64_t nominalEnd = cursor + span;
       const int64_t clampedEnd = std::min(nominalEnd, totalSamples);
       if (cursor >= clampedEnd) break;
       const bool isLast = nominalEnd >= totalSamples;
-      const int64_t sampleEnd = isLast && speechEnd ? std::min(clampedEnd, *speechEnd) : clampedEnd;
+      const int64_t sampleEnd = isLast && knowsSpeechEnd ? std::min(clampedEnd, speechEnd) : clampedEnd;
       if (cursor >= sampleEnd) break;  // speech ended before this chunk
       const int64_t prefix = warmup > 0 ? warmup : (chunkIndex >= 1 ? layout.melContextSamples : 0);
       const int64_t readStart = cursor - prefix;

@@ -107,7 +107,8 @@ ChunkTokens ChunkProcessor::decodeOneChunk(int64_t chunkStart, int64_t chunkInde
                        .chunkStart = w >= 1 ? s - w : s,
                        .isLastChunk = end >= totalSamples,
                        .emitTokensAfterFrame = w >= 1 ? std::optional(s / kFrame) : std::nullopt,
-                       .initialTimeIndexOverride = w >= 1 ? std::optional<int64_t>(0) : std::nullopt};
+                       .initialTimeIndexOverride = w >= 1 ? std::optional<int64_t>(0) : std::nullopt,
+                       .workerIndex = 0};
   return alignedTokenTuples(decodeWindow(task, recognizer, decoderLayers, maxModelSamples, language, cancel));
 }
 

@@ -172,8 +172,15 @@ ChunkTokens ChunkProcessor::repairSeamGaps(const ChunkTokens& tokens, AsrManager
         const int64_t u = frameFloor(std::max<int64_t>(std::min(totalSamples - window, x), 0));
         const int64_t v = std::min(totalSamples, u + window);
         if (u >= v) continue;
-        const ChunkTask task{.index = -1, .readStart = u, .sampleCount = v - u, .chunkStart = u,
-                             .isLastChunk = v >= totalSamples};
+        const ChunkTask task{.index = -1,
+                             .readStart = u,
+                             .sampleCount = v - u,
+                             .contextSamples = 0,
+                             .chunkStart = u,
+                             .isLastChunk = v >= totalSamples,
+                             .emitTokensAfterFrame = std::nullopt,
+                             .initialTimeIndexOverride = std::nullopt,
+                             .workerIndex = 0};
         const ChunkDecode decode = decodeWindow(task, recognizer, decoderLayers, maxModelSamples, language, cancel);
         const std::optional<ChunkTokens> aligned = tokenTuples(decode);
         if (!aligned) continue;  // misaligned output yields nothing

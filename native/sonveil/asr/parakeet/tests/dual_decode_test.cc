@@ -99,7 +99,9 @@ TEST(DualDecode, ProbeDepthWhenAllLayoutsCutAlike) {
     ASSERT_EQ(lines.size(), 2u);  // the pool, then the probe
     EXPECT_TRUE(lines[1].ends_with(c.decodes == 1 ? "B/A=1.0 C/A=1.0 C-agree=1.0 -> A" : "C-agree=1.0 -> A"))
         << lines[1];
-    if (c.decodes == 1) EXPECT_TRUE(lines[1].starts_with("[dual-decode probe] A=(n=0, conf=-inf) B=(n=0, conf=-inf)"));
+    if (c.decodes == 1) {
+      EXPECT_TRUE(lines[1].starts_with("[dual-decode probe] A=(n=0, conf=-inf) B=(n=0, conf=-inf)"));
+    }
   }
 }
 

@@ -39,7 +39,9 @@ TEST(WindowedTranscription, ThreeOverlappingWindows) {
     if (k >= 1) resetData(*state.hiddenState, 1000.0);  // a fresh state starts from zero
     AsrManager::WindowResult r =
         recognizer->transcribeChunk(window, state, tokens, frames, offset, /*isLastChunk=*/k == 2);
-    if (k >= 1) EXPECT_LT(state.hiddenState->value(0), 1000.0) << "later windows decode with a fresh state";
+    if (k >= 1) {
+      EXPECT_LT(state.hiddenState->value(0), 1000.0) << "later windows decode with a fresh state";
+    }
     ASSERT_EQ(r.tokens.size(), r.timestamps.size());
     ASSERT_EQ(r.tokens.size(), r.confidences.size());
     ASSERT_LE(r.droppedPreviousTokens, static_cast<int64_t>(tokens.size()));
