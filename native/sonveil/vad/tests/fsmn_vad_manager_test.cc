@@ -6,7 +6,7 @@
 
 #include "platform/base/system_log.h"
 #include "platform/coreml/ml_model_error.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
