@@ -110,6 +110,7 @@ std::string uppercased(std::string_view utf8) {
 
 std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
 std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
+std::string nfkd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKDInstance); }
 
 bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 

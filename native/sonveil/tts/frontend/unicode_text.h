@@ -22,9 +22,10 @@ std::vector<std::string> characters(std::string_view utf8);
 std::string lowercased(std::string_view utf8);
 std::string uppercased(std::string_view utf8);
 
-// Canonical composition (NFC) and compatibility composition (NFKC).
+// Canonical composition (NFC), compatibility composition (NFKC) and decomposition (NFKD).
 std::string nfc(std::string_view utf8);
 std::string nfkc(std::string_view utf8);
+std::string nfkd(std::string_view utf8);
 
 // Property tests of one scalar.
 bool isWhiteSpace(char32_t c);     // White_Space

@@ -1,0 +1,68 @@
+#pragma once
+
+// Text steps shared by the two Chatterbox tokenizers, over the package's Unicode helpers.
+// "Character" means a user-perceived character (grapheme cluster).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace sonveil::chatterbox_text {
+
+// The text with its first character upper-cased when that character is lower-case.
+std::string capitalizingFirstLowercase(std::string_view text);
+// Pieces between runs of White_Space joined by one space; no space at either end.
+std::string collapsingWhiteSpace(std::string_view text);
+std::string lastCharacter(std::string_view text);
+
+// A pattern compiled for UTF-16 matching (no flags); throws std::runtime_error on a bad pattern.
+class Regex {
+ public:
+  explicit Regex(std::string_view pattern);
+  ~Regex();
+  Regex(const Regex&) = delete;
+  Regex& operator=(const Regex&) = delete;
+  // Every match, left to right over the whole text. Safe from several threads at once.
+  std::vector<std::string> matches(std::string_view text) const;
+
+ private:
+  struct Compiled;
+  std::unique_ptr<Compiled> compiled_;
+};
+
+// One piece of text after added-token splitting: an added token's id or plain text.
+struct Segment {
+  std::variant<int64_t, std::string> value;
+  static Segment added(int64_t id) { return {id}; }
+  static Segment text(std::string t) { return {std::move(t)}; }
+  bool isAdded() const { return std::holds_alternative<int64_t>(value); }
+  int64_t id() const { return std::get<int64_t>(value); }
+  const std::string& string() const { return std::get<std::string>(value); }
+  bool operator==(const Segment&) const = default;
+};
+
+struct AddedToken {
+  std::string content;
+  int64_t id = 0;
+  bool operator==(const AddedToken&) const = default;
+};
+
+// Longest content (in characters) first; equal lengths keep their order.
+void sortLongestFirst(std::vector<AddedToken>& tokens);
+
+// Cuts added tokens out of the text, trying them in list order at each character; with
+// `onlyAtBracket` a token is tried only where the character is "[".
+std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<AddedToken>& tokens,
+                                      bool onlyAtBracket);
+
+// Byte-pair merging: repeatedly joins the adjacent pair ("left right") of smallest rank, the
+// leftmost on a tie, until no pair has a rank.
+std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
+                                  const std::unordered_map<std::string, int64_t>& ranks);
+
+}  // namespace sonveil::chatterbox_text
