@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/hub/testing/fake_hub.h"
 
 namespace sonveil::testing {
 namespace {
@@ -26,7 +30,8 @@ Var scriptedLogits(ModelBuilder& b, const TransformerContract& c, const Transfor
                               {"one_hot_vector_size", c.vocab + 1},
                               {"axis", -1},
                               {"on_value", s.onValue},
-                              {"off_value", 0.0f}});
+                              {"off_value", 0.0f}},
+                      {.dtype = "fp32"});
   auto row = b.op("slice_by_size", {{"x", hot}, {"begin", ints({0, 0})}, {"size", ints({1, c.vocab})}});
   return b.op("tile", {{"x", row}, {"reps", ints({c.batch, 1})}});
 }
@@ -58,12 +63,17 @@ void writeScriptedPrefill(const std::filesystem::path& bundle, const Transformer
   auto index = b.op("sub", {{"x", length}, {"y", b.constantInt("one", {1}, {1})}});
   b.output("logits", scriptedLogits(b, c, s, index));
   if (c.alignment) {
-    b.output("align_attn", b.op("fill", {{"shape", ints({3, 2, c.context})}, {"value", 0.0f}}));
+    b.output("align_attn", b.op("fill", {{"shape", ints({3, 2, c.context})}, {"value", 0.0f}}, {.dtype = "fp32"}));
   }
-  auto kValue = b.constant("kv_k_value", {s.kvKValue}, {}, DataType::Float16);
-  auto vValue = b.constant("kv_v_value", {s.kvVValue}, {}, DataType::Float16);
-  b.output("kv_k", b.op("fill", {{"shape", ints(withLayers(c))}, {"value", kValue}}));
-  b.output("kv_v", b.op("fill", {{"shape", ints(withLayers(c))}, {"value", vValue}}));
+  // Values taken through the input keep the runtime from folding the caches into constants at
+  // load time; tests load many of these models.
+  auto zero = b.op("mul", {{"x", b.op("cast", {{"x", length}, {"dtype", "fp16"}}, {.dtype = "fp16"})},
+                           {"y", b.constant("zero", {0.0f}, {}, DataType::Float16)}});
+  auto kValue = b.op("add", {{"x", zero}, {"y", b.constant("kv_k_value", {s.kvKValue}, {}, DataType::Float16)}});
+  auto vValue = b.op("add", {{"x", zero}, {"y", b.constant("kv_v_value", {s.kvVValue}, {}, DataType::Float16)}});
+  // Named as the outputs, so no identity op copies the large caches once more.
+  b.output("kv_k", b.op("fill", {{"shape", ints(withLayers(c))}, {"value", kValue}}, {.dtype = "fp16", .name = "kv_k"}));
+  b.output("kv_v", b.op("fill", {{"shape", ints(withLayers(c))}, {"value", vValue}}, {.dtype = "fp16", .name = "kv_v"}));
   b.write(bundle);
 }
 
@@ -83,7 +93,8 @@ void writeScriptedDecode(const std::filesystem::path& bundle, const TransformerC
                                 {"one_hot_vector_size", c.context},
                                 {"axis", -1},
                                 {"on_value", s.alignValue},
-                                {"off_value", 0.0f}});
+                                {"off_value", 0.0f}},
+                        {.dtype = "fp32"});
     b.output("align_attn", b.op("tile", {{"x", hot}, {"reps", ints({3, 1})}}));
   }
   b.write(bundle);
@@ -141,6 +152,18 @@ void writeMultilingualRepo(const std::filesystem::path& repoDir, const Transform
   writeBinary(repoDir / std::string(Names::tablesFile), multilingualTablesBytes());
   writeBinary(repoDir / std::string(Names::defaultVoiceFile), voiceBytes(voice));
   writeBinary(repoDir / std::string(Names::tokenizerFile), multilingualTokenizerJson());
+}
+
+void publishFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    FakeHub::FileOptions options;
+    options.lfs = entry.path().extension() == ".bin";
+    hub.addFile(repo, "main", entry.path().lexically_relative(folder).generic_string(), content.str(), options);
+  }
 }
 
 }  // namespace sonveil::testing

@@ -19,6 +19,8 @@
 
 namespace sonveil::testing {
 
+class FakeHub;
+
 struct TransformerContract {
   int64_t batch;          // guidance pair (2) or single sequence (1)
   int64_t prefillRows;
@@ -61,5 +63,9 @@ void writeMultilingualRepo(const std::filesystem::path& repoDir, const Transform
                            const VoiceSpec& voice = {});
 // The four model bundles only.
 void writeMultilingualModels(const std::filesystem::path& repoDir, const TransformerScript& script);
+
+// Every regular file under `folder`, as repository `repo` at revision "main" of the hub;
+// compiled weight blobs are listed as LFS files.
+void publishFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder);
 
 }  // namespace sonveil::testing
