@@ -218,6 +218,64 @@ std::shared_ptr<coreml::MLModel> ChatterboxMLSupport::loadModel(const std::files
   return coreml::MLModel::load(bundle, configuration);
 }
 
+coreml::MLMultiArrayPtr ChatterboxMLSupport::int32Scalar(int64_t value) {
+  auto a = MLMultiArray::make({1}, DataType::Int32);
+  a->data<int32_t>()[0] = static_cast<int32_t>(value);
+  return a;
+}
+
+std::vector<float> ChatterboxMLSupport::runFlow(const coreml::MLModel& flow, const ChatterboxTables::Voice& voice,
+                                                const std::vector<int64_t>& speechTokens, int64_t tokenBucket,
+                                                SplitMix64& rng) {
+  const auto p = static_cast<int64_t>(voice.promptTokens.size());
+  const int64_t T = p + static_cast<int64_t>(speechTokens.size());
+  const int64_t frames = 2 * tokenBucket;
+
+  auto tokens = MLMultiArray::make({1, tokenBucket}, DataType::Int32);
+  int32_t* tp = tokens->data<int32_t>();
+  std::copy(voice.promptTokens.begin(), voice.promptTokens.end(), tp);
+  for (size_t i = 0; i < speechTokens.size(); ++i) tp[p + static_cast<int64_t>(i)] = static_cast<int32_t>(speechTokens[i]);
+  auto promptFeat = MLMultiArray::make({1, frames, 80}, DataType::Float32);
+  std::copy(voice.promptFeat.values.begin(), voice.promptFeat.values.end(), promptFeat->data<float>());
+  auto embedding = MLMultiArray::make({1, 192}, DataType::Float32);
+  std::copy(voice.embedding.begin(), voice.embedding.end(), embedding->data<float>());
+  auto z = MLMultiArray::make({1, 80, frames}, DataType::Float32);
+  for (int64_t row = 0; row < 80; ++row) {
+    float* zr = z->data<float>() + row * frames;
+    for (int64_t i = 0; i < 2 * T; ++i) zr[i] = rng.normal();
+  }
+  auto out = flow.prediction(coreml::MLDictionaryFeatureProvider({{"tokens", tokens},
+                                                                  {"token_len", int32Scalar(T)},
+                                                                  {"prompt_len", int32Scalar(p)},
+                                                                  {"prompt_feat", promptFeat},
+                                                                  {"embedding", embedding},
+                                                                  {"z", z}}));
+  return readOutput(*out, "mel", 80 * frames, "flow output missing");
+}
+
+std::vector<float> ChatterboxMLSupport::runVocoder(const coreml::MLModel& vocoder, const std::vector<float>& mel,
+                                                   int64_t promptFrames, int64_t melFrames, int64_t frameBucket,
+                                                   SplitMix64& rng) {
+  // The flow mel rows are as long as the vocoder's: 2 x the token bucket.
+  auto melIn = MLMultiArray::make({1, 80, frameBucket}, DataType::Float32);
+  for (int64_t row = 0; row < 80; ++row) {
+    const float* source = mel.data() + row * frameBucket + promptFrames;
+    std::copy(source, source + melFrames, melIn->data<float>() + row * frameBucket);
+  }
+  auto phase = MLMultiArray::make({1, 9, 1}, DataType::Float32);
+  for (int64_t h = 1; h < 9; ++h) phase->data<float>()[h] = rng.phase();
+  auto noise = MLMultiArray::make({1, 9, frameBucket * 480}, DataType::Float32);
+  float* np = noise->data<float>();
+  for (int64_t i = 0, count = noise->count(); i < count; ++i) np[i] = rng.normal();
+
+  auto out = vocoder.prediction(coreml::MLDictionaryFeatureProvider({{"mel", melIn}, {"phase_vec", phase}, {"noise", noise}}));
+  std::vector<float> audio = readOutput(*out, "audio", 0, "vocoder output missing");
+  const auto keep = static_cast<size_t>(melFrames * 480);
+  if (audio.size() > keep) audio.resize(keep);
+  applyStartRamp(audio);
+  return audio;
+}
+
 void ChatterboxMLSupport::applyStartRamp(std::vector<float>& samples) {
   constexpr size_t kRamp = 480;
   const size_t silent = std::min(samples.size(), kRamp);

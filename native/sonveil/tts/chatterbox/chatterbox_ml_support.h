@@ -18,6 +18,8 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/chatterbox/chatterbox_tables.h"
+#include "sonveil/tts/chatterbox/split_mix64.h"
 
 namespace sonveil {
 
@@ -90,6 +92,19 @@ class ChatterboxMLSupport {
 
   // A compiled model opened for CPU and GPU.
   static std::shared_ptr<coreml::MLModel> loadModel(const std::filesystem::path& bundle);
+
+  // An int32 [1] model input.
+  static coreml::MLMultiArrayPtr int32Scalar(int64_t value);
+
+  // The flow stage of both engines: the voice's prompt tokens and then `speechTokens` into a
+  // `tokenBucket`-long input, seeded noise "z" over the used frames; returns the "mel" rows
+  // (80 x 2 * tokenBucket).
+  static std::vector<float> runFlow(const coreml::MLModel& flow, const ChatterboxTables::Voice& voice,
+                                    const std::vector<int64_t>& speechTokens, int64_t tokenBucket, SplitMix64& rng);
+  // The vocoder stage: the mel after the prompt's frames, eight seeded phases and seeded noise;
+  // returns melFrames x 480 samples (fewer when the vocoder gives fewer) with the start ramp.
+  static std::vector<float> runVocoder(const coreml::MLModel& vocoder, const std::vector<float>& mel,
+                                       int64_t promptFrames, int64_t melFrames, int64_t frameBucket, SplitMix64& rng);
 
   // Silences the first 480 samples and fades the next 480 in along a half cosine.
   static void applyStartRamp(std::vector<float>& samples);

@@ -24,12 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-coreml::MLMultiArrayPtr int32Scalar(int64_t value) {
-  auto a = MLMultiArray::make({1}, DataType::Int32);
-  a->data<int32_t>()[0] = static_cast<int32_t>(value);
-  return a;
-}
-
 // Adds two table rows into `out` (1024 values).
 void addRows(float* out, const float* a, const float* b, int64_t width) {
   for (int64_t c = 0; c < width; ++c) out[c] = a[c] + b[c];
@@ -208,7 +202,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   Result result;
   auto prefillStart = Clock::now();
   auto prefillOut = predict(*models_.prefill, {{"inputs_embeds", buildPrefillEmbeds(textIds)},
-                                               {"input_len", int32Scalar(L)}});
+                                               {"input_len", ChatterboxMLSupport::int32Scalar(L)}});
   if (!hasArrays(*prefillOut, {"logits", "align_attn", "kv_k", "kv_v"})) {
     throw ChatterboxError::processingFailed("prefill outputs missing");
   }
@@ -229,7 +223,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   std::vector<int64_t> speech;
   SplitMix64 rng(seed);
   auto stepEmbeds = MLMultiArray::make({2, 1, C::hiddenSize}, DataType::Float32);
-  auto curLen = int32Scalar(0);
+  auto curLen = ChatterboxMLSupport::int32Scalar(0);
   const coreml::MLDictionaryFeatureProvider stepInputs({{"inputs_embeds", stepEmbeds}, {"cur_len", curLen}});
 
   const int64_t maxSteps = std::min(C::maxContext - L - 1, C::maxNewTokens);
@@ -267,69 +261,15 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   cancel.checkCancelled();
 
   auto flowStart = Clock::now();
-  const std::vector<float> mel = runFlow(speech, rng);
+  const std::vector<float> mel =
+      ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech, C::flowTokenBucket, rng);
   result.flowSeconds = since(flowStart);
   cancel.checkCancelled();
 
   auto vocoderStart = Clock::now();
-  result.samples = runVocoder(mel, 2 * s, rng);
+  result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * s, C::melFrameBucket, rng);
   result.vocoderSeconds = since(vocoderStart);
   return result;
-}
-
-std::vector<float> ChatterboxSynthesizer::runFlow(const std::vector<int64_t>& speechTokens, SplitMix64& rng) const {
-  const auto& voice = *models_.voice;
-  const auto p = static_cast<int64_t>(voice.promptTokens.size());
-  const int64_t T = p + static_cast<int64_t>(speechTokens.size());
-  constexpr int64_t B = C::flowTokenBucket;
-  constexpr int64_t frames = C::melFrameBucket;
-
-  auto tokens = MLMultiArray::make({1, B}, DataType::Int32);
-  int32_t* tp = tokens->data<int32_t>();
-  std::copy(voice.promptTokens.begin(), voice.promptTokens.end(), tp);
-  for (size_t i = 0; i < speechTokens.size(); ++i) tp[p + static_cast<int64_t>(i)] = static_cast<int32_t>(speechTokens[i]);
-
-  auto promptFeat = MLMultiArray::make({1, frames, 80}, DataType::Float32);
-  std::copy(voice.promptFeat.values.begin(), voice.promptFeat.values.end(), promptFeat->data<float>());
-  auto embedding = MLMultiArray::make({1, 192}, DataType::Float32);
-  std::copy(voice.embedding.begin(), voice.embedding.end(), embedding->data<float>());
-
-  auto z = MLMultiArray::make({1, 80, frames}, DataType::Float32);
-  for (int64_t row = 0; row < 80; ++row) {
-    float* zr = z->data<float>() + row * frames;
-    for (int64_t i = 0; i < 2 * T; ++i) zr[i] = rng.normal();
-  }
-
-  auto out = predict(*models_.flow, {{"tokens", tokens},
-                                     {"token_len", int32Scalar(T)},
-                                     {"prompt_len", int32Scalar(p)},
-                                     {"prompt_feat", promptFeat},
-                                     {"embedding", embedding},
-                                     {"z", z}});
-  return ChatterboxMLSupport::readOutput(*out, "mel", 80 * frames, "flow output missing");
-}
-
-std::vector<float> ChatterboxSynthesizer::runVocoder(const std::vector<float>& mel, int64_t melFrames,
-                                                     SplitMix64& rng) const {
-  constexpr int64_t frames = C::melFrameBucket;
-  const int64_t promptFrames = 2 * static_cast<int64_t>(models_.voice->promptTokens.size());
-  auto melIn = MLMultiArray::make({1, 80, frames}, DataType::Float32);
-  for (int64_t row = 0; row < 80; ++row) {
-    const float* source = mel.data() + row * frames + promptFrames;
-    std::copy(source, source + melFrames, melIn->data<float>() + row * frames);
-  }
-  auto phase = MLMultiArray::make({1, C::hiftHarmonics, 1}, DataType::Float32);
-  for (int64_t h = 1; h < C::hiftHarmonics; ++h) phase->data<float>()[h] = rng.phase();
-  auto noise = MLMultiArray::make({1, C::hiftHarmonics, frames * C::samplesPerMelFrame}, DataType::Float32);
-  float* np = noise->data<float>();
-  for (int64_t i = 0, count = noise->count(); i < count; ++i) np[i] = rng.normal();
-
-  auto out = predict(*models_.vocoder, {{"mel", melIn}, {"phase_vec", phase}, {"noise", noise}});
-  std::vector<float> audio = ChatterboxMLSupport::readOutput(*out, "audio", 0, "vocoder output missing");
-  const auto keep = static_cast<size_t>(melFrames * C::samplesPerMelFrame);
-  if (audio.size() > keep) audio.resize(keep);
-  ChatterboxMLSupport::applyStartRamp(audio);
-  return audio;
 }
 
 }  // namespace sonveil

@@ -50,9 +50,6 @@ class ChatterboxSynthesizer {
   const ChatterboxModels& models() const { return models_; }
 
  private:
-  std::vector<float> runFlow(const std::vector<int64_t>& speechTokens, SplitMix64& rng) const;
-  std::vector<float> runVocoder(const std::vector<float>& mel, int64_t melFrames, SplitMix64& rng) const;
-
   ChatterboxModels models_;
 };
 

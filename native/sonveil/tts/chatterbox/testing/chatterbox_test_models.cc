@@ -154,6 +154,35 @@ void writeMultilingualRepo(const std::filesystem::path& repoDir, const Transform
   writeBinary(repoDir / std::string(Names::tokenizerFile), multilingualTokenizerJson());
 }
 
+void writeNanoTokenizer(const std::filesystem::path& repoDir) {
+  namespace Names = ModelNames::ChatterboxNano;
+  nlohmann::json vocab = nlohmann::json::object();
+  vocab["\u0120"] = 0;
+  for (int b = 33; b <= 126; ++b) vocab[std::string(1, static_cast<char>(b))] = b - 32;
+  writeBinary(repoDir / std::string(Names::vocabFile), vocab.dump());
+  writeBinary(repoDir / std::string(Names::mergesFile), "#version: 0.2\n");
+  writeBinary(repoDir / std::string(Names::addedTokensFile), R"({"<|x|>": 95})");
+}
+
+void writeNanoModels(const std::filesystem::path& repoDir, const TransformerScript& script) {
+  namespace Names = ModelNames::ChatterboxNano;
+  const auto contract = TransformerContract::nano();
+  writeScriptedPrefill(repoDir / std::string(Names::prefillFile), contract, script);
+  writeScriptedDecode(repoDir / std::string(Names::decodeFile), contract, script);
+  writeCopyFlow(repoDir / std::string(Names::flowFile), 500);
+  writeSumVocoder(repoDir / std::string(Names::vocoderFile), 1000);
+  writeCopyFlow(repoDir / std::string(Names::flowFileExtended), 1000);
+  writeSumVocoder(repoDir / std::string(Names::vocoderFileExtended), 2000);
+}
+
+void writeNanoRepo(const std::filesystem::path& repoDir, const TransformerScript& script, const VoiceSpec& voice) {
+  namespace Names = ModelNames::ChatterboxNano;
+  writeNanoModels(repoDir, script);
+  writeBinary(repoDir / std::string(Names::tablesFile), nanoTablesBytes());
+  writeBinary(repoDir / std::string(Names::defaultVoiceFile), voiceBytes(voice));
+  writeNanoTokenizer(repoDir);
+}
+
 void publishFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;

@@ -64,6 +64,15 @@ void writeMultilingualRepo(const std::filesystem::path& repoDir, const Transform
 // The four model bundles only.
 void writeMultilingualModels(const std::filesystem::path& repoDir, const TransformerScript& script);
 
+// The Nano tokenizer files of the tests (under <repoDir>/tokenizer): every printable ASCII
+// byte and the space character are ids (0 to 94), no merges, one added token "<|x|>".
+void writeNanoTokenizer(const std::filesystem::path& repoDir);
+// The Nano model bundles of both capacities (prefill, decode, the two flows and vocoders).
+void writeNanoModels(const std::filesystem::path& repoDir, const TransformerScript& script);
+// Every file of a Nano repository folder: models of both capacities, tables, voice, tokenizer.
+void writeNanoRepo(const std::filesystem::path& repoDir, const TransformerScript& script,
+                   const VoiceSpec& voice = {.width = 768});
+
 // Every regular file under `folder`, as repository `repo` at revision "main" of the hub;
 // compiled weight blobs are listed as LFS files.
 void publishFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder);
