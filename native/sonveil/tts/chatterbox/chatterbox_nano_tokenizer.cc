@@ -122,15 +122,6 @@ std::vector<std::string> ChatterboxNanoTokenizer::bpe(std::vector<std::string> s
   return chatterbox_text::bpeMerge(std::move(symbols), mergeRank_);
 }
 
-std::array<std::string, 256> ChatterboxNanoTokenizer::bytesToUnicode() {
-  std::array<std::string, 256> table;
-  char32_t next = 0x100;
-  for (int b = 0; b < 256; ++b) {
-    const bool printable = (b >= 33 && b <= 126) || (b >= 161 && b <= 172) || (b >= 174 && b <= 255);
-    const char32_t c = printable ? static_cast<char32_t>(b) : next++;
-    table[static_cast<std::size_t>(b)] = unicode::utf8(std::u32string_view(&c, 1));
-  }
-  return table;
-}
+std::array<std::string, 256> ChatterboxNanoTokenizer::bytesToUnicode() { return chatterbox_text::byteCharacters(); }
 
 }  // namespace sonveil

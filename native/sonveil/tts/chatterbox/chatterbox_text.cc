@@ -132,6 +132,17 @@ std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<A
   return out;
 }
 
+std::array<std::string, 256> byteCharacters() {
+  std::array<std::string, 256> table;
+  char32_t next = 0x100;
+  for (int b = 0; b < 256; ++b) {
+    const bool printable = (b >= 33 && b <= 126) || (b >= 161 && b <= 172) || (b >= 174 && b <= 255);
+    const char32_t c = printable ? static_cast<char32_t>(b) : next++;
+    table[static_cast<std::size_t>(b)] = unicode::utf8(std::u32string_view(&c, 1));
+  }
+  return table;
+}
+
 std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
                                   const std::unordered_map<std::string, int64_t>& ranks) {
   std::string key;

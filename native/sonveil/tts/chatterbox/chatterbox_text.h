@@ -3,6 +3,7 @@
 // Text steps shared by the two Chatterbox tokenizers, over the package's Unicode helpers.
 // "Character" means a user-perceived character (grapheme cluster).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ void sortLongestFirst(std::vector<AddedToken>& tokens);
 // `onlyAtBracket` a token is tried only where the character is "[".
 std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<AddedToken>& tokens,
                                       bool onlyAtBracket);
+
+// The GPT-2 byte-to-character table of byte-level tokenizers: bytes 33-126, 161-172 and
+// 174-255 stand for themselves, the other 68 for U+0100 onwards in ascending order.
+std::array<std::string, 256> byteCharacters();
 
 // Byte-pair merging: repeatedly joins the adjacent pair ("left right") of smallest rank, the
 // leftmost on a tie, until no pair has a rank.

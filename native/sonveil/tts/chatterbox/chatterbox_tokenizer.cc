@@ -109,7 +109,10 @@ std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
 }
 
 std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::string_view languageId) const {
-  std::string s = "[" + unicode::lowercased(languageId) + "]" + unicode::nfkd(unicode::lowercased(text));
+  std::string s = "[";
+  s += unicode::lowercased(languageId);
+  s += "]";
+  s += unicode::nfkd(unicode::lowercased(text));
   s = unicode::replacingAll(std::move(s), " ", "[SPACE]");
   std::vector<int64_t> ids;
   for (const auto& segment : splitAddedTokens(s)) {

@@ -18,7 +18,10 @@ std::string rawBytes(const std::vector<T>& values) {
 
 std::string shapeText(const std::vector<int64_t>& shape) {
   std::string out = "[";
-  for (size_t i = 0; i < shape.size(); ++i) out += (i ? "," : "") + std::to_string(shape[i]);
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (i) out += ",";
+    out += std::to_string(shape[i]);
+  }
   return out + "]";
 }
 
@@ -46,7 +49,8 @@ std::string safetensorsBytes(const std::vector<SafeTensor>& tensors, const std::
     if (header.size() > 1) header += ",";
     const size_t begin = data.size();
     data += t.bytes;
-    header += "\"" + t.name + "\":{\"dtype\":\"" + t.dtype + "\",\"shape\":" + shapeText(t.shape) +
+    header += "\"";
+    header += t.name + "\":{\"dtype\":\"" + t.dtype + "\",\"shape\":" + shapeText(t.shape) +
               ",\"data_offsets\":[" + std::to_string(begin) + "," + std::to_string(data.size()) + "]}";
   }
   header += "}";

@@ -54,7 +54,7 @@ void writeSyntheticDecoder(const std::filesystem::path& bundle, const DecoderSha
   const Shape cacheShape{s.batch, s.kvHeads, s.context, s.headDim};
   Var alignQuery{}, alignKeys{};
   for (int64_t layer = 0; layer < s.layers; ++layer) {
-    const std::string p = "l" + std::to_string(layer) + "_";
+    const std::string p = std::string("l").append(std::to_string(layer)).append("_");
     auto n1 = b.op("layer_norm", {{"x", x}, {"axes", ints({-1})}, {"epsilon", 1e-5f}});
     auto q = b.op("linear", {{"x", n1}, {"weight", weight(b, p + "wq", s.heads * s.headDim, s.width, rng)}});
     auto k = b.op("linear", {{"x", n1}, {"weight", weight(b, p + "wk", s.kvHeads * s.headDim, s.width, rng)}});

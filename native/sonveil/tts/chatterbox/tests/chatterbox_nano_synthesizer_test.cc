@@ -57,7 +57,7 @@ class ChatterboxNanoSynthesizerTest : public ::testing::Test {
 
   ChatterboxNanoModels models(const std::vector<int32_t>& tokens, int64_t L) {
     static int counter = 0;
-    const auto folder = dir_->path() / ("t" + std::to_string(counter++));
+    const auto folder = dir_->path() / std::string("t").append(std::to_string(counter++));
     TransformerScript script;
     script.tokens = testing::tokenScript(TransformerContract::nano(), L, tokens);
     testing::writeScriptedPrefill(folder / "prefill.mlmodelc", TransformerContract::nano(), script);

@@ -47,7 +47,7 @@ class ChatterboxSynthesizerTest : public ::testing::Test {
   // The model set with transformers following `script` (and the 150-token voice if asked).
   ChatterboxModels models(const TransformerScript& script, bool longVoice = false) {
     static int counter = 0;
-    const auto folder = dir_->path() / ("t" + std::to_string(counter++));
+    const auto folder = dir_->path() / std::string("t").append(std::to_string(counter++));
     const auto contract = TransformerContract::multilingual();
     testing::writeScriptedPrefill(folder / "prefill.mlmodelc", contract, script);
     testing::writeScriptedDecode(folder / "decode.mlmodelc", contract, script);
