@@ -85,7 +85,7 @@ constexpr std::array<RowSource, Repo::count> kRows{{
     {"canary1bV2", "canary-1b-v2-coreml", "", "", F::defaultName, "", ""},
     {"styletts2", "styletts2-coreml", "iteration_3/compiled", "iteration_3/compiled", F::own, "styletts2", ""},
     {"supertonic3", "supertonic-3-coreml", "", "", F::defaultName, "", ""},
-    {"neuTts", "neutts-coreml", "", "", F::defaultName, "", ""},
+    {"neuTts", "neutts-2e-coreml", "", "", F::defaultName, "", ""},
     {"luxtts", "luxtts-coreml", "", "", F::defaultName, "", ""},
     {"moravinMicro", "moravin-tts-coreml", "micro", "micro", F::sameAsName, "", ""},
     {"moravinNano", "moravin-tts-coreml", "nano", "nano", F::sameAsName, "", ""},
