@@ -90,15 +90,7 @@ int64_t ChatterboxNanoSynthesizer::sample(std::vector<float>& logits, const std:
   float sum = 0;
   const std::vector<float> e = weights(logits, sum);
   const float u = static_cast<float>(rng.uniform());
-  float x = sum * u;
-  int64_t lastPositive = -1;
-  for (size_t i = 0; i < e.size(); ++i) {
-    if (e[i] == 0) continue;
-    lastPositive = static_cast<int64_t>(i);
-    x -= e[i];
-    if (x <= 0) return static_cast<int64_t>(i);
-  }
-  return lastPositive >= 0 ? lastPositive : 0;
+  return drawByWeights(e, sum * u);
 }
 
 coreml::MLMultiArrayPtr ChatterboxNanoSynthesizer::buildPrefillEmbeds(const std::vector<int64_t>& textIds) const {

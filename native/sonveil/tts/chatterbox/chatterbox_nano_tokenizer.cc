@@ -67,27 +67,15 @@ void ChatterboxNanoTokenizer::validate(int64_t embeddingRows) const {
 
 std::string ChatterboxNanoTokenizer::puncNorm(std::string_view text) {
   if (text.empty()) return "You need to add some text for me to talk.";
-  std::string s = chatterbox_text::capitalizingFirstLowercase(text);
-  s = chatterbox_text::collapsingWhiteSpace(s);
-  static const std::array<std::pair<std::string_view, std::string_view>, 9> rules{{
-      {"\u2026", ", "},
-      {":", ","},
-      {"\u2014", "-"},
-      {"\u2013", "-"},
-      {" ,", ","},
-      {"\u201C", "\""},
-      {"\u201D", "\""},
-      {"\u2018", "'"},
-      {"\u2019", "'"},
-  }};
-  for (const auto& [from, to] : rules) s = unicode::replacingAll(std::move(s), from, to);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (s.empty()) return s;
-  const std::string last = chatterbox_text::lastCharacter(s);
-  for (std::string_view e : {".", "!", "?", "-", ","}) {
-    if (last == e) return s;
-  }
-  return s + ".";
+  // "...", " - " and ";" stay: unlike the multilingual table, this one leaves them alone.
+  static constexpr chatterbox_text::Replacement rules[] = {
+      {"\u2026", ", "}, {":", ","},      {"\u2014", "-"},  {"\u2013", "-"}, {" ,", ","},
+      {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
+  };
+  static constexpr std::string_view ends[] = {".", "!", "?", "-", ","};
+  std::string s = chatterbox_text::normalizePunctuation(text, rules);
+  if (!s.empty() && !chatterbox_text::endsWithAny(s, ends)) s += ".";
+  return s;
 }
 
 std::vector<int64_t> ChatterboxNanoTokenizer::encode(std::string_view text) const {

@@ -114,15 +114,7 @@ int64_t ChatterboxSynthesizer::sample(std::vector<float>& logits, const std::vec
     for (float& v : p) v /= running;
   }
 
-  float r = static_cast<float>(rng.uniform());
-  int64_t lastPositive = -1;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (!(p[i] > 0)) continue;
-    lastPositive = static_cast<int64_t>(i);
-    r -= p[i];
-    if (r <= 0) return static_cast<int64_t>(i);
-  }
-  return lastPositive >= 0 ? lastPositive : 0;
+  return drawByWeights(p, static_cast<float>(rng.uniform()));
 }
 
 coreml::MLMultiArrayPtr ChatterboxSynthesizer::buildPrefillEmbeds(const std::vector<int64_t>& textIds) const {

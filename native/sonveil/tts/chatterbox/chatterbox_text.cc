@@ -65,6 +65,18 @@ struct Regex::Compiled {
   std::unique_ptr<icu::RegexPattern> pattern;
 };
 
+std::string normalizePunctuation(std::string_view text, std::span<const Replacement> replacements) {
+  std::string s = collapsingWhiteSpace(capitalizingFirstLowercase(text));
+  for (const auto& [from, to] : replacements) s = unicode::replacingAll(std::move(s), from, to);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool endsWithAny(std::string_view text, std::span<const std::string_view> ends) {
+  const std::string last = lastCharacter(text);
+  return std::find(ends.begin(), ends.end(), last) != ends.end();
+}
+
 Regex::Regex(std::string_view pattern) : compiled_(std::make_unique<Compiled>()) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError parseError;

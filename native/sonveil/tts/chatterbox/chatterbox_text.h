@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,13 @@ std::string capitalizingFirstLowercase(std::string_view text);
 // Pieces between runs of White_Space joined by one space; no space at either end.
 std::string collapsingWhiteSpace(std::string_view text);
 std::string lastCharacter(std::string_view text);
+
+using Replacement = std::pair<std::string_view, std::string_view>;
+// The common part of both punctuation normalizations: the first character upper-cased when it
+// is lower-case, white space collapsed, the replacements applied in order, trailing spaces cut.
+std::string normalizePunctuation(std::string_view text, std::span<const Replacement> replacements);
+// Whether the last character is one of `ends`.
+bool endsWithAny(std::string_view text, std::span<const std::string_view> ends);
 
 // A pattern compiled for UTF-16 matching (no flags); throws std::runtime_error on a bad pattern.
 class Regex {

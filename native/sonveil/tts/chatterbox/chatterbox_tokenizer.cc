@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_json.h"
@@ -80,32 +79,15 @@ void ChatterboxTokenizer::validate(int64_t embeddingRows) const {
 
 std::string ChatterboxTokenizer::puncNorm(std::string_view text) {
   if (text.empty()) return "You need to add some text for me to talk.";
-  std::string s = chatterbox_text::capitalizingFirstLowercase(text);
-  s = chatterbox_text::collapsingWhiteSpace(s);
-  static const std::array<std::pair<std::string_view, std::string_view>, 12> rules{{
-      {"...", ", "},
-      {"\u2026", ", "},
-      {":", ","},
-      {" - ", ", "},
-      {";", ", "},
-      {"\u2014", "-"},
-      {"\u2013", "-"},
-      {" ,", ","},
-      {"\u201C", "\""},
-      {"\u201D", "\""},
-      {"\u2018", "'"},
-      {"\u2019", "'"},
-  }};
-  for (const auto& [from, to] : rules) s = unicode::replacingAll(std::move(s), from, to);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  static constexpr chatterbox_text::Replacement rules[] = {
+      {"...", ", "}, {"\u2026", ", "}, {":", ","},      {" - ", ", "},     {";", ", "},      {"\u2014", "-"},
+      {"\u2013", "-"}, {" ,", ","},      {"\u201C", "\""}, {"\u201D", "\""}, {"\u2018", "'"}, {"\u2019", "'"},
+  };
+  static constexpr std::string_view ends[] = {".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002", "\uFF1F", "\uFF01"};
+  std::string s = chatterbox_text::normalizePunctuation(text, rules);
   if (s.empty()) return ".";
-  static const std::array<std::string_view, 10> ends{".", "!", "?", "-", ",", "\u3001", "\uFF0C", "\u3002", "\uFF1F",
-                                                     "\uFF01"};
-  const std::string last = chatterbox_text::lastCharacter(s);
-  for (auto e : ends) {
-    if (last == e) return s;
-  }
-  return s + ".";
+  if (!chatterbox_text::endsWithAny(s, ends)) s += ".";
+  return s;
 }
 
 std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::string_view languageId) const {

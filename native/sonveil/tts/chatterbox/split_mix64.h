@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace sonveil {
 
@@ -44,5 +45,19 @@ class SplitMix64 {
  private:
   uint64_t state_;
 };
+
+// The draw of both Chatterbox samplers: walks the positive weights in index order subtracting
+// each from `r`; the first index that brings r to 0 or below is the result, else the last
+// positive index (rounding), else 0.
+inline int64_t drawByWeights(const std::vector<float>& weights, float r) {
+  int64_t lastPositive = -1;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    if (!(weights[i] > 0)) continue;
+    lastPositive = static_cast<int64_t>(i);
+    r -= weights[i];
+    if (r <= 0) return static_cast<int64_t>(i);
+  }
+  return lastPositive >= 0 ? lastPositive : 0;
+}
 
 }  // namespace sonveil

@@ -8,6 +8,8 @@
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
+#include "sonveil/tts/chatterbox/split_mix64.h"
 
 namespace sonveil::testing {
 namespace {
@@ -120,6 +122,25 @@ void writeSumVocoder(const std::filesystem::path& bundle, int64_t melFrames) {
   auto noise = b.input("noise", DataType::Float32, {1, 9, melFrames * 480});
   b.output("audio", b.op("reduce_sum", {{"x", noise}, {"axes", ints({1})}, {"keep_dims", false}}));
   b.write(bundle);
+}
+
+std::vector<float> expectedSumVocoderAudio(uint64_t seed, int64_t tokenDraws, int64_t zValues, int64_t frameBucket,
+                                           int64_t samples) {
+  SplitMix64 rng(seed);
+  for (int64_t i = 0; i < tokenDraws; ++i) rng.uniform();
+  for (int64_t i = 0; i < zValues; ++i) rng.normal();
+  for (int i = 0; i < 8; ++i) rng.phase();
+  const int64_t row = frameBucket * 480;
+  std::vector<float> noise(static_cast<size_t>(9 * row));
+  for (float& v : noise) v = rng.normal();
+  std::vector<float> audio(static_cast<size_t>(samples));
+  for (int64_t i = 0; i < samples; ++i) {
+    float sum = 0;
+    for (int64_t h = 0; h < 9; ++h) sum += noise[static_cast<size_t>(h * row + i)];
+    audio[static_cast<size_t>(i)] = sum;
+  }
+  ChatterboxMLSupport::applyStartRamp(audio);
+  return audio;
 }
 
 std::string multilingualTokenizerJson() {

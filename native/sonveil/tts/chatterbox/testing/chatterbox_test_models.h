@@ -54,6 +54,12 @@ void writeScriptedDecode(const std::filesystem::path& bundle, const TransformerC
 void writeCopyFlow(const std::filesystem::path& bundle, int64_t tokenBucket);
 void writeSumVocoder(const std::filesystem::path& bundle, int64_t melFrames);
 
+// What the summing vocoder gives after a run with `seed`: the generator skips `tokenDraws`
+// uniform draws, `zValues` normal draws and 8 phases, then the noise rows (9 x 480 x
+// `frameBucket`) are summed for the first `samples` samples, which get the start ramp.
+std::vector<float> expectedSumVocoderAudio(uint64_t seed, int64_t tokenDraws, int64_t zValues, int64_t frameBucket,
+                                           int64_t samples);
+
 // The multilingual tokenizer file of the tests: letters, "." and the language tags, no merges
 // except "h e"; every letter is one id, so a text of n letters has a known length.
 std::string multilingualTokenizerJson();

@@ -105,19 +105,7 @@ TEST_F(ChatterboxSynthesizerTest, SpeaksScriptedTokensWithSeededNoise) {
 
   // The vocoder sums its nine noise rows; the noise follows 21 token draws, 80 x 60 flow draws
   // and 8 phases.
-  SplitMix64 rng(7);
-  for (int i = 0; i < 21; ++i) rng.uniform();
-  for (int i = 0; i < 80 * 2 * 30; ++i) rng.normal();
-  for (int i = 0; i < 8; ++i) rng.phase();
-  std::vector<float> noise(9 * 480000);
-  for (float& v : noise) v = rng.normal();
-  std::vector<float> expected(40 * 480);
-  for (size_t i = 0; i < expected.size(); ++i) {
-    float sum = 0;
-    for (size_t h = 0; h < 9; ++h) sum += noise[h * 480000 + i];
-    expected[i] = sum;
-  }
-  ChatterboxMLSupport::applyStartRamp(expected);
+  const auto expected = testing::expectedSumVocoderAudio(7, 21, 80 * 2 * 30, 1000, 40 * 480);
   ASSERT_EQ(result.samples.size(), expected.size());
   for (size_t i = 0; i < 480; ++i) ASSERT_EQ(result.samples[i], 0.0f) << i;
   for (size_t i = 480; i < expected.size(); ++i) ASSERT_NEAR(result.samples[i], expected[i], 1e-4) << i;
