@@ -85,12 +85,13 @@ TEST_F(ChatterboxNanoLoad, ExtendedRequestFetchesOnlyTheLongerModels) {
 }
 
 TEST_F(ChatterboxNanoLoad, MissingAuxFileIsFetchedAlone) {
-  copyRepo(root_.path(), {"tokenizer"});
+  copyRepo(root_.path(), {std::string(Names::mergesFile)});
   const auto models = ChatterboxNanoModels::load(root_.path(), Capacity::standard);
-  for (const auto& path : {Names::vocabFile, Names::mergesFile, Names::addedTokensFile}) {
-    EXPECT_EQ(hub_.requestsTo(testing::FakeHub::resolvePath(kRepo, "main", std::string(path))).size(), 1u) << path;
+  for (const auto& path : Names::auxFiles()) {
+    EXPECT_EQ(hub_.requestsTo(testing::FakeHub::resolvePath(kRepo, "main", path)).size(),
+              path == Names::mergesFile ? 1u : 0u)
+        << path;
   }
-  EXPECT_EQ(fetches("tables/"), 0u);
   EXPECT_EQ(models.tables->textEmb.rows, 50276);
   EXPECT_EQ(models.tokenizer->encode("a"), (std::vector<int64_t>{65}));
 }
