@@ -119,6 +119,7 @@ std::string uppercased(std::string_view utf8) {
 std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
 std::string nfd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFDInstance); }
 std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
+std::string nfkd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKDInstance); }
 
 bool canonicallyEquals(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 

@@ -27,6 +27,8 @@ std::string nfc(std::string_view utf8);
 std::string nfkc(std::string_view utf8);
 // Canonical decomposition (NFD).
 std::string nfd(std::string_view utf8);
+// Compatibility decomposition (NFKD).
+std::string nfkd(std::string_view utf8);
 
 // Equality and prefix tests under canonical equivalence ("é" precomposed equals "e" + U+0301).
 // A prefix must end on a character boundary of the text: "é" does not start with "e".
