@@ -8,6 +8,7 @@
 
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
+#include "meet/input_lines.h"
 #include "meet/recording.h"
 #include "platform/base/error.h"
 
@@ -127,20 +128,15 @@ void Recording::startInputReader(int fd) {
         ctl().async([this] { stop(); });
       }
     };
-    std::string buffered;
-    char buf[1024];
+    InputLines lines;
+    char buf[4096];
     while (true) {
       ssize_t n = ::read(fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      buffered.append(buf, static_cast<size_t>(n));
-      size_t nl;
-      while ((nl = buffered.find('\n')) != std::string::npos) {
-        handle(buffered.substr(0, nl));
-        buffered.erase(0, nl + 1);
-      }
+      lines.feed(buf, static_cast<size_t>(n), handle);
     }
-    if (!buffered.empty()) handle(buffered);
+    lines.finish(handle);
     ctl().async([this] { stop(); });
   }).detach();
 }
