@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "whisper.h"
+#include "whisper/model_file_check.h"
 
 namespace pelk {
 
@@ -42,6 +43,10 @@ const std::vector<float>& readableByMel(const std::vector<float>& samples,
 
 std::unique_ptr<WhisperRecognizer> WhisperRecognizer::load(const std::string& modelPath,
                                                            bool useAne) {
+  if (const auto problem = modelFileProblem(modelPath)) {
+    std::fprintf(stderr, "pelk-whisper: %s: %s\n", modelPath.c_str(), problem->c_str());
+    return nullptr;
+  }
   whisper_context_params params = whisper_context_default_params();
   params.use_gpu = !useAne;
   params.flash_attn = true;
