@@ -29,6 +29,8 @@ PACKAGES=(
   mecab-utils mecab-ipadic-utf8
   # model packages: the protobuf model spec read by the runtime's compile step
   libprotobuf-dev protobuf-compiler
+  # fuzzing harnesses: clang with the libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/coreml/npy_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/coreml/data_type.h"
+#include "platform/coreml/ml_model_error.h"
 
 namespace coreml {
 namespace {
@@ -107,13 +109,14 @@ Header parseHeader(std::string_view prefix, uint64_t fileSize, const std::string
   h.dataOffset = start + length;
 
   // Products and sizes are checked before anything is made of them.
+  // The strides count an empty dimension as 1: they must fit as well as the element count.
   const uint64_t element = elementSize(h.type);
-  uint64_t count = 1;
+  const uint64_t largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / 8;
+  uint64_t count = 1, span = 1;
   for (int64_t d : h.shape) {
     const auto u = static_cast<uint64_t>(d);
-    if (u != 0 && count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / element / u) {
-      throw NpyError(name, "the shape is too large");
-    }
+    if (span > largest / std::max<uint64_t>(u, 1)) throw NpyError(name, "the shape is too large");
+    span *= std::max<uint64_t>(u, 1);
     count *= u;
   }
   h.dataBytes = count * element;
@@ -130,6 +133,8 @@ std::shared_ptr<MLMultiArray> emptyArray(const Header& h, const std::string& nam
     return MLMultiArray::make(h.shape, h.type);
   } catch (const std::bad_alloc&) {
     throw NpyError(name, "not enough memory for " + std::to_string(h.dataBytes) + " bytes");
+  } catch (const MLModelError& e) {
+    throw NpyError(name, e.description());
   }
 }
 

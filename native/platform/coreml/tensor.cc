@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,7 +53,17 @@ size_t allocationCount(const Shape& shape) {
 
 int64_t tensorByteLimit() { return physicalMemory(); }
 
-int64_t loadTensorByteLimit() { return std::min(physicalMemory() / 8, int64_t{1} << 31); }
+namespace {
+std::atomic<int64_t> gLoadLimitOverride{0};
+}  // namespace
+
+int64_t loadTensorByteLimit() {
+  const int64_t chosen = gLoadLimitOverride.load(std::memory_order_relaxed);
+  const int64_t standard = std::min(physicalMemory() / 8, int64_t{1} << 31);
+  return chosen > 0 ? std::min(chosen, standard) : standard;
+}
+
+void setLoadTensorByteLimit(int64_t bytes) { gLoadLimitOverride.store(bytes, std::memory_order_relaxed); }
 
 LoadLimitScope::LoadLimitScope() : outer_(!tLoading) { tLoading = true; }
 

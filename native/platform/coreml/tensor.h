@@ -63,6 +63,9 @@ int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing sha
 // it and never more than 2 GiB, so a few bytes of model text cannot ask for gigabytes.
 int64_t tensorByteLimit();
 int64_t loadTensorByteLimit();
+// Lowers the load-time bound for this process (fuzzing harnesses keep loads small); 0 restores
+// the default.
+void setLoadTensorByteLimit(int64_t bytes);
 // Holds tensors made on this thread to loadTensorByteLimit() while alive.
 class LoadLimitScope {
  public:

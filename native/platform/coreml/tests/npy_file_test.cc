@@ -60,6 +60,8 @@ TEST(NpyFileTest, HostileFilesFailBeforeAllocating) {
        "is truncated: the shape needs 16000000000 bytes of data, 16 are there"},
       {"stride product overflows", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (50, 1000000000, 1000000000, 1, 1), }", data),
        "the shape is too large"},
+      {"empty dimension beside huge ones", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (0, 2, 5555555555555555, 2, 5555555555553), }", ""),
+       "the shape is too large"},
       {"dimension beyond 64 bits", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (99999999999999999999,), }", data),
        "bad dimension"},
       {"exponent in a dimension", npy("{'descr': '<f4', 'fortran_order': False, 'shape': (1e9,), }", data), "bad dimension"},
