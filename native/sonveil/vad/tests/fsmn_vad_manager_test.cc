@@ -101,6 +101,23 @@ TEST(FsmnVadManager, BucketsAndChunkSilence) {
                          "FSMN-VAD preprocessor produced 3073 frames, more than the scorer takes");
 }
 
+// Source packages are compiled into the temporary folder to load; nothing stays there.
+TEST(FsmnVadManager, LoadingPackagesLeavesNoTemporaryFolders) {
+  TempDir tmp;
+  TempDir packaged;
+  testing::writeFsmnTestModels(packaged.path(), {.packages = true});
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  for (int i = 0; i < 2; ++i) {
+    FsmnVadManager manager(FsmnVadModels::load(packaged.path()));
+    EXPECT_EQ(manager.chunkSilence(std::vector<float>(1600, 0.0f)).size(), 10u);
+  }
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
 TEST(FsmnVadManager, MissingModelsAndOutputs) {
   TempDir empty;
   EXPECT_FALSE(FsmnVadModels::modelsExist(empty.path()));
