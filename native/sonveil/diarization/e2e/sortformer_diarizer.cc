@@ -143,20 +143,21 @@ void SortformerDiarizer::resetBuffersLocked(bool keepingSpeakers) {
                                                           config_.melFeatures));
 }
 
-void SortformerDiarizer::addAudioLocked(std::span<const float> samples) {
-  stream_.appendSamples(samples);
-  stream_.preprocessAudioToFeatures();
-}
-
-void SortformerDiarizer::addAudio(std::span<const float> samples) {
-  std::lock_guard guard(lock_);
+bool SortformerDiarizer::addAudioLocked(std::span<const float> samples) {
   if (stream_.melInputExhausted()) {
     if (!stream_.warnedDroppedAudio()) {
       logger_.warning("Audio added after finalizeSession is ignored; call reset() to start a new session");
       stream_.setWarnedDroppedAudio(true);
     }
-    return;
+    return false;
   }
+  stream_.appendSamples(samples);
+  stream_.preprocessAudioToFeatures();
+  return true;
+}
+
+void SortformerDiarizer::addAudio(std::span<const float> samples) {
+  std::lock_guard guard(lock_);
   addAudioLocked(samples);
 }
 
@@ -237,14 +238,7 @@ std::optional<DiarizerTimelineUpdate> SortformerDiarizer::process(std::span<cons
                                                                   const platform::CancellationToken& cancel) {
   const std::vector<float> audio = normalizeSamples(samples, sourceSampleRate);
   std::lock_guard guard(lock_);
-  if (stream_.melInputExhausted()) {
-    if (!stream_.warnedDroppedAudio()) {
-      logger_.warning("Audio added after finalizeSession is ignored; call reset() to start a new session");
-      stream_.setWarnedDroppedAudio(true);
-    }
-    return std::nullopt;
-  }
-  addAudioLocked(audio);
+  if (!addAudioLocked(audio)) return std::nullopt;
   return processLocked(cancel);
 }
 

@@ -105,7 +105,8 @@ class SortformerDiarizer : public Diarizer {
   void validateConfigMatch(const SortformerModels& models) const;
   void installLocked(SortformerModels models);
   void resetBuffersLocked(bool keepingSpeakers);
-  void addAudioLocked(std::span<const float> samples);
+  // False (with a warning once per stream) when the stream was finalized: the audio is dropped.
+  bool addAudioLocked(std::span<const float> samples);
   // Runs every ready window; a window is consumed only once its call and update succeeded. The
   // first failure is returned (not thrown) so that the windows before it can still be delivered.
   std::exception_ptr runWindowsLocked(Run& run, const platform::CancellationToken& cancel);
