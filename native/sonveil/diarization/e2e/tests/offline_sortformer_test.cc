@@ -6,6 +6,8 @@
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_features.h"
 #include "sonveil/diarization/e2e/tests/sortformer_test_support.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/vad/tests/hub_publish.h"
 
 namespace sonveil::sortformer_test {
 namespace {
@@ -138,6 +140,21 @@ TEST_F(OfflineSortformerTest, LoadsCompiledFoldersAsTheyAreAndCompilesPackages) 
   EXPECT_THROW(OfflineSortformerModels::load(OfflineSortformerConfig::offlineV2_1(), dir_ / "offline.bundle",
                                              MLComputeUnits::cpuOnly),
                coreml::MLModelError);
+}
+
+TEST_F(OfflineSortformerTest, LoadsThePrecisionsBundleFromTheHub) {
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
+  testing::writeOfflineSortformerModel(dir_ / "built.mlmodelc", {});
+  testing::publishModelFolder(hub, Repo(Repo::sortformer).remotePath(), dir_ / "built.mlmodelc",
+                              "v3/palettized/SortformerOffline_v2.1.mlmodelc");
+  const OfflineSortformerConfig config(ModelNames::Sortformer::ModelPrecision::palettized, 100);
+  const OfflineSortformerModels models =
+      OfflineSortformerModels::loadFromHuggingFace(config, dir_ / "cache", MLComputeUnits::cpuOnly);
+  EXPECT_TRUE(fs::exists(dir_ / "cache" / Repo(Repo::sortformer).folderName() /
+                         "v3/palettized/SortformerOffline_v2.1.mlmodelc"));
+  EXPECT_EQ(models.config(), config);
+  EXPECT_EQ(models.runOffline(std::vector<float>(8 * 128, -6.0f), 8)[0], 0.5f);
 }
 
 // What a window contributes to the merged track: frames [from, to) hold `factor` times the

@@ -1,5 +1,9 @@
+#include <fstream>
+
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/tests/sortformer_test_support.h"
+#include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/audio_wav.h"
 
 namespace sonveil::sortformer_test {
 namespace {
@@ -98,6 +102,18 @@ TEST_F(SortformerEnrollmentTest, WholeBufferKeepsEnrolledSpeakersOnlyAfterAResta
   diarizer->process(tone(2, 1.2), std::nullopt);
   timeline = diarizer->processComplete(audio, std::nullopt, true, true, nullptr);
   EXPECT_EQ(timeline->speakers().at(1)->name(), "Ann");
+
+  // The same recording from a file, at 44.1 kHz.
+  const std::vector<float> at44 = AudioConverter(44100.0).resample(audio, 16000.0);
+  const std::vector<std::uint8_t> wav = AudioWAV::data(at44, 44100.0, false);
+  const fs::path file = dir_ / "turns.wav";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  const std::int64_t frames = timeline->numFinalizedFrames();
+  timeline = diarizer->processComplete(file, false, true, nullptr);
+  EXPECT_NEAR(static_cast<double>(timeline->numFinalizedFrames()), static_cast<double>(frames), 1.0);
+  EXPECT_EQ(timeline->speakers().size(), 2u);
+  EXPECT_FALSE(timeline->speakers().at(1)->name());
+  EXPECT_THROW(diarizer->processComplete(dir_ / "missing.wav", std::nullopt, true, nullptr), std::exception);
 }
 
 TEST_F(SortformerEnrollmentTest, SixtySecondsAtTheDefaultPreset) {
