@@ -10,7 +10,7 @@
 #include "sonveil/enhancement/testing/clarent_models.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil {
 namespace {

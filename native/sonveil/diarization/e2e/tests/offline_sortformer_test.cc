@@ -7,7 +7,7 @@
 #include "sonveil/diarization/e2e/sortformer_features.h"
 #include "sonveil/diarization/e2e/tests/sortformer_test_support.h"
 #include "sonveil/hub/repo.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil::sortformer_test {
 namespace {
