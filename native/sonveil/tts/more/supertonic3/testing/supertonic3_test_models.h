@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+
 #include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_config.h"
+#include "sonveil/tts/more/supertonic3/supertonic3_error.h"
 
 namespace sonveil::testing {
 
@@ -41,6 +44,17 @@ std::string supertonic3StyleJson();
 void writeSupertonic3Repo(const std::filesystem::path& repoDir, const Supertonic3VectorEstimator& variant,
                           const Supertonic3ModelScript& script = {},
                           const Supertonic3Config& config = Supertonic3Config::defaults());
+
+// The Supertonic3Error that `call` throws; std::runtime_error when it throws none.
+template <typename Call>
+Supertonic3Error supertonic3ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const Supertonic3Error& e) {
+    return e;
+  }
+  throw std::runtime_error("no Supertonic3Error");
+}
 
 // Publishes a repository folder as the Supertonic-3 hub repository.
 void publishSupertonic3Repo(FakeHub& hub, const std::filesystem::path& repoDir);

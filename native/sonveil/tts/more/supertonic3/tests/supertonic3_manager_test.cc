@@ -26,12 +26,7 @@ using Kind = Supertonic3Error::Case;
 
 template <typename Call>
 Supertonic3Error errorOf(Call call) {
-  try {
-    call();
-  } catch (const Supertonic3Error& e) {
-    return e;
-  }
-  throw std::runtime_error("no Supertonic3Error");
+  return testing::supertonic3ErrorOf(call);
 }
 
 class Supertonic3ManagerTest : public ::testing::Test {

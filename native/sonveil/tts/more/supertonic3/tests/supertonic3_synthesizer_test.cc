@@ -36,12 +36,7 @@ std::string scalarsOf(std::string_view text) {
 
 template <typename Call>
 Supertonic3Error errorOf(Call call) {
-  try {
-    call();
-  } catch (const Supertonic3Error& e) {
-    return e;
-  }
-  throw std::runtime_error("no Supertonic3Error");
+  return testing::supertonic3ErrorOf(call);
 }
 
 class Supertonic3Synthesis : public ::testing::Test {
