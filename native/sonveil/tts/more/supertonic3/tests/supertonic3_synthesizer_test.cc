@@ -140,6 +140,10 @@ TEST_F(Supertonic3Synthesis, Failures) {
     EXPECT_EQ(e.errorCase(), Kind::inferenceFailed);
     EXPECT_EQ(e.subject(), "arguments");
   }
+  platform::CancellationToken cancelled;
+  cancelled.cancel();
+  EXPECT_THROW(synthesizer->synthesize("Hi", "en", voice, 1, 1.0f, 0.05f, cancelled), platform::CancellationError);
+
   Supertonic3VoiceStyle shortStyle = voice;
   shortStyle.ttlValues.resize(100);
   const auto e = errorOf([&] { synthesizer->synthesize("Hi", "en", shortStyle, 1, 1.0f, 0.05f); });
