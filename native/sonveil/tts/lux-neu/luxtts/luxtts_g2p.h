@@ -69,6 +69,55 @@ class LuxTtsG2p {
   // Exact key first ("’" read as "'"), then its lower-case form.
   const Row* lookup(std::string_view word) const;
 
+  // The context of one unit of a clause, for choosing its pronunciation variant.
+  struct WordContext {
+    std::optional<std::string> flag;  // homograph condition: "verb", "past" or "noun"
+    bool atEnd = false;                // last unit of its clause
+    bool atStart = false;              // first unit of a clause
+    std::optional<std::string> nextFirstPhone;  // first non-stress character of the next unit
+    bool nextIsBreak = false;          // a break or pause before the next unit
+    bool stressedAfter = false;        // a later unit of the clause carries "ˈ"
+  };
+
+  // Word pronunciation rules; none fails, every input gives a string (possibly empty).
+  std::string selectWord(std::string_view word, const WordContext& context) const;
+  std::string selectHyph(const std::vector<std::string>& parts, const WordContext& context) const;
+  // `flag` and `stressedAfter` of the context are not used for phrases.
+  std::string selectPhrase(const PhraseEntry& entry, const std::vector<std::string>& tokens,
+                           const WordContext& context) const;
+  std::string oovPron(std::string_view word) const;
+  std::string spellLetters(std::string_view word) const;
+  static std::string letterNameWithStress(std::string_view name, std::string_view mark);
+  static std::vector<std::string> camelParts(std::string_view word);
+  static std::string suffixS(std::string_view pron);
+  static std::optional<std::string> firstPhone(std::string_view pron);
+
+  // The clause pipeline.
+  struct RawToken {
+    std::string text;
+    int64_t start = 0;  // Unicode scalar positions in the input, end exclusive
+    int64_t end = 0;
+    bool operator==(const RawToken&) const = default;
+  };
+  struct Item {
+    enum class Kind { word, hyph, literal };
+    Kind kind = Kind::word;
+    std::string text;                // the word as written, or the literal pronunciation
+    std::vector<std::string> parts;  // a compound's parts, without the hyphens
+    static Item word(std::string text) { return {Kind::word, std::move(text), {}}; }
+    static Item hyph(std::vector<std::string> parts) { return {Kind::hyph, {}, std::move(parts)}; }
+    static Item literal(std::string text) { return {Kind::literal, std::move(text), {}}; }
+  };
+
+  // Normalizes the text (punctuation, abbreviations, numbers) and runs the pipeline on it.
+  std::string phonemize(std::string_view text) const;
+  // Word pronunciations separated by single spaces, with the kept clause marks where they stood.
+  std::string phonemizeNormalized(std::string_view text) const;
+  static std::vector<RawToken> rawTokens(std::string_view text);
+  // One pronunciation per unit of the clause, in unit order.
+  std::vector<std::string> phonemizeClause(const std::vector<Item>& items, bool clauseInitial,
+                                           const std::vector<bool>& breakBefore) const;
+
   std::unordered_map<std::string, Row> entries;
   std::unordered_map<std::string, PhraseEntry> phrases;
   int maxPhraseLength = 1;

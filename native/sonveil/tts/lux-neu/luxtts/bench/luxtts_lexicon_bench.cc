@@ -1,7 +1,8 @@
 // Builds the LuxTTS grapheme-to-phoneme value from the generated resources (inflate and parse),
-// which a manager does once: reports the time per build and the heap the value holds.
+// which a manager does once: reports the time per build and the heap the value holds, and the
+// phonemes of a text when one is given.
 //
-//   sonveil_luxtts_lexicon_bench [repetitions]
+//   sonveil_luxtts_lexicon_bench [repetitions] [text]
 
 #include <malloc.h>
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
       entries = g2p->entries.size();
       best = std::min(best, ms);
       total += ms;
+    }
+    if (argc > 2) {
+      const sonveil::LuxTtsG2p g2p;
+      std::printf("%s\n", g2p.phonemize(argv[2]).c_str());
     }
     std::printf("entries %zu\nbuild ms: best %.1f mean %.1f (%d runs)\nheap held %.1f MiB\n", entries, best,
                 total / repetitions, repetitions, static_cast<double>(held) / (1024.0 * 1024.0));

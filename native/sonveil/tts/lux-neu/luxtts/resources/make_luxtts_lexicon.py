@@ -4,7 +4,8 @@
 Reads cmudict-0.4.out (one Lisp entry per line: ("word" tag ((syllable phones) stress) ...)),
 maps Festival's phones to IPA, marks the first stressed syllable with "ˈ" and later ones with
 "ˌ" (directly before the syllable's vowel), keeps one pronunciation per word (the untagged entry,
-else the first) and writes "word TAB pronunciation" lines compressed as raw DEFLATE.
+else the first), adds the apostrophe forms of common contractions and writes
+"word TAB pronunciation" lines compressed as raw DEFLATE.
 
 Usage: make_luxtts_lexicon.py CMUDICT OUTPUT
        make_luxtts_lexicon.py CMUDICT --show WORD...   (every entry of the words, for authoring)
@@ -29,6 +30,18 @@ CONTRACTIONS = [
     "aren't", "can't", "couldn't", "doesn't", "don't", "wasn't", "weren't", "won't", "wouldn't",
     "shouldn't", "you're", "you've", "what's",
 ]
+
+# Common contractions the dictionary lacks, in the same IPA.
+EXTRA = {
+    "i'm": "ˈaɪm", "i'll": "ˈaɪl", "i've": "ˈaɪv", "i'd": "ˈaɪd",
+    "it's": "ˈɪts", "he's": "hˈiːz", "she's": "ʃˈiːz", "that's": "ðˈæts", "there's": "ðˈɛɹz",
+    "here's": "hˈiːɹz", "who's": "hˈuːz", "let's": "lˈɛts",
+    "we're": "wˈiːɹ", "they're": "ðˈɛɹ", "we've": "wˈiːv", "they've": "ðˈeɪv",
+    "you'll": "jˈuːl", "we'll": "wˈiːl", "they'll": "ðˈeɪl", "he'll": "hˈiːl", "she'll": "ʃˈiːl",
+    "it'll": "ˈɪtəl", "you'd": "jˈuːd", "he'd": "hˈiːd", "she'd": "ʃˈiːd", "we'd": "wˈiːd",
+    "they'd": "ðˈeɪd", "isn't": "ˈɪzənt", "didn't": "dˈɪdənt", "hasn't": "hˈæzənt",
+    "haven't": "hˈævənt", "hadn't": "hˈædənt", "mustn't": "mˈʌsənt", "ain't": "ˈeɪnt",
+}
 
 ENTRY = re.compile(r'^\("([^"]+)" (\S+) \((.*)\)\)\s*$')
 SYLLABLE = re.compile(r"\(\(([^()]*)\) ([01])\)")
@@ -74,6 +87,8 @@ def lexicon(path):
         bare = contraction.replace("'", "")
         if bare in chosen and contraction not in chosen:
             chosen[contraction] = chosen[bare]
+    for word, pron in EXTRA.items():
+        chosen.setdefault(word, ("nil", pron))
     return "".join("%s\t%s\n" % (word, pron) for word, (_, pron) in chosen.items())
 
 
