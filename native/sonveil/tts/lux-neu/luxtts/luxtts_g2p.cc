@@ -8,7 +8,7 @@
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_error.h"
-#include "sonveil/tts/lux-neu/luxtts/luxtts_lines.h"
+#include "sonveil/tts/lux-neu/luxtts/luxtts_text.h"
 
 namespace sonveil {
 namespace {
@@ -42,10 +42,6 @@ void readWordList(const json& flags, const char* name, LuxTtsG2p::StringSet& int
     if (!word.is_string()) throw malformedAux();
     into.insert(word.get<std::string>());
   }
-}
-
-std::string straightApostrophes(std::string_view word) {
-  return unicode::replacingAll(std::string(word), "\u2019", "'");
 }
 
 }  // namespace
@@ -196,7 +192,7 @@ void LuxTtsG2p::parseAux(std::string_view text) {
 }
 
 const LuxTtsG2p::Row* LuxTtsG2p::lookup(std::string_view word) const {
-  const std::string key = straightApostrophes(word);
+  const std::string key = luxtts::straightApostrophes(word);
   if (const auto it = entries.find(key); it != entries.end()) return &it->second;
   if (const auto it = entries.find(unicode::lowercased(key)); it != entries.end()) return &it->second;
   return nullptr;

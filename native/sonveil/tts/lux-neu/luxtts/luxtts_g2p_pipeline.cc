@@ -6,6 +6,7 @@
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_english_normalizer.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_g2p.h"
+#include "sonveil/tts/lux-neu/luxtts/luxtts_text.h"
 
 namespace sonveil {
 namespace {
@@ -69,15 +70,12 @@ std::vector<Entry> tokenEntries(const std::vector<LuxTtsG2p::RawToken>& tokens) 
 }
 
 std::string lowerBase(std::string_view word, const std::unordered_map<std::string, std::string>& contractions) {
-  std::string base = unicode::replacingAll(unicode::lowercased(word), "\u2019", "'");
+  std::string base = luxtts::straightApostrophes(unicode::lowercased(word));
   if (const auto c = contractions.find(base); c != contractions.end()) return c->second;
-  const auto endsWith = [&](std::string_view suffix) {
-    return base.size() >= suffix.size() && std::string_view(base).substr(base.size() - suffix.size()) == suffix;
-  };
-  if (endsWith("n't")) return base.substr(0, base.size() - 3);
-  if (endsWith("'ll")) return "will";
-  if (endsWith("'ve")) return "have";
-  if (endsWith("'s")) return "is";
+  if (luxtts::endsWith(base, "n't")) return base.substr(0, base.size() - 3);
+  if (luxtts::endsWith(base, "'ll")) return "will";
+  if (luxtts::endsWith(base, "'ve")) return "have";
+  if (luxtts::endsWith(base, "'s")) return "is";
   return base;
 }
 
@@ -152,7 +150,7 @@ std::string LuxTtsG2p::phonemizeNormalized(std::string_view text) const {
         items.push_back(Item::literal(std::string(kExclamation)));
         breaks.push_back(false);
       } else if (glued && mark == ",") {
-        // A comma inside a token run ("1,2") is no pause.
+        // A comma with no space on either side ("yes,no") is dropped.
       } else if (glued && mark == "?") {
         flush();
       } else {

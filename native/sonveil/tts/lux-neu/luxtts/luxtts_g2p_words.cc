@@ -7,6 +7,7 @@
 
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_g2p.h"
+#include "sonveil/tts/lux-neu/luxtts/luxtts_text.h"
 
 namespace sonveil {
 namespace {
@@ -41,14 +42,6 @@ bool isLetterCharacter(std::string_view character) { return unicode::isLetter(fi
 std::string lastCharacter(std::string_view text) {
   const auto characters = unicode::characters(text);
   return characters.empty() ? std::string() : characters.back();
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string straightApostrophes(std::string_view word) {
-  return unicode::replacingAll(std::string(word), "\u2019", "'");
 }
 
 bool isNextVowel(const LuxTtsG2p::WordContext& c) {
@@ -88,9 +81,9 @@ std::string LuxTtsG2p::selectWord(std::string_view word, const WordContext& c) c
     const auto vowel = row->vowel();
     if (vowel && isNextVowel(c) && !mid.empty()) {
       const std::string last = lastCharacter(mid);
-      if (*vowel == mid + "\u0279" && endsWith(result, last)) {
+      if (*vowel == mid + "\u0279" && luxtts::endsWith(result, last)) {
         result += "\u0279";
-      } else if (*vowel == unicode::droppingLastCharacter(mid) + "\u027E" && endsWith(result, last)) {
+      } else if (*vowel == unicode::droppingLastCharacter(mid) + "\u027E" && luxtts::endsWith(result, last)) {
         result = unicode::droppingLastCharacter(result) + "\u027E";
       }
     }
@@ -157,17 +150,18 @@ std::string LuxTtsG2p::selectPhrase(const PhraseEntry& entry, const std::vector<
 }
 
 std::string LuxTtsG2p::oovPron(std::string_view word) const {
-  const std::string w = straightApostrophes(unicode::lowercased(word));
+  const std::string w = luxtts::straightApostrophes(unicode::lowercased(word));
   const auto exactThenLower = [&](const std::string& key) -> const Row* {
     if (const auto it = entries.find(key); it != entries.end()) return &it->second;
     if (const auto it = entries.find(unicode::lowercased(key)); it != entries.end()) return &it->second;
     return nullptr;
   };
   for (std::string_view ending : {std::string_view("'s"), std::string_view("s'")}) {
-    if (!endsWith(w, ending)) continue;
-    if (const Row* row = exactThenLower(straightApostrophes(w.substr(0, w.size() - 2)))) return suffixS(row->mid());
+    if (!luxtts::endsWith(w, ending)) continue;
+    const std::string stem = luxtts::straightApostrophes(w.substr(0, w.size() - 2));
+    if (const Row* row = exactThenLower(stem)) return suffixS(row->mid());
   }
-  if (endsWith(w, "s")) {
+  if (luxtts::endsWith(w, "s")) {
     if (const Row* row = lookup(std::string_view(w).substr(0, w.size() - 1))) return suffixS(row->mid());
   }
   if (unicode::characters(word).size() > 1 && unicode::uppercased(word) == word &&
@@ -181,7 +175,7 @@ std::string LuxTtsG2p::oovPron(std::string_view word) const {
     if (unicode::characters(part).size() == 1 && isLetterCharacter(part)) {
       const auto name = letters.find(unicode::lowercased(part));
       spoken.push_back(letterNameWithStress(name == letters.end() ? std::string_view() : name->second, kPrimary));
-    } else if (const Row* row = exactThenLower(straightApostrophes(part))) {
+    } else if (const Row* row = exactThenLower(luxtts::straightApostrophes(part))) {
       spoken.emplace_back(row->mid());
     } else {
       spoken.push_back(oovPron(part));

@@ -9,7 +9,7 @@
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_error.h"
-#include "sonveil/tts/lux-neu/luxtts/luxtts_lines.h"
+#include "sonveil/tts/lux-neu/luxtts/luxtts_text.h"
 
 namespace sonveil {
 namespace {

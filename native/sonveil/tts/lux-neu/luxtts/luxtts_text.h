@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::luxtts {
 
@@ -21,6 +24,15 @@ void forEachLine(std::string_view text, Visit visit) {
     if (lf > begin) visit(text.substr(begin, lf - begin));
     begin = search = lf + 1;
   }
+}
+
+// The word with every "’" read as "'", as the lexicon keys are written.
+inline std::string straightApostrophes(std::string_view word) {
+  return unicode::replacingAll(std::string(word), "\u2019", "'");
+}
+
+inline bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 }  // namespace sonveil::luxtts
