@@ -1,0 +1,85 @@
+#include "sonveil/asr/other/sense_voice_models.h"
+
+#include "sonveil/asr/other/paraformer_models.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+
+namespace fs = std::filesystem;
+namespace Names = ModelNames::SenseVoice;
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger instance("SenseVoiceModels");
+  return instance;
+}
+
+coreml::MLModelConfiguration withUnits(coreml::MLComputeUnits units) {
+  coreml::MLModelConfiguration configuration;
+  configuration.computeUnits = units;
+  return configuration;
+}
+
+}  // namespace
+
+std::string SenseVoiceModels::encoderName(SenseVoiceEncoderPrecision precision) {
+  switch (precision) {
+    case SenseVoiceEncoderPrecision::fp16: return std::string(Names::encoder);
+    case SenseVoiceEncoderPrecision::int8: return std::string(Names::encoderInt8);
+    case SenseVoiceEncoderPrecision::fp32: return std::string(Names::encoderFp32);
+  }
+  return std::string(Names::encoder);
+}
+
+coreml::MLComputeUnits SenseVoiceModels::encoderComputeUnits(SenseVoiceEncoderPrecision precision) {
+  return precision == SenseVoiceEncoderPrecision::fp32 ? coreml::MLComputeUnits::all
+                                                       : coreml::MLComputeUnits::cpuAndNeuralEngine;
+}
+
+std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision precision) {
+  return {std::string(Names::preprocessorFile), encoderName(precision) + ".mlmodelc",
+          std::string(Names::vocabularyFile)};
+}
+
+fs::path SenseVoiceModels::defaultDirectory() {
+  return ParaformerModels::modelsRootDirectory() / Repo(Repo::senseVoiceSmall).folderName();
+}
+
+SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
+  SenseVoiceModels models;
+  models.preprocessor = ParaformerModels::loadModel("SenseVoice", std::string(Names::preprocessor), directory,
+                                                    withUnits(coreml::MLComputeUnits::cpuOnly));
+  models.encoder = ParaformerModels::loadModel("SenseVoice", encoderName(precision), directory,
+                                               withUnits(encoderComputeUnits(precision)));
+  models.vocabulary = ParaformerModels::loadVocabulary(directory);
+  logger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
+                ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
+  return models;
+}
+
+SenseVoiceModels SenseVoiceModels::downloadAndLoad(SenseVoiceEncoderPrecision precision,
+                                                   ProgressHandler progressHandler,
+                                                   const platform::CancellationToken& cancel) {
+  const fs::path directory = defaultDirectory();
+  return ModelHub::loadWithRecovery(
+      Repo::senseVoiceSmall, ParaformerModels::modelsRootDirectory(), requiredFiles(precision),
+      std::string(precision.rawValue()), DownloadConfig::defaultConfig(), std::move(progressHandler),
+      [&] { return load(directory, precision); }, cancel);
+}
+
+fs::path SenseVoiceModels::download(SenseVoiceEncoderPrecision precision, bool force,
+                                    ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
+  return ParaformerModels::downloadFolder("SenseVoice", Repo::senseVoiceSmall, std::string(precision.rawValue()),
+                                          requiredFiles(precision), force, std::move(progressHandler), cancel);
+}
+
+bool SenseVoiceModels::modelsExist(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
+  return ModelCache::incompleteFiles(directory, requiredFiles(precision)).empty();
+}
+
+}  // namespace sonveil
