@@ -80,6 +80,9 @@ class ParaformerManager {
   static std::optional<std::pair<double, double>> energySpan(double from, double to, double centroid,
                                                              const std::vector<float>& env, double hopSec,
                                                              float threshold, int minRun);
+  // Fire indices over the weights each repeated three times plus 0.45, rescaled to sum
+  // pieceCount + 1 and searched again when the first search does not give that many.
+  static std::vector<int> timestampFires(std::span<const float> alphas, std::size_t pieceCount);
   // Fire search over the upsampled weights, spans snapped to voiced runs, "@@" runs joined.
   static std::vector<TimestampedSegment> timestampSegments(const std::vector<std::string>& pieces,
                                                            std::span<const float> alphas,

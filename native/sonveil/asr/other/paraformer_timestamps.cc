@@ -113,24 +113,27 @@ std::optional<std::pair<double, double>> ParaformerManager::energySpan(double fr
   return std::make_pair(static_cast<double>(best->first) * hopSec, static_cast<double>(best->second) * hopSec);
 }
 
-std::vector<TimestampedSegment> ParaformerManager::timestampSegments(const std::vector<std::string>& pieces,
-                                                                     std::span<const float> alphas,
-                                                                     std::span<const float> audio) {
-  if (pieces.empty()) return {};
+std::vector<int> ParaformerManager::timestampFires(std::span<const float> alphas, std::size_t pieceCount) {
   std::vector<float> upsampled;
   upsampled.reserve(alphas.size() * kUpsample + 1);
   for (float alpha : alphas) upsampled.insert(upsampled.end(), kUpsample, alpha);
   upsampled.push_back(ParaformerConfig::cifTailThreshold);
 
-  const std::size_t wanted = pieces.size() + 1;
+  const std::size_t wanted = pieceCount + 1;
   std::vector<int> fires = cifWoHiddenFireIndices(upsampled, kFireThreshold);
-  if (fires.size() != wanted) {
-    float sum = 0;
-    for (float w : upsampled) sum += w;
-    const float scale = static_cast<float>(wanted) / std::max(sum, 1e-6f);
-    for (float& w : upsampled) w *= scale;
-    fires = cifWoHiddenFireIndices(upsampled, kFireThreshold);
-  }
+  if (fires.size() == wanted) return fires;
+  float sum = 0;
+  for (float w : upsampled) sum += w;
+  const float scale = static_cast<float>(wanted) / std::max(sum, 1e-6f);
+  for (float& w : upsampled) w *= scale;
+  return cifWoHiddenFireIndices(upsampled, kFireThreshold);
+}
+
+std::vector<TimestampedSegment> ParaformerManager::timestampSegments(const std::vector<std::string>& pieces,
+                                                                     std::span<const float> alphas,
+                                                                     std::span<const float> audio) {
+  if (pieces.empty()) return {};
+  const std::vector<int> fires = timestampFires(alphas, pieces.size());
   if (fires.size() < 2) return {};
 
   std::vector<double> times(fires.size());

@@ -45,46 +45,48 @@ Flexibility bucketShapes(int64_t width) {
   return flex;
 }
 
-void writeCifAlphas(const std::filesystem::path& bundle) {
+}  // namespace
+
+void writeParaformerCifAlphas(const std::filesystem::path& bundle, const std::string& outputName) {
   ModelBuilder b;
   const Var encOut = b.input("enc_out", DataType::Float32, {1, 128, ParaformerConfig::encoderDim},
                              bucketShapes(ParaformerConfig::encoderDim));
   const Var last = columns(b, encOut, ParaformerConfig::encoderDim - 1, ParaformerConfig::encoderDim);
-  b.output("alphas", b.op("reshape", {{"x", last}, {"shape", ints({1, -1})}}));
+  b.output(outputName, b.op("reshape", {{"x", last}, {"shape", ints({1, -1})}}));
   b.write(bundle);
 }
 
-void writeDecoder(const std::filesystem::path& bundle, int vocabularySize) {
+void writeParaformerDecoder(const std::filesystem::path& bundle, int vocabularySize, const std::string& outputName) {
   ModelBuilder b;
   b.input("enc", DataType::Float32, {1, ParaformerConfig::decoderEncFrames, ParaformerConfig::encoderDim});
   b.input("elen", DataType::Int32, {1});
   const Var ac = b.input("ac", DataType::Float32, {1, ParaformerConfig::decoderMaxTokens, ParaformerConfig::encoderDim});
   b.input("tn", DataType::Int32, {1});
-  b.output("logits", columns(b, ac, 0, vocabularySize));
+  b.output(outputName, columns(b, ac, 0, vocabularySize));
   b.write(bundle);
 }
 
-}  // namespace
-
-void writeFramingPreprocessor(const std::filesystem::path& folder, const std::string& name, bool package) {
+void writeFramingPreprocessor(const std::filesystem::path& folder, const std::string& name, bool package,
+                              const std::string& outputName) {
   ModelBuilder b;
   const Var waveform = b.input("waveform", DataType::Float32, {1, kSamplesPerTestFrame},
                                Flexibility{.ranges = {{1, 1}, {1, -1}}});
   const Var scale = b.constant("unscale", {1.0f / ParaformerConfig::waveformScale}, {1});
   const Var samples = b.op("mul", {{"x", waveform}, {"y", scale}});
   const Var framed = b.op("reshape", {{"x", samples}, {"shape", ints({1, -1, kSamplesPerTestFrame})}});
-  b.output("features", columns(b, framed, 0, ParaformerConfig::featureDim));
+  b.output(outputName, columns(b, framed, 0, ParaformerConfig::featureDim));
   save(b, folder / (name + (package ? ".mlpackage" : ".mlmodelc")), package);
 }
 
-void writeParaformerEncoder(const std::filesystem::path& bundle, bool halfOutput, bool package) {
+void writeParaformerEncoder(const std::filesystem::path& bundle, bool halfOutput, bool package,
+                            const std::string& outputName) {
   ModelBuilder b;
   const Var speech = b.input("speech", DataType::Float32, {1, 128, ParaformerConfig::featureDim},
                              bucketShapes(ParaformerConfig::featureDim));
   b.input("speech_lengths", DataType::Int32, {1});
   Var encOut = columns(b, speech, 0, ParaformerConfig::encoderDim);
   if (halfOutput) encOut = b.op("cast", {{"x", encOut}, {"dtype", "fp16"}}, OutSpec{.dtype = "fp16"});
-  b.output("enc_out", encOut);
+  b.output(outputName, encOut);
   save(b, bundle, package);
 }
 
@@ -93,12 +95,13 @@ void writeParaformerModels(const std::filesystem::path& folder, int vocabularySi
   writeFramingPreprocessor(folder, "ParaformerPreprocessor");
   writeParaformerEncoder(bundle(folder, "ParaformerEncoder"), false);
   writeParaformerEncoder(bundle(folder, "ParaformerEncoder_int8"), true);
-  writeCifAlphas(bundle(folder, "ParaformerCifAlphas"));
-  writeDecoder(bundle(folder, "ParaformerDecoder"), vocabularySize);
-  writeDecoder(bundle(folder, "ParaformerDecoder_int8"), vocabularySize);
+  writeParaformerCifAlphas(bundle(folder, "ParaformerCifAlphas"), "alphas");
+  writeParaformerDecoder(bundle(folder, "ParaformerDecoder"), vocabularySize, "logits");
+  writeParaformerDecoder(bundle(folder, "ParaformerDecoder_int8"), vocabularySize, "logits");
 }
 
-void writeSenseVoiceEncoder(const std::filesystem::path& bundle, int vocabularySize, bool package) {
+void writeSenseVoiceEncoder(const std::filesystem::path& bundle, int vocabularySize, bool package,
+                            const std::string& outputName) {
   ModelBuilder b;
   const Var speech = b.input("speech", DataType::Float32, {1, 128, SenseVoiceConfig::featureDim},
                              bucketShapes(SenseVoiceConfig::featureDim));
@@ -120,7 +123,7 @@ void writeSenseVoiceEncoder(const std::filesystem::path& bundle, int vocabularyS
   bias[1] = 0.01f;
   const Var body = b.op("add", {{"x", columns(b, speech, 0, vocabularySize)},
                                 {"y", b.constant("padding_bias", bias, {vocabularySize})}});
-  b.output("ctc_logits", b.op("concat", {{"values", tuple({query(language), query(textnorm), empty, body})},
+  b.output(outputName, b.op("concat", {{"values", tuple({query(language), query(textnorm), empty, body})},
                                          {"axis", 1},
                                          {"interleave", false}}));
   save(b, bundle, package);

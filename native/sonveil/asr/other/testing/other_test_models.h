@@ -24,12 +24,18 @@ namespace sonveil::testing {
 inline constexpr int kSamplesPerTestFrame = 960;
 
 // "<name>.mlmodelc" (or ".mlpackage") in `folder`.
-void writeFramingPreprocessor(const std::filesystem::path& folder, const std::string& name, bool package = false);
+void writeFramingPreprocessor(const std::filesystem::path& folder, const std::string& name, bool package = false,
+                              const std::string& outputName = "features");
 // Both precisions of the encoder and decoder; the int8 encoder returns 16-bit floats. No vocabulary.
 void writeParaformerModels(const std::filesystem::path& folder, int vocabularySize = 16);
-void writeParaformerEncoder(const std::filesystem::path& bundle, bool halfOutput, bool package = false);
+void writeParaformerEncoder(const std::filesystem::path& bundle, bool halfOutput, bool package = false,
+                            const std::string& outputName = "enc_out");
+void writeParaformerCifAlphas(const std::filesystem::path& bundle, const std::string& outputName = "alphas");
+void writeParaformerDecoder(const std::filesystem::path& bundle, int vocabularySize,
+                            const std::string& outputName = "logits");
 void writeSenseVoiceModels(const std::filesystem::path& folder, int vocabularySize = 20);
-void writeSenseVoiceEncoder(const std::filesystem::path& bundle, int vocabularySize, bool package = false);
+void writeSenseVoiceEncoder(const std::filesystem::path& bundle, int vocabularySize, bool package = false,
+                            const std::string& outputName = "ctc_logits");
 
 // "vocab.json" as an array of pieces.
 void writeVocabularyArray(const std::filesystem::path& folder, const std::vector<std::string>& pieces);
