@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/testing/temp_dir.h"
-#include "sonveil/asr/other/paraformer_models.h"
-#include "sonveil/asr/other/sense_voice_models.h"
+#include "sonveil/asr/other/paraformer_manager.h"
+#include "sonveil/asr/other/sense_voice_manager.h"
 #include "sonveil/asr/other/testing/other_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
@@ -74,6 +74,7 @@ TEST_F(OtherModelsHubTest, ParaformerDownloadKeepsACompleteFolderAndForceFetches
 
   const ParaformerModels models = ParaformerModels::downloadAndLoad(ParaformerPrecision::int8);
   EXPECT_EQ(models.vocabulary.size(), 4u);
+  EXPECT_EQ(ParaformerManager::load(ParaformerPrecision::fp16)->models().vocabulary.size(), 4u);
 }
 
 TEST_F(OtherModelsHubTest, SenseVoiceFetchesOnlyThePrecisionsEncoder) {
@@ -94,6 +95,10 @@ TEST_F(OtherModelsHubTest, SenseVoiceFetchesOnlyThePrecisionsEncoder) {
   EXPECT_TRUE(hub_.requests().empty());
   SenseVoiceModels::download(SenseVoiceEncoderPrecision::fp32);
   EXPECT_TRUE(SenseVoiceModels::modelsExist(directory, SenseVoiceEncoderPrecision::fp32));
+
+  const auto recognizer = SenseVoiceManager::load(SenseVoiceEncoderPrecision::fp32);
+  EXPECT_EQ(recognizer->language(), 0);
+  EXPECT_EQ(recognizer->textNorm(), 15);
 }
 
 }  // namespace
