@@ -1,6 +1,6 @@
 #include "sonveil/asr/other/sense_voice_models.h"
 
-#include "sonveil/asr/other/paraformer_models.h"
+#include "sonveil/asr/other/model_folder.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
@@ -17,12 +17,6 @@ namespace {
 const AppLogger& logger() {
   static const AppLogger instance("SenseVoiceModels");
   return instance;
-}
-
-coreml::MLModelConfiguration withUnits(coreml::MLComputeUnits units) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = units;
-  return configuration;
 }
 
 }  // namespace
@@ -47,16 +41,16 @@ std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision
 }
 
 fs::path SenseVoiceModels::defaultDirectory() {
-  return ParaformerModels::modelsRootDirectory() / Repo(Repo::senseVoiceSmall).folderName();
+  return model_folder::modelsRootDirectory() / Repo(Repo::senseVoiceSmall).folderName();
 }
 
 SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
   SenseVoiceModels models;
-  models.preprocessor = ParaformerModels::loadModel("SenseVoice", std::string(Names::preprocessor), directory,
-                                                    withUnits(coreml::MLComputeUnits::cpuOnly));
-  models.encoder = ParaformerModels::loadModel("SenseVoice", encoderName(precision), directory,
-                                               withUnits(encoderComputeUnits(precision)));
-  models.vocabulary = ParaformerModels::loadVocabulary(directory);
+  models.preprocessor = model_folder::loadModel("SenseVoice", std::string(Names::preprocessor), directory,
+                                                model_folder::configuration(coreml::MLComputeUnits::cpuOnly));
+  models.encoder = model_folder::loadModel("SenseVoice", encoderName(precision), directory,
+                                           model_folder::configuration(encoderComputeUnits(precision)));
+  models.vocabulary = model_folder::loadVocabulary(directory);
   logger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
                 ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
@@ -67,15 +61,15 @@ SenseVoiceModels SenseVoiceModels::downloadAndLoad(SenseVoiceEncoderPrecision pr
                                                    const platform::CancellationToken& cancel) {
   const fs::path directory = defaultDirectory();
   return ModelHub::loadWithRecovery(
-      Repo::senseVoiceSmall, ParaformerModels::modelsRootDirectory(), requiredFiles(precision),
+      Repo::senseVoiceSmall, model_folder::modelsRootDirectory(), requiredFiles(precision),
       std::string(precision.rawValue()), DownloadConfig::defaultConfig(), std::move(progressHandler),
       [&] { return load(directory, precision); }, cancel);
 }
 
 fs::path SenseVoiceModels::download(SenseVoiceEncoderPrecision precision, bool force,
                                     ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
-  return ParaformerModels::downloadFolder("SenseVoice", Repo::senseVoiceSmall, std::string(precision.rawValue()),
-                                          requiredFiles(precision), force, std::move(progressHandler), cancel);
+  return model_folder::download("SenseVoice", "", Repo::senseVoiceSmall, std::string(precision.rawValue()),
+                                requiredFiles(precision), force, std::move(progressHandler), cancel);
 }
 
 bool SenseVoiceModels::modelsExist(const fs::path& directory, SenseVoiceEncoderPrecision precision) {

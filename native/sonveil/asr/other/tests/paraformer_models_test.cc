@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/asr/other/model_folder.h"
 #include "sonveil/asr/other/paraformer_models.h"
 #include "sonveil/asr/other/sense_voice_models.h"
 #include "sonveil/asr/other/testing/other_test_models.h"
@@ -69,15 +70,15 @@ TEST(ParaformerVocabularyTest, BothFormsAndTheirFailures) {
   for (const auto& c : cases) {
     writeText(dir.path() / "vocab.json", c.json);
     if (c.fails) {
-      EXPECT_EQ(errorText([&] { ParaformerModels::loadVocabulary(dir.path()); }),
+      EXPECT_EQ(errorText([&] { model_folder::loadVocabulary(dir.path()); }),
                 processingFailed("Failed to parse vocab.json (expected array or dict)"))
           << c.json;
     } else {
-      EXPECT_EQ(ParaformerModels::loadVocabulary(dir.path()), c.expected) << c.json;
+      EXPECT_EQ(model_folder::loadVocabulary(dir.path()), c.expected) << c.json;
     }
   }
   fs::remove(dir.path() / "vocab.json");
-  EXPECT_THROW(ParaformerModels::loadVocabulary(dir.path()), std::system_error);
+  EXPECT_THROW(model_folder::loadVocabulary(dir.path()), std::system_error);
 }
 
 class OtherModelsLoadingTest : public ::testing::Test {
