@@ -10,6 +10,9 @@
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/other/quillet_forms_manager.h"
 #include "sonveil/asr/other/testing/quillet_forms_test_models.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil {
 namespace {
@@ -164,6 +167,22 @@ TEST(QuilletFormsModelTest, LoadsLocalModelsAndScores) {
     EXPECT_EQ(result.rawProbabilities.size(), 3u);
     EXPECT_FALSE(result.contextWasTruncated);
   }
+}
+
+TEST(QuilletFormsModelTest, LoadsFromTheHubIntoTheCacheDirectory) {
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
+  ModelHub::setOfflineMode(false);
+  TempDir staging("quillet-hub");
+  testing::writeQuilletFormsModel(staging / "quillet_forms_fp16_options32.mlmodelc");
+  testing::publishModelFolder(hub, Repo(Repo::quilletForms).remotePath(),
+                              staging / "quillet_forms_fp16_options32.mlmodelc", "quillet_forms_fp16_options32.mlmodelc");
+  TempDir cache("quillet-cache");
+  const auto manager = QuilletFormsManager::load(cache.path(), coreml::MLComputeUnits::cpuOnly);
+  EXPECT_EQ(manager->model().configuration().computeUnits, coreml::MLComputeUnits::cpuOnly);
+  EXPECT_TRUE(std::filesystem::exists(cache.path() / Repo(Repo::quilletForms).folderName() /
+                                      "quillet_forms_fp16_options32.mlmodelc"));
+  EXPECT_EQ(manager->score("which", {"no", "yes"}).selectedIndex, 1);
 }
 
 }  // namespace
