@@ -7,6 +7,7 @@
 #include "sonveil/asr/other/canary_manager.h"
 #include "sonveil/asr/other/testing/canary_test_models.h"
 #include "sonveil/asr/other/testing/other_test_models.h"
+#include "sonveil/asr/other/tests/hub_test_fixture.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
@@ -56,28 +57,14 @@ TEST(CanaryModelsTest, MissingDecoderFailsAfterTheFirstTwoModels) {
   EXPECT_FALSE(CanaryModels::modelsExist(folder.path(), CanaryPrecision::fp16));
 }
 
-class CanaryHubTest : public ::testing::Test {
+class CanaryHubTest : public testing::HubTestFixture {
  protected:
-  CanaryHubTest() : data_("XDG_DATA_HOME", root_.path().string()), registry_(hub_) {
-    ModelHub::setOfflineMode(false);
+  CanaryHubTest() {
     testing::writeCanaryModels(staging_.path(), "EncoderInt4", "DecoderInt4", {{13, 100}}, kPieces);
     testing::writeCanaryEncoder(staging_.path() / "Encoder.mlmodelc");
     testing::writeCanaryDecoder(staging_.path() / "Decoder.mlmodelc", {{13, 100}});
-    for (const auto& entry : fs::directory_iterator(staging_.path())) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_directory()) {
-        testing::publishModelFolder(hub_, Repo(Repo::canary1bV2).remotePath(), entry.path(), name);
-      } else {
-        hub_.addFile(Repo(Repo::canary1bV2).remotePath(), "main", name, testing::readFile(entry.path()));
-      }
-    }
+    testing::publishRepositoryFolder(hub_, Repo(Repo::canary1bV2).remotePath(), staging_.path());
   }
-
-  TempDir root_;
-  testing::ScopedEnv data_;
-  testing::FakeHub hub_;
-  testing::RegistryOnHub registry_;
-  TempDir staging_;
 };
 
 TEST_F(CanaryHubTest, DownloadSkipsACompleteFolderAndRefetchesAHalfDownloadedOne) {

@@ -7,6 +7,7 @@
 #include "sonveil/asr/other/paraformer_manager.h"
 #include "sonveil/asr/other/sense_voice_manager.h"
 #include "sonveil/asr/other/testing/other_test_models.h"
+#include "sonveil/asr/other/tests/hub_test_fixture.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
@@ -18,38 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
 
-// A private Application Support folder and a loopback hub serving the synthetic sets.
-class OtherModelsHubTest : public ::testing::Test {
+class OtherModelsHubTest : public testing::HubTestFixture {
  protected:
-  OtherModelsHubTest() : data_("XDG_DATA_HOME", root_.path().string()), registry_(hub_) {
-    ModelHub::setOfflineMode(false);
-  }
-
   void publish(Repo repo, const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_directory()) {
-        testing::publishModelFolder(hub_, repo.remotePath(), entry.path(), name);
-      } else {
-        hub_.addFile(repo.remotePath(), "main", name, testing::readFile(entry.path()));
-      }
-    }
+    testing::publishRepositoryFolder(hub_, repo.remotePath(), folder);
   }
-
-  bool fetched(const std::string& name) const {
-    for (const auto& request : hub_.requests()) {
-      if (request.path.find(name) != std::string::npos && request.path.find("/resolve/") != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  TempDir root_;
-  testing::ScopedEnv data_;
-  testing::FakeHub hub_;
-  testing::RegistryOnHub registry_;
-  TempDir staging_;
 };
 
 TEST_F(OtherModelsHubTest, ParaformerDownloadKeepsACompleteFolderAndForceFetchesAgain) {
