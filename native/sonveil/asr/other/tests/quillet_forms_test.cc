@@ -166,6 +166,11 @@ TEST(QuilletFormsModelTest, LoadsLocalModelsAndScores) {
     EXPECT_NEAR(result.logits[1], 0.246, 1e-5);
     EXPECT_EQ(result.rawProbabilities.size(), 3u);
     EXPECT_FALSE(result.contextWasTruncated);
+
+    // A cancelled scoring fails before its input is even checked.
+    platform::CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(manager->score("", {}, cancelled), platform::CancellationError);
   }
 }
 
