@@ -23,21 +23,6 @@ void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesy
   }
 }
 
-void publishRepositoryFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder,
-                             const std::string& revision) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      publishModelFolder(hub, repo, entry.path(), name, revision);
-    } else if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      hub.addFile(repo, revision, name, content.str());
-    }
-  }
-}
-
 RegistryOnHub::RegistryOnHub(const FakeHub& hub) {
   // Loopback only: no proxy or token from the environment gets involved.
   for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "HUGGINGFACEHUB_API_TOKEN", "https_proxy",

@@ -15,10 +15,6 @@ namespace sonveil::testing {
 void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& built,
                         const std::string& nameInRepo, const std::string& revision = "main");
 
-// Every entry of `folder`: each sub-folder as a model folder of its name, each file at the root.
-void publishRepositoryFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder,
-                             const std::string& revision = "main");
-
 // Points the registry at the hub for the fixture's lifetime.
 class RegistryOnHub {
  public:

@@ -63,7 +63,7 @@ class CanaryHubTest : public testing::HubTestFixture {
     testing::writeCanaryModels(staging_.path(), "EncoderInt4", "DecoderInt4", {{13, 100}}, kPieces);
     testing::writeCanaryEncoder(staging_.path() / "Encoder.mlmodelc");
     testing::writeCanaryDecoder(staging_.path() / "Decoder.mlmodelc", {{13, 100}});
-    testing::publishRepositoryFolder(hub_, Repo(Repo::canary1bV2).remotePath(), staging_.path());
+    testing::publishModelFolder(hub_, Repo(Repo::canary1bV2).remotePath(), staging_.path(), "");
   }
 };
 

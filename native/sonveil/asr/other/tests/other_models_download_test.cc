@@ -22,7 +22,7 @@ using platform::testing::TempDir;
 class OtherModelsHubTest : public testing::HubTestFixture {
  protected:
   void publish(Repo repo, const fs::path& folder) {
-    testing::publishRepositoryFolder(hub_, repo.remotePath(), folder);
+    testing::publishModelFolder(hub_, repo.remotePath(), folder, "");
   }
 };
 
