@@ -104,14 +104,21 @@ void writeDecoderPre(const std::filesystem::path& bundle) {
   b.write(bundle);
 }
 
-void writeDecoderUpsample(const std::filesystem::path& bundle, int samples) {
+void writeDecoderUpsample(const std::filesystem::path& bundle, int samples, bool frameTrace) {
   ModelBuilder b;
-  b.input("x_pre", DataType::Float32, {1, 512, 8}, channelsByLength());
+  auto xPre = b.input("x_pre", DataType::Float32, {1, 512, 8}, channelsByLength());
   auto ref = b.input("ref", DataType::Float32, {1, 128});
   b.input("har_source", DataType::Float32, {1, 1, 4}, {.ranges = {{1, 1}, {1, 1}, {1, kMaxLength}}});
   const int64_t reps = samples / 128 + 1;
   auto tiled = b.op("tile", {{"x", ref}, {"reps", ints({1, reps})}});
-  b.output("waveform", b.op("slice_by_size", {{"x", tiled}, {"begin", ints({0, 0})}, {"size", ints({1, samples})}}));
+  auto head = b.op("slice_by_size", {{"x", tiled}, {"begin", ints({0, 0})}, {"size", ints({1, samples})}});
+  if (!frameTrace) {
+    b.output("waveform", head);
+  } else {
+    auto trace = b.op("slice_by_size", {{"x", xPre}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, -1})}});
+    auto flat = b.op("reshape", {{"x", trace}, {"shape", ints({1, -1})}});
+    b.output("waveform", b.op("concat", {{"values", tuple({head, flat})}, {"axis", 1}}));
+  }
   b.write(bundle);
 }
 
@@ -125,7 +132,7 @@ void writeStyleTTS2DefaultModels(const std::filesystem::path& folder, const Styl
   writeDurationPredictor(folder / "duration_predictor_fp16.mlmodelc");
   writeF0Source(folder / "fused_f0n_har_source.mlmodelc");
   writeDecoderPre(folder / "decoder_pre_fp16.mlmodelc");
-  writeDecoderUpsample(folder / "decoder_upsample_fp16.mlmodelc", options.waveformSamples);
+  writeDecoderUpsample(folder / "decoder_upsample_fp16.mlmodelc", options.waveformSamples, options.frameTrace);
 }
 
 void writeStyleTTS2BucketModels(const std::filesystem::path& folder, int bucket) {

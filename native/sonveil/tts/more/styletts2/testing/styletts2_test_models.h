@@ -11,7 +11,8 @@
 //   duration      "d" [1, N, 4] = d_en transposed; "logits" [1, N, 4] all 0 (2 frames a token).
 //   f0/har        "a_f0", "b_n" [1, F]: the channel sum of en; "c_har" [1, 1, F] the same.
 //   decoder pre   "x_pre" [1, 512, 2F]: the channel sum of asr tiled.
-//   decoder up    "waveform" [1, L]: the first L values of ref repeated.
+//   decoder up    "waveform": the first L values of ref repeated, then (with frameTrace) the
+//                 first channel of x_pre (2F values), so the audio shows the tokens' frames.
 
 #include <filesystem>
 
@@ -19,6 +20,7 @@ namespace sonveil::testing {
 
 struct StyleTTS2ModelOptions {
   int waveformSamples = 128;
+  bool frameTrace = true;
   bool bertThreeOutputs = false;
 };
 

@@ -109,8 +109,12 @@ TEST_F(StyleTTS2SynthesizerTest, StyleBlendAndWaveformTrim) {
   const V firstHalf(refS.begin(), refS.begin() + 128), secondHalf(refS.begin() + 128, refS.end());
   EXPECT_EQ(rec_.values("decoder_pre", "ref"), firstHalf);
   EXPECT_EQ(rec_.values("duration_predictor", "s"), secondHalf);
-  // The echoing decoder returns 128 samples of ref; the last 50 are trimmed.
-  EXPECT_EQ(samples, V(firstHalf.begin(), firstHalf.begin() + 78));
+  // The decoder echoes 128 samples of ref, then the 2F = 8 frame values of x_pre (2 x the token
+  // id per frame, delayed by one, tiled twice); the last 50 are trimmed.
+  V expected(firstHalf.begin(), firstHalf.end());
+  for (float v : {10, 10, 10, 18, 10, 10, 10, 18}) expected.push_back(v);
+  expected.resize(expected.size() - 50);
+  EXPECT_EQ(samples, expected);
 
   const V sampled = rec_.values("fused_diffusion_sampler", "features");
   EXPECT_EQ(sampled, refS);
@@ -118,6 +122,7 @@ TEST_F(StyleTTS2SynthesizerTest, StyleBlendAndWaveformTrim) {
   for (const auto& [length, kept] : std::vector<std::pair<int, size_t>>{{40, 0}, {50, 0}, {1000, 950}}) {
     testing::StyleTTS2ModelOptions options;
     options.waveformSamples = length;
+    options.frameTrace = false;
     auto other = make(&options);
     EXPECT_EQ(run(*other, {5, 9}).size(), kept) << length;
   }
