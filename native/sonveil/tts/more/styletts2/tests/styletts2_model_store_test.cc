@@ -18,17 +18,7 @@ using coreml::MLComputeUnits;
 // A fake hub serving every StyleTTS2 bundle, a scratch HOME and a scratch models root.
 class StyleTTS2HubTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) savedHome_ = home;
-    ::setenv("HOME", home_.path().c_str(), 1);
-    for (const auto& entry : fs::directory_iterator(testing::builtStyleTTS2Models())) {
-      const std::string name = entry.path().filename().string();
-      testing::publishModelFolder(hub_, repoId(), entry.path(), "iteration_3/compiled/" + name);
-    }
-  }
-  void TearDown() override {
-    if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
-  }
+  void SetUp() override { testing::publishStyleTTS2Models(hub_); }
 
   static std::string repoId() { return Repo(Repo::styletts2).remotePath(); }
   fs::path folder() const { return root_.path() / "styletts2"; }
@@ -49,9 +39,8 @@ class StyleTTS2HubTest : public ::testing::Test {
   testing::HubEnvironment env_;
   testing::FakeHub hub_;
   testing::RegistryOnHub registry_{hub_};
-  testing::ScratchDir home_;
+  testing::ScratchHome home_;
   testing::ScratchDir root_;
-  std::optional<std::string> savedHome_;
 };
 
 using StyleTTS2ModelStoreTest = StyleTTS2HubTest;

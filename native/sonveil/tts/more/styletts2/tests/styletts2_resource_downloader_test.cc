@@ -16,19 +16,6 @@ using Downloader = StyleTTS2ResourceDownloader;
 
 class StyleTTS2ResourceDownloaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) savedHome_ = home;
-    ::setenv("HOME", home_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
-  }
-  void publishStyleTTS2() {
-    for (const auto& entry : fs::directory_iterator(testing::builtStyleTTS2Models())) {
-      testing::publishModelFolder(hub_, Repo(Repo::styletts2).remotePath(), entry.path(),
-                                  "iteration_3/compiled/" + entry.path().filename().string());
-    }
-  }
   void publishG2P() {
     testing::ScratchDir built;
     testing::writeG2PEncoder(built.path() / "G2PEncoder.mlmodelc");
@@ -48,13 +35,12 @@ class StyleTTS2ResourceDownloaderTest : public ::testing::Test {
   testing::HubEnvironment env_;
   testing::FakeHub hub_;
   testing::RegistryOnHub registry_{hub_};
-  testing::ScratchDir home_;
+  testing::ScratchHome home_;
   testing::ScratchDir root_;
-  std::optional<std::string> savedHome_;
 };
 
 TEST_F(StyleTTS2ResourceDownloaderTest, DefaultModelsFoundOrFetched) {
-  publishStyleTTS2();
+  testing::publishStyleTTS2Models(hub_);
   const fs::path folder = root_.path() / "styletts2";
   testing::installStyleTTS2Models(folder, {"text_encoder_fp16.mlmodelc", "bert_fp16.mlmodelc",
                                            "ref_encoder_fp16.mlmodelc", "fused_diffusion_sampler_fp16.mlmodelc",
@@ -74,7 +60,7 @@ TEST_F(StyleTTS2ResourceDownloaderTest, DefaultModelsFoundOrFetched) {
 }
 
 TEST_F(StyleTTS2ResourceDownloaderTest, BucketFetchesOnlyWhatIsMissing) {
-  publishStyleTTS2();
+  testing::publishStyleTTS2Models(hub_);
   const fs::path folder = root_.path() / "styletts2";
   testing::installStyleTTS2Models(folder, {"bert_fp16_t128.mlmodelc"});
   Downloader::ensureBucket(128, folder);
