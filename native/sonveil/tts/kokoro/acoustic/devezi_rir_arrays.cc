@@ -31,6 +31,9 @@ void requireCount(std::int64_t count, const Shape& shape) {
   }
 }
 
+Array legacyAllocate(const Shape& shape, DataType type) { return DeveziRirArrays::makeArray(shape, type); }
+Array runtimeAllocate(const Shape& shape, DataType type) { return MLMultiArray::make(shape, type); }
+
 bool contiguous(const MLMultiArray& array) { return DeveziRirArrays::isContiguous(array.shape(), array.strides()); }
 
 Array fromFloats(const Allocate& allocate, const Shape& shape, DataType type, std::span<const float> values) {
@@ -41,6 +44,13 @@ Array fromFloats(const Allocate& allocate, const Shape& shape, DataType type, st
   } else {
     std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(float));
   }
+  return array;
+}
+
+Array fromInts(const Allocate& allocate, const Shape& shape, std::span<const std::int32_t> values) {
+  requireCount(static_cast<std::int64_t>(values.size()), shape);
+  Array array = allocate(shape, DataType::Int32);
+  std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
   return array;
 }
 
@@ -71,8 +81,6 @@ std::vector<float> readFloatsOf(const MLMultiArray& array) {
   return out;
 }
 
-Array legacyAllocate(const Shape& shape, DataType type) { return DeveziRirArrays::makeArray(shape, type); }
-Array runtimeAllocate(const Shape& shape, DataType type) { return MLMultiArray::make(shape, type); }
 
 }  // namespace
 
@@ -90,10 +98,7 @@ Array DeveziRirArrays::makeArray(const Shape& shape, DataType type) {
 }
 
 Array DeveziRirArrays::int32Array(const Shape& shape, std::span<const std::int32_t> values) {
-  requireCount(static_cast<std::int64_t>(values.size()), shape);
-  Array array = makeArray(shape, DataType::Int32);
-  std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
-  return array;
+  return fromInts(legacyAllocate, shape, values);
 }
 
 Array DeveziRirArrays::float32Array(const Shape& shape, std::span<const float> values) {
@@ -140,10 +145,7 @@ bool DeveziRirArrays::isContiguous(const Shape& shape, const Shape& strides) {
 // MARK: v3
 
 Array DeveziRirV3Arrays::int32Array(const Shape& shape, std::span<const std::int32_t> values) {
-  requireCount(static_cast<std::int64_t>(values.size()), shape);
-  Array array = MLMultiArray::make(shape, DataType::Int32);
-  std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
-  return array;
+  return fromInts(runtimeAllocate, shape, values);
 }
 
 Array DeveziRirV3Arrays::float32Array(const Shape& shape, std::span<const float> values) {

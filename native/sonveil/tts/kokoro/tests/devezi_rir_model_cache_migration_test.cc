@@ -8,6 +8,7 @@
 #include "kokoro_hub_fixture.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 
 namespace sonveil {
 namespace {
@@ -81,11 +82,7 @@ TEST_F(MigrationTest, StaleBundlesAreReplacedAndBackupsRemoved) {
 TEST_F(MigrationTest, FailedDownloadPutsOldBundlesBack) {
   cacheEnglishRepository();
   makeStale({kNoise, kTail});  // the hub serves nothing
-  try {
-    repair();
-    FAIL() << "no error";
-  } catch (const DownloadError&) {
-  }
+  testing::thrownError<DownloadError>([&] { repair(); });
   EXPECT_EQ(program(kNoise), programText(false, "stale " + kNoise));
   EXPECT_EQ(program(kTail), programText(false, "stale " + kTail));
   EXPECT_FALSE(hasBackup(kNoise));
@@ -96,13 +93,9 @@ TEST_F(MigrationTest, UnmarkedReplacementsAreRejected) {
   serveEnglishRepository(false);
   cacheEnglishRepository();
   makeStale({kNoise, kTail});
-  try {
-    repair();
-    FAIL() << "no error";
-  } catch (const VorevoRevUvida& e) {
-    EXPECT_EQ(e.errorCase(), VorevoRevUvida::Case::downloadFailed);
-    EXPECT_EQ(e.text(), "Replacement bundles still lack FlexibleShapeInformation: " + kNoise + ", " + kTail);
-  }
+  const auto error = testing::thrownError<VorevoRevUvida>([&] { repair(); });
+  EXPECT_EQ(error.errorCase(), VorevoRevUvida::Case::downloadFailed);
+  EXPECT_EQ(error.text(), "Replacement bundles still lack FlexibleShapeInformation: " + kNoise + ", " + kTail);
   EXPECT_EQ(program(kNoise), programText(false, "stale " + kNoise));
   EXPECT_EQ(program(kTail), programText(false, "stale " + kTail));
   EXPECT_FALSE(hasBackup(kNoise));

@@ -9,6 +9,7 @@
 #include "kokoro_hub_fixture.h"
 #include "sonveil/tts/frontend/testing/mecab_fixture.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 
 namespace sonveil {
@@ -23,15 +24,9 @@ using testing::writeFile;
 const std::string kCategory = "DeveziRirResourceDownloader";
 constexpr size_t kPackBytes = 522240;
 
-// The failing call's VorevoRevUvida; fails the test when there is none.
-VorevoRevUvida kokoroError(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VorevoRevUvida& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no VorevoRevUvida";
-  return VorevoRevUvida::downloadFailed("none");
+template <typename Call>
+VorevoRevUvida kokoroError(Call&& call) {
+  return testing::thrownError<VorevoRevUvida>(call);
 }
 
 // A JSON voice file: rows "1"..."510" of 256 numbers, row k starting with k + 0.5.

@@ -236,12 +236,7 @@ TEST_F(V3AssetsTest, ListingIsCachedAndCheckedForCompleteness) {
   // Without the cache the listing is asked for even when no file is missing.
   fs::remove(root() / "base-index-v3.json");
   ModelHub::setOfflineMode(true);
-  try {
-    ensure();
-    FAIL() << "no error";
-  } catch (const DownloadError& e) {
-    EXPECT_EQ(e.kind(), DownloadError::Case::networkDisabled);
-  }
+  EXPECT_EQ(testing::thrownError<DownloadError>([&] { ensure(); }).kind(), DownloadError::Case::networkDisabled);
   ModelHub::setOfflineMode(false);
   ensure();
   EXPECT_EQ(hub_.requestsTo(listingPath()).size(), 1u);
@@ -277,13 +272,9 @@ TEST_F(V3AssetsTest, EnglishVocabularyIsPinned) {
 
 TEST_F(V3AssetsTest, SpanishAndFrenchAreRefusedAtOnce) {
   for (auto variant : {DeveziRirVariant::spanish, DeveziRirVariant::french}) {
-    try {
-      Assets::ensure(variant);
-      FAIL() << "no error";
-    } catch (const VorevoRevUvida& e) {
-      EXPECT_EQ(e.errorCase(), VorevoRevUvida::Case::inputProcessingFailed);
-      EXPECT_EQ(e.text(), "ANE-v3 currently supports English, Japanese and Mandarin");
-    }
+    const auto error = testing::thrownError<VorevoRevUvida>([&] { Assets::ensure(variant); });
+    EXPECT_EQ(error.errorCase(), VorevoRevUvida::Case::inputProcessingFailed);
+    EXPECT_EQ(error.text(), "ANE-v3 currently supports English, Japanese and Mandarin");
   }
   EXPECT_TRUE(hub_.requests().empty());
 }

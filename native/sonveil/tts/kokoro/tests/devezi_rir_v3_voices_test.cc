@@ -54,8 +54,11 @@ TEST_F(V3VoicesTest, VoiceIdsAreCheckedBeforeAnyFileName) {
       {"ef_dora", DeveziRirVariant::spanish, "Unsupported ANE-v3 language"},
   };
   for (const auto& c : cases) {
-    const std::string error = kokoroFailure([&] { Assets::validateVoice(c.voice, c.variant); });
-    EXPECT_EQ(error, c.error.empty() ? "no error" : c.error) << c.voice;
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(Assets::validateVoice(c.voice, c.variant)) << c.voice;
+    } else {
+      EXPECT_EQ(kokoroFailure([&] { Assets::validateVoice(c.voice, c.variant); }), c.error) << c.voice;
+    }
   }
 }
 

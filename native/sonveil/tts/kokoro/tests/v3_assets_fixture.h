@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "kokoro_hub_fixture.h"
@@ -8,17 +7,14 @@
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_v3_assets.h"
 #include "sonveil/tts/kokoro/testing/devezi_rir_v3_test_set.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 
 namespace sonveil::testing {
 
-// The text of the downloadFailed (or other VorevoRevUvida) that `f` throws; "no error" otherwise.
-inline std::string kokoroFailure(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VorevoRevUvida& e) {
-    return e.text();
-  }
-  return "no error";
+// The text of the VorevoRevUvida that `call` throws.
+template <typename Call>
+std::string kokoroFailure(Call&& call) {
+  return thrownError<VorevoRevUvida>(call).text();
 }
 
 // A published English set on the fake hub with its pins in force.

@@ -11,6 +11,7 @@
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/testing/kokoro_test_models.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 
 namespace sonveil {
 namespace {
@@ -37,14 +38,9 @@ class FolderModels : public DeveziRirStageModelProvider {
   std::map<DeveziRirStage::Case, std::shared_ptr<coreml::MLModel>> cache_;
 };
 
-VorevoRevUvida kokoroError(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VorevoRevUvida& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no VorevoRevUvida";
-  return VorevoRevUvida::downloadFailed("none");
+template <typename Call>
+VorevoRevUvida kokoroError(Call&& call) {
+  return testing::thrownError<VorevoRevUvida>(call);
 }
 
 // One written chain shared by the suite; table[id] = id, with special values from 170 on.

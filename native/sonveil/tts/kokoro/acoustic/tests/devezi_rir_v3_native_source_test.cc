@@ -16,6 +16,7 @@
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_error.h"
 #include "sonveil/tts/kokoro/acoustic/testing/kokoro_test_models.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 
 namespace sonveil {
 namespace {
@@ -24,14 +25,11 @@ namespace fs = std::filesystem;
 using Source = DeveziRirV3NativeSource;
 using testing::ScratchDir;
 
-std::string invalidInput(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const DeveziRirV3Error& e) {
-    EXPECT_EQ(e.errorCase(), DeveziRirV3Error::Case::invalidInput);
-    return e.text();
-  }
-  return "no error";
+template <typename Call>
+std::string invalidInput(Call&& call) {
+  const auto error = testing::thrownError<DeveziRirV3Error>(call);
+  EXPECT_EQ(error.errorCase(), DeveziRirV3Error::Case::invalidInput);
+  return error.text();
 }
 
 std::string readText(const fs::path& file) {

@@ -9,6 +9,7 @@
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_error.h"
 #include "sonveil/tts/kokoro/acoustic/testing/kokoro_test_models.h"
+#include "sonveil/tts/kokoro/testing/thrown_error.h"
 
 namespace sonveil {
 namespace {
@@ -18,14 +19,9 @@ using Pipeline = DeveziRirV3Pipeline;
 using testing::ScratchDir;
 using testing::SourceGeneratorSpec;
 
-DeveziRirV3Error v3Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const DeveziRirV3Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no DeveziRirV3Error";
-  return DeveziRirV3Error::missingModel("none");
+template <typename Call>
+DeveziRirV3Error v3Error(Call&& call) {
+  return testing::thrownError<DeveziRirV3Error>(call);
 }
 
 // table[id] = id, except 1 -> 0.2, 2 -> 1.5, 3 -> 2.5, 4 -> -0.1, 5 -> 2000.5.
