@@ -39,6 +39,7 @@ bool contiguous(const MLMultiArray& array) { return DeveziRirArrays::isContiguou
 Array fromFloats(const Allocate& allocate, const Shape& shape, DataType type, std::span<const float> values) {
   requireCount(static_cast<std::int64_t>(values.size()), shape);
   Array array = allocate(shape, type);
+  if (values.empty()) return array;
   if (type == DataType::Float16) {
     coreml::convertFloatToHalf(values.data(), array->data<std::uint16_t>(), values.size());
   } else {
@@ -50,13 +51,14 @@ Array fromFloats(const Allocate& allocate, const Shape& shape, DataType type, st
 Array fromInts(const Allocate& allocate, const Shape& shape, std::span<const std::int32_t> values) {
   requireCount(static_cast<std::int64_t>(values.size()), shape);
   Array array = allocate(shape, DataType::Int32);
-  std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
+  if (!values.empty()) std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
   return array;
 }
 
 // Same-type memory copy, float16/float32 conversion, else element by element.
 void copyContiguous(const MLMultiArray& source, MLMultiArray& target) {
   const std::size_t n = static_cast<std::size_t>(source.count());
+  if (n == 0) return;
   if (source.dataType() == target.dataType()) {
     std::memcpy(target.dataPointer(), source.dataPointer(), n * coreml::elementSize(source.dataType()));
   } else if (source.dataType() == DataType::Float32 && target.dataType() == DataType::Float16) {
@@ -71,6 +73,7 @@ void copyContiguous(const MLMultiArray& source, MLMultiArray& target) {
 std::vector<float> readFloatsOf(const MLMultiArray& array) {
   const std::size_t n = static_cast<std::size_t>(array.count());
   std::vector<float> out(n);
+  if (n == 0) return out;  // empty arrays may have no storage at all
   if (contiguous(array) && array.dataType() == DataType::Float32) {
     std::memcpy(out.data(), array.dataPointer(), n * sizeof(float));
   } else if (contiguous(array) && array.dataType() == DataType::Float16) {
