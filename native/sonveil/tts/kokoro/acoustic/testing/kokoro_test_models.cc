@@ -84,7 +84,8 @@ std::vector<float> identityDurationTable() {
   return table;
 }
 
-void writeKokoroAlbert(const fs::path& folder, std::optional<std::int64_t> bucket, bool package) {
+void writeKokoroAlbert(const fs::path& folder, std::optional<std::int64_t> bucket, bool package,
+                       std::optional<std::int64_t> keptRows) {
   ModelBuilder b;
   const Shape shape{1, bucket.value_or(8)};
   const Var ids = bucket ? b.input("input_ids", DataType::Int32, shape) : openInput(b, "input_ids", DataType::Int32, shape, 1);
@@ -93,7 +94,10 @@ void writeKokoroAlbert(const fs::path& folder, std::optional<std::int64_t> bucke
   const Var idsF = toFloat(b, ids);
   const Var check = maskCheck(b, toFloat(b, mask), idsF);
   const Var column = b.op("expand_dims", {{"x", mul(b, idsF, scalar(b, 0.0f))}, {"axes", ints({-1})}});
-  const Var rows = b.op("tile", {{"x", add(b, column, check)}, {"reps", ints({1, 1, 768})}});
+  Var rows = b.op("tile", {{"x", add(b, column, check)}, {"reps", ints({1, 1, 768})}});
+  if (keptRows) {
+    rows = b.op("slice_by_index", {{"x", rows}, {"begin", ints({0, 0, 0})}, {"end", ints({1, *keptRows, 768})}});
+  }
   b.output("bert_dur", rows);
   save(b, folder, package);
 }
@@ -137,13 +141,13 @@ void writeKokoroAlignment(const fs::path& folder) {
   b.write(folder);
 }
 
-void writeKokoroProsody(const fs::path& folder) {
+void writeKokoroProsody(const fs::path& folder, bool f0PerFrame) {
   ModelBuilder b;
   const Var en = openInput(b, "en", DataType::Float16, {1, 4, 8}, 2);
   b.input("style_s", DataType::Float16, {1, 128});
   const Var m = meanOver(b, toFloat(b, en), 1);  // [1, F]
   const Var twice = b.op("concat", {{"values", tuple({m, m})}, {"axis", 1}});
-  b.output("F0", mul(b, twice, scalar(b, 240.0f)));
+  b.output("F0", mul(b, f0PerFrame ? m : twice, scalar(b, 240.0f)));
   b.output("N", twice);
   b.write(folder);
 }

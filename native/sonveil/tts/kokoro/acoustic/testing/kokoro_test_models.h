@@ -23,13 +23,15 @@ namespace sonveil::testing {
 // table[id] = id for every token id 0...177.
 std::vector<float> identityDurationTable();
 
+// `keptRows`: cut bert_dur to that many leading rows.
 void writeKokoroAlbert(const std::filesystem::path& folder, std::optional<std::int64_t> bucket = std::nullopt,
-                       bool package = false);
+                       bool package = false, std::optional<std::int64_t> keptRows = std::nullopt);
 // `durationCount`: keep only that many leading durations (0: an empty output).
 void writeKokoroPostAlbert(const std::filesystem::path& folder, const std::vector<float>& durationTable,
                            std::optional<std::int64_t> durationCount = std::nullopt);
 void writeKokoroAlignment(const std::filesystem::path& folder);
-void writeKokoroProsody(const std::filesystem::path& folder);
+// `f0PerFrame`: F0 of one value per frame instead of two.
+void writeKokoroProsody(const std::filesystem::path& folder, bool f0PerFrame = false);
 void writeKokoroNoise(const std::filesystem::path& folder);
 void writeKokoroVocoder(const std::filesystem::path& folder);
 void writeKokoroTail(const std::filesystem::path& folder, const std::string& outputName = "audio");

@@ -138,6 +138,25 @@ TEST_F(V3PipelineTest, DurationsAndFrameLimits) {
   }
 }
 
+TEST_F(V3PipelineTest, OutputsOfAnotherSizeAreRejected) {
+  // A bucketed encoder that gives fewer rows than tokens.
+  const fs::path shortFast = dir_->path() / "fast_short_bert";
+  testing::writeV3FastFolder(shortFast, {}, {});
+  testing::writeKokoroAlbert(shortFast / "KokoroAlbert_32.mlmodelc", 32, false, 4);
+  Pipeline shortBert(dir_->path() / "base", shortFast, dir_->path() / "decoder");
+  EXPECT_EQ(v3Error([&] { synthesize(shortBert, std::vector<std::int32_t>(10, 7)); }).text(),
+            "Unexpected size of model output 'bert_dur'");
+
+  // A prosody model with one F0 value per frame would leave "har" short.
+  const fs::path base = dir_->path() / "base_f0";
+  testing::writeV3BaseFolder(base, durationTable());
+  fs::remove_all(base / "KokoroProsody_v2.mlmodelc");
+  testing::writeKokoroProsody(base / "KokoroProsody_v2.mlmodelc", true);
+  Pipeline shortF0(base, dir_->path() / "fast", dir_->path() / "decoder");
+  EXPECT_EQ(v3Error([&] { synthesize(shortF0, std::vector<std::int32_t>(10, 7)); }).text(),
+            "Unexpected size of model output 'F0'");
+}
+
 TEST_F(V3PipelineTest, DecoderBucketOrFallback) {
   // The decoder's features carry the mask's sum and 1000 x the asr its padding leaks.
   const auto fast = synthesize(*pipeline_, idsOfFrames(150));
@@ -160,10 +179,10 @@ TEST_F(V3PipelineTest, DecoderBucketOrFallback) {
 
 TEST_F(V3PipelineTest, SourceGeneratorForms) {
   const SourceGeneratorSpec specs[] = {
-      {.output = "x_pre"},  // no audio of its own: the tail makes it
-      {.output = "waveform"},
-      {.refS = true, .weightsChannelFirst = true},
-      {.refS = false, .weightsChannelFirst = false},
+      {.refS = false, .weightsChannelFirst = std::nullopt, .output = "x_pre"},  // no audio of its own: the tail makes it
+      {.refS = false, .weightsChannelFirst = std::nullopt, .output = "waveform"},
+      {.refS = true, .weightsChannelFirst = true, .output = "audio"},
+      {.refS = false, .weightsChannelFirst = false, .output = "audio"},
   };
   for (const auto& spec : specs) {
     const auto pipeline = withSourceGenerator(spec);
