@@ -101,6 +101,30 @@ TEST_F(ModelStoreTest, OverlappingLoadsShareOneLoad) {
   EXPECT_EQ(loads, 1u);
 }
 
+TEST_F(ModelStoreTest, CleanupCancelsARunningLoad) {
+  cacheEnglishModels();
+  fs::remove(aneFolder() / "af_heart.bin");
+  serve("ANE/af_heart.bin", testing::zeroVoicePack());
+  hub_.script(afHeartPath(), testing::Reply::trickle(4096, std::chrono::milliseconds(20)));
+  const auto cancelled = store(DeveziRirVariant::english);
+  std::exception_ptr error;
+  std::thread loading([&] {
+    try {
+      cancelled->loadIfNeeded();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  for (int i = 0; i < 500 && hub_.requestsTo(afHeartPath()).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  cancelled->cleanup();
+  loading.join();
+  EXPECT_TRUE(error);  // the transfer's own cancellation error
+  EXPECT_FALSE(cancelled->isLoaded());
+  EXPECT_FALSE(cancelled->repoDirectory());
+}
+
 TEST_F(ModelStoreTest, FailedLoadKeepsNothingAndTheNextOneStartsAgain) {
   cacheEnglishModels();
   fs::remove(aneFolder() / "af_heart.bin");
