@@ -76,6 +76,11 @@ int32_t StreamingNemotronMultilingualAsrManager::lastToken() const {
   return lastToken_;
 }
 
+StreamingNemotronMultilingualAsrManager::BufferState StreamingNemotronMultilingualAsrManager::audioBufferState() const {
+  Lock lock(mutex_);
+  return {audioBuffer_.size(), audioBufferOffset_};
+}
+
 void StreamingNemotronMultilingualAsrManager::setPartialCallback(PartialCallback callback) {
   Lock lock(mutex_);
   partialCallback_ = std::move(callback);

@@ -89,6 +89,12 @@ class StreamingNemotronMultilingualAsrManager {
   // File stems of the loaded models, in loading order ("encoder", "decoder", ...).
   std::vector<std::string> loadedModelNames() const;
   int32_t lastToken() const;
+  // Samples held and the index of the first one not yet decoded.
+  struct BufferState {
+    std::size_t samples = 0;
+    std::size_t offset = 0;
+  };
+  BufferState audioBufferState() const;
 
   void setPartialCallback(PartialCallback callback);
   void setPredictionObserver(PredictionObserver observer);
