@@ -33,9 +33,11 @@ struct StateInputs {
 StateInputs decoderInputs(ModelBuilder& b, const NemotronMultilingualStreamingConfig& config) {
   const Var token = b.input("token", DataType::Int32, {1, 1});
   b.input("token_length", DataType::Int32, {1});
+  // The embedding has kPredictionVocabulary rows; larger ids (a real-size blank) wrap.
+  const Var wrapped = b.op("mod", {{"x", token}, {"y", b.constantInt("embedding_rows", {kPredictionVocabulary}, {1})}});
   const Var hIn = b.input("h_in", DataType::Float32, {config.decoderLayers, 1, config.decoderHidden});
   const Var cIn = b.input("c_in", DataType::Float32, {config.decoderLayers, 1, config.decoderHidden});
-  return {token, hIn, cIn};
+  return {wrapped, hIn, cIn};
 }
 
 // One-hot logits [1, 1, blankIdx + 1] of a token id held as float [.., 1].
