@@ -89,6 +89,7 @@ struct StreamingNemotronMultilingualAsrManager::ChunkSnapshot {
   MLMultiArrayPtr prefetchedEncoderProj;
   std::shared_ptr<coreml::MLState> encoderState;
   StateCopy encoderStateBuffers;
+  std::optional<NemotronVocabularyBias::MatchState> biasState;
 };
 
 namespace {
@@ -190,6 +191,7 @@ StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilin
   saved.encoderState = encoderState_;
   // A state object changes in place: its buffers are copied.
   if (encoderState_ && !prefetchedEncoded_) saved.encoderStateBuffers = copyState(*encoderState_);
+  if (vocabularyBias_) saved.biasState = vocabularyBias_->matchState();
   return saved;
 }
 
@@ -206,6 +208,7 @@ void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
   prefetchedEncoderProj_ = std::move(saved.prefetchedEncoderProj);
   encoderState_ = std::move(saved.encoderState);
   if (encoderState_ && !saved.encoderStateBuffers.empty()) restoreState(*encoderState_, saved.encoderStateBuffers);
+  if (vocabularyBias_ && saved.biasState) vocabularyBias_->restoreMatchState(std::move(*saved.biasState));
 }
 
 void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float> samples,
@@ -310,7 +313,14 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
                                          std::to_string(projectionWidth) + "]");
       }
     }
-    decodeFrames(*encoded, encoderProj, state, cancel);
+    if (MultilingualEnvironment::speculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj) {
+      runSpeculativeBlankDecode(*encoded, encoderProj, frames, state, cancel);
+    } else {
+      decodeFrames(*encoded, encoderProj, state, cancel);
+    }
+  } else if (MultilingualEnvironment::speculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj) {
+    // No frames: only the window input is made ready.
+    runSpeculativeBlankDecode(*encoded, encoderProj, frames, state, cancel);
   }
 
   // The prepared chunk is committed with this one, or not at all.

@@ -232,6 +232,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   }
 
   tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(folder / "tokenizer.json", config_.langTagTokenIds);
+  rebuildVocabularyBias();
   resetStatesLocked();
 
   encoderPredictionOptions_ = makePredictionOptions(encoder_.get());

@@ -138,6 +138,7 @@ void StreamingNemotronMultilingualAsrManager::resetLocked() {
   absoluteFrameBase_ = 0;
   audioBufferOffset_ = 0;
   firstDetectedLanguage_.reset();
+  if (vocabularyBias_) vocabularyBias_->resetMatchState();
   try {
     resetStatesLocked();
   } catch (const std::exception& error) {
@@ -247,6 +248,7 @@ StreamingNemotronMultilingualAsrManager::FinishResult StreamingNemotronMultiling
   lastFinishTokenTimings_ = std::move(accumulatedTokenTimings_);
   accumulatedTokenTimings_.clear();
   accumulatedTokenIds_.clear();
+  if (vocabularyBias_) vocabularyBias_->resetMatchState();
   if (appendTerminalPunctuation_) text = tidyTerminalPunctuation(text, lastFinishDetectedLanguage_);
   return {std::move(text), lastFinishTokenTimings_};
 }

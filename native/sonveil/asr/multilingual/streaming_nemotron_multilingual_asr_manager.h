@@ -17,6 +17,7 @@
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
+#include "sonveil/asr/multilingual/nemotron_vocabulary_bias.h"
 #include "sonveil/asr/parakeet/token_timing.h"
 #include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
@@ -109,6 +110,14 @@ class StreamingNemotronMultilingualAsrManager {
   int64_t promptId() const;
   std::optional<std::string> detectedLanguage() const;
 
+  // Custom vocabulary: the terms' tokens get a logit bonus at every logits-producing decode step.
+  // Stored and applied at once when a tokenizer is loaded, else at the next load. Never throws.
+  void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms);
+  bool vocabularyBiasActive() const;
+  // The trace line of a decode step the bias changed (without the line feed).
+  static std::string biasFlipLine(const std::string& plainPiece, float plainLogit, const std::string& pickedPiece,
+                                  float pickedLogit);
+
   // Loads a variant folder: "metadata.json", "tokenizer.json", "encoder" and the optional decode
   // models as ".mlmodelc" or ".mlpackage" (compiled once, beside the package). Replaces the
   // configuration, resets prompt id and stream state, keeps the audio buffer and the tokens.
@@ -161,6 +170,10 @@ class StreamingNemotronMultilingualAsrManager {
   static coreml::MLMultiArrayPtr sliceDecoderOutput(const coreml::MLMultiArray& decoderOutput);
   // The first index of the largest value; NaN never wins.
   static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
+  // The plain best class of row `row` of batched [1, K, 1, V] logits (Float16 or Float32,
+  // through the strides): the lowest index of the highest score; blank when no score is above
+  // the most negative finite float (all NaN).
+  static int64_t windowRowArgmax(const coreml::MLMultiArray& logits, int64_t row, int64_t blank);
 
  private:
   struct Models;
@@ -188,13 +201,49 @@ class StreamingNemotronMultilingualAsrManager {
                 const platform::CancellationToken& cancel);
   ChunkSnapshot snapshot() const;
   void restore(ChunkSnapshot&& saved);
+  // Messages of the per-frame steps; the drain of the speculative path names its own.
+  struct StepMessages {
+    const char* b3;
+    const char* b2;
+    const char* b1;
+    const char* decoder;
+    const char* joint;
+    bool reusableBareOptions;
+  };
+  struct SymbolStep {
+    int64_t token = 0;
+    coreml::MLMultiArrayPtr h;
+    coreml::MLMultiArrayPtr c;
+  };
+  static const StepMessages perFrameMessages;
+  static const StepMessages drainMessages;
+
+  coreml::MLMultiArrayPtr encoderStepOf(const coreml::MLMultiArray& encoded, int64_t frame);
+  coreml::MLMultiArrayPtr projectionStepOf(const coreml::MLMultiArrayPtr& encoderProj, int64_t frame);
+  // One prediction of the first decode path that applies (B3+B1, B2, B1, bare).
+  SymbolStep runSymbolStep(const DecodeState& state, const coreml::MLMultiArrayPtr& encoderStep,
+                           const coreml::MLMultiArrayPtr& projStep, bool freshTokenArrays, const StepMessages& messages,
+                           const platform::CancellationToken& cancel);
   void decodeFrames(const coreml::MLMultiArray& encoded, const coreml::MLMultiArrayPtr& encoderProj, DecodeState& state,
                     const platform::CancellationToken& cancel);
+  // Windows of K frames scored by the batched joint; hit frames drained per frame.
+  void runSpeculativeBlankDecode(const coreml::MLMultiArray& encoded, const coreml::MLMultiArrayPtr& encoderProj,
+                                 int64_t frames, DecodeState& state, const platform::CancellationToken& cancel);
+  // The best token of row `row` of the batched joint's [1, K, 1, V] logits, bias included.
+  int64_t windowRowChoice(const coreml::MLMultiArray& logits, int64_t row);
   void emitToken(int64_t token, int64_t frameInChunk, DecodeState& state, coreml::MLMultiArrayPtr h,
                  coreml::MLMultiArrayPtr c);
   void appendTokenTiming(int64_t token, int64_t frameInChunk);
   std::optional<std::string> tokenizerPiece(int64_t id) const;
   std::string decodeTranscriptLocked();
+  void rebuildVocabularyBias();
+  void loadLogitsStepDecoderForVocabulary();
+  bool vocabularyBiasPrefersLogits() const;
+  // The argmax of a logits-producing step, or a boosted vocabulary candidate that beats it.
+  int64_t selectToken(const coreml::MLMultiArray& logits);
+  // The bias rule on one row of `classes` scores, given its plain argmax.
+  int64_t biasedChoice(int64_t plain, int64_t classes, const std::function<float(int64_t)>& logitAt);
+  void traceBiasFlip(int64_t plain, int64_t picked, float plainLogit, float pickedLogit) const;
 
   const AppLogger logger_{"NemotronMultilingualStreaming"};
   const AudioConverter audioConverter_;
@@ -218,6 +267,7 @@ class StreamingNemotronMultilingualAsrManager {
   std::size_t audioBufferOffset_ = 0;
   std::vector<int64_t> accumulatedTokenIds_;
   std::vector<CustomVocabularyTerm> vocabularyTerms_;
+  std::unique_ptr<NemotronVocabularyBias> vocabularyBias_;
   std::optional<std::filesystem::path> modelDirectory_;
   std::vector<TokenTiming> accumulatedTokenTimings_;
   int64_t absoluteFrameBase_ = 0;
@@ -240,6 +290,7 @@ class StreamingNemotronMultilingualAsrManager {
   coreml::MLMultiArrayPtr encoderProjStepBuf_;
   coreml::MLMultiArrayPtr tokenInputBuf_;
   coreml::MLMultiArrayPtr tokenLenBuf_;
+  coreml::MLMultiArrayPtr encProjBatchReusable_;
   coreml::MLMultiArrayPtr prefetchedEncoded_;
   coreml::MLMultiArrayPtr prefetchedEncoderProj_;
   Statistics stats_;

@@ -270,12 +270,20 @@ void writeMultilingualFusedModel(const std::filesystem::path& model, const Nemot
 }
 
 void writeMultilingualBatchedJoint(const std::filesystem::path& model, const NemotronMultilingualStreamingConfig& config,
-                                   int64_t k) {
+                                   int64_t k, bool float16Logits) {
   ModelBuilder b;
   const Var proj = b.input("encoder_proj", DataType::Float32, {1, k, kProjection});
   const Var decoderStep = b.input("decoder", DataType::Float32, {1, kProjection, 1});
-  const Var sum = b.op("add", {{"x", proj}, {"y", b.op("transpose", {{"x", decoderStep}, {"perm", ints({0, 2, 1})}})}});
-  b.output("logits", sliceOf(b, sum, {0, 0, 0}, {1, k, config.blankIdx + 1}));
+  const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
+  const Var first = sliceOf(b, proj, {0, 0, 0}, {1, k, 1});  // [1, K, 1]
+  const Var second = sliceOf(b, proj, {0, 0, 1}, {1, k, 2});
+  const Var choice = b.op("select", {{"cond", b.op("equal", {{"x", lastToken}, {"y", first}})}, {"a", second}, {"b", first}});
+  std::vector<float> ids(static_cast<std::size_t>(config.blankIdx + 1));
+  std::iota(ids.begin(), ids.end(), 0.0f);
+  const Var vocabulary = b.constant("ids", ids, {1, 1, 1, config.blankIdx + 1});
+  Var logits = toFloat(b, b.op("equal", {{"x", vocabulary}, {"y", b.op("reshape", {{"x", choice}, {"shape", ints({1, k, 1, 1})}})}}));
+  if (float16Logits) logits = b.op("cast", {{"x", logits}, {"dtype", "fp16"}}, OutSpec{.dtype = "fp16"});
+  b.output("logits", logits);
   b.write(model);
 }
 
@@ -321,7 +329,10 @@ void writeMultilingualFolder(const std::filesystem::path& folder, const Nemotron
   if (variant.decoderJoint) writeMultilingualFusedModel(folder / "decoder_joint.mlmodelc", config, 1);
   if (variant.decoderJointArgmax) writeMultilingualFusedModel(folder / "decoder_joint_argmax.mlmodelc", config, 2);
   if (variant.decoderJointNoEncProj) writeMultilingualFusedModel(folder / "decoder_joint_noencproj.mlmodelc", config, 3);
-  if (variant.batchedJoint) writeMultilingualBatchedJoint(folder / "joint_noencproj_batched.mlmodelc", config, variant.batchedK);
+  if (variant.batchedJoint) {
+    writeMultilingualBatchedJoint(folder / "joint_noencproj_batched.mlmodelc", config, variant.batchedK,
+                                  variant.batchedFloat16Logits);
+  }
   if (variant.tokenizer) writeMultilingualTokenizer(folder / "tokenizer.json", config);
   if (variant.metadata) writeMultilingualMetadata(folder / "metadata.json", config);
 }

@@ -47,6 +47,7 @@ struct MultilingualVariant {
   bool decoderJointNoEncProj = false;  // B3+B1
   bool batchedJoint = false;
   int64_t batchedK = 8;
+  bool batchedFloat16Logits = false;
   bool encoderAsPackage = false;  // encoder.mlpackage instead of encoder.mlmodelc
   bool metadata = true;
   bool tokenizer = true;
@@ -78,8 +79,9 @@ void writeMultilingualJoint(const std::filesystem::path& model, const NemotronMu
 // "decoder_joint" (kind 1), "decoder_joint_argmax" (2) or "decoder_joint_noencproj" (3).
 void writeMultilingualFusedModel(const std::filesystem::path& model, const NemotronMultilingualStreamingConfig& config,
                                  int kind);
+// One-hot [1, K, 1, V] logits of the scripted choice of every window row.
 void writeMultilingualBatchedJoint(const std::filesystem::path& model, const NemotronMultilingualStreamingConfig& config,
-                                   int64_t k);
+                                   int64_t k, bool float16Logits = false);
 // {"<id>": "<piece>"}: 0-9 "▁zero" … "▁nine", 10 "s", 13-15 the tags, blankIdx "<blank>".
 void writeMultilingualTokenizer(const std::filesystem::path& file, const NemotronMultilingualStreamingConfig& config);
 // All seventeen keys.

@@ -35,6 +35,20 @@ std::vector<PathCase> pathCases() {
       {"B1", variantWith([](MultilingualVariant& v) { v.bare = false; v.decoderJoint = true; }), "decoder_joint"},
       {"bare", MultilingualVariant{}, "joint"},
       {"stateful bare", variantWith([](MultilingualVariant& v) { v.stateful = true; }), "joint"},
+      {"speculative K8", variantWith([](MultilingualVariant& v) { v.batchedJoint = true; }), "joint_noencproj_batched"},
+      {"speculative K4, Float16 logits",
+       variantWith([](MultilingualVariant& v) {
+         v.batchedJoint = true;
+         v.batchedK = 4;
+         v.batchedFloat16Logits = true;
+       }),
+       "joint_noencproj_batched"},
+      {"speculative, B3+B1 drain",
+       variantWith([](MultilingualVariant& v) {
+         v.batchedJoint = true;
+         v.decoderJointNoEncProj = true;
+       }),
+       "decoder_joint_noencproj"},
   };
 }
 
