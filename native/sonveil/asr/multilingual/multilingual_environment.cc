@@ -20,14 +20,40 @@ std::string lowered(const char* value) {
 
 }  // namespace
 
-float MultilingualEnvironment::vadRmsThresholdValue(const char* value) {
-  if (value == nullptr || *value == '\0' || std::isspace(static_cast<unsigned char>(*value))) return 0.0f;
+// The whole text as a C-locale float (decimal, hexadecimal, inf, nan); none with blanks around.
+std::optional<float> MultilingualEnvironment::parseFloat(const char* value) {
+  if (value == nullptr || *value == '\0' || std::isspace(static_cast<unsigned char>(*value))) return std::nullopt;
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   char* end = nullptr;
   const float parsed = strtof_l(value, &end, cLocale);
-  if (end == value || *end != '\0') return 0.0f;
+  if (end == value || *end != '\0') return std::nullopt;
+  return parsed;
+}
+
+float MultilingualEnvironment::vadRmsThresholdValue(const char* value) {
+  const std::optional<float> parsed = parseFloat(value);
   // NaN fails both comparisons.
-  return parsed > 0.0f && parsed < 1.0f ? parsed : 0.0f;
+  return parsed && *parsed > 0.0f && *parsed < 1.0f ? *parsed : 0.0f;
+}
+
+bool MultilingualEnvironment::blankRescueEnabledValue(const char* value) {
+  if (value == nullptr) return true;
+  const std::string text = lowered(value);
+  return text == "0" || text == "false" || text == "no";
+}
+
+bool MultilingualEnvironment::blankRescueEnabled() {
+  static const bool enabled = blankRescueEnabledValue(getenv("SONVEIL_DISABLE_BLANK_RESCUE"));
+  return enabled;
+}
+
+float MultilingualEnvironment::rescueRmsThresholdValue(const char* value) {
+  return parseFloat(value).value_or(0.0025f);
+}
+
+float MultilingualEnvironment::rescueRmsThreshold() {
+  static const float threshold = rescueRmsThresholdValue(getenv("SONVEIL_RESCUE_RMS_THRESHOLD"));
+  return threshold;
 }
 
 float MultilingualEnvironment::vadRmsThreshold() {

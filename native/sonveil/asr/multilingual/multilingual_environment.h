@@ -22,12 +22,22 @@ struct MultilingualEnvironment {
   // SONVEIL_ENABLE_SMART_SPECULATIVE: off only for "0", "false" or "no" in any letter case.
   static bool speculativeEnabledValue(const char* value);
   static bool speculativeEnabled();
+  // SONVEIL_DISABLE_BLANK_RESCUE: the rescue stays on when absent or "0", "false", "no" in any
+  // letter case; any other value (the empty one included) switches it off. Once per process.
+  static bool blankRescueEnabledValue(const char* value);
+  static bool blankRescueEnabled();
+  // SONVEIL_RESCUE_RMS_THRESHOLD: a float in the C locale, whole text, used as read; 0.0025 when
+  // absent or unreadable. Once per process.
+  static float rescueRmsThresholdValue(const char* value);
+  static float rescueRmsThreshold();
   // Whether the variable is present, with any value (the empty one included).
   static bool isSet(const char* name);
   // Compute units named by an upper-cased value: CPU / CPU_ONLY, CPU_AND_GPU, ALL, CPU_AND_NE.
   static std::optional<coreml::MLComputeUnits> computeUnitsValue(const std::string& upperCased);
   // The raw number of compute units as the platform numbers them.
   static int computeUnitsRawValue(coreml::MLComputeUnits units);
+  // The whole text as a C-locale float (decimal, hexadecimal, inf, nan), no blanks around it.
+  static std::optional<float> parseFloat(const char* value);
 };
 
 }  // namespace sonveil

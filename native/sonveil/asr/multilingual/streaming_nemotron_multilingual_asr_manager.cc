@@ -120,8 +120,7 @@ void StreamingNemotronMultilingualAsrManager::resetStatesLocked() {
   hState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
   cState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
   lastToken_ = static_cast<int32_t>(config_.blankIdx);
-  stats_.detectedBlankSpanCount = 0;
-  stats_.blankRescueCount = 0;
+  resetRescueState();
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStates() {
@@ -211,12 +210,19 @@ void StreamingNemotronMultilingualAsrManager::processBuffered(const platform::Ca
     if (audioBuffer_.size() - audioBufferOffset_ - chunk >= chunk) {
       next.emplace(begin + static_cast<std::ptrdiff_t>(chunk), begin + static_cast<std::ptrdiff_t>(2 * chunk));
     }
+    const bool tracking = rescueTrackingOn() && !inBlankRescue_;
+    const int64_t chunkStartFrame = rescueFrameCursor_;
     // A failed chunk leaves the offset on it: the next call decodes it again.
     processChunk(samples, std::move(next), cancel);
+    // The chunk is committed: a failing rescue must not have it decoded a second time.
     audioBufferOffset_ += chunk;
     if (audioBufferOffset_ > 16 * chunk) {
       audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_));
       audioBufferOffset_ = 0;
+    }
+    if (tracking) {
+      rescueFrameCursor_ += static_cast<int64_t>(samples.size() / 1280);
+      updateRescueSpans(samples, chunkStartFrame, cancel);
     }
   }
 }
@@ -237,10 +243,17 @@ StreamingNemotronMultilingualAsrManager::FinishResult StreamingNemotronMultiling
     if (remaining < chunk) audioBuffer_.resize(audioBuffer_.size() + (chunk - remaining), 0.0f);
     const auto begin = audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_);
     const std::vector<float> samples(begin, begin + static_cast<std::ptrdiff_t>(chunk));
+    const bool tracking = rescueTrackingOn() && !inBlankRescue_;
+    const int64_t chunkStartFrame = rescueFrameCursor_;
     processChunk(samples, std::nullopt, cancel);
     audioBuffer_.clear();
     audioBufferOffset_ = 0;
+    if (tracking) {
+      rescueFrameCursor_ += static_cast<int64_t>(samples.size() / 1280);
+      updateRescueSpans(samples, chunkStartFrame, cancel);
+    }
   }
+  if (rescueTrackingOn() && rescueSpanOpen_) closeSpanAndMaybeRescue(cancel);
   std::string text = decodeTranscriptLocked();
   lastFinishTokenCount_ = static_cast<int64_t>(accumulatedTokenIds_.size());
   lastFinishDetectedLanguage_ = firstDetectedLanguage_;

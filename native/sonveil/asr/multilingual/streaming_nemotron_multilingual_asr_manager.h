@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -139,6 +140,32 @@ class StreamingNemotronMultilingualAsrManager {
   std::string getPartialTranscript();
   std::vector<TokenTiming> getTokenTimings() const;
 
+  // Blank-span rescue helpers.
+  // Whether the text holds a letter, mark or number.
+  static bool containsLexicalContent(const std::string& text);
+  struct MergedTokens {
+    std::vector<int64_t> ids;
+    std::vector<TokenTiming> timings;
+  };
+  // Inserts rescued tokens into the live lists at the first rescued timing's place.
+  static MergedTokens mergeRescuedTokens(std::vector<int64_t> liveIds, std::vector<TokenTiming> liveTimings,
+                                         const std::vector<int64_t>& rescuedIds,
+                                         const std::vector<TokenTiming>& rescuedTimings,
+                                         const std::set<int64_t>& langTagTokenIds, double spanStartSec);
+  // The tracker's view, for tests and diagnostics.
+  struct RescueSpanState {
+    int64_t frameCursor = 0;
+    bool spanOpen = false;
+    int64_t spanStartFrame = 0;
+    int64_t spanLastSpeechFrame = 0;
+    int64_t spanSpeechWindows = 0;
+    int64_t spanPreRollFrames = 0;
+    std::size_t spanAudioSamples = 0;
+    bool spanOverflowed = false;
+    std::size_t preRollTailSamples = 0;
+  };
+  RescueSpanState rescueSpanState() const;
+
   // Capitalises the first letter and closes the text with "." (or "。" for zh / ja).
   static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language);
 
@@ -236,6 +263,13 @@ class StreamingNemotronMultilingualAsrManager {
   void appendTokenTiming(int64_t token, int64_t frameInChunk);
   std::optional<std::string> tokenizerPiece(int64_t id) const;
   std::string decodeTranscriptLocked();
+  bool rescueTrackingOn() const;
+  void updateRescueSpans(std::span<const float> chunk, int64_t chunkStartFrame, const platform::CancellationToken& cancel);
+  void closeSpanAndMaybeRescue(const platform::CancellationToken& cancel);
+  void rescueDecode(const std::vector<float>& span, int64_t spanStartFrame, int64_t spanEndFrame,
+                    const platform::CancellationToken& cancel);
+  void resetStatesForRescue();
+  void resetRescueState();
   void rebuildVocabularyBias();
   void loadLogitsStepDecoderForVocabulary();
   bool vocabularyBiasPrefersLogits() const;
@@ -295,6 +329,17 @@ class StreamingNemotronMultilingualAsrManager {
   coreml::MLMultiArrayPtr prefetchedEncoderProj_;
   Statistics stats_;
   int64_t vadConsecutiveLowChunks_ = 0;
+  int64_t rescueFrameCursor_ = 0;
+  bool rescueSpanOpen_ = false;
+  int64_t rescueSpanStartFrame_ = 0;
+  int64_t rescueSpanLastSpeechFrame_ = 0;
+  int64_t rescueSpanSpeechWindows_ = 0;
+  int64_t rescueSpanPreRollFrames_ = 0;
+  int64_t rescueSilentWindowRun_ = 0;
+  std::vector<float> rescueSpanAudio_;
+  bool rescueSpanOverflowed_ = false;
+  std::vector<float> rescuePreRollTail_;
+  bool inBlankRescue_ = false;
   coreml::MLMultiArrayPtr hState_;
   coreml::MLMultiArrayPtr cState_;
   int32_t lastToken_ = 13087;
