@@ -53,6 +53,34 @@ Var projectedIds(ModelBuilder& b, const Var& proj) {
   return b.op("transpose", {{"x", sliceOf(b, proj, {0, 0, 0}, {1, 1, 2})}, {"perm", ints({0, 2, 1})}});
 }
 
+// [1, 1, 1]: the sum of every |value| of both states.
+Var stateMagnitude(ModelBuilder& b, const Var& h, const Var& c) {
+  auto total = [&](const Var& x) {
+    return b.op("reduce_sum", {{"x", b.op("abs", {{"x", x}})}, {"axes", ints({0, 1, 2})}, {"keep_dims", true}});
+  };
+  return b.op("add", {{"x", total(h)}, {"y", total(c)}});
+}
+
+// The scripted choice with fresh-state marks: a `first` of freshOnly(t) is t while the
+// prediction network's state is all zeros (magnitude 0), else blank. first/second/lastToken
+// broadcast ([1, 1, 1] or [1, K, 1]).
+Var plannedChoice(ModelBuilder& b, const NemotronMultilingualStreamingConfig& config, const Var& first, const Var& second,
+                  const Var& lastToken, const Var& magnitude) {
+  const Var marked = b.op("less", {{"x", first}, {"y", b.constant("fresh_mark_bound", {-9.5f}, {1})}});
+  const Var freshToken = b.op("sub", {{"x", b.constant("fresh_base", {-10.0f}, {1})}, {"y", first}});
+  const Var fresh = b.op("equal", {{"x", magnitude}, {"y", b.constant("zero_magnitude", {0.0f}, {1})}});
+  const Var blank = b.constant("blank_id", {static_cast<float>(config.blankIdx)}, {1});
+  const Var resolved = b.op("select", {{"cond", marked}, {"a", b.op("select", {{"cond", fresh}, {"a", freshToken}, {"b", blank}})}, {"b", first}});
+  const Var repeat = b.op("equal", {{"x", lastToken}, {"y", resolved}});
+  return b.op("select", {{"cond", repeat}, {"a", second}, {"b", resolved}});
+}
+
+Var stepChoice(ModelBuilder& b, const NemotronMultilingualStreamingConfig& config, const Var& step, const Var& lastToken,
+               const Var& magnitude) {
+  return plannedChoice(b, config, sliceOf(b, step, {0, 0, 0}, {1, 1, 1}), sliceOf(b, step, {0, 1, 0}, {1, 2, 1}),
+                       lastToken, magnitude);
+}
+
 // The mean log-mel of the chunk's own columns, the thresholds between the plan's levels.
 struct LevelScale {
   int64_t columns = 0;
@@ -231,8 +259,9 @@ void writeMultilingualDecoder(const std::filesystem::path& model, const Nemotron
   const StateInputs in = decoderInputs(b, config);
   const LstmPredictionNetwork net =
       lstmPredictionNetwork(b, in.token, in.hIn, in.cIn, config.decoderLayers, config.decoderHidden);
-  const Var rest = b.op("fill", {{"shape", ints({1, 1, kProjection - 1 - kLstmUnits})}, {"value", 0.0f}});
-  const Var row = b.op("concat", {{"values", tuple({net.target, net.output, rest})}, {"axis", -1}});  // [1, 1, 640]
+  const Var rest = b.op("fill", {{"shape", ints({1, 1, kProjection - 2 - kLstmUnits})}, {"value", 0.0f}});
+  const Var row = b.op("concat", {{"values", tuple({net.target, stateMagnitude(b, in.hIn, in.cIn), net.output, rest})},
+                                  {"axis", -1}});  // [1, 1, 640]
   const Var column = b.op("transpose", {{"x", row}, {"perm", ints({0, 2, 1})}});                    // [1, 640, 1]
   const Var later = b.op("fill", {{"shape", ints({1, kProjection, 1})}, {"value", -7.0f}});
   b.output("decoder_out", b.op("concat", {{"values", tuple({column, later})}, {"axis", 2}}));
@@ -246,7 +275,8 @@ void writeMultilingualJoint(const std::filesystem::path& model, const NemotronMu
   const Var encoderStep = b.input("encoder", DataType::Float32, {1, config.encoderDim, 1});
   const Var decoderStep = b.input("decoder", DataType::Float32, {1, kProjection, 1});
   const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
-  b.output("logits", oneHot(b, config, scriptedChoice(b, encoderStep, lastToken)));
+  const Var magnitude = sliceOf(b, decoderStep, {0, 1, 0}, {1, 2, 1});
+  b.output("logits", oneHot(b, config, stepChoice(b, config, encoderStep, lastToken, magnitude)));
   b.write(model);
 }
 
@@ -258,7 +288,7 @@ void writeMultilingualFusedModel(const std::filesystem::path& model, const Nemot
                              : b.input("encoder", DataType::Float32, {1, config.encoderDim, 1});
   const LstmPredictionNetwork net =
       lstmPredictionNetwork(b, in.token, in.hIn, in.cIn, config.decoderLayers, config.decoderHidden);
-  const Var logits = oneHot(b, config, scriptedChoice(b, step, net.target));
+  const Var logits = oneHot(b, config, stepChoice(b, config, step, net.target, stateMagnitude(b, in.hIn, in.cIn)));
   if (kind == 2) {
     b.output("token_id", b.op("reduce_argmax", {{"x", logits}, {"axis", -1}, {"keep_dims", true}}));
   } else {
@@ -275,9 +305,10 @@ void writeMultilingualBatchedJoint(const std::filesystem::path& model, const Nem
   const Var proj = b.input("encoder_proj", DataType::Float32, {1, k, kProjection});
   const Var decoderStep = b.input("decoder", DataType::Float32, {1, kProjection, 1});
   const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
+  const Var magnitude = sliceOf(b, decoderStep, {0, 1, 0}, {1, 2, 1});
   const Var first = sliceOf(b, proj, {0, 0, 0}, {1, k, 1});  // [1, K, 1]
   const Var second = sliceOf(b, proj, {0, 0, 1}, {1, k, 2});
-  const Var choice = b.op("select", {{"cond", b.op("equal", {{"x", lastToken}, {"y", first}})}, {"a", second}, {"b", first}});
+  const Var choice = plannedChoice(b, config, first, second, lastToken, magnitude);
   std::vector<float> ids(static_cast<std::size_t>(config.blankIdx + 1));
   std::iota(ids.begin(), ids.end(), 0.0f);
   const Var vocabulary = b.constant("ids", ids, {1, 1, 1, config.blankIdx + 1});

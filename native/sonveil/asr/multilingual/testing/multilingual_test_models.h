@@ -8,11 +8,12 @@
 // 0 and 1 of each frame hold two ids, and the joints choose `second` when the last token equals
 // `first`, else `first` (so {a, blank} emits a; {a, b} emits a, b, a, b ... until the 10-symbol
 // cap). A `first` of kCounterMark stands for the digit of the chunk counter (the encoder's
-// caches, or its state, count the chunks), kPromptMark for the prompt id the encoder was given.
+// caches, or its state, count the chunks), kPromptMark for the prompt id the encoder was given,
+// freshOnly(t) for t while the prediction network's state is all zeros and blank afterwards.
 // "encoded" is [1, encoderDim, T] and "encoder_proj" [1, T, 640], with the two ids in front.
 //
 // Prediction network: a real LSTM over the token; "decoder_out" is [1, 640, 2] with the token in
-// channel 0 of time 0. The fused models run the same network with the joint's choice.
+// channel 0 of time 0 and the sum of |h_in| and |c_in| in channel 1. The fused models run the same network with the joint's choice.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace sonveil::testing {
 
 inline constexpr int32_t kCounterMark = -1;
 inline constexpr int32_t kPromptMark = -2;
+constexpr int32_t freshOnly(int32_t token) { return -10 - token; }
 // Tag tokens of the test vocabulary.
 inline constexpr int32_t kTagEn = 13;
 inline constexpr int32_t kTagDe = 14;
