@@ -22,11 +22,29 @@
 #include "sonveil/asr/parakeet/token_timing.h"
 #include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
+#include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_buffer.h"
 #include "sonveil/runtime/audio_converter.h"
 
 namespace sonveil {
+
+// The models, configuration and tokenizer of one variant folder, loaded once and adopted by
+// several engines (StreamingNemotronMultilingualAsrManager::loadFromShared). It holds no stream
+// state: each engine keeps its own caches, encoder state, decoder state, buffers and options.
+struct SharedNemotronMultilingualModels {
+  std::shared_ptr<coreml::MLModel> encoder;
+  std::shared_ptr<coreml::MLModel> decoder;
+  std::shared_ptr<coreml::MLModel> joint;
+  std::shared_ptr<coreml::MLModel> decoderJoint;
+  std::shared_ptr<coreml::MLModel> decoderJointArgmax;
+  std::shared_ptr<coreml::MLModel> decoderJointNoEncProj;
+  std::shared_ptr<coreml::MLModel> jointNoEncProjBatched;
+  bool encoderIsStateful = false;
+  NemotronMultilingualStreamingConfig config;
+  std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer;
+  coreml::MLModelConfiguration mlConfiguration;
+};
 
 // Live multilingual recognizer on a cache-aware streaming Nemotron RNN-T model set. Audio (16 kHz
 // mono, or PCM buffers it converts) is cut into chunks of config().chunkSamples(); each chunk
@@ -139,6 +157,30 @@ class StreamingNemotronMultilingualAsrManager {
   DecodeStats lastDecodeStats() const;
   std::string getPartialTranscript();
   std::vector<TokenTiming> getTokenTimings() const;
+
+  // Shared models and variant download.
+  // Loads a variant folder once; only the batched joint reads a compute-unit variable.
+  static SharedNemotronMultilingualModels preloadShared(
+      const std::filesystem::path& folder, std::optional<coreml::MLModelConfiguration> configuration = std::nullopt);
+  // Adopts shared models: this engine's own stream state, options and buffers; no warm-up.
+  void loadFromShared(const SharedNemotronMultilingualModels& shared);
+  // Makes <to or the models directory>/nemotron-multilingual/<family>/<chunkMs>ms complete from
+  // the hub (compiled bundles only) and returns it. A complete folder is used as it is, after
+  // a repair of a tokenizer with a stray "<blank>" entry.
+  static std::filesystem::path downloadVariant(const std::string& languageCode, int64_t chunkMs,
+                                               const std::optional<std::filesystem::path>& to = std::nullopt,
+                                               ProgressHandler progressHandler = nullptr,
+                                               const platform::CancellationToken& cancel = {});
+  static SharedNemotronMultilingualModels downloadAndPreloadShared(
+      const std::string& languageCode, int64_t chunkMs, const std::optional<std::filesystem::path>& to = std::nullopt,
+      std::optional<coreml::MLModelConfiguration> configuration = std::nullopt, ProgressHandler progressHandler = nullptr,
+      const platform::CancellationToken& cancel = {});
+  // "latin" for codes starting with en, es, fr, it, pt or de (any case), else "multilingual".
+  static std::string languageDirectory(const std::string& languageCode);
+  // A "<blank>" piece under a numeric id other than the configuration's blank; false on any
+  // read or parse failure.
+  static bool tokenizerHasCorruptBlankEntry(const std::filesystem::path& tokenizerPath,
+                                            const std::filesystem::path& metadataPath);
 
   // Blank-span rescue helpers.
   // Whether the text holds a letter, mark or number.
