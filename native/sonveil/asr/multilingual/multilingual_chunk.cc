@@ -9,6 +9,7 @@
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -438,19 +439,7 @@ MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(cons
 }
 
 int64_t StreamingNemotronMultilingualAsrManager::findMaxIndex(const MLMultiArray& logits) {
-  int64_t best = 0;
-  float max = -std::numeric_limits<float>::infinity();
-  const int64_t count = logits.count();
-  const bool raw = logits.dataType() == DataType::Float32 && logits.isContiguous();
-  const float* values = raw ? logits.data<float>() : nullptr;
-  for (int64_t i = 0; i < count; ++i) {
-    const float value = raw ? values[i] : static_cast<float>(logits.value(i));
-    if (value > max) {
-      max = value;
-      best = i;
-    }
-  }
-  return best;
+  return StreamingNemotronAsrManager::findMaxIndex(logits);
 }
 
 }  // namespace sonveil

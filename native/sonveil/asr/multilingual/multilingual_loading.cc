@@ -9,6 +9,7 @@
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -53,11 +54,6 @@ const std::set<std::string>& loopbackOutputNames() {
   static const std::set<std::string> names{"h_out", "c_out", "cache_channel_out", "cache_time_out", "cache_len_out",
                                            "mel_cache_out"};
   return names;
-}
-
-bool pathExists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(path, ignored);
 }
 
 std::string upperCased(std::string text) {
@@ -235,6 +231,13 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   rebuildVocabularyBias();
   resetStatesLocked();
 
+  prepareStepResources();
+
+  warmupModels(cancel);
+  logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
+}
+
+void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
   encoderPredictionOptions_ = makePredictionOptions(encoder_.get());
   decoderPredictionOptions_ = makePredictionOptions(decoder_.get());
   jointPredictionOptions_ = makePredictionOptions(joint_.get());
@@ -242,7 +245,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_.get());
   decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_.get());
   jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_.get());
-
+  // A buffer that cannot be made is left as it was; the steps then make their own arrays.
   auto buffer = [](const MLMultiArray::Shape& shape, DataType type) -> MLMultiArrayPtr {
     try {
       return MLMultiArray::make(shape, type);
@@ -252,12 +255,11 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   };
   encoderStepBuf_ = buffer({1, config_.encoderDim, 1}, DataType::Float32);
   encoderProjStepBuf_ = buffer({1, 1, projectionWidth}, DataType::Float32);
-  tokenInputBuf_ = buffer({1, 1}, DataType::Int32);
-  tokenLenBuf_ = buffer({1}, DataType::Int32);
-  if (tokenLenBuf_) tokenLenBuf_->data<int32_t>()[0] = 1;
-
-  warmupModels(cancel);
-  logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
+  if (auto token = buffer({1, 1}, DataType::Int32)) tokenInputBuf_ = token;
+  if (auto length = buffer({1}, DataType::Int32)) {
+    length->data<int32_t>()[0] = 1;
+    tokenLenBuf_ = length;
+  }
 }
 
 // MARK: - Warm-up

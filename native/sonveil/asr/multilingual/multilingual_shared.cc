@@ -29,16 +29,11 @@ const AppLogger& staticLogger() {
   return logger;
 }
 
-bool entryExists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(path, ignored);
-}
-
 std::shared_ptr<coreml::MLModel> loadBundle(const fs::path& folder, const std::string& compiled,
                                             const std::string& package, const coreml::MLModelConfiguration& configuration,
                                             bool* compiledNow) {
-  if (entryExists(folder / compiled)) return coreml::MLModel::load(folder / compiled, configuration);
-  if (!entryExists(folder / package)) return nullptr;
+  if (pathExists(folder / compiled)) return coreml::MLModel::load(folder / compiled, configuration);
+  if (!pathExists(folder / package)) return nullptr;
   *compiledNow = true;
   // Compiled into the temporary directory and removed again: nothing is written into the folder.
   return coreml::MLModel::loadPackage(folder / package, configuration);
@@ -79,8 +74,8 @@ std::set<std::string> compiledBundles(const fs::path& folder) {
 // Complete as far as the folder itself can tell: configuration, tokenizer and encoder present,
 // and no compiled bundle broken or half-downloaded (an interrupted download is completed).
 bool variantIsComplete(const fs::path& folder) {
-  if (!entryExists(folder / "metadata.json") || !entryExists(folder / "tokenizer.json")) return false;
-  if (!entryExists(folder / "encoder.mlmodelc") && !entryExists(folder / "encoder.mlpackage")) return false;
+  if (!pathExists(folder / "metadata.json") || !pathExists(folder / "tokenizer.json")) return false;
+  if (!pathExists(folder / "encoder.mlmodelc") && !pathExists(folder / "encoder.mlpackage")) return false;
   return ModelCache::incompleteFiles(folder, compiledBundles(folder)).empty();
 }
 
@@ -167,7 +162,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
   const coreml::MLModelConfiguration& mlConfig = shared.mlConfiguration;
   logger.info("Preloading shared Nemotron multilingual models from " + folder.string() + "...");
   const fs::path metadata = folder / "metadata.json";
-  if (!entryExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
+  if (!pathExists(metadata)) throw ASRError::processingFailed("metadata.json not found at " + metadata.string() + ".");
   shared.config = NemotronMultilingualStreamingConfig(metadata);
   shared.config.validate();
   logger.info("Loaded multilingual config: " + std::to_string(shared.config.chunkMs) + "ms chunks, vocab=" +
@@ -245,27 +240,7 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotro
   // The state object is this engine's own; resetStates makes it.
   encoderState_.reset();
   resetStatesLocked();
-  encoderPredictionOptions_ = makePredictionOptions(encoder_.get());
-  decoderPredictionOptions_ = makePredictionOptions(decoder_.get());
-  jointPredictionOptions_ = makePredictionOptions(joint_.get());
-  decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_.get());
-  decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_.get());
-  decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_.get());
-  jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_.get());
-  auto buffer = [](const MLMultiArray::Shape& shape, DataType type) -> coreml::MLMultiArrayPtr {
-    try {
-      return MLMultiArray::make(shape, type);
-    } catch (const std::exception&) {
-      return nullptr;
-    }
-  };
-  encoderStepBuf_ = buffer({1, config_.encoderDim, 1}, DataType::Float32);
-  encoderProjStepBuf_ = buffer({1, 1, projectionWidth}, DataType::Float32);
-  if (auto token = buffer({1, 1}, DataType::Int32)) tokenInputBuf_ = token;
-  if (auto length = buffer({1}, DataType::Int32)) {
-    length->data<int32_t>()[0] = 1;
-    tokenLenBuf_ = length;
-  }
+  prepareStepResources();
   logger_.info("Nemotron multilingual manager initialized from shared models (" + std::to_string(config_.chunkMs) +
                "ms chunks).");
 }

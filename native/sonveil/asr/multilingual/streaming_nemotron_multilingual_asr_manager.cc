@@ -105,21 +105,7 @@ bool StreamingNemotronMultilingualAsrManager::readyToDecode() const {
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStatesLocked() {
-  EncoderCacheManager::Caches caches =
-      EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
-  cacheChannel_ = std::move(caches.channel);
-  cacheTime_ = std::move(caches.time);
-  cacheLen_ = std::move(caches.len);
-  if (encoder_ && !encoder_->modelDescription().states.empty()) encoderState_ = encoder_->makeState();
-  cacheLen_->data<int32_t>()[0] = 1;
-  melCache_.reset();
-  prefetchedMel_.reset();
-  prefetchedEncoded_.reset();
-  prefetchedEncoderProj_.reset();
-  const MLMultiArray::Shape stateShape{config_.decoderLayers, 1, config_.decoderHidden};
-  hState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
-  cState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
-  lastToken_ = static_cast<int32_t>(config_.blankIdx);
+  resetStatesForRescue();
   resetRescueState();
 }
 

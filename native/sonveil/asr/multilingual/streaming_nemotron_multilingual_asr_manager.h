@@ -260,6 +260,8 @@ class StreamingNemotronMultilingualAsrManager {
   void resetStatesLocked();
   void clearModelsLocked();
   void loadLocked(const std::filesystem::path& folder, const platform::CancellationToken& cancel);
+  // Reusable prediction options of every loaded model and the one-frame input buffers.
+  void prepareStepResources();
   void warmupModels(const platform::CancellationToken& cancel);
   void applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel);
   void applyForcedPrefixLogged(const platform::CancellationToken& cancel);

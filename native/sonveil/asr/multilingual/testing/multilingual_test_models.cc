@@ -53,14 +53,6 @@ Var projectedIds(ModelBuilder& b, const Var& proj) {
   return b.op("transpose", {{"x", sliceOf(b, proj, {0, 0, 0}, {1, 1, 2})}, {"perm", ints({0, 2, 1})}});
 }
 
-// [1, 1, 1]: the sum of every |value| of both states.
-Var stateMagnitude(ModelBuilder& b, const Var& h, const Var& c) {
-  auto total = [&](const Var& x) {
-    return b.op("reduce_sum", {{"x", b.op("abs", {{"x", x}})}, {"axes", ints({0, 1, 2})}, {"keep_dims", true}});
-  };
-  return b.op("add", {{"x", total(h)}, {"y", total(c)}});
-}
-
 // The scripted choice with fresh-state marks: a `first` of freshOnly(t) is t while the
 // prediction network's state is all zeros (magnitude 0), else blank. first/second/lastToken
 // broadcast ([1, 1, 1] or [1, K, 1]).
