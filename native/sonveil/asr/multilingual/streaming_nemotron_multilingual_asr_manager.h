@@ -119,7 +119,7 @@ class StreamingNemotronMultilingualAsrManager {
   void setPartialCallback(PartialCallback callback);
   void setPredictionObserver(PredictionObserver observer);
 
-  // Language (11.112 in the design notes): the prompt id follows the code; with the forced prefix
+  // Language: the prompt id follows the code; with the forced prefix
   // on, the prediction network is seeded with the language's tag token. Never throw.
   void setLanguage(const std::optional<std::string>& code, const platform::CancellationToken& cancel = {});
   void setForcedPrefix(bool enabled, const platform::CancellationToken& cancel = {});
