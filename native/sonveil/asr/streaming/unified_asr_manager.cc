@@ -164,9 +164,12 @@ ChunkTokens UnifiedAsrManager::transcribeWindow(EngineLock::Hold& hold, std::spa
   auto [mel, length] = melExtractor->features(window, count);
   auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
 
-  const auto output = hold.unlocked([&] { return compatPrediction(*encoder, inputs).get(); });
-  const MLMultiArrayPtr encoded = output->multiArray("encoder");
-  const MLMultiArrayPtr encodedLength = output->multiArray("encoder_length");
+  const auto prediction = encoderPrediction_;
+  const auto output = hold.unlocked([&] {
+    return prediction ? prediction(*encoder, inputs) : compatPrediction(*encoder, inputs).get();
+  });
+  const MLMultiArrayPtr encoded = output ? output->multiArray("encoder") : nullptr;
+  const MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;
   if (!encoded || !encodedLength || encodedLength->count() < 1) {
     throw ASRError::processingFailed("Unified encoder failed to produce output");
   }
@@ -277,6 +280,10 @@ UnifiedAsrManager::TranscriptionWithTimings UnifiedAsrManager::transcribeWithTim
   const auto output = hold.unlocked([&] { return session->rescore(result.text, result.tokenTimings, samples); });
   if (output) result.text = output->text;
   return result;
+}
+
+void UnifiedAsrManager::setEncoderPredictionForTesting(EncoderPrediction prediction) {
+  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
 }
 
 // MARK: - Streaming protocol

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +53,10 @@ class UnifiedAsrManager final : public StreamingAsrManager {
     std::optional<coreml::MLComputeUnits> encoder, decoder, jointDecision;
   };
 
+  // Runs the encoder on one window's inputs; the default is the model's prediction.
+  using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
+      const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+
   // Without a configuration: CPU and Neural Engine, low-precision GPU accumulation allowed.
   explicit UnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration = std::nullopt,
                              UnifiedConfig config = UnifiedConfig::latency2080ms(),
@@ -91,6 +96,9 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   static std::vector<TokenTiming> tokenTimings(const ChunkTokens& tokens, double secondsPerFrame,
                                                const ParakeetVocabulary& vocabulary,
                                                std::optional<double> clipDuration);
+
+  // Test seam around the encoder call (null restores the model's own prediction).
+  void setEncoderPredictionForTesting(EncoderPrediction prediction);
 
   // StreamingAsrManager
   std::string displayName() const override { return "Parakeet Unified 0.6B (offline 15s batch)"; }
@@ -142,6 +150,7 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   TranscriptCallback partialCallback_;
   std::shared_ptr<const VocabularyBoostingSession> vocabularyBoosting_;
   coreml::MLModelConfiguration mlConfiguration_;
+  EncoderPrediction encoderPrediction_;
 };
 
 }  // namespace sonveil
