@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "sonveil/asr/streaming/testing/eou_test_models.h"
 #include "sonveil/asr/streaming/testing/unified_test_models.h"
 #include "sonveil/asr/streaming/unified_asr_manager.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "test_support.h"
 
 namespace sonveil::testing {
