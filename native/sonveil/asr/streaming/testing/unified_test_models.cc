@@ -61,9 +61,9 @@ const std::vector<int32_t>& unifiedToneTokens() {
   return tokens;
 }
 
-std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64_t totalSamples) {
+std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64_t totalSamples, bool clicks) {
   std::vector<float> audio(static_cast<std::size_t>(std::max<int64_t>(totalSamples, 0)), 0.0f);
-  for (int64_t at = 0; at < totalSamples; at += kFrame) audio[static_cast<std::size_t>(at)] = kClick;
+  for (int64_t at = 0; clicks && at < totalSamples; at += kFrame) audio[static_cast<std::size_t>(at)] = kClick;
   const auto& tokens = unifiedToneTokens();
   for (const FrameToken& entry : script) {
     const auto found = std::find(tokens.begin(), tokens.end(), entry.token);

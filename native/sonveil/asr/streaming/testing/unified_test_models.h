@@ -41,8 +41,9 @@ struct FrameToken {
   int32_t token = 0;
 };
 
-// `totalSamples` samples with a click at the start of every frame and the tokens' tones.
-std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64_t totalSamples);
+// `totalSamples` samples with a click at the start of every frame and the tokens' tones. Without
+// clicks the first 160 samples of every frame stay free (for CTC test logits, which click too).
+std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64_t totalSamples, bool clicks = true);
 
 struct UnifiedEncoderOptions {
   bool withLength = true;          // "encoder_length"
