@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/base/error.h"
+#include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
@@ -22,12 +22,6 @@ namespace {
 
 constexpr double kOverlapSeconds = 2.0;
 constexpr int64_t kMelContextSamples = 1280;
-
-MLModelConfiguration withUnits(MLComputeUnits units) {
-  MLModelConfiguration configuration;
-  configuration.computeUnits = units;
-  return configuration;
-}
 
 std::vector<int64_t> idsOf(const ChunkTokens& tokens) {
   std::vector<int64_t> ids;
@@ -67,12 +61,9 @@ UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() co
 
 void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
-  MLModelConfiguration encoderConfiguration = mlConfiguration();
-  // The int8 encoder is not offered the GPU when all units were allowed.
-  if (encoderPrecision_ == UnifiedEncoderPrecision::int8 && encoderConfiguration.computeUnits == MLComputeUnits::all) {
-    encoderConfiguration = withUnits(MLComputeUnits::cpuAndNeuralEngine);
-  }
-  const MLModelConfiguration cpuOnly = withUnits(MLComputeUnits::cpuOnly);
+  const MLModelConfiguration encoderConfiguration =
+      UnifiedEngineSupport::encoderConfiguration(mlConfiguration(), encoderPrecision_);
+  const MLModelConfiguration cpuOnly = UnifiedEngineSupport::cpuOnlyConfiguration();
   // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
   auto install = [&](auto& field, auto value) {
     lock_.locked([&](EngineLock::Hold& hold) {
@@ -80,20 +71,8 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
       hold.markChanged();
     });
   };
-
-  std::shared_ptr<coreml::MLModel> encoder;
-  try {
-    encoder = coreml::MLModel::load(folder / names::offlineEncoderFile(encoderPrecision_), encoderConfiguration);
-  } catch (const std::exception& error) {
-    if (encoderPrecision_ == UnifiedEncoderPrecision::int8) {
-      logger_.error(
-          "int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an execution "
-          "plan on any compute unit even from an intact download \u2014 retry with encoderPrecision: .fp16"
-          ". Underlying error: " +
-          platform::describe(error));
-    }
-    throw;
-  }
+  auto encoder = UnifiedEngineSupport::loadEncoder(folder / names::offlineEncoderFile(encoderPrecision_),
+                                                   encoderConfiguration, encoderPrecision_, logger_);
   install(encoder_, encoder);
   auto decoder = coreml::MLModel::load(folder / names::decoderFile, cpuOnly);
   install(decoder_, decoder);
@@ -215,26 +194,13 @@ UnifiedAsrManager::Decoded UnifiedAsrManager::decodedTokens(EngineLock::Hold& ho
 std::vector<TokenTiming> UnifiedAsrManager::tokenTimings(const ChunkTokens& tokens, double secondsPerFrame,
                                                          const ParakeetVocabulary& vocabulary,
                                                          std::optional<double> clipDuration) {
-  static const std::string kWordMark = "\u2581";
   std::vector<TokenTiming> timings;
   for (const ChunkToken& token : tokens) {
     const auto piece = vocabulary.find(token.token);
     if (piece == vocabulary.end()) continue;
     const double start = static_cast<double>(token.timestamp) * secondsPerFrame;
-    if (!timings.empty() && start < timings.back().endTime) {
-      timings.back().endTime = std::max(start, timings.back().startTime);
-    }
-    std::string text;
-    const std::string& raw = piece->second;
-    for (std::size_t at = 0; at < raw.size();) {
-      if (raw.compare(at, kWordMark.size(), kWordMark) == 0) {
-        text += ' ';
-        at += kWordMark.size();
-      } else {
-        text += raw[at++];
-      }
-    }
-    timings.push_back({std::move(text), token.token, start, start + secondsPerFrame, token.confidence});
+    UnifiedEngineSupport::appendTiming(timings, {UnifiedEngineSupport::pieceText(piece->second), token.token, start,
+                                                 start + secondsPerFrame, token.confidence});
   }
   if (clipDuration && !timings.empty() && timings.back().endTime > *clipDuration) {
     timings.back().endTime = std::max(*clipDuration, timings.back().startTime);
