@@ -140,4 +140,16 @@ void writeUnifiedOfflineFolder(const std::filesystem::path& folder, const Unifie
   if (options.metadata) writeTextFile(folder / "metadata.json", "{}");
 }
 
+void writeUnifiedStreamingFolder(const std::filesystem::path& folder, const UnifiedConfig& config,
+                                 const UnifiedStreamingFolderOptions& options) {
+  std::filesystem::create_directories(folder);
+  const std::string encoder = "parakeet_unified_encoder_streaming_" + config.contextSuffix() +
+                              (options.int8 ? "_int8.mlmodelc" : ".mlmodelc");
+  writeUnifiedToneEncoder(folder / encoder, config.windowSamples() / 160 + 1, options.encoder);
+  writeUnifiedDecoder(folder / "parakeet_unified_decoder.mlmodelc");
+  writeUnifiedJoint(folder / "parakeet_unified_joint_decision_single_step.mlmodelc");
+  writeUnifiedVocabulary(folder / "vocab.json", options.pieces);
+  if (options.metadata) writeTextFile(folder / "metadata.json", "{}");
+}
+
 }  // namespace sonveil::testing

@@ -74,4 +74,15 @@ struct UnifiedOfflineFolderOptions {
 // and vocab.json.
 void writeUnifiedOfflineFolder(const std::filesystem::path& folder, const UnifiedOfflineFolderOptions& options = {});
 
+struct UnifiedStreamingFolderOptions {
+  bool int8 = true;
+  std::map<int64_t, std::string> pieces = digitPieces();
+  UnifiedEncoderOptions encoder;
+  bool metadata = true;
+};
+// The streaming repository folder for one preset: its streaming encoder
+// (windowSamples / 160 + 1 mel frames), decoder, joint decision and vocab.json.
+void writeUnifiedStreamingFolder(const std::filesystem::path& folder, const UnifiedConfig& config,
+                                 const UnifiedStreamingFolderOptions& options = {});
+
 }  // namespace sonveil::testing

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
 #include "sonveil/asr/streaming/testing/unified_test_models.h"
+#include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 #include "sonveil/asr/streaming/unified_asr_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "test_support.h"
@@ -21,6 +24,45 @@ struct LoadedUnifiedOffline {
   }
   TempDir dir;
   std::shared_ptr<UnifiedAsrManager> engine;
+};
+
+// A streaming Unified engine (70/13/13 unless asked) loaded from a synthetic model folder.
+struct LoadedUnifiedStreaming {
+  explicit LoadedUnifiedStreaming(const UnifiedStreamingFolderOptions& options = {},
+                                  UnifiedConfig config = UnifiedConfig::latency2080ms()) {
+    writeUnifiedStreamingFolder(dir.path(), config, options);
+    engine = std::make_shared<StreamingUnifiedAsrManager>(std::nullopt, config);
+    engine->loadModels(dir.path());
+  }
+  TempDir dir;
+  std::shared_ptr<StreamingUnifiedAsrManager> engine;
+};
+
+// Feeds samples in buffers of the given sizes (repeated), processing after each.
+inline void feed(StreamingUnifiedAsrManager& engine, const std::vector<float>& samples,
+                 const std::vector<std::size_t>& sizes, const std::function<void()>& afterEach = nullptr) {
+  std::size_t at = 0, turn = 0;
+  while (at < samples.size()) {
+    const std::size_t count = std::min(sizes[turn++ % sizes.size()], samples.size() - at);
+    engine.appendAudio(bufferOf({samples.begin() + static_cast<std::ptrdiff_t>(at),
+                                 samples.begin() + static_cast<std::ptrdiff_t>(at + count)}));
+    engine.processBufferedAudio();
+    if (afterEach) afterEach();
+    at += count;
+  }
+}
+
+// Counts the encoder calls, then runs the encoder.
+struct EncoderCalls {
+  int count = 0;
+  std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
+      const coreml::MLModel&, std::shared_ptr<const coreml::MLFeatureProvider>)>
+  seam() {
+    return [this](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
+      ++count;
+      return compatPrediction(model, std::move(inputs)).get();
+    };
+  }
 };
 
 // "▁zero" … of the digits; the words of a script in order.
