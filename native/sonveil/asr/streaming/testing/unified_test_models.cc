@@ -22,7 +22,10 @@ namespace {
 constexpr int64_t kFrame = 1280;
 constexpr float kClick = 30.0f;
 constexpr double kToneAmplitude = 30.0;
-constexpr int64_t kToneBegin = 160, kToneEnd = 1120, kRamp = 80;
+// The tone fills the first half of its frame, so that the second half stays free for anything
+// that reads audio on a grid shifted by half a frame.
+constexpr int64_t kToneBegin = 100, kToneEnd = 600, kRamp = 60;
+constexpr int64_t kSampledMelFrame = 2;  // centred on sample 320 of the encoder frame
 
 // Centre frequency of a mel band of the Unified front end (Slaney scale, 128 bands to 8 kHz).
 double bandFrequency(int band) {
@@ -83,7 +86,7 @@ std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64
 
 void writeUnifiedToneEncoder(const std::filesystem::path& model, int64_t melFrames,
                              const UnifiedEncoderOptions& options) {
-  const int64_t frames = (melFrames - 5) / 8 + 1;
+  const int64_t frames = (melFrames - kSampledMelFrame - 1) / 8 + 1;
   const auto& tokens = unifiedToneTokens();
   const auto count = static_cast<int64_t>(tokens.size());
   ModelBuilder b;
@@ -91,7 +94,7 @@ void writeUnifiedToneEncoder(const std::filesystem::path& model, int64_t melFram
   const Var melLength = b.input("mel_length", DataType::Int32, {1});
 
   const Var middle = b.op("slice_by_index", {{"x", mel},
-                                             {"begin", ints({0, 0, 4})},
+                                             {"begin", ints({0, 0, kSampledMelFrame})},
                                              {"end", ints({1, 128, melFrames})},
                                              {"stride", ints({1, 1, 8})}});
   const Var bands = b.op("gather", {{"x", middle}, {"indices", b.constantInt("bands", toneBands(), {count})}, {"axis", 1}});

@@ -3,9 +3,9 @@
 // Small compiled models with the Parakeet Unified contract (feature names, shapes and element
 // types), and audio they "hear".
 //
-// Tone script. Each scripted token sounds as its own tone in the middle of its 80 ms encoder
-// frame; every frame also starts with a click. The encoders look at the normalised mel frame in
-// the middle of each encoder frame: the tone band with the largest value above kToneThreshold
+// Tone script. Each scripted token sounds as its own tone in the first half of its 80 ms
+// encoder frame; every frame also starts with a click. The encoders look at the normalised mel
+// frame centred on sample 320 of each encoder frame: the tone band with the largest value above kToneThreshold
 // names the token, otherwise the frame is blank. The clicks give every band the same steady
 // background, so that a band's normalisation does not blow up another tone's leakage. As the
 // mel is normalised per window, a frame's token does not depend on where the window starts:
@@ -42,14 +42,15 @@ struct FrameToken {
 };
 
 // `totalSamples` samples with a click at the start of every frame and the tokens' tones. Without
-// clicks the first 160 samples of every frame stay free (for CTC test logits, which click too).
+// clicks the first 100 samples of every frame stay free (for CTC test logits, which click too),
+// and so does the second half of every frame.
 std::vector<float> unifiedToneAudio(const std::vector<FrameToken>& script, int64_t totalSamples, bool clicks = true);
 
 struct UnifiedEncoderOptions {
   bool withLength = true;          // "encoder_length"
   std::string encodedName = "encoder";
 };
-// "mel" [1, 128, melFrames], "mel_length" int32 [1] → "encoder" [1, 2, (melFrames - 5) / 8 + 1],
+// "mel" [1, 128, melFrames], "mel_length" int32 [1] → "encoder" [1, 2, (melFrames - 3) / 8 + 1],
 // "encoder_length" int32 [1] = ceil(mel_length / 8).
 void writeUnifiedToneEncoder(const std::filesystem::path& model, int64_t melFrames,
                              const UnifiedEncoderOptions& options = {});
