@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "sonveil/hub/testing/hub_publish.h"
 #include "unified_engine_support.h"
 
@@ -162,6 +165,34 @@ TEST(UnifiedStreaming, ResetRestartsTimesAndTheDecoder) {
   engine.loadModels(loaded.dir.path());
   engine.appendAudio(testing::bufferOf(audio));
   EXPECT_EQ(engine.finish(), "three");
+}
+
+TEST(UnifiedStreaming, AudioComesInWhileTheEncoderRuns) {
+  LoadedUnifiedStreaming loaded;
+  StreamingUnifiedAsrManager& engine = *loaded.engine;
+  const Script script = everyFrames(2, 120, 4);
+  const auto audio = unifiedToneAudio(script, 125 * 1280);
+  const auto first = static_cast<std::ptrdiff_t>(40000);
+  bool appended = false;
+  engine.setEncoderPredictionForTesting(
+      [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
+        if (!appended) {
+          appended = true;
+          // From a capture thread: neither call waits for this prediction.
+          auto other = std::async(std::launch::async, [&] {
+            engine.appendAudio(testing::bufferOf({audio.begin() + first, audio.end()}));
+            return engine.getPartialTranscript();
+          });
+          EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+          EXPECT_EQ(other.get(), "");
+        }
+        return compatPrediction(model, std::move(inputs)).get();
+      });
+  engine.appendAudio(testing::bufferOf({audio.begin(), audio.begin() + first}));
+  engine.processBufferedAudio();
+  EXPECT_TRUE(appended);
+  // The samples that came in meanwhile were kept and planned after the first window.
+  EXPECT_EQ(engine.finish(), testing::digitText(script));
 }
 
 TEST(UnifiedStreaming, NamesAndLoading) {
