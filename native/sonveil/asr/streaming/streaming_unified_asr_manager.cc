@@ -150,6 +150,7 @@ void StreamingUnifiedAsrManager::process(bool isFinal) {
 
 void StreamingUnifiedAsrManager::processWindow(EngineLock::Hold& hold, const UnifiedStreamingWindower::WindowPlan& plan) {
   if (!melExtractor_ || !encoder_) throw ASRError::notInitialized();
+  // This window's own references: a cleanup meanwhile does not pull them away.
   const auto melExtractor = melExtractor_;
   const auto encoder = encoder_;
   const auto localStart = plan.bufferStart - samplesGlobalStart_;
@@ -158,31 +159,19 @@ void StreamingUnifiedAsrManager::processWindow(EngineLock::Hold& hold, const Uni
       localEnd - localStart > melExtractor->windowSamples) {
     throw ASRError::processingFailed("Streaming window out of range (trimmed too aggressively)");
   }
-  std::vector<float> window(static_cast<std::size_t>(melExtractor->windowSamples), 0.0f);
-  std::copy(samples_.begin() + localStart, samples_.begin() + localEnd, window.begin());
-  auto [mel, length] = melExtractor->features(window, localEnd - localStart);
-  auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
-
   const auto prediction = encoderPrediction_;
-  const auto output = hold.unlocked([&] {
-    return prediction ? prediction(*encoder, inputs) : compatPrediction(*encoder, inputs).get();
-  });
-  const MLMultiArrayPtr encoded = output ? output->multiArray("encoder") : nullptr;
-  const MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;
-  if (!encoded || !encodedLength || encodedLength->count() < 1) {
-    throw ASRError::processingFailed("Unified encoder failed to produce output");
-  }
-  if (encoded->shape().size() != 3) throw ASRError::processingFailed("Unified encoder output is not [1, D, T]");
+  const auto encoded = support::encodeWindow(
+      hold, *melExtractor, *encoder, prediction,
+      std::span<const float>(samples_).subspan(static_cast<std::size_t>(localStart),
+                                                static_cast<std::size_t>(localEnd - localStart)));
 
   // The state as it is now: appends may have come in while the encoder ran.
-  const int64_t validFrames =
-      std::clamp<int64_t>(static_cast<int64_t>(encodedLength->value(0)), 0, encoded->shape()[2]);
   const int64_t localStartFrame = windower_.decodedFrames - plan.bufferStartFrame;
-  const int64_t localEndFrame = validFrames - plan.holdbackFrames;
+  const int64_t localEndFrame = encoded.validFrames - plan.holdbackFrames;
   if (localStartFrame < 0 || localStartFrame >= localEndFrame) return;
   windower_.decodedFrames = plan.bufferStartFrame + localEndFrame;
   if (!rnntDecoder_) throw ASRError::notInitialized();
-  const auto emissions = rnntDecoder_->decode(*encoded, localStartFrame, localEndFrame, plan.bufferStartFrame);
+  const auto emissions = rnntDecoder_->decode(*encoded.encoded, localStartFrame, localEndFrame, plan.bufferStartFrame);
 
   const double frameSeconds = static_cast<double>(config_.frameSamples) / static_cast<double>(config_.sampleRate);
   for (const auto& emission : emissions) {

@@ -16,6 +16,7 @@
 #include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
+#include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/asr/streaming/unified_rnnt_decoder.h"
 #include "sonveil/asr/streaming/unified_window_planning.h"
@@ -43,8 +44,7 @@ namespace sonveil {
 // not retried; after a decoder error its frames count as decoded.
 class StreamingUnifiedAsrManager final : public StreamingAsrManager {
  public:
-  using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
-      const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+  using EncoderPrediction = UnifiedEngineSupport::EncoderPrediction;
 
   static constexpr double vocabSegmentSeconds = 15.0;
   static constexpr double vocabPreRollSeconds = 1.0;

@@ -137,28 +137,14 @@ ChunkTokens UnifiedAsrManager::transcribeWindow(EngineLock::Hold& hold, std::spa
   const auto encoder = encoder_;
   const auto rnntDecoder = rnntDecoder_;
 
-  std::vector<float> window(static_cast<std::size_t>(melExtractor->windowSamples), 0.0f);
-  const int64_t count = std::min<int64_t>(chunkEnd - chunkStart, melExtractor->windowSamples);
-  std::copy_n(samples.begin() + chunkStart, count, window.begin());
-  auto [mel, length] = melExtractor->features(window, count);
-  auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
-
   const auto prediction = encoderPrediction_;
-  const auto output = hold.unlocked([&] {
-    return prediction ? prediction(*encoder, inputs) : compatPrediction(*encoder, inputs).get();
-  });
-  const MLMultiArrayPtr encoded = output ? output->multiArray("encoder") : nullptr;
-  const MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;
-  if (!encoded || !encodedLength || encodedLength->count() < 1) {
-    throw ASRError::processingFailed("Unified encoder failed to produce output");
-  }
-  if (encoded->shape().size() != 3) throw ASRError::processingFailed("Unified encoder output is not [1, D, T]");
-
+  const auto encoded = UnifiedEngineSupport::encodeWindow(hold, *melExtractor, *encoder, prediction,
+                                                          samples.subspan(static_cast<std::size_t>(chunkStart),
+                                                                          static_cast<std::size_t>(chunkEnd - chunkStart)));
   // Every window decodes from the start symbol, without a pause between reset and decode.
   rnntDecoder->reset();
-  const int64_t frames =
-      std::clamp<int64_t>(static_cast<int64_t>(encodedLength->value(0)), 0, encoded->shape()[2]);
-  const auto emissions = rnntDecoder->decode(*encoded, 0, frames, chunkStart / config_.frameSamples);
+  const auto emissions =
+      rnntDecoder->decode(*encoded.encoded, 0, encoded.validFrames, chunkStart / config_.frameSamples);
   ChunkTokens tokens;
   tokens.reserve(emissions.size());
   for (const auto& emission : emissions) tokens.push_back({emission.token, emission.frame, emission.prob, 0});

@@ -19,6 +19,7 @@
 #include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
+#include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/asr/streaming/unified_rnnt_decoder.h"
 #include "sonveil/asr/streaming/unified_window_planning.h"
@@ -54,8 +55,7 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   };
 
   // Runs the encoder on one window's inputs; the default is the model's prediction.
-  using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
-      const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+  using EncoderPrediction = UnifiedEngineSupport::EncoderPrediction;
 
   // Without a configuration: CPU and Neural Engine, low-precision GPU accumulation allowed.
   explicit UnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration = std::nullopt,

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/error.h"
+#include "sonveil/asr/streaming/unified_config.h"
+#include "sonveil/runtime/prediction_helpers.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil::UnifiedEngineSupport {
 
@@ -17,6 +20,30 @@ MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configurat
     return neural;
   }
   return configuration;
+}
+
+EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
+                           const coreml::MLModel& encoder, const EncoderPrediction& prediction,
+                           std::span<const float> audio) {
+  std::vector<float> window(static_cast<std::size_t>(melExtractor.windowSamples), 0.0f);
+  const auto count = std::min<int64_t>(static_cast<int64_t>(audio.size()), melExtractor.windowSamples);
+  std::copy_n(audio.begin(), count, window.begin());
+  auto [mel, length] = melExtractor.features(window, count);
+  auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
+
+  const auto output = hold.unlocked([&] {
+    return prediction ? prediction(encoder, inputs) : compatPrediction(encoder, inputs).get();
+  });
+  EncodedWindow result;
+  result.encoded = output ? output->multiArray("encoder") : nullptr;
+  const coreml::MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;
+  if (!result.encoded || !encodedLength || encodedLength->count() < 1) {
+    throw ASRError::processingFailed("Unified encoder failed to produce output");
+  }
+  if (result.encoded->shape().size() != 3) throw ASRError::processingFailed("Unified encoder output is not [1, D, T]");
+  result.validFrames =
+      std::clamp<int64_t>(static_cast<int64_t>(encodedLength->value(0)), 0, result.encoded->shape()[2]);
+  return result;
 }
 
 MLModelConfiguration cpuOnlyConfiguration() {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "unified_engine_support.h"
 
@@ -270,15 +269,7 @@ TEST(UnifiedOffline, DownloadsIntoTheRepositoryFolder) {
   testing::LocalHub local;
   TempDir built;
   testing::writeUnifiedOfflineFolder(built.path());
-  const Repo repo(Repo::parakeetUnified);
-  for (const auto& entry : fs::directory_iterator(built.path())) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      testing::publishModelFolder(local.hub, repo.remotePath(), entry.path(), name);
-    } else {
-      local.hub.addFile(repo.remotePath(), "main", name, testing::readFile(entry.path()));
-    }
-  }
+  testing::publishUnifiedFolder(local.hub, built.path());
   UnifiedAsrManager engine;
   engine.loadModels();
   const fs::path folder = local.data.path() / "Sonveil/Models/parakeet-unified-en-0.6b";

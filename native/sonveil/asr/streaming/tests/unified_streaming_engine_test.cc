@@ -3,7 +3,6 @@
 #include <chrono>
 #include <future>
 
-#include "sonveil/hub/testing/hub_publish.h"
 #include "unified_engine_support.h"
 
 namespace sonveil {
@@ -229,15 +228,7 @@ TEST(UnifiedStreaming, DownloadsTheEncoderOfItsPreset) {
   testing::LocalHub local;
   TempDir built;
   testing::writeUnifiedStreamingFolder(built.path(), UnifiedConfig::latency2080ms());
-  const Repo repo(Repo::parakeetUnified);
-  for (const auto& entry : fs::directory_iterator(built.path())) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      testing::publishModelFolder(local.hub, repo.remotePath(), entry.path(), name);
-    } else {
-      local.hub.addFile(repo.remotePath(), "main", name, testing::readFile(entry.path()));
-    }
-  }
+  testing::publishUnifiedFolder(local.hub, built.path());
   StreamingUnifiedAsrManager engine;
   engine.loadModels();
   EXPECT_TRUE(fs::exists(local.data.path() / "Sonveil/Models/parakeet-unified-en-0.6b" /
