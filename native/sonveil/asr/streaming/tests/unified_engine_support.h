@@ -10,8 +10,6 @@
 #include "sonveil/asr/streaming/testing/unified_test_models.h"
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 #include "sonveil/asr/streaming/unified_asr_manager.h"
-#include "sonveil/hub/repo.h"
-#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "test_support.h"
 
@@ -66,19 +64,6 @@ struct EncoderCalls {
     };
   }
 };
-
-// Publishes a Unified model folder at the root of the repository on the hub.
-inline void publishUnifiedFolder(FakeHub& hub, const std::filesystem::path& built) {
-  const Repo repo(Repo::parakeetUnified);
-  for (const auto& entry : std::filesystem::directory_iterator(built)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory()) {
-      publishModelFolder(hub, repo.remotePath(), entry.path(), name);
-    } else {
-      hub.addFile(repo.remotePath(), "main", name, readFile(entry.path()));
-    }
-  }
-}
 
 // "▁zero" … of the digits; the words of a script in order.
 inline std::string digitText(const std::vector<FrameToken>& script) {

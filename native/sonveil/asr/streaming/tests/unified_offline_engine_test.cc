@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "unified_engine_support.h"
 
 namespace sonveil {
@@ -269,7 +271,7 @@ TEST(UnifiedOffline, DownloadsIntoTheRepositoryFolder) {
   testing::LocalHub local;
   TempDir built;
   testing::writeUnifiedOfflineFolder(built.path());
-  testing::publishUnifiedFolder(local.hub, built.path());
+  testing::publishModelFolder(local.hub, Repo(Repo::parakeetUnified).remotePath(), built.path(), "");
   UnifiedAsrManager engine;
   engine.loadModels();
   const fs::path folder = local.data.path() / "Sonveil/Models/parakeet-unified-en-0.6b";

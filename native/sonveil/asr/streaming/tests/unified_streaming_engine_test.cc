@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "unified_engine_support.h"
 
 namespace sonveil {
@@ -228,7 +230,7 @@ TEST(UnifiedStreaming, DownloadsTheEncoderOfItsPreset) {
   testing::LocalHub local;
   TempDir built;
   testing::writeUnifiedStreamingFolder(built.path(), UnifiedConfig::latency2080ms());
-  testing::publishUnifiedFolder(local.hub, built.path());
+  testing::publishModelFolder(local.hub, Repo(Repo::parakeetUnified).remotePath(), built.path(), "");
   StreamingUnifiedAsrManager engine;
   engine.loadModels();
   EXPECT_TRUE(fs::exists(local.data.path() / "Sonveil/Models/parakeet-unified-en-0.6b" /
