@@ -65,6 +65,24 @@ struct EncoderCalls {
   }
 };
 
+// The text of what `action` throws; empty when it throws nothing.
+inline std::string errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// Tokens every `step` frames from `first` up to `last`, cycling through the digits.
+inline std::vector<FrameToken> everyFrames(int64_t first, int64_t last, int64_t step) {
+  std::vector<FrameToken> script;
+  int32_t id = 0;
+  for (int64_t frame = first; frame <= last; frame += step) script.push_back({frame, id++ % 10});
+  return script;
+}
+
 // "▁zero" … of the digits; the words of a script in order.
 inline std::string digitText(const std::vector<FrameToken>& script) {
   static const char* const kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};

@@ -12,20 +12,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
+using testing::errorOf;
+using testing::everyFrames;
 using testing::FrameToken;
 using testing::LoadedUnifiedOffline;
 using testing::LogCapture;
 using testing::TempDir;
 using testing::unifiedToneAudio;
 using Script = std::vector<FrameToken>;
-
-// Tokens every `step` frames from `first` up to `last`, cycling through the digits.
-Script everyFrames(int64_t first, int64_t last, int64_t step) {
-  Script script;
-  int32_t id = 0;
-  for (int64_t frame = first; frame <= last; frame += step) script.push_back({frame, id++ % 10});
-  return script;
-}
 
 // Records the valid mel length of every window, then runs the encoder.
 struct WindowLog {
@@ -40,15 +34,6 @@ struct WindowLog {
     };
   }
 };
-
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 const std::string kNotInitialized = "AsrManager not initialized. Call initialize() first.";
 

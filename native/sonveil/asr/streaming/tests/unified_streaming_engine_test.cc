@@ -12,6 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::EncoderCalls;
+using testing::errorOf;
+using testing::everyFrames;
 using testing::FrameToken;
 using testing::LoadedUnifiedStreaming;
 using testing::LogCapture;
@@ -20,22 +22,6 @@ using testing::unifiedToneAudio;
 using Script = std::vector<FrameToken>;
 
 constexpr int64_t kWindow = 122880;
-
-std::string errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
-
-Script everyFrames(int64_t first, int64_t last, int64_t step) {
-  Script script;
-  int32_t id = 0;
-  for (int64_t frame = first; frame <= last; frame += step) script.push_back({frame, id++ % 10});
-  return script;
-}
 
 TEST(UnifiedStreaming, ALongStreamInUnevenBuffers) {
   LoadedUnifiedStreaming loaded;
