@@ -55,13 +55,8 @@ std::unique_ptr<Supertonic3Manager> Supertonic3Manager::downloadAndCreate(
 }
 
 std::string Supertonic3Manager::computeUnitsName(coreml::MLComputeUnits units) {
-  switch (units) {
-    case coreml::MLComputeUnits::cpuOnly: return "cpuOnly";
-    case coreml::MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case coreml::MLComputeUnits::all: return "all";
-    case coreml::MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-  }
-  return "unknown";
+  const std::string_view name = coreml::unitsName(units);
+  return name.empty() ? std::string("unknown") : std::string(name);
 }
 
 std::shared_ptr<const Supertonic3Synthesizer> Supertonic3Manager::currentSynthesizer() const {
