@@ -69,6 +69,11 @@ class RnntDecoder {
   // Zero states, blank as the last token.
   void resetState();
 
+  // Element [0, i, timeIndex] of a rank-3 encoder output (any strides, any element type) for
+  // i < hiddenDim, as a new float [1, hiddenDim, 1].
+  static coreml::MLMultiArrayPtr extractEncoderStep(const coreml::MLMultiArray& from, int64_t timeIndex,
+                                                    int64_t hiddenDim);
+
   // Decodes frames skipFrames..min(T, validOutLen)-1 of a float [1, D, T] encoder output (any
   // strides), at most two tokens per frame. Stops at the end-of-utterance id. The state follows
   // every accepted token and nothing else: after an end of utterance, a blank or a failure it is
@@ -85,8 +90,6 @@ class RnntDecoder {
   };
 
   static coreml::MLMultiArrayPtr makeZeroState(int layers, int hiddenSize);
-  static coreml::MLMultiArrayPtr extractEncoderStep(const coreml::MLMultiArray& from, int64_t timeIndex,
-                                                    int64_t hiddenDim);
   static coreml::MLDictionaryFeatureProvider prepareDecoderInput(int32_t lastToken, const coreml::MLMultiArrayPtr& h,
                                                                  const coreml::MLMultiArrayPtr& c);
   static coreml::MLMultiArrayPtr sliceDecoderStep(const coreml::MLMultiArrayPtr& decoderOutput);

@@ -27,8 +27,9 @@ struct PredictionNetwork {
   Var target;       // float [1, 1, 1]
 };
 
-PredictionNetwork predictionNetwork(ModelBuilder& b, const Var& targets, const Var& hIn, const Var& cIn) {
-  const LstmPredictionNetwork lstm = lstmPredictionNetwork(b, targets, hIn, cIn, 1, kStateSize);
+PredictionNetwork predictionNetwork(ModelBuilder& b, const Var& targets, const Var& hIn, const Var& cIn,
+                                    int64_t layers = 1) {
+  const LstmPredictionNetwork lstm = lstmPredictionNetwork(b, targets, hIn, cIn, layers, kStateSize);
   PredictionNetwork net{{}, lstm.hOut, lstm.cOut, lstm.target};
   const Var zeros = b.constant("zeros", std::vector<float>(kStateSize - 1 - kLstmUnits, 0.0f),
                                {1, 1, kStateSize - 1 - kLstmUnits});
@@ -63,9 +64,9 @@ void writeLstmDecoder(const std::filesystem::path& model, const DecoderModelOpti
   ModelBuilder b;
   const Var targets = b.input("targets", DataType::Int32, {1, 1});
   b.input("target_length", DataType::Int32, {1});
-  const Var hIn = b.input("h_in", DataType::Float32, {1, 1, kStateSize});
-  const Var cIn = b.input("c_in", DataType::Float32, {1, 1, kStateSize});
-  const PredictionNetwork net = predictionNetwork(b, targets, hIn, cIn);
+  const Var hIn = b.input("h_in", DataType::Float32, {options.layers, 1, kStateSize});
+  const Var cIn = b.input("c_in", DataType::Float32, {options.layers, 1, kStateSize});
+  const PredictionNetwork net = predictionNetwork(b, targets, hIn, cIn, options.layers);
   Var decoder = net.decoderStep;
   if (options.decoderSteps > 1) {
     const Var earlier = b.op("fill", {{"shape", ints({1, kStateSize, options.decoderSteps - 1})}, {"value", -7.0f}});
@@ -77,12 +78,16 @@ void writeLstmDecoder(const std::filesystem::path& model, const DecoderModelOpti
   b.write(model);
 }
 
-void writeScriptedJoint(const std::filesystem::path& model, const std::string& tokenOutput) {
+void writeScriptedJoint(const std::filesystem::path& model, const std::string& tokenOutput,
+                        const std::string& probOutput) {
   ModelBuilder b;
   const Var encoderStep = b.input("encoder_step", DataType::Float32, {1, kEncoderHidden, 1});
   const Var decoderStep = b.input("decoder_step", DataType::Float32, {1, kStateSize, 1});
   const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
   b.output(tokenOutput, scriptedToken(b, encoderStep, lastToken));
+  if (!probOutput.empty()) {
+    b.output(probOutput, b.op("fill", {{"shape", ints({1, 1, 1})}, {"value", kScriptedTokenProb}}));
+  }
   b.write(model);
 }
 

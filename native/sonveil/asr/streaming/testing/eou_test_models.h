@@ -46,6 +46,7 @@ inline ScriptFrame tokenThenEou(int32_t token) { return {token, kEou}; }
 coreml::MLMultiArrayPtr scriptedEncoderOutput(const std::vector<ScriptFrame>& frames);
 
 struct DecoderModelOptions {
+  int layers = 1;        // of the [layers, 1, 640] states
   int decoderSteps = 1;  // time steps of the "decoder" output
   std::string decoderOutput = "decoder";
   std::string hOutput = "h_out";
@@ -54,8 +55,11 @@ struct DecoderModelOptions {
 // "targets", "target_length", "h_in", "c_in" → "decoder", "h_out", "c_out".
 void writeLstmDecoder(const std::filesystem::path& model, const DecoderModelOptions& options = {});
 
-// "encoder_step" [1, 2, 1], "decoder_step" [1, 640, 1] → "token_id" int32 [1, 1, 1].
-void writeScriptedJoint(const std::filesystem::path& model, const std::string& tokenOutput = "token_id");
+// "encoder_step" [1, 2, 1], "decoder_step" [1, 640, 1] → "token_id" int32 [1, 1, 1], and with a
+// probability output name also that output, a float [1, 1, 1] holding kScriptedTokenProb.
+inline constexpr float kScriptedTokenProb = 0.75f;
+void writeScriptedJoint(const std::filesystem::path& model, const std::string& tokenOutput = "token_id",
+                        const std::string& probOutput = "");
 
 struct FusedModelOptions {
   std::string tokenOutput = "token_id";

@@ -1,0 +1,309 @@
+#include "sonveil/asr/streaming/unified_asr_manager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "sonveil/asr/streaming/unified_engine_support.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/runtime/prediction_helpers.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+
+using coreml::MLComputeUnits;
+using coreml::MLModelConfiguration;
+using coreml::MLMultiArrayPtr;
+namespace names = ModelNames::ParakeetUnified;
+
+namespace {
+
+constexpr double kOverlapSeconds = 2.0;
+constexpr int64_t kMelContextSamples = 1280;
+
+std::vector<int64_t> idsOf(const ChunkTokens& tokens) {
+  std::vector<int64_t> ids;
+  ids.reserve(tokens.size());
+  for (const ChunkToken& token : tokens) ids.push_back(token.token);
+  return ids;
+}
+
+}  // namespace
+
+UnifiedAsrManager::UnifiedAsrManager(std::optional<MLModelConfiguration> configuration, UnifiedConfig config,
+                                     UnifiedEncoderPrecision encoderPrecision)
+    : config_(config),
+      encoderPrecision_(encoderPrecision),
+      layout_{config},
+      mlConfiguration_(configuration ? *configuration
+                                     : MLModelConfigurationUtils::defaultConfiguration(
+                                           MLComputeUnits::cpuAndNeuralEngine)) {}
+
+UnifiedAsrManager::~UnifiedAsrManager() = default;
+
+MLModelConfiguration UnifiedAsrManager::mlConfiguration() const {
+  return lock_.locked([&](EngineLock::Hold&) { return mlConfiguration_; });
+}
+
+UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() const {
+  return lock_.locked([&](EngineLock::Hold&) {
+    auto units = [](const std::shared_ptr<coreml::MLModel>& model) -> std::optional<MLComputeUnits> {
+      if (!model) return std::nullopt;
+      return model->configuration().computeUnits;
+    };
+    return LoadedComputeUnits{units(encoder_), units(decoder_), units(jointDecision_)};
+  });
+}
+
+// MARK: - Loading
+
+void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
+  logger_.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
+  const MLModelConfiguration encoderConfiguration =
+      UnifiedEngineSupport::encoderConfiguration(mlConfiguration(), encoderPrecision_);
+  const MLModelConfiguration cpuOnly = UnifiedEngineSupport::cpuOnlyConfiguration();
+  // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
+  auto install = [&](auto& field, auto value) {
+    lock_.locked([&](EngineLock::Hold& hold) {
+      field = std::move(value);
+      hold.markChanged();
+    });
+  };
+  auto encoder = UnifiedEngineSupport::loadEncoder(folder / names::offlineEncoderFile(encoderPrecision_),
+                                                   encoderConfiguration, encoderPrecision_, logger_);
+  install(encoder_, encoder);
+  auto decoder = coreml::MLModel::load(folder / names::decoderFile, cpuOnly);
+  install(decoder_, decoder);
+  auto joint = coreml::MLModel::load(folder / names::jointDecisionFile, cpuOnly);
+  install(jointDecision_, joint);
+
+  auto tokenizer = std::make_shared<const Tokenizer>(folder / names::vocab);
+  auto vocabulary = std::make_shared<ParakeetVocabulary>(tokenizer->vocabulary().begin(), tokenizer->vocabulary().end());
+  auto rnntDecoder = std::make_shared<UnifiedRnntDecoder>(decoder, joint, config_);
+  auto melExtractor = std::make_shared<const UnifiedMelExtractor>(
+      UnifiedMelExtractor::make(config_.melFeatures, 15 * config_.sampleRate));
+  lock_.locked([&](EngineLock::Hold& hold) {
+    tokenizer_ = std::move(tokenizer);
+    vocabulary_ = std::move(vocabulary);
+    rnntDecoder_ = std::move(rnntDecoder);
+    melExtractor_ = std::move(melExtractor);
+    hold.markChanged();
+  });
+  logger_.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
+}
+
+void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
+                                   const std::optional<MLModelConfiguration>& configuration,
+                                   const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
+  if (configuration) {
+    lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
+  }
+  const std::filesystem::path root = to ? *to : MLModelConfigurationUtils::defaultModelsDirectory();
+  const Repo repo(Repo::parakeetUnified);
+  const std::filesystem::path folder = root / repo.folderName();
+  const std::set<std::string> required{std::string(names::offlineEncoderFile(encoderPrecision_)),
+                                       std::string(names::decoderFile), std::string(names::jointDecisionFile),
+                                       std::string(names::vocab)};
+  const std::string variant = encoderPrecision_ == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16";
+  ModelHub::loadWithRecovery(repo, root, required, variant, DownloadConfig::defaultConfig(), progressHandler,
+                             [&] { loadModels(folder); }, cancel);
+}
+
+void UnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
+
+void UnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
+                                                    const CtcModels& ctcModels,
+                                                    std::optional<VocabularyRescorer::Config> config) {
+  auto session = std::make_shared<const VocabularyBoostingSession>(
+      vocabulary, ctcModels, config ? *config : VocabularyBoostingSession::itnDefaultConfig());
+  lock_.locked([&](EngineLock::Hold&) { vocabularyBoosting_ = std::move(session); });
+  logger_.info("Vocabulary boosting configured with " + std::to_string(vocabulary.terms.size()) + " terms");
+}
+
+// MARK: - Decoding
+
+std::shared_ptr<const Tokenizer> UnifiedAsrManager::requireTokenizer(EngineLock::Hold&) const {
+  if (!tokenizer_) throw ASRError::notInitialized();
+  return tokenizer_;
+}
+
+ChunkTokens UnifiedAsrManager::transcribeWindow(EngineLock::Hold& hold, std::span<const float> samples,
+                                                int64_t chunkStart, int64_t chunkEnd) {
+  if (!melExtractor_ || !encoder_ || !rnntDecoder_) throw ASRError::notInitialized();
+  // This window's own references: a cleanup meanwhile does not pull them away.
+  const auto melExtractor = melExtractor_;
+  const auto encoder = encoder_;
+  const auto rnntDecoder = rnntDecoder_;
+
+  const auto prediction = encoderPrediction_;
+  const auto encoded = UnifiedEngineSupport::encodeWindow(hold, *melExtractor, *encoder, prediction,
+                                                          samples.subspan(static_cast<std::size_t>(chunkStart),
+                                                                          static_cast<std::size_t>(chunkEnd - chunkStart)));
+  // Every window decodes from the start symbol, without a pause between reset and decode.
+  rnntDecoder->reset();
+  const auto emissions =
+      rnntDecoder->decode(*encoded.encoded, 0, encoded.validFrames, chunkStart / config_.frameSamples);
+  ChunkTokens tokens;
+  tokens.reserve(emissions.size());
+  for (const auto& emission : emissions) tokens.push_back({emission.token, emission.frame, emission.prob, 0});
+  return tokens;
+}
+
+UnifiedAsrManager::Decoded UnifiedAsrManager::decodedTokens(EngineLock::Hold& hold, std::span<const float> samples) {
+  Decoded decoded;
+  decoded.tokenizer = requireTokenizer(hold);
+  decoded.vocabulary = vocabulary_;
+  const auto total = static_cast<int64_t>(samples.size());
+  // Only the seam operations are used; they never read the audio.
+  ChunkProcessor seams;
+  seams.totalSamples = total;
+  seams.overlapSeconds = kOverlapSeconds;
+  seams.melContextSamples = kMelContextSamples;
+  seams.noMelWarmupPrefixFrames = 0;
+  const SpliceSafeIds spliceSafe = ChunkProcessor::spliceSafeTokenIds(*decoded.vocabulary);
+  const CaseVariantMap caseVariants = ChunkProcessor::caseVariantCanonicalIds(*decoded.vocabulary);
+
+  ChunkTokens merged;
+  for (int64_t start : layout_.chunkStarts(total)) {
+    const int64_t end = std::min(total, start + layout_.windowSamples());
+    ChunkTokens tokens = transcribeWindow(hold, samples, start, end);
+    merged = merged.empty() ? std::move(tokens) : seams.mergeChunks(merged, tokens, spliceSafe, caseVariants);
+  }
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const ChunkToken& a, const ChunkToken& b) { return a.timestamp < b.timestamp; });
+  decoded.tokens = seams.collapseSeamWordDuplicates(merged, *decoded.vocabulary);
+  return decoded;
+}
+
+std::vector<TokenTiming> UnifiedAsrManager::tokenTimings(const ChunkTokens& tokens, double secondsPerFrame,
+                                                         const ParakeetVocabulary& vocabulary,
+                                                         std::optional<double> clipDuration) {
+  std::vector<TokenTiming> timings;
+  for (const ChunkToken& token : tokens) {
+    const auto piece = vocabulary.find(token.token);
+    if (piece == vocabulary.end()) continue;
+    const double start = static_cast<double>(token.timestamp) * secondsPerFrame;
+    UnifiedEngineSupport::appendTiming(timings, {UnifiedEngineSupport::pieceText(piece->second), token.token, start,
+                                                 start + secondsPerFrame, token.confidence});
+  }
+  if (clipDuration && !timings.empty() && timings.back().endTime > *clipDuration) {
+    timings.back().endTime = std::max(*clipDuration, timings.back().startTime);
+  }
+  return timings;
+}
+
+std::vector<TokenTiming> UnifiedAsrManager::timingsOf(const Decoded& decoded, int64_t sampleCount) const {
+  const double secondsPerFrame = static_cast<double>(config_.frameSamples) / static_cast<double>(config_.sampleRate);
+  return tokenTimings(decoded.tokens, secondsPerFrame, *decoded.vocabulary,
+                      static_cast<double>(sampleCount) / static_cast<double>(config_.sampleRate));
+}
+
+std::string UnifiedAsrManager::rescoreIfConfigured(EngineLock::Hold& hold, const std::string& text,
+                                                   const Decoded& decoded, std::span<const float> samples) {
+  const auto session = vocabularyBoosting_;
+  if (!session || !decoded.tokenizer) return text;
+  const auto timings = timingsOf(decoded, static_cast<int64_t>(samples.size()));
+  const auto output = hold.unlocked([&] { return session->rescore(text, timings, samples); });
+  return output ? output->text : text;
+}
+
+std::string UnifiedAsrManager::transcribe(std::span<const float> samples) {
+  EngineLock::Hold hold(lock_);
+  const Decoded decoded = decodedTokens(hold, samples);
+  const std::string text = decoded.tokenizer->decode(idsOf(decoded.tokens));
+  return rescoreIfConfigured(hold, text, decoded, samples);
+}
+
+std::string UnifiedAsrManager::transcribe(const AudioPCMBuffer& buffer) {
+  const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
+  return transcribe(std::span<const float>(samples));
+}
+
+UnifiedAsrManager::TranscriptionWithTimings UnifiedAsrManager::transcribeWithTimings(std::span<const float> samples) {
+  EngineLock::Hold hold(lock_);
+  requireTokenizer(hold);
+  const Decoded decoded = decodedTokens(hold, samples);
+  TranscriptionWithTimings result{decoded.tokenizer->decode(idsOf(decoded.tokens)),
+                                  timingsOf(decoded, static_cast<int64_t>(samples.size()))};
+  const auto session = vocabularyBoosting_;
+  if (!session) return result;
+  const auto output = hold.unlocked([&] { return session->rescore(result.text, result.tokenTimings, samples); });
+  if (output) result.text = output->text;
+  return result;
+}
+
+void UnifiedAsrManager::setEncoderPredictionForTesting(EncoderPrediction prediction) {
+  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
+}
+
+// MARK: - Streaming protocol
+
+void UnifiedAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
+  // Converted outside the lock: a capture thread never waits for a window.
+  const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
+  lock_.locked([&](EngineLock::Hold&) {
+    bufferedSamples_.insert(bufferedSamples_.end(), samples.begin(), samples.end());
+  });
+}
+
+std::string UnifiedAsrManager::finish() {
+  EngineLock::Hold hold(lock_);
+  requireTokenizer(hold);
+  const std::vector<float> samples = bufferedSamples_;
+  const uint64_t generation = bufferGeneration_;
+  const Decoded decoded = decodedTokens(hold, samples);
+  std::string text = rescoreIfConfigured(hold, decoded.tokenizer->decode(idsOf(decoded.tokens)), decoded, samples);
+  // Audio appended meanwhile stays for the next finish; a reset meanwhile dropped the buffer.
+  if (generation == bufferGeneration_) {
+    bufferedSamples_.erase(bufferedSamples_.begin(),
+                           bufferedSamples_.begin() + static_cast<std::ptrdiff_t>(samples.size()));
+  }
+  lastTranscript_ = text;
+  deferCallback(hold, partialCallback_, text);
+  return text;
+}
+
+void UnifiedAsrManager::resetLocked(EngineLock::Hold& hold) {
+  bufferedSamples_.clear();
+  ++bufferGeneration_;
+  lastTranscript_.clear();
+  hold.markChanged();
+}
+
+void UnifiedAsrManager::reset() {
+  lock_.locked([&](EngineLock::Hold& hold) {
+    resetLocked(hold);
+    if (rnntDecoder_) rnntDecoder_->reset();
+  });
+}
+
+void UnifiedAsrManager::cleanup() {
+  lock_.locked([&](EngineLock::Hold& hold) {
+    resetLocked(hold);
+    try {
+      if (rnntDecoder_) rnntDecoder_->reset();
+    } catch (const std::exception&) {
+      // The decoder goes away anyway.
+    }
+    encoder_.reset();
+    decoder_.reset();
+    jointDecision_.reset();
+    rnntDecoder_.reset();
+    melExtractor_.reset();
+    tokenizer_.reset();
+    vocabulary_.reset();
+  });
+  logger_.info("UnifiedAsrManager resources cleaned up");
+}
+
+void UnifiedAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
+  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
+}
+
+std::string UnifiedAsrManager::getPartialTranscript() const {
+  return lock_.locked([&](EngineLock::Hold&) { return lastTranscript_; });
+}
+
+}  // namespace sonveil

@@ -1,0 +1,100 @@
+#include "sonveil/asr/streaming/unified_engine_support.h"
+
+#include <algorithm>
+
+#include "platform/base/error.h"
+#include "sonveil/asr/streaming/unified_config.h"
+#include "sonveil/runtime/prediction_helpers.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil::UnifiedEngineSupport {
+
+using coreml::MLComputeUnits;
+using coreml::MLModelConfiguration;
+
+MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configuration,
+                                          UnifiedEncoderPrecision precision) {
+  if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == MLComputeUnits::all) {
+    MLModelConfiguration neural;
+    neural.computeUnits = MLComputeUnits::cpuAndNeuralEngine;
+    return neural;
+  }
+  return configuration;
+}
+
+EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
+                           const coreml::MLModel& encoder, const EncoderPrediction& prediction,
+                           std::span<const float> audio) {
+  std::vector<float> window(static_cast<std::size_t>(melExtractor.windowSamples), 0.0f);
+  const auto count = std::min<int64_t>(static_cast<int64_t>(audio.size()), melExtractor.windowSamples);
+  std::copy_n(audio.begin(), count, window.begin());
+  auto [mel, length] = melExtractor.features(window, count);
+  auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
+
+  const auto output = hold.unlocked([&] {
+    return prediction ? prediction(encoder, inputs) : compatPrediction(encoder, inputs).get();
+  });
+  EncodedWindow result;
+  result.encoded = output ? output->multiArray("encoder") : nullptr;
+  const coreml::MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;
+  if (!result.encoded || !encodedLength || encodedLength->count() < 1) {
+    throw ASRError::processingFailed("Unified encoder failed to produce output");
+  }
+  if (result.encoded->shape().size() != 3) throw ASRError::processingFailed("Unified encoder output is not [1, D, T]");
+  result.validFrames =
+      std::clamp<int64_t>(static_cast<int64_t>(encodedLength->value(0)), 0, result.encoded->shape()[2]);
+  return result;
+}
+
+MLModelConfiguration cpuOnlyConfiguration() {
+  MLModelConfiguration configuration;
+  configuration.computeUnits = MLComputeUnits::cpuOnly;
+  return configuration;
+}
+
+std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
+                                             const MLModelConfiguration& configuration,
+                                             UnifiedEncoderPrecision precision, const AppLogger& logger) {
+  try {
+    return coreml::MLModel::load(file, configuration);
+  } catch (const std::exception& error) {
+    if (precision == UnifiedEncoderPrecision::int8) {
+      logger.error(
+          "int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an execution "
+          "plan on any compute unit even from an intact download \u2014 retry with encoderPrecision: .fp16"
+          ". Underlying error: " +
+          platform::describe(error));
+    }
+    throw;
+  }
+}
+
+std::string pieceText(const std::string& piece) {
+  static const std::string kWordMark = "\u2581";
+  std::string text;
+  for (std::size_t at = 0; at < piece.size();) {
+    if (piece.compare(at, kWordMark.size(), kWordMark) == 0) {
+      text += ' ';
+      at += kWordMark.size();
+    } else {
+      text += piece[at++];
+    }
+  }
+  return text;
+}
+
+void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing) {
+  if (!timings.empty() && timing.startTime < timings.back().endTime) {
+    timings.back().endTime = std::max(timing.startTime, timings.back().startTime);
+  }
+  timings.push_back(std::move(timing));
+}
+
+std::string trimSpacesAndTabs(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace sonveil::UnifiedEngineSupport

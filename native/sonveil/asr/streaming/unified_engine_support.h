@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/streaming/engine_lock.h"
+#include "sonveil/asr/streaming/unified_mel_extractor.h"
+#include "sonveil/asr/streaming/unified_encoder_precision.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+
+// What the offline and the streaming Unified engines share.
+namespace UnifiedEngineSupport {
+
+// Runs an encoder on one window's inputs; the engines' test seam (null: the model's prediction).
+using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
+    const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+
+struct EncodedWindow {
+  coreml::MLMultiArrayPtr encoded;  // [1, D, T]
+  int64_t validFrames = 0;          // min(T, "encoder_length")
+};
+
+// The window's features (the audio zero-padded to the extractor's window) and the encoder's
+// output, with the engine's lock released while the encoder runs. Throws
+// ASRError.processingFailed when "encoder" or "encoder_length" is missing.
+EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
+                           const coreml::MLModel& encoder, const EncoderPrediction& prediction,
+                           std::span<const float> audio);
+
+// The encoder's configuration: the int8 encoder is not offered the GPU when all units were
+// allowed; otherwise the engine's own.
+coreml::MLModelConfiguration encoderConfiguration(const coreml::MLModelConfiguration& configuration,
+                                                  UnifiedEncoderPrecision precision);
+// Decoder and joint decision run on the CPU only.
+coreml::MLModelConfiguration cpuOnlyConfiguration();
+
+// Loads an encoder; an int8 encoder that fails is logged at error level before the error is
+// passed on.
+std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
+                                             const coreml::MLModelConfiguration& configuration,
+                                             UnifiedEncoderPrecision precision, const AppLogger& logger);
+
+// A vocabulary piece as text: every "▁" becomes a space.
+std::string pieceText(const std::string& piece);
+
+// Appends a timing; when it starts before the previous one ends, the previous end is cut back
+// to the new start, but never below its own start.
+void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing);
+
+// Removes spaces and tabs (not line breaks) from both ends.
+std::string trimSpacesAndTabs(const std::string& text);
+
+}  // namespace UnifiedEngineSupport
+
+}  // namespace sonveil
