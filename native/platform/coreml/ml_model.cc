@@ -174,6 +174,9 @@ void applyDefaults(const std::filesystem::path& file, const std::string& functio
   }
 }
 
+// Float outputs from this size on are handed out in the runtime's own storage.
+constexpr size_t kAdoptedOutputFloats = 4096;
+
 uint64_t freshSeed() {
   static std::mutex mutex;
   static std::random_device device;
@@ -445,6 +448,7 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
   StateBinding states(state);
   rt::RunContext context;
   context.states = &states;
+  context.scratch = &program_->scratch();
   if (options.cancellation) context.cancellation = &*options.cancellation;
   context.randomSeed = configuration_.randomSeed ? *configuration_.randomSeed : freshSeed();
   std::vector<TensorPtr> outs = f->run(inputs, context);
@@ -469,10 +473,19 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     }
     auto backing = options.outputBackings.find(name);
     MLMultiArrayPtr array;
+    const DataType type = arrayTypeFor(f->outputTypes[k].dtype);
     if (backing != options.outputBackings.end() && backing->second) {
       array = backing->second;
+    } else if (type == DataType::Float32 && t.isFloat() && t.f.size() >= kAdoptedOutputFloats && outs[k].use_count() == 1) {
+      // A large float result nothing else holds becomes the output array's storage as it is:
+      // no fresh array to fault in, no copy.
+      auto owned = std::const_pointer_cast<Tensor>(outs[k]);
+      array = MLMultiArray::wrap(owned->f.data(), t.shape, type, MLMultiArray::contiguousStrides(t.shape),
+                                 [owned](void*) {});
+      features[name] = MLFeatureValue(array);
+      continue;
     } else {
-      array = MLMultiArray::make(t.shape, arrayTypeFor(f->outputTypes[k].dtype));
+      array = MLMultiArray::make(t.shape, type);
     }
     writeTensorInto(t, *array);
     features[name] = MLFeatureValue(array);

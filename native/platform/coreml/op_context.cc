@@ -5,6 +5,39 @@
 
 namespace coreml::rt {
 
+ScratchPool::Lease ScratchPool::take(ScratchPool* pool, size_t floats) {
+  std::vector<float> buffer;
+  if (pool) {
+    std::lock_guard<std::mutex> lock(pool->mutex_);
+    // The smallest free buffer that fits, else the largest (grown below).
+    size_t pick = pool->free_.size();
+    for (size_t k = 0; k < pool->free_.size(); ++k) {
+      const size_t cap = pool->free_[k].size();
+      if (pick == pool->free_.size()) {
+        pick = k;
+        continue;
+      }
+      const size_t best = pool->free_[pick].size();
+      if (cap >= floats ? (best < floats || cap < best) : (best < floats && cap > best)) pick = k;
+    }
+    if (pick < pool->free_.size()) {
+      buffer = std::move(pool->free_[pick]);
+      pool->free_.erase(pool->free_.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+  }
+  if (buffer.size() < floats) {
+    buffer.clear();
+    buffer.shrink_to_fit();
+    buffer.resize(floats);
+  }
+  return Lease(pool, std::move(buffer));
+}
+
+void ScratchPool::giveBack(std::vector<float> buffer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_.push_back(std::move(buffer));
+}
+
 ScalarType OpContext::outType(size_t k) const {
   if (st_.outputs.empty()) return ScalarType::Fp32;
   if (k >= st_.outputs.size()) k = 0;
