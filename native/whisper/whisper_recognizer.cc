@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "whisper.h"
+#include "whisper/ane_encoder.h"
 
 namespace pelk {
 
@@ -65,7 +66,9 @@ bool WhisperRecognizer::detectLanguages(const std::vector<float>& audio, int thr
     return false;
   }
   if (probabilities.size() < static_cast<size_t>(whisper_lang_max_id()) + 1) return false;
-  return whisper_lang_auto_detect(context_, 0, threads, probabilities.data()) >= 0;
+  aneEncoderFailed();  // forget an earlier request's mark
+  const int detected = whisper_lang_auto_detect(context_, 0, threads, probabilities.data());
+  return detected >= 0 && !aneEncoderFailed();
 }
 
 std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float>& audio,
@@ -90,9 +93,12 @@ std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float
   params.suppress_blank = true;
   params.suppress_nst = true;
   params.temperature = 0.0f;
+  aneEncoderFailed();  // forget an earlier request's mark
   if (whisper_full(context_, params, samples.data(), static_cast<int>(samples.size())) != 0) {
     return std::nullopt;
   }
+  // Text decoded from the zeros of a failed compiled encoder is no transcription.
+  if (aneEncoderFailed()) return std::nullopt;
   std::string text;
   const int segments = whisper_full_n_segments(context_);
   for (int i = 0; i < segments; ++i) {

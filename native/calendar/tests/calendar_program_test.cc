@@ -1,5 +1,6 @@
 // Black-box runs of orvik-calendar over a vdir tree written by the tests.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -273,6 +274,21 @@ TEST_F(CalendarProgramTest, EventsOfSeveralCalendarsAreMergedByTime) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Daily", "Review", "Zoned", "Declined one", "All hands",
                                               "Review (moved)", "Later", "Daily"}));
   EXPECT_EQ(work[7]["id"], "daily@" + iso(b + kDay));
+}
+
+TEST_F(CalendarProgramTest, RuleThatNeverMatchesLeavesTheRestListed) {
+  const int64_t b = base_;
+  // Every second of a 30th of February: no occurrence can ever come. With a count, the rule
+  // has to be followed from its start and runs out of candidates.
+  writeEvents(root_ / "personal" / "work" / "never.ics",
+              vevent("never", b - 30 * kHour, b - 29 * kHour, "Never", "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\n") +
+                  vevent("counted", b - 400 * kHour, b - 399 * kHour, "Counted",
+                         "RRULE:FREQ=SECONDLY;COUNT=3;BYMONTH=2;BYMONTHDAY=30\n") +
+                  vevent("fine", b, b + kHour, "Fine"));
+  const RunResult result = run({"events", "12", "personal/work"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, asOutput(json::array({eventJson("fine", b, b + kHour, "Fine", "personal/work")})));
+  EXPECT_THAT(result.err, ::testing::HasSubstr("never.ics"));
 }
 
 TEST_F(CalendarProgramTest, LookAheadHoursAreClamped) {

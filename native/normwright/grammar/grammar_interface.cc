@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 
 #include "normwright/grammar/unicode_text.h"
 
@@ -22,23 +20,22 @@ std::optional<std::string> tn_fst(std::string_view text, std::string_view code) 
   return tn_fst_with(grammarsFor(code), text);
 }
 
+void out_of_memory() noexcept {
+  std::fputs("normwright: out of memory\n", stderr);
+  std::abort();
+}
+
+char* to_c_result(const std::optional<std::string>& result) {
+  if (!result || result->find('\0') != std::string::npos) return nullptr;
+  auto* out = static_cast<char*>(std::malloc(result->size() + 1));
+  if (out == nullptr) throw std::bad_alloc();
+  std::memcpy(out, result->c_str(), result->size() + 1);
+  return out;
+}
+
 char* tn_fst_c(const char* text, const char* code) noexcept {
   if (text == nullptr || code == nullptr) return nullptr;
-  try {
-    const auto result = tn_fst(text, code);
-    if (!result) return nullptr;
-    auto* out = static_cast<char*>(std::malloc(result->size() + 1));
-    if (out == nullptr) throw std::bad_alloc();
-    std::memcpy(out, result->c_str(), result->size() + 1);
-    return out;
-  } catch (const std::bad_alloc&) {
-    std::fputs("normwright: out of memory\n", stderr);
-    std::abort();
-  } catch (const std::exception& e) {
-    // Nothing else is thrown on this road; if it ever is, the caller keeps its own text.
-    std::fprintf(stderr, "normwright: %s\n", e.what());
-    return nullptr;
-  }
+  return c_result_of([&] { return tn_fst(text, code); });
 }
 
 void free_result(char* result) noexcept { std::free(result); }

@@ -150,6 +150,7 @@ std::string to_lower_full(std::string_view text) {
 
 MappedLower to_lower_mapped(std::string_view text) {
   MappedLower out;
+  out.original_size = text.size();
   out.lower.reserve(text.size());
   out.source.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {

@@ -51,6 +51,13 @@ struct MappedLower {
   };
   std::string lower;
   std::vector<Range> source;
+  std::size_t original_size = 0;
+
+  // Where the character that gives byte `lower_pos` of `lower` starts in the original; the
+  // original's size for `lower_pos` == lower.size().
+  std::size_t original_offset(std::size_t lower_pos) const {
+    return lower_pos < source.size() ? source[lower_pos].begin : original_size;
+  }
 };
 MappedLower to_lower_mapped(std::string_view text);
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +17,8 @@
 #include <tuple>
 
 #include "platform/base/paths.h"
+#include "platform/base/system_log.h"
+#include "platform/calendar/recurrence_expansion.h"
 
 namespace platform::calendar {
 namespace {
@@ -22,8 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::sys_seconds;
 
-// Guards against rules that would produce instances without end (e.g. every second for years).
-constexpr int kMaxRecurrenceSteps = 200000;
+// Properties that say when an event happens: an entry whose value libical could not read in
+// one of these cannot be placed in time.
+constexpr const char* kTimingProperties[] = {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID"};
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -65,23 +70,6 @@ std::vector<fs::path> sortedSubdirectories(const fs::path& dir) {
 }
 
 std::string text(const char* value) { return value ? value : ""; }
-
-// Seconds since the epoch of an iCalendar time: zoned and UTC times through their zone,
-// floating times and dates as local wall-clock time.
-int64_t toEpoch(icaltimetype t) {
-  if (t.zone != nullptr && !t.is_date) return static_cast<int64_t>(icaltime_as_timet_with_zone(t, t.zone));
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  if (!t.is_date) {
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-  }
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
-}
 
 icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop) {
   return icalproperty_get_datetime_with_component(prop, comp);
@@ -126,6 +114,7 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 struct EventGroup {
   icalcomponent* master = nullptr;
   std::map<int64_t, icalcomponent*> overrides;  // by recurrence id
+  fs::path file;                                 // where the master (or first part) was read
 };
 
 class Expander {
@@ -134,11 +123,21 @@ class Expander {
            int64_t windowEnd, std::vector<EventOccurrence>& out)
       : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), out_(out) {}
 
-  void expand(const EventGroup& group) {
+  // Adds the group's occurrences; adds none and returns why when its rule cannot be followed.
+  std::optional<std::string> expand(const EventGroup& group) {
+    pending_.clear();
+    auto problem = collect(group);
+    if (!problem) std::move(pending_.begin(), pending_.end(), std::back_inserter(out_));
+    pending_.clear();
+    return problem;
+  }
+
+ private:
+  std::optional<std::string> collect(const EventGroup& group) {
     if (!group.master) {
       // Instances whose master is not in the store still show as single events.
       for (const auto& [rid, comp] : group.overrides) addSingle(comp);
-      return;
+      return std::nullopt;
     }
     icalcomponent* master = group.master;
     const bool repeats = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
@@ -146,10 +145,10 @@ class Expander {
     if (!repeats) {
       addSingle(master);
       for (const auto& [rid, comp] : group.overrides) addSingle(comp);
-      return;
+      return std::nullopt;
     }
     auto dtstart = firstTime(master, ICAL_DTSTART_PROPERTY);
-    if (!dtstart) return;
+    if (!dtstart) return std::string("a repeating event without a start");
     const int64_t duration = durationOf(master, *dtstart);
 
     std::set<int64_t> excluded;
@@ -162,19 +161,11 @@ class Expander {
     std::set<int64_t> starts;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-      struct icalrecurrencetype rule = icalproperty_get_rrule(p);
-      icalrecur_iterator* it = icalrecur_iterator_new(rule, *dtstart);
-      if (!it) continue;
-      for (int step = 0; step < kMaxRecurrenceSteps; ++step) {
-        icaltimetype next = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(next)) break;
-        next.zone = dtstart->zone;
-        next.is_date = dtstart->is_date;
-        const int64_t s = toEpoch(next);
-        if (s >= windowEnd_) break;
-        if (s + duration >= windowStart_) starts.insert(s);
+      const RuleStarts found = ruleStarts(icalproperty_get_rrule(p), *dtstart, windowStart_ - duration, windowEnd_);
+      if (!found.complete) {
+        return "the rule " + text(icalproperty_get_value_as_string(p)) + " finds no end within bounds";
       }
-      icalrecur_iterator_free(it);
+      starts.insert(found.starts.begin(), found.starts.end());
     }
     // The first instance is DTSTART itself, whether or not the rule yields it.
     starts.insert(toEpoch(*dtstart));
@@ -193,9 +184,9 @@ class Expander {
       add(master, s, s + duration);
     }
     for (const auto& [rid, comp] : group.overrides) addSingle(comp);
+    return std::nullopt;
   }
 
- private:
   static int64_t durationOf(icalcomponent* comp, icaltimetype start) {
     if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY)) return std::max<int64_t>(0, toEpoch(*end) - toEpoch(start));
     if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY)) {
@@ -241,7 +232,7 @@ class Expander {
       a.isCurrentUser = !a.address.empty() && std::find(self_.begin(), self_.end(), a.address) != self_.end();
       o.attendees.push_back(std::move(a));
     }
-    out_.push_back(std::move(o));
+    pending_.push_back(std::move(o));
   }
 
   const std::string& calendarId_;
@@ -249,7 +240,43 @@ class Expander {
   int64_t windowStart_;
   int64_t windowEnd_;
   std::vector<EventOccurrence>& out_;
+  std::vector<EventOccurrence> pending_;
 };
+
+// Why an event cannot be placed in time, or nothing when it can.
+std::optional<std::string> unreadable(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
+    const std::string error = text(icalproperty_get_xlicerror(p));
+    for (const char* name : kTimingProperties) {
+      if (error.find(std::string(" ") + name + " property") != std::string::npos) return error;
+    }
+  }
+  if (!firstTime(event, ICAL_DTSTART_PROPERTY)) return std::string("an event without a start");
+  return std::nullopt;
+}
+
+// Every event of a parsed file, whether the file holds one calendar object, a stream of them or
+// a bare event.
+void eventsOf(icalcomponent* component, std::vector<icalcomponent*>& out) {
+  if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT) {
+    out.push_back(component);
+    return;
+  }
+  for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+    const icalcomponent_kind kind = icalcomponent_isa(c);
+    if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VCALENDAR_COMPONENT) eventsOf(c, out);
+  }
+}
+
+// To the system log and standard error; standard output belongs to the program's JSON.
+void logWarning(const std::string& message) {
+  if (auto sink = currentLogSink(); sink && sink->isEnabled(LogType::error)) {
+    sink->write({LogType::error, "orvik-calendar", "store", message});
+  }
+  std::fprintf(stderr, "orvik-calendar: warning: %s\n", message.c_str());
+}
 
 }  // namespace
 
@@ -356,35 +383,50 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
     // Parsed trees stay alive until this calendar is expanded: groups point into them.
     std::vector<ComponentPtr> trees;
     std::map<std::string, EventGroup> groups;
+    // One warning per file, with the first reason found.
+    std::map<fs::path, std::string> problems;
+    auto problem = [&](const fs::path& file, const std::string& reason) { problems.emplace(file, reason); };
     for (const auto& file : files) {
       auto content = readSmallFile(file);
-      if (!content) continue;
+      if (!content) {
+        problem(file, "it cannot be read");
+        continue;
+      }
       ComponentPtr tree(icalparser_parse_string(content->c_str()));
-      if (!tree) continue;  // unreadable item: the rest of the calendar still shows
-      icalcomponent* root = tree.get();
-      auto collect = [&](icalcomponent* event) {
-        const std::string uid = text(icalcomponent_get_uid(event)).empty()
-                                    ? file.filename().string()
-                                    : text(icalcomponent_get_uid(event));
-        EventGroup& group = groups[uid];
+      if (!tree) {
+        problem(file, "it holds no calendar data");
+        continue;
+      }
+      std::vector<icalcomponent*> found;
+      eventsOf(tree.get(), found);
+      for (size_t position = 0; position < found.size(); ++position) {
+        icalcomponent* event = found[position];
+        if (auto why = unreadable(event)) {
+          problem(file, *why);
+          continue;
+        }
+        // An event without a UID is an event of its own, known by its place in its file.
+        const std::string uid = text(icalcomponent_get_uid(event));
+        std::string key = uid.empty() ? "file:" : "uid:";
+        key += uid.empty() ? file.string() + "#" + std::to_string(position) : uid;
+        EventGroup& group = groups[key];
+        if (group.file.empty()) group.file = file;
         if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY)) {
           group.overrides[toEpoch(*rid)] = event;
         } else if (!group.master) {
           group.master = event;
-        }
-      };
-      if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT) {
-        collect(root);
-      } else {
-        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
-             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
-          collect(c);
+          group.file = file;
         }
       }
       trees.push_back(std::move(tree));
     }
     Expander expander(id, selfAddresses_, windowStart, windowEnd, result);
-    for (const auto& [uid, group] : groups) expander.expand(group);
+    for (const auto& [key, group] : groups) {
+      if (auto why = expander.expand(group)) problem(group.file, *why);
+    }
+    for (const auto& [file, reason] : problems) {
+      logWarning("calendar file " + file.string() + ": entries that cannot be read are left out (" + reason + ")");
+    }
   }
   auto rank = [&](const std::string& calendarId) {
     return std::find(order.begin(), order.end(), calendarId) - order.begin();

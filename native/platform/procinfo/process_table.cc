@@ -62,20 +62,8 @@ std::optional<ProcessUsage> ProcessTable::usage(pid_t pid) const {
   const auto dir = root_ / std::to_string(pid);
   ProcessUsage usage;
 
-  // smaps_rollup is what another user's process refuses; such a process is skipped.
-  auto rollup = readFile(dir / "smaps_rollup");
-  if (!rollup) return std::nullopt;
-  usage.physicalFootprint = *footprintFromRollup(*rollup);
-
-  auto statm = readFile(dir / "statm");
-  if (!statm) return std::nullopt;
-  std::istringstream statmFields(*statm);
-  std::uint64_t sizePages = 0, residentPages = 0;
-  if (!(statmFields >> sizePages >> residentPages)) return std::nullopt;
-  usage.residentSize = residentPages * pageSize_;
-
   // User and system ticks of stat cover every thread of the process, ended ones included;
-  // schedstat would count only the main thread.
+  // schedstat would count only the main thread. A process whose stat is gone has ended.
   auto stat = readFile(dir / "stat");
   if (!stat) return std::nullopt;
   // The command name may hold spaces and parentheses: fields start after the last ")".
@@ -91,6 +79,21 @@ std::optional<ProcessUsage> ProcessTable::usage(pid_t pid) const {
     }
   }
   usage.cpuTimeNanoseconds = clockTicks_ ? (utime + stime) * (1000000000ULL / clockTicks_) : 0;
+
+  auto statm = readFile(dir / "statm");
+  if (!statm) return std::nullopt;
+  std::istringstream statmFields(*statm);
+  std::uint64_t sizePages = 0, residentPages = 0;
+  if (!(statmFields >> sizePages >> residentPages)) return std::nullopt;
+  // Kernel threads and zombies have no memory of their own: nothing to measure, and their
+  // smaps_rollup cannot be read.
+  if (sizePages == 0) return usage;
+  usage.residentSize = residentPages * pageSize_;
+
+  // smaps_rollup is what another user's process refuses; such a process is skipped.
+  auto rollup = readFile(dir / "smaps_rollup");
+  if (!rollup) return std::nullopt;
+  usage.physicalFootprint = *footprintFromRollup(*rollup);
   return usage;
 }
 

@@ -21,7 +21,9 @@ class ProcessTable {
 
   // Every process id, ascending; nullopt when the proc root cannot be read.
   std::optional<std::vector<pid_t>> processIds() const;
-  // nullopt when the process is gone or its figures may not be read (another user's).
+  // nullopt when the process is gone or its figures may not be read (another user's). A
+  // process without memory of its own (a kernel thread, a zombie) has footprint and resident
+  // size 0 and its CPU time.
   std::optional<ProcessUsage> usage(pid_t pid) const;
 
  private:

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -113,6 +114,39 @@ TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
+}
+
+TEST_F(ProcsProgramTest, ProcessesWithoutMemoryOfTheirOwnAreListed) {
+  // An exited child not yet waited for keeps its CPU time but no memory, like a kernel thread.
+  const pid_t zombie = fork();
+  if (zombie == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    _exit(0);
+  }
+  const std::string statPath = "/proc/" + std::to_string(zombie) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat(statPath);
+    std::string text;
+    std::getline(stat, text);
+    if (text.find(") Z ") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const RunResult result = run({});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::regex zombieLine(std::to_string(zombie) + " 0 0 (\\d+)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(result.out, m, zombieLine)) << result.out.substr(0, 400);
+  EXPECT_GE(std::stoull(m[1]), 30'000'000u);
+  // Kernel threads, where this machine shows them (kthreadd is 2 outside a process namespace).
+  std::ifstream kthreadd("/proc/2/stat");
+  std::string stat;
+  std::getline(kthreadd, stat);
+  if (stat.find("(kthreadd)") != std::string::npos) {
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("(^|\\n)2 0 0 \\d+\\n")));
+  }
+  waitpid(zombie, nullptr, 0);
 }
 
 TEST_F(ProcsProgramTest, CpuTimeCountsEveryThreadOfAProcess) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "whisper.h"
+#include "whisper/ane_encoder.h"
 #include "whisper/json_text.h"
 #include "whisper/request_server.h"
 #include "whisper/startup_rules.h"
@@ -34,8 +35,13 @@ int main(int argc, char** argv) {
 
   whisper_log_set(pelk::quiet, nullptr);
 
-  if (pelk::ane && !entryExists(pelk::encoderPathFor(modelPath))) {
-    return fail(R"({"error":"no Neural Engine encoder beside the model"})");
+  const int threads = pelk::threadCountFor(std::thread::hardware_concurrency());
+  if (pelk::ane) {
+    if (!entryExists(pelk::encoderPathFor(modelPath))) {
+      return fail(R"({"error":"no Neural Engine encoder beside the model"})");
+    }
+    // The library finds the same folder itself while loading and runs it in place of its encoder.
+    pelk::armAneEncoder(modelPath, threads);
   }
 
   auto recognizer = pelk::WhisperRecognizer::load(modelPath, pelk::ane);
@@ -45,7 +51,6 @@ int main(int argc, char** argv) {
     return fail(R"({"error":"Core ML couldn't load the Neural Engine encoder"})");
   }
 
-  const int threads = pelk::threadCountFor(std::thread::hardware_concurrency());
   std::cout << R"({"ready":true})" << '\n';
   std::cout.flush();
 

@@ -194,24 +194,27 @@ TEST_F(PelkWhisperProgram, ModelThatCannotBeLoaded) {
 }
 
 TEST_F(PelkWhisperProgram, NeuralEngineEncoderMustSitBesideTheModel) {
+  // An empty folder passes the check for the path and then fails to load.
+  const std::string found = "{\"error\":\"Core ML couldn't load the Neural Engine encoder\"}\n";
+  const std::string missing = "{\"error\":\"no Neural Engine encoder beside the model\"}\n";
+  const std::string ready = "{\"ready\":true}\n";
   struct Case {
-    std::string model, encoder, option;
-    bool ready;
+    std::string model, encoder, option, out;
   };
   const std::vector<Case> cases = {
-      {"models/base.en-q5_0.bin", "models/base.en-encoder.mlmodelc", "--ane", true},
-      {"models/base.en-q8_0.bin", "models/base.en-q8_0-encoder.mlmodelc", "--ane", false},
-      {"models/base.en.bin", "models/base.en-encoder.mlmodelc", "--ane", true},
-      {"models/small-rev.bin", "models/small-rev-encoder.mlmodelc", "--ane", true},
-      {"models/small-rev.bin", "models/small-encoder.mlmodelc", "--ane", false},
-      {"models/tiny-x5y6.bin", "models/tiny-encoder.mlmodelc", "--ane", false},
-      {"models/tiny-qx_y.bin", "models/tiny-encoder.mlmodelc", "--ane", true},
-      {"models/tiny-q5_01.bin", "models/tiny-encoder.mlmodelc", "--ane", false},
-      {"dir.old/model", "dir-encoder.mlmodelc", "--ane", true},
-      {"dir.old/model", "dir.old/model-encoder.mlmodelc", "--ane", false},
-      {"models/plain.bin", "", "--ane", false},
-      {"models/plain.bin", "", "--ANE", true},
-      {"models/plain.bin", "", "", true},
+      {"models/base.en-q5_0.bin", "models/base.en-encoder.mlmodelc", "--ane", found},
+      {"models/base.en-q8_0.bin", "models/base.en-q8_0-encoder.mlmodelc", "--ane", missing},
+      {"models/base.en.bin", "models/base.en-encoder.mlmodelc", "--ane", found},
+      {"models/small-rev.bin", "models/small-rev-encoder.mlmodelc", "--ane", found},
+      {"models/small-rev.bin", "models/small-encoder.mlmodelc", "--ane", missing},
+      {"models/tiny-x5y6.bin", "models/tiny-encoder.mlmodelc", "--ane", missing},
+      {"models/tiny-qx_y.bin", "models/tiny-encoder.mlmodelc", "--ane", found},
+      {"models/tiny-q5_01.bin", "models/tiny-encoder.mlmodelc", "--ane", missing},
+      {"dir.old/model", "dir-encoder.mlmodelc", "--ane", found},
+      {"dir.old/model", "dir.old/model-encoder.mlmodelc", "--ane", missing},
+      {"models/plain.bin", "", "--ane", missing},
+      {"models/plain.bin", "", "--ANE", ready},
+      {"models/plain.bin", "", "", ready},
   };
   for (const auto& c : cases) {
     TempDir work;
@@ -221,20 +224,14 @@ TEST_F(PelkWhisperProgram, NeuralEngineEncoderMustSitBesideTheModel) {
     std::vector<std::string> args = {c.model};
     if (!c.option.empty()) args.push_back(c.option);
     const RunResult r = runPelk(args, "", work.path());
-    if (c.ready) {
-      EXPECT_EQ(r.exitCode, 0) << c.model << " " << c.encoder;
-      EXPECT_EQ(r.out, "{\"ready\":true}\n") << c.model << " " << c.encoder;
-    } else {
-      EXPECT_EQ(r.exitCode, 1) << c.model << " " << c.encoder;
-      EXPECT_EQ(r.out, "{\"error\":\"no Neural Engine encoder beside the model\"}\n")
-          << c.model << " " << c.encoder;
-    }
+    EXPECT_EQ(r.exitCode, c.out == ready ? 0 : 1) << c.model << " " << c.encoder;
+    EXPECT_EQ(r.out, c.out) << c.model << " " << c.encoder;
   }
-  // A plain file at the encoder's path counts as well.
+  // A plain file at the encoder's path counts as well; further arguments are ignored.
   TempDir work;
   fs::copy_file(modelPath_, work / "m.bin");
   std::ofstream(work / "m-encoder.mlmodelc") << "x";
-  EXPECT_EQ(runPelk({"m.bin", "--ane", "ignored"}, "", work.path()).exitCode, 0);
+  EXPECT_EQ(runPelk({"m.bin", "--ane", "ignored"}, "", work.path()).out, found);
 }
 
 }  // namespace

@@ -7,25 +7,44 @@
 #include <cstdlib>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
+#include "normwright/tn/en/date.h"
+#include "normwright/tn/en/number_words.h"
+#include "normwright/tn/en/ordinal.h"
 
 namespace normwright::grammar::compiler {
 namespace {
 
 using namespace builder;
 
-const std::array<const char*, 20> kUnits = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
-const std::array<const char*, 10> kTens = {"",      "",      "twenty",  "thirty", "forty",
-                                           "fifty", "sixty", "seventy", "eighty", "ninety"};
-const std::array<const char*, 7> kScales = {"",         "thousand",    "million",    "billion",
-                                            "trillion", "quadrillion", "quintillion"};
+// The words come from the hand-written English readers, so both roads say numbers alike.
+using tn::en::chunk_to_words;
+using tn::en::number_to_words;
 
-std::string join(const std::string& a, const std::string& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return a + " " + b;
+std::string words(uint64_t n) { return number_to_words(static_cast<int64_t>(n)); }
+
+// "zero" ... "nineteen".
+const std::vector<std::string>& unitWords() {
+  static const std::vector<std::string> units = [] {
+    std::vector<std::string> out;
+    for (int64_t n = 0; n < 20; ++n) out.push_back(number_to_words(n));
+    return out;
+  }();
+  return units;
+}
+
+// "thousand" ... "quintillion": the scale word of each group above the first.
+const std::vector<std::string>& scaleWords() {
+  static const std::vector<std::string> scales = [] {
+    std::vector<std::string> out = {""};
+    int64_t scale = 1;
+    for (int level = 1; level <= 6; ++level) {
+      scale *= 1000;
+      const std::string reading = number_to_words(scale);  // "one thousand"
+      out.push_back(reading.substr(reading.rfind(' ') + 1));
+    }
+    return out;
+  }();
+  return scales;
 }
 
 // Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
@@ -35,48 +54,12 @@ std::string after(std::string_view prefix, const std::string& text) {
   return out;
 }
 
-std::string chunk(uint64_t n) {
-  std::string out;
-  if (n >= 100) out = std::string(kUnits[n / 100]) + " hundred";
-  const uint64_t r = n % 100;
-  if (r >= 20) {
-    out = join(out, kTens[r / 10]);
-    if (r % 10) out = join(out, kUnits[r % 10]);
-  } else if (r > 0) {
-    out = join(out, kUnits[r]);
-  }
-  return out;
-}
+std::string chunk(uint64_t n) { return chunk_to_words(static_cast<uint32_t>(n)); }
 
 // Below a thousand with "and" after "hundred".
-std::string chunkAnd(uint64_t n) {
-  if (n < 100 || n % 100 == 0) return chunk(n);
-  return std::string(kUnits[n / 100]) + " hundred and " + chunk(n % 100);
-}
+std::string chunkAnd(uint64_t n) { return n == 0 ? std::string() : tn::en::number_to_words_and(n); }
 
-std::string words(uint64_t n) {
-  if (n == 0) return "zero";
-  std::string out;
-  uint64_t scale = 1000000000000000000ULL;
-  for (int level = 6; level >= 1; --level, scale /= 1000) {
-    if (n >= scale) {
-      out = join(out, chunk(n / scale) + " " + kScales[level]);
-      n %= scale;
-    }
-  }
-  return join(out, chunk(n));
-}
-
-std::string yearWords(uint64_t y) {
-  const uint64_t b = y % 100;
-  if (y < 1000) return words(y);
-  if (b != 0) {
-    if (y >= 2000 && y <= 2099 && b <= 9) return after("two thousand ", words(b));
-    return words(y / 100) + after(b >= 10 ? " " : " oh ", words(b));
-  }
-  if (y % 1000 != 0) return words(y / 100) + " hundred";
-  return words(y / 1000) + " thousand";
-}
+std::string yearWords(uint64_t y) { return tn::en::date::verbalize_year(static_cast<uint32_t>(y)); }
 
 enum class LastGroup { Plain, And, Money };
 
@@ -84,12 +67,12 @@ NumberSystem system(LastGroup mode) {
   NumberSystem s;
   s.groupDigits.assign(7, 3);  // below 10^21, as the hand-written readers
   s.top = [mode](uint64_t v, int level) {
-    if (level > 0) return chunk(v) + " " + kScales[level];
+    if (level > 0) return chunk(v) + " " + scaleWords()[level];
     return mode == LastGroup::Plain ? chunk(v) : chunkAnd(v);
   };
   s.lower = [mode](uint64_t v, int level) -> std::string {
     if (v == 0) return "";
-    if (level > 0) return after(" ", chunk(v)) + " " + kScales[level];
+    if (level > 0) return after(" ", chunk(v)) + " " + scaleWords()[level];
     if (mode == LastGroup::Plain) return after(" ", chunk(v));
     if (mode == LastGroup::Money && v < 100) return after(" and ", chunk(v));
     return after(" ", chunkAnd(v));
@@ -97,32 +80,14 @@ NumberSystem system(LastGroup mode) {
   return s;
 }
 
-std::string ordinalOf(const std::string& word) {
-  static const std::vector<std::pair<std::string, std::string>> table = {
-      {"one", "first"},       {"two", "second"},        {"three", "third"},
-      {"four", "fourth"},     {"five", "fifth"},        {"six", "sixth"},
-      {"seven", "seventh"},   {"eight", "eighth"},      {"nine", "ninth"},
-      {"ten", "tenth"},       {"eleven", "eleventh"},   {"twelve", "twelfth"},
-      {"thirteen", "thirteenth"}, {"fourteen", "fourteenth"}, {"fifteen", "fifteenth"},
-      {"sixteen", "sixteenth"}, {"seventeen", "seventeenth"}, {"eighteen", "eighteenth"},
-      {"nineteen", "nineteenth"}, {"twenty", "twentieth"}, {"thirty", "thirtieth"},
-      {"forty", "fortieth"},  {"fifty", "fiftieth"},    {"sixty", "sixtieth"},
-      {"seventy", "seventieth"}, {"eighty", "eightieth"}, {"ninety", "ninetieth"},
-      {"hundred", "hundredth"}, {"thousand", "thousandth"}, {"million", "millionth"},
-      {"billion", "billionth"}, {"trillion", "trillionth"}};
-  for (const auto& [c, o] : table) {
-    if (c == word) return o;
-  }
-  return word + "th";
-}
-
 // The last word of a cardinal reading turned ordinal ("twenty one" to "twenty first").
 Rule ordinalize() {
+  std::vector<std::string> cardinals = unitWords();
+  for (int64_t t = 20; t < 100; t += 10) cardinals.push_back(number_to_words(t));
+  cardinals.push_back("hundred");
+  cardinals.insert(cardinals.end(), scaleWords().begin() + 1, scaleWords().end());
   std::vector<std::pair<std::string, std::string>> last;
-  for (const char* w : kUnits) last.emplace_back(w, ordinalOf(w));
-  for (size_t t = 2; t < kTens.size(); ++t) last.emplace_back(kTens[t], ordinalOf(kTens[t]));
-  last.emplace_back("hundred", ordinalOf("hundred"));
-  for (size_t s = 1; s < kScales.size(); ++s) last.emplace_back(kScales[s], ordinalOf(kScales[s]));
+  for (const std::string& w : cardinals) last.emplace_back(w, tn::en::cardinal_to_ordinal(w));
   return optimize(optional(star(anyByte()) + accept(" ")) + stringMap(last));
 }
 
@@ -137,7 +102,7 @@ struct Readings {
   Rule withAnd;   // "and" after "hundred" in the last group
   Rule money;     // British "and" before a last group below one hundred
   Rule zero = cross("0", "zero");
-  Rule digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+  Rule digits = spellDigits({unitWords().begin(), unitWords().begin() + 10}, " ");
 };
 
 const Rule kNoLeadingZero = optimize(nonZeroDigit() + star(digit()));
@@ -269,15 +234,7 @@ Rule date(const Readings& r) {
     months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(full)));
   }
   const Rule month = field("month", optimize(unionOf(months)));
-  const auto dayWord = [](uint64_t d) {
-    static const std::array<const char*, 32> kDays = {
-        "", "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth",
-        "tenth", "eleventh", "twelfth", "thirteenth", "fourteenth", "fifteenth", "sixteenth",
-        "seventeenth", "eighteenth", "nineteenth", "twentieth", "twenty first", "twenty second",
-        "twenty third", "twenty fourth", "twenty fifth", "twenty sixth", "twenty seventh",
-        "twenty eighth", "twenty ninth", "thirtieth", "thirty first"};
-    return std::string(kDays[d]);
-  };
+  const auto dayWord = [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); };
   const Rule day = field("day", (numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) +
                                     optional(erase(anyOfWords({"st", "nd", "rd", "th"}))));
   const Rule yearDigits = numberMap(1000, 2999, 0, yearWords);
@@ -296,22 +253,13 @@ Rule date(const Readings& r) {
   const Rule decades = numberMap(100, 999, 0, [](uint64_t d) {
     std::string reading = yearWords(d * 10);
     const size_t cut = reading.rfind(' ');
-    const std::string last = reading.substr(cut + 1);
-    static const std::vector<std::pair<std::string, std::string>> plural = {
-        {"ten", "tens"}, {"twenty", "twenties"}, {"thirty", "thirties"}, {"forty", "forties"},
-        {"fifty", "fifties"}, {"sixty", "sixties"}, {"seventy", "seventies"},
-        {"eighty", "eighties"}, {"ninety", "nineties"}, {"hundred", "hundreds"},
-        {"thousand", "thousands"}};
-    for (const auto& [w, p] : plural) {
-      if (w == last) return reading.substr(0, cut + 1 == 0 ? 0 : cut + 1) + p;
-    }
-    return std::string();  // not a decade reading: filtered out below
+    const auto plural = tn::en::date::pluralize_decade_word(reading.substr(cut + 1));
+    if (!plural) return std::string();  // not a decade reading: filtered out below
+    return reading.substr(0, cut + 1) + *plural;
   });
   const Rule decadeReadings = compose(decades, plus(anyByte()));  // drops empty readings
   const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
-    static const std::array<const char*, 10> kPlural = {"", "tens", "twenties", "thirties", "forties",
-                                                        "fifties", "sixties", "seventies", "eighties", "nineties"};
-    return std::string(kPlural[t]);
+    return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
   });
   forms.push_back(classToken("date", field("year", (decadeReadings + erase("0s")) |
                                                        (erase(optional(accept("'"))) + shortDecades + erase("0s"))),

@@ -58,6 +58,27 @@ TEST_F(FakeProcTest, ReadsFiguresWithCpuTimeFromStatTicks) {
   EXPECT_FALSE(table.usage(5));
 }
 
+TEST_F(FakeProcTest, KernelThreadsAreListedAndEndedProcessesSkipped) {
+  const std::uint64_t tick = 1000000000ULL / static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+  // A kernel thread: no memory of its own, and smaps_rollup refuses to be read.
+  write("2/stat", "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 30000 2000 0 0 20 0 1 0 21 0 0\n");
+  write("2/statm", "0 0 0 0 0 0 0\n");
+  // Listed, then ended before its figures were read.
+  write("77/stat", "77 (short) S 1 77 77 0 -1 4194560 0 0 0 0 1 1 0 0 20 0 1 0 21 0 0\n");
+  write("77/statm", "100 10 1 1 0 10 0\n");
+  write("77/smaps_rollup", "Private_Dirty: 4 kB\n");
+
+  ProcessTable table(root_);
+  EXPECT_EQ(table.processIds(), (std::vector<pid_t>{2, 77}));
+  fs::remove_all(root_ / "77");
+  const auto kthread = table.usage(2);
+  ASSERT_TRUE(kthread);
+  EXPECT_EQ(kthread->physicalFootprint, 0u);
+  EXPECT_EQ(kthread->residentSize, 0u);
+  EXPECT_EQ(kthread->cpuTimeNanoseconds, 32000 * tick);
+  EXPECT_FALSE(table.usage(77));
+}
+
 TEST_F(FakeProcTest, MissingRootCannotBeListed) {
   EXPECT_FALSE(ProcessTable(root_ / "absent").processIds());
 }

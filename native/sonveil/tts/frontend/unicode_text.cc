@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -116,6 +117,8 @@ std::string uppercased(std::string_view utf8) {
 }
 
 std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
+
+std::string nfd(std::string_view utf8) { return normalized(utf8, icu::Normalizer2::getNFDInstance); }
 std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
 
 bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
@@ -169,6 +172,17 @@ std::string droppingLastCharacter(std::string_view utf8) {
   std::string out;
   for (const auto& c : chars) out += c;
   return out;
+}
+
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find(separator, pos), text.size());
+    if (end > pos) pieces.emplace_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return pieces;
 }
 
 std::string replacingAll(std::string text, std::string_view from, std::string_view to) {

@@ -24,6 +24,8 @@ std::string uppercased(std::string_view utf8);
 
 // Canonical composition (NFC) and compatibility composition (NFKC).
 std::string nfc(std::string_view utf8);
+// Canonical decomposition (NFD).
+std::string nfd(std::string_view utf8);
 std::string nfkc(std::string_view utf8);
 
 // Property tests of one scalar.
@@ -46,6 +48,9 @@ bool isValidUtf8(std::string_view utf8);
 
 // The text without its last user-perceived character.
 std::string droppingLastCharacter(std::string_view utf8);
+
+// The pieces between the separators, empty pieces dropped.
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator);
 
 // Every occurrence of `from` (non-empty) replaced, left to right.
 std::string replacingAll(std::string text, std::string_view from, std::string_view to);

@@ -1,48 +1,24 @@
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
 
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/asr/streaming/testing/model_blocks.h"
 
 namespace sonveil::testing {
 
 using coreml::DataType;
 using coreml::testing::ints;
 using coreml::testing::ModelBuilder;
-using coreml::testing::OutSpec;
 using coreml::testing::tuple;
 using coreml::testing::Var;
 
 namespace {
 
 constexpr int kStateSize = 640;
-constexpr int kLstmUnits = 8;
-constexpr int kEmbedding = 4;
-constexpr int kVocabulary = 5000;  // ids 0..4999; 5000 and above make the prediction network fail
-
-std::vector<float> randomWeights(std::size_t count, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-  std::vector<float> values(count);
-  for (auto& v : values) v = dist(rng);
-  return values;
-}
-
-Var slice(ModelBuilder& b, const Var& x, std::vector<int64_t> begin, std::vector<int64_t> end) {
-  return b.op("slice_by_index", {{"x", x}, {"begin", ints(std::move(begin))}, {"end", ints(std::move(end))}});
-}
-
-Var toFloat(ModelBuilder& b, const Var& x) {
-  return b.op("cast", {{"x", x}, {"dtype", "fp32"}}, OutSpec{.dtype = "fp32"});
-}
-
-Var toInt(ModelBuilder& b, const Var& x) {
-  return b.op("cast", {{"x", x}, {"dtype", "int32"}}, OutSpec{.dtype = "int32"});
-}
 
 struct PredictionNetwork {
   Var decoderStep;  // [1, 640, 1]
@@ -51,55 +27,19 @@ struct PredictionNetwork {
   Var target;       // float [1, 1, 1]
 };
 
-// Embedding, one LSTM step on the first kLstmUnits state channels, the rest passed through.
 PredictionNetwork predictionNetwork(ModelBuilder& b, const Var& targets, const Var& hIn, const Var& cIn) {
-  const Var embedded = b.op("gather", {{"x", b.constant("embedding", randomWeights(kVocabulary * kEmbedding, 1),
-                                                        {kVocabulary, kEmbedding})},
-                                       {"indices", targets},
-                                       {"axis", 0}});  // [1, 1, E]
-  const Var h0 = b.op("reshape", {{"x", slice(b, hIn, {0, 0, 0}, {1, 1, kLstmUnits})}, {"shape", ints({1, kLstmUnits})}});
-  const Var c0 = b.op("reshape", {{"x", slice(b, cIn, {0, 0, 0}, {1, 1, kLstmUnits})}, {"shape", ints({1, kLstmUnits})}});
-  const auto lstm = b.ops("lstm",
-                          {{"x", embedded},
-                           {"weight_ih", b.constant("wih", randomWeights(4 * kLstmUnits * kEmbedding, 2),
-                                                    {4 * kLstmUnits, kEmbedding})},
-                           {"weight_hh", b.constant("whh", randomWeights(4 * kLstmUnits * kLstmUnits, 3),
-                                                    {4 * kLstmUnits, kLstmUnits})},
-                           {"bias", b.constant("bias", randomWeights(4 * kLstmUnits, 4), {4 * kLstmUnits})},
-                           {"direction", "forward"},
-                           {"output_sequence", false},
-                           {"initial_h", h0},
-                           {"initial_c", c0}},
-                          3);
-  auto widen = [&](const Var& state, const Var& input) {
-    const Var head = b.op("reshape", {{"x", state}, {"shape", ints({1, 1, kLstmUnits})}});
-    const Var rest = slice(b, input, {0, 0, kLstmUnits}, {1, 1, kStateSize});
-    return b.op("concat", {{"values", tuple({head, rest})}, {"axis", -1}});
-  };
-  PredictionNetwork net;
-  net.hOut = widen(lstm[1], hIn);
-  net.cOut = widen(lstm[2], cIn);
-  net.target = b.op("reshape", {{"x", toFloat(b, targets)}, {"shape", ints({1, 1, 1})}});
-  const Var output = b.op("reshape", {{"x", lstm[1]}, {"shape", ints({1, 1, kLstmUnits})}});
+  const LstmPredictionNetwork lstm = lstmPredictionNetwork(b, targets, hIn, cIn, 1, kStateSize);
+  PredictionNetwork net{{}, lstm.hOut, lstm.cOut, lstm.target};
   const Var zeros = b.constant("zeros", std::vector<float>(kStateSize - 1 - kLstmUnits, 0.0f),
                                {1, 1, kStateSize - 1 - kLstmUnits});
-  const Var row = b.op("concat", {{"values", tuple({net.target, output, zeros})}, {"axis", -1}});  // [1, 1, 640]
-  net.decoderStep = b.op("transpose", {{"x", row}, {"perm", ints({0, 2, 1})}});               // [1, 640, 1]
+  const Var row = b.op("concat", {{"values", tuple({lstm.target, lstm.output, zeros})}, {"axis", -1}});  // [1, 1, 640]
+  net.decoderStep = b.op("transpose", {{"x", row}, {"perm", ints({0, 2, 1})}});                      // [1, 640, 1]
   return net;
 }
 
 // token = (L == first) ? second : first, as int32 [1, 1, 1].
 Var scriptedToken(ModelBuilder& b, const Var& encoderStep, const Var& lastToken) {
-  const Var first = slice(b, encoderStep, {0, 0, 0}, {1, 1, 1});
-  const Var second = slice(b, encoderStep, {0, 1, 0}, {1, 2, 1});
-  const Var repeat = b.op("equal", {{"x", lastToken}, {"y", first}});
-  return toInt(b, b.op("select", {{"cond", repeat}, {"a", second}, {"b", first}}));
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  return toInt(b, scriptedChoice(b, encoderStep, lastToken));
 }
 
 }  // namespace
@@ -141,7 +81,7 @@ void writeScriptedJoint(const std::filesystem::path& model, const std::string& t
   ModelBuilder b;
   const Var encoderStep = b.input("encoder_step", DataType::Float32, {1, kEncoderHidden, 1});
   const Var decoderStep = b.input("decoder_step", DataType::Float32, {1, kStateSize, 1});
-  const Var lastToken = slice(b, decoderStep, {0, 0, 0}, {1, 1, 1});
+  const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
   b.output(tokenOutput, scriptedToken(b, encoderStep, lastToken));
   b.write(model);
 }
@@ -161,18 +101,8 @@ void writeFusedDecoderJoint(const std::filesystem::path& model, const FusedModel
 
 void writeSyntheticStreamingEncoder(const std::filesystem::path& model, StreamingChunkSize chunkSize,
                                     const EncoderScript& script) {
-  if (script.windows.empty()) throw std::invalid_argument("the encoder script needs a window");
   const int frames = script.framesPerWindow > 0 ? script.framesPerWindow : chunkSize.validOutputLen() + 1;
-  const auto windows = static_cast<int64_t>(script.windows.size());
-  std::vector<float> table;  // [windows, 2, frames]
-  for (const auto& window : script.windows) {
-    if (static_cast<int>(window.size()) != frames) throw std::invalid_argument("script window of the wrong length");
-    for (int channel = 0; channel < kEncoderHidden; ++channel) {
-      for (const ScriptFrame& frame : window) {
-        table.push_back(static_cast<float>(channel == 0 ? frame.first : frame.second));
-      }
-    }
-  }
+  const std::vector<float> table = scriptTable(script.windows, frames);
 
   ModelBuilder b;
   const int melFrames = chunkSize.melFrames();
@@ -192,26 +122,22 @@ void writeSyntheticStreamingEncoder(const std::filesystem::path& model, Streamin
 
   auto first = [&](const Var& x, std::vector<int64_t> end) {
     const std::vector<int64_t> begin(end.size(), 0);
-    return b.op("reshape", {{"x", slice(b, x, begin, end)}, {"shape", ints({1})}});
+    return b.op("reshape", {{"x", sliceOf(b, x, begin, end)}, {"shape", ints({1})}});
   };
   Var sum = b.op("add", {{"x", first(pre, {1, 1, 1})}, {"y", first(channel, {1, 1, 1, 1})}});
   sum = b.op("add", {{"x", sum}, {"y", first(time, {1, 1, 1, 1})}});
   sum = b.op("add", {{"x", sum}, {"y", toFloat(b, length)}});
   const Var mean = b.op("floor", {{"x", b.op("mul", {{"x", sum}, {"y", b.constant("quarter", {0.25f}, {1})}})}});
-  const Var row = toInt(b, b.op("mod", {{"x", mean}, {"y", b.constant("rows", {static_cast<float>(windows)}, {1})}}));
-  const Var scriptTable = b.constant("script", table, {windows, kEncoderHidden, frames});
-  b.output(script.encodedOutput, b.op("gather", {{"x", scriptTable}, {"indices", row}, {"axis", 0}}));
+  b.output(script.encodedOutput,
+           scriptRow(b, table, static_cast<int64_t>(script.windows.size()), frames, mean));
   b.write(model);
 }
 
 void writeEouVocabulary(const std::filesystem::path& file) {
-  static const char* const kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-  nlohmann::json vocabulary = nlohmann::json::object();
-  for (int id = 0; id < 10; ++id) vocabulary[std::to_string(id)] = std::string("\u2581") + kWords[id];
-  vocabulary["10"] = "s";
+  nlohmann::json vocabulary = digitWordVocabulary();
   vocabulary[std::to_string(kEou)] = "<EOU>";
   vocabulary[std::to_string(kBlank)] = "<blank>";
-  writeText(file, vocabulary.dump());
+  writeTextFile(file, vocabulary.dump());
 }
 
 void writeEouModelFolder(const std::filesystem::path& folder, StreamingChunkSize chunkSize,

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/system_log.h"
 #include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
 #include "test_support.h"
@@ -39,32 +38,11 @@ inline EncoderScript scriptOf(StreamingChunkSize chunkSize, int count,
   return script;
 }
 
-// Stream samples `from`..`from + count - 1` of a signal whose every stretch differs.
-inline std::vector<float> streamSamples(std::size_t from, std::size_t count) {
-  std::vector<float> samples(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const double n = static_cast<double>(from + i);
-    samples[i] = static_cast<float>(0.3 * std::sin(0.01 * n + 0.000002 * n * n));
-  }
-  return samples;
-}
-
-inline AudioPCMBuffer bufferOf(const std::vector<float>& samples) {
-  return AudioPCMBuffer::fromChannels({samples}, StreamingEouAsrManager::sampleRate);
-}
-
 // The mel the engine computes for one window.
 inline std::vector<float> windowMel(const std::vector<float>& window) {
   AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0.97f, 0, 5.9604645e-8f, AudioMelSpectrogram::LogFloorMode::additive,
                           false);
   return mel.computeFlat(window, 0.0f).mel;
-}
-
-inline std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The mel values the engine kept, through its debug dump.
@@ -73,27 +51,5 @@ inline std::vector<float> debugFeatures(const StreamingEouAsrManager& engine, co
   engine.saveDebugFeatures(file);
   return nlohmann::json::parse(readFile(file)).at("mel_features").get<std::vector<float>>();
 }
-
-// Captures what the given log category writes while it lives.
-class LogCapture {
- public:
-  explicit LogCapture(std::string category)
-      : category_(std::move(category)), sink_(std::make_shared<platform::CaptureLogSink>()),
-        previous_(platform::setLogSink(sink_)) {}
-  ~LogCapture() { platform::setLogSink(previous_); }
-
-  std::vector<std::string> messages(platform::LogType type) const {
-    std::vector<std::string> out;
-    for (const auto& entry : sink_->entries()) {
-      if (entry.category == category_ && entry.type == type) out.push_back(entry.message);
-    }
-    return out;
-  }
-
- private:
-  std::string category_;
-  std::shared_ptr<platform::CaptureLogSink> sink_;
-  std::shared_ptr<platform::LogSink> previous_;
-};
 
 }  // namespace sonveil::testing

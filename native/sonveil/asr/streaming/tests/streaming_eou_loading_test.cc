@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include "eou_engine_support.h"
-#include "sonveil/hub/model_registry.h"
-#include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -14,32 +10,10 @@ using testing::bufferOf;
 using testing::LogCapture;
 using testing::scriptOf;
 using testing::streamSamples;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::tokenFrame;
 using Texts = std::vector<std::string>;
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) previous_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 bool contains(const Texts& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -112,29 +86,10 @@ TEST(StreamingEouLoading, FusedSwitch) {
   }
 }
 
-// Publishes a model folder's files under `prefix` of a hub repository.
-void publish(testing::FakeHub& hub, const std::string& repo, const std::filesystem::path& folder,
-             const std::string& prefix) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    testing::FakeHub::FileOptions options;
-    options.lfs = entry.path().extension() == ".bin";
-    hub.addFile(repo, "main", prefix + "/" + entry.path().lexically_relative(folder).generic_string(),
-                testing::readFile(entry.path()), options);
-  }
-}
-
 TEST(StreamingEouLoading, DownloadsIntoTheChunkSizeFolder) {
-  TempDir data;
-  ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
-  for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "https_proxy", "http_proxy", "all_proxy"}) {
-    unsetenv(name);
-  }
-  testing::FakeHub hub;
-  ModelRegistry::setBaseURL(hub.baseURL());
-  struct RegistryReset {
-    ~RegistryReset() { ModelRegistry::clearBaseURL(); }
-  } registryReset;
+  testing::LocalHub local;
+  auto& hub = local.hub;
+  const auto& data = local.data;
 
   TempDir built;
   testing::writeEouModelFolder(built / "160ms", StreamingChunkSize::ms160, twoWordScript(), /*withFusedModel=*/true);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "normwright/package/lexical_class_tagger.h"
+#include "sonveil/asr/parakeet/asr_result.h"
+
+namespace sonveil {
+
+// English normalization for package users: spoken to written (with protection of words that
+// are both punctuation names and ordinary words), written to spoken, and the engine's user
+// rules. Every operation calls the engine's exported functions and gives back its input when
+// the engine gives nothing.
+class TextNormalizer {
+ public:
+  struct MaskedText {
+    std::string masked;
+    std::map<char32_t, std::string> restore;  // placeholder to the word it hides
+  };
+
+  // The process-wide instance, with the rule-based tagger.
+  static TextNormalizer& shared();
+
+  // `tagger` decides which punctuation-like words are ordinary words; null: the rule-based one.
+  explicit TextNormalizer(std::shared_ptr<const LexicalClassTagger> tagger = nullptr);
+
+  const bool isNativeAvailable = true;
+  bool isTnAvailable() const { return true; }
+
+  // One spoken expression to its written form.
+  std::string normalize(std::string_view text) const;
+  // The result with its text normalized as a sentence; unchanged when the text does not change
+  // (under canonical equivalence), otherwise without performance metrics.
+  ASRResult normalize(const ASRResult& result) const;
+
+  // Spoken running text to written, ambiguous words masked while the engine reads it.
+  std::string normalizeSentence(std::string_view text) const;
+  std::string normalizeSentence(std::string_view text, std::uint32_t maxSpanTokens) const;
+
+  std::string tnNormalize(std::string_view text) const;
+  std::string tnNormalizeSentence(std::string_view text) const;
+
+  void addRule(std::string_view spoken, std::string_view written) const;
+  bool removeRule(std::string_view spoken) const;
+  void clearRules() const;
+  std::int64_t ruleCount() const;
+
+  std::optional<std::string> version() const;
+
+  // Hides each of the nine punctuation-like words ("period", "dash", "colon", "pipe", "slash",
+  // "dot", "plus", "hash", "percent") that the tagger reads as a noun, verb, adjective or adverb
+  // behind a private-use character that the text does not already hold. A text without any of
+  // them comes back unchanged; otherwise its words are joined by single spaces.
+  MaskedText maskAmbiguousWords(std::string_view text) const;
+  static std::string restoreMaskedWords(std::string_view normalized, const std::map<char32_t, std::string>& restore);
+
+ private:
+  std::string normalizeMasked(std::string_view text, std::optional<std::uint32_t> maxSpanTokens) const;
+
+  std::shared_ptr<const LexicalClassTagger> tagger_;
+};
+
+}  // namespace sonveil

@@ -1,0 +1,126 @@
+#include "sonveil/asr/streaming/nemotron_streaming_config.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+
+namespace {
+
+// A JSON number with an exact integer value within int64.
+std::optional<int64_t> exactInteger(const nlohmann::json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    return value.get<int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    // 2^63 itself is not an int64; every double below it in magnitude that is whole converts.
+    if (!std::isfinite(number) || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63) {
+      return std::nullopt;
+    }
+    return static_cast<int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+void readInteger(const nlohmann::json& object, const char* key, int64_t& field, int64_t fallback) {
+  const auto found = object.find(key);
+  std::optional<int64_t> value;
+  if (found != object.end()) value = exactInteger(*found);
+  field = value.value_or(fallback);
+}
+
+void readShape(const nlohmann::json& object, const char* key, std::vector<int64_t>& field,
+               std::vector<int64_t> fallback) {
+  field = std::move(fallback);
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_array()) return;
+  std::vector<int64_t> shape;
+  for (const auto& element : *found) {
+    const auto value = exactInteger(element);
+    if (!value) return;
+    shape.push_back(*value);
+  }
+  field = std::move(shape);
+}
+
+[[noreturn]] void refuse(const std::string& problem) {
+  throw ASRError::processingFailed("Invalid Nemotron configuration: " + problem);
+}
+
+// Positive and small enough for the int32 sizes the models take.
+void requirePositive(const char* key, int64_t value) {
+  if (value < 1 || value > INT32_MAX) {
+    refuse(std::string(key) + " must be between 1 and " + std::to_string(INT32_MAX) + ", got " + std::to_string(value));
+  }
+}
+
+void requireAllocatableShape(const char* key, const std::vector<int64_t>& shape) {
+  if (shape.empty()) refuse(std::string(key) + " has no dimensions");
+  int64_t elements = 1;
+  for (int64_t dimension : shape) {
+    if (dimension < 1) refuse(std::string(key) + " has a dimension of " + std::to_string(dimension));
+    if (__builtin_mul_overflow(elements, dimension, &elements) ||
+        elements > NemotronStreamingConfig::maxCacheElements) {
+      refuse(std::string(key) + " is too large to allocate");
+    }
+  }
+}
+
+}  // namespace
+
+NemotronStreamingConfig::NemotronStreamingConfig(const std::filesystem::path& from) {
+  const nlohmann::json root = nlohmann::json::parse(readWholeFile(from));
+  if (!root.is_object()) throw ASRError::processingFailed("Invalid metadata.json format");
+  readInteger(root, "sample_rate", sampleRate, 16000);
+  readInteger(root, "mel_features", melFeatures, 128);
+  readInteger(root, "chunk_mel_frames", chunkMelFrames, 112);
+  readInteger(root, "chunk_ms", chunkMs, 1120);
+  readInteger(root, "pre_encode_cache", preEncodeCache, 9);
+  readInteger(root, "total_mel_frames", totalMelFrames, 121);
+  readInteger(root, "vocab_size", vocabSize, 1024);
+  readInteger(root, "blank_idx", blankIdx, 1024);
+  readInteger(root, "encoder_dim", encoderDim, 1024);
+  readInteger(root, "decoder_hidden", decoderHidden, 640);
+  readInteger(root, "decoder_layers", decoderLayers, 2);
+  readShape(root, "cache_channel_shape", cacheChannelShape, {1, 24, 70, 1024});
+  readShape(root, "cache_time_shape", cacheTimeShape, {1, 24, 1024, 8});
+}
+
+int64_t NemotronStreamingConfig::chunkSamples() const {
+  int64_t samples = 0;
+  if (__builtin_mul_overflow(chunkMelFrames, melHopSamples, &samples)) {
+    return chunkMelFrames < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+  return samples;
+}
+
+void NemotronStreamingConfig::validate() const {
+  if (chunkMelFrames < 1) refuse("chunk_mel_frames must be at least 1, got " + std::to_string(chunkMelFrames));
+  if (preEncodeCache < 0) refuse("pre_encode_cache must not be negative, got " + std::to_string(preEncodeCache));
+  if (totalMelFrames < preEncodeCache) {
+    refuse("total_mel_frames (" + std::to_string(totalMelFrames) + ") is below pre_encode_cache (" +
+           std::to_string(preEncodeCache) + ")");
+  }
+  if (totalMelFrames > INT32_MAX) {
+    refuse("total_mel_frames " + std::to_string(totalMelFrames) + " is outside the 32-bit range");
+  }
+  if (blankIdx < INT32_MIN || blankIdx > INT32_MAX) {
+    refuse("blank_idx " + std::to_string(blankIdx) + " is outside the 32-bit range");
+  }
+  requirePositive("mel_features", melFeatures);
+  requirePositive("decoder_layers", decoderLayers);
+  requirePositive("decoder_hidden", decoderHidden);
+  requireAllocatableShape("cache_channel_shape", cacheChannelShape);
+  requireAllocatableShape("cache_time_shape", cacheTimeShape);
+}
+
+}  // namespace sonveil

@@ -1,0 +1,127 @@
+#include <system_error>
+
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/runtime/prediction_helpers.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+
+using coreml::DataType;
+using coreml::MLDictionaryFeatureProvider;
+using coreml::MLFeatureValue;
+using coreml::MLMultiArray;
+using coreml::MLMultiArrayPtr;
+namespace names = ModelNames::NemotronStreaming;
+
+namespace {
+
+bool fileExists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+}  // namespace
+
+// Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
+template <typename Field, typename Value>
+void StreamingNemotronAsrManager::install(Field& field, Value value) {
+  lock_.locked([&](EngineLock::Hold& hold) {
+    field = std::move(value);
+    hold.markChanged();
+  });
+}
+
+void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder) {
+  logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
+  const std::filesystem::path metadata = folder / names::metadata;
+  if (fileExists(metadata)) {
+    NemotronStreamingConfig loaded(metadata);
+    // Refused before any array is shaped by it.
+    loaded.validate();
+    install(config_, loaded);
+    logger_.info("Loaded config: " + std::to_string(loaded.chunkMs) + "ms chunks, " +
+                 std::to_string(loaded.chunkMelFrames) + " mel frames");
+  }
+  const NemotronStreamingConfig config = this->config();
+  install(melExtractor_, NemotronMelExtractor::standard(static_cast<int>(config.melFeatures)));
+
+  const coreml::MLModelConfiguration configuration = mlConfiguration();
+  auto load = [&](std::string_view file) { return coreml::MLModel::load(folder / file, configuration); };
+  install(encoder_, load(names::encoderInt8File));
+  install(decoder_, load(names::decoderFile));
+  install(joint_, load(names::jointFile));
+  if (fileExists(folder / names::decoderJointFile)) {
+    install(decoderJoint_, load(names::decoderJointFile));
+    logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
+  }
+  install(tokenizer_, std::make_shared<const Tokenizer>(folder / names::tokenizer));
+
+  resetStates();
+  if (!encoderProducesNonZeroOutput()) {
+    throw ASRError::encoderInstantiationFailed(
+        "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
+        "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the iPadOS cold-start "
+        "failure; re-download or update the encoder model.");
+  }
+  resetStates();
+  logger_.info("Nemotron models loaded successfully (" + std::to_string(config.chunkMs) + "ms chunks).");
+}
+
+void StreamingNemotronAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
+                                             const std::optional<coreml::MLModelConfiguration>& configuration,
+                                             const ProgressHandler& progressHandler,
+                                             const platform::CancellationToken& cancel) {
+  if (configuration) {
+    lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
+  }
+  const std::filesystem::path root = to ? *to : defaultModelsRoot();
+  const Repo repo = requestedChunkSize_ ? requestedChunkSize_->repo() : Repo(Repo::nemotronStreaming2240);
+  const std::filesystem::path folder = root / repo.folderName();
+  const std::set<std::string> required{std::string(names::encoderInt8File), std::string(names::decoderFile),
+                                       std::string(names::jointFile), std::string(names::tokenizer)};
+  ModelHub::loadWithRecovery(repo, root, required, std::nullopt, DownloadConfig::defaultConfig(), progressHandler,
+                             [&] { loadModels(folder); }, cancel);
+}
+
+void StreamingNemotronAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
+
+// An int8 encoder can load and still answer only zeros; such an encoder cannot hear anything.
+bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
+  struct Probe {
+    std::shared_ptr<coreml::MLModel> encoder;
+    std::shared_ptr<const MLDictionaryFeatureProvider> inputs;
+    Prediction prediction;
+  };
+  const Probe probe = lock_.locked([&](EngineLock::Hold&) {
+    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_) throw ASRError::notInitialized();
+    auto mel = MLMultiArray::make({1, config_.melFeatures, config_.totalMelFrames}, DataType::Float32);
+    float* values = mel->data<float>();
+    for (int64_t k = 0; k < mel->count(); ++k) values[k] = static_cast<float>(k % 17) * 0.01f + 0.1f;
+    auto melLength = MLMultiArray::make({1}, DataType::Int32);
+    melLength->data<int32_t>()[0] = static_cast<int32_t>(config_.totalMelFrames);
+    auto inputs = std::make_shared<const MLDictionaryFeatureProvider>(std::map<std::string, MLFeatureValue>{
+        {"mel", MLFeatureValue(mel)},
+        {"mel_length", MLFeatureValue(melLength)},
+        {"cache_channel", MLFeatureValue(cacheChannel_)},
+        {"cache_time", MLFeatureValue(cacheTime_)},
+        {"cache_len", MLFeatureValue(cacheLen_)}});
+    return Probe{encoder_, std::move(inputs), encoderPrediction_};
+  });
+  const auto output =
+      probe.prediction ? probe.prediction(*probe.encoder, probe.inputs) : compatPrediction(*probe.encoder, probe.inputs).get();
+  const MLMultiArrayPtr encoded = output->multiArray("encoded");
+  if (!encoded) throw ASRError::processingFailed("Encoder probe produced no `encoded` output");
+  const bool raw = encoded->dataType() == DataType::Float32 && encoded->isContiguous();
+  for (int64_t i = 0; i < encoded->count(); ++i) {
+    // -0 == 0: negative zeros count as silence too.
+    const float value = raw ? encoded->data<float>()[i] : static_cast<float>(encoded->value(i));
+    if (value != 0.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace sonveil

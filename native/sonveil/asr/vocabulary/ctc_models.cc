@@ -1,0 +1,174 @@
+#include "sonveil/asr/vocabulary/ctc_models.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sonveil/asr/parakeet/asr_models.h"
+#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names_recognition.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+namespace fs = std::filesystem;
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger instance("CtcModels");
+  return instance;
+}
+
+const std::string kMelFile(ModelNames::CTC::melSpectrogramPath);
+const std::string kEncoderFile(ModelNames::CTC::audioEncoderPath);
+const std::string kVocabularyFile(ModelNames::CTC::vocabularyPath);
+
+// The folder a directory names, also when it is written with a trailing separator.
+fs::path withoutTrailingSeparator(const fs::path& directory) {
+  if (!directory.has_filename() && directory.has_parent_path()) return directory.parent_path();
+  return directory;
+}
+
+// The models root the hub works in: the directory without its last component.
+fs::path modelsRoot(const fs::path& directory) { return withoutTrailingSeparator(directory).parent_path(); }
+
+CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::MLModelConfiguration& configuration,
+                                            const std::string& name) {
+  try {
+    auto model = coreml::MLModel::load(path, configuration);
+    logger().info("Loaded " + name + " directly from: " + path.string());
+    return model;
+  } catch (const platform::CancellationError&) {
+    throw;
+  } catch (const std::exception&) {
+    logger().info("Direct load failed, attempting compilation...");
+  }
+  const fs::path compiled = coreml::MLModel::compileModel(path);
+  return coreml::MLModel::load(compiled, configuration);
+}
+
+}  // namespace
+
+std::optional<CtcModelVariant> CtcModelVariant::fromRawValue(std::string_view raw) noexcept {
+  for (CtcModelVariant variant : allCases()) {
+    if (variant.rawValue() == raw) return variant;
+  }
+  return std::nullopt;
+}
+
+std::string_view CtcModelVariant::rawValue() const noexcept {
+  return value_ == ctc110m ? "ctc110m" : "ctc06b";
+}
+
+std::string_view CtcModelVariant::displayName() const noexcept {
+  return value_ == ctc110m ? "Parakeet CTC 110M (hybrid)" : "Parakeet CTC 0.6B (pure)";
+}
+
+Repo CtcModelVariant::repo() const noexcept { return value_ == ctc110m ? Repo::parakeetCtc110m : Repo::parakeetCtc06b; }
+
+fs::path CtcModels::defaultCacheDirectory(CtcModelVariant variant) {
+  return MLModelConfigurationUtils::defaultModelsDirectory(variant.repo());
+}
+
+coreml::MLModelConfiguration CtcModels::defaultConfiguration() {
+  return MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine);
+}
+
+bool CtcModels::modelsExist(const fs::path& directory) {
+  for (const auto& name : ModelNames::CTC::requiredModels()) {
+    if (!pathExists(directory / name)) return false;
+  }
+  return pathExists(directory / kVocabularyFile);
+}
+
+fs::path CtcModels::download(std::optional<fs::path> directory, CtcModelVariant variant, bool force,
+                             const platform::CancellationToken& cancel) {
+  const fs::path target = directory.value_or(defaultCacheDirectory(variant));
+  const std::string display(variant.displayName());
+  logger().info("Preparing CTC models (" + display + ") at: " + target.string());
+  const fs::path parent = modelsRoot(target);
+  if (force) {
+    // Only the folder the hub fills goes: a caller's own folder of another name stays.
+    const fs::path repositoryFolder = parent / variant.repo().folderName();
+    if (pathExists(repositoryFolder)) fs::remove_all(repositoryFolder);
+  } else if (modelsExist(target)) {
+    logger().info("CTC models already present at: " + target.string());
+    return target;
+  }
+  const auto units = defaultConfiguration().computeUnits;
+  for (const std::string& name : {kMelFile, kEncoderFile}) {
+    ModelHub::loadModels(variant.repo(), {name}, parent, units, std::nullopt, DownloadConfig::defaultConfig(), nullptr,
+                         cancel);
+  }
+  logger().info("Successfully downloaded CTC models (" + display + ")");
+  return target;
+}
+
+CtcModels CtcModels::downloadAndLoad(std::optional<fs::path> directory, CtcModelVariant variant,
+                                     const platform::CancellationToken& cancel) {
+  const fs::path folder = download(std::move(directory), variant, false, cancel);
+  return load(folder, variant, cancel);
+}
+
+CtcModels CtcModels::load(const fs::path& directory, CtcModelVariant variant, const platform::CancellationToken& cancel) {
+  const std::string display(variant.displayName());
+  logger().info("Loading CTC models (" + display + ") from: " + directory.string());
+  CtcModels set;
+  set.configuration = defaultConfiguration();
+  set.variant = variant;
+  auto models = ModelHub::loadModels(variant.repo(), {kMelFile, kEncoderFile}, modelsRoot(directory),
+                                     set.configuration.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
+                                     nullptr, cancel);
+  auto mel = models.find(kMelFile);
+  auto encoder = models.find(kEncoderFile);
+  if (mel == models.end() || encoder == models.end() || !mel->second || !encoder->second) {
+    throw AsrModelsError::loadingFailed("Failed to load CTC MelSpectrogram or AudioEncoder models");
+  }
+  set.melSpectrogram = mel->second;
+  set.encoder = encoder->second;
+  set.vocabulary = loadVocabulary(directory);
+  logger().info("Successfully loaded CTC models (" + display + ") and vocabulary");
+  return set;
+}
+
+CtcModels CtcModels::loadDirect(const fs::path& directory, CtcModelVariant variant) {
+  logger().info("Loading CTC models directly from: " + directory.string());
+  CtcModels set;
+  set.configuration = defaultConfiguration();
+  set.variant = variant;
+  const std::pair<std::string, ModelPtr*> parts[] = {
+      {std::string(ModelNames::CTC::melSpectrogram), &set.melSpectrogram},
+      {std::string(ModelNames::CTC::audioEncoder), &set.encoder},
+  };
+  for (const auto& [name, slot] : parts) {
+    const fs::path path = directory / (name + ".mlmodelc");
+    if (!pathExists(path)) throw AsrModelsError::modelNotFound(name, path);
+    *slot = loadWithCompileFallback(path, set.configuration, name);
+  }
+  logger().info("CTC models loaded with computeUnits: " + computeUnitsName(set.configuration.computeUnits));
+  set.vocabulary = loadVocabulary(directory);
+  logger().info("Successfully loaded CTC models directly (" + std::to_string(set.vocabulary.size()) +
+                " vocab tokens)");
+  return set;
+}
+
+CtcVocabulary CtcModels::loadVocabulary(const fs::path& directory) {
+  const fs::path location = directory / kVocabularyFile;
+  if (!pathExists(location)) throw AsrModelsError::modelNotFound(kVocabularyFile, location);
+  const nlohmann::json value = nlohmann::json::parse(readWholeFile(location));
+  if (!value.is_array() && !value.is_object()) {
+    throw nlohmann::json::parse_error::create(101, 0, "top-level value must be an array or an object", nullptr);
+  }
+  CtcVocabulary vocabulary;
+  // Only an object whose values are all texts is a vocabulary; any other shape reads as empty.
+  if (value.is_object()) {
+    if (auto parsed = vocabularyFromJson(value)) vocabulary.insert(parsed->begin(), parsed->end());
+  }
+  logger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " +
+                location.string());
+  return vocabulary;
+}
+
+}  // namespace sonveil

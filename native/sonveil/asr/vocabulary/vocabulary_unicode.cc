@@ -1,0 +1,143 @@
+#include "sonveil/asr/vocabulary/vocabulary_unicode.h"
+
+#include "sonveil/tts/frontend/unicode_text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace sonveil::vocab_unicode {
+namespace {
+
+icu::UnicodeString toIcu(std::string_view utf8) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+}
+
+using NormalizerInstance = const icu::Normalizer2* (*)(UErrorCode&);
+
+std::string normalized(std::string_view utf8, NormalizerInstance instance) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = instance(status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU normalizer unavailable");
+  icu::UnicodeString out = normalizer->normalize(toIcu(utf8), status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
+  std::string text;
+  out.toUTF8String(text);
+  return text;
+}
+
+int8_t category(char32_t c) { return static_cast<int8_t>(u_charType(static_cast<UChar32>(c))); }
+
+uint32_t categoryMask(char32_t c) { return U_GET_GC_MASK(static_cast<UChar32>(c)); }
+
+template <typename Keep>
+std::string trimming(std::string_view utf8, Keep isTrimmed) {
+  size_t begin = 0;
+  while (begin < utf8.size()) {
+    size_t length = 0;
+    if (!isTrimmed(scalarAt(utf8, begin, &length))) break;
+    begin += length;
+  }
+  size_t end = utf8.size();
+  while (end > begin) {
+    // Step back to the start of the last code point.
+    int32_t i = static_cast<int32_t>(end);
+    UChar32 c;
+    U8_PREV(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int32_t>(begin), i, c);
+    if (!isTrimmed(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c))) break;
+    end = static_cast<size_t>(i);
+  }
+  return std::string(utf8.substr(begin, end - begin));
+}
+
+}  // namespace
+
+std::vector<std::size_t> characterBoundaries(std::string_view utf8) {
+  std::vector<std::size_t> out{0};
+  if (utf8.empty()) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+  if (U_FAILURE(status)) {
+    if (text) utext_close(text);
+    throw std::runtime_error("ICU character iterator unavailable");
+  }
+  it->setText(text, status);
+  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
+    out.push_back(static_cast<std::size_t>(end));
+  }
+  utext_close(text);
+  if (out.back() != utf8.size()) out.push_back(utf8.size());
+  return out;
+}
+
+std::vector<std::string> characters(std::string_view utf8) {
+  const auto bounds = characterBoundaries(utf8);
+  std::vector<std::string> out;
+  out.reserve(bounds.size() - 1);
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) out.emplace_back(utf8.substr(bounds[i], bounds[i + 1] - bounds[i]));
+  return out;
+}
+
+std::size_t characterCount(std::string_view utf8) { return characterBoundaries(utf8).size() - 1; }
+
+char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length) {
+  int32_t i = static_cast<int32_t>(pos);
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, static_cast<int32_t>(utf8.size()), c);
+  if (length) *length = static_cast<std::size_t>(i) - pos;
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+std::u32string scalars(std::string_view utf8) { return unicode::scalars(utf8); }
+void appendUtf8(std::string& out, char32_t scalar) { unicode::appendUtf8(out, scalar); }
+
+std::string lowercased(std::string_view utf8) { return unicode::lowercased(utf8); }
+std::string uppercased(std::string_view utf8) { return unicode::uppercased(utf8); }
+
+std::string nfc(std::string_view utf8) { return unicode::nfc(utf8); }
+std::string nfkc(std::string_view utf8) { return unicode::nfkc(utf8); }
+std::string nfd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFDInstance); }
+
+std::string foldingDiacritics(std::string_view utf8) {
+  std::string kept;
+  for (char32_t c : scalars(nfd(utf8))) {
+    if (category(c) != U_NON_SPACING_MARK) appendUtf8(kept, c);
+  }
+  return nfc(kept);
+}
+
+bool isValidUtf8(std::string_view utf8) { return unicode::isValidUtf8(utf8); }
+
+bool isLetter(char32_t c) { return unicode::isLetter(c); }
+bool isMark(char32_t c) { return (categoryMask(c) & U_GC_M_MASK) != 0; }
+bool isNumber(char32_t c) { return unicode::isNumber(c); }
+bool isDecimalDigit(char32_t c) { return category(c) == U_DECIMAL_DIGIT_NUMBER; }
+bool isControlOrFormat(char32_t c) { return (categoryMask(c) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0; }
+bool isWhiteSpace(char32_t c) { return unicode::isWhiteSpace(c); }
+bool isSpaceSeparator(char32_t c) { return category(c) == U_SPACE_SEPARATOR; }
+bool isUppercaseLetter(char32_t c) { return (categoryMask(c) & (U_GC_LU_MASK | U_GC_LT_MASK)) != 0; }
+bool isLowercaseLetter(char32_t c) { return category(c) == U_LOWERCASE_LETTER; }
+bool isCombiningMark(char32_t c) { return isMark(c); }
+bool isMathOrCurrencySymbol(char32_t c) { return (categoryMask(c) & (U_GC_SM_MASK | U_GC_SC_MASK)) != 0; }
+
+bool characterIsLetterOrNumber(std::string_view character) {
+  if (character.empty()) return false;
+  const char32_t first = scalarAt(character, 0);
+  return isLetter(first) || isNumber(first);
+}
+
+std::string trimmingBlanks(std::string_view utf8) {
+  return trimming(utf8, [](char32_t c) { return c == U'\t' || isSpaceSeparator(c); });
+}
+
+std::string trimmingWhiteSpace(std::string_view utf8) { return unicode::trimmingWhiteSpace(utf8); }
+
+}  // namespace sonveil::vocab_unicode

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Unicode rules of vocabulary boosting, over ICU. Text is UTF-8; invalid bytes read as
+// U+FFFD one at a time, so no input makes a helper fail.
+//
+// "Character" means a user-perceived character (an extended grapheme cluster). Where a rule
+// asks whether a character is a letter, a number or a case of letter, it is decided on the
+// cluster's first code point (a base letter followed by combining marks counts as a letter).
+namespace sonveil::vocab_unicode {
+
+// Byte offsets of the character boundaries, from 0 to text.size() inclusive.
+std::vector<std::size_t> characterBoundaries(std::string_view utf8);
+std::vector<std::string> characters(std::string_view utf8);
+std::size_t characterCount(std::string_view utf8);
+
+std::u32string scalars(std::string_view utf8);
+void appendUtf8(std::string& out, char32_t scalar);
+// The code point at byte `pos` (< size) and its byte length.
+char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length = nullptr);
+
+// Full case mapping in the root locale.
+std::string lowercased(std::string_view utf8);
+std::string uppercased(std::string_view utf8);
+
+std::string nfc(std::string_view utf8);
+std::string nfd(std::string_view utf8);
+std::string nfkc(std::string_view utf8);
+// Diacritic-insensitive fold without a locale: NFD, non-spacing marks removed, NFC.
+std::string foldingDiacritics(std::string_view utf8);
+
+bool isValidUtf8(std::string_view utf8);
+
+// Property tests of one code point.
+bool isLetter(char32_t c);            // L*
+bool isMark(char32_t c);              // M*
+bool isNumber(char32_t c);            // N*
+bool isDecimalDigit(char32_t c);      // Nd
+bool isControlOrFormat(char32_t c);   // Cc, Cf
+bool isWhiteSpace(char32_t c);        // White_Space
+bool isSpaceSeparator(char32_t c);    // Zs
+bool isUppercaseLetter(char32_t c);   // Lu, Lt
+bool isLowercaseLetter(char32_t c);   // Ll
+bool isCombiningMark(char32_t c);     // Mn, Mc, Me
+bool isMathOrCurrencySymbol(char32_t c);  // Sm, Sc
+
+// Character tests on the first code point of a character (see above).
+bool characterIsLetterOrNumber(std::string_view character);
+
+// The text without Zs separators and tabs at either end (line breaks stay).
+std::string trimmingBlanks(std::string_view utf8);
+// The text without White_Space at either end.
+std::string trimmingWhiteSpace(std::string_view utf8);
+
+}  // namespace sonveil::vocab_unicode
