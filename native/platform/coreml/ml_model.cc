@@ -425,12 +425,20 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
       featureError("Missing input feature '" + p.name + "'");
     }
     Tensor t;
+    TensorPtr adopted;
     if (v->type() == MLFeatureType::multiArray) {
       MLMultiArrayPtr a = v->multiArrayValue();
       if (!a) featureError("Input feature '" + p.name + "' has no array");
       if (desc && !desc->acceptsShape(a->shape()))
         featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(a->shape()) + " which the model does not accept");
-      t = tensorFromArray(*a, p.type.dtype);
+      // An earlier result handed back (a cache fed to the next step): read it where it lies.
+      const TensorPtr& result = a->adoptedResult();
+      if (result && p.type.dtype == ScalarType::Fp32 && result->dtype == ScalarType::Fp32 && result->isArray() &&
+          a->dataPointer() == result->f.data() && a->shape() == result->shape) {
+        adopted = result;
+      } else {
+        t = tensorFromArray(*a, p.type.dtype);
+      }
     } else if (v->type() == MLFeatureType::int64 || v->type() == MLFeatureType::double_) {
       const double x = v->type() == MLFeatureType::int64 ? static_cast<double>(v->int64Value()) : v->doubleValue();
       t = mil::isFloatType(p.type.dtype) ? Tensor::scalarFloat(static_cast<float>(x)) : Tensor::scalarInt(static_cast<int64_t>(x));
@@ -439,11 +447,12 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     } else {
       t = Tensor::string(v->stringValue());
     }
+    const auto& shape = adopted ? adopted->shape : t.shape;
     const auto& dims = p.type.dims;
-    bool ok = dims.size() == t.shape.size();
-    for (size_t d = 0; ok && d < dims.size(); ++d) ok = dims[d] < 0 || dims[d] == t.shape[d];
-    if (!ok) featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(t.shape) + ", the model expects " + rt::shapeText(dims));
-    inputs[k] = std::make_shared<const Tensor>(std::move(t));
+    bool ok = dims.size() == shape.size();
+    for (size_t d = 0; ok && d < dims.size(); ++d) ok = dims[d] < 0 || dims[d] == shape[d];
+    if (!ok) featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(shape) + ", the model expects " + rt::shapeText(dims));
+    inputs[k] = adopted ? adopted : std::make_shared<const Tensor>(std::move(t));
   }
   StateBinding states(state);
   rt::RunContext context;
@@ -480,8 +489,7 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
       // A large float result nothing else holds becomes the output array's storage as it is:
       // no fresh array to fault in, no copy.
       auto owned = std::const_pointer_cast<Tensor>(outs[k]);
-      array = MLMultiArray::wrap(owned->f.data(), t.shape, type, MLMultiArray::contiguousStrides(t.shape),
-                                 [owned](void*) {});
+      array = MLMultiArray::adoptResult(owned, owned->f.data(), t.shape);
       features[name] = MLFeatureValue(array);
       continue;
     } else {

@@ -95,6 +95,13 @@ std::shared_ptr<MLMultiArray> MLMultiArray::wrap(void* data, const Shape& shape,
   return array;
 }
 
+std::shared_ptr<MLMultiArray> MLMultiArray::adoptResult(std::shared_ptr<const rt::Tensor> result, float* data,
+                                                        const Shape& shape) {
+  auto array = wrap(data, shape, DataType::Float32, contiguousStrides(shape));
+  array->result_ = std::move(result);
+  return array;
+}
+
 std::shared_ptr<MLMultiArray> MLMultiArray::view(const std::shared_ptr<MLMultiArray>& source,
                                                  int64_t elementOffset, const Shape& shape,
                                                  const Shape& strides) {

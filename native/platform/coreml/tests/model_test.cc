@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -184,6 +185,68 @@ TEST(ModelTest, ConcurrentAndAsyncPredictionsAgree) {
   auto batch = model->predictions({in, in});
   ASSERT_EQ(batch.size(), 2u);
   EXPECT_EQ(batch[1]->multiArray("y")->toFloatVector(), reference);
+}
+
+// Two convs of different sizes borrow scratch from the model's pool, from four threads at
+// once, each with inputs of its own: every result equals its single-threaded one.
+TEST(ModelTest, ConvScratchIsSharedSafelyAcrossPredictions) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 8, 12, 12});
+  auto wide = b.op("conv", {{"x", x}, {"weight", b.constant("w1", test::randomValues(16 * 8 * 9, 5), {16, 8, 3, 3})},
+                            {"pad_type", "same"}});
+  b.output("y", b.op("conv", {{"x", wide}, {"weight", b.constant("w2", test::randomValues(4 * 16 * 25, 6), {4, 16, 5, 5})},
+                              {"pad_type", "valid"}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  std::vector<std::shared_ptr<MLDictionaryFeatureProvider>> inputs;
+  std::vector<std::vector<float>> expected;
+  for (unsigned t = 0; t < 4; ++t) {
+    inputs.push_back(std::make_shared<MLDictionaryFeatureProvider>(std::map<std::string, MLFeatureValue>{
+        {"x", test::arrayOf(test::randomValues(8 * 12 * 12, 20 + t), {1, 8, 12, 12})}}));
+    expected.push_back(model->prediction(*inputs.back())->multiArray("y")->toFloatVector());
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 10; ++k)
+        if (model->prediction(*inputs[t])->multiArray("y")->toFloatVector() != expected[t]) ++mismatches;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Large float results leave without a copy and come back as inputs the same way; an output
+// that is the model's own constant or an input stays a copy, so writing into it harms nothing.
+TEST(ModelTest, LargeResultsAreHandedOutAndTakenBackWithoutSharingModelData) {
+  const int64_t n = 8192;
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, n});
+  const auto constant = test::randomValues(n, 7);
+  b.output("sum", b.op("add", {{"x", x}, {"y", 1.0f}}));
+  b.output("same", b.op("identity", {{"x", x}}));
+  b.output("fixed", b.constant("c", constant, {1, n}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto input = test::arrayOf(test::randomValues(n, 8), {1, n});
+  const auto inputValues = input->toFloatVector();
+  auto first = model->prediction(MLDictionaryFeatureProvider({{"x", input}}));
+  auto sum = first->multiArray("sum");
+  ASSERT_TRUE(sum->adoptedResult());
+
+  // Fed back: x + 1 + 1, then the caller's later writes into an array are its own business.
+  auto second = model->prediction(MLDictionaryFeatureProvider({{"x", sum}}));
+  for (int64_t k = 0; k < n; k += 1001) EXPECT_FLOAT_EQ(second->multiArray("sum")->data<float>()[k], inputValues[k] + 2.0f);
+  sum->data<float>()[0] = 1000.0f;
+  EXPECT_FLOAT_EQ(second->multiArray("sum")->data<float>()[0], inputValues[0] + 2.0f);
+
+  for (const char* name : {"same", "fixed"}) first->multiArray(name)->data<float>()[0] = -1000.0f;
+  auto third = model->prediction(MLDictionaryFeatureProvider({{"x", input}}));
+  EXPECT_EQ(third->multiArray("fixed")->toFloatVector(), constant);
+  EXPECT_EQ(input->toFloatVector(), inputValues);
+  EXPECT_EQ(third->multiArray("same")->toFloatVector(), inputValues);
 }
 
 TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {
