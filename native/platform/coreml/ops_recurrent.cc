@@ -33,28 +33,28 @@ std::vector<float> floatsOr(const OpContext& ctx, const std::string& key, size_t
   return v;
 }
 
+// out [B, rows] (row stride ldOut) = in [B, H] · W[rows, H]^T + beta * out. One row goes through
+// a matrix-vector product: sgemm would first pack the whole weight matrix.
+void recurrentProduct(const float* w, const float* in, int64_t B, int64_t H, int64_t rows, float beta, float* out,
+                      int64_t ldOut) {
+  if (B == 1 && H > 0 && rows > 0)
+    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(H), 1.0f, w, static_cast<int>(H), in, 1,
+                beta, out, 1);
+  else if (B > 0 && H > 0 && rows > 0)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(rows), static_cast<int>(H),
+                1.0f, in, static_cast<int>(H), w, static_cast<int>(H), beta, out, static_cast<int>(ldOut));
+}
+
 // W x for every time step at once: [S*B, G] = X [S*B, I] · W^T.
 std::vector<float> inputProjection(const Tensor& x, const float* w, int64_t gates) {
   const int64_t rows = x.shape[0] * x.shape[1], in = x.shape[2];
   std::vector<float> out(static_cast<size_t>(rows * gates), 0.0f);
-  // One row: a matrix-vector product (sgemm would pack the whole weight matrix first).
-  if (rows == 1 && gates > 0 && in > 0)
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(gates), static_cast<int>(in), 1.0f, w, static_cast<int>(in),
-                x.f.data(), 1, 0.0f, out.data(), 1);
-  else if (rows > 0 && gates > 0 && in > 0)
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows), static_cast<int>(gates),
-                static_cast<int>(in), 1.0f, x.f.data(), static_cast<int>(in), w, static_cast<int>(in), 0.0f,
-                out.data(), static_cast<int>(gates));
+  recurrentProduct(w, x.f.data(), rows, in, gates, 0.0f, out.data(), gates);
   return out;
 }
 
 void recurrentProjection(const float* w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
-  if (B == 1 && H > 0 && gates > 0)
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(gates), static_cast<int>(H), 1.0f, w, static_cast<int>(H), h, 1,
-                1.0f, out, 1);
-  else if (B > 0 && H > 0 && gates > 0)
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(gates), static_cast<int>(H),
-                1.0f, h, static_cast<int>(H), w, static_cast<int>(H), 1.0f, out, static_cast<int>(gates));
+  recurrentProduct(w, h, B, H, gates, 1.0f, out, gates);
 }
 
 // Float data of a weight without copying when it is already float.
@@ -216,12 +216,7 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   std::vector<float> rec3(static_cast<size_t>(B * 3 * H)), rh(static_cast<size_t>(B * H)), cand(static_cast<size_t>(B * H));
   std::vector<float> r(static_cast<size_t>(B * H)), z(static_cast<size_t>(B * H));
   auto product = [&](const float* w, int64_t rows, const float* in, float* out, int64_t ldOut) {
-    if (B == 1 && H > 0 && rows > 0)
-      cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(H), 1.0f, w, static_cast<int>(H), in, 1,
-                  0.0f, out, 1);
-    else if (B > 0 && H > 0 && rows > 0)
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(rows), static_cast<int>(H),
-                  1.0f, in, static_cast<int>(H), w, static_cast<int>(H), 0.0f, out, static_cast<int>(ldOut));
+    recurrentProduct(w, in, B, H, rows, 0.0f, out, ldOut);
   };
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = direction == "reverse" ? S - 1 - step : step;
