@@ -11,4 +11,6 @@ cmake --build --preset release -j "$jobs"
 status=0
 ctest --preset release -j "$jobs" --timeout 600 -LE daemon || status=1
 ctest --preset release -j "$jobs" --timeout 600 -L daemon --repeat until-pass:2 || status=1
+# The parsers of outside input, fuzzed a few seconds each from their seeds (needs clang).
+bash scripts/fuzz.sh 4 || status=1
 exit "$status"

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "meet/event_writer.h"
 #include "meet/speech_engines.h"
 #include "meet/speech_model_loader.h"
+#include "meet/stop_signals.h"
 #include "meet/track.h"
 #include "meet/vad_runner.h"
 #include "platform/base/error.h"
@@ -39,7 +41,24 @@ void runAnalysis(const std::string& command, const std::string& path) {
       for (const auto& s : segmenter->segmentSpeech(audio)) items.push_back(Object{{"start", s.start}, {"end", s.end}});
     } else {
       auto diarizer = speechEngines().prepareDiarizer();
-      for (const auto& s : diarizer->process(path)) {
+      // The application stops a diarization with SIGTERM or SIGINT: it is cancelled, its
+      // temporary sample file removed, and the process then ends by that signal.
+      platform::CancellationToken cancel;
+      auto stopSignal = std::make_shared<std::atomic<int>>(0);
+      watchStopSignals([cancel, stopSignal](int sig) {
+        int none = 0;
+        stopSignal->compare_exchange_strong(none, sig);
+        cancel.cancel();
+      });
+      std::vector<SpeakerSegment> segments;
+      try {
+        segments = diarizer->process(path, cancel);
+      } catch (const std::exception&) {
+        if (*stopSignal) endBySignal(*stopSignal);
+        throw;
+      }
+      if (*stopSignal) endBySignal(*stopSignal);
+      for (const auto& s : segments) {
         items.push_back(Object{{"start", static_cast<double>(s.start)},
                                {"end", static_cast<double>(s.end)},
                                {"speaker", s.speaker}});

@@ -81,9 +81,9 @@ class LiveModel : public SpeechModel {
 class FileDiarizer : public Diarizer {
  public:
   explicit FileDiarizer(std::unique_ptr<sonveil::OfflineDiarizerManager> manager) : manager_(std::move(manager)) {}
-  std::vector<SpeakerSegment> process(const std::string& path) override {
+  std::vector<SpeakerSegment> process(const std::string& path, const platform::CancellationToken& cancel) override {
     std::vector<SpeakerSegment> out;
-    for (const auto& s : manager_->process(path).segments)
+    for (const auto& s : manager_->process(path, nullptr, &cancel).segments)
       out.push_back({s.startTimeSeconds, s.endTimeSeconds, s.speakerId});
     return out;
   }

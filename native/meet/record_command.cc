@@ -11,6 +11,7 @@
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
 #include "meet/recording.h"
+#include "meet/stop_signals.h"
 #include "meet/speech_engines.h"
 #include "platform/base/error.h"
 
@@ -57,6 +58,8 @@ CaptureCallback feed(std::shared_ptr<Track> track) {
 
 void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
   signal(SIGPIPE, SIG_IGN);
+  // Neither SIGTERM nor SIGINT may end the process before its files are closed; they take
+  // effect once installSignals() runs.
   catchStopSignals();
   auto* rec = new Recording;  // lives until the process exits
   std::error_code ec;

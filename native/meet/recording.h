@@ -19,10 +19,6 @@ namespace orvik::meet {
 // The serial queue every change of the microphone, the tap, the pause state and stop runs on.
 platform::SerialQueue& ctl();
 
-// Catches SIGTERM and SIGINT from the start of a recording on, so neither can end the process
-// before its files are closed; they take effect once installSignals() runs.
-void catchStopSignals();
-
 // State of one recording, alive until the process exits. The flags are read and written only on
 // ctl(), except that start-up sets micStarted and tapStarted before any handler exists.
 struct Recording {

@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +7,9 @@
 
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
+#include "meet/input_lines.h"
 #include "meet/recording.h"
+#include "meet/stop_signals.h"
 #include "platform/base/error.h"
 
 namespace orvik::meet {
@@ -20,16 +21,6 @@ using platform::audio::kNoDevice;
 namespace {
 
 double rounded(double x, double scale) { return std::round(x * scale) / scale; }
-
-// Signal handlers only write the signal's number here; a thread turns it into stop().
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int sig) {
-  int saved = errno;
-  unsigned char b = static_cast<unsigned char>(sig);
-  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &b, 1);
-  errno = saved;
-}
 
 std::string trimmed(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -127,47 +118,22 @@ void Recording::startInputReader(int fd) {
         ctl().async([this] { stop(); });
       }
     };
-    std::string buffered;
-    char buf[1024];
+    InputLines lines;
+    char buf[4096];
     while (true) {
       ssize_t n = ::read(fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      buffered.append(buf, static_cast<size_t>(n));
-      size_t nl;
-      while ((nl = buffered.find('\n')) != std::string::npos) {
-        handle(buffered.substr(0, nl));
-        buffered.erase(0, nl + 1);
-      }
+      lines.feed(buf, static_cast<size_t>(n), handle);
     }
-    if (!buffered.empty()) handle(buffered);
+    lines.finish(handle);
     ctl().async([this] { stop(); });
   }).detach();
 }
 
-void catchStopSignals() {
-  if (g_signalPipe[0] >= 0 || ::pipe(g_signalPipe) != 0) return;
-  for (int sig : {SIGTERM, SIGINT}) {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
-  }
-}
-
 void Recording::installSignals() {
-  catchStopSignals();
   // Signals caught since start-up wait in the pipe and stop the recording now.
-  std::thread([this] {
-    unsigned char b;
-    while (true) {
-      ssize_t n = ::read(g_signalPipe[0], &b, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      ctl().async([this] { stop(); });
-    }
-  }).detach();
+  watchStopSignals([this](int) { ctl().async([this] { stop(); }); });
 }
 
 void Recording::startLevelClock() {

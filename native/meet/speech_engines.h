@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "meet/speech_model.h"
+#include "platform/concurrency/cancellation.h"
 
 namespace orvik::meet {
 
@@ -35,8 +36,9 @@ class SpeechSegmenter {
 class Diarizer {
  public:
   virtual ~Diarizer() = default;
-  // Speaker segments of an audio file, in the result's order. Throws.
-  virtual std::vector<SpeakerSegment> process(const std::string& path) = 0;
+  // Speaker segments of an audio file, in the result's order. Throws; `cancel` ends it early
+  // with platform::CancellationError and nothing left behind.
+  virtual std::vector<SpeakerSegment> process(const std::string& path, const platform::CancellationToken& cancel) = 0;
 };
 
 class SpeechEngines {

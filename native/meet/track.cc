@@ -75,6 +75,9 @@ Track::Track(std::string name, const std::filesystem::path& dir, SpeechModelLoad
   // wrapping, so the file is readable up to the last sample even if the process is killed.
   sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The header written at open counts no fmt chunk in the RIFF size; a recording killed before
+  // its first block must still leave a valid empty WAV.
+  sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   queue_ = std::make_unique<platform::SerialQueue>("orvik.meet." + name_);
   runner_ = std::make_unique<VadRunner>(name_, std::move(model));
 }

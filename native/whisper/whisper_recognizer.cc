@@ -6,6 +6,7 @@
 
 #include "whisper.h"
 #include "whisper/ane_encoder.h"
+#include "whisper/model_file_check.h"
 
 namespace pelk {
 
@@ -43,6 +44,10 @@ const std::vector<float>& readableByMel(const std::vector<float>& samples,
 
 std::unique_ptr<WhisperRecognizer> WhisperRecognizer::load(const std::string& modelPath,
                                                            bool useAne) {
+  if (const auto problem = modelFileProblem(modelPath)) {
+    std::fprintf(stderr, "pelk-whisper: %s: %s\n", modelPath.c_str(), problem->c_str());
+    return nullptr;
+  }
   whisper_context_params params = whisper_context_default_params();
   params.use_gpu = !useAne;
   params.flash_attn = true;

@@ -65,7 +65,7 @@ struct FakeEngines : SpeechEngines {
   };
   struct Diar : Diarizer {
     FakeEngines* e;
-    std::vector<SpeakerSegment> process(const std::string& path) override {
+    std::vector<SpeakerSegment> process(const std::string& path, const platform::CancellationToken&) override {
       if (!e->processFails.empty()) throw platform::Error(e->processFails + " " + path, "x");
       return e->speakers;
     }

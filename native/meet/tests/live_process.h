@@ -105,6 +105,7 @@ class LiveProcess {
       pid_t r = waitpid(pid_, &status, WNOHANG);
       if (r == pid_) {
         exited_ = true;
+        signalled_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         while (readLine(std::chrono::milliseconds(50))) {
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -124,11 +125,14 @@ class LiveProcess {
     return err_text_;
   }
   pid_t pid() const { return pid_; }
+  // The signal that ended the process, 0 when it exited by itself (valid after wait()).
+  int signalled() const { return signalled_; }
 
  private:
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   bool exited_ = false;
+  int signalled_ = 0;
   platform::testing::LineReader reader_;
   std::string err_text_;
   std::vector<std::string> lines_;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "meet/tests/live_process.h"
 #include "platform/testing/program_runner.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/model_cache.h"
@@ -204,6 +206,52 @@ TEST_F(ModelCommands, DiarizeReportsTheSpeakerTurnsOfAFile) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(lastLine(r.err).rfind("diarize failed: ", 0), 0u) << r.err;
+}
+
+// The application stops a diarization with SIGTERM or SIGINT: it ends by that signal and its
+// temporary sample file is gone with it.
+TEST_F(ModelCommands, StoppedDiarizationLeavesNothingInTheTemporaryFolder) {
+  cacheDiarizerModels();
+  std::vector<float> audio;
+  for (int turn = 0; turn < 8; ++turn) {
+    auto voice = sonveil::testing::syntheticVoice(turn % 2, 15.0);
+    audio.insert(audio.end(), voice.begin(), voice.end());
+  }
+  const fs::path wav = home.path / "long.wav";
+  writeWav(wav, audio);
+  // 40 KB that declare 1 Hz would resample to gigabytes: refused, naming the file.
+  auto oneHertz = sonveil::AudioWAV::data(std::vector<float>(20000, 0.1f), 1, false);
+  std::ofstream(home.path / "one-hertz.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(oneHertz.data()), static_cast<std::streamsize>(oneHertz.size()));
+
+  TempDir tmp;
+  const std::map<std::string, std::string> env{{"HOME", home.path.string()},
+                                               {"XDG_DATA_HOME", (home.path / "data").string()},
+                                               {"TMPDIR", tmp.path.string()},
+                                               {"REGISTRY_URL", registry}};
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    testing::LiveProcess p({ORVIK_MEET_PROGRAM, "diarize", wav.string()}, env);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool sampleFile = false;
+    while (!sampleFile && std::chrono::steady_clock::now() < deadline) {
+      sampleFile = !fs::is_empty(tmp.path);
+      if (!sampleFile) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(sampleFile) << p.errors();
+    p.signal(sig);
+    EXPECT_EQ(p.wait(std::chrono::seconds(60)), -1);
+    EXPECT_EQ(p.signalled(), sig) << p.errors();
+    EXPECT_TRUE(fs::is_empty(tmp.path)) << fs::directory_iterator(tmp.path)->path();
+  }
+
+  testing::LiveProcess p({ORVIK_MEET_PROGRAM, "diarize", (home.path / "one-hertz.wav").string()}, env);
+  EXPECT_EQ(p.wait(std::chrono::seconds(60)), 1);
+  const std::string err = p.errors();
+  EXPECT_NE(err.find("diarize failed: "), std::string::npos) << err;
+  EXPECT_NE(err.find("one-hertz.wav"), std::string::npos) << err;
+  EXPECT_NE(err.find("a sample rate of 1 Hz"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
 // Every file of a folder written by the model writers, published on the hub under `prefix`.

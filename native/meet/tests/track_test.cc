@@ -4,6 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "meet/tests/recorder_test_support.h"
 #include "platform/concurrency/clock.h"
@@ -244,6 +246,25 @@ TEST_F(TrackTest, TheFileIsReadableUpToTheLastSampleBeforeItIsClosed) {
   EXPECT_EQ(info.samplerate, 16000);
   EXPECT_EQ(info.channels, 1);
   EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+// Killed before the first block, a recording still leaves valid, empty WAV files.
+TEST_F(TrackTest, TheHeaderIsCompleteRightAfterCreation) {
+  auto track = make();
+  std::ifstream in(dir_.path / "me.wav", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(bytes.size(), 44u);
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), 36u);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(24), 16000u);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(u32(40), 0u);
 }
 
 TEST_F(TrackTest, FinishingAnEmptyTrackLeavesAnEmptyWavAndDropsLaterBuffers) {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace coreml {
 
 size_t elementSize(DataType type) {
@@ -77,12 +81,53 @@ float halfToFloat(uint16_t bits) {
 
 float roundToHalf(float value) { return halfToFloat(floatToHalf(value)); }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// Eight values per instruction where the processor has F16C; the same IEEE results as the
+// scalar conversions (round to nearest even), the tail goes through those.
+bool hasF16C() {
+  static const bool available = __builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c");
+  return available;
+}
+
+__attribute__((target("avx,f16c"))) size_t halvesToFloatsF16C(const uint16_t* source, float* destination,
+                                                              size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i halves = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    _mm256_storeu_ps(destination + i, _mm256_cvtph_ps(halves));
+  }
+  return i;
+}
+
+__attribute__((target("avx,f16c"))) size_t floatsToHalvesF16C(const float* source, uint16_t* destination,
+                                                              size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i halves = _mm256_cvtps_ph(_mm256_loadu_ps(source + i), _MM_FROUND_TO_NEAREST_INT);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), halves);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void convertHalfToFloat(const uint16_t* source, float* destination, size_t count) {
-  for (size_t i = 0; i < count; ++i) destination[i] = halfToFloat(source[i]);
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (hasF16C()) i = halvesToFloatsF16C(source, destination, count);
+#endif
+  for (; i < count; ++i) destination[i] = halfToFloat(source[i]);
 }
 
 void convertFloatToHalf(const float* source, uint16_t* destination, size_t count) {
-  for (size_t i = 0; i < count; ++i) destination[i] = floatToHalf(source[i]);
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (hasF16C()) i = floatsToHalvesF16C(source, destination, count);
+#endif
+  for (; i < count; ++i) destination[i] = floatToHalf(source[i]);
 }
 
 }  // namespace coreml

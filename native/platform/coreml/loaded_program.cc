@@ -311,7 +311,21 @@ class Preparer {
     scopes_.pop_back();
   }
 
+  // Load-time failures name the statement they come from.
   void prepareStatement(const mil::Statement& st, PreparedBlock& block) {
+    try {
+      prepareStatementBody(st, block);
+    } catch (const MLModelError& e) {
+      if (e.code() != MLModelError::Code::execution) throw;
+      invalid(naming(st, e.description()));
+    }
+  }
+
+  static std::string naming(const mil::Statement& st, const std::string& message) {
+    return message.rfind(st.op + " '", 0) == 0 ? message : describe(st) + ": " + message;
+  }
+
+  void prepareStatementBody(const mil::Statement& st, PreparedBlock& block) {
     const std::string where = describe(st);
     if (st.op == "const") {
       auto it = st.attributes.find("val");
@@ -345,7 +359,7 @@ class Preparer {
       try {
         results = executeOp(ps, nullptr, nullptr);
       } catch (const MLModelError& e) {
-        if (scopes_.size() <= 1) invalid(e.description());
+        if (scopes_.size() <= 1) invalid(naming(st, e.description()));
         folded = false;
       }
       if (folded) {
@@ -447,6 +461,7 @@ std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& 
   const std::string text = ss.str();
   auto lp = std::make_shared<LoadedProgram>();
   lp->program_ = mil::parseProgram(text);
+  const LoadLimitScope limit;
   if (lp->program_.functions.empty()) invalid("model.mil has no function");
   WeightReader weights(folder);
   std::set<std::string> names;

@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -284,8 +285,11 @@ class Parser {
         if (key == "path" && v.literal.kind == Literal::Kind::String) {
           l->text = v.literal.text;
           havePath = true;
-        } else if (key == "offset" && v.literal.kind == Literal::Kind::Number && v.literal.number >= 0) {
-          l->blobOffset = static_cast<uint64_t>(v.literal.isInteger ? v.literal.integer : v.literal.number);
+        } else if (key == "offset") {
+          // A byte position: a whole number that a file can have, nothing rounded or wrapped.
+          if (v.literal.kind != Literal::Kind::Number || !v.literal.isInteger || v.literal.integer < 0)
+            fail("BLOBFILE offset must be a whole number from 0 to " + std::to_string(INT64_MAX));
+          l->blobOffset = static_cast<uint64_t>(v.literal.integer);
           haveOffset = true;
         }
       } while (tryConsume(','));

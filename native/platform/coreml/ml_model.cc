@@ -363,6 +363,19 @@ std::filesystem::path MLModel::compileModel(const std::filesystem::path& path) {
   return folder;
 }
 
+std::shared_ptr<MLModel> MLModel::loadPackage(const std::filesystem::path& path,
+                                              const MLModelConfiguration& configuration) {
+  const std::filesystem::path compiled = compileModel(path);
+  struct Remove {
+    const std::filesystem::path& folder;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } remove{compiled};
+  return load(compiled, configuration);
+}
+
 std::shared_ptr<MLState> MLModel::makeState() const {
   std::map<std::string, MLMultiArrayPtr> buffers;
   for (const auto& s : description_.states) {

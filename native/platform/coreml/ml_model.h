@@ -31,6 +31,10 @@ class MLModel : public std::enable_shared_from_this<MLModel> {
   // MLModelError: io (no package), unsupported (a neural-network or other non-ML-Program model,
   // a newer format), invalidModel (damaged or hostile contents); nothing is left behind then.
   static std::filesystem::path compileModel(const std::filesystem::path& path);
+  // Compiles a package into the temporary directory, loads it and removes the compiled folder
+  // again, whether the load succeeds or not.
+  static std::shared_ptr<MLModel> loadPackage(const std::filesystem::path& path,
+                                              const MLModelConfiguration& configuration = {});
 
   ~MLModel();
 

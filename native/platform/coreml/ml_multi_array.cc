@@ -31,7 +31,9 @@ MLMultiArray::Shape MLMultiArray::contiguousStrides(const Shape& shape) {
   int64_t s = 1;
   for (size_t i = shape.size(); i-- > 0;) {
     strides[i] = s;
-    s *= std::max<int64_t>(shape[i], 1);
+    const int64_t d = std::max<int64_t>(shape[i], 1);
+    if (s > std::numeric_limits<int64_t>::max() / 8 / d) fail("Array shape too large");
+    s *= d;
   }
   return strides;
 }

@@ -1,5 +1,9 @@
 #include "platform/coreml/tensor.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +22,53 @@ int64_t shapeSize(const Shape& shape) {
     n *= d;
   }
   return n;
+}
+
+namespace {
+
+thread_local bool tLoading = false;
+
+int64_t physicalMemory() {
+  static const int64_t bytes = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return int64_t{1} << 34;  // unknown: assume 16 GiB
+    return static_cast<int64_t>(pages) * static_cast<int64_t>(pageSize);
+  }();
+  return bytes;
+}
+
+// Element count of a tensor about to be made, held to the limit in force on this thread.
+size_t allocationCount(const Shape& shape) {
+  const int64_t n = shapeSize(shape);
+  const int64_t limit = tLoading ? loadTensorByteLimit() : tensorByteLimit();
+  if (n > limit / 4) {
+    execFail("a tensor of shape " + shapeText(shape) + " needs " + std::to_string(n) + " x 4 bytes, more than the " +
+             std::to_string(limit) + (tLoading ? " bytes one tensor may take while a model loads"
+                                               : " bytes of this machine's memory"));
+  }
+  return static_cast<size_t>(n);
+}
+
+}  // namespace
+
+int64_t tensorByteLimit() { return physicalMemory(); }
+
+namespace {
+std::atomic<int64_t> gLoadLimitOverride{0};
+}  // namespace
+
+int64_t loadTensorByteLimit() {
+  const int64_t chosen = gLoadLimitOverride.load(std::memory_order_relaxed);
+  const int64_t standard = std::min(physicalMemory() / 8, int64_t{1} << 31);
+  return chosen > 0 ? std::min(chosen, standard) : standard;
+}
+
+void setLoadTensorByteLimit(int64_t bytes) { gLoadLimitOverride.store(bytes, std::memory_order_relaxed); }
+
+LoadLimitScope::LoadLimitScope() : outer_(!tLoading) { tLoading = true; }
+
+LoadLimitScope::~LoadLimitScope() {
+  if (outer_) tLoading = false;
 }
 
 std::string shapeText(const Shape& shape) {
@@ -44,7 +95,7 @@ int64_t Tensor::intAt(int64_t k) const {
 Tensor Tensor::floats(ScalarType dtype, Shape shape) {
   Tensor t;
   t.dtype = dtype;
-  t.f.assign(static_cast<size_t>(shapeSize(shape)), 0.0f);
+  t.f.assign(allocationCount(shape), 0.0f);
   t.shape = std::move(shape);
   return t;
 }
@@ -52,7 +103,7 @@ Tensor Tensor::floats(ScalarType dtype, Shape shape) {
 Tensor Tensor::ints(ScalarType dtype, Shape shape) {
   Tensor t;
   t.dtype = dtype;
-  t.i.assign(static_cast<size_t>(shapeSize(shape)), 0);
+  t.i.assign(allocationCount(shape), 0);
   t.shape = std::move(shape);
   return t;
 }

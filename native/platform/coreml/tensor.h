@@ -57,6 +57,26 @@ struct Tensor {
 };
 
 int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing shapes
+
+// Tensors hold 4 bytes an element. One tensor may take at most the machine's physical memory;
+// while a model loads (its literals, weights and the ops folded at load), at most an eighth of
+// it and never more than 2 GiB, so a few bytes of model text cannot ask for gigabytes.
+int64_t tensorByteLimit();
+int64_t loadTensorByteLimit();
+// Lowers the load-time bound for this process (fuzzing harnesses keep loads small); 0 restores
+// the default.
+void setLoadTensorByteLimit(int64_t bytes);
+// Holds tensors made on this thread to loadTensorByteLimit() while alive.
+class LoadLimitScope {
+ public:
+  LoadLimitScope();
+  ~LoadLimitScope();
+  LoadLimitScope(const LoadLimitScope&) = delete;
+  LoadLimitScope& operator=(const LoadLimitScope&) = delete;
+
+ private:
+  bool outer_;
+};
 std::string shapeText(const Shape& shape);
 // Rounds values to the precision of `dtype` and clamps integer types to their range.
 void conformTo(Tensor& t, ScalarType dtype);

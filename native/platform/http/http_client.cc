@@ -23,7 +23,7 @@ void HttpRequest::setHeader(const std::string& name, const std::string& value) {
 }
 
 HttpResponse HttpClient::load(const HttpRequest& request, std::string& body,
-                              const CancellationToken& cancel) {
+                              const CancellationToken& cancel, size_t maxBodyBytes) {
   cancel.checkCancelled();
   auto task = makeTask(request);
   std::weak_ptr<HttpTask> weak = task;
@@ -31,9 +31,34 @@ HttpResponse HttpClient::load(const HttpRequest& request, std::string& body,
     if (auto t = weak.lock()) t->cancel();
   });
   body.clear();
+  // Set from the transfer's own thread only; read after run() returns or throws.
+  bool tooLarge = false;
   HttpTask::Handlers handlers;
-  handlers.onData = [&body](const char* data, size_t size) { body.append(data, size); };
-  return task->run(handlers);
+  handlers.onResponse = [&](const HttpResponse& response) {
+    if (response.expectedContentLength >= 0 &&
+        static_cast<uint64_t>(response.expectedContentLength) > maxBodyBytes) {
+      tooLarge = true;
+      return false;
+    }
+    return true;
+  };
+  handlers.onData = [&](const char* data, size_t size) {
+    if (tooLarge) return;
+    if (size > maxBodyBytes - body.size()) {
+      tooLarge = true;
+      task->cancel();
+      return;
+    }
+    body.append(data, size);
+  };
+  try {
+    HttpResponse response = task->run(handlers);
+    if (!tooLarge) return response;
+  } catch (const URLError&) {
+    if (!tooLarge) throw;
+  }
+  body.clear();
+  throw URLError(URLError::dataLengthExceedsMaximum);
 }
 
 }  // namespace platform::http

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ struct HttpRequest {
   // Inactivity time-out: the request fails with URLError::timedOut once nothing has
   // arrived for this long. A slow but live transfer is never cut off.
   double timeout = 60;
+  // Limit on the whole request in seconds, however lively the transfer; 0 means none. Once
+  // passed, the request fails with URLError::timedOut.
+  double totalTimeout = 0;
 
   void setHeader(const std::string& name, const std::string& value);
   std::optional<std::string> header(const std::string& name) const { return findHeader(headers, name); }
@@ -79,9 +83,11 @@ class HttpClient {
   virtual std::shared_ptr<HttpTask> makeTask(HttpRequest request) = 0;
 
   // GET with the whole body in memory. A cancelled token ends it with CancellationError when
-  // the request had not started yet, else with URLError::cancelled.
+  // the request had not started yet, else with URLError::cancelled. A body (or an announced
+  // Content-Length) beyond `maxBodyBytes` ends it with URLError::dataLengthExceedsMaximum.
   HttpResponse load(const HttpRequest& request, std::string& body,
-                    const CancellationToken& cancel = CancellationToken());
+                    const CancellationToken& cancel = CancellationToken(),
+                    size_t maxBodyBytes = SIZE_MAX);
 };
 
 // The libcurl backend: redirects followed; the proxy is always set explicitly so that curl

@@ -238,6 +238,9 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
 
   lastActivity_ = Clock::now();
   const auto idle_limit = std::chrono::duration<double>(std::max(0.001, request_.timeout));
+  const bool has_deadline = request_.totalTimeout > 0;
+  const auto deadline = lastActivity_ + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(has_deadline ? request_.totalTimeout : 0));
   CURLcode result = CURLE_OK;
   bool done = false;
   while (!done) {
@@ -253,9 +256,14 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
     }
     if (done) break;
     if (isCancelled()) throw URLError(URLError::cancelled);
-    auto idle = Clock::now() - lastActivity_;
+    const auto now = Clock::now();
+    auto idle = now - lastActivity_;
     if (idle >= idle_limit) throw URLError(URLError::timedOut);
+    if (has_deadline && now >= deadline) throw URLError(URLError::timedOut);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idle_limit - idle).count() + 1;
+    if (has_deadline) {
+      left = std::min<long long>(left, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1);
+    }
     int wait_ms = static_cast<int>(std::min<long long>(left, 1000));
     curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
   }

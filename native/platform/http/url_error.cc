@@ -27,6 +27,7 @@ std::string URLError::message(Code code) {
     case httpTooManyRedirects: return "too many HTTP redirects";
     case resourceUnavailable: return "The requested resource is unavailable.";
     case notConnectedToInternet: return "The Internet connection appears to be offline.";
+    case dataLengthExceedsMaximum: return "The resource exceeds the maximum size.";
     case secureConnectionFailed:
       return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case unknown: break;

@@ -47,6 +47,7 @@ class URLError : public DomainError {
     httpTooManyRedirects = -1007,
     resourceUnavailable = -1008,
     notConnectedToInternet = -1009,
+    dataLengthExceedsMaximum = -1103,
     secureConnectionFailed = -1200,
   };
 

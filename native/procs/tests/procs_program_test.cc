@@ -120,9 +120,11 @@ TEST_F(ProcsProgramTest, ProcessesWithoutMemoryOfTheirOwnAreListed) {
   // An exited child not yet waited for keeps its CPU time but no memory, like a kernel thread.
   const pid_t zombie = fork();
   if (zombie == 0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    // Spin on processor time, not wall time: a loaded machine would leave it short.
+    timespec t{};
+    do {
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    } while (t.tv_sec == 0 && t.tv_nsec < 60'000'000);
     _exit(0);
   }
   const std::string statPath = "/proc/" + std::to_string(zombie) + "/stat";

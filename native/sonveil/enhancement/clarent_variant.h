@@ -57,6 +57,11 @@ class ClarentChunk {
     return {};
   }
 
+  // Microphone (and reference) samples one model call consumes, and enhanced samples it yields.
+  constexpr std::int64_t samplesPerCall() const noexcept { return value_ == realtime16ms ? 256 : 4096; }
+  // The same in 256-sample frames.
+  constexpr std::int64_t framesPerCall() const noexcept { return samplesPerCall() / 256; }
+
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<ClarentChunk> fromRawValue(std::string_view text) noexcept {
     for (ClarentChunk c : allCases()) {

@@ -25,6 +25,9 @@ const AppLogger& logger() {
   return l;
 }
 
+// fetchData holds a body in memory: small files only (vocabularies, voice packs).
+constexpr size_t kMaxFetchedBytes = size_t{256} << 20;
+
 bool itemExists(const fs::path& p) {
   std::error_code ec;
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -267,10 +270,12 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
         };
         HttpResponse response;
         try {
-          response = streamDownload(attemptRequest, partial, offset, path, config.minStallBytes, config.stallWindow,
+          response = streamDownload(attemptRequest, partial, offset, expectedSize, path, config.minStallBytes,
+                                    config.stallWindow,
                                     session, onProgress, sidecarWriter, cancel);
         } catch (const DownloadError& e) {
-          // A resume answered at the wrong offset: start over from byte 0.
+          // A resume answered at the wrong offset, or a body longer than announced: start over
+          // from byte 0.
           if (e.kind() == DownloadError::Case::invalidArtifact) clearPartialDownload(partial);
           throw;
         }
@@ -314,7 +319,7 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
       [&](int) -> std::string {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
         std::string body;
-        HttpResponse response = session->load(request, body, cancel);
+        HttpResponse response = session->load(request, body, cancel, kMaxFetchedBytes);
         try {
           HFClient::checkRateLimit(response, [&] { return "fetching " + description; });
         } catch (const DownloadError&) {

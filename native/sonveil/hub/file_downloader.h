@@ -37,7 +37,8 @@ class FileDownloader {
                                         const DownloadConfig& config, Session session = nullptr,
                                         const platform::CancellationToken& cancel = platform::CancellationToken());
 
-  // Small files into memory, with the same retries and checks.
+  // Small files into memory, with the same retries and checks; a body over 256 MiB fails with
+  // URLError::dataLengthExceedsMaximum.
   static std::string fetchData(const std::string& url, const std::string& description, int maxAttempts,
                                double minBackoff, Session session = nullptr,
                                const platform::CancellationToken& cancel = platform::CancellationToken());
@@ -49,11 +50,14 @@ class FileDownloader {
 
   // One transfer attempt: writes the body into `destination` (appending after a 206 whose
   // Content-Range starts at `resumeOffset`, from byte 0 after another 2xx) and returns the
-  // final response. Fewer than `minStallBytes` per `stallWindow` cancels it as stalled.
+  // final response. Fewer than `minStallBytes` per `stallWindow` cancels it as stalled. A body
+  // that runs past `expectedSize` (when 1 or more; else past the size the response announced)
+  // is stopped at once and fails as DownloadError::invalidArtifact.
   static platform::http::HttpResponse streamDownload(
       const platform::http::HttpRequest& request, const std::filesystem::path& destination, int64_t resumeOffset,
-      const std::string& path, int64_t minStallBytes, double stallWindow, Session session, ByteCallback onProgress,
-      ResponseCallback onResponse, const platform::CancellationToken& cancel = platform::CancellationToken());
+      int64_t expectedSize, const std::string& path, int64_t minStallBytes, double stallWindow, Session session,
+      ByteCallback onProgress, ResponseCallback onResponse,
+      const platform::CancellationToken& cancel = platform::CancellationToken());
 };
 
 }  // namespace sonveil

@@ -100,9 +100,12 @@ std::vector<RemoteFile> listLevel(const std::string& repo, const std::string& re
 }  // namespace
 
 HFTreeLister::Fetch HFTreeLister::fetch(std::shared_ptr<platform::http::HttpClient> session,
-                                        platform::CancellationToken cancel) {
+                                        platform::CancellationToken cancel, const Limits& limits) {
   if (!session) session = HFClient::session();
-  return [session, cancel](const std::string& url) -> std::pair<std::string, platform::http::HttpResponse> {
+  const size_t maxBytes = limits.maxPageBytes;
+  const double timeLimit = limits.pageTimeLimit;
+  return [session, cancel, maxBytes, timeLimit](const std::string& url)
+             -> std::pair<std::string, platform::http::HttpResponse> {
     if (HFClient::offlineMode()) {
       auto parsed = platform::http::Url::parse(url);
       throw DownloadError::networkDisabled("listTree(" + (parsed ? parsed->path : url) + ")");
@@ -110,9 +113,17 @@ HFTreeLister::Fetch HFTreeLister::fetch(std::shared_ptr<platform::http::HttpClie
     platform::http::HttpRequest request;
     request.url = url;
     request.timeout = 1800;
+    request.totalTimeout = timeLimit;
     HFClient::authorize(request);
     std::string body;
-    auto response = session->load(request, body, cancel);
+    platform::http::HttpResponse response;
+    try {
+      response = session->load(request, body, cancel, maxBytes);
+    } catch (const platform::http::URLError& e) {
+      if (e.urlCode() != platform::http::URLError::dataLengthExceedsMaximum) throw;
+      logger().warning("Listing page " + url + " is larger than " + std::to_string(maxBytes) + " bytes; refusing it.");
+      throw DownloadError::invalidResponse();
+    }
     return {std::move(body), std::move(response)};
   };
 }

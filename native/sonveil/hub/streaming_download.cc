@@ -45,6 +45,9 @@ struct TransferState {
   int64_t expectedTotal = -1;
   std::exception_ptr writeError;
   std::optional<std::string> resumeRefused;
+  // The body ran past the size it may have; the transfer is stopped.
+  std::optional<int64_t> oversizedBeyond;
+  int64_t sizeLimit = -1;
   bool finished = false;
   int64_t bytesAtWindowStart = 0;
   bool stalled = false;
@@ -126,7 +129,8 @@ int64_t expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
 
 HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& request,
                                             const std::filesystem::path& destination, int64_t resumeOffset,
-                                            const std::string& path, int64_t minStallBytes, double stallWindow,
+                                            int64_t expectedSize, const std::string& path, int64_t minStallBytes,
+                                            double stallWindow,
                                             Session session, ByteCallback onProgress, ResponseCallback onResponse,
                                             const platform::CancellationToken& cancel) {
   if (!session) session = HFClient::session();
@@ -197,16 +201,23 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
     state->fd = fd;
     state->bytesWritten = already;
     state->expectedTotal = total;
+    // The listed size binds; without one, what the server announced. A body may not run past it.
+    state->sizeLimit = expectedSize >= 1 ? expectedSize : total;
     return true;
   };
   handlers.onData = [&](const char* data, size_t size) {
     bool wrote = false;
-    bool failed = false;
     int64_t written = 0, total = -1;
     std::shared_ptr<HttpTask> t;
     {
       std::lock_guard lock(state->mutex);
-      if (state->fd >= 0 && !state->writeError) {
+      const bool writing = state->fd >= 0 && !state->writeError && !state->oversizedBeyond;
+      const int64_t room = state->sizeLimit - state->bytesWritten;
+      if (writing && state->sizeLimit >= 0 && (room < 0 || static_cast<uint64_t>(room) < size)) {
+        state->oversizedBeyond = state->sizeLimit;
+        state->cancelled = true;
+        t = state->task;
+      } else if (writing) {
         size_t done = 0;
         while (done < size) {
           ssize_t n = ::write(state->fd, data + done, size - done);
@@ -225,13 +236,12 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
         }
       }
       if (state->writeError) {
-        failed = true;
         state->cancelled = true;
         t = state->task;
       }
     }
     if (wrote && onProgress) onProgress(written, total);
-    if (failed && t) t->cancel();
+    if (t) t->cancel();
   };
 
   HttpResponse response;
@@ -245,6 +255,7 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
   bool stalled;
   std::exception_ptr writeError;
   std::optional<std::string> resumeRefused;
+  std::optional<int64_t> oversizedBeyond;
   {
     std::lock_guard lock(state->mutex);
     state->finished = true;
@@ -254,10 +265,15 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
     stalled = state->stalled;
     writeError = state->writeError;
     resumeRefused = state->resumeRefused;
+    oversizedBeyond = state->oversizedBeyond;
   }
   if (stalled) throw DownloadError::stalled(path, stallWindow);
   if (writeError) std::rethrow_exception(writeError);
   if (resumeRefused) throw DownloadError::invalidArtifact(path, *resumeRefused);
+  if (oversizedBeyond) {
+    throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(*oversizedBeyond) +
+                                                   " bytes, got more)");
+  }
   if (taskError) std::rethrow_exception(taskError);
   return response;
 }

@@ -55,6 +55,13 @@ AudioFile::AudioFile(const std::filesystem::path& path) : path_(path) {
     sf_close(file);
     throw AudioFileError::openFailed(path, "the file declares no channels or no sample rate");
   }
+  // Resampling a rate no recording has (a header saying 1 Hz) would make a tiny file huge.
+  if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+    sf_close(file);
+    throw AudioFileError::openFailed(path, "the file declares a sample rate of " + std::to_string(info.samplerate) +
+                                               " Hz, outside " + std::to_string(kMinSampleRate) + " to " +
+                                               std::to_string(kMaxSampleRate) + " Hz");
+  }
   handle_ = file;
   processingFormat_ = AudioFormat::standard(static_cast<double>(info.samplerate), info.channels);
   length_ = std::max<sf_count_t>(0, info.frames);

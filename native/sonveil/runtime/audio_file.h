@@ -47,6 +47,10 @@ class AudioFileReader {
 // rate and channel count. Not thread-safe; one reader per file.
 class AudioFile : public AudioFileReader {
  public:
+  // Sample rates a file may declare; others fail to open.
+  static constexpr int kMinSampleRate = 1000;
+  static constexpr int kMaxSampleRate = 768000;
+
   // Throws AudioFileError::openFailed.
   explicit AudioFile(const std::filesystem::path& path);
   ~AudioFile();

@@ -70,7 +70,7 @@ std::filesystem::path AudioSourceFactory::makeTemporaryURL() {
 }
 
 std::int64_t AudioSourceFactory::streamConvert(AudioFileReader& audioFile, PCMConverter& converter,
-                                               int fd) const {
+                                               int fd, const platform::CancellationToken* cancellation) const {
   const AudioFormat& inFormat = converter.inputFormat();
   const AudioFormat& outFormat = converter.outputFormat();
   std::optional<AudioPCMBuffer> input;
@@ -125,6 +125,7 @@ std::int64_t AudioSourceFactory::streamConvert(AudioFileReader& audioFile, PCMCo
 
   std::int64_t total = 0;
   for (;;) {
+    if (cancellation) cancellation->checkCancelled();
     output->setFrameLength(0);
     std::exception_ptr error;
     const auto status = converter.convert(*output, supplier, &error);
@@ -149,7 +150,8 @@ std::int64_t AudioSourceFactory::streamConvert(AudioFileReader& audioFile, PCMCo
 }
 
 AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(
-    const std::filesystem::path& url, std::int64_t targetSampleRate) const {
+    const std::filesystem::path& url, std::int64_t targetSampleRate,
+    const platform::CancellationToken* cancellation) const {
   const auto started = std::chrono::steady_clock::now();
   std::optional<std::filesystem::path> tempPath;
   try {
@@ -179,7 +181,9 @@ AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(
 
     std::int64_t written = 0;
     try {
-      written = streamConvert(file, *converter, handle.fd);
+      written = streamConvert(file, *converter, handle.fd, cancellation);
+    } catch (const platform::CancellationError&) {
+      throw;
     } catch (const std::exception& e) {
       logger_.error("Streaming conversion failed before file mapping: " + platform::describe(e));
       throw;
@@ -207,6 +211,12 @@ AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return Result{std::move(source), elapsed};
+  } catch (const platform::CancellationError&) {
+    if (tempPath) {
+      std::error_code ignored;
+      std::filesystem::remove(*tempPath, ignored);
+    }
+    throw;
   } catch (const AudioSourceError&) {
     if (tempPath) {
       std::error_code ignored;

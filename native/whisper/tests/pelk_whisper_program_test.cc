@@ -193,6 +193,22 @@ TEST_F(PelkWhisperProgram, ModelThatCannotBeLoaded) {
   EXPECT_EQ(missing.out, "{\"error\":\"couldn't load no/such \\\"model\\\\.bin\"}\n");
 }
 
+// A model cut short anywhere is refused at start-up instead of loading as an empty model that
+// aborts on the first request.
+TEST_F(PelkWhisperProgram, TruncatedModelIsRefusedAtStartUp) {
+  std::ifstream in(modelPath_, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  // 48 bytes: header; 64,388: mel filters; then the vocabulary and the tensors.
+  for (const size_t size : {size_t{4}, size_t{40}, size_t{48}, size_t{30000}, size_t{64388}, size_t{64500},
+                            whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(size);
+    std::ofstream(dir_ / "cut.bin", std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+    const RunResult r = runPelk({"cut.bin"}, request("1", "", "", kAudio), dir_.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "{\"error\":\"couldn't load cut.bin\"}\n");
+  }
+}
+
 TEST_F(PelkWhisperProgram, NeuralEngineEncoderMustSitBesideTheModel) {
   // An empty folder passes the check for the path and then fails to load.
   const std::string found = "{\"error\":\"Core ML couldn't load the Neural Engine encoder\"}\n";

@@ -312,6 +312,28 @@ TEST(PackageTest, DamagedAndHostilePackagesFailClearly) {
   }
 }
 
+TEST(PackageTest, LoadingAPackageLeavesNothingInTheTemporaryFolder) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {2});
+  b.output("y", b.op("add", {{"x", x}, {"y", x}}));
+  b.writePackage(dir.path() / "Good.mlpackage");
+  auto left = leftoversOf([&] {
+    auto model = MLModel::loadPackage(dir.path() / "Good.mlpackage");
+    auto out = model->prediction(MLDictionaryFeatureProvider({{"x", test::arrayOf({1, 2}, {2})}}));
+    EXPECT_EQ(out->featureValue("y")->multiArrayValue()->value(1), 4.0);
+  });
+  EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left[0].string());
+
+  // Compiles but does not load: still nothing left.
+  ModelBuilder huge;
+  auto h = huge.input("x", DataType::Float32, {1});
+  huge.output("y", huge.op("add", {{"x", h}, {"y", huge.op("fill", {{"shape", testing::ints({65536, 65536})}, {"value", 1.0f}})}}));
+  huge.writePackage(dir.path() / "Huge.mlpackage");
+  left = leftoversOf([&] { EXPECT_THROW(MLModel::loadPackage(dir.path() / "Huge.mlpackage"), MLModelError); });
+  EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left[0].string());
+}
+
 TEST(PackageTest, CoremlRunAcceptsAPackage) {
   TempDir dir;
   ModelBuilder b;

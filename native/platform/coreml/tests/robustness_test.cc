@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/coreml/tensor.h"
 #include "platform/coreml/tests/test_support.h"
 
 namespace coreml {
@@ -83,6 +84,10 @@ TEST(RobustnessTest, DamagedProgramText) {
   const std::vector<Case> cases = {
       {"offset past end", [&](std::string s) { return replace(s, "uint64(64)", "uint64(999999999999)"); }, MLModelError::Code::invalidModel},
       {"negative offset", [&](std::string s) { return replace(s, "uint64(64)", "uint64(-64)"); }, MLModelError::Code::invalidModel},
+      {"offset beyond 64 bits", [&](std::string s) { return replace(s, "uint64(64)", "uint64(18446744073709551616)"); }, MLModelError::Code::invalidModel},
+      {"offset as a huge float", [&](std::string s) { return replace(s, "uint64(64)", "uint64(1e300)"); }, MLModelError::Code::invalidModel},
+      {"fractional offset", [&](std::string s) { return replace(s, "uint64(64)", "uint64(64.5)"); }, MLModelError::Code::invalidModel},
+      {"offset not a number", [&](std::string s) { return replace(s, "uint64(64)", "uint64(inf)"); }, MLModelError::Code::invalidModel},
       {"path escapes folder", [&](std::string s) { return replace(s, "@model_path/weights", "@model_path/../../etc"); }, MLModelError::Code::invalidModel},
       {"weight shape larger than blob", [&](std::string s) { return replace(s, "tensor<fp32, [4, 16]>(BLOB", "tensor<fp32, [400, 16]>(BLOB"); }, MLModelError::Code::invalidModel},
       {"unknown op", [&](std::string s) { return replace(s, "linear(", "frobnicate("); }, MLModelError::Code::unsupported},
@@ -99,6 +104,48 @@ TEST(RobustnessTest, DamagedProgramText) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(loadError(folder), c.code);
   }
+}
+
+// A few bytes of program may not make the loader build gigabytes: a tensor made at load is
+// refused beyond its bound, naming the op, before anything that large is allocated.
+TEST(RobustnessTest, HugeTensorsAreRefusedAtLoad) {
+  struct Case {
+    const char* name;
+    std::function<testing::Var(ModelBuilder&)> make;
+    const char* op;
+  };
+  const std::vector<Case> cases = {
+      {"fill of 32768 x 32768",
+       [](ModelBuilder& b) { return b.op("fill", {{"shape", testing::ints({32768, 32768})}, {"value", 1.0f}}); },
+       "fill '"},
+      {"fill of 2^40 elements",
+       [](ModelBuilder& b) { return b.op("fill", {{"shape", testing::ints({1 << 20, 1 << 20})}, {"value", 1.0f}}); },
+       "fill '"},
+      {"tile of a constant",
+       [](ModelBuilder& b) {
+         return b.op("tile", {{"x", b.constant("c", std::vector<float>(16, 1.0f), {4, 4})},
+                              {"reps", testing::ints({100000, 100000})}});
+       },
+       "tile '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1});
+    b.output("y", b.op("add", {{"x", x}, {"y", c.make(b)}}));
+    const auto folder = dir.path() / "Huge.mlmodelc";
+    b.write(folder);
+    try {
+      MLModel::load(folder);
+      ADD_FAILURE() << "loaded";
+    } catch (const MLModelError& e) {
+      EXPECT_EQ(e.code(), MLModelError::Code::invalidModel);
+      EXPECT_EQ(e.description().rfind(c.op, 0), 0u) << e.description();
+      EXPECT_NE(e.description().find("while a model loads"), std::string::npos) << e.description();
+    }
+  }
+  EXPECT_LE(rt::loadTensorByteLimit(), int64_t{1} << 31);
 }
 
 TEST(RobustnessTest, FoldersThatAreNotMlPrograms) {

@@ -1,9 +1,12 @@
 #include "sonveil/asr/parakeet/asr_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "sonveil/asr/parakeet/chunk_processor.h"
 #include "sonveil/runtime/audio_file.h"
+#include "sonveil/runtime/audio_source_factory.h"
 #include "sonveil/runtime/ml_array_cache.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -11,6 +14,28 @@ namespace sonveil {
 namespace {
 
 AudioFormat targetFormat() { return AudioFormat::standard(16000, 1); }
+
+// The caller's samples, read in place for the length of one transcription.
+class BorrowedSampleSource final : public AudioSampleSource {
+ public:
+  explicit BorrowedSampleSource(const std::vector<float>& samples) : samples_(samples) {}
+  int64_t sampleCount() const override { return static_cast<int64_t>(samples_.size()); }
+  void copySamples(float* destination, int64_t offset, int64_t count) const override {
+    offset = std::max<int64_t>(offset, 0);
+    const int64_t n = std::min(count, sampleCount() - offset);
+    if (n > 0) std::copy_n(samples_.data() + offset, n, destination);
+  }
+
+ private:
+  const std::vector<float>& samples_;
+};
+
+// Reports on the recognizer's emitter while it exists.
+ChunkProcessor::ProgressHandler progressReporter(const std::weak_ptr<AsrManager>& recognizer) {
+  return [recognizer](double fraction) {
+    if (auto manager = recognizer.lock()) manager->progressEmitter().report(fraction);
+  };
+}
 
 }  // namespace
 
@@ -136,8 +161,8 @@ ASRResult AsrManager::transcribeWithState(const std::vector<float>& samples, Tdt
   if (n > ASRConstants::maxModelSamples) {
     // The chunked pipeline runs chunks on this recognizer: it must not wait under the lock.
     lock.unlock();
-    throw ASRError::processingFailed("Chunked transcription of audio longer than " +
-                                     std::to_string(ASRConstants::maxModelSamples) + " samples is not available");
+    const ChunkProcessor processor = ChunkProcessor::forRecognizer(std::make_shared<BorrowedSampleSource>(samples));
+    return processor.process(*this, start, progressReporter(weak_from_this()), language, cancel);
   }
 
   std::vector<float> window;
@@ -182,13 +207,31 @@ ASRResult AsrManager::transcribe(const std::filesystem::path& file, TdtDecoderSt
   return transcribe(audioConverter_.resampleAudioFile(file), decoderState, language, cancel);
 }
 
-ASRResult AsrManager::transcribeDiskBacked(const std::filesystem::path&, TdtDecoderState&, std::optional<Language>,
-                                           const platform::CancellationToken&) {
-  {
-    std::lock_guard lock(lock_);
-    if (!isAvailableLocked()) throw ASRError::notInitialized();
+ASRResult AsrManager::transcribeDiskBacked(const std::filesystem::path& file, TdtDecoderState&,
+                                           std::optional<Language> language, const platform::CancellationToken& cancel) {
+  if (!isAvailable()) throw ASRError::notInitialized();
+  const auto start = std::chrono::steady_clock::now();
+  const auto source = std::make_shared<DiskBackedAudioSampleSource>(
+      AudioSourceFactory().makeDiskBackedSource(file, config_.sampleRate).source);
+  const int64_t n = source->sampleCount();
+  if (n < ASRConstants::minimumRequiredSamples(config_.sampleRate)) {
+    source->cleanup();
+    throw ASRError::invalidAudioData();
   }
-  throw ASRError::processingFailed("Disk-backed transcription of long files is not available");
+  // Even a short file goes through the pipeline; only a long one has a progress session.
+  const bool long_ = n > ASRConstants::maxModelSamples;
+  if (long_) progressEmitter_.ensureSession();
+  try {
+    const ChunkProcessor processor = ChunkProcessor::forRecognizer(source);
+    ASRResult result = processor.process(*this, start, progressReporter(weak_from_this()), language, cancel);
+    source->cleanup();
+    if (long_) progressEmitter_.finishSession();
+    return result;
+  } catch (...) {
+    source->cleanup();
+    if (long_) progressEmitter_.failSession(std::current_exception());
+    throw;
+  }
 }
 
 void AsrManager::reset() { sharedMLArrayCache().clear(); }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -81,6 +82,73 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
   ASRResult transcribeDiskBacked(const std::filesystem::path& file, TdtDecoderState& decoderState,
                                  std::optional<Language> language = std::nullopt,
                                  const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // --- Windowed transcription for callers that cut a stream into overlapping windows ---
+  struct WindowResult {
+    std::vector<int64_t> tokens;
+    std::vector<int64_t> timestamps;  // window-relative frames: add the window's global offset
+    std::vector<float> confidences;
+    int64_t encoderSequenceLength = 0;
+    int64_t droppedPreviousTokens = 0;  // how many of its last tokens the caller removes
+  };
+  struct DeduplicationResult {
+    std::vector<int64_t> deduped;
+    int64_t removedCount = 0;
+  };
+  struct RedecodePlan {
+    std::optional<int64_t> initialTimeIndexOverride;
+    std::optional<int64_t> emitTokensAfterGlobalFrame;
+    bool operator==(const RedecodePlan&) const = default;
+  };
+  struct SeamReconciliation {
+    int64_t droppedPrevious = 0;
+    int64_t droppedCurrent = 0;
+    bool operator==(const SeamReconciliation&) const = default;
+  };
+  struct WordRecord {
+    std::string core;
+    int64_t frame = 0;
+    bool operator==(const WordRecord&) const = default;
+  };
+  using Pieces = std::vector<std::string>;
+
+  // One window of a stream with the caller's decoder state, updated in place (replaced by a
+  // fresh one when the window is re-decoded from its first frame). Returns the window's new
+  // tokens after removing what repeats the caller's transcript (`previousTokens`, with their
+  // global frames when known).
+  WindowResult transcribeChunk(const std::vector<float>& samples, TdtDecoderState& decoderState,
+                               const std::vector<int64_t>& previousTokens,
+                               const std::optional<std::vector<int64_t>>& previousTokenTimestamps,
+                               int64_t globalFrameOffset, bool isLastChunk,
+                               std::optional<Language> language = std::nullopt,
+                               const platform::CancellationToken& cancel = platform::CancellationToken());
+  // Removes from the start of `current` a run that repeats the end of `previous`.
+  DeduplicationResult removeDuplicateTokenSequence(
+      const std::vector<int64_t>& previous, const std::vector<int64_t>& current, int64_t maxOverlap,
+      const std::optional<std::vector<int64_t>>& previousTimestamps,
+      const std::optional<std::vector<int64_t>>& currentTimestamps, int64_t frameTolerance,
+      const std::optional<std::unordered_set<int64_t>>& punctuationTokens = std::nullopt) const;
+  static RedecodePlan redecodePlan(bool redecode, const std::vector<int64_t>& previousTokens,
+                                   const std::optional<std::vector<int64_t>>& previousTokenTimestamps,
+                                   int64_t globalFrameOffset, std::optional<int64_t> lastWordStartFrame);
+  // The index of the last word's first piece, when it is not the first piece.
+  static std::optional<int64_t> trailingWordStartIndex(const Pieces& pieces);
+
+  // Word operations of the final-window seam, over SentencePiece pieces.
+  static bool isPunctuationPiece(std::string_view piece);
+  static bool startsWordPiece(const Pieces& pieces, int64_t index);
+  static int64_t wordExtent(const Pieces& pieces, int64_t start);
+  static std::string wordCore(const Pieces& pieces);
+  static std::vector<WordRecord> words(const Pieces& pieces, const std::vector<int64_t>& timestamps, int64_t limit);
+  static Pieces firstWordPieces(const Pieces& pieces);
+  // Whether the caller's trailing word is to be withdrawn and how many leading tokens of the
+  // window repeat what the caller keeps. Every frame here is global.
+  static SeamReconciliation reconcileFinalWindowSeam(
+      const std::vector<int64_t>& previousTokens, const std::vector<int64_t>& previousTimestamps,
+      int64_t trailingWordStart, const std::vector<int64_t>& currentTokens,
+      const std::vector<int64_t>& currentTimestamps, const Pieces& currentPieces, const Pieces& previousPieces,
+      const Pieces& suppressedPieces, const std::vector<int64_t>& suppressedTimestamps, int64_t jitterFrames,
+      int64_t frameTolerance);
 
   // Empties the shared model-array cache; models and vocabulary stay.
   void reset();
@@ -168,6 +236,7 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
   explicit AsrManager(ASRConfig config);
   void installLocked(AsrModels models);
   bool isAvailableLocked() const;
+  Pieces piecesOf(const std::vector<int64_t>& tokens) const;
 
   mutable std::recursive_mutex lock_;
   AppLogger logger_;

@@ -284,7 +284,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
       throw Nemotron3Error::modelLoadFailed("Neither " + config.modelFileName + " nor its .mlpackage found at " +
                                             modelURL.parent_path().string());
     }
-    model = coreml::MLModel::load(coreml::MLModel::compileModel(package), configuration);
+    model = coreml::MLModel::loadPackage(package, configuration);
   }
 
   const auto silence = readFile(assetsDirectory / std::string(ModelNames::Nemotron3::silenceEmbeddingFile));

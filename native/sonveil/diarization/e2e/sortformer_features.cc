@@ -79,25 +79,45 @@ void SortformerMelStream::padAndEmitRemainingMel() {
 }
 
 std::optional<SortformerMelWindow> SortformerMelStream::nextChunkFeatures() {
+  auto window = peekChunkFeatures();
+  if (window) advanceChunk();
+  return window;
+}
+
+std::optional<std::int64_t> SortformerMelStream::nextCoreEnd() const {
+  const std::int64_t available = static_cast<std::int64_t>(featureBuffer_.size()) / config_.melFeatures;
+  const std::int64_t e = std::min(available, startFeat_ + config_.coreFrames());
+  const std::int64_t rcMel = config_.chunkRightContext * config_.subsamplingFactor;
+  if (startFeat_ >= e || available < e + rcMel) return std::nullopt;
+  return e;
+}
+
+std::optional<SortformerMelWindow> SortformerMelStream::peekChunkFeatures() const {
+  const auto end = nextCoreEnd();
+  if (!end) return std::nullopt;
   const std::int64_t m = config_.melFeatures;
-  const std::int64_t coreMel = config_.coreFrames();
+  const std::int64_t e = *end;
+  const std::int64_t s = startFeat_;
   const std::int64_t lcMel = config_.chunkLeftContext * config_.subsamplingFactor;
   const std::int64_t rcMel = config_.chunkRightContext * config_.subsamplingFactor;
-  const std::int64_t available = static_cast<std::int64_t>(featureBuffer_.size()) / m;
-  const std::int64_t s = startFeat_;
-  const std::int64_t e = std::min(available, s + coreMel);
-  if (s >= e || available < e + rcMel) return std::nullopt;
   const std::int64_t l = std::min(s, lcMel);
   SortformerMelWindow window;
   window.mel.assign(featureBuffer_.begin() + (s - l) * m, featureBuffer_.begin() + (e + rcMel) * m);
   window.melLength = e + rcMel - (s - l);
+  return window;
+}
+
+void SortformerMelStream::advanceChunk() {
+  const auto end = nextCoreEnd();
+  if (!end) return;
+  const std::int64_t e = *end;
   startFeat_ = e;
-  const std::int64_t drop = e - lcMel;
+  // Keep only the left context of the next core behind it.
+  const std::int64_t drop = e - config_.chunkLeftContext * config_.subsamplingFactor;
   if (drop >= 1) {
-    featureBuffer_.erase(featureBuffer_.begin(), featureBuffer_.begin() + drop * m);
+    featureBuffer_.erase(featureBuffer_.begin(), featureBuffer_.begin() + drop * config_.melFeatures);
     startFeat_ -= drop;
   }
-  return window;
 }
 
 SortformerFeatureLoader::SortformerFeatureLoader(const SortformerConfig& config, std::span<const float> audio)

@@ -41,6 +41,11 @@ class SortformerMelStream {
   // The next window [core start - left context, core end + right context), or none while its
   // right context is incomplete.
   std::optional<SortformerMelWindow> nextChunkFeatures();
+  // The same window without taking it: a caller whose model call may fail takes it with
+  // advanceChunk() only once the call succeeded.
+  std::optional<SortformerMelWindow> peekChunkFeatures() const;
+  // Takes the window that peekChunkFeatures() shows (nothing when there is none).
+  void advanceChunk();
   void reserveFeatureCapacity(std::size_t values) { featureBuffer_.reserve(values); }
 
   std::int64_t realSamplesReceived() const { return realSamplesReceived_; }
@@ -54,6 +59,9 @@ class SortformerMelStream {
   const std::vector<float>& featureBuffer() const { return featureBuffer_; }
 
  private:
+  // End of the next window's core, when its full right context has arrived.
+  std::optional<std::int64_t> nextCoreEnd() const;
+
   SortformerConfig config_;
   AudioMelSpectrogram mel_;
   std::vector<float> audioBuffer_;

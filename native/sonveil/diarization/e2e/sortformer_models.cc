@@ -146,11 +146,10 @@ SortformerModels SortformerModels::load(const SortformerConfig& config, const st
   const auto start = Clock::now();
   logger().info("Compiling main model...");
   // A compiled folder needs no compiling; anything else goes through the runtime's compiler.
-  const std::filesystem::path compiled =
-      mainModelPath.extension() == ".mlmodelc" ? mainModelPath : coreml::MLModel::compileModel(mainModelPath);
   coreml::MLModelConfiguration configuration;
   configuration.computeUnits = computeUnits.value_or(recommendedComputeUnits(config));
-  auto model = coreml::MLModel::load(compiled, configuration);
+  auto model = mainModelPath.extension() == ".mlmodelc" ? coreml::MLModel::load(mainModelPath, configuration)
+                                                        : coreml::MLModel::loadPackage(mainModelPath, configuration);
   logger().info("Loaded main Sortformer model (computeUnits=" +
                 std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
   const double elapsed = secondsSince(start);

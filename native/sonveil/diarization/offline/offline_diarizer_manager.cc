@@ -162,13 +162,15 @@ void OfflineDiarizerManager::prewarmEmbeddingStack(const OfflineDiarizerModels& 
 }
 
 DiarizationResult OfflineDiarizerManager::process(const std::filesystem::path& url,
-                                                  const ProgressCallback& progressCallback) {
+                                                  const ProgressCallback& progressCallback,
+                                                  const platform::CancellationToken* cancellation) {
   AudioSourceFactory factory;
   AudioSourceFactory::Result made =
-      factory.makeDiskBackedSource(url, config_.segmentation.sampleRate);
+      factory.makeDiskBackedSource(url, config_.segmentation.sampleRate, cancellation);
   auto source = std::make_shared<const DiskBackedAudioSampleSource>(made.source);
   TemporaryFileCleanup cleanup{*source};
-  PreparedDiarization prepared = prepare(source, made.loadDuration, progressCallback);
+  PreparedDiarization prepared = prepare(source, made.loadDuration, progressCallback, cancellation);
+  if (cancellation) cancellation->checkCancelled();
   return cluster(prepared);
 }
 

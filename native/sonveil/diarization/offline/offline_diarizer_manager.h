@@ -61,9 +61,11 @@ class OfflineDiarizerManager {
                      const std::optional<coreml::MLModelConfiguration>& configuration = std::nullopt,
                      bool forceRedownload = false);
 
-  // Decodes the file into a temporary sample file, removed again on every path.
+  // Decodes the file into a temporary sample file, removed again on every path. `cancellation`
+  // stops the decoding and the preparation (CancellationError); the clustering then never starts.
   DiarizationResult process(const std::filesystem::path& url,
-                            const ProgressCallback& progressCallback = nullptr);
+                            const ProgressCallback& progressCallback = nullptr,
+                            const platform::CancellationToken* cancellation = nullptr);
   // Mono samples at the configured rate.
   DiarizationResult process(const std::vector<float>& audio,
                             const ProgressCallback& progressCallback = nullptr);

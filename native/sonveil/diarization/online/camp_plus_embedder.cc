@@ -29,7 +29,7 @@ std::shared_ptr<coreml::MLModel> openModel(const std::string& name, const std::f
   if (std::filesystem::exists(compiled, ec)) return coreml::MLModel::load(compiled, configuration);
   const std::filesystem::path package = folder / (name + ".mlpackage");
   if (std::filesystem::exists(package, ec)) {
-    return coreml::MLModel::load(coreml::MLModel::compileModel(package), configuration);
+    return coreml::MLModel::loadPackage(package, configuration);
   }
   throw ASRError::processingFailed("CAM++ model not found: " + name);
 }

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,6 +121,13 @@ Reply Reply::cut(size_t afterBytes) {
   r.passThrough = true;
   r.delivery = Delivery::cutMidBody;
   r.cutAfter = afterBytes;
+  return r;
+}
+
+Reply Reply::endless() {
+  Reply r;
+  r.passThrough = true;
+  r.delivery = Delivery::endless;
   return r;
 }
 
@@ -329,15 +337,26 @@ void FakeHub::deliver(int fd, const Reply& reply) {
     return;
   }
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+  const bool endless = reply.delivery == Reply::Delivery::endless;
   bool hasLength = platform::http::findHeader(reply.headers, "Content-Length").has_value();
-  for (const auto& [k, v] : reply.headers) head += k + ": " + v + "\r\n";
-  if (!hasLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  for (const auto& [k, v] : reply.headers) {
+    if (!endless || strcasecmp(k.c_str(), "Content-Length") != 0) head += k + ": " + v + "\r\n";
+  }
+  if (!hasLength && !endless) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   if (!sendAll(fd, head.data(), head.size())) return;
   switch (reply.delivery) {
     case Reply::Delivery::headersThenSilence:
       waitQuiet(fd, std::chrono::hours(1));
       return;
+    case Reply::Delivery::endless: {
+      // The body ends only with the connection: the client decides when it has had enough.
+      std::string block;
+      while (block.size() < 65536) block += reply.body.empty() ? std::string(4096, 'x') : reply.body;
+      while (!stopping_ && sendAll(fd, block.data(), block.size())) {
+      }
+      return;
+    }
     case Reply::Delivery::cutMidBody:
       sendAll(fd, reply.body.data(), std::min(reply.cutAfter, reply.body.size()));
       ::shutdown(fd, SHUT_RDWR);

@@ -38,6 +38,7 @@ struct Reply {
     headersThenSilence,  // head sent, then nothing
     trickle,  // head, then `trickleBytes` every `trickleInterval`
     cutMidBody,  // head with the full length, `cutAfter` body bytes, then the connection closes
+    endless,  // head without a length, then the body over and over until the client goes away
   };
 
   int status = 200;
@@ -59,6 +60,7 @@ struct Reply {
   static Reply stallAfterHeaders();
   static Reply trickle(size_t bytes, std::chrono::milliseconds interval);
   static Reply cut(size_t afterBytes);
+  static Reply endless();
 };
 
 // How the hub serves and lists one file.

@@ -321,6 +321,33 @@ TEST_F(FileDownloaderTest, StalledTransferIsRetriedAndResumes) {
             0u);
 }
 
+TEST_F(FileDownloaderTest, BodyLongerThanListedIsStoppedAndRemoved) {
+  std::string path = FakeHub::resolvePath(kRepo, "main", "m.bin");
+  hub.addFile(kRepo, "main", "m.bin", pattern(10));
+  // Every attempt answers with a body that never ends.
+  hub.script(path, Reply::endless(), 4);
+  auto e = downloadError([&] { ensure("m.bin", 10); });
+  EXPECT_EQ(e.kind(), DownloadError::Case::invalidArtifact);
+  EXPECT_EQ(e.reason(), "size mismatch (expected 10 bytes, got more)");
+  EXPECT_EQ(hub.requestsTo(path).size(), 4u);
+  EXPECT_FALSE(fs::exists(dir / "m.bin"));
+  EXPECT_FALSE(fs::exists(dir / "m.bin.partial"));
+  EXPECT_FALSE(fs::exists(dir / "m.bin.partial.etag"));
+
+  // Unlisted size: the answer's own Content-Range total binds a resumed body; the next attempt
+  // starts over and gets the file.
+  hub.clearRequests();
+  writeFile(dir / "m.bin.partial", pattern(4));
+  writeFile(dir / "m.bin.partial.etag", "\"" + FakeHub::sha256Hex(pattern(10)) + "\"");
+  hub.script(path, Reply::endless());
+  EXPECT_EQ(ensure("m.bin", -1), FileDownloader::Outcome::downloaded);
+  EXPECT_EQ(readFile(dir / "m.bin"), pattern(10));
+  auto requests = hub.requestsTo(path);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Range"), "bytes=4-");
+  EXPECT_FALSE(requests[1].header("Range"));
+}
+
 TEST_F(FileDownloaderTest, SilentServersAreStopped) {
   std::string path = FakeHub::resolvePath(kRepo, "main", "m.bin");
   hub.addFile(kRepo, "main", "m.bin", pattern(100));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "hub_test_support.h"
 #include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
@@ -187,6 +189,50 @@ TEST_F(TreeListerTest, HostileListingsAreBounded) {
   limits.maxPages = 5;
   EXPECT_THROW(list("", [](const std::string&, bool) { return true; }, limits), DownloadError);
   EXPECT_EQ(hub.requests().size(), 5u);
+}
+
+TEST_F(TreeListerTest, ListingRepliesAreBoundedInSizeAndTime) {
+  const std::string root = FakeHub::treePath(kRepo, "main");
+  const std::string listing = R"([{"type":"file","path":"a.bin","size":1},{"type":"file","path":"b.bin","size":1}])";
+  HFTreeLister::Limits limits;
+  limits.maxPageBytes = 1 << 20;
+  limits.pageTimeLimit = 0.5;
+  auto listWithLimits = [&] {
+    return HFTreeLister::listTree(kRepo, "main", "", [](const std::string&, bool) { return true; },
+                                  HFTreeLister::fetch(nullptr, platform::CancellationToken(), limits), limits);
+  };
+
+  // A body that never ends is refused once it passes the page size, long before memory runs out.
+  hub.addFile(kRepo, "main", "a.bin", "a");
+  hub.script(root, Reply::endless());
+  EXPECT_THROW(listWithLimits(), DownloadError);
+  auto warnings = env.warnings("HFTreeLister");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("is larger than 1048576 bytes"), std::string::npos) << warnings[0];
+
+  // A Content-Length over the limit is refused before the body is read.
+  std::string big(2 << 20, ' ');
+  hub.script(root, Reply::json(200, "[" + big + "]"));
+  EXPECT_THROW(listWithLimits(), DownloadError);
+
+  // Silence, and a byte now and then, end at the page's time limit instead of never.
+  const std::vector<Reply> slow = {Reply::silent(), Reply::stallAfterHeaders(),
+                                   Reply::trickle(1, std::chrono::milliseconds(200))};
+  for (const auto& reply : slow) {
+    hub.script(root, reply);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      listWithLimits();
+      ADD_FAILURE() << "no error";
+    } catch (const platform::http::URLError& e) {
+      EXPECT_EQ(e.urlCode(), platform::http::URLError::timedOut);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  }
+
+  // Within the limits a listing still arrives whole.
+  hub.script(root, Reply::withStatus(200, listing));
+  EXPECT_EQ(listWithLimits().size(), 2u);
 }
 
 TEST_F(TreeListerTest, TokenNotSentToAnotherHostNamedByLink) {

@@ -8,6 +8,7 @@
 
 #include "platform/base/number_format.h"
 #include "platform/base/system_log.h"
+#include "sonveil/runtime/audio_wav.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 
 namespace sonveil {
@@ -206,6 +207,11 @@ TEST(AudioConverterTest, FileErrorsNameTheFileAndReason) {
   TempDir dir;
   testing::writeBytes(dir / "corrupt.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
   testing::writeBytes(dir / "voice.m4a", std::string("\0\0\0\x20" "ftypM4A ", 12) + std::string(64, 'x'));
+  // 40 KB that declare 1 Hz: read as is, they would resample to a 16000-times larger stream.
+  for (const auto& [name, rate] : {std::pair<const char*, double>{"one-hertz.wav", 1}, {"too-fast.wav", 800000}}) {
+    const auto bytes = AudioWAV::data(std::vector<float>(20000, 0.1f), rate, false);
+    testing::writeBytes(dir / name, std::string(bytes.begin(), bytes.end()));
+  }
   struct Case {
     std::string name;
     std::string reasonPart;
@@ -213,6 +219,8 @@ TEST(AudioConverterTest, FileErrorsNameTheFileAndReason) {
       {"missing.wav", "no such file"},
       {"corrupt.wav", ""},
       {"voice.m4a", "AAC/M4A audio is not supported"},
+      {"one-hertz.wav", "the file declares a sample rate of 1 Hz, outside 1000 to 768000 Hz"},
+      {"too-fast.wav", "a sample rate of 800000 Hz"},
   };
   AudioConverter converter;
   for (const auto& c : cases) {

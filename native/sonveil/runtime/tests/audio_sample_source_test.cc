@@ -165,6 +165,15 @@ TEST_F(SampleSourceTest, FailuresAreWrappedAndLeaveNoTempFile) {
   }
 }
 
+TEST_F(SampleSourceTest, CancellationIsPassedOnAndLeavesNoTempFile) {
+  writeAudioFile(files_ / "ok.wav", {tone(440, 0.5, 48000, 48000)}, 48000);
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(AudioSourceFactory().makeDiskBackedSource(files_ / "ok.wav", 16000, &cancel),
+               platform::CancellationError);
+  EXPECT_TRUE(tmp_.entries().empty());
+}
+
 TEST(AudioSourceErrorTest, Texts) {
   EXPECT_EQ(AudioSourceError::processingFailed("x").description(), "Processing failed: x");
   EXPECT_EQ(AudioSourceFactory::failedToAllocateBuffer("Output", 342).description(),

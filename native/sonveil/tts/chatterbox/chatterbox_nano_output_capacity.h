@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <optional>
 #include <string_view>
 
 namespace sonveil {
 
-// How long an utterance the Chatterbox Nano flow and vocoder models can produce in one pass.
+// How long an utterance the Chatterbox Nano flow and vocoder models can produce in one pass;
+// it selects the flow and vocoder model files and the size of their inputs.
 class ChatterboxNanoOutputCapacity {
  public:
   enum class Case : std::uint8_t { standard, extended };
@@ -28,6 +31,19 @@ class ChatterboxNanoOutputCapacity {
     return {};
   }
 
+  // Token length of the flow model input: the voice's prompt tokens, the generated tokens and
+  // the silence tokens must fit in it.
+  constexpr int64_t flowTokenBucket() const noexcept { return value_ == extended ? 1000 : 500; }
+  // Mel frames of the flow output and the vocoder input: two per token.
+  constexpr int64_t melFrameBucket() const noexcept { return 2 * flowTokenBucket(); }
+
+  // Most generated speech tokens (silence not counted) one synthesis may keep with a voice of
+  // `promptTokens` prompt tokens: the flow bucket minus the prompt and the 3 silence tokens.
+  constexpr int64_t generationBudget(int64_t promptTokens) const noexcept {
+    const int64_t budget = flowTokenBucket() - promptTokens - 3;
+    return budget > 0 ? budget : 0;
+  }
+
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<ChatterboxNanoOutputCapacity> fromRawValue(std::string_view text) noexcept {
     for (ChatterboxNanoOutputCapacity c : allCases()) {
@@ -41,3 +57,10 @@ class ChatterboxNanoOutputCapacity {
 };
 
 }  // namespace sonveil
+
+template <>
+struct std::hash<sonveil::ChatterboxNanoOutputCapacity> {
+  std::size_t operator()(sonveil::ChatterboxNanoOutputCapacity c) const noexcept {
+    return std::hash<std::string_view>()(c.rawValue());
+  }
+};

@@ -119,7 +119,7 @@ MandarinCustomLexicon MandarinCustomLexicon::parse(std::string_view text) {
     ++lineNumber;
     if (raw.ends_with('\r') && stop < text.size()) raw.remove_suffix(1);  // CR LF line end
 
-    const std::string line = unicode::trimmingHorizontalWhiteSpace(raw);
+    const std::string line = unicode::trimmingBlanks(raw);
     if (line.empty() || line.starts_with('#')) continue;
     std::vector<std::string> parts = fields(line);
     if (parts.size() < 2) fail("line " + std::to_string(lineNumber) + " has no tokens: '" + line + "'");

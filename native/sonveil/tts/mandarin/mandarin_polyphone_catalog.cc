@@ -24,7 +24,7 @@ MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
     at = stop == std::string_view::npos ? text.size() : stop + 1;
     if (piece.empty()) continue;
 
-    const std::string line = unicode::trimmingHorizontalWhiteSpace(piece);
+    const std::string line = unicode::trimmingBlanks(piece);
     if (line.empty() || line.starts_with('#')) continue;
     const std::size_t sep = line.find_first_of("\t ");
     if (sep == std::string::npos) throw LoadError::malformed("expected '<hanzi><sep><bopomofo>', got '" + line + "'");
@@ -32,7 +32,7 @@ MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
     if (unicode::characters(column1).size() != 1) {
       throw LoadError::malformed("expected single hanzi in column 1, got '" + column1 + "'");
     }
-    const std::string reading = unicode::trimmingHorizontalWhiteSpace(std::string_view(line).substr(sep + 1));
+    const std::string reading = unicode::trimmingBlanks(std::string_view(line).substr(sep + 1));
     if (reading.empty()) throw LoadError::malformed("empty bopomofo for '" + column1 + "'");
 
     auto [it, added] = charIndex_.try_emplace(column1, static_cast<std::int64_t>(chars_.size()));

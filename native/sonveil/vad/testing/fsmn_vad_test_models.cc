@@ -24,7 +24,8 @@ void writeFsmnTestModels(const std::filesystem::path& folder, const FsmnTestMode
     const Var energy =
         b.op("reduce_mean", {{"x", squares}, {"axes", ints({-1})}, {"keep_dims", true}});
     b.output(options.featuresOutput, b.op("tile", {{"x", energy}, {"reps", ints({1, 1, 400})}}));
-    b.write(folder / "FsmnVadPreprocessor.mlmodelc");
+    if (options.packages) b.writePackage(folder / "FsmnVadPreprocessor.mlpackage");
+    else b.write(folder / "FsmnVadPreprocessor.mlmodelc");
   }
   {
     ModelBuilder b;
@@ -38,7 +39,8 @@ void writeFsmnTestModels(const std::filesystem::path& folder, const FsmnTestMode
     const Var speech = b.op("sub", {{"x", b.constant("one", {1.0f}, {1})}, {"y", silence}});
     b.output(options.scoresOutput,
              b.op("concat", {{"values", tuple({silence, speech})}, {"axis", -1}}));
-    b.write(folder / "FsmnVad.mlmodelc");
+    if (options.packages) b.writePackage(folder / "FsmnVad.mlpackage");
+    else b.write(folder / "FsmnVad.mlmodelc");
   }
 }
 

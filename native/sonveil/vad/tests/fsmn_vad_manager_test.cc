@@ -6,7 +6,7 @@
 
 #include "platform/base/system_log.h"
 #include "platform/coreml/ml_model_error.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
@@ -99,6 +99,23 @@ TEST(FsmnVadManager, BucketsAndChunkSilence) {
   // More frames than the largest bucket holds are refused, not cut.
   expectProcessingFailed([&] { manager.chunkSilence(std::vector<float>(160 * 3073, 0.0f)); },
                          "FSMN-VAD preprocessor produced 3073 frames, more than the scorer takes");
+}
+
+// Source packages are compiled into the temporary folder to load; nothing stays there.
+TEST(FsmnVadManager, LoadingPackagesLeavesNoTemporaryFolders) {
+  TempDir tmp;
+  TempDir packaged;
+  testing::writeFsmnTestModels(packaged.path(), {.packages = true});
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  for (int i = 0; i < 2; ++i) {
+    FsmnVadManager manager(FsmnVadModels::load(packaged.path()));
+    EXPECT_EQ(manager.chunkSilence(std::vector<float>(1600, 0.0f)).size(), 10u);
+  }
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 TEST(FsmnVadManager, MissingModelsAndOutputs) {

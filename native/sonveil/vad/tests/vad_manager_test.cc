@@ -15,7 +15,7 @@
 #include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/vad/vad_manager.h"
 
 namespace sonveil {

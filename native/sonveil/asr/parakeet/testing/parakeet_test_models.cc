@@ -1,5 +1,7 @@
 #include "sonveil/asr/parakeet/testing/parakeet_test_models.h"
 
+#include <algorithm>
+
 #include "platform/coreml/testing/model_builder.h"
 
 namespace sonveil::testing {
@@ -35,6 +37,29 @@ Var scriptedOutput(ModelBuilder& b, AsrModelVersion version, const SyntheticPara
   return b.op("add", {{"x", b.constant("blanks", blanks, {1, H, kFrames})}, {"y", scaled}});
 }
 
+// The encoder output of `tokensFromAudio` from the window's samples ([1, 240000]).
+Var outputFromAudio(ModelBuilder& b, AsrModelVersion version, const Var& audio, int64_t blindFrames) {
+  const int64_t H = version.encoderHiddenSize();
+  auto padded = b.op("pad", {{"x", audio}, {"pad", ints({0, kFrames * 1280 - kWindow})}});
+  auto frames = b.op("reshape", {{"x", padded}, {"shape", ints({kFrames, 1280})}});
+  auto level = b.op("reduce_mean", {{"x", frames}, {"axes", ints({1})}, {"keep_dims", false}});
+  auto value = b.op("round", {{"x", b.op("mul", {{"x", level}, {"y", 1000.0f}})}});
+  auto blank = b.constant("blank_row", std::vector<float>(kFrames, static_cast<float>(version.blankId())), {kFrames});
+  std::vector<float> hearing(kFrames, 1.0f);
+  for (int64_t f = 0; f < kFrames; ++f) {
+    if (f < blindFrames || f >= 187 - blindFrames) hearing[static_cast<size_t>(f)] = 0.0f;
+  }
+  auto heard = b.op("mul", {{"x", value}, {"y", b.constant("hearing", hearing, {kFrames})}});
+  auto token = b.op("select", {{"cond", b.op("greater", {{"x", heard}, {"y", 0.5f}})}, {"a", value}, {"b", blank}});
+  auto probability = b.constant("probability_row", std::vector<float>(kFrames, 0.9f), {kFrames});
+  auto bin = b.constant("bin_row", std::vector<float>(kFrames, 1.0f), {kFrames});
+  // Channels: token, probability, duration bin, then top-K ids (the label, the blank) with
+  // zero logits.
+  auto rows = b.op("stack", {{"values", coreml::testing::tuple({token, probability, bin, token, blank})}, {"axis", 0}});
+  auto full = b.op("pad", {{"x", rows}, {"pad", ints({0, H - 5, 0, 0})}});
+  return b.op("reshape", {{"x", full}, {"shape", ints({1, H, kFrames})}});
+}
+
 Var ceilDiv(ModelBuilder& b, const Var& x, int64_t by) {
   auto shifted = b.op("add", {{"x", x}, {"y", b.constantInt("bias_" + std::to_string(by), {static_cast<int32_t>(by - 1)}, {1})}});
   return b.op("floor_div", {{"x", shifted}, {"y", b.constantInt("by_" + std::to_string(by), {static_cast<int32_t>(by)}, {1})}});
@@ -44,6 +69,16 @@ Var ceilDiv(ModelBuilder& b, const Var& x, int64_t by) {
 
 ScriptedFrame blankFrame(AsrModelVersion version) { return {version.blankId(), 0.95f, 1}; }
 
+std::vector<float> wordAudio(int64_t sampleCount, const std::vector<FrameWord>& words) {
+  std::vector<float> samples(static_cast<size_t>(sampleCount), 0.0f);
+  for (const FrameWord& w : words) {
+    const int64_t begin = std::min(w.frame * 1280, sampleCount);
+    const int64_t end = std::min(begin + 1280, sampleCount);
+    std::fill(samples.begin() + begin, samples.begin() + end, static_cast<float>(w.token) / 1000.0f);
+  }
+  return samples;
+}
+
 void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVersion version,
                                const SyntheticParakeetOptions& o) {
   std::filesystem::create_directories(folder);
@@ -52,7 +87,7 @@ void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVers
     auto audio = b.input("audio_signal", DataType::Float32, {1, kWindow});
     auto length = b.input("audio_length", DataType::Int32, {1});
     if (version.hasFusedEncoder()) {
-      b.output("encoder", scriptedOutput(b, version, o, length));
+      b.output("encoder", o.tokensFromAudio ? outputFromAudio(b, version, audio, o.edgeBlindFrames) : scriptedOutput(b, version, o, length));
       b.output("encoder_length", ceilDiv(b, length, 1280));
     } else {
       b.output("mel", b.op("reshape", {{"x", audio}, {"shape", ints({1, 160, kWindow / 160})}}));
@@ -63,9 +98,12 @@ void writeSyntheticParakeetSet(const std::filesystem::path& folder, AsrModelVers
   }
   if (!version.hasFusedEncoder()) {
     ModelBuilder b;
-    b.input("mel", DataType::Float32, {1, 160, kWindow / 160});
+    auto mel = b.input("mel", DataType::Float32, {1, 160, kWindow / 160});
     auto melLength = b.input("mel_length", DataType::Int32, {1});
-    b.output("encoder", scriptedOutput(b, version, o, melLength));
+    b.output("encoder", o.tokensFromAudio
+                            ? outputFromAudio(b, version, b.op("reshape", {{"x", mel}, {"shape", ints({1, kWindow})}}),
+                                              o.edgeBlindFrames)
+                            : scriptedOutput(b, version, o, melLength));
     b.output("encoder_length", ceilDiv(b, melLength, 8));
     b.write(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));
   }

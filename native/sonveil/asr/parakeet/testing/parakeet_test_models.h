@@ -14,6 +14,11 @@
 // The encoder output holds the scripted frames (blank, one frame long, everywhere else). With
 // accepted lengths given it holds them only when the declared mel length (split) or audio
 // length (fused) is one of them, and blanks otherwise.
+// With `tokensFromAudio` the frames follow the window's audio instead: window frame f (samples
+// [1280 f, 1280 f + 1280)) whose mean level is v decodes to the label round(v × 1000), one frame
+// long with probability 0.9, and to a blank where that is 0 (see wordAudio). With
+// `edgeBlindFrames` = K the first K and the last K of the window's 187 frames always decode
+// to blanks, like a model that hears nothing near a chunk's edges.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +33,8 @@ struct SyntheticParakeetOptions {
   std::vector<ScriptedFrame> frames = {};  // frame i of the window; blanks after them
   std::vector<int64_t> acceptedLengths = {};
   bool probabilityFromDecoderStep = false;
+  bool tokensFromAudio = false;
+  int64_t edgeBlindFrames = 0;
 };
 
 // Writes the version's preprocessor, encoder (split kinds), decoder and joint files.
@@ -40,5 +47,15 @@ AsrModels loadSyntheticParakeetSet(const std::filesystem::path& folder, AsrModel
 
 // A frame that the scripted joint reads as a blank of one frame for the version.
 ScriptedFrame blankFrame(AsrModelVersion version);
+
+// One word of wordAudio: `token` (1 to 1000) at the encoder frame `frame` of the recording.
+struct FrameWord {
+  int64_t frame;
+  int64_t token;
+};
+// `sampleCount` samples of silence with each word's frame [1280 frame, 1280 frame + 1280) at the
+// level token / 1000: models made with `tokensFromAudio` hear each word wherever a window
+// that is aligned to whole frames holds it.
+std::vector<float> wordAudio(int64_t sampleCount, const std::vector<FrameWord>& words);
 
 }  // namespace sonveil::testing

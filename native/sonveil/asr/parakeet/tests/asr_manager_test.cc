@@ -108,25 +108,6 @@ TEST(AsrManager, LengthLimitsAndFrameAlignment) {
   EXPECT_EQ(unaligned->transcribe(testing::toneSamples(239500), fresh).text, "Hello, world.");
 }
 
-TEST(AsrManager, LongAudioFailsItsProgressSessionUntilTheChunkedPipelineExists) {
-  Recognizer recognizer(V::v2);
-  auto stream = recognizer->transcriptionProgressStream();
-  TdtDecoderState state(2);
-  state.lastToken = 3;
-  expectError([&] { recognizer->transcribe(testing::toneSamples(240001), state); },
-              ASRError::Case::processingFailed);
-  EXPECT_EQ(state.lastToken, 3);  // neither read nor changed
-  EXPECT_EQ(stream->receive(), 0.0);
-  EXPECT_THROW(stream->receive(), ASRError);
-  auto next = recognizer->transcriptionProgressStream();
-  EXPECT_NE(next, stream);
-  EXPECT_EQ(next->receive(), 0.0);
-
-  // A single window leaves the session open.
-  recognizer->transcribe(testing::toneSamples(240000), state);
-  EXPECT_EQ(recognizer->transcriptionProgressStream(), next);
-}
-
 TEST(AsrManager, BuffersAndFilesAreConverted) {
   Recognizer recognizer(V::v2);
   TdtDecoderState state(2);
@@ -141,14 +122,6 @@ TEST(AsrManager, BuffersAndFilesAreConverted) {
   EXPECT_EQ(recognizer->transcribe(file, state).text, "Hello, world.");
   EXPECT_THROW(recognizer->transcribe(recognizer.dir() / "missing.wav", state), std::exception);
 
-  // Above the streaming threshold the file goes the disk-backed way (not built yet).
-  Recognizer streaming(V::v2, {}, ASRConfig(16000, TdtConfig::defaultConfig(), 1024, 4, true, 16000));
-  EXPECT_EQ(streaming->transcribe(file, state).duration, 1.0);
-  const auto longer = recognizer.dir() / "longer.wav";
-  testing::writeAudioFile(longer, {testing::toneSamples(16001)}, 16000);
-  expectError([&] { streaming->transcribe(longer, state); }, ASRError::Case::processingFailed);
-  Recognizer inMemory(V::v2, {}, ASRConfig(16000, TdtConfig::defaultConfig(), 1024, 4, false, 16000));
-  EXPECT_EQ(inMemory->transcribe(longer, state).text, "Hello, world.");
 }
 
 }  // namespace

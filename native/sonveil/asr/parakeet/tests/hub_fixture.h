@@ -11,7 +11,7 @@
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil::testing {
 

@@ -1,5 +1,6 @@
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -18,10 +19,41 @@ using coreml::testing::Shape;
 using coreml::testing::tuple;
 using coreml::testing::Var;
 
-// sigmoid of the first 4 values of each row of [1, rows, dims].
-Var firstFourSigmoid(ModelBuilder& b, const Var& x, std::int64_t rows) {
-  auto head = b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, rows, 4})}});
-  return b.op("sigmoid", {{"x", head}});
+// sigmoid(value - bias) of the values at `bands` of each row of [1, rows, dims].
+Var bandSigmoid(ModelBuilder& b, const Var& x, std::int64_t rows, const std::vector<std::int64_t>& bands, float bias) {
+  if (bands == std::vector<std::int64_t>{0, 1, 2, 3} && bias == 0.0f) {
+    auto head = b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, rows, 4})}});
+    return b.op("sigmoid", {{"x", head}});
+  }
+  std::vector<int32_t> indices(bands.begin(), bands.end());
+  auto picked = b.op("gather", {{"x", x}, {"indices", b.constantInt(x.name + "_bands", indices, {4})}, {"axis", 2}});
+  return b.op("sigmoid", {{"x", b.op("sub", {{"x", picked}, {"y", bias}})}});
+}
+
+// Rows of `source` ([1, cacheRows + fifoRows + chunkRows + 1, width], the last one a zero row)
+// packed as the valid lengths say: the valid cache rows, the valid FIFO rows, the chunk rows,
+// then zero rows; [1, cacheRows + fifoRows + chunkRows, width].
+Var packByLengths(ModelBuilder& b, const Var& source, std::int64_t cacheRows, const Var& cacheLength,
+                  std::int64_t fifoRows, const Var& fifoLength, std::int64_t chunkRows) {
+  const std::int64_t packed = cacheRows + fifoRows + chunkRows;
+  auto r = b.op("range_1d", {{"start", 0}, {"end", static_cast<int>(packed)}, {"step", 1}}, OutSpec{.dtype = "int32"});
+  auto heldCache = cacheLength;
+  auto heldFifo = b.op("add", {{"x", cacheLength}, {"y", fifoLength}});
+  auto heldAll = b.op("add", {{"x", heldFifo}, {"y", b.constantInt("window_rows", {static_cast<int32_t>(chunkRows)}, {1})}});
+  auto fifoIndex = b.op("add", {{"x", b.op("sub", {{"x", r}, {"y", heldCache}})},
+                                {"y", b.constantInt("cache_rows", {static_cast<int32_t>(cacheRows)}, {1})}});
+  auto chunkIndex = b.op("add", {{"x", b.op("sub", {{"x", r}, {"y", heldFifo}})},
+                                 {"y", b.constantInt("before_chunk", {static_cast<int32_t>(cacheRows + fifoRows)}, {1})}});
+  auto padIndex = b.op("add", {{"x", b.op("mul", {{"x", r}, {"y", 0}})},
+                               {"y", b.constantInt("pad_row", {static_cast<int32_t>(packed)}, {1})}});
+  auto index = b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldCache}})},
+                               {"a", r},
+                               {"b", b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldFifo}})},
+                                                     {"a", fifoIndex},
+                                                     {"b", b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldAll}})},
+                                                                           {"a", chunkIndex},
+                                                                           {"b", padIndex}})}})}});
+  return b.op("gather", {{"x", source}, {"indices", index}, {"axis", 1}});
 }
 
 }  // namespace
@@ -32,16 +64,18 @@ void writeSortformerModel(const std::filesystem::path& folder, const SortformerM
   auto chunk = b.input("chunk", DataType::Float32, {1, s.chunkMelFrames, 128});
   auto chunkLengths = b.input("chunk_lengths", DataType::Int32, {1});
   auto spkcache = b.input("spkcache", DataType::Float32, {1, s.spkcacheLen, s.preEncoderDims});
-  b.input("spkcache_lengths", DataType::Int32, {1});
+  auto spkcacheLength = b.input("spkcache_lengths", DataType::Int32, {1});
   auto fifo = b.input("fifo", DataType::Float32, {1, s.fifoLen, s.preEncoderDims});
-  b.input("fifo_lengths", DataType::Int32, {1});
+  auto fifoLength = b.input("fifo_lengths", DataType::Int32, {1});
 
   auto grouped = b.op("reshape", {{"x", chunk}, {"shape", ints({1, frames, 8 * 128})}});
   auto embs = b.op("slice_by_size", {{"x", grouped}, {"begin", ints({0, 0, 0})}, {"size", ints({1, frames, s.preEncoderDims})}});
-  auto preds = b.op("concat", {{"values", tuple({firstFourSigmoid(b, spkcache, s.spkcacheLen),
-                                                 firstFourSigmoid(b, fifo, s.fifoLen), firstFourSigmoid(b, embs, frames)})},
-                               {"axis", 1},
-                               {"interleave", false}});
+  std::vector<Var> rows{bandSigmoid(b, spkcache, s.spkcacheLen, s.speakerBands, s.bias),
+                        bandSigmoid(b, fifo, s.fifoLen, s.speakerBands, s.bias),
+                        bandSigmoid(b, embs, frames, s.speakerBands, s.bias)};
+  if (s.packRows) rows.push_back(b.constant("zero_row", std::vector<float>(4, 0.0f), {1, 1, 4}));
+  Var preds = b.op("concat", {{"values", tuple(rows)}, {"axis", 1}, {"interleave", false}});
+  if (s.packRows) preds = packByLengths(b, preds, s.spkcacheLen, spkcacheLength, s.fifoLen, fifoLength, frames);
   auto seven = b.constantInt("seven", {7}, {1});
   auto eight = b.constantInt("eight", {8}, {1});
   Var lengths = b.op("floor_div", {{"x", b.op("add", {{"x", chunkLengths}, {"y", seven}})}, {"y", eight}});
@@ -56,6 +90,59 @@ void writeSortformerModel(const std::filesystem::path& folder, const SortformerM
   }
   for (const auto& [key, value] : s.metadata) b.metadata(key, value);
   b.write(folder);
+}
+
+SortformerModelSpec sortformerToneSpec() {
+  SortformerModelSpec spec;
+  spec.speakerBands = {8, 24, 40, 56};
+  spec.bias = -6.0f;
+  spec.packRows = true;
+  return spec;
+}
+
+void writeOfflineSortformerModel(const std::filesystem::path& folder, const OfflineSortformerModelSpec& s) {
+  constexpr std::int64_t frames = 384;
+  constexpr std::int64_t melFrames = frames * 8;
+  ModelBuilder b;
+  auto mel = b.input("mel", DataType::Float32, {1, 128, melFrames});
+  auto melLength = b.input("mel_length", DataType::Int32, {1});
+
+  // [1, 384, 4] of sigmoid(band - bias) at every 8th mel frame, for one numbering of the bands.
+  auto speakers = [&](const std::string& name, const std::vector<std::int64_t>& bands) {
+    std::vector<int32_t> indices(bands.begin(), bands.end());
+    auto picked = b.op("gather", {{"x", mel}, {"indices", b.constantInt(name, indices, {4})}, {"axis", 1}});
+    auto sampled = b.op("slice_by_index", {{"x", picked},
+                                           {"begin", ints({0, 0, 0})},
+                                           {"end", ints({1, 4, melFrames})},
+                                           {"stride", ints({1, 1, 8})}});
+    auto rows = b.op("transpose", {{"x", sampled}, {"perm", ints({0, 2, 1})}});
+    return b.op("sigmoid", {{"x", b.op("sub", {{"x", rows}, {"y", s.bias}})}});
+  };
+  auto full = speakers("full_bands", s.speakerBands);
+  Var out = full;
+  if (s.renumberPartialWindows || s.partialScale != 1.0f) {
+    std::vector<std::int64_t> bands = s.speakerBands;
+    if (s.renumberPartialWindows) std::rotate(bands.begin(), bands.begin() + 1, bands.end());
+    auto partial = b.op("mul", {{"x", speakers("partial_bands", bands)}, {"y", s.partialScale}});
+    auto isFull = b.op("greater_equal", {{"x", melLength}, {"y", b.constantInt("window", {int32_t{melFrames}}, {1})}});
+    out = b.op("select", {{"cond", b.op("reshape", {{"x", isFull}, {"shape", ints({1, 1, 1})}})}, {"a", full}, {"b", partial}});
+  }
+  if (s.maskByLength) {
+    auto starts = b.op("range_1d", {{"start", 0}, {"end", static_cast<int>(melFrames)}, {"step", 8}},
+                       OutSpec{.dtype = "int32"});
+    auto valid = b.op("cast", {{"x", b.op("less", {{"x", starts}, {"y", melLength}})}, {"dtype", "fp32"}},
+                      OutSpec{.dtype = "fp32"});
+    out = b.op("mul", {{"x", out}, {"y", b.op("reshape", {{"x", valid}, {"shape", ints({1, frames, 1})}})}});
+  }
+  if (s.outputFrames != frames) {
+    out = b.op("slice_by_size", {{"x", out}, {"begin", ints({0, 0, 0})}, {"size", ints({1, s.outputFrames, 4})}});
+  }
+  b.output(s.predsName, out);
+  if (folder.extension() == ".mlpackage") {
+    b.writePackage(folder);
+  } else {
+    b.write(folder);
+  }
 }
 
 }  // namespace sonveil::testing
@@ -195,32 +282,13 @@ void writeNemotron3Model(const std::filesystem::path& folder, const Nemotron3Con
   auto embs = b.op("slice_by_size", {{"x", grouped}, {"begin", ints({0, 0, 0})}, {"size", ints({1, e, 512})}});
   b.output("chunk_pre_encode_embs", embs);
 
-  // Source rows: every cache row, every FIFO row, the window's rows and one zero row; output
-  // row r picks its source by the valid lengths.
   auto zero = b.constant("zero_row", std::vector<float>(8, 0.0f), {1, 1, 8});
   auto source = b.op("concat", {{"values", tuple({nemotronRowPreds(b, cache, c.spkcacheLen),
                                                   nemotronRowPreds(b, fifo, c.fifoLen), nemotronRowPreds(b, embs, e),
                                                   zero})},
                                 {"axis", 1},
                                 {"interleave", false}});
-  auto r = b.op("range_1d", {{"start", 0}, {"end", static_cast<int>(packed)}, {"step", 1}}, OutSpec{.dtype = "int32"});
-  auto heldCache = cacheLength;
-  auto heldFifo = b.op("add", {{"x", cacheLength}, {"y", fifoLength}});
-  auto heldAll = b.op("add", {{"x", heldFifo}, {"y", b.constantInt("window_rows", {static_cast<int32_t>(e)}, {1})}});
-  auto fifoIndex = b.op("add", {{"x", b.op("sub", {{"x", r}, {"y", heldCache}})},
-                                {"y", b.constantInt("cache_rows", {static_cast<int32_t>(c.spkcacheLen)}, {1})}});
-  auto chunkIndex = b.op("add", {{"x", b.op("sub", {{"x", r}, {"y", heldFifo}})},
-                                 {"y", b.constantInt("before_chunk", {static_cast<int32_t>(c.spkcacheLen + c.fifoLen)}, {1})}});
-  auto padIndex = b.op("add", {{"x", b.op("mul", {{"x", r}, {"y", 0}})},
-                               {"y", b.constantInt("pad_row", {static_cast<int32_t>(c.spkcacheLen + c.fifoLen + e)}, {1})}});
-  auto index = b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldCache}})},
-                               {"a", r},
-                               {"b", b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldFifo}})},
-                                                     {"a", fifoIndex},
-                                                     {"b", b.op("select", {{"cond", b.op("less", {{"x", r}, {"y", heldAll}})},
-                                                                           {"a", chunkIndex},
-                                                                           {"b", padIndex}})}})}});
-  auto preds = b.op("gather", {{"x", source}, {"indices", index}, {"axis", 1}});
+  auto preds = packByLengths(b, source, c.spkcacheLen, cacheLength, c.fifoLen, fifoLength, e);
   writeNemotronOutputs(b, preds, packed, extra);
   b.write(folder);
 }

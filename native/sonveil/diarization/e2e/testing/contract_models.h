@@ -18,13 +18,20 @@ namespace sonveil::testing {
 // Streaming Sortformer: inputs "chunk" [1, W, 128], "chunk_lengths" [1] int32, "spkcache"
 // [1, C, D], "spkcache_lengths", "fifo" [1, F, D], "fifo_lengths". The chunk embeddings are the
 // first D values of each group of `subsampling` mel frames ([1, W / 8, D]); the predictions are
-// sigmoid of the first 4 values of every cache, FIFO and chunk embedding row
-// ([1, C + F + W / 8, 4]); the length output is ceil(chunk_lengths / 8).
+// sigmoid(value - bias) of the values `speakerBands` picks from every cache, FIFO and chunk
+// embedding row ([1, C + F + W / 8, 4]); as a row begins with its first mel frame, speaker s
+// follows mel band speakerBands[s] of that frame. With `packRows` the rows are packed as the
+// lengths say, as a real model's are: the valid cache rows, the valid FIFO rows, the chunk
+// rows, then zero rows; otherwise every row of the fixed-size inputs comes in order. The length
+// output is ceil(chunk_lengths / 8).
 struct SortformerModelSpec {
   std::int64_t chunkMelFrames = 112;
   std::int64_t fifoLen = 40;
   std::int64_t spkcacheLen = 188;
   std::int64_t preEncoderDims = 512;
+  std::vector<std::int64_t> speakerBands = {0, 1, 2, 3};
+  float bias = 0.0f;
+  bool packRows = false;
   std::string predsName = "speaker_preds_out";  // empty: no such output
   std::string lengthsName = "chunk_pre_encoder_lengths_out";
   std::string embsName = "chunk_pre_encoder_embs_out";
@@ -33,6 +40,28 @@ struct SortformerModelSpec {
   std::map<std::string, std::string> metadata;
 };
 void writeSortformerModel(const std::filesystem::path& folder, const SortformerModelSpec& spec);
+// Bands that the tones of nemotron3Tone(s) for s = 0..3 stand out in, and a bias that puts
+// those tones near 1 and faint noise near 0.
+SortformerModelSpec sortformerToneSpec();
+
+// Whole-file Sortformer: "mel" [1, 128, 3072] (band-major), "mel_length" [1] int32 in;
+// "speaker_preds" [1, 384, 4] out. Frame t of speaker s is
+// sigmoid(mel[speakerBands[s], 8t] - bias) while 8t < mel_length, else 0 (with `maskByLength`
+// off, every frame is computed, so stale input would show). A window with fewer than 3072 valid
+// frames may number its speakers one up (its speaker s reads the band of speaker s + 1, mod 4)
+// and scale its values by `partialScale`, so that stitching and averaging show. Only the first
+// `outputFrames` frames are returned.
+struct OfflineSortformerModelSpec {
+  std::vector<std::int64_t> speakerBands = {8, 24, 40, 56};  // nemotron3Tone(s) stands out in band s
+  float bias = -6.0f;
+  bool renumberPartialWindows = false;
+  float partialScale = 1.0f;
+  bool maskByLength = true;
+  std::int64_t outputFrames = 384;
+  std::string predsName = "speaker_preds";
+};
+// A folder named *.mlpackage gets an uncompiled package, any other a compiled model.
+void writeOfflineSortformerModel(const std::filesystem::path& folder, const OfflineSortformerModelSpec& spec);
 
 // LS-EEND: the eight inputs and seven outputs of the contract, its metadata under "config"
 // (left out with `withConfig` false). Every state output is its input plus 1, so each call is

@@ -12,7 +12,7 @@
 #include "sonveil/diarization/e2e/sortformer_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
-#include "sonveil/vad/tests/hub_publish.h"
+#include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil {
 namespace {

@@ -2,16 +2,14 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "diarizer_fixture.h"
 #include "online_test_support.h"
 #include "sonveil/diarization/online/camp_plus_embedder.h"
 #include "sonveil/diarization/online/diarizer_models.h"
-#include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -34,32 +32,17 @@ class ScopedEnv {
 
 // A fake hub serving the repositories, with the data directory and registry pointed at it.
 struct HubFixture {
-  HubFixture() : xdg("XDG_DATA_HOME", data.path().string()) {
-    for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "https_proxy", "http_proxy", "all_proxy"}) {
-      unsetenv(name);
-    }
-    ModelRegistry::setBaseURL(hub.baseURL());
-  }
-  ~HubFixture() { ModelRegistry::clearBaseURL(); }
+  HubFixture() : xdg("XDG_DATA_HOME", data.path().string()) {}
 
   void publish(Repo repo, const std::filesystem::path& bundle) {
     const std::string repository = std::string(Repo::organization) + "/" + repo.remotePath().substr(repo.remotePath().find('/') + 1);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      testing::FakeHub::FileOptions options;
-      options.lfs = entry.path().extension() == ".bin";
-      hub.addFile(repository, repo.revision(),
-                  bundle.filename().string() + "/" + entry.path().lexically_relative(bundle).generic_string(),
-                  content.str(), options);
-    }
+    testing::publishModelFolder(hub, repository, bundle, bundle.filename().string(), repo.revision());
   }
 
   TempDir data;
   ScopedEnv xdg;
   testing::FakeHub hub;
+  testing::RegistryOnHub registry{hub};
 };
 
 TEST(DiarizerModels, ConfigurationDefaults) {

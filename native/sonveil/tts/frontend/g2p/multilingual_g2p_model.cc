@@ -162,7 +162,7 @@ std::optional<std::vector<std::string>> MultilingualG2PModel::phonemize(std::str
   if (bytes.empty() || !unicode::isValidUtf8(bytes)) return std::nullopt;
   std::vector<std::string> symbols;
   for (std::string& c : unicode::characters(bytes)) {
-    if (!unicode::isHorizontalWhiteSpace(unicode::scalars(c).front())) symbols.push_back(std::move(c));
+    if (!unicode::isBlank(unicode::scalars(c).front())) symbols.push_back(std::move(c));
   }
   return symbols;
 }

@@ -87,7 +87,7 @@ std::string numericCharacters(std::string_view text, char32_t extra = 0) {
   return out;
 }
 
-std::string trimmed(std::string_view text) { return unicode::trimmingHorizontalWhiteSpace(text); }
+std::string trimmed(std::string_view text) { return unicode::trimmingBlanks(text); }
 
 std::optional<std::string> cardinal(std::string_view text) {
   const auto value = parseInteger(numericCharacters(text, U'-'));

@@ -62,7 +62,7 @@ void enumerateMatches(const Regex& pattern, std::string_view text, std::vector<S
 }
 
 std::vector<std::string> tokenizePhonemes(std::string_view ph) {
-  const std::string trimmed = unicode::trimmingHorizontalWhiteSpace(ph);
+  const std::string trimmed = unicode::trimmingBlanks(ph);
   if (trimmed.find(' ') == std::string::npos) return {trimmed};
   return unicode::splitDroppingEmpty(trimmed, ' ');
 }
@@ -158,7 +158,7 @@ SSMLProcessingResult SSMLProcessor::process(std::string_view input) {
       override_.tokens = tokenizePhonemes(phoneme.ph);
       for (char32_t c : unicode::scalars(phoneme.ph)) override_.scalarTokens.push_back(unicode::utf8(std::u32string(1, c)));
       override_.raw = phoneme.ph;
-      override_.word = unicode::trimmingHorizontalWhiteSpace(phoneme.content);
+      override_.word = unicode::trimmingBlanks(phoneme.content);
       pending.push_back({tag.begin, std::move(override_)});
     }
     const std::size_t length = tag.end - tag.begin;

@@ -1,4 +1,4 @@
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -117,9 +117,18 @@ std::string uppercased(std::string_view utf8) {
 }
 
 std::string nfc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFCInstance); }
-
-std::string nfd(std::string_view utf8) { return normalized(utf8, icu::Normalizer2::getNFDInstance); }
+std::string nfd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFDInstance); }
 std::string nfkc(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKCInstance); }
+std::string nfkd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFKDInstance); }
+
+bool canonicallyEquals(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
+
+bool hasCanonicalPrefix(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return true;
+  const std::vector<std::string> t = characters(nfc(text));
+  const std::vector<std::string> p = characters(nfc(prefix));
+  return p.size() <= t.size() && std::equal(p.begin(), p.end(), t.begin());
+}
 
 bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
@@ -127,29 +136,19 @@ bool isLetter(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_G
 
 bool isNumber(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0; }
 
+bool isPunctuation(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0; }
+
+bool isSymbol(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_S_MASK) != 0; }
+
+bool isBlank(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+
 bool isDecimalNumeric(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) == U_NT_DECIMAL;
 }
 
-namespace {
-std::string trimming(std::string_view utf8, bool (*blank)(char32_t)) {
-  const std::u32string s = scalars(utf8);
-  std::size_t begin = 0;
-  std::size_t end = s.size();
-  while (begin < end && blank(s[begin])) ++begin;
-  while (end > begin && blank(s[end - 1])) --end;
-  if (begin == 0 && end == s.size()) return std::string(utf8);
-  return unicode::utf8(std::u32string_view(s).substr(begin, end - begin));
-}
-}  // namespace
+std::string trimmingWhiteSpace(std::string_view utf8) { return trimming(utf8, isWhiteSpace); }
 
-std::string trimmingWhiteSpace(std::string_view utf8) { return trimming(utf8, &isWhiteSpace); }
-
-bool isHorizontalWhiteSpace(char32_t c) {
-  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
-
-std::string trimmingHorizontalWhiteSpace(std::string_view utf8) { return trimming(utf8, &isHorizontalWhiteSpace); }
+std::string trimmingBlanks(std::string_view utf8) { return trimming(utf8, isBlank); }
 
 std::string validUtf8(std::string_view utf8) {
   return isValidUtf8(utf8) ? std::string(utf8) : unicode::utf8(scalars(utf8));
@@ -174,6 +173,14 @@ std::string droppingLastCharacter(std::string_view utf8) {
   return out;
 }
 
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) {
+    text.replace(pos, from.size(), to);
+  }
+  return text;
+}
+
 std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator) {
   std::vector<std::string> pieces;
   std::size_t pos = 0;
@@ -183,14 +190,6 @@ std::vector<std::string> splitDroppingEmpty(std::string_view text, char separato
     pos = end + 1;
   }
   return pieces;
-}
-
-std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
-  if (from.empty()) return text;
-  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) {
-    text.replace(pos, from.size(), to);
-  }
-  return text;
 }
 
 }  // namespace sonveil::unicode

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "sonveil/asr/parakeet/tests/word_recognizer.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+namespace {
+
+using testing::chunkConfig;
+using testing::scriptText;
+using testing::wordAudio;
+using testing::wordRecognizer;
+using testing::wordScript;
+using V = AsrModelVersion;
+
+std::vector<double> drain(const ProgressEmitter::Stream& stream) {
+  std::vector<double> values;
+  while (auto v = stream->receive()) values.push_back(*v);
+  return values;
+}
+
+TEST(AsrManagerLongAudio, InMemoryRunsThePipelineWithAProgressSession) {
+  auto recognizer = wordRecognizer(V::v2);
+  const auto words = wordScript(3, 380);
+  auto stream = recognizer->transcriptionProgressStream();
+  TdtDecoderState state = recognizer.freshState();
+  state.lastToken = 3;
+  const ASRResult result = recognizer->transcribe(wordAudio(500000, words), state);
+  EXPECT_EQ(result.text, scriptText(words));
+  EXPECT_EQ(state.lastToken, 3) << "the caller's state is neither read nor changed";
+  EXPECT_EQ(drain(stream), (std::vector<double>{0.0, 0.47616, 0.88832, 1.0}));
+}
+
+TEST(AsrManagerLongAudio, AFailedLongTranscriptionFailsTheStream) {
+  auto recognizer = wordRecognizer(V::v2);
+  auto stream = recognizer->transcriptionProgressStream();
+  TdtDecoderState state = recognizer.freshState();
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(recognizer->transcribe(wordAudio(240001, {}), state, std::nullopt, cancel), platform::CancellationError);
+  EXPECT_EQ(stream->receive(), 0.0);
+  EXPECT_THROW(stream->receive(), platform::CancellationError);
+  auto next = recognizer->transcriptionProgressStream();
+  EXPECT_NE(next, stream);
+  EXPECT_EQ(next->receive(), 0.0);
+}
+
+// A recording written by the test at 44.1 kHz in stereo, and a private temporary directory.
+class DiskBacked : public ::testing::Test {
+ protected:
+  DiskBacked() : tmp_("TMPDIR", tmpDir_.path().string()) {}
+
+  // Frame counts whose conversion to 16 kHz gives 4799, 240,000 and 240,001 samples.
+  std::filesystem::path recording(int64_t frames) {
+    const auto path = files_.path() / ("clip" + std::to_string(frames) + ".wav");
+    const auto channel = testing::tone(300, 0.2, 44100, static_cast<size_t>(frames));
+    testing::writeAudioFile(path, {channel, channel}, 44100);
+    return path;
+  }
+  // Sample files of the disk-backed route (the model folders live there too).
+  bool temporaryFilesLeft() const {
+    for (const auto& e : std::filesystem::directory_iterator(tmpDir_.path())) {
+      if (e.path().filename().string().starts_with("sonveil-streaming-")) return true;
+    }
+    return false;
+  }
+
+  testing::TempDir files_;
+  testing::TempDir tmpDir_;
+  testing::ScopedEnv tmp_;
+};
+
+TEST_F(DiskBacked, TooShortAfterConversion) {
+  auto recognizer = wordRecognizer(V::v2);
+  TdtDecoderState state = recognizer.freshState();
+  try {
+    recognizer->transcribeDiskBacked(recording(13227), state);
+    ADD_FAILURE() << "expected invalidAudioData";
+  } catch (const ASRError& e) {
+    EXPECT_EQ(e.errorCase(), ASRError::Case::invalidAudioData);
+  }
+  EXPECT_FALSE(temporaryFilesLeft());
+  auto empty = AsrManager::create();
+  EXPECT_THROW(empty->transcribeDiskBacked(recording(13227), state), ASRError);
+}
+
+TEST_F(DiskBacked, ProgressSessionOnlyAboveOneWindow) {
+  auto recognizer = wordRecognizer(V::v2);
+  TdtDecoderState state = recognizer.freshState();
+  state.lastToken = 7;
+  const TdtDecoderState before = TdtDecoderState::deepCopy(state);
+
+  auto stream = recognizer->transcriptionProgressStream();
+  EXPECT_EQ(recognizer->transcribeDiskBacked(recording(661500), state).duration, 240000.0 / 16000.0);
+  EXPECT_EQ(recognizer->transcriptionProgressStream(), stream) << "the session was neither finished nor failed";
+  EXPECT_FALSE(stream->isClosed());
+
+  recognizer->transcribeDiskBacked(recording(661503), state);
+  std::vector<double> values = drain(stream);  // finished: the stream ends
+  ASSERT_GE(values.size(), 3u);
+  EXPECT_EQ(values.front(), 0.0);
+  EXPECT_EQ(values.back(), 1.0);
+  EXPECT_FALSE(temporaryFilesLeft());
+
+  EXPECT_EQ(state.lastToken, before.lastToken);
+  EXPECT_EQ(state.hiddenState->toFloatVector(), before.hiddenState->toFloatVector());
+  EXPECT_EQ(state.cellState->toFloatVector(), before.cellState->toFloatVector());
+  EXPECT_EQ(state.timeJump, before.timeJump);
+}
+
+TEST_F(DiskBacked, PipelineFailureRemovesTheFileAndFailsTheStream) {
+  auto recognizer = wordRecognizer(V::v2);
+  TdtDecoderState state = recognizer.freshState();
+  auto stream = recognizer->transcriptionProgressStream();
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(recognizer->transcribeDiskBacked(recording(661503), state, std::nullopt, cancel),
+               platform::CancellationError);
+  EXPECT_FALSE(temporaryFilesLeft());
+  EXPECT_EQ(stream->receive(), 0.0);
+  EXPECT_THROW(stream->receive(), platform::CancellationError);
+}
+
+TEST_F(DiskBacked, FileEntryThreshold) {
+  // The pool message tells that the pipeline ran: only the disk-backed route takes it for
+  // a file this short.
+  auto pipelineRan = [](AsrManager& recognizer, const std::filesystem::path& file) {
+    testing::LogCapture log;
+    TdtDecoderState state(2);
+    recognizer.transcribe(file, state);
+    return !log.lines("ChunkProcessor").empty();
+  };
+  const auto equal = files_.path() / "equal.wav";
+  const auto above = files_.path() / "above.wav";
+  testing::writeAudioFile(equal, {testing::toneSamples(16000)}, 16000);
+  testing::writeAudioFile(above, {testing::toneSamples(16001)}, 16000);
+  auto streaming = wordRecognizer(V::v2, chunkConfig(4, true, 16000));
+  EXPECT_FALSE(pipelineRan(*streaming, equal));
+  EXPECT_TRUE(pipelineRan(*streaming, above));
+  auto inMemory = wordRecognizer(V::v2, chunkConfig(4, false, 16000));
+  EXPECT_FALSE(pipelineRan(*inMemory, above));
+  EXPECT_FALSE(temporaryFilesLeft());
+}
+
+}  // namespace
+}  // namespace sonveil

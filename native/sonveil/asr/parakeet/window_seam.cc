@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "sonveil/asr/parakeet/asr_manager.h"
+#include "sonveil/text/unicode_text.h"
+
+namespace sonveil {
+namespace {
+
+constexpr std::string_view kMark = ASRConstants::sentencePieceWordBoundary;
+
+bool beginsWithMarkOrSpace(std::string_view piece) { return piece.starts_with(kMark) || piece.starts_with(' '); }
+
+bool isJoiner(std::string_view text) { return text == "'" || text == "\u2019" || text == "-"; }
+
+std::string trimmedBlanks(std::string_view text) { return unicode::trimming(text, unicode::isBlank); }
+
+// The piece without one leading mark, trimmed of whitespace.
+std::string pieceCore(std::string_view piece) {
+  if (piece.starts_with(kMark)) piece.remove_prefix(kMark.size());
+  return trimmedBlanks(piece);
+}
+
+bool allPunctuation(std::string_view text) {
+  const std::u32string s = unicode::scalars(text);
+  return !s.empty() && std::all_of(s.begin(), s.end(), unicode::isPunctuation);
+}
+
+bool continuesWord(std::string_view core) {
+  const std::u32string s = unicode::scalars(core);
+  return std::any_of(s.begin(), s.end(), [](char32_t c) { return !unicode::isPunctuation(c); });
+}
+
+// A core that is empty or holds a scalar that is not punctuation joins the word before it.
+bool joinsWord(std::string_view piece) {
+  const std::string core = pieceCore(piece);
+  return core.empty() || continuesWord(core);
+}
+
+// A joiner piece followed by a piece that continues the word.
+bool joinerContinues(const AsrManager::Pieces& pieces, size_t at) {
+  return at + 1 < pieces.size() && isJoiner(pieces[at]) && !beginsWithMarkOrSpace(pieces[at + 1]) &&
+         joinsWord(pieces[at + 1]);
+}
+
+AsrManager::Pieces slice(const AsrManager::Pieces& pieces, int64_t from, int64_t to) {
+  from = std::clamp<int64_t>(from, 0, static_cast<int64_t>(pieces.size()));
+  to = std::clamp<int64_t>(to, from, static_cast<int64_t>(pieces.size()));
+  return AsrManager::Pieces(pieces.begin() + from, pieces.begin() + to);
+}
+
+}  // namespace
+
+bool AsrManager::isPunctuationPiece(std::string_view piece) { return allPunctuation(pieceCore(piece)); }
+
+bool AsrManager::startsWordPiece(const Pieces& pieces, int64_t index) {
+  const std::string& piece = pieces[static_cast<size_t>(index)];
+  if (!beginsWithMarkOrSpace(piece)) return false;
+  if (!isPunctuationPiece(piece)) return true;
+  // A marked joiner ("▁'", "▁-") starts a word when a continuing piece follows it.
+  const std::string rest = trimmedBlanks(unicode::replacingAll(piece, kMark, ""));
+  const auto next = static_cast<size_t>(index) + 1;
+  return isJoiner(rest) && next < pieces.size() && !beginsWithMarkOrSpace(pieces[next]) &&
+         !isPunctuationPiece(pieces[next]);
+}
+
+int64_t AsrManager::wordExtent(const Pieces& pieces, int64_t start) {
+  auto e = static_cast<size_t>(start) + 1;
+  while (e < pieces.size()) {
+    if (beginsWithMarkOrSpace(pieces[e])) break;
+    if (joinsWord(pieces[e])) {
+      e += 1;
+    } else if (joinerContinues(pieces, e)) {
+      e += 2;
+    } else {
+      break;
+    }
+  }
+  return static_cast<int64_t>(e);
+}
+
+std::string AsrManager::wordCore(const Pieces& pieces) {
+  std::string joined;
+  for (const std::string& p : pieces) joined += p;
+  joined = unicode::replacingAll(std::move(joined), kMark, " ");
+  joined = unicode::replacingAll(std::move(joined), "\u2019", "'");
+  return unicode::trimming(unicode::lowercased(joined),
+                           [](char32_t c) { return unicode::isBlank(c) || unicode::isPunctuation(c); });
+}
+
+std::vector<AsrManager::WordRecord> AsrManager::words(const Pieces& pieces, const std::vector<int64_t>& timestamps,
+                                                      int64_t limit) {
+  const int64_t n = std::min({static_cast<int64_t>(pieces.size()), limit, static_cast<int64_t>(timestamps.size())});
+  std::vector<WordRecord> out;
+  for (int64_t i = 0; i < n;) {
+    if (startsWordPiece(pieces, i)) {
+      const int64_t e = std::min(n, wordExtent(pieces, i));
+      out.push_back({wordCore(slice(pieces, i, e)), timestamps[static_cast<size_t>(i)]});
+      i = e;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+AsrManager::Pieces AsrManager::firstWordPieces(const Pieces& pieces) {
+  for (int64_t i = 0; i < static_cast<int64_t>(pieces.size()); ++i) {
+    if (startsWordPiece(pieces, i)) return slice(pieces, i, wordExtent(pieces, i));
+  }
+  return {};
+}
+
+std::optional<int64_t> AsrManager::trailingWordStartIndex(const Pieces& pieces) {
+  for (auto i = static_cast<int64_t>(pieces.size()) - 1; i >= 0; --i) {
+    if (beginsWithMarkOrSpace(pieces[static_cast<size_t>(i)])) return i >= 1 ? std::optional(i) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+AsrManager::SeamReconciliation AsrManager::reconcileFinalWindowSeam(
+    const std::vector<int64_t>& previousTokens, const std::vector<int64_t>& previousTimestamps,
+    int64_t trailingWordStart, const std::vector<int64_t>& currentTokens,
+    const std::vector<int64_t>& currentTimestamps, const Pieces& currentPieces, const Pieces& previousPieces,
+    const Pieces& suppressedPieces, const std::vector<int64_t>& suppressedTimestamps, int64_t jitterFrames,
+    int64_t frameTolerance) {
+  const int64_t s = trailingWordStart;
+  const auto P = static_cast<int64_t>(previousTokens.size());
+  const auto C = static_cast<int64_t>(currentTokens.size());
+  if (s < 1 || s >= P || static_cast<int64_t>(previousTimestamps.size()) != P ||
+      static_cast<int64_t>(previousPieces.size()) != P || static_cast<int64_t>(currentTimestamps.size()) != C ||
+      static_cast<int64_t>(currentPieces.size()) != C || C < 1) {
+    return {0, 0};
+  }
+  const int64_t J = jitterFrames;
+  const int64_t T = frameTolerance;
+  const int64_t W0 = previousTimestamps[static_cast<size_t>(s)];
+  const int64_t Wlast = previousTimestamps[static_cast<size_t>(P - 1)];
+  auto at = [&](int64_t i) { return currentTimestamps[static_cast<size_t>(i)]; };
+  auto piece = [&](int64_t i) -> const std::string& { return currentPieces[static_cast<size_t>(i)]; };
+  // A non-word-start piece of pure punctuation heard no later than the trailing word's start.
+  auto earlyPunctuation = [&](int64_t i) {
+    const std::string core = pieceCore(piece(i));
+    return allPunctuation(core) && !startsWordPiece(currentPieces, i) && W0 >= at(i);
+  };
+  const bool extendsBeyond = *std::max_element(currentTimestamps.begin(), currentTimestamps.end()) > Wlast + J;
+
+  // Orphan pieces: the window begins inside a word.
+  int64_t o = 0;
+  while (o < C) {
+    if (beginsWithMarkOrSpace(piece(o))) break;
+    if (joinsWord(piece(o))) {
+      o += 1;
+    } else if (joinerContinues(currentPieces, static_cast<size_t>(o))) {
+      o += 2;
+    } else {
+      break;
+    }
+  }
+  const int64_t o1 = o;
+
+  // Words the caller already holds before its trailing word.
+  const std::vector<WordRecord> previousWords = words(previousPieces, previousTimestamps, s);
+  while (o < C) {
+    if (earlyPunctuation(o)) {
+      ++o;
+      continue;
+    }
+    if (!startsWordPiece(currentPieces, o)) break;
+    const int64_t e = wordExtent(currentPieces, o);
+    const std::string core = wordCore(slice(currentPieces, o, e));
+    if (at(o) > W0 + J || core.empty() || previousWords.empty()) break;
+    const bool repeated = std::any_of(previousWords.begin(), previousWords.end(), [&](const WordRecord& w) {
+      return unicode::canonicallyEquals(w.core, core) && std::abs(w.frame - at(o)) <= T;
+    });
+    if (!repeated) break;
+    o = e;
+  }
+
+  const std::string prevTrailCore = wordCore(slice(previousPieces, s, P));
+  const std::string curFirstCore = wordCore(firstWordPieces(slice(currentPieces, o, C)));
+
+  // Withdraw the trailing word when the window heard it differently and completely.
+  std::optional<int64_t> ws;
+  for (int64_t i = o; i < C && !ws; ++i) {
+    if (startsWordPiece(currentPieces, i)) ws = i;
+  }
+  bool drop = false;
+  if (ws && extendsBeyond) {
+    const bool startsInTime = Wlast + J >= at(*ws);
+    if (!prevTrailCore.empty() && !curFirstCore.empty() && !unicode::canonicallyEquals(prevTrailCore, curFirstCore)) {
+      if (unicode::hasCanonicalPrefix(curFirstCore, prevTrailCore) && startsInTime) {
+        drop = true;
+      } else if (o1 != 0 && at(0) >= W0) {
+        drop = false;
+      } else {
+        drop = startsInTime;
+      }
+    }
+  }
+  const int64_t droppedPrevious = drop ? P - s : 0;
+  const int64_t keptCount = drop ? s : P;
+  const int64_t lastKept = keptCount > 0 ? previousTimestamps[static_cast<size_t>(keptCount - 1)] : -1;
+
+  // Heard before the emission frame: the window's suppressed labels hold the trailing word.
+  bool foundSuppressed = false;
+  if (suppressedPieces.size() == suppressedTimestamps.size()) {
+    for (const WordRecord& w :
+         words(suppressedPieces, suppressedTimestamps, static_cast<int64_t>(suppressedPieces.size()))) {
+      if (unicode::canonicallyEquals(w.core, prevTrailCore) && std::abs(w.frame - W0) <= T) foundSuppressed = true;
+    }
+  }
+
+  // The window repeats the trailing word after a punctuation-final transcript.
+  if (!drop && !foundSuppressed && ws && unicode::canonicallyEquals(curFirstCore, prevTrailCore)) {
+    const int64_t e = wordExtent(currentPieces, *ws);
+    if (std::abs(at(*ws) - W0) <= T && isPunctuationPiece(previousPieces.back()) && e < C) {
+      o = e;
+      if (isPunctuationPiece(piece(o)) && !startsWordPiece(currentPieces, o)) {
+        ++o;
+        while (o < C && allPunctuation(pieceCore(piece(o))) && !startsWordPiece(currentPieces, o)) ++o;
+        if (o == C) return {droppedPrevious, C};
+      }
+    }
+  }
+
+  // Tokens that repeat kept ones, word by word.
+  while (o < C) {
+    if (earlyPunctuation(o)) {
+      ++o;
+      continue;
+    }
+    if (at(o) > lastKept + J) break;
+    const int64_t e = startsWordPiece(currentPieces, o) ? wordExtent(currentPieces, o) : o + 1;
+    if (keptCount == 0) break;
+    for (int64_t i = o; i < e; ++i) {
+      bool found = false;
+      for (int64_t k = 0; k < keptCount && !found; ++k) {
+        found = previousTokens[static_cast<size_t>(k)] == currentTokens[static_cast<size_t>(i)] &&
+                std::abs(previousTimestamps[static_cast<size_t>(k)] - at(i)) <= T;
+      }
+      if (!found) return {droppedPrevious, o};
+    }
+    o = e;
+  }
+  return {droppedPrevious, o};
+}
+
+}  // namespace sonveil

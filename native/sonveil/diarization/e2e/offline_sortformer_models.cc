@@ -1,0 +1,129 @@
+#include "sonveil/diarization/e2e/offline_sortformer_models.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "sonveil/diarization/e2e/sortformer_error.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/runtime/app_logger.h"
+
+namespace sonveil {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const AppLogger& logger() {
+  static const AppLogger instance("OfflineSortformerModels");
+  return instance;
+}
+
+std::string twoDecimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+double elapsed(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
+
+const OfflineSortformerConfig& OfflineSortformerConfig::offlineV2_1() {
+  static const OfflineSortformerConfig config(ModelNames::Sortformer::ModelPrecision::fp16, 100);
+  return config;
+}
+
+OfflineSortformerModels::OfflineSortformerModels(const OfflineSortformerConfig& config,
+                                                 std::shared_ptr<coreml::MLModel> main, double compilationDuration)
+    : mainModel_(std::move(main)),
+      compilationDuration_(compilationDuration),
+      config_(config),
+      memoryOptimizer_(std::make_shared<ANEMemoryOptimizer>()) {
+  melArray_ = memoryOptimizer_->createAlignedArray({1, config.melFeatures, config.windowMelFrames()},
+                                                   coreml::DataType::Float32);
+  melLengthArray_ = memoryOptimizer_->createAlignedArray({1}, coreml::DataType::Int32);
+}
+
+OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerConfig& config,
+                                                      const std::filesystem::path& modelPath,
+                                                      coreml::MLComputeUnits computeUnits) {
+  const auto start = Clock::now();
+  coreml::MLModelConfiguration configuration;
+  configuration.computeUnits = computeUnits;
+  std::shared_ptr<coreml::MLModel> model;
+  if (modelPath.extension() == ".mlmodelc") {
+    model = coreml::MLModel::load(modelPath, configuration);
+  } else {
+    // A loaded model no longer needs its folder: the compiled copy goes, also after a failure.
+    const std::filesystem::path compiled = coreml::MLModel::compileModel(modelPath);
+    struct Remove {
+      const std::filesystem::path& path;
+      ~Remove() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    } remove{compiled};
+    model = coreml::MLModel::load(compiled, configuration);
+  }
+  const double duration = elapsed(start);
+  logger().info("Loaded offline Sortformer model in " + twoDecimals(duration) + "s " +
+                "(computeUnits=" + std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
+  return OfflineSortformerModels(config, std::move(model), duration);
+}
+
+OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(
+    const OfflineSortformerConfig& config, const std::optional<std::filesystem::path>& cacheDirectory,
+    coreml::MLComputeUnits computeUnits, ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
+  const auto start = Clock::now();
+  const std::filesystem::path directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
+  const std::string bundle = ModelNames::Sortformer::offlineBundle(config.precision);
+  logger().info("Downloading offline Sortformer model: " + bundle + "...");
+  const ModelHub::LoadedModels models =
+      ModelHub::loadModels(Repo::sortformer, {bundle}, directory, computeUnits, bundle,
+                           DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
+  const auto it = models.find(bundle);
+  if (it == models.end() || !it->second) {
+    throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
+  }
+  const double duration = elapsed(start);
+  logger().info("Offline Sortformer model loaded from HuggingFace in " + twoDecimals(duration) + "s");
+  return OfflineSortformerModels(config, it->second, duration);
+}
+
+std::vector<float> OfflineSortformerModels::runOffline(std::span<const float> melTimeMajor,
+                                                       std::int64_t validMelFrames) const {
+  const std::int64_t t = config_.windowMelFrames();
+  const std::int64_t f = config_.melFeatures;
+  if (validMelFrames < 0) {
+    throw SortformerError::inferenceFailed("validMelFrames " + std::to_string(validMelFrames) + " is negative");
+  }
+  const std::int64_t n = std::min(t, validMelFrames);
+  if (static_cast<std::int64_t>(melTimeMajor.size()) < n * f) {
+    throw SortformerError::inferenceFailed("mel input holds " + std::to_string(melTimeMajor.size()) +
+                                           " values, " + std::to_string(n * f) + " needed for " +
+                                           std::to_string(n) + " frames");
+  }
+  float* mel = melArray_->data<float>();
+  const std::int64_t bandStride = melArray_->strides()[1];
+  const std::int64_t frameStride = melArray_->strides()[2];
+  for (std::int64_t band = 0; band < f; ++band) {
+    float* row = mel + band * bandStride;
+    for (std::int64_t frame = 0; frame < n; ++frame) row[frame * frameStride] = melTimeMajor[frame * f + band];
+    // No values of an earlier window may remain.
+    for (std::int64_t frame = n; frame < t; ++frame) row[frame * frameStride] = 0.0f;
+  }
+  melLengthArray_->data<std::int32_t>()[0] = static_cast<std::int32_t>(n);
+  const coreml::MLDictionaryFeatureProvider input(
+      std::map<std::string, coreml::MLFeatureValue>{{"mel", melArray_}, {"mel_length", melLengthArray_}});
+  const auto result = mainModel_->prediction(input);
+  const coreml::MLMultiArrayPtr preds = result->multiArray("speaker_preds");
+  if (!preds || preds->dataType() != coreml::DataType::Float32) {
+    throw SortformerError::inferenceFailed("Missing speaker_preds");
+  }
+  return preds->toFloatVector();
+}
+
+}  // namespace sonveil

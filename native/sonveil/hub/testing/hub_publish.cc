@@ -1,0 +1,37 @@
+#include "sonveil/hub/testing/hub_publish.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sonveil/hub/model_registry.h"
+
+namespace sonveil::testing {
+
+void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& built,
+                        const std::string& nameInRepo, const std::string& revision) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(built)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    FakeHub::FileOptions options;
+    options.lfs = entry.path().extension() == ".bin";
+    hub.addFile(repo, revision, nameInRepo + "/" + entry.path().lexically_relative(built).generic_string(),
+                content.str(), options);
+  }
+}
+
+RegistryOnHub::RegistryOnHub(const FakeHub& hub) {
+  // Loopback only: no proxy or token from the environment gets involved.
+  for (const char* name : {"HF_TOKEN", "HUGGING_FACE_HUB_TOKEN", "HUGGINGFACEHUB_API_TOKEN", "https_proxy",
+                           "http_proxy", "HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) {
+    unsetenv(name);
+  }
+  ModelRegistry::setBaseURL(hub.baseURL());
+}
+
+RegistryOnHub::~RegistryOnHub() { ModelRegistry::clearBaseURL(); }
+
+}  // namespace sonveil::testing

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/concurrency/cancellation.h"
+#include "platform/coreml/ml_feature_value.h"
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/ml_multi_array.h"
+#include "platform/coreml/ml_state.h"
+#include "sonveil/hub/download_progress.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/chatterbox/chatterbox_tables.h"
+#include "sonveil/tts/chatterbox/split_mix64.h"
+
+namespace sonveil {
+
+// Helpers both Chatterbox engines share: the recovering auxiliary-file load, reading model
+// outputs as dense float lists, and seeding a stateful decoder's key-value cache.
+class ChatterboxMLSupport {
+ public:
+  // Runs `load`; on a failure that a fresh copy could cure (not offline, not a cancellation)
+  // deletes the auxiliary files, runs `refetch` and `load` once more.
+  template <typename Load>
+  static auto loadAuxWithRecovery(const std::filesystem::path& repoDir, const std::vector<std::string>& auxFiles,
+                                  const AppLogger& logger, const std::function<void()>& refetch, Load&& load)
+      -> decltype(load()) {
+    try {
+      return load();
+    } catch (...) {
+      prepareRefetch(std::current_exception(), repoDir, auxFiles, logger);
+    }
+    refetch();
+    return load();
+  }
+
+  // Rethrows `error` when offline mode or a cancellation forbids the re-fetch; otherwise logs
+  // and deletes the auxiliary files. Part of loadAuxWithRecovery.
+  static void prepareRefetch(const std::exception_ptr& error, const std::filesystem::path& repoDir,
+                             const std::vector<std::string>& auxFiles, const AppLogger& logger);
+
+  // A 16- or 32-bit float array as a dense row-major list, whatever its leading strides.
+  static std::vector<float> floatBuffer(const coreml::MLMultiArray& array);
+
+  // Copies layer i of the prefill key and value caches into the state buffers "kv_k_<i>" and
+  // "kv_v_<i>" as half floats. Every buffer must exist and hold `layerElements` halves, and
+  // both caches `layerCount` x `layerElements` values; otherwise processingFailed names it.
+  static void seedState(coreml::MLState& state, const coreml::MLMultiArray& kvK, const coreml::MLMultiArray& kvV,
+                        int64_t layerCount, int64_t layerElements);
+
+  // The platform's numeric code of an array element type (65552 for 16-bit float ...).
+  static int64_t dataTypeCode(coreml::DataType type);
+
+  // Output `name` of a prediction read with floatBuffer; processingFailed(missing) when it is
+  // absent or no array, and a size message when it holds fewer than `minCount` values.
+  static std::vector<float> readOutput(const coreml::MLDictionaryFeatureProvider& outputs, const std::string& name,
+                                       int64_t minCount, const std::string& missing);
+
+  // The synthesis cache root + "Models", created when missing.
+  static std::filesystem::path defaultModelsRoot();
+
+  // The repository folder made complete for the given model and auxiliary files: when
+  // anything is missing or half downloaded, logs `downloadLine`, downloads the repository
+  // (with `variant`) into `root` and fetches the missing auxiliary files; else logs
+  // `cacheLine` + the folder. Returns root / the repository's folder name.
+  struct CacheRequest {
+    Repo repo;
+    std::filesystem::path root;
+    std::optional<std::string> variant;
+    std::set<std::string> models;
+    std::vector<std::string> auxFiles;
+    std::string downloadLine;
+    std::string cacheLine;
+    std::string descriptionPrefix;  // "chatterbox " + path names a fetched file
+  };
+  static std::filesystem::path ensureCache(const CacheRequest& request, const AppLogger& logger,
+                                           const ProgressHandler& progressHandler,
+                                           const platform::CancellationToken& cancel);
+
+  // Fetches each missing auxiliary file in order and writes it atomically.
+  static void fetchMissingAuxFiles(const std::filesystem::path& repoDir, Repo repo,
+                                   const std::vector<std::string>& auxFiles, const std::string& descriptionPrefix,
+                                   const AppLogger& logger, const platform::CancellationToken& cancel);
+
+  // A compiled model opened for CPU and GPU.
+  static std::shared_ptr<coreml::MLModel> loadModel(const std::filesystem::path& bundle);
+
+  // An int32 [1] model input.
+  static coreml::MLMultiArrayPtr int32Scalar(int64_t value);
+
+  // The flow stage of both engines: the voice's prompt tokens and then `speechTokens` into a
+  // `tokenBucket`-long input, seeded noise "z" over the used frames; returns the "mel" rows
+  // (80 x 2 * tokenBucket).
+  static std::vector<float> runFlow(const coreml::MLModel& flow, const ChatterboxTables::Voice& voice,
+                                    const std::vector<int64_t>& speechTokens, int64_t tokenBucket, SplitMix64& rng);
+  // The vocoder stage: the mel after the prompt's frames, eight seeded phases and seeded noise;
+  // returns melFrames x 480 samples (fewer when the vocoder gives fewer) with the start ramp.
+  static std::vector<float> runVocoder(const coreml::MLModel& vocoder, const std::vector<float>& mel,
+                                       int64_t promptFrames, int64_t melFrames, int64_t frameBucket, SplitMix64& rng);
+
+  // Silences the first 480 samples and fades the next 480 in along a half cosine.
+  static void applyStartRamp(std::vector<float>& samples);
+};
+
+}  // namespace sonveil

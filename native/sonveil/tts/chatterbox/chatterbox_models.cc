@@ -1,0 +1,68 @@
+#include "sonveil/tts/chatterbox/chatterbox_models.h"
+
+#include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
+
+namespace sonveil {
+namespace {
+
+namespace Names = ModelNames::Chatterbox;
+
+const AppLogger& logger() {
+  static const AppLogger instance("ChatterboxModels");
+  return instance;
+}
+
+std::string str(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+std::filesystem::path ChatterboxModels::defaultCacheRoot() { return ChatterboxMLSupport::defaultModelsRoot(); }
+
+void ChatterboxModels::ensureAuxAssets(const std::filesystem::path& repoDir, const platform::CancellationToken& cancel) {
+  ChatterboxMLSupport::fetchMissingAuxFiles(repoDir, Repo::chatterbox, Names::auxFiles(), "chatterbox ", logger(),
+                                            cancel);
+}
+
+ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::path>& directory,
+                                        const ProgressHandler& progressHandler,
+                                        const platform::CancellationToken& cancel) {
+  const std::filesystem::path root = directory ? *directory : defaultCacheRoot();
+  ChatterboxMLSupport::CacheRequest request{
+      Repo::chatterbox,
+      root,
+      std::nullopt,
+      Names::requiredModels(),
+      Names::auxFiles(),
+      "Downloading Chatterbox Multilingual CoreML assets from HuggingFace\u2026",
+      "Chatterbox assets found in cache at ",
+      "chatterbox ",
+  };
+  ChatterboxModels models;
+  models.repoDir = ChatterboxMLSupport::ensureCache(request, logger(), progressHandler, cancel);
+  const auto& dir = models.repoDir;
+
+  cancel.checkCancelled();
+  models.prefill = ChatterboxMLSupport::loadModel(dir / str(Names::prefillFile));
+  models.decode = ChatterboxMLSupport::loadModel(dir / str(Names::decodeFile));
+  models.flow = ChatterboxMLSupport::loadModel(dir / str(Names::flowFile));
+  models.vocoder = ChatterboxMLSupport::loadModel(dir / str(Names::vocoderFile));
+  cancel.checkCancelled();
+
+  ChatterboxMLSupport::loadAuxWithRecovery(
+      dir, Names::auxFiles(), logger(), [&] { ensureAuxAssets(dir, cancel); },
+      [&] {
+        auto tokenizer = std::make_shared<const ChatterboxTokenizer>(dir / str(Names::tokenizerFile));
+        auto tables = std::make_shared<const ChatterboxTables>(ChatterboxTables::load(dir / str(Names::tablesFile)));
+        auto voice = std::make_shared<const ChatterboxTables::Voice>(
+            ChatterboxTables::loadVoice(dir / str(Names::defaultVoiceFile)));
+        ChatterboxTables::validate(*tables, *voice);
+        tokenizer->validate(tables->textEmb.rows);
+        models.tokenizer = std::move(tokenizer);
+        models.tables = std::move(tables);
+        models.voice = std::move(voice);
+      });
+  return models;
+}
+
+}  // namespace sonveil

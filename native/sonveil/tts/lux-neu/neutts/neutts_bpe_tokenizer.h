@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "sonveil/tts/chatterbox/chatterbox_text.h"
+
+namespace sonveil {
+
+// Byte-level byte-pair encoding of the NeuTTS language model, read from its tokenizer.json.
+// Immutable after construction; special tokens written in the text are encoded as plain text.
+class NeuTtsBpeTokenizer {
+ public:
+  class TokenizerError : public platform::Error {
+   public:
+    static TokenizerError malformedTokenizerJson(const std::string& detail);
+    const std::string& detail() const { return detail_; }
+
+   private:
+    TokenizerError(std::string detail, std::string description, std::string full)
+        : platform::Error(std::move(description), std::move(full)), detail_(std::move(detail)) {}
+    std::string detail_;
+  };
+
+  static constexpr std::string_view defaultPattern =
+      "(?i:'s|'t|'re|'ve|'m|'ll|'d)|[^\\r\\n\\p{L}\\p{N}]?\\p{L}+|\\p{N}| ?[^\\s\\p{L}\\p{N}]+[\\r\\n]*|\\s*[\\r\\n]+|"
+      "\\s+(?!\\S)|\\s+";
+
+  // File-reading and JSON errors pass on; a bad layout is TokenizerError; a split pattern
+  // that does not compile throws std::runtime_error.
+  explicit NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJsonURL);
+
+  std::vector<int64_t> encode(std::string_view text) const;
+
+  const std::unordered_map<std::string, int64_t>& vocab() const { return vocab_; }
+  const std::unordered_map<std::string, int64_t>& addedTokens() const { return addedTokens_; }
+  const std::unordered_map<std::string, int64_t>& mergeRank() const { return mergeRank_; }
+  const std::string& splitPattern() const { return pattern_; }
+
+  std::vector<std::string> mapBytes(std::string_view piece) const;
+  std::vector<std::string> bpe(std::vector<std::string> symbols) const;
+
+ private:
+  std::unordered_map<std::string, int64_t> vocab_;
+  std::unordered_map<std::string, int64_t> addedTokens_;
+  std::unordered_map<std::string, int64_t> mergeRank_;
+  std::string pattern_;
+  std::unique_ptr<chatterbox_text::Regex> splitRegex_;
+  std::array<std::string, 256> byteChars_ = chatterbox_text::byteCharacters();
+};
+
+}  // namespace sonveil
