@@ -184,20 +184,34 @@ uint64_t freshSeed() {
   return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
+ScalarType stateType(const MLMultiArray& a) { return a.dataType() == DataType::Float16 ? ScalarType::Fp16 : ScalarType::Fp32; }
+
+// States pass between predictions as runtime values: a read hands out the value the last
+// write left (the buffer is converted only when nothing was written since it was last seen).
 class StateBinding : public rt::StateAccess {
  public:
   explicit StateBinding(MLState* state) : state_(state) {}
-  Tensor read(const std::string& name) override {
+  TensorPtr read(const std::string& name) override {
     if (!state_) rt::execFail("the model reads state '" + name + "' but the prediction has no state");
+    if (TensorPtr value = state_->valueLocked(name)) return value;
     MLMultiArrayPtr a = state_->bufferLocked(name);
-    return tensorFromArray(*a, a->dataType() == DataType::Float16 ? ScalarType::Fp16 : ScalarType::Fp32);
+    auto value = std::make_shared<const Tensor>(tensorFromArray(*a, stateType(*a)));
+    state_->setValueLocked(name, value);
+    return value;
   }
-  void write(const std::string& name, const Tensor& value) override {
+  void write(const std::string& name, const TensorPtr& value) override {
     if (!state_) rt::execFail("the model writes state '" + name + "' but the prediction has no state");
     MLMultiArrayPtr a = state_->bufferLocked(name);
-    if (a->shape() != value.shape)
-      rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value.shape));
-    writeTensorInto(value, *a);
+    if (!value->isArray() || value->isString() || a->shape() != value->shape)
+      rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value->shape));
+    const ScalarType type = stateType(*a);
+    if (value->dtype == type) {
+      state_->setValueLocked(name, value);
+      return;
+    }
+    Tensor converted = *value;
+    rt::conformTo(converted, type);
+    state_->setValueLocked(name, std::make_shared<const Tensor>(std::move(converted)));
   }
 
  private:

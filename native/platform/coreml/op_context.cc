@@ -84,6 +84,23 @@ TensorPtr OpContext::list(const std::string& key) const {
   return a->values[0];
 }
 
+Tensor OpContext::take(const std::string& key) {
+  const ResolvedArg* a = find(key);
+  if (!a) fail("missing input '" + key + "'");
+  if (a->isTuple || a->values.size() != 1 || !a->values[0]->isArray()) fail("input '" + key + "' must be a single tensor");
+  TensorPtr& value = const_cast<ResolvedArg*>(a)->values[0];
+  Tensor out;
+  if (value.use_count() == 1) out = std::move(const_cast<Tensor&>(*value));
+  else out = *value;
+  value = std::make_shared<const Tensor>();
+  return out;
+}
+
+std::vector<Tensor> OpContext::forward(std::vector<TensorPtr> values) {
+  forwarded_ = std::move(values);
+  return std::vector<Tensor>(forwarded_.size());
+}
+
 OpContext OpContext::withInput(const std::string& key, TensorPtr value) const {
   std::vector<ResolvedArg> args;
   for (const auto& a : args_)

@@ -17,8 +17,8 @@ namespace coreml::rt {
 class StateAccess {
  public:
   virtual ~StateAccess() = default;
-  virtual Tensor read(const std::string& name) = 0;
-  virtual void write(const std::string& name, const Tensor& value) = 0;
+  virtual TensorPtr read(const std::string& name) = 0;
+  virtual void write(const std::string& name, const TensorPtr& value) = 0;
 };
 
 // Float buffers that kernels borrow for scratch work (im2col columns and the like), kept by a
@@ -104,6 +104,15 @@ class OpContext {
   std::vector<int64_t> intsArg(const std::string& key) const;
   std::vector<float> floatsArg(const std::string& key) const;
 
+  // Input `key` as a tensor of the kernel's own: moved out when this op holds the only
+  // reference (the value dies with this op), else copied. Later reads of `key` see nothing:
+  // take it after the kernel's last look at the input (and drop its own pointers to it first).
+  Tensor take(const std::string& key);
+  // Results that are existing values as they are (identity, state reads): returned in place of
+  // the kernel's results, without a copy.
+  std::vector<Tensor> forward(std::vector<TensorPtr> values);
+  const std::vector<TensorPtr>& forwarded() const { return forwarded_; }
+
   // The same op with input `key` bound to `value` (kernels built on other kernels).
   OpContext withInput(const std::string& key, TensorPtr value) const;
 
@@ -121,7 +130,17 @@ class OpContext {
   const mil::Statement& st_;
   std::vector<ResolvedArg> args_;
   RunContext* run_;
+  std::vector<TensorPtr> forwarded_;
 };
+
+// Op results as a vector without copying them (a braced list would copy every tensor).
+template <typename... T>
+std::vector<Tensor> results(T&&... values) {
+  std::vector<Tensor> out;
+  out.reserve(sizeof...(T));
+  (out.emplace_back(std::forward<T>(values)), ...);
+  return out;
+}
 
 using OpFn = std::vector<Tensor> (*)(OpContext&);
 

@@ -143,7 +143,7 @@ std::vector<Tensor> opConv(OpContext& ctx) {
                     B, static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opConvTranspose(OpContext& ctx) {
@@ -240,7 +240,7 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
       }
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 enum class Pool { avg, max, l2 };
@@ -298,7 +298,7 @@ std::vector<Tensor> opPool(OpContext& ctx) {
           dst[(oa * o3[1] + ob) * o3[2] + oc] = out;
         }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

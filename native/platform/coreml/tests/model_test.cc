@@ -139,6 +139,60 @@ TEST(ModelTest, StatesPersistAcrossPredictionsAndStartZeroed) {
   test::expectNear(model->prediction(in, *fresh)->multiArray("total")->toFloatVector(), {1, 2, 3, 4}, 0);
 }
 
+TEST(ModelTest, ValuesReusedInPlaceStayIntactWhereverTheyAreStillRead) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 1, 4});
+  auto pos = b.input("pos", DataType::Int32, {1});
+  auto begin = b.op("concat", {{"values", tuple({b.constantInt("zero_a", {0}, {1}), pos, b.constantInt("zero_b", {0}, {1})})},
+                               {"axis", 0}});
+  auto end = b.op("add", {{"x", begin}, {"y", b.constantInt("row", {1, 1, 4}, {3})}});
+  // "seen": its read is also summed after the update, and the sum must not see the new row.
+  auto seen = b.state("seen", {1, 3, 4});
+  auto seenOld = b.op("read_state", {{"input", seen}});
+  auto seenNew = b.op("slice_update", {{"x", seenOld}, {"update", x}, {"begin", begin}, {"end", end}});
+  auto before = b.op("reduce_sum", {{"x", seenOld}, {"axes", ints({1, 2})}, {"keep_dims", false}});
+  b.statement("write_state", {{"data", seenNew}, {"input", seen}});
+  // "only": read by the update alone.
+  auto only = b.state("only", {1, 3, 4});
+  auto onlyOld = b.op("read_state", {{"input", only}});
+  auto onlyNew = b.op("slice_update", {{"x", onlyOld}, {"update", b.op("mul", {{"x", x}, {"y", 2.0}})},
+                                       {"begin", begin}, {"end", end}});
+  b.statement("write_state", {{"data", onlyNew}, {"input", only}});
+  // h is read twice: the first add must leave it alone, the last one may reuse it.
+  auto h = b.op("mul", {{"x", x}, {"y", 3.0}});
+  auto plusOne = b.op("add", {{"x", h}, {"y", 1.0}});
+  auto minusOne = b.op("sub", {{"x", h}, {"y", 1.0}});
+  b.output("before", before);
+  b.output("only_rows", b.op("reshape", {{"x", onlyNew}, {"shape", ints({12})}}));
+  b.output("plus", plusOne);
+  b.output("minus", minusOne);
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto state = model->makeState();
+  auto step = [&](int32_t at, float v) {
+    auto posArray = MLMultiArray::make({1}, DataType::Int32);
+    posArray->setValue(0, at);
+    return model->prediction(
+        MLDictionaryFeatureProvider({{"x", test::arrayOf({v, v, v, v}, {1, 1, 4})}, {"pos", posArray}}), *state);
+  };
+  for (int32_t k = 0; k < 3; ++k) {
+    auto out = step(k, static_cast<float>(k + 1));
+    EXPECT_EQ(out->multiArray("before")->value(0), 4.0 * k * (k + 1) / 2) << k;
+    test::expectNear(out->multiArray("plus")->toFloatVector(), std::vector<float>(4, 3.0f * (k + 1) + 1), 0);
+    test::expectNear(out->multiArray("minus")->toFloatVector(), std::vector<float>(4, 3.0f * (k + 1) - 1), 0);
+    if (k == 2) test::expectNear(out->multiArray("only_rows")->toFloatVector(), {2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6}, 0);
+  }
+  // The buffers show the last writes; a change made through them is what the next prediction reads.
+  state->withMultiArray("seen", [](MLMultiArray& a) {
+    EXPECT_EQ(a.value(11), 3.0);
+    a.setValue(11, 10.0);
+  });
+  EXPECT_EQ(step(0, 0.5f)->multiArray("before")->value(0), 4.0 * (1 + 2 + 3) - 3 + 10);
+  state->withMultiArray("seen", [](MLMultiArray& a) { EXPECT_EQ(a.value(0), 0.5); });
+  state->withMultiArray("only", [](MLMultiArray& a) { EXPECT_EQ(a.value(4), 4.0); });
+}
+
 TEST(ModelTest, MultifunctionModelRunsTheConfiguredFunction) {
   TempDir dir;
   ModelBuilder b;
