@@ -33,6 +33,8 @@ PACKAGES=(
   python3-jieba
   # spm_train/spm_encode: a real SentencePiece model for the PocketTTS tokenizer tests
   sentencepiece
+  # the CMU dictionary the build converts into the LuxTTS pronunciation lexicon
+  festlex-cmu
   # fuzzing harnesses: clang with the libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
   clang libclang-rt-14-dev
 )

@@ -20,6 +20,7 @@
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
 
@@ -254,18 +255,9 @@ TEST_F(ModelCommands, StoppedDiarizationLeavesNothingInTheTemporaryFolder) {
   EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
-// Every file of a folder written by the model writers, published on the hub under `prefix`.
-void publish(FakeHub& hub, const Repo& repo, const fs::path& folder, const std::string& prefix) {
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    FakeHub::FileOptions options;
-    options.lfs = entry.path().extension() == ".bin";
-    std::string path = prefix + entry.path().lexically_relative(folder).generic_string();
-    hub.addFile(repo.remotePath(), repo.revision(), path, content.str(), options);
-  }
+// Every file of a folder written by the model writers, at the root of the repository.
+void publish(FakeHub& hub, const Repo& repo, const fs::path& folder) {
+  sonveil::testing::publishModelFolder(hub, repo.remotePath(), folder, "", repo.revision());
 }
 
 TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
@@ -274,9 +266,9 @@ TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
   TempDir built;
   const std::string vadFile(sonveil::ModelNames::VAD::sileroVadFile);
   sonveil::testing::writeEnergyVadModel(built.path / "vad" / vadFile);
-  publish(hub, Repo(Repo::vad), built.path / "vad", "");
+  publish(hub, Repo(Repo::vad), built.path / "vad");
   fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
-  publish(hub, Repo(Repo::diarizer), diarizer, "");
+  publish(hub, Repo(Repo::diarizer), diarizer);
 
   auto r = meet({"prepare"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -295,7 +287,7 @@ TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {
   registry = hub.baseURL();
   TempDir built;
   fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
-  publish(hub, Repo(Repo::diarizer), diarizer, "");
+  publish(hub, Repo(Repo::diarizer), diarizer);
 
   auto r = meet({"prepare"});
   EXPECT_EQ(r.exitCode, 1);

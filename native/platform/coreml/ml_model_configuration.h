@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
@@ -11,6 +12,17 @@
 namespace coreml {
 
 enum class MLComputeUnits { cpuOnly, cpuAndGPU, all, cpuAndNeuralEngine };
+
+// The setting's own name as logs print it; empty for a value outside the four.
+inline std::string_view unitsName(MLComputeUnits units) {
+  switch (units) {
+    case MLComputeUnits::cpuOnly: return "cpuOnly";
+    case MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
+    case MLComputeUnits::all: return "all";
+    case MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
+  }
+  return {};
+}
 
 // Stored as given; this runtime always computes on the CPU.
 struct MLModelConfiguration {

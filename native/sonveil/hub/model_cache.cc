@@ -143,6 +143,18 @@ std::string hashFile(const fs::path& file, const EVP_MD* md, const std::string& 
   return toHex(digest, length);
 }
 
+// The digest of `prefix` followed by `data`.
+std::string hashData(std::string_view data, const EVP_MD* md, std::string_view prefix) {
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) throw std::runtime_error("digest unavailable");
+  EVP_DigestUpdate(ctx.get(), prefix.data(), prefix.size());
+  EVP_DigestUpdate(ctx.get(), data.data(), data.size());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &length);
+  return toHex(digest, length);
+}
+
 fs::path resolvedForComparison(const fs::path& p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
@@ -346,6 +358,12 @@ void ModelCache::adoptLegacyCache(const fs::path& folder, const std::string& rev
 
   fs::create_directories(folder);
   writeAtomically(folder / kRevisionMarker, revision + "\n");
+}
+
+std::string ModelCache::sha256Hex(std::string_view data) { return hashData(data, EVP_sha256(), ""); }
+
+std::string ModelCache::gitBlobSHA1Hex(std::string_view data) {
+  return hashData(data, EVP_sha1(), "blob " + std::to_string(data.size()) + std::string(1, '\0'));
 }
 
 bool ModelCache::hasMatchingContent(const RemoteFile& remote, const fs::path& file) {

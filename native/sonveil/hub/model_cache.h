@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -96,6 +97,11 @@ class ModelCache {
   // Whether the file matches the listed size and digest (SHA-256 for LFS entries, the git
   // blob SHA-1 otherwise). A listed file without digest never matches.
   static bool hasMatchingContent(const RemoteFile& remote, const std::filesystem::path& file);
+
+  // Lower-case hexadecimal digests of bytes in memory: SHA-256, and the git blob id (SHA-1 over
+  // "blob <size>\0" and the bytes).
+  static std::string sha256Hex(std::string_view data);
+  static std::string gitBlobSHA1Hex(std::string_view data);
 
   // Writes `contents` through a temporary file in the same folder and a rename.
   static void writeAtomically(const std::filesystem::path& file, const std::string& contents);

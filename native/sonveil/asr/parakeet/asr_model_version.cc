@@ -1,5 +1,7 @@
 #include "sonveil/asr/parakeet/asr_model_version.h"
 
+#include "sonveil/runtime/operating_system_version.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -104,7 +106,7 @@ std::atomic<int> compressedEncoderOverride{-1};
 bool operatingSystemSupportsCompressedEncoders() {
   const int forced = compressedEncoderOverride.load();
   if (forced >= 0) return forced == 1;
-  return true;
+  return OperatingSystemVersion::current().majorVersion >= 15;
 }
 
 void overrideCompressedEncoderSupportForTesting(std::optional<bool> supported) {

@@ -48,13 +48,8 @@ AsrModels::ModelPtr hubModel(Repo repo, const std::string& name, const fs::path&
 }  // namespace
 
 std::string computeUnitsName(coreml::MLComputeUnits units) {
-  switch (units) {
-    case coreml::MLComputeUnits::cpuOnly: return "cpuOnly";
-    case coreml::MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case coreml::MLComputeUnits::all: return "all";
-    case coreml::MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-  }
-  return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
+  const std::string_view name = coreml::unitsName(units);
+  return name.empty() ? "unknown(" + std::to_string(static_cast<int>(units)) + ")" : std::string(name);
 }
 
 const std::set<std::string>& AsrModels::requiredModelNames() {

@@ -408,6 +408,13 @@ Reply FakeHub::listing(const std::string& repo, const std::string& revision, con
   auto repoIt = files_.find(repo + "@" + revision);
   if (repoIt == files_.end()) return Reply::json(404, R"({"error":"Repository not found"})");
   std::string prefix = folder.empty() ? "" : folder + "/";
+  std::map<std::string, std::string> params;
+  for (const auto& pair : split(query, '&')) {
+    auto eq = pair.find('=');
+    if (eq != std::string::npos) params[pair.substr(0, eq)] = pair.substr(eq + 1);
+  }
+  // "recursive=true" lists every file below the folder (and the folders on the way), like the hub.
+  const bool recursive = params["recursive"] == "true";
   std::set<std::string> directories;
   nlohmann::json entries = nlohmann::json::array();
   std::vector<nlohmann::json> all;
@@ -415,13 +422,16 @@ Reply FakeHub::listing(const std::string& repo, const std::string& revision, con
     if (path.compare(0, prefix.size(), prefix) != 0) continue;
     std::string rest = path.substr(prefix.size());
     auto slash = rest.find('/');
-    if (slash != std::string::npos) {
+    bool nested = false;
+    while (slash != std::string::npos) {
       std::string dir = prefix + rest.substr(0, slash);
       if (directories.insert(dir).second) {
         all.push_back({{"type", "directory"}, {"oid", std::string(40, '0')}, {"size", 0}, {"path", dir}});
       }
-      continue;
+      nested = true;
+      slash = recursive ? rest.find('/', slash + 1) : std::string::npos;
     }
+    if (nested && !recursive) continue;
     nlohmann::json entry = {{"type", "file"}, {"oid", gitBlobSHA1Hex(file.content)}, {"path", path}};
     if (file.options.listSize) entry["size"] = file.content.size();
     if (file.options.lfs) {
@@ -431,7 +441,7 @@ Reply FakeHub::listing(const std::string& repo, const std::string& revision, con
   }
   if (all.empty() && !folder.empty()) return Reply::json(404, R"({"error":"Entry not found"})");
   size_t page = 0;
-  if (query.rfind("cursor=", 0) == 0) page = std::stoul(query.substr(7));
+  if (params.count("cursor")) page = std::stoul(params["cursor"]);
   size_t size = pageSize_ == 0 ? all.size() : pageSize_;
   size_t begin = std::min(all.size(), page * size);
   size_t end = std::min(all.size(), begin + size);
@@ -439,7 +449,7 @@ Reply FakeHub::listing(const std::string& repo, const std::string& revision, con
   Reply reply = Reply::json(200, entries.dump());
   if (end < all.size()) {
     std::string base = "http://127.0.0.1:" + std::to_string(port_[which]);
-    reply.headers.emplace_back("Link", "<" + base + treePath(repo, revision, folder) + "?cursor=" +
+    reply.headers.emplace_back("Link", "<" + base + treePath(repo, revision, folder) + (recursive ? "?recursive=true&cursor=" : "?cursor=") +
                                            std::to_string(page + 1) + ">; rel=\"next\"");
   }
   return reply;

@@ -72,7 +72,8 @@ struct FakeHubFileOptions {
   bool listSize = true;  // false: the listing entry has no "size"
 };
 
-// A model hub on 127.0.0.1 for tests: repository files with listings (paged with Link headers,
+// A model hub on 127.0.0.1 for tests: repository files with listings (one level, or every file
+// below the folder with "recursive=true"; paged with Link headers,
 // LFS sha256 and git-blob sha1 ids), file downloads with ETag/Last-Modified and Range/If-Range,
 // scripted answers per path, a second listener for cross-host redirects, and a request log.
 // Two listeners on ephemeral ports; stopped and joined by the destructor.

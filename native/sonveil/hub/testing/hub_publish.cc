@@ -18,8 +18,8 @@ void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesy
     content << in.rdbuf();
     FakeHub::FileOptions options;
     options.lfs = entry.path().extension() == ".bin";
-    hub.addFile(repo, revision, nameInRepo + "/" + entry.path().lexically_relative(built).generic_string(),
-                content.str(), options);
+    const std::string relative = entry.path().lexically_relative(built).generic_string();
+    hub.addFile(repo, revision, nameInRepo.empty() ? relative : nameInRepo + "/" + relative, content.str(), options);
   }
 }
 

@@ -10,8 +10,8 @@
 
 namespace sonveil::testing {
 
-// Every regular file under `built` as `nameInRepo`/<relative path> of `repo` at `revision`;
-// ".bin" files are served as LFS objects.
+// Every regular file under `built` as `nameInRepo`/<relative path> of `repo` at `revision`
+// (at the repository's root when `nameInRepo` is empty); ".bin" files are served as LFS objects.
 void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& built,
                         const std::string& nameInRepo, const std::string& revision = "main");
 

@@ -125,6 +125,12 @@ TEST_F(ModelCacheTest, ContentMatchesBySizeAndDigest) {
   }
 }
 
+TEST_F(ModelCacheTest, DigestsOfBytesInMemory) {
+  EXPECT_EQ(ModelCache::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(ModelCache::gitBlobSHA1Hex("hello\n"), "ce013625030ba8dba906f756967f9e9ca394464a");
+  EXPECT_EQ(ModelCache::gitBlobSHA1Hex(""), "e69de29bb2d1d6434b8b29ae775ad8c2e48c5391");
+}
+
 TEST_F(ModelCacheTest, AdoptionKeepsMatchesAndRemovesTheRest) {
   writeFile(folder / "config.json", "{\"a\":1}");
   writeFile(folder / "config.json.partial", "{\"a\"");

@@ -59,13 +59,8 @@ PocketTtsComputeUnits::Resolved PocketTtsComputeUnits::resolved(PocketTtsModelPl
 }
 
 std::string pocketTtsLabel(coreml::MLComputeUnits units) {
-  switch (units) {
-    case coreml::MLComputeUnits::cpuOnly: return "cpuOnly";
-    case coreml::MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case coreml::MLComputeUnits::all: return "all";
-    case coreml::MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-  }
-  return "unknown(" + std::to_string(static_cast<int>(units)) + ")";
+  const std::string_view name = coreml::unitsName(units);
+  return name.empty() ? "unknown(" + std::to_string(static_cast<int>(units)) + ")" : std::string(name);
 }
 
 }  // namespace sonveil

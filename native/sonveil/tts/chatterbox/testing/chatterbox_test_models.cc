@@ -8,6 +8,7 @@
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/split_mix64.h"
 
@@ -205,15 +206,7 @@ void writeNanoRepo(const std::filesystem::path& repoDir, const TransformerScript
 }
 
 void publishFolder(FakeHub& hub, const std::string& repo, const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    FakeHub::FileOptions options;
-    options.lfs = entry.path().extension() == ".bin";
-    hub.addFile(repo, "main", entry.path().lexically_relative(folder).generic_string(), content.str(), options);
-  }
+  publishModelFolder(hub, repo, folder, "");
 }
 
 }  // namespace sonveil::testing
