@@ -24,6 +24,12 @@ inline std::string_view unitsName(MLComputeUnits units) {
   return {};
 }
 
+// unitsName, or "unknown" for a value outside the four.
+inline std::string unitsLabel(MLComputeUnits units) {
+  const std::string_view name = unitsName(units);
+  return name.empty() ? std::string("unknown") : std::string(name);
+}
+
 // Stored as given; this runtime always computes on the CPU.
 struct MLModelConfiguration {
   MLComputeUnits computeUnits = MLComputeUnits::all;

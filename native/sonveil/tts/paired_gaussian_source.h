@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace sonveil {
 
@@ -36,6 +38,18 @@ class PairedGaussianSource {
   }
 
   uint64_t state() const noexcept { return state_; }
+
+  void fill(float* out, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i) out[i] = next();
+  }
+
+  // The first `count` values of a fresh source.
+  static std::vector<float> samples(uint64_t seed, std::size_t count) {
+    PairedGaussianSource source(seed);
+    std::vector<float> out(count);
+    source.fill(out.data(), count);
+    return out;
+  }
 
  private:
   static float uniform(uint64_t x) noexcept {

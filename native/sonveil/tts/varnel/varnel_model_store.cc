@@ -29,15 +29,7 @@ VarnelModelStore::VarnelModelStore(VarnelVariant variant, std::optional<fs::path
                                    coreml::MLComputeUnits computeUnits)
     : variant_(variant), directory_(std::move(directory)), computeUnits_(computeUnits) {}
 
-std::string VarnelModelStore::computeUnitsName(coreml::MLComputeUnits units) {
-  switch (units) {
-    case coreml::MLComputeUnits::cpuOnly: return "cpuOnly";
-    case coreml::MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case coreml::MLComputeUnits::all: return "all";
-    case coreml::MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-  }
-  return "unknown";
-}
+std::string VarnelModelStore::computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabel(units); }
 
 void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
   std::lock_guard load(loadMutex_);

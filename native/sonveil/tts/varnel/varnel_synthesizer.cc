@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/base/number_format.h"
-#include "sonveil/tts/seeded_gaussian_source.h"
+#include "sonveil/tts/paired_gaussian_source.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 #include "sonveil/tts/varnel/varnel_model_store.h"
 
@@ -128,7 +128,7 @@ std::vector<float> VarnelSynthesizer::synthesize(std::span<const std::int32_t> i
                                  expand(d, VarnelConstants::prosodyChannels, counts))},
                {"asr", floatArray({1, VarnelConstants::textChannels, frames},
                                   expand(asrTok, VarnelConstants::textChannels, counts))},
-               {"noise", floatArray({1, 1, samples}, SeededGaussianSource::samples(noiseSeed, samples))}});
+               {"noise", floatArray({1, 1, samples}, PairedGaussianSource::samples(noiseSeed, samples))}});
   return readChannelsByTime(*acousticOut, "audio", 1, samples);
 }
 

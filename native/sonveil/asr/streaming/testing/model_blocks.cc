@@ -26,6 +26,13 @@ std::vector<float> randomWeights(std::size_t count, uint32_t seed) {
 
 }  // namespace
 
+Var stateMagnitude(ModelBuilder& b, const Var& h, const Var& c) {
+  auto total = [&](const Var& x) {
+    return b.op("reduce_sum", {{"x", b.op("abs", {{"x", x}})}, {"axes", ints({0, 1, 2})}, {"keep_dims", true}});
+  };
+  return b.op("add", {{"x", total(h)}, {"y", total(c)}});
+}
+
 Var sliceOf(ModelBuilder& b, const Var& x, std::vector<int64_t> begin, std::vector<int64_t> end) {
   return b.op("slice_by_index", {{"x", x}, {"begin", ints(std::move(begin))}, {"end", ints(std::move(end))}});
 }

@@ -32,6 +32,10 @@ LstmPredictionNetwork lstmPredictionNetwork(coreml::testing::ModelBuilder& b, co
                                             const coreml::testing::Var& hIn, const coreml::testing::Var& cIn,
                                             int64_t layers, int64_t stateSize);
 
+// [1, 1, 1]: the sum of every |value| of both states.
+coreml::testing::Var stateMagnitude(coreml::testing::ModelBuilder& b, const coreml::testing::Var& h,
+                                    const coreml::testing::Var& c);
+
 coreml::testing::Var sliceOf(coreml::testing::ModelBuilder& b, const coreml::testing::Var& x,
                              std::vector<int64_t> begin, std::vector<int64_t> end);
 coreml::testing::Var toFloat(coreml::testing::ModelBuilder& b, const coreml::testing::Var& x);

@@ -35,14 +35,6 @@ StateInputs decoderInputs(ModelBuilder& b, const NemotronStreamingConfig& config
   return {token, hIn, cIn};
 }
 
-// [1, 1, 1]: the sum of every |value| of both states.
-Var stateMagnitude(ModelBuilder& b, const Var& h, const Var& c) {
-  auto total = [&](const Var& x) {
-    return b.op("reduce_sum", {{"x", b.op("abs", {{"x", x}})}, {"axes", ints({0, 1, 2})}, {"keep_dims", true}});
-  };
-  return b.op("add", {{"x", total(h)}, {"y", total(c)}});
-}
-
 // One-hot logits [1, 1, blankIdx + 1] of the scripted choice.
 Var scriptedLogits(ModelBuilder& b, const NemotronStreamingConfig& config, const Var& encoderStep, const Var& lastToken) {
   std::vector<float> ids(static_cast<std::size_t>(config.blankIdx + 1));

@@ -30,15 +30,7 @@ std::string bucketFile(bool isBert, int bucket) {
 
 }  // namespace
 
-std::string computeUnitsLabel(MLComputeUnits units) {
-  switch (units) {
-    case MLComputeUnits::cpuOnly: return "cpuOnly";
-    case MLComputeUnits::cpuAndGPU: return "cpuAndGPU";
-    case MLComputeUnits::all: return "all";
-    case MLComputeUnits::cpuAndNeuralEngine: return "cpuAndNeuralEngine";
-  }
-  return "unknown";
-}
+std::string computeUnitsLabel(MLComputeUnits units) { return coreml::unitsLabel(units); }
 
 StyleTTS2ModelStore::StyleTTS2ModelStore(std::optional<fs::path> directory, MLComputeUnits computeUnits)
     : directory_(std::move(directory)), computeUnits_(computeUnits) {}

@@ -54,10 +54,7 @@ std::unique_ptr<Supertonic3Manager> Supertonic3Manager::downloadAndCreate(
   return manager;
 }
 
-std::string Supertonic3Manager::computeUnitsName(coreml::MLComputeUnits units) {
-  const std::string_view name = coreml::unitsName(units);
-  return name.empty() ? std::string("unknown") : std::string(name);
-}
+std::string Supertonic3Manager::computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabel(units); }
 
 std::shared_ptr<const Supertonic3Synthesizer> Supertonic3Manager::currentSynthesizer() const {
   std::lock_guard lock(state_);

@@ -7,7 +7,7 @@
 
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
-#include "sonveil/tts/seeded_gaussian_source.h"
+#include "sonveil/tts/paired_gaussian_source.h"
 #include "sonveil/tts/varnel/testing/varnel_test_models.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 #include "varnel_fixture.h"
@@ -39,7 +39,7 @@ class VarnelSynthesizerTest : public ::testing::Test {
   }
   // The id spoken at each frame: audio minus the seeded noise.
   static std::vector<float> framesOf(const std::vector<float>& audio, std::uint64_t seed = 7) {
-    const auto noise = SeededGaussianSource::samples(seed, audio.size());
+    const auto noise = PairedGaussianSource::samples(seed, audio.size());
     std::vector<float> ids;
     for (std::size_t f = 0; f < audio.size() / 600; ++f) {
       const float id = std::round(audio[f * 600] - noise[f * 600]);
@@ -107,9 +107,9 @@ TEST_F(VarnelSynthesizerTest, ReadsOutputsThroughTheirStrides) {
 }
 
 TEST_F(VarnelSynthesizerTest, SeededNoise) {
-  const auto zero = SeededGaussianSource::samples(0, 100001);
-  EXPECT_EQ(zero, SeededGaussianSource::samples(0x9E3779B97F4A7C15ULL, 100001));
-  EXPECT_NE(zero, SeededGaussianSource::samples(1, 100001));
+  const auto zero = PairedGaussianSource::samples(0, 100001);
+  EXPECT_EQ(zero, PairedGaussianSource::samples(0x9E3779B97F4A7C15ULL, 100001));
+  EXPECT_NE(zero, PairedGaussianSource::samples(1, 100001));
   double sum = 0, squares = 0;
   for (float v : zero) sum += v, squares += double(v) * v;
   EXPECT_NEAR(sum / zero.size(), 0.0, 0.02);

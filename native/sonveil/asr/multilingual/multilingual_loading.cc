@@ -1,0 +1,328 @@
+#include <stdlib.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <system_error>
+
+#include "platform/base/error.h"
+#include "sonveil/asr/multilingual/multilingual_environment.h"
+#include "sonveil/asr/multilingual/multilingual_internal.h"
+#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/shared_errors.h"
+
+namespace sonveil {
+
+using coreml::DataType;
+using coreml::MLFeatureValue;
+using coreml::MLMultiArray;
+using coreml::MLMultiArrayPtr;
+namespace fs = std::filesystem;
+using Lock = std::lock_guard<std::mutex>;
+
+namespace multilingual {
+
+MLMultiArrayPtr int32Array(const MLMultiArray::Shape& shape, int32_t value) {
+  auto array = MLMultiArray::make(shape, DataType::Int32);
+  std::fill_n(array->data<int32_t>(), array->count(), value);
+  return array;
+}
+
+MLMultiArrayPtr zeroFloatArray(const MLMultiArray::Shape& shape) { return MLMultiArray::make(shape, DataType::Float32); }
+
+std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const Observer& observer, const std::string& name,
+                                                             const coreml::MLModel& model,
+                                                             std::map<std::string, MLFeatureValue> inputs,
+                                                             const std::optional<coreml::MLPredictionOptions>& options,
+                                                             const platform::CancellationToken& cancel,
+                                                             coreml::MLState* state) {
+  const coreml::MLDictionaryFeatureProvider provider(std::move(inputs));
+  if (observer) observer(name, provider);
+  cancel.checkCancelled();
+  coreml::MLPredictionOptions run = options ? *options : coreml::MLPredictionOptions();
+  run.cancellation = cancel;
+  return state ? model.prediction(provider, *state, run) : model.prediction(provider, run);
+}
+
+}  // namespace multilingual
+
+namespace {
+
+// Names the loopback outputs whose arrays the next prediction takes as inputs.
+const std::set<std::string>& loopbackOutputNames() {
+  static const std::set<std::string> names{"h_out", "c_out", "cache_channel_out", "cache_time_out", "cache_len_out",
+                                           "mel_cache_out"};
+  return names;
+}
+
+std::string upperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A rename, or a copy and removal when the two places are on different file systems.
+void moveBundle(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (!error) return;
+  if (error != std::errc::cross_device_link) throw fs::filesystem_error("cannot move compiled model", from, to, error);
+  fs::copy(from, to, fs::copy_options::recursive);
+  fs::remove_all(from, error);
+}
+
+}  // namespace
+
+// MARK: - Loading rules
+
+fs::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const fs::path& folder, const std::string& compiled,
+                                                                    const std::string& uncompiled,
+                                                                    const AppLogger& logger) {
+  if (pathExists(folder / compiled)) return folder / compiled;
+  const fs::path package = folder / uncompiled;
+  if (!pathExists(package)) {
+    throw ASRError::processingFailed("Could not find " + compiled + " or " + uncompiled + " in " + folder.string());
+  }
+  const fs::path cache = folder / (fs::path(compiled).stem().string() + ".mlmodelc");
+  if (pathExists(cache)) return cache;
+  logger.info("Compiling " + uncompiled + " to .mlmodelc (first run only)...");
+  const fs::path temporary = coreml::MLModel::compileModel(package);
+  try {
+    if (pathExists(cache)) fs::remove_all(cache);
+    moveBundle(temporary, cache);
+    return cache;
+  } catch (const std::exception& error) {
+    logger.warning("Could not cache compiled model next to .mlpackage (" + platform::describe(error) +
+                   "); using temp path.");
+    return temporary;
+  }
+}
+
+std::optional<fs::path> StreamingNemotronMultilingualAsrManager::locateOptionalModelBundle(
+    const fs::path& folder, const std::string& compiled, const std::string& uncompiled, const AppLogger& logger) {
+  if (!pathExists(folder / compiled) && !pathExists(folder / uncompiled)) return std::nullopt;
+  return locateModelBundle(folder, compiled, uncompiled, logger);
+}
+
+coreml::MLModelConfiguration StreamingNemotronMultilingualAsrManager::computeUnitOverride(
+    const std::string& name, const coreml::MLModelConfiguration& base, const AppLogger& logger) {
+  const char* value = getenv(name.c_str());
+  if (value == nullptr) return base;
+  const std::string upper = upperCased(value);
+  const std::optional<coreml::MLComputeUnits> units = MultilingualEnvironment::computeUnitsValue(upper);
+  if (!units) {
+    logger.warning("Unknown value for " + name + ": " + upper + "; ignoring");
+    return base;
+  }
+  // Only the compute units: the base's other settings are not carried over.
+  coreml::MLModelConfiguration configuration;
+  configuration.computeUnits = *units;
+  logger.info(name + "=" + upper + " \u2192 MLComputeUnits." +
+              std::to_string(MultilingualEnvironment::computeUnitsRawValue(*units)));
+  return configuration;
+}
+
+std::optional<coreml::MLPredictionOptions> StreamingNemotronMultilingualAsrManager::makePredictionOptions(
+    const coreml::MLModel* model) {
+  if (model == nullptr) return std::nullopt;
+  coreml::MLPredictionOptions options;
+  for (const coreml::MLFeatureDescription& output : model->modelDescription().outputs) {
+    if (loopbackOutputNames().count(output.name) || output.kind != "MultiArray" || output.shape.empty()) continue;
+    bool fixed = true;
+    for (const int64_t dimension : output.shape) fixed = fixed && dimension >= 1;
+    if (!fixed) continue;
+    try {
+      options.outputBackings[output.name] = MLMultiArray::make(output.shape, output.dataType);
+    } catch (const std::exception&) {
+      // That output gets fresh arrays.
+    }
+  }
+  if (options.outputBackings.empty()) return std::nullopt;
+  return options;
+}
+
+// MARK: - Loading
+
+void StreamingNemotronMultilingualAsrManager::loadModels(const fs::path& folder,
+                                                         const platform::CancellationToken& cancel) {
+  Lock lock(mutex_);
+  loadLocked(folder, cancel);
+}
+
+void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder, const platform::CancellationToken& cancel) {
+  logger_.info("Loading Nemotron multilingual CoreML models from " + folder.string() + "...");
+  modelDirectory_ = folder;
+  const fs::path metadata = folder / "metadata.json";
+  if (!pathExists(metadata)) {
+    throw ASRError::processingFailed("metadata.json not found at " + metadata.string() +
+                                     ". The multilingual variant requires it for prompt_dictionary and "
+                                     "lang_tag_token_ids.");
+  }
+  NemotronMultilingualStreamingConfig loaded(metadata);
+  // Refused before any array or 32-bit input is made from it.
+  loaded.validate();
+  // Models of an earlier folder never mix with this one's.
+  clearModelsLocked();
+  jointNoEncProjBatchedK_ = 8;
+  encoderState_.reset();
+  config_ = loaded;
+  lastToken_ = static_cast<int32_t>(config_.blankIdx);
+  currentPromptId_ = static_cast<int32_t>(config_.defaultPromptId);
+  logger_.info("Loaded multilingual config: " + std::to_string(config_.chunkMs) + "ms chunks, vocab=" +
+               std::to_string(config_.vocabSize) + ", " + std::to_string(config_.numPrompts) +
+               " prompts, default=" + std::to_string(config_.defaultPromptId));
+
+  melExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
+  prefetchMelExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
+
+  cancel.checkCancelled();
+  const fs::path encoderPath = locateModelBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", logger_);
+  encoder_ = coreml::MLModel::load(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
+  if (!encoder_->modelDescription().states.empty()) {
+    encoderState_ = encoder_->makeState();
+    logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
+  }
+
+  auto loadOptional = [&](const std::string& stem, const coreml::MLModelConfiguration& configuration,
+                          std::shared_ptr<coreml::MLModel>& field, const char* announcement) {
+    cancel.checkCancelled();
+    const auto path = locateOptionalModelBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", logger_);
+    if (!path) return;
+    field = coreml::MLModel::load(*path, configuration);
+    if (announcement != nullptr) logger_.info(announcement);
+  };
+  loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), decoder_, nullptr);
+  loadOptional("joint", computeUnitOverride("SONVEIL_JOINT_CU", mlConfiguration_, logger_), joint_, nullptr);
+  loadOptional("decoder_joint_argmax", computeUnitOverride("SONVEIL_DECODERJOINT_CU", mlConfiguration_, logger_),
+               decoderJointArgmax_, "Loaded decoder_joint_argmax \u2014 using triple-fusion inner-loop path");
+  if (!decoderJointArgmax_) {
+    loadOptional("decoder_joint_noencproj", mlConfiguration_, decoderJointNoEncProj_,
+                 "Loaded decoder_joint_noencproj \u2014 using B3+B1 inner-loop path");
+  }
+  if (!decoderJointArgmax_ && !decoderJointNoEncProj_) {
+    loadOptional("decoder_joint", mlConfiguration_, decoderJoint_, "Loaded decoder_joint \u2014 using merged inner-loop path");
+  }
+  loadOptional("joint_noencproj_batched", computeUnitOverride("SONVEIL_JOINT_BATCHED_CU", mlConfiguration_, logger_),
+               jointNoEncProjBatched_, "Loaded joint_noencproj_batched \u2014 smart speculative-blank path available");
+
+  if (jointNoEncProjBatched_) {
+    const coreml::MLFeatureDescription* input = jointNoEncProjBatched_->modelDescription().input("encoder_proj");
+    if (input != nullptr && input->kind == "MultiArray" && input->shape.size() > 1 && input->shape[1] >= 1) {
+      jointNoEncProjBatchedK_ = input->shape[1];
+      logger_.info("Smart-spec K = " + std::to_string(jointNoEncProjBatchedK_) +
+                   " (from joint_noencproj_batched encoder_proj input shape)");
+    }
+  }
+  const char* speculative = getenv("SONVEIL_ENABLE_SMART_SPECULATIVE");
+  if (!MultilingualEnvironment::speculativeEnabledValue(speculative)) {
+    logger_.info(std::string("Smart-spec: explicitly disabled via SONVEIL_ENABLE_SMART_SPECULATIVE=") + speculative);
+  } else if (!jointNoEncProjBatched_) {
+    const std::string line = "Smart-spec: assets missing (joint_noencproj_batched.mlpackage); falling back to legacy inner loop";
+    if (speculative != nullptr) {
+      logger_.warning(line);
+    } else {
+      logger_.info(line);
+    }
+  } else {
+    logger_.info("Smart-spec: enabled (default-on; assets present; K=" + std::to_string(jointNoEncProjBatchedK_) + ")");
+  }
+
+  tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(folder / "tokenizer.json", config_.langTagTokenIds);
+  rebuildVocabularyBias();
+  resetStatesLocked();
+
+  prepareStepResources();
+
+  warmupModels(cancel);
+  logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(config_.chunkMs) + "ms chunks).");
+}
+
+void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
+  encoderPredictionOptions_ = makePredictionOptions(encoder_.get());
+  decoderPredictionOptions_ = makePredictionOptions(decoder_.get());
+  jointPredictionOptions_ = makePredictionOptions(joint_.get());
+  decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_.get());
+  decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_.get());
+  decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_.get());
+  jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_.get());
+  // A buffer that cannot be made is left as it was; the steps then make their own arrays.
+  auto buffer = [](const MLMultiArray::Shape& shape, DataType type) -> MLMultiArrayPtr {
+    try {
+      return MLMultiArray::make(shape, type);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  };
+  encoderStepBuf_ = buffer({1, config_.encoderDim, 1}, DataType::Float32);
+  encoderProjStepBuf_ = buffer({1, 1, projectionWidth}, DataType::Float32);
+  if (auto token = buffer({1, 1}, DataType::Int32)) tokenInputBuf_ = token;
+  if (auto length = buffer({1}, DataType::Int32)) {
+    length->data<int32_t>()[0] = 1;
+    tokenLenBuf_ = length;
+  }
+}
+
+// MARK: - Warm-up
+
+void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::CancellationToken& cancel) {
+  if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_) return;
+  auto attempt = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const std::exception&) {
+      // A warm-up run that fails changes nothing; the real chunk reports its own errors.
+    }
+  };
+  attempt([&] {
+    auto mel = MLMultiArray::make({1, config_.melFeatures, config_.totalMelFrames}, DataType::Float32);
+    predict("encoder", *encoder_,
+            {{"mel", MLFeatureValue(mel)},
+             {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
+             {"cache_channel", MLFeatureValue(cacheChannel_)},
+             {"cache_time", MLFeatureValue(cacheTime_)},
+             {"cache_len", MLFeatureValue(cacheLen_)},
+             {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}},
+            std::nullopt, cancel);
+  });
+  MLMultiArrayPtr token, tokenLength, frame;
+  try {
+    token = multilingual::int32Array({1, 1}, static_cast<int32_t>(config_.blankIdx));
+    tokenLength = multilingual::int32Array({1}, 1);
+    frame = multilingual::zeroFloatArray({1, config_.encoderDim, 1});
+  } catch (const std::exception&) {
+    return;
+  }
+  const std::map<std::string, MLFeatureValue> decoderInputs{{"token", MLFeatureValue(token)},
+                                                            {"token_length", MLFeatureValue(tokenLength)},
+                                                            {"h_in", MLFeatureValue(hState_)},
+                                                            {"c_in", MLFeatureValue(cState_)}};
+  auto withFrame = [&] {
+    auto inputs = decoderInputs;
+    inputs["encoder"] = MLFeatureValue(frame);
+    return inputs;
+  };
+  if (decoderJointArgmax_) {
+    attempt([&] { predict("decoder_joint_argmax", *decoderJointArgmax_, withFrame(), std::nullopt, cancel); });
+  } else if (decoderJoint_) {
+    attempt([&] { predict("decoder_joint", *decoderJoint_, withFrame(), std::nullopt, cancel); });
+  } else if (decoder_ && joint_) {
+    attempt([&] { predict("decoder", *decoder_, decoderInputs, std::nullopt, cancel); });
+    attempt([&] {
+      predict("joint", *joint_,
+              {{"encoder", MLFeatureValue(frame)},
+               {"decoder", MLFeatureValue(multilingual::zeroFloatArray({1, projectionWidth, 1}))}},
+              std::nullopt, cancel);
+    });
+  }
+  if (jointNoEncProjBatched_) {
+    attempt([&] {
+      predict("joint_noencproj_batched", *jointNoEncProjBatched_,
+              {{"encoder_proj", MLFeatureValue(multilingual::zeroFloatArray({1, jointNoEncProjBatchedK_, projectionWidth}))},
+               {"decoder", MLFeatureValue(multilingual::zeroFloatArray({1, projectionWidth, 1}))}},
+              jointNoEncProjBatchedPredictionOptions_, cancel);
+    });
+  }
+  logger_.info("Model warm-up complete");
+}
+
+}  // namespace sonveil
