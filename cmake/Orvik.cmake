@@ -11,6 +11,9 @@
 #   LABELS takes one label (the test properties can't carry a list).
 #   DAEMON_SUITES <suites...>: the GoogleTest suites that drive an outside daemon (PulseAudio, Xvfb,
 #   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
+#   Test sources build at -O1 in optimized configurations (the code under test keeps its own
+#   flags) and reuse one precompiled GoogleTest header, with nlohmann-json added for targets
+#   whose tests include it: test files are mostly framework and macro expansion.
 
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
@@ -37,6 +40,40 @@ function(orvik_library target)
   endif()
 endfunction()
 
+# Flags every test translation unit shares with the precompiled-header holders.
+function(orvik_test_compile_settings target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1> -Winvalid-pch)
+  target_compile_definitions(${target} PRIVATE
+    ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# The target whose precompiled header the test targets reuse (one with GoogleTest, one with
+# GoogleTest and nlohmann-json), made on first use.
+function(orvik_test_pch_holder out with_json)
+  if(with_json)
+    set(name orvik_test_pch_json)
+  else()
+    set(name orvik_test_pch)
+  endif()
+  if(NOT TARGET ${name})
+    set(source "${CMAKE_BINARY_DIR}/${name}.cc")
+    if(NOT EXISTS "${source}")
+      file(WRITE "${source}" "int main() { return 0; }\n")
+    endif()
+    add_executable(${name} EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    orvik_test_compile_settings(${name})
+    set(headers <gtest/gtest.h>)
+    if(with_json)
+      find_package(nlohmann_json REQUIRED)
+      target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+      list(APPEND headers <nlohmann/json.hpp>)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
 function(orvik_tests target)
   if(NOT ORVIK_BUILD_TESTS)
     return()
@@ -48,11 +85,19 @@ function(orvik_tests target)
   endif()
   add_executable(${target}_tests ${test_sources})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  orvik_test_compile_settings(${target}_tests)
+  set(with_json OFF)
+  foreach(source IN LISTS test_sources)
+    file(STRINGS "${source}" json_lines REGEX "#include <nlohmann/json.hpp>")
+    if(json_lines)
+      set(with_json ON)
+    endif()
+  endforeach()
+  orvik_test_pch_holder(holder ${with_json})
+  target_precompile_headers(${target}_tests REUSE_FROM ${holder})
   if(TARGET ${target}_fakes)
     target_link_libraries(${target}_tests PRIVATE ${target}_fakes)
   endif()
-  target_compile_definitions(${target}_tests PRIVATE
-    ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -140,17 +141,22 @@ TEST_F(Emit, InterruptedAndPartialWritesAreContinued) {
     emit({{"pad", big}});
     emit({{"next", 1}});
     done = true;
+    // End of file tells the reader everything is written; it never waits on a flag it may
+    // have read too early.
+    setEventOutput(1);
+    close(p.w);
   });
   std::string output;
   char buf[1024];
-  while (!done || output.size() < big.size()) {
-    pthread_kill(writer.native_handle(), SIGUSR1);
+  while (true) {
+    if (!done) pthread_kill(writer.native_handle(), SIGUSR1);
     ssize_t n = read(p.r, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     output.append(buf, static_cast<size_t>(n));
-    if (done && output.find("{\"next\":1}\n") != std::string::npos) break;
   }
   writer.join();
+  p.w = -1;
   EXPECT_GT(g_signals.load(), 0);
   EXPECT_EQ(output, "{\"pad\":\"" + big + "\"}\n{\"next\":1}\n");
 }

@@ -111,8 +111,25 @@ __attribute__((target("avx,f16c"))) size_t floatsToHalvesF16C(const float* sourc
   return i;
 }
 
+__attribute__((target("avx,f16c"))) size_t roundToHalfF16C(float* values, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i halves = _mm256_cvtps_ph(_mm256_loadu_ps(values + i), _MM_FROUND_TO_NEAREST_INT);
+    _mm256_storeu_ps(values + i, _mm256_cvtph_ps(halves));
+  }
+  return i;
+}
+
 }  // namespace
 #endif
+
+void roundToHalf(float* values, size_t count) {
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (hasF16C()) i = roundToHalfF16C(values, count);
+#endif
+  for (; i < count; ++i) values[i] = roundToHalf(values[i]);
+}
 
 void convertHalfToFloat(const uint16_t* source, float* destination, size_t count) {
   size_t i = 0;

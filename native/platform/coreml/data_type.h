@@ -17,6 +17,8 @@ uint16_t floatToHalf(float value);
 float halfToFloat(uint16_t bits);
 // Rounds a float to the nearest binary16 value (kept as float).
 float roundToHalf(float value);
+// The same for every value of an array, in place.
+void roundToHalf(float* values, size_t count);
 
 // Contiguous row conversions.
 void convertHalfToFloat(const uint16_t* source, float* destination, size_t count);

@@ -116,16 +116,33 @@ TensorPtr valueOf(const PreparedItem& it, const std::vector<TensorPtr>* env) {
   return t;
 }
 
-// Stores `out` (declared `type`) as a shared value, in the declared element type.
+// Stores `out` (declared `type`) as a shared value, in the declared element type. Not made
+// const: a later op holding the only reference may take its storage over.
 TensorPtr finish(Tensor out, const mil::Type& type, const std::string& where) {
   if (type.kind == mil::Type::Kind::Tensor && out.isArray() && out.dtype != type.dtype) conformTo(out, type.dtype);
   checkDeclared(out, type, where);
-  return std::make_shared<const Tensor>(std::move(out));
+  return std::make_shared<Tensor>(std::move(out));
+}
+
+// An existing value passed on as a result: shared when it already has the declared type.
+TensorPtr share(const TensorPtr& value, const mil::Type& type, const std::string& where) {
+  if (type.kind == mil::Type::Kind::Tensor && value->isArray() && value->dtype != type.dtype) return finish(*value, type, where);
+  checkDeclared(*value, type, where);
+  return value;
+}
+
+// Whether `slot` is read once by `ps` and never after it: its value can move into the op.
+bool lastSingleUse(const PreparedStatement& ps, int slot) {
+  if (std::find(ps.freeAfter.begin(), ps.freeAfter.end(), slot) == ps.freeAfter.end()) return false;
+  int uses = 0;
+  for (const auto& a : ps.args)
+    for (const auto& it : a.items) uses += it.slot == slot;
+  return uses == 1;
 }
 
 std::string describe(const mil::Statement& st) { return st.op + " '" + st.name() + "'"; }
 
-std::vector<TensorPtr> executeOp(const PreparedStatement& ps, const std::vector<TensorPtr>* env, RunContext* run) {
+std::vector<TensorPtr> executeOp(const PreparedStatement& ps, std::vector<TensorPtr>* env, RunContext* run) {
   const mil::Statement& st = *ps.st;
   std::vector<ResolvedArg> args;
   args.reserve(ps.args.size());
@@ -135,6 +152,8 @@ std::vector<TensorPtr> executeOp(const PreparedStatement& ps, const std::vector<
     r.isTuple = a.isTuple;
     for (const auto& it : a.items) {
       r.values.push_back(valueOf(it, env));
+      // A value read for the last time goes to the op alone, which may reuse its storage.
+      if (it.slot >= 0 && lastSingleUse(ps, it.slot)) (*env)[it.slot].reset();
       r.names.push_back(it.name);
     }
     args.push_back(std::move(r));
@@ -144,7 +163,11 @@ std::vector<TensorPtr> executeOp(const PreparedStatement& ps, const std::vector<
   if (out.size() != st.outputs.size())
     ctx.fail("produced " + std::to_string(out.size()) + " outputs, declared " + std::to_string(st.outputs.size()));
   std::vector<TensorPtr> results;
-  for (size_t k = 0; k < out.size(); ++k) results.push_back(finish(std::move(out[k]), st.outputs[k].first, describe(st)));
+  const auto& forwarded = ctx.forwarded();
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (k < forwarded.size() && forwarded[k]) results.push_back(share(forwarded[k], st.outputs[k].first, describe(st)));
+    else results.push_back(finish(std::move(out[k]), st.outputs[k].first, describe(st)));
+  }
   return results;
 }
 

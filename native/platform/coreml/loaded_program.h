@@ -76,10 +76,13 @@ class LoadedProgram {
 
   const PreparedFunction* function(const std::string& name) const;
   std::vector<std::string> functionNames() const;
+  // Scratch buffers shared by this program's predictions.
+  ScratchPool& scratch() const { return scratch_; }
 
  private:
   mil::Program program_;
   std::vector<std::unique_ptr<PreparedFunction>> functions_;
+  mutable ScratchPool scratch_;
 };
 
 // Turns a literal value into a tensor (or a list, for list literals); blob values are read

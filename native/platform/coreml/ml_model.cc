@@ -174,6 +174,9 @@ void applyDefaults(const std::filesystem::path& file, const std::string& functio
   }
 }
 
+// Float outputs from this size on are handed out in the runtime's own storage.
+constexpr size_t kAdoptedOutputFloats = 4096;
+
 uint64_t freshSeed() {
   static std::mutex mutex;
   static std::random_device device;
@@ -181,20 +184,34 @@ uint64_t freshSeed() {
   return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
+ScalarType stateType(const MLMultiArray& a) { return a.dataType() == DataType::Float16 ? ScalarType::Fp16 : ScalarType::Fp32; }
+
+// States pass between predictions as runtime values: a read hands out the value the last
+// write left (the buffer is converted only when nothing was written since it was last seen).
 class StateBinding : public rt::StateAccess {
  public:
   explicit StateBinding(MLState* state) : state_(state) {}
-  Tensor read(const std::string& name) override {
+  TensorPtr read(const std::string& name) override {
     if (!state_) rt::execFail("the model reads state '" + name + "' but the prediction has no state");
+    if (TensorPtr value = state_->valueLocked(name)) return value;
     MLMultiArrayPtr a = state_->bufferLocked(name);
-    return tensorFromArray(*a, a->dataType() == DataType::Float16 ? ScalarType::Fp16 : ScalarType::Fp32);
+    auto value = std::make_shared<const Tensor>(tensorFromArray(*a, stateType(*a)));
+    state_->setValueLocked(name, value);
+    return value;
   }
-  void write(const std::string& name, const Tensor& value) override {
+  void write(const std::string& name, const TensorPtr& value) override {
     if (!state_) rt::execFail("the model writes state '" + name + "' but the prediction has no state");
     MLMultiArrayPtr a = state_->bufferLocked(name);
-    if (a->shape() != value.shape)
-      rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value.shape));
-    writeTensorInto(value, *a);
+    if (!value->isArray() || value->isString() || a->shape() != value->shape)
+      rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value->shape));
+    const ScalarType type = stateType(*a);
+    if (value->dtype == type) {
+      state_->setValueLocked(name, value);
+      return;
+    }
+    Tensor converted = *value;
+    rt::conformTo(converted, type);
+    state_->setValueLocked(name, std::make_shared<const Tensor>(std::move(converted)));
   }
 
  private:
@@ -435,12 +452,20 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
       featureError("Missing input feature '" + p.name + "'");
     }
     Tensor t;
+    TensorPtr adopted;
     if (v->type() == MLFeatureType::multiArray) {
       MLMultiArrayPtr a = v->multiArrayValue();
       if (!a) featureError("Input feature '" + p.name + "' has no array");
       if (desc && !desc->acceptsShape(a->shape()))
         featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(a->shape()) + " which the model does not accept");
-      t = tensorFromArray(*a, p.type.dtype);
+      // An earlier result handed back (a cache fed to the next step): read it where it lies.
+      const TensorPtr& result = a->adoptedResult();
+      if (result && p.type.dtype == ScalarType::Fp32 && result->dtype == ScalarType::Fp32 && result->isArray() &&
+          a->dataPointer() == result->f.data() && a->shape() == result->shape) {
+        adopted = result;
+      } else {
+        t = tensorFromArray(*a, p.type.dtype);
+      }
     } else if (v->type() == MLFeatureType::int64 || v->type() == MLFeatureType::double_) {
       const double x = v->type() == MLFeatureType::int64 ? static_cast<double>(v->int64Value()) : v->doubleValue();
       t = mil::isFloatType(p.type.dtype) ? Tensor::scalarFloat(static_cast<float>(x)) : Tensor::scalarInt(static_cast<int64_t>(x));
@@ -449,15 +474,17 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     } else {
       t = Tensor::string(v->stringValue());
     }
+    const auto& shape = adopted ? adopted->shape : t.shape;
     const auto& dims = p.type.dims;
-    bool ok = dims.size() == t.shape.size();
-    for (size_t d = 0; ok && d < dims.size(); ++d) ok = dims[d] < 0 || dims[d] == t.shape[d];
-    if (!ok) featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(t.shape) + ", the model expects " + rt::shapeText(dims));
-    inputs[k] = std::make_shared<const Tensor>(std::move(t));
+    bool ok = dims.size() == shape.size();
+    for (size_t d = 0; ok && d < dims.size(); ++d) ok = dims[d] < 0 || dims[d] == shape[d];
+    if (!ok) featureError("Input feature '" + p.name + "' has shape " + rt::shapeText(shape) + ", the model expects " + rt::shapeText(dims));
+    inputs[k] = adopted ? adopted : std::make_shared<const Tensor>(std::move(t));
   }
   StateBinding states(state);
   rt::RunContext context;
   context.states = &states;
+  context.scratch = &program_->scratch();
   if (options.cancellation) context.cancellation = &*options.cancellation;
   context.randomSeed = configuration_.randomSeed ? *configuration_.randomSeed : freshSeed();
   std::vector<TensorPtr> outs = f->run(inputs, context);
@@ -482,10 +509,18 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
     }
     auto backing = options.outputBackings.find(name);
     MLMultiArrayPtr array;
+    const DataType type = arrayTypeFor(f->outputTypes[k].dtype);
     if (backing != options.outputBackings.end() && backing->second) {
       array = backing->second;
+    } else if (type == DataType::Float32 && t.isFloat() && t.f.size() >= kAdoptedOutputFloats && outs[k].use_count() == 1) {
+      // A large float result nothing else holds becomes the output array's storage as it is:
+      // no fresh array to fault in, no copy.
+      auto owned = std::const_pointer_cast<Tensor>(outs[k]);
+      array = MLMultiArray::adoptResult(owned, owned->f.data(), t.shape);
+      features[name] = MLFeatureValue(array);
+      continue;
     } else {
-      array = MLMultiArray::make(t.shape, arrayTypeFor(f->outputTypes[k].dtype));
+      array = MLMultiArray::make(t.shape, type);
     }
     writeTensorInto(t, *array);
     features[name] = MLFeatureValue(array);

@@ -1,5 +1,6 @@
 #include "platform/coreml/ml_multi_array.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -66,11 +67,12 @@ std::shared_ptr<MLMultiArray> MLMultiArray::make(const Shape& shape, DataType ty
   array->init(shape, type, strides);
   size_t bytes = static_cast<size_t>(array->span_) * elementSize(type);
   bytes = std::max<size_t>(64, (bytes + 63) / 64 * 64);
-  void* data = std::aligned_alloc(64, bytes);
-  if (data == nullptr) throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
-  std::memset(data, 0, bytes);
-  array->data_ = data;
-  array->release_ = [](void* p) { std::free(p); };
+  // calloc: large blocks come as fresh zero pages, not written twice (zeroed, then filled).
+  void* base = std::calloc(bytes + 64, 1);
+  if (base == nullptr) throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
+  const auto address = reinterpret_cast<uintptr_t>(base);
+  array->data_ = reinterpret_cast<void*>((address + 64) & ~uintptr_t{63});
+  array->release_ = [base](void*) { std::free(base); };
   return array;
 }
 
@@ -94,6 +96,13 @@ std::shared_ptr<MLMultiArray> MLMultiArray::wrap(void* data, const Shape& shape,
   array->data_ = data;
   array->capacity_ = capacity;
   array->release_ = std::move(release);
+  return array;
+}
+
+std::shared_ptr<MLMultiArray> MLMultiArray::adoptResult(std::shared_ptr<const rt::Tensor> result, float* data,
+                                                        const Shape& shape) {
+  auto array = wrap(data, shape, DataType::Float32, contiguousStrides(shape));
+  array->result_ = std::move(result);
   return array;
 }
 

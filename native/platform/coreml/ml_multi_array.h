@@ -9,6 +9,10 @@
 
 namespace coreml {
 
+namespace rt {
+struct Tensor;
+}
+
 // A multi-dimensional array of numbers with explicit strides (in elements).
 // Storage is either owned (64-byte aligned), external with a release action, or a view that
 // keeps its source alive. Element access by logical index goes through the strides.
@@ -36,6 +40,12 @@ class MLMultiArray {
   static std::shared_ptr<MLMultiArray> view(const std::shared_ptr<MLMultiArray>& source,
                                             int64_t elementOffset, const Shape& shape,
                                             const Shape& strides);
+
+  // Dense float32 storage of a prediction's result, kept alive by the array. Given back to a
+  // prediction as an input, the result is read where it lies, without a copy.
+  static std::shared_ptr<MLMultiArray> adoptResult(std::shared_ptr<const rt::Tensor> result, float* data,
+                                                   const Shape& shape);
+  const std::shared_ptr<const rt::Tensor>& adoptedResult() const { return result_; }
 
   // Row-major strides for a shape.
   static Shape contiguousStrides(const Shape& shape);
@@ -92,6 +102,7 @@ class MLMultiArray {
   void* data_ = nullptr;
   std::function<void(void*)> release_;
   std::shared_ptr<MLMultiArray> source_;  // for views
+  std::shared_ptr<const rt::Tensor> result_;  // for adopted results
 };
 
 using MLMultiArrayPtr = std::shared_ptr<MLMultiArray>;

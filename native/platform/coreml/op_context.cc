@@ -5,6 +5,39 @@
 
 namespace coreml::rt {
 
+ScratchPool::Lease ScratchPool::take(ScratchPool* pool, size_t floats) {
+  std::vector<float> buffer;
+  if (pool) {
+    std::lock_guard<std::mutex> lock(pool->mutex_);
+    // The smallest free buffer that fits, else the largest (grown below).
+    size_t pick = pool->free_.size();
+    for (size_t k = 0; k < pool->free_.size(); ++k) {
+      const size_t cap = pool->free_[k].size();
+      if (pick == pool->free_.size()) {
+        pick = k;
+        continue;
+      }
+      const size_t best = pool->free_[pick].size();
+      if (cap >= floats ? (best < floats || cap < best) : (best < floats && cap > best)) pick = k;
+    }
+    if (pick < pool->free_.size()) {
+      buffer = std::move(pool->free_[pick]);
+      pool->free_.erase(pool->free_.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+  }
+  if (buffer.size() < floats) {
+    buffer.clear();
+    buffer.shrink_to_fit();
+    buffer.resize(floats);
+  }
+  return Lease(pool, std::move(buffer));
+}
+
+void ScratchPool::giveBack(std::vector<float> buffer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_.push_back(std::move(buffer));
+}
+
 ScalarType OpContext::outType(size_t k) const {
   if (st_.outputs.empty()) return ScalarType::Fp32;
   if (k >= st_.outputs.size()) k = 0;
@@ -49,6 +82,23 @@ TensorPtr OpContext::list(const std::string& key) const {
   if (a->isTuple || a->values.size() != 1 || a->values[0]->kind != Tensor::Kind::List)
     fail("input '" + key + "' must be a list");
   return a->values[0];
+}
+
+Tensor OpContext::take(const std::string& key) {
+  const ResolvedArg* a = find(key);
+  if (!a) fail("missing input '" + key + "'");
+  if (a->isTuple || a->values.size() != 1 || !a->values[0]->isArray()) fail("input '" + key + "' must be a single tensor");
+  TensorPtr& value = const_cast<ResolvedArg*>(a)->values[0];
+  Tensor out;
+  if (value.use_count() == 1) out = std::move(const_cast<Tensor&>(*value));
+  else out = *value;
+  value = std::make_shared<const Tensor>();
+  return out;
+}
+
+std::vector<Tensor> OpContext::forward(std::vector<TensorPtr> values) {
+  forwarded_ = std::move(values);
+  return std::vector<Tensor>(forwarded_.size());
 }
 
 OpContext OpContext::withInput(const std::string& key, TensorPtr value) const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,39 @@ namespace coreml::rt {
 class StateAccess {
  public:
   virtual ~StateAccess() = default;
-  virtual Tensor read(const std::string& name) = 0;
-  virtual void write(const std::string& name, const Tensor& value) = 0;
+  virtual TensorPtr read(const std::string& name) = 0;
+  virtual void write(const std::string& name, const TensorPtr& value) = 0;
+};
+
+// Float buffers that kernels borrow for scratch work (im2col columns and the like), kept by a
+// loaded model across predictions: large scratch memory is faulted in once, not per call.
+class ScratchPool {
+ public:
+  // A buffer of at least the asked size (contents undefined), returned to the pool on
+  // destruction. Without a pool (constant folding at load) the buffer is the lease's own.
+  class Lease {
+   public:
+    Lease(ScratchPool* pool, std::vector<float> buffer) : pool_(pool), buffer_(std::move(buffer)) {}
+    Lease(Lease&& other) noexcept : pool_(other.pool_), buffer_(std::move(other.buffer_)) { other.pool_ = nullptr; }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease() {
+      if (pool_) pool_->giveBack(std::move(buffer_));
+    }
+    float* data() { return buffer_.data(); }
+
+   private:
+    ScratchPool* pool_;
+    std::vector<float> buffer_;
+  };
+
+  static Lease take(ScratchPool* pool, size_t floats);
+
+ private:
+  void giveBack(std::vector<float> buffer);
+  std::mutex mutex_;
+  std::vector<std::vector<float>> free_;
 };
 
 // What one prediction shares with its kernels: states, cancellation and random draws.
@@ -28,6 +60,8 @@ struct RunContext {
   uint64_t randomSeed = 0;
   // Executions of each random statement so far in this prediction (draws differ per execution).
   std::map<const mil::Statement*, uint64_t> randomCounts;
+  // The loaded model's scratch buffers (null: kernels use buffers of their own).
+  ScratchPool* scratch = nullptr;
 
   void checkCancelled() const {
     if (cancellation) cancellation->checkCancelled();
@@ -70,10 +104,21 @@ class OpContext {
   std::vector<int64_t> intsArg(const std::string& key) const;
   std::vector<float> floatsArg(const std::string& key) const;
 
+  // Input `key` as a tensor of the kernel's own: moved out when this op holds the only
+  // reference (the value dies with this op), else copied. Later reads of `key` see nothing:
+  // take it after the kernel's last look at the input (and drop its own pointers to it first).
+  Tensor take(const std::string& key);
+  // Results that are existing values as they are (identity, state reads): returned in place of
+  // the kernel's results, without a copy.
+  std::vector<Tensor> forward(std::vector<TensorPtr> values);
+  const std::vector<TensorPtr>& forwarded() const { return forwarded_; }
+
   // The same op with input `key` bound to `value` (kernels built on other kernels).
   OpContext withInput(const std::string& key, TensorPtr value) const;
 
   StateAccess* states() const { return run_ ? run_->states : nullptr; }
+  // A scratch buffer of at least `floats` values, contents undefined.
+  ScratchPool::Lease scratch(size_t floats) const { return ScratchPool::take(run_ ? run_->scratch : nullptr, floats); }
   // Null while constants are folded at load.
   RunContext* run() const { return run_; }
   const mil::Statement& statement() const { return st_; }
@@ -85,7 +130,17 @@ class OpContext {
   const mil::Statement& st_;
   std::vector<ResolvedArg> args_;
   RunContext* run_;
+  std::vector<TensorPtr> forwarded_;
 };
+
+// Op results as a vector without copying them (a braced list would copy every tensor).
+template <typename... T>
+std::vector<Tensor> results(T&&... values) {
+  std::vector<Tensor> out;
+  out.reserve(sizeof...(T));
+  (out.emplace_back(std::forward<T>(values)), ...);
+  return out;
+}
 
 using OpFn = std::vector<Tensor> (*)(OpContext&);
 

@@ -28,7 +28,7 @@ std::vector<Tensor> opAffineDequantize(OpContext& ctx) {
     const float s = scale->floatAt(scale->size() == 1 ? 0 : c), z = zp->floatAt(zp->size() == 1 ? 0 : c);
     r.f[k] = (q->floatAt(k) - z) * s;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opConstexprCast(OpContext& ctx) {
@@ -38,7 +38,7 @@ std::vector<Tensor> opConstexprCast(OpContext& ctx) {
   if (!mil::parseScalarType(name, &t)) ctx.fail("unknown output_dtype '" + name + "'");
   Tensor r = *src;
   conformTo(r, t);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Per-dim block mapping for blockwise / palettized tables.
@@ -66,7 +66,7 @@ std::vector<Tensor> opBlockwiseShiftScale(OpContext& ctx) {
     const int64_t b = blockIndex(data->shape, scale->shape, k);
     r.f[k] = scale->floatAt(b) * (data->floatAt(k) - (offset ? offset->floatAt(b) : 0.0f));
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<uint32_t> unpackBits(const Tensor& packed, int bits, int64_t count, const OpContext& ctx) {
@@ -141,7 +141,7 @@ std::vector<Tensor> opLutToDense(OpContext& ctx) {
       if (r.isFloat()) r.f[k] = lut->f[idx[k]];
       else r.i[k] = lut->i[idx[k]];
     }
-    return {std::move(r)};
+    return results(std::move(r));
   }
   // Newer form: unpacked index tensor, lut [*G, 2^n, V].
   const Palette palette(ctx, indices->shape, *lut);
@@ -152,7 +152,7 @@ std::vector<Tensor> opLutToDense(OpContext& ctx) {
       else r.i[o] = lut->i[src];
     });
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSparseToDense(OpContext& ctx) {
@@ -176,7 +176,7 @@ std::vector<Tensor> opSparseToDense(OpContext& ctx) {
     else r.i[k] = data->i[next];
     ++next;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Positions of the set bits of a mask, row-major.
@@ -208,7 +208,7 @@ std::vector<Tensor> opLutToSparse(OpContext& ctx) {
     if (values.isFloat()) values.f[k] = valueAt[outPositions[k]];
     else values.i[k] = static_cast<int32_t>(valueAt[outPositions[k]]);
   }
-  return {std::move(outMask), std::move(values)};
+  return results(std::move(outMask), std::move(values));
 }
 
 // Dequantizes the non-zero entries of a sparse tensor with the scale/offset block of each
@@ -227,7 +227,7 @@ std::vector<Tensor> opSparseBlockwiseShiftScale(OpContext& ctx) {
     const int64_t b = blockIndex(mask->shape, scale->shape, positions[k]);
     values.f[k] = scale->floatAt(b) * (data->floatAt(static_cast<int64_t>(k)) - (offset ? offset->floatAt(b) : 0.0f));
   }
-  return {*mask, std::move(values)};
+  return results(*mask, std::move(values));
 }
 
 // Per-tensor or per-channel (along `axis`) scale and zero point of quantize / dequantize.
@@ -259,7 +259,7 @@ std::vector<Tensor> opDequantize(OpContext& ctx) {
     const int64_t c = p.channel(k);
     r.f[k] = (in->floatAt(k) - p.zeroAt(c)) * p.scaleAt(c);
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opQuantize(OpContext& ctx) {
@@ -278,7 +278,7 @@ std::vector<Tensor> opQuantize(OpContext& ctx) {
     const double q = std::nearbyint(static_cast<double>(in->f[k]) / s) + p.zeroAt(c);
     r.i[k] = static_cast<int32_t>(std::isnan(q) ? 0 : std::clamp(q, lo, hi));
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

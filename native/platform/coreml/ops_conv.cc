@@ -100,16 +100,21 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t CoutG = Cout / groups;
   std::vector<float> wf;
   const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
-  std::vector<float> cols(static_cast<size_t>(CinG * kProd * oProd));
+  // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
+  const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
+                      p3[1] == 0 && p3[2] == 0;
+  ScratchPool::Lease scratch = ctx.scratch(direct ? 0 : static_cast<size_t>(CinG * kProd * oProd));
+  float* cols = scratch.data();
   for (int64_t n = 0; n < N; ++n) {
     for (int64_t gi = 0; gi < groups; ++gi) {
+      const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
       // im2col for this group's input channels.
-      for (int64_t c = 0; c < CinG; ++c) {
+      for (int64_t c = 0; !direct && c < CinG; ++c) {
         const float* src = x.f.data() + (n * Cin + gi * CinG + c) * inPlane;
         for (int64_t ka = 0; ka < k3[0]; ++ka)
           for (int64_t kb = 0; kb < k3[1]; ++kb)
             for (int64_t kc = 0; kc < k3[2]; ++kc) {
-              float* col = cols.data() + ((c * k3[0] + ka) * k3[1] * k3[2] + kb * k3[2] + kc) * oProd;
+              float* col = cols + ((c * k3[0] + ka) * k3[1] * k3[2] + kb * k3[2] + kc) * oProd;
               for (int64_t oa = 0; oa < o3[0]; ++oa) {
                 const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
                 for (int64_t ob = 0; ob < o3[1]; ++ob) {
@@ -135,10 +140,10 @@ std::vector<Tensor> opConv(OpContext& ctx) {
       if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(CoutG), static_cast<int>(oProd),
                     static_cast<int>(CinG * kProd), 1.0f, W + gi * CoutG * CinG * kProd, static_cast<int>(CinG * kProd),
-                    cols.data(), static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
+                    B, static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opConvTranspose(OpContext& ctx) {
@@ -199,20 +204,21 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
   std::vector<float> wf;
   const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
   // cols[(co, k), i] = sum_ci w[ci, co, k] * x[ci, i], then scatter into the output.
-  std::vector<float> cols(static_cast<size_t>(CoutG * kProd * inPlane));
+  ScratchPool::Lease scratch = ctx.scratch(static_cast<size_t>(CoutG * kProd * inPlane));
+  float* cols = scratch.data();
   for (int64_t n = 0; n < N; ++n) {
     for (int64_t gi = 0; gi < groups; ++gi) {
       const float* X = x.f.data() + (n * Cin + gi * CinG) * inPlane;
       if (CoutG * kProd > 0 && inPlane > 0 && CinG > 0)
         cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, static_cast<int>(CoutG * kProd), static_cast<int>(inPlane),
                     static_cast<int>(CinG), 1.0f, W + gi * CinG * CoutG * kProd, static_cast<int>(CoutG * kProd), X,
-                    static_cast<int>(inPlane), 0.0f, cols.data(), static_cast<int>(inPlane));
+                    static_cast<int>(inPlane), 0.0f, cols, static_cast<int>(inPlane));
       for (int64_t co = 0; co < CoutG; ++co) {
         float* out = r.f.data() + (n * Cout + gi * CoutG + co) * oPlane;
         for (int64_t ka = 0; ka < k3[0]; ++ka)
           for (int64_t kb = 0; kb < k3[1]; ++kb)
             for (int64_t kc = 0; kc < k3[2]; ++kc) {
-              const float* col = cols.data() + (co * kProd + (ka * k3[1] + kb) * k3[2] + kc) * inPlane;
+              const float* col = cols + (co * kProd + (ka * k3[1] + kb) * k3[2] + kc) * inPlane;
               for (int64_t ia = 0; ia < in3[0]; ++ia) {
                 const int64_t oa = ia * s3[0] + ka * d3[0] - p3[0];
                 if (oa < 0 || oa >= o3[0]) continue;
@@ -234,7 +240,7 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
       }
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 enum class Pool { avg, max, l2 };
@@ -292,7 +298,7 @@ std::vector<Tensor> opPool(OpContext& ctx) {
           dst[(oa * o3[1] + ob) * o3[2] + oc] = out;
         }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

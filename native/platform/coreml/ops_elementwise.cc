@@ -102,6 +102,17 @@ std::vector<Tensor> binary(OpContext& ctx) {
   if (a->isFloat() || b->isFloat()) {
     ScalarType t = a->isFloat() ? a->dtype : b->dtype;
     if (mil::isFloatType(ctx.outType())) t = ctx.outType();
+    if (a->isFloat() && b->isFloat() && a->shape == out && a.get() != b.get()) {
+      // Each result element replaces the x element it is made from: x's storage is reused
+      // when this op holds its only reference.
+      a.reset();
+      Tensor r = ctx.take("x");
+      r.dtype = t;
+      float* o = r.f.data();
+      const float* y = b->f.data();
+      forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
+      return results(std::move(r));
+    }
     Tensor r = Tensor::floats(t, out);
     float* o = r.f.data();
     if (a->isFloat() && b->isFloat()) {
@@ -112,12 +123,12 @@ std::vector<Tensor> binary(OpContext& ctx) {
       forBroadcast(out, a->shape, b->shape,
                    [&](int64_t k, int64_t i, int64_t j) { o[k] = applyFloat(op, a->floatAt(i), b->floatAt(j)); });
     }
-    return {std::move(r)};
+    return results(std::move(r));
   }
   Tensor r = Tensor::ints(a->dtype == ScalarType::Bool ? ScalarType::Int32 : a->dtype, out);
   forBroadcast(out, a->shape, b->shape,
                [&](int64_t k, int64_t i, int64_t j) { r.i[k] = applyInt(op, a->i[i], b->i[j]); });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 enum class Cmp { eq, ne, lt, le, gt, ge, land, lor, lxor };
@@ -160,14 +171,14 @@ std::vector<Tensor> compare(OpContext& ctx) {
     }
     r.i[k] = v;
   });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> logicalNot(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
   Tensor r = Tensor::ints(ScalarType::Bool, x->shape);
   for (int64_t k = 0; k < x->size(); ++k) r.i[k] = x->floatAt(k) == 0.0f;
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Float unary op with an optional epsilon / alpha / beta taken from the context.
@@ -184,7 +195,7 @@ std::vector<Tensor> unaryFloat(OpContext& ctx, Fn fn) {
   } else {
     for (int64_t k = 0; k < n; ++k) r.f[k] = fn(static_cast<float>(x->i[k]));
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Unary ops that keep int32 inputs as int32.
@@ -195,7 +206,7 @@ std::vector<Tensor> unaryNumeric(OpContext& ctx, FnF ff, FnI fi) {
   if (x->isString()) ctx.fail("string operand");
   Tensor r = Tensor::ints(ScalarType::Int32, x->shape);
   for (int64_t k = 0; k < x->size(); ++k) r.i[k] = fi(x->i[k]);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 inline float sigmoidf(float v) { return 1.0f / (1.0f + std::exp(-v)); }
@@ -324,7 +335,7 @@ std::vector<Tensor> channelActivation(OpContext& ctx) {
       r.f[k] = v > 0 ? v : alpha[ch] * v;
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSelect(OpContext& ctx) {
@@ -349,7 +360,7 @@ std::vector<Tensor> opSelect(OpContext& ctx) {
     if (fl) r.f[k] = pick ? a->floatAt(ia) : b->floatAt(ib);
     else r.i[k] = pick ? a->i[ia] : b->i[ib];
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opCast(OpContext& ctx) {
@@ -363,10 +374,10 @@ std::vector<Tensor> opCast(OpContext& ctx) {
     for (auto& v : r.f) v = std::trunc(v);
   }
   conformTo(r, t);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
-std::vector<Tensor> opIdentity(OpContext& ctx) { return {*ctx.in("x")}; }
+std::vector<Tensor> opIdentity(OpContext& ctx) { return ctx.forward({ctx.in("x")}); }
 
 std::vector<Tensor> opSoftmax(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
@@ -398,7 +409,7 @@ std::vector<Tensor> opSoftmax(OpContext& ctx) {
       }
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ std::vector<Tensor> opUpsampleNearest(OpContext& ctx) {
   const ScalarType t = floatResultType(ctx, *x);
   Tensor a = resampleAxis(*x, r - 2, oh, true, Sampling::asymmetric,
                           [&](int64_t i) { return static_cast<int64_t>(std::floor(i / sh + 1e-9)); }, t);
-  return {resampleAxis(a, r - 1, ow, true, Sampling::asymmetric,
-                       [&](int64_t i) { return static_cast<int64_t>(std::floor(i / sw + 1e-9)); }, t)};
+  return results(resampleAxis(a, r - 1, ow, true, Sampling::asymmetric,
+                              [&](int64_t i) { return static_cast<int64_t>(std::floor(i / sw + 1e-9)); }, t));
 }
 
 std::vector<Tensor> opResizeNearest(OpContext& ctx) {
@@ -108,7 +108,7 @@ std::vector<Tensor> opResizeNearest(OpContext& ctx) {
   const int64_t r = x->rank(), ih = x->shape[r - 2], iw = x->shape[r - 1];
   const ScalarType t = floatResultType(ctx, *x);
   Tensor a = resampleAxis(*x, r - 2, oh, true, Sampling::asymmetric, [&](int64_t i) { return i * ih / oh; }, t);
-  return {resampleAxis(a, r - 1, ow, true, Sampling::asymmetric, [&](int64_t i) { return i * iw / ow; }, t)};
+  return results(resampleAxis(a, r - 1, ow, true, Sampling::asymmetric, [&](int64_t i) { return i * iw / ow; }, t));
 }
 
 auto noPick = [](int64_t) { return int64_t{0}; };
@@ -123,7 +123,7 @@ std::vector<Tensor> opUpsampleBilinear(OpContext& ctx) {
   const int64_t r = x->rank();
   const ScalarType t = floatResultType(ctx, *x);
   Tensor a = resampleAxis(*x, r - 2, scaledSize(x->shape[r - 2], sh, ctx), false, m, noPick, t);
-  return {resampleAxis(a, r - 1, scaledSize(x->shape[r - 1], sw, ctx), false, m, noPick, t)};
+  return results(resampleAxis(a, r - 1, scaledSize(x->shape[r - 1], sw, ctx), false, m, noPick, t));
 }
 
 std::vector<Tensor> opResizeBilinear(OpContext& ctx) {
@@ -135,7 +135,7 @@ std::vector<Tensor> opResizeBilinear(OpContext& ctx) {
   const int64_t r = x->rank();
   const ScalarType t = floatResultType(ctx, *x);
   Tensor a = resampleAxis(*x, r - 2, oh, false, m, noPick, t);
-  return {resampleAxis(a, r - 1, ow, false, m, noPick, t)};
+  return results(resampleAxis(a, r - 1, ow, false, m, noPick, t));
 }
 
 std::vector<Tensor> opResize(OpContext& ctx) {
@@ -163,7 +163,7 @@ std::vector<Tensor> opResize(OpContext& ctx) {
     };
     cur = resampleAxis(cur, axis, out, nearest, m, pick, floatResultType(ctx, *x));
   }
-  return {std::move(cur)};
+  return results(std::move(cur));
 }
 
 std::vector<Tensor> opCrop(OpContext& ctx) {
@@ -189,7 +189,7 @@ std::vector<Tensor> opCrop(OpContext& ctx) {
         if (x->isFloat()) res.f[k] = x->f[src];
         else res.i[k] = x->i[src];
       }
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 // Bilinear sample of plane `p` ([H, W] at `base`) at (y, x); outside the plane: `pad`.
@@ -273,7 +273,7 @@ std::vector<Tensor> opCropResize(OpContext& ctx) {
       }
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Grid sampling shared by resample and affine.
@@ -357,7 +357,7 @@ std::vector<Tensor> opResample(OpContext& ctx) {
           const int64_t g = ((n * oh + i) * ow + j) * 2;
           r.f[k++] = s.sample(*x, (n * C + c) * H * W, H, W, grid->floatAt(g), grid->floatAt(g + 1));
         }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opAffine(OpContext& ctx) {
@@ -382,7 +382,7 @@ std::vector<Tensor> opAffine(OpContext& ctx) {
           r.f[k++] = s.sample(*x, (n * C + c) * H * W, H, W, a[0] * gx + a[1] * gy + a[2], a[3] * gx + a[4] * gy + a[5]);
         }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Boxes are (x centre, y centre, width, height).

@@ -73,7 +73,7 @@ std::vector<Tensor> spaceDepth(OpContext& ctx, const char* key, bool toSpace, bo
           if (toSpace) copyElem(*x, depthAt, r, spaceAt);
           else copyElem(*x, spaceAt, r, depthAt);
         }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opDepthToSpace(OpContext& ctx) { return spaceDepth(ctx, "block_size", true, false); }
@@ -107,7 +107,7 @@ std::vector<Tensor> opSpaceToBatch(OpContext& ctx) {
               if (sy < 0 || sy >= H || sx < 0 || sx >= W) continue;
               copyElem(*x, ((n * C + c) * H + sy) * W + sx, r, ((((i * b1 + j) * N + n) * C + c) * oh + h) * ow + w);
             }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opBatchToSpace(OpContext& ctx) {
@@ -134,7 +134,7 @@ std::vector<Tensor> opBatchToSpace(OpContext& ctx) {
           const int64_t i = fy % b0, j = fx % b1;
           copyElem(*x, ((((i * b1 + j) * N + n) * C + c) * H + fy / b0) * W + fx / b1, r, ((n * C + c) * oh + y) * ow + xx);
         }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSlidingWindows(OpContext& ctx) {
@@ -155,7 +155,7 @@ std::vector<Tensor> opSlidingWindows(OpContext& ctx) {
     for (int64_t wdx = 0; wdx < windows; ++wdx)
       for (int64_t s = 0; s < size; ++s)
         for (int64_t in = 0; in < inner; ++in) copyElem(*x, (o * d + wdx * stride + s) * inner + in, r, k++);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opReverseSequence(OpContext& ctx) {
@@ -174,7 +174,7 @@ std::vector<Tensor> opReverseSequence(OpContext& ctx) {
     if (s >= l) continue;
     copyElem(*x, k + (l - 1 - 2 * s) * st[seqAxis], r, k);
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opReshapeLike(OpContext& ctx) {
@@ -194,7 +194,7 @@ std::vector<Tensor> opReshapeLike(OpContext& ctx) {
   if (shapeSize(out) != x->size()) ctx.fail("cannot reshape " + shapeText(x->shape) + " to " + shapeText(out));
   Tensor r = *x;
   r.shape = out;
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opNonZero(OpContext& ctx) {
@@ -208,7 +208,7 @@ std::vector<Tensor> opNonZero(OpContext& ctx) {
   const auto st = contiguousStrides(x->shape);
   for (size_t h = 0; h < hits.size(); ++h)
     for (int64_t d = 0; d < r; ++d) out.i[h * r + d] = static_cast<int32_t>((hits[h] / st[d]) % x->shape[d]);
-  return {std::move(out)};
+  return results(std::move(out));
 }
 
 std::vector<Tensor> opScatterNd(OpContext& ctx) {
@@ -236,7 +236,7 @@ std::vector<Tensor> opScatterNd(OpContext& ctx) {
     for (int64_t q = 0; q < post; ++q) scatterInto(r.f[dst + q], upd->floatAt(j * post + q), mode, ctx);
   }
   if (!data->isFloat()) conformTo(r, data->dtype);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::vector<Tensor> opLinear(OpContext& ctx) {
     }
   }
   if (!mil::isFloatType(ctx.outType())) conformTo(r, ctx.outType());
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opMatmul(OpContext& ctx) {
@@ -91,7 +91,7 @@ std::vector<Tensor> opMatmul(OpContext& ctx) {
                 yp + oy * K * N, static_cast<int>(ty ? K : N), 0.0f, out, static_cast<int>(N));
   }
   if (!mil::isFloatType(ctx.outType()) && !x->isFloat() && !y->isFloat()) conformTo(r, ctx.outType());
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // General two-operand einsum without repeated letters within one operand: letters present in
@@ -160,7 +160,7 @@ std::vector<Tensor> opEinsum(OpContext& ctx) {
     }
     r.f[k] = acc;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::vector<Tensor> opMakeList(OpContext& ctx) {
     list.elemShape = {-2};
   }
   list.items.assign(static_cast<size_t>(length), nullptr);
-  return {std::move(list)};
+  return results(std::move(list));
 }
 
 int64_t checkedIndex(const OpContext& ctx, int64_t index, int64_t length) {
@@ -87,18 +87,18 @@ void store(const OpContext& ctx, Tensor& list, int64_t index, Tensor value) {
 }
 
 std::vector<Tensor> opListLength(OpContext& ctx) {
-  return {Tensor::scalarInt(static_cast<int64_t>(ctx.list("ls")->items.size()))};
+  return results(Tensor::scalarInt(static_cast<int64_t>(ctx.list("ls")->items.size())));
 }
 
 std::vector<Tensor> opListRead(OpContext& ctx) {
   TensorPtr list = ctx.list("ls");
-  return {*element(ctx, *list, ctx.intArg("index"))};
+  return results(*element(ctx, *list, ctx.intArg("index")));
 }
 
 std::vector<Tensor> opListWrite(OpContext& ctx) {
   Tensor list = *ctx.list("ls");
   store(ctx, list, ctx.intArg("index"), *ctx.in("value"));
-  return {std::move(list)};
+  return results(std::move(list));
 }
 
 std::vector<Tensor> opListGather(OpContext& ctx) {
@@ -124,7 +124,7 @@ std::vector<Tensor> opListGather(OpContext& ctx) {
       if (r.isFloat()) r.f[k * n + q] = parts[k]->floatAt(q);
       else r.i[k * n + q] = static_cast<int32_t>(parts[k]->intAt(q));
     }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opListScatter(OpContext& ctx) {
@@ -141,7 +141,7 @@ std::vector<Tensor> opListScatter(OpContext& ctx) {
     }
     store(ctx, list, indices->intAt(k), std::move(part));
   }
-  return {std::move(list)};
+  return results(std::move(list));
 }
 
 // The most probable class and every class's probability. Class labels come as a list of
@@ -161,7 +161,7 @@ std::vector<Tensor> opClassify(OpContext& ctx) {
     dict.items.push_back(std::make_shared<const Tensor>(Tensor::scalarFloat(probs->floatAt(k))));
     if (probs->floatAt(k) > probs->floatAt(best)) best = k;
   }
-  return {*classes->items[best], std::move(dict)};
+  return results(*classes->items[best], std::move(dict));
 }
 
 }  // namespace

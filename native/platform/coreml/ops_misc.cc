@@ -13,33 +13,30 @@ namespace {
 
 std::vector<Tensor> opReadState(OpContext& ctx) {
   if (!ctx.states()) ctx.fail("no state bound");
-  return {ctx.states()->read(ctx.boundName("input"))};
+  return ctx.forward({ctx.states()->read(ctx.boundName("input"))});
 }
 
 std::vector<Tensor> opWriteState(OpContext& ctx) {
   if (!ctx.states()) ctx.fail("no state bound");
-  ctx.states()->write(ctx.boundName("input"), *ctx.in("data"));
+  ctx.states()->write(ctx.boundName("input"), ctx.in("data"));
   return {};
 }
 
 std::vector<Tensor> opUpdateState(OpContext& ctx) {
   if (!ctx.states()) ctx.fail("no state bound");
   TensorPtr v = ctx.in("value");
-  ctx.states()->write(ctx.boundName("state"), *v);
-  return {*v};
+  ctx.states()->write(ctx.boundName("state"), v);
+  return ctx.forward({v});
 }
 
 std::vector<Tensor> opFill(OpContext& ctx) {
   Shape shape = ctx.opType() == "fill_like" ? ctx.in("ref_tensor")->shape : ctx.intsArg("shape");
   TensorPtr v = ctx.opt("value");
   ScalarType t = v ? v->dtype : ScalarType::Fp32;
-  Tensor r = Tensor::like(t, shape);
-  if (v) {
-    if (v->size() != 1) ctx.fail("value must be a scalar");
-    if (r.isFloat()) std::fill(r.f.begin(), r.f.end(), v->floatAt(0));
-    else std::fill(r.i.begin(), r.i.end(), v->i[0]);
-  }
-  return {std::move(r)};
+  if (v && v->size() != 1) ctx.fail("value must be a scalar");
+  // Written once with the value (large caches are filled here): no zeroing pass first.
+  if (mil::isFloatType(t)) return results(Tensor::floats(t, std::move(shape), v ? v->floatAt(0) : 0.0f));
+  return results(Tensor::ints(t, std::move(shape), v ? v->i[0] : 0));
 }
 
 std::vector<Tensor> opRange(OpContext& ctx) {
@@ -54,7 +51,7 @@ std::vector<Tensor> opRange(OpContext& ctx) {
     if (fl) r.f[k] = static_cast<float>(a + k * d);
     else r.i[k] = static_cast<int32_t>(s->i[0] + k * static_cast<int64_t>(st->i[0]));
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opBandPart(OpContext& ctx) {
@@ -69,7 +66,7 @@ std::vector<Tensor> opBandPart(OpContext& ctx) {
     if (r.isFloat()) r.f[k] = 0;
     else r.i[k] = 0;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opCumsum(OpContext& ctx) {
@@ -93,7 +90,7 @@ std::vector<Tensor> opCumsum(OpContext& ctx) {
         if (exclusive) acc += v;
       }
     }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opTopk(OpContext& ctx) {
@@ -157,7 +154,7 @@ std::vector<Tensor> opOneHot(OpContext& ctx) {
     if (fl) r.f[k] = hit ? onv : offv;
     else r.i[k] = static_cast<int32_t>(hit ? onv : offv);
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSdpa(OpContext& ctx) {
@@ -228,7 +225,7 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
                   scores.data(), static_cast<int>(S), v->f.data() + b * S * EV, static_cast<int>(EV), 0.0f,
                   res.f.data() + b * L * EV, static_cast<int>(EV));
   }
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::vector<Tensor> opBatchNorm(OpContext& ctx) {
     const int64_t c = (k / inner) % C;
     r.f[k] = gamma[c] * (x->f[k] - mean[c]) / std::sqrt(var[c] + eps) + beta[c];
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opInstanceNorm(OpContext& ctx) {
@@ -49,7 +49,7 @@ std::vector<Tensor> opInstanceNorm(OpContext& ctx) {
     const int64_t c = p % C;
     for (int64_t k = 0; k < inner; ++k) r.f[p * inner + k] = gamma[c] * (src[k] - static_cast<float>(mean)) * inv + beta[c];
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // x / (k + alpha / size * sum of x^2 over `size` neighbouring channels)^beta; the window spans
@@ -76,7 +76,7 @@ std::vector<Tensor> opLocalResponseNorm(OpContext& ctx) {
         r.f[at] = static_cast<float>(x->f[at] / std::pow(k + alpha / size * sum, beta));
       }
     }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // Normalizes over a set of axes (layer_norm); gamma/beta span the normalized axes.
@@ -131,7 +131,7 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
       out.f[base + normOff[j]] = v;
     }
   }
-  return {std::move(out)};
+  return results(std::move(out));
 }
 
 std::vector<Tensor> opL2Norm(OpContext& ctx) {
@@ -147,7 +147,7 @@ std::vector<Tensor> opL2Norm(OpContext& ctx) {
     const float inv = 1.0f / std::sqrt(static_cast<float>(s) + eps);
     for (int64_t k = 0; k < inner; ++k) r.f[o * inner + k] = x->f[o * inner + k] * inv;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 enum class Red { sum, mean, prod, max, min, l1, l2, sumSquare, logSum, logSumExp };
@@ -221,7 +221,7 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
     }
   }
   conformTo(res, t);
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 template <bool isMax>
@@ -245,7 +245,7 @@ std::vector<Tensor> opArgReduce(OpContext& ctx) {
       }
       r.i[o * inner + in] = static_cast<int32_t>(best);
     }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ std::vector<Tensor> opRandomUniform(OpContext& ctx) {
   if (!(low <= high)) ctx.fail("low must not exceed high");
   Generator g = generatorFor(ctx);
   for (auto& v : r.f) v = static_cast<float>(low + (high - low) * g.uniform());
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opRandomNormal(OpContext& ctx) {
@@ -79,7 +79,7 @@ std::vector<Tensor> opRandomNormal(OpContext& ctx) {
   if (!(stddev >= 0)) ctx.fail("stddev must not be negative");
   Generator g = generatorFor(ctx);
   for (auto& v : r.f) v = static_cast<float>(mean + stddev * g.normal());
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opRandomBernoulli(OpContext& ctx) {
@@ -88,7 +88,7 @@ std::vector<Tensor> opRandomBernoulli(OpContext& ctx) {
   if (!(p >= 0 && p <= 1)) ctx.fail("prob must lie in [0, 1]");
   Generator g = generatorFor(ctx);
   for (auto& v : r.f) v = g.uniform() < p ? 1.0f : 0.0f;
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 // x [..., N]: logits (default) or probabilities per class; `size` draws per row.
@@ -125,7 +125,7 @@ std::vector<Tensor> opRandomCategorical(OpContext& ctx) {
       r.f[row * size + s] = static_cast<float>(pick);
     }
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

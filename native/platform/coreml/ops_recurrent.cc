@@ -33,21 +33,28 @@ std::vector<float> floatsOr(const OpContext& ctx, const std::string& key, size_t
   return v;
 }
 
+// out [B, rows] (row stride ldOut) = in [B, H] · W[rows, H]^T + beta * out. One row goes through
+// a matrix-vector product: sgemm would first pack the whole weight matrix.
+void recurrentProduct(const float* w, const float* in, int64_t B, int64_t H, int64_t rows, float beta, float* out,
+                      int64_t ldOut) {
+  if (B == 1 && H > 0 && rows > 0)
+    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(H), 1.0f, w, static_cast<int>(H), in, 1,
+                beta, out, 1);
+  else if (B > 0 && H > 0 && rows > 0)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(rows), static_cast<int>(H),
+                1.0f, in, static_cast<int>(H), w, static_cast<int>(H), beta, out, static_cast<int>(ldOut));
+}
+
 // W x for every time step at once: [S*B, G] = X [S*B, I] · W^T.
 std::vector<float> inputProjection(const Tensor& x, const float* w, int64_t gates) {
   const int64_t rows = x.shape[0] * x.shape[1], in = x.shape[2];
   std::vector<float> out(static_cast<size_t>(rows * gates), 0.0f);
-  if (rows > 0 && gates > 0 && in > 0)
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows), static_cast<int>(gates),
-                static_cast<int>(in), 1.0f, x.f.data(), static_cast<int>(in), w, static_cast<int>(in), 0.0f,
-                out.data(), static_cast<int>(gates));
+  recurrentProduct(w, x.f.data(), rows, in, gates, 0.0f, out.data(), gates);
   return out;
 }
 
 void recurrentProjection(const float* w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
-  if (B > 0 && H > 0 && gates > 0)
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(gates), static_cast<int>(H),
-                1.0f, h, static_cast<int>(H), w, static_cast<int>(H), 1.0f, out, static_cast<int>(gates));
+  recurrentProduct(w, h, B, H, gates, 1.0f, out, gates);
 }
 
 // Float data of a weight without copying when it is already float.
@@ -203,36 +210,45 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   std::vector<float> xw = inputProjection(x, wihW.data, 3 * H);
   const ScalarType ot = floatResultType(ctx, *xp);
   Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
+  // Per step: the recurrent products of all rows at once through BLAS (for the candidate
+  // rows only with reset_after; otherwise they take r * h and come after the reset gate).
+  const float* W = whh.data();
+  std::vector<float> rec3(static_cast<size_t>(B * 3 * H)), rh(static_cast<size_t>(B * H)), cand(static_cast<size_t>(B * H));
+  std::vector<float> r(static_cast<size_t>(B * H)), z(static_cast<size_t>(B * H));
+  auto product = [&](const float* w, int64_t rows, const float* in, float* out, int64_t ldOut) {
+    recurrentProduct(w, in, B, H, rows, 0.0f, out, ldOut);
+  };
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = direction == "reverse" ? S - 1 - step : step;
+    // Gate order along 3H: reset, output (candidate), update.
+    if (resetAfter) {
+      product(W, 3 * H, h.data(), rec3.data(), 3 * H);
+    } else {
+      product(W, H, h.data(), rec3.data(), 3 * H);
+      product(W + 2 * H * H, H, h.data(), rec3.data() + 2 * H, 3 * H);
+    }
     for (int64_t b = 0; b < B; ++b) {
       const float* g = xw.data() + (t * B + b) * 3 * H;
+      const float* rc = rec3.data() + b * 3 * H;
+      const float* hb = h.data() + b * H;
+      for (int64_t k = 0; k < H; ++k) {
+        r[b * H + k] = rec(g[k] + ibias[k] + rc[k] + bias[k]);
+        z[b * H + k] = rec(g[2 * H + k] + ibias[2 * H + k] + rc[2 * H + k] + bias[2 * H + k]);
+        rh[b * H + k] = r[b * H + k] * hb[k];
+      }
+    }
+    // The reset gate scales h before the candidate's recurrent weights.
+    if (!resetAfter) product(W + H * H, H, rh.data(), cand.data(), H);
+    for (int64_t b = 0; b < B; ++b) {
+      const float* g = xw.data() + (t * B + b) * 3 * H;
+      const float* rc = rec3.data() + b * 3 * H;
       float* hb = h.data() + b * H;
-      // Gate order along 3H: reset, output (candidate), update.
-      std::vector<float> rec3(static_cast<size_t>(3 * H), 0.0f);
-      for (int64_t j = 0; j < 3 * H; ++j) {
-        float s = 0;
-        for (int64_t k = 0; k < H; ++k) s += whh[j * H + k] * hb[k];
-        rec3[j] = s;
-      }
-      std::vector<float> hNew(static_cast<size_t>(H)), r(static_cast<size_t>(H)), z(static_cast<size_t>(H));
       for (int64_t k = 0; k < H; ++k) {
-        r[k] = rec(g[k] + ibias[k] + rec3[k] + bias[k]);
-        z[k] = rec(g[2 * H + k] + ibias[2 * H + k] + rec3[2 * H + k] + bias[2 * H + k]);
+        const float rk = r[b * H + k], zk = z[b * H + k];
+        const float o = resetAfter ? act(g[H + k] + ibias[H + k] + rk * (rc[H + k] + bias[H + k]))
+                                   : act(g[H + k] + ibias[H + k] + cand[b * H + k] + bias[H + k]);
+        hb[k] = (1.0f - zk) * o + zk * hb[k];
       }
-      for (int64_t k = 0; k < H; ++k) {
-        float o;
-        if (resetAfter) {
-          o = act(g[H + k] + ibias[H + k] + r[k] * (rec3[H + k] + bias[H + k]));
-        } else {
-          // The reset gate scales h before the candidate's recurrent weights.
-          float s = 0;
-          for (int64_t q = 0; q < H; ++q) s += whh[(H + k) * H + q] * r[q] * hb[q];
-          o = act(g[H + k] + ibias[H + k] + s + bias[H + k]);
-        }
-        hNew[k] = (1.0f - z[k]) * o + z[k] * hb[k];
-      }
-      std::copy(hNew.begin(), hNew.end(), hb);
       if (outputSequence) std::copy_n(hb, H, y.f.data() + (step * B + b) * H);
     }
   }

@@ -7,8 +7,10 @@
 namespace coreml::rt {
 namespace {
 
-Tensor withShape(const Tensor& x, Shape shape) {
-  Tensor r = x;
+// Input x under a new shape; its storage moves over when nothing else holds it.
+Tensor withShape(OpContext& ctx, TensorPtr& x, Shape shape) {
+  x.reset();
+  Tensor r = ctx.take("x");
   r.shape = std::move(shape);
   return r;
 }
@@ -62,7 +64,7 @@ std::vector<Tensor> opReshape(OpContext& ctx) {
     out[infer] = x->size() / known;
   }
   if (shapeSize(out) != x->size()) ctx.fail("cannot reshape " + shapeText(x->shape) + " to " + shapeText(out));
-  return {withShape(*x, out)};
+  return results(withShape(ctx, x, out));
 }
 
 std::vector<Tensor> opFlatten2d(OpContext& ctx) {
@@ -71,7 +73,8 @@ std::vector<Tensor> opFlatten2d(OpContext& ctx) {
   if (axis < 0) axis += x->rank();
   if (axis < 0 || axis > x->rank()) ctx.fail("axis out of range");
   const int64_t a = shapeSize(Shape(x->shape.begin(), x->shape.begin() + axis));
-  return {withShape(*x, {a, a == 0 ? 0 : x->size() / a})};
+  const int64_t rest = a == 0 ? 0 : x->size() / a;
+  return results(withShape(ctx, x, {a, rest}));
 }
 
 std::vector<Tensor> opTranspose(OpContext& ctx) {
@@ -96,7 +99,7 @@ std::vector<Tensor> opTranspose(OpContext& ctx) {
     for (int64_t d = 0; d < r; ++d) src += idx[d] * s[d];
     copyElem(*x, src, res, k);
   });
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 std::vector<Tensor> opConcat(OpContext& ctx) {
@@ -140,7 +143,7 @@ std::vector<Tensor> opConcat(OpContext& ctx) {
             if (r.isFloat()) r.f[dst] = vals[j]->floatAt(src);
             else r.i[dst] = vals[j]->i[src];
           }
-    return {std::move(r)};
+    return results(std::move(r));
   }
   int64_t offset = 0;
   for (auto& t : vals) {
@@ -153,7 +156,7 @@ std::vector<Tensor> opConcat(OpContext& ctx) {
     }
     offset += len;
   }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opStack(OpContext& ctx) {
@@ -171,7 +174,7 @@ std::vector<Tensor> opStack(OpContext& ctx) {
   for (int64_t o = 0; o < outer; ++o)
     for (int64_t j = 0; j < n; ++j)
       for (int64_t in = 0; in < inner; ++in) copyElem(*v[j], o * inner + in, r, (o * n + j) * inner + in);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSplit(OpContext& ctx) {
@@ -291,7 +294,7 @@ std::vector<Tensor> opSlice(OpContext& ctx) {
   SliceSpec sp = sliceSpec(ctx, *x, bySize);
   Tensor r = emptyLike(*x, sp.outShape);
   forSlice(*x, sp, [&](int64_t k, int64_t src) { copyElem(*x, src, r, k); });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opSliceUpdate(OpContext& ctx) {
@@ -299,12 +302,15 @@ std::vector<Tensor> opSliceUpdate(OpContext& ctx) {
   SliceSpec sp = sliceSpec(ctx, *x, false);
   if (shapeSize(sp.outShape) != u->size() || (u->shape != sp.outShape && u->shape != sp.len))
     ctx.fail("update shape " + shapeText(u->shape) + " does not match the slice " + shapeText(sp.outShape));
-  Tensor r = *x;
-  forSlice(*x, sp, [&](int64_t k, int64_t dst) {
+  // The update goes into x's own storage when this op holds its only reference (a cache
+  // read from a state and written back), else into a copy.
+  x.reset();
+  Tensor r = ctx.take("x");
+  forSlice(r, sp, [&](int64_t k, int64_t dst) {
     if (r.isFloat()) r.f[dst] = u->floatAt(k);
     else r.i[dst] = static_cast<int32_t>(u->intAt(k));
   });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opExpandDims(OpContext& ctx) {
@@ -324,7 +330,7 @@ std::vector<Tensor> opExpandDims(OpContext& ctx) {
       out.push_back(x->shape[src++]);
     }
   }
-  return {withShape(*x, out)};
+  return results(withShape(ctx, x, out));
 }
 
 std::vector<Tensor> opSqueeze(OpContext& ctx) {
@@ -341,7 +347,7 @@ std::vector<Tensor> opSqueeze(OpContext& ctx) {
   Shape out;
   for (int64_t d = 0; d < x->rank(); ++d)
     if (!drop[d]) out.push_back(x->shape[d]);
-  return {withShape(*x, out)};
+  return results(withShape(ctx, x, out));
 }
 
 std::vector<Tensor> opPad(OpContext& ctx) {
@@ -386,7 +392,7 @@ std::vector<Tensor> opPad(OpContext& ctx) {
       copyElem(*x, src, res, k);
     }
   });
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 std::vector<Tensor> opTile(OpContext& ctx) {
@@ -405,7 +411,7 @@ std::vector<Tensor> opTile(OpContext& ctx) {
     for (size_t d = 0; d < idx.size(); ++d) src += (idx[d] % x->shape[d]) * xs[d];
     copyElem(*x, src, res, k);
   });
-  return {std::move(res)};
+  return results(std::move(res));
 }
 
 int64_t wrapIndex(int64_t i, int64_t dim, const OpContext& ctx) {
@@ -438,7 +444,7 @@ std::vector<Tensor> opGather(OpContext& ctx) {
         const int64_t src = ((b * pre + p) * dim + i) * post;
         for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, k++);
       }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opGatherAlongAxis(OpContext& ctx) {
@@ -455,7 +461,7 @@ std::vector<Tensor> opGatherAlongAxis(OpContext& ctx) {
       src += (static_cast<int64_t>(d) == axis ? wrapIndex(ind->intAt(k), x->shape[d], ctx) : idx[d]) * xs[d];
     copyElem(*x, src, r, k);
   });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opGatherNd(OpContext& ctx) {
@@ -482,7 +488,7 @@ std::vector<Tensor> opGatherNd(OpContext& ctx) {
       for (int64_t d = 0; d < D; ++d) src += wrapIndex(ind->intAt(v * D + d), x->shape[bd + d], ctx) * xs[bd + d];
       for (int64_t q = 0; q < post; ++q) copyElem(*x, src + q, r, v * post + q);
     }
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opScatter(OpContext& ctx) {
@@ -517,14 +523,14 @@ std::vector<Tensor> opScatter(OpContext& ctx) {
     });
   }
   if (!data->isFloat()) conformTo(r, data->dtype);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opShape(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
   Tensor r = Tensor::ints(ScalarType::Int32, {x->rank()});
   for (int64_t d = 0; d < x->rank(); ++d) r.i[d] = static_cast<int32_t>(x->shape[d]);
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 std::vector<Tensor> opReverse(OpContext& ctx) {
@@ -538,7 +544,7 @@ std::vector<Tensor> opReverse(OpContext& ctx) {
     for (size_t d = 0; d < idx.size(); ++d) src += (flip[d] ? x->shape[d] - 1 - idx[d] : idx[d]) * xs[d];
     copyElem(*x, src, r, k);
   });
-  return {std::move(r)};
+  return results(std::move(r));
 }
 
 }  // namespace

@@ -92,18 +92,18 @@ int64_t Tensor::intAt(int64_t k) const {
   return static_cast<int64_t>(v);
 }
 
-Tensor Tensor::floats(ScalarType dtype, Shape shape) {
+Tensor Tensor::floats(ScalarType dtype, Shape shape, float value) {
   Tensor t;
   t.dtype = dtype;
-  t.f.assign(allocationCount(shape), 0.0f);
+  t.f.assign(allocationCount(shape), value);
   t.shape = std::move(shape);
   return t;
 }
 
-Tensor Tensor::ints(ScalarType dtype, Shape shape) {
+Tensor Tensor::ints(ScalarType dtype, Shape shape, int32_t value) {
   Tensor t;
   t.dtype = dtype;
-  t.i.assign(allocationCount(shape), 0);
+  t.i.assign(allocationCount(shape), value);
   t.shape = std::move(shape);
   return t;
 }
@@ -182,7 +182,7 @@ void conformTo(Tensor& t, ScalarType dtype) {
     for (auto& v : t.i) v = dtype == ScalarType::Bool ? (v != 0) : clampInt(v, lo, hi);
   }
   if (dtype == ScalarType::Fp16) {
-    for (auto& v : t.f) v = roundToHalf(v);
+    roundToHalf(t.f.data(), t.f.size());
   } else if (dtype == ScalarType::Bf16) {
     for (auto& v : t.f) {
       uint32_t bits;

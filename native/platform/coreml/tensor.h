@@ -48,8 +48,8 @@ struct Tensor {
   float floatAt(int64_t k) const { return isFloat() ? f[k] : static_cast<float>(i[k]); }
   int64_t intAt(int64_t k) const;
 
-  static Tensor floats(ScalarType dtype, Shape shape);  // zero-filled
-  static Tensor ints(ScalarType dtype, Shape shape);    // zero-filled
+  static Tensor floats(ScalarType dtype, Shape shape, float value = 0.0f);  // every element `value`
+  static Tensor ints(ScalarType dtype, Shape shape, int32_t value = 0);
   static Tensor like(ScalarType dtype, Shape shape);
   static Tensor scalarFloat(float v, ScalarType dtype = ScalarType::Fp32);
   static Tensor scalarInt(int64_t v, ScalarType dtype = ScalarType::Int32);

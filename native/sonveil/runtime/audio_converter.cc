@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/base/memory.h"
 #include "platform/base/number_format.h"
 #include "sonveil/runtime/pcm_converter.h"
 
@@ -100,28 +101,56 @@ std::vector<float> AudioConverter::resampleAudioFile(const std::filesystem::path
 std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) const {
   const AudioFormat format = file.processingFormat();
   const double rate = format.sampleRate;
+  const AudioFormat target = AudioFormat::standard(targetFormat_.sampleRate);
+  if (!target.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
+  // One converter mixes and resamples block by block, straight into an output sized once from
+  // the file's length: no whole-file intermediate copies.
+  auto converter = PCMConverter::create(format, target);
+  if (!converter) throw AudioConverterError::failedToCreateConverter();
   const auto blockFrames = static_cast<std::uint32_t>(
       std::max<double>(4096.0, std::min<double>(std::trunc(rate), UINT32_MAX)));
+  const double expected = std::ceil(std::max<double>(0.0, static_cast<double>(file.length())) *
+                                    target.sampleRate / rate);
   std::vector<float> samples;
-  samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, file.length())));
-  while (file.framePosition() < file.length()) {
+  samples.reserve(static_cast<std::size_t>(expected) + kDrainFrames);
+  platform::prefaultForWrite(samples.data(), samples.capacity() * sizeof(float));
+
+  std::optional<AudioPCMBuffer> block;
+  std::exception_ptr readError;
+  bool readAny = false;
+  const PCMConverter::InputBlock input =
+      [&](std::uint32_t, PCMConverter::InputStatus& st) -> const AudioPCMBuffer* {
+    st = PCMConverter::InputStatus::endOfStream;
+    if (file.framePosition() >= file.length()) return nullptr;
     const auto remaining = static_cast<std::uint64_t>(file.length() - file.framePosition());
     const auto capacity =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, blockFrames));
-    AudioPCMBuffer block(format, capacity);
+    if (!block || block->frameCapacity() != capacity) block.emplace(format, capacity);
     try {
-      file.read(block, capacity);
+      file.read(*block, capacity);
     } catch (...) {
-      if (samples.empty()) throw;
-      break;  // what was read so far is the file's content
+      if (!readAny) readError = std::current_exception();
+      return nullptr;  // a later error: what was read so far is the file's content
     }
-    if (block.frameLength() == 0) break;
-    std::vector<float> mono = extractMonoFloat32(block);
-    samples.insert(samples.end(), mono.begin(), mono.end());
+    if (block->frameLength() == 0) return nullptr;
+    readAny = true;
+    st = PCMConverter::InputStatus::haveData;
+    return &*block;
+  };
+  AudioPCMBuffer output(target, std::max<std::uint32_t>(blockFrames, kDrainFrames));
+  for (;;) {
+    std::exception_ptr error;
+    const auto status = converter->convert(output, input, &error);
+    if (readError) std::rethrow_exception(readError);
+    if (status == PCMConverter::OutputStatus::error) {
+      throw AudioConverterError::conversionFailed(
+          error ? std::optional<std::string>(platform::describe(error, "Unknown error"))
+                : std::nullopt);
+    }
+    appendFirstChannel(samples, output);
+    if (status != PCMConverter::OutputStatus::haveData) break;
   }
-  if (samples.empty()) return samples;
-  if (rate == targetFormat_.sampleRate) return samples;
-  return resampleWithAVAudio(samples, rate, targetFormat_.sampleRate);
+  return samples;
 }
 
 std::vector<float> AudioConverter::extractMonoFloat32(const AudioPCMBuffer& buffer) const {

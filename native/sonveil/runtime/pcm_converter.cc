@@ -107,7 +107,7 @@ void PCMConverter::pushInput(const AudioPCMBuffer& buffer) {
   const std::size_t frames = buffer.frameLength();
   const int inChannels = from_.channelCount;
   const std::size_t sampleBytes = bytesPerSample(from_.commonFormat);
-  mixed_.assign(frames * workChannels_, 0.0f);
+  mixed_.resize(frames * workChannels_);
   auto sampleAt = [&](std::size_t frame, int channel) {
     if (from_.interleaved) {
       return decodeSample(buffer.planeData(0) + (frame * inChannels + channel) * sampleBytes,
@@ -115,7 +115,28 @@ void PCMConverter::pushInput(const AudioPCMBuffer& buffer) {
     }
     return decodeSample(buffer.planeData(channel) + frame * sampleBytes, from_.commonFormat);
   };
-  if (workChannels_ == 1 && inChannels > 1) {
+  if (workChannels_ == 1 && from_.commonFormat == AudioCommonFormat::float32 && !from_.interleaved) {
+    // The common case (file and capture buffers): planes read directly, same sums as below.
+    const float scale = 1.0f / static_cast<float>(inChannels);
+    std::vector<const float*> planes(static_cast<std::size_t>(inChannels));
+    for (int c = 0; c < inChannels; ++c) planes[c] = buffer.floatChannelData(c);
+    if (inChannels == 1) {
+      std::memcpy(mixed_.data(), planes[0], frames * sizeof(float));
+    } else if (inChannels == 2) {
+      for (std::size_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        sum += planes[0][i];
+        sum += planes[1][i];
+        mixed_[i] = sum * 0.5f;
+      }
+    } else {
+      for (std::size_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        for (int c = 0; c < inChannels; ++c) sum += planes[c][i];
+        mixed_[i] = sum * scale;
+      }
+    }
+  } else if (workChannels_ == 1 && inChannels > 1) {
     const float scale = 1.0f / static_cast<float>(inChannels);
     for (std::size_t i = 0; i < frames; ++i) {
       float sum = 0.0f;

@@ -1,6 +1,7 @@
-// Times a conformer-style attention block (1024 wide, 188 frames) and a 640-wide LSTM step
-// against the machine's single-precision GEMM rate, and a 1-second GRU sequence unrolled into a
-// while_loop against the gru op. A benchmark, never a test.
+// Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a 3x3
+// conv2d and a kernel-3 conv1d against the machine's single-precision GEMM rate and against the
+// plain BLAS calls of the same products in the same run, and a 1-second GRU sequence unrolled
+// into a while_loop against the gru op. A benchmark, never a test.
 
 #include <cblas.h>
 
@@ -64,6 +65,31 @@ double run(const char* name, const std::filesystem::path& folder, const std::str
   return per;
 }
 
+// Seconds per call of `body`, repeated for at least a second.
+template <typename Body>
+double timePerCall(Body body) {
+  body();
+  int reps = 0;
+  auto t = std::chrono::steady_clock::now();
+  while (seconds(t) < 1.0 || reps < 3) {
+    body();
+    ++reps;
+  }
+  return seconds(t) / reps;
+}
+
+// The GEMM of a convolution on an already laid-out column matrix: [M, K] x [K, N].
+double gemmSeconds(int M, int N, int K) {
+  std::vector<float> a(static_cast<size_t>(M) * K, 0.01f), b(static_cast<size_t>(K) * N, 0.02f), c(static_cast<size_t>(M) * N);
+  return timePerCall([&] {
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, M, N, K, 1, a.data(), K, b.data(), N, 0, c.data(), N);
+  });
+}
+
+void reference(const char* what, double modelSeconds, double blasSeconds) {
+  std::printf("  %-26s plain BLAS %.3f ms; the model at %.2fx of it\n", what, blasSeconds * 1e3, modelSeconds / blasSeconds);
+}
+
 }  // namespace
 
 int main() {
@@ -93,7 +119,47 @@ int main() {
     b.output("y", b.op("add", {{"x", h}, {"y", ff}}));
     b.write(dir / "attention.mlmodelc");
     const double flops = 2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F;
-    run("attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D}, flops, peak);
+    const double model = run("attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D}, flops, peak);
+    // The same products as plain BLAS calls: four projections, scores and weighted sums per
+    // head, the two FFN layers.
+    std::vector<float> xin(T * D, 0.01f), w(D * F, 0.01f), o(T * F), qk(T * T);
+    const double blas = timePerCall([&] {
+      for (int p = 0; p < 4; ++p)
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin.data(), D, w.data(), D, 0, o.data(), D);
+      for (int hd = 0; hd < Hh; ++hd) {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, T, Dh, 1, xin.data() + hd * Dh, D, xin.data() + hd * Dh, D, 0,
+                    qk.data(), T);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, T, Dh, T, 1, qk.data(), T, xin.data() + hd * Dh, D, 0,
+                    o.data() + hd * Dh, D);
+      }
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin.data(), D, w.data(), D, 0, o.data(), F);
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o.data(), F, w.data(), F, 0, xin.data(), D);
+    });
+    reference("attention block GEMMs:", model, blas);
+  }
+  // conv2d: 64 -> 64 channels, 3x3, same padding, on 56x56 (im2col then GEMM).
+  {
+    const int64_t C = 64, Hs = 56, K = 3;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, C, Hs, Hs});
+    b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K * K, 8), {C, C, K, K})},
+                                {"pad_type", "same"}}));
+    b.write(dir / "conv2d.mlmodelc");
+    const double flops = 2.0 * C * C * K * K * Hs * Hs;
+    const double model = run("conv2d 64x56x56 3x3", dir / "conv2d.mlmodelc", "x", {1, C, Hs, Hs}, flops, peak);
+    reference("its GEMM [64, 576] x [576, 3136]:", model, gemmSeconds(C, Hs * Hs, C * K * K));
+  }
+  // conv1d: 256 -> 256 channels, kernel 3, same padding, over 1000 frames.
+  {
+    const int64_t C = 256, T1 = 1000, K = 3;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, C, T1});
+    b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K, 9), {C, C, K})},
+                                {"pad_type", "same"}}));
+    b.write(dir / "conv1d.mlmodelc");
+    const double flops = 2.0 * C * C * K * T1;
+    const double model = run("conv1d 256x1000 k3", dir / "conv1d.mlmodelc", "x", {1, C, T1}, flops, peak);
+    reference("its GEMM [256, 768] x [768, 1000]:", model, gemmSeconds(C, T1, C * K));
   }
   // One LSTM step, 640 wide.
   {
@@ -110,7 +176,13 @@ int main() {
                       3);
     b.output("y", outs[0]);
     b.write(dir / "lstm.mlmodelc");
-    run("lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, peak);
+    const double model = run("lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, peak);
+    std::vector<float> w(4 * H * H, 0.01f), v(H, 0.1f), g(4 * H);
+    const double blas = timePerCall([&] {
+      for (int p = 0; p < 2; ++p)
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w.data(), H, v.data(), 1, p ? 1.0f : 0.0f, g.data(), 1);
+    });
+    reference("lstm step matrix-vector:", model, blas);
   }
   // A 1-second GRU sequence (100 frames of 10 ms, 64 features, 128 wide): unrolled into a
   // while_loop as converters emit it, and as the gru op on the same weights.

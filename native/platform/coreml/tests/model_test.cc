@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -138,6 +139,60 @@ TEST(ModelTest, StatesPersistAcrossPredictionsAndStartZeroed) {
   test::expectNear(model->prediction(in, *fresh)->multiArray("total")->toFloatVector(), {1, 2, 3, 4}, 0);
 }
 
+TEST(ModelTest, ValuesReusedInPlaceStayIntactWhereverTheyAreStillRead) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 1, 4});
+  auto pos = b.input("pos", DataType::Int32, {1});
+  auto begin = b.op("concat", {{"values", tuple({b.constantInt("zero_a", {0}, {1}), pos, b.constantInt("zero_b", {0}, {1})})},
+                               {"axis", 0}});
+  auto end = b.op("add", {{"x", begin}, {"y", b.constantInt("row", {1, 1, 4}, {3})}});
+  // "seen": its read is also summed after the update, and the sum must not see the new row.
+  auto seen = b.state("seen", {1, 3, 4});
+  auto seenOld = b.op("read_state", {{"input", seen}});
+  auto seenNew = b.op("slice_update", {{"x", seenOld}, {"update", x}, {"begin", begin}, {"end", end}});
+  auto before = b.op("reduce_sum", {{"x", seenOld}, {"axes", ints({1, 2})}, {"keep_dims", false}});
+  b.statement("write_state", {{"data", seenNew}, {"input", seen}});
+  // "only": read by the update alone.
+  auto only = b.state("only", {1, 3, 4});
+  auto onlyOld = b.op("read_state", {{"input", only}});
+  auto onlyNew = b.op("slice_update", {{"x", onlyOld}, {"update", b.op("mul", {{"x", x}, {"y", 2.0}})},
+                                       {"begin", begin}, {"end", end}});
+  b.statement("write_state", {{"data", onlyNew}, {"input", only}});
+  // h is read twice: the first add must leave it alone, the last one may reuse it.
+  auto h = b.op("mul", {{"x", x}, {"y", 3.0}});
+  auto plusOne = b.op("add", {{"x", h}, {"y", 1.0}});
+  auto minusOne = b.op("sub", {{"x", h}, {"y", 1.0}});
+  b.output("before", before);
+  b.output("only_rows", b.op("reshape", {{"x", onlyNew}, {"shape", ints({12})}}));
+  b.output("plus", plusOne);
+  b.output("minus", minusOne);
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto state = model->makeState();
+  auto step = [&](int32_t at, float v) {
+    auto posArray = MLMultiArray::make({1}, DataType::Int32);
+    posArray->setValue(0, at);
+    return model->prediction(
+        MLDictionaryFeatureProvider({{"x", test::arrayOf({v, v, v, v}, {1, 1, 4})}, {"pos", posArray}}), *state);
+  };
+  for (int32_t k = 0; k < 3; ++k) {
+    auto out = step(k, static_cast<float>(k + 1));
+    EXPECT_EQ(out->multiArray("before")->value(0), 4.0 * k * (k + 1) / 2) << k;
+    test::expectNear(out->multiArray("plus")->toFloatVector(), std::vector<float>(4, 3.0f * (k + 1) + 1), 0);
+    test::expectNear(out->multiArray("minus")->toFloatVector(), std::vector<float>(4, 3.0f * (k + 1) - 1), 0);
+    if (k == 2) test::expectNear(out->multiArray("only_rows")->toFloatVector(), {2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6}, 0);
+  }
+  // The buffers show the last writes; a change made through them is what the next prediction reads.
+  state->withMultiArray("seen", [](MLMultiArray& a) {
+    EXPECT_EQ(a.value(11), 3.0);
+    a.setValue(11, 10.0);
+  });
+  EXPECT_EQ(step(0, 0.5f)->multiArray("before")->value(0), 4.0 * (1 + 2 + 3) - 3 + 10);
+  state->withMultiArray("seen", [](MLMultiArray& a) { EXPECT_EQ(a.value(0), 0.5); });
+  state->withMultiArray("only", [](MLMultiArray& a) { EXPECT_EQ(a.value(4), 4.0); });
+}
+
 TEST(ModelTest, MultifunctionModelRunsTheConfiguredFunction) {
   TempDir dir;
   ModelBuilder b;
@@ -184,6 +239,68 @@ TEST(ModelTest, ConcurrentAndAsyncPredictionsAgree) {
   auto batch = model->predictions({in, in});
   ASSERT_EQ(batch.size(), 2u);
   EXPECT_EQ(batch[1]->multiArray("y")->toFloatVector(), reference);
+}
+
+// Two convs of different sizes borrow scratch from the model's pool, from four threads at
+// once, each with inputs of its own: every result equals its single-threaded one.
+TEST(ModelTest, ConvScratchIsSharedSafelyAcrossPredictions) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 8, 12, 12});
+  auto wide = b.op("conv", {{"x", x}, {"weight", b.constant("w1", test::randomValues(16 * 8 * 9, 5), {16, 8, 3, 3})},
+                            {"pad_type", "same"}});
+  b.output("y", b.op("conv", {{"x", wide}, {"weight", b.constant("w2", test::randomValues(4 * 16 * 25, 6), {4, 16, 5, 5})},
+                              {"pad_type", "valid"}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  std::vector<std::shared_ptr<MLDictionaryFeatureProvider>> inputs;
+  std::vector<std::vector<float>> expected;
+  for (unsigned t = 0; t < 4; ++t) {
+    inputs.push_back(std::make_shared<MLDictionaryFeatureProvider>(std::map<std::string, MLFeatureValue>{
+        {"x", test::arrayOf(test::randomValues(8 * 12 * 12, 20 + t), {1, 8, 12, 12})}}));
+    expected.push_back(model->prediction(*inputs.back())->multiArray("y")->toFloatVector());
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 10; ++k)
+        if (model->prediction(*inputs[t])->multiArray("y")->toFloatVector() != expected[t]) ++mismatches;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Large float results leave without a copy and come back as inputs the same way; an output
+// that is the model's own constant or an input stays a copy, so writing into it harms nothing.
+TEST(ModelTest, LargeResultsAreHandedOutAndTakenBackWithoutSharingModelData) {
+  const int64_t n = 8192;
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, n});
+  const auto constant = test::randomValues(n, 7);
+  b.output("sum", b.op("add", {{"x", x}, {"y", 1.0f}}));
+  b.output("same", b.op("identity", {{"x", x}}));
+  b.output("fixed", b.constant("c", constant, {1, n}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto input = test::arrayOf(test::randomValues(n, 8), {1, n});
+  const auto inputValues = input->toFloatVector();
+  auto first = model->prediction(MLDictionaryFeatureProvider({{"x", input}}));
+  auto sum = first->multiArray("sum");
+  ASSERT_TRUE(sum->adoptedResult());
+
+  // Fed back: x + 1 + 1, then the caller's later writes into an array are its own business.
+  auto second = model->prediction(MLDictionaryFeatureProvider({{"x", sum}}));
+  for (int64_t k = 0; k < n; k += 1001) EXPECT_FLOAT_EQ(second->multiArray("sum")->data<float>()[k], inputValues[k] + 2.0f);
+  sum->data<float>()[0] = 1000.0f;
+  EXPECT_FLOAT_EQ(second->multiArray("sum")->data<float>()[0], inputValues[0] + 2.0f);
+
+  for (const char* name : {"same", "fixed"}) first->multiArray(name)->data<float>()[0] = -1000.0f;
+  auto third = model->prediction(MLDictionaryFeatureProvider({{"x", input}}));
+  EXPECT_EQ(third->multiArray("fixed")->toFloatVector(), constant);
+  EXPECT_EQ(input->toFloatVector(), inputValues);
+  EXPECT_EQ(third->multiArray("same")->toFloatVector(), inputValues);
 }
 
 TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {

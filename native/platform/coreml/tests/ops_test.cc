@@ -123,14 +123,18 @@ TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
     std::vector<int64_t> pad;
     int groups, stride, dilation;
     bool twoD;
+    int kernel = 3;
   };
   const Case cases[] = {
       {"valid", {}, 1, 1, 1, false}, {"same", {}, 1, 2, 1, false}, {"custom", {2, 1}, 2, 1, 2, false},
       {"same", {}, 4, 1, 1, false},  // depthwise
       {"valid", {}, 1, 1, 1, true},  {"custom", {1, 0, 0, 2}, 2, 2, 1, true}, {"same", {}, 1, 1, 2, true},
+      // 1x1 kernels: read in place at stride 1, through columns otherwise.
+      {"valid", {}, 1, 1, 1, false, 1}, {"same", {}, 2, 1, 1, true, 1}, {"valid", {}, 1, 2, 1, true, 1},
+      {"custom", {1, 1}, 1, 1, 1, false, 1},
   };
   for (const auto& c : cases) {
-    const int N = 1, C = 4, H = c.twoD ? 5 : 1, W = 9, Co = 4, KH = c.twoD ? 3 : 1, KW = 3;
+    const int N = 1, C = 4, H = c.twoD ? 5 : 1, W = 9, Co = 4, KH = c.twoD ? c.kernel : 1, KW = c.kernel;
     ModelBuilder b;
     std::vector<int64_t> xs = c.twoD ? std::vector<int64_t>{N, C, H, W} : std::vector<int64_t>{N, C, W};
     std::vector<int64_t> ws = c.twoD ? std::vector<int64_t>{Co, C / c.groups, KH, KW} : std::vector<int64_t>{Co, C / c.groups, KW};
@@ -170,7 +174,8 @@ TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
     const int OH = (H + pads[0] + pads[1] - ((KH - 1) * dh + 1)) / sh + 1;
     const int OW = (W + pads[2] + pads[3] - ((KW - 1) * c.dilation + 1)) / c.stride + 1;
     auto expected = naiveConv2d(xv, N, C, H, W, wv, Co, KH, KW, c.groups, sh, c.stride, dh, c.dilation, pads[0], pads[2], OH, OW, bv);
-    SCOPED_TRACE(c.padType + " groups " + std::to_string(c.groups) + (c.twoD ? " 2d" : " 1d"));
+    SCOPED_TRACE(c.padType + " groups " + std::to_string(c.groups) + (c.twoD ? " 2d" : " 1d") + " kernel " +
+                 std::to_string(c.kernel) + " stride " + std::to_string(c.stride));
     EXPECT_EQ(out->count(), static_cast<int64_t>(expected.size()));
     test::expectNear(out->toFloatVector(), expected, 1e-4f);
   }
@@ -256,6 +261,62 @@ TEST(OpsTest, LstmForwardReverseAndBidirectional) {
     SCOPED_TRACE(direction);
     test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
     test::expectNear(res->multiArray("h")->toFloatVector(), hFinal, 1e-5f);
+  }
+}
+
+// Reference step with gate order reset, candidate, update (bias added to the recurrent part).
+void gruStep(const std::vector<float>& wih, const std::vector<float>& whh, const std::vector<float>& bias, const float* x,
+             int I, int H, bool resetAfter, std::vector<float>& h) {
+  auto dot = [&](const std::vector<float>& w, int row, const float* v, int n) {
+    float acc = 0;
+    for (int k = 0; k < n; ++k) acc += w[row * n + k] * v[k];
+    return acc;
+  };
+  std::vector<float> r(H), z(H), rh(H), next(H);
+  for (int k = 0; k < H; ++k) {
+    r[k] = sig(dot(wih, k, x, I) + dot(whh, k, h.data(), H) + bias[k]);
+    z[k] = sig(dot(wih, 2 * H + k, x, I) + dot(whh, 2 * H + k, h.data(), H) + bias[2 * H + k]);
+    rh[k] = r[k] * h[k];
+  }
+  for (int k = 0; k < H; ++k) {
+    const float rec = resetAfter ? r[k] * (dot(whh, H + k, h.data(), H) + bias[H + k]) : dot(whh, H + k, rh.data(), H) + bias[H + k];
+    const float o = std::tanh(dot(wih, H + k, x, I) + rec);
+    next[k] = (1 - z[k]) * o + z[k] * h[k];
+  }
+  h = next;
+}
+
+TEST(OpsTest, GruMatchesReferenceStepsForEveryBatchAndResetMode) {
+  const int S = 5, I = 3, H = 4;
+  auto wih = test::randomValues(3 * H * I, 41), whh = test::randomValues(3 * H * H, 42), bias = test::randomValues(3 * H, 43);
+  for (int B : {1, 3}) {
+    for (bool resetAfter : {false, true}) {
+      auto xv = test::randomValues(S * B * I, 44);
+      auto h0 = test::randomValues(B * H, 45);
+      ModelBuilder b;
+      auto x = b.input("x", DataType::Float32, {S, B, I});
+      auto outs = b.ops("gru", {{"x", x}, {"weight_ih", b.constant("wih", wih, {3 * H, I})},
+                                {"weight_hh", b.constant("whh", whh, {3 * H, H})}, {"bias", b.constant("bias", bias, {3 * H})},
+                                {"initial_h", b.constant("h0", h0, {B, H})}, {"reset_after", resetAfter},
+                                {"output_sequence", true}},
+                        2);
+      b.output("y", outs[0]);
+      b.output("h", outs[1]);
+      TempDir dir;
+      auto res = test::runModel(b, dir, {{"x", test::arrayOf(xv, {S, B, I})}});
+      std::vector<float> expected(S * B * H), hFinal;
+      for (int bi = 0; bi < B; ++bi) {
+        std::vector<float> h(h0.begin() + bi * H, h0.begin() + (bi + 1) * H);
+        for (int t = 0; t < S; ++t) {
+          gruStep(wih, whh, bias, xv.data() + (t * B + bi) * I, I, H, resetAfter, h);
+          std::copy(h.begin(), h.end(), expected.begin() + (t * B + bi) * H);
+        }
+        hFinal.insert(hFinal.end(), h.begin(), h.end());
+      }
+      SCOPED_TRACE("batch " + std::to_string(B) + (resetAfter ? " reset after" : " reset before"));
+      test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
+      test::expectNear(res->multiArray("h")->toFloatVector(), hFinal, 1e-5f);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Damaged and hostile model folders fail with MLModelError, never a crash; array invariants.
 
+#include <cstring>
 #include <fstream>
 
 #include "platform/coreml/tensor.h"
@@ -232,6 +233,31 @@ TEST(MultiArrayTest, HalfConversionRoundsToNearestEven) {
   convertFloatToHalf(row.data(), half.data(), 3);
   convertHalfToFloat(half.data(), back.data(), 3);
   EXPECT_EQ(back, row);
+
+  // Rounding a whole array (eight values at a time where the processor can) gives the bits of
+  // the scalar rounding: random bit patterns (every exponent, NaNs included), values around the
+  // half range and its subnormals, and the cases above.
+  std::vector<float> many;
+  uint32_t state = 0x12345678u;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (int k = 0; k < 3000; ++k) {
+    const uint32_t bits = next();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    many.push_back(v);
+    many.push_back(static_cast<float>(static_cast<int32_t>(next())) * 3.3e-5f);
+    many.push_back(static_cast<float>(static_cast<int32_t>(next())) * 4.7e-17f);
+  }
+  for (const auto& c : cases) many.push_back(c.in);
+  std::vector<float> rounded = many;
+  roundToHalf(rounded.data(), rounded.size());
+  for (size_t k = 0; k < many.size(); ++k) {
+    const float expected = roundToHalf(many[k]);
+    uint32_t got, want;
+    std::memcpy(&got, &rounded[k], 4);
+    std::memcpy(&want, &expected, 4);
+    ASSERT_EQ(got, want) << many[k];
+  }
 }
 
 }  // namespace

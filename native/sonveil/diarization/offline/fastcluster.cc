@@ -1,5 +1,8 @@
 #include "sonveil/diarization/offline/fastcluster.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -14,57 +17,206 @@ class nan_error : public std::runtime_error {
   nan_error() : std::runtime_error("NaN dissimilarity") {}
 };
 
-// Sum of squared differences in dimension order, one fused multiply-add per term. Fused
-// results are exact whatever the instruction set, so the FMA clone only changes the speed.
-__attribute__((target_clones("fma", "default"))) double squaredDistance(const double* x,
-                                                                         const double* y,
-                                                                         std::size_t d) {
-  double acc = 0.0;
-  for (std::size_t k = 0; k < d; ++k) {
-    const double diff = x[k] - y[k];
-    acc = std::fma(diff, diff, acc);
+// Centroids live in panels of kLanes nodes, dimension-major inside a panel, so one vector
+// load reads one dimension of kLanes nodes. Each squared distance is still the serial sum of
+// squared differences in dimension order, one fused multiply-add per term, so results do not
+// depend on the instruction set; the lanes and the panels taken together only run many of
+// those chains at once.
+constexpr std::size_t kLanes = 8;
+
+// Squared distances from `q` to every node of `count` consecutive panels: out[slot].
+using PanelDistances = void (*)(const double* q, const double* panels, std::size_t count,
+                                std::size_t d, double* out);
+
+__attribute__((target("avx512f"))) void panelDistancesAvx512(const double* q,
+                                                             const double* panels,
+                                                             std::size_t count, std::size_t d,
+                                                             double* out) {
+  const std::size_t stride = d * kLanes;
+  std::size_t p = 0;
+  for (; p + 4 <= count; p += 4) {
+    const double* b = panels + p * stride;
+    __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::size_t k = 0; k < d; ++k) {
+      const __m512d qk = _mm512_set1_pd(q[k]);
+      const double* col = b + k * kLanes;
+      const __m512d d0 = _mm512_sub_pd(_mm512_loadu_pd(col), qk);
+      const __m512d d1 = _mm512_sub_pd(_mm512_loadu_pd(col + stride), qk);
+      const __m512d d2 = _mm512_sub_pd(_mm512_loadu_pd(col + 2 * stride), qk);
+      const __m512d d3 = _mm512_sub_pd(_mm512_loadu_pd(col + 3 * stride), qk);
+      a0 = _mm512_fmadd_pd(d0, d0, a0);
+      a1 = _mm512_fmadd_pd(d1, d1, a1);
+      a2 = _mm512_fmadd_pd(d2, d2, a2);
+      a3 = _mm512_fmadd_pd(d3, d3, a3);
+    }
+    double* o = out + p * kLanes;
+    _mm512_storeu_pd(o, a0);
+    _mm512_storeu_pd(o + kLanes, a1);
+    _mm512_storeu_pd(o + 2 * kLanes, a2);
+    _mm512_storeu_pd(o + 3 * kLanes, a3);
   }
-  return acc;
+  for (; p < count; ++p) {
+    const double* b = panels + p * stride;
+    __m512d acc = _mm512_setzero_pd();
+    for (std::size_t k = 0; k < d; ++k) {
+      const __m512d diff = _mm512_sub_pd(_mm512_loadu_pd(b + k * kLanes), _mm512_set1_pd(q[k]));
+      acc = _mm512_fmadd_pd(diff, diff, acc);
+    }
+    _mm512_storeu_pd(out + p * kLanes, acc);
+  }
 }
 
-// Centroids of the points and of merged nodes; node i < n reads input row i, node n + k
-// reads store row k.
-class CentroidDissimilarity {
+__attribute__((target("avx2,fma"))) void panelDistancesAvx2(const double* q, const double* panels,
+                                                            std::size_t count, std::size_t d,
+                                                            double* out) {
+  const std::size_t stride = d * kLanes;
+  std::size_t p = 0;
+  for (; p + 2 <= count; p += 2) {
+    const double* b = panels + p * stride;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (std::size_t k = 0; k < d; ++k) {
+      const __m256d qk = _mm256_set1_pd(q[k]);
+      const double* col = b + k * kLanes;
+      const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(col), qk);
+      const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(col + 4), qk);
+      const __m256d d2 = _mm256_sub_pd(_mm256_loadu_pd(col + stride), qk);
+      const __m256d d3 = _mm256_sub_pd(_mm256_loadu_pd(col + stride + 4), qk);
+      a0 = _mm256_fmadd_pd(d0, d0, a0);
+      a1 = _mm256_fmadd_pd(d1, d1, a1);
+      a2 = _mm256_fmadd_pd(d2, d2, a2);
+      a3 = _mm256_fmadd_pd(d3, d3, a3);
+    }
+    double* o = out + p * kLanes;
+    _mm256_storeu_pd(o, a0);
+    _mm256_storeu_pd(o + 4, a1);
+    _mm256_storeu_pd(o + kLanes, a2);
+    _mm256_storeu_pd(o + kLanes + 4, a3);
+  }
+  if (p < count) {
+    const double* b = panels + p * stride;
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0;
+    for (std::size_t k = 0; k < d; ++k) {
+      const __m256d qk = _mm256_set1_pd(q[k]);
+      const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(b + k * kLanes), qk);
+      const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(b + k * kLanes + 4), qk);
+      a0 = _mm256_fmadd_pd(d0, d0, a0);
+      a1 = _mm256_fmadd_pd(d1, d1, a1);
+    }
+    _mm256_storeu_pd(out + p * kLanes, a0);
+    _mm256_storeu_pd(out + p * kLanes + 4, a1);
+  }
+}
+
+void panelDistancesScalar(const double* q, const double* panels, std::size_t count,
+                          std::size_t d, double* out) {
+  for (std::size_t p = 0; p < count; ++p) {
+    const double* b = panels + p * d * kLanes;
+    double acc[kLanes] = {};
+    for (std::size_t k = 0; k < d; ++k) {
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        const double diff = b[k * kLanes + l] - q[k];
+        acc[l] = std::fma(diff, diff, acc[l]);
+      }
+    }
+    std::copy_n(acc, kLanes, out + p * kLanes);
+  }
+}
+
+PanelDistances pickPanelDistances() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return panelDistancesAvx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return panelDistancesAvx2;
+  return panelDistancesScalar;
+}
+
+// Centroids of the active nodes (input points and merged nodes), packed into the first
+// `count` slots; a merge reuses one slot and moves the last node into the other.
+class CentroidStore {
  public:
-  CentroidDissimilarity(const double* points, std::size_t n, std::size_t d)
-      : points_(points), n_(n), d_(d), store_((n - 1) * d, 0.0), members_(2 * n - 1, 0) {
-    for (std::size_t i = 0; i < n; ++i) members_[i] = 1;
+  CentroidStore(const double* points, std::size_t n, std::size_t d)
+      : d_(d),
+        panels_((n + kLanes - 1) / kLanes * kLanes * d, 0.0),
+        slotOf_(2 * n - 1, 0),
+        nodeAt_(n, 0),
+        members_(2 * n - 1, 0),
+        distances_((n + kLanes - 1) / kLanes * kLanes, 0.0),
+        rowA_(d),
+        rowB_(d),
+        merged_(d),
+        count_(n),
+        kernel_(pickPanelDistances()) {
+    for (std::size_t i = 0; i < n; ++i) {
+      place(i, i, points + i * d);
+      members_[i] = 1;
+    }
   }
 
-  const double* row(std::size_t node) const {
-    return node < n_ ? points_ + node * d_ : store_.data() + (node - n_) * d_;
+  std::size_t slot(std::size_t node) const { return slotOf_[node]; }
+
+  // Squared distances from `q` to the nodes in slots [0, slots), by slot.
+  const double* distancesTo(const double* q, std::size_t slots) {
+    kernel_(q, panels_.data(), (slots + kLanes - 1) / kLanes, d_, distances_.data());
+    return distances_.data();
   }
 
-  double sqdist(std::size_t a, std::size_t b) const {
-    const double acc = squaredDistance(row(a), row(b), d_);
-    if (std::isnan(acc)) throw nan_error();
-    return acc;
+  // Squared distances from node `node` to every stored node, by slot.
+  const double* distancesFrom(std::size_t node) {
+    copyRow(node, rowA_.data());
+    return distancesTo(rowA_.data(), count_);
   }
 
-  void merge(std::size_t a, std::size_t b, std::size_t into) {
-    const double* c1 = row(a);
-    const double* c2 = row(b);
+  // Stores the centroid of a and b as node `into` and drops a and b; returns the new row.
+  const double* merge(std::size_t a, std::size_t b, std::size_t into) {
+    copyRow(a, rowA_.data());
+    copyRow(b, rowB_.data());
+    const double* c1 = rowA_.data();
+    const double* c2 = rowB_.data();
     const double s1 = static_cast<double>(members_[a]);
     const double s2 = static_cast<double>(members_[b]);
-    double* out = store_.data() + (into - n_) * d_;
     for (std::size_t k = 0; k < d_; ++k) {
       const double weighted2 = c2[k] * s2;
-      out[k] = std::fma(c1[k], s1, weighted2) / (s1 + s2);
+      merged_[k] = std::fma(c1[k], s1, weighted2) / (s1 + s2);
     }
     members_[into] = members_[a] + members_[b];
+    place(into, slotOf_[a], merged_.data());
+    const std::size_t last = --count_;
+    const std::size_t freed = slotOf_[b];
+    if (freed != last) {
+      copyRow(nodeAt_[last], rowB_.data());
+      place(nodeAt_[last], freed, rowB_.data());
+    }
+    return merged_.data();
   }
 
+  std::size_t count() const { return count_; }
+
  private:
-  const double* points_;
-  std::size_t n_, d_;
-  std::vector<double> store_;
-  std::vector<std::size_t> members_;
+  double* lane(std::size_t slot) { return panels_.data() + slot / kLanes * kLanes * d_ + slot % kLanes; }
+
+  void place(std::size_t node, std::size_t slot, const double* row) {
+    double* dst = lane(slot);
+    for (std::size_t k = 0; k < d_; ++k) dst[k * kLanes] = row[k];
+    slotOf_[node] = slot;
+    nodeAt_[slot] = node;
+  }
+
+  void copyRow(std::size_t node, double* out) {
+    const double* src = lane(slotOf_[node]);
+    for (std::size_t k = 0; k < d_; ++k) out[k] = src[k * kLanes];
+  }
+
+  std::size_t d_;
+  std::vector<double> panels_;
+  std::vector<std::size_t> slotOf_, nodeAt_, members_;
+  std::vector<double> distances_, rowA_, rowB_, merged_;
+  std::size_t count_;
+  PanelDistances kernel_;
 };
+
+double checked(double dist) {
+  if (std::isnan(dist)) throw nan_error();
+  return dist;
+}
 
 // Doubly linked list of active node ids in ascending order; successor 0 marks removed ids.
 class ActiveNodes {
@@ -182,7 +334,7 @@ class binary_min_heap {
 };
 
 void centroidLinkage(const double* points, std::size_t n, std::size_t d, double* out) {
-  CentroidDissimilarity dis(points, n, d);
+  CentroidStore store(points, n, d);
   const std::size_t ids = 2 * n - 1;
   std::vector<double> nnDist(ids, 0.0);
   std::vector<std::size_t> nnIndex(ids, 0);
@@ -196,13 +348,14 @@ void centroidLinkage(const double* points, std::size_t n, std::size_t d, double*
   std::vector<Merge> merges;
   merges.reserve(n - 1);
 
+  // Before the first merge, node j sits in slot j.
   for (std::size_t i = 1; i < n; ++i) {
-    double best = dis.sqdist(i, 0);
+    const double* dist = store.distancesTo(points + i * d, i);
+    double best = checked(dist[0]);
     std::size_t bestJ = 0;
     for (std::size_t j = 1; j < i; ++j) {
-      const double dist = dis.sqdist(i, j);
-      if (dist < best) {
-        best = dist;
+      if (checked(dist[j]) < best) {
+        best = dist[j];
         bestJ = j;
       }
     }
@@ -216,12 +369,13 @@ void centroidLinkage(const double* points, std::size_t n, std::size_t d, double*
     std::size_t idx1 = heap.top();
     while (!active.isActive(nnIndex[idx1])) {
       // Stale neighbour: rescan the active nodes below idx1.
+      const double* dist = store.distancesFrom(idx1);
       nnIndex[idx1] = active.start;
-      double best = dis.sqdist(idx1, active.start);
+      double best = checked(dist[store.slot(active.start)]);
       for (std::size_t j = active.succ(active.start); j < idx1; j = active.succ(j)) {
-        const double dist = dis.sqdist(idx1, j);
-        if (dist < best) {
-          best = dist;
+        const double dj = checked(dist[store.slot(j)]);
+        if (dj < best) {
+          best = dj;
           nnIndex[idx1] = j;
         }
       }
@@ -235,13 +389,13 @@ void centroidLinkage(const double* points, std::size_t n, std::size_t d, double*
     sizes[i] = sizes[idx1] + sizes[idx2];
 
     if (i < 2 * n - 2) {
-      dis.merge(idx1, idx2, i);
+      const double* dist = store.distancesTo(store.merge(idx1, idx2, i), store.count());
       nnIndex[i] = active.start;
-      double best = dis.sqdist(active.start, i);
+      double best = checked(dist[store.slot(active.start)]);
       for (std::size_t j = active.succ(active.start); j < i; j = active.succ(j)) {
-        const double dist = dis.sqdist(j, i);
-        if (dist < best) {
-          best = dist;
+        const double dj = checked(dist[store.slot(j)]);
+        if (dj < best) {
+          best = dj;
           nnIndex[i] = j;
         }
       }

@@ -75,6 +75,32 @@ TEST(AudioConverterTest, EqualRateFilesAreBitExact) {
   for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(mixed[i], (left[i] + right[i]) * 0.5f);
 }
 
+// Files stream through the converter block by block; the result is bit for bit the
+// conversion of the whole file held as one buffer.
+TEST(AudioConverterTest, StreamedFilesMatchTheWholeBufferConversion) {
+  struct Case {
+    double rate, target;
+    int channels;
+  } cases[] = {{48000, 16000, 2}, {44100, 16000, 1}, {22050, 16000, 2}, {8000, 16000, 1}, {16000, 44100, 3}};
+  TempDir dir;
+  for (const auto& c : cases) {
+    const auto frames = static_cast<std::size_t>(c.rate * 1.2) + 17;  // a block and a partial one
+    std::vector<std::vector<float>> channels;
+    for (int ch = 0; ch < c.channels; ++ch) channels.push_back(tone(300.0 + 700.0 * ch, 0.4, c.rate, frames));
+    const auto path = dir / "in.wav";
+    writeAudioFile(path, channels, c.rate);
+    const AudioConverter converter(c.target);
+
+    AudioFile file(path);
+    AudioPCMBuffer whole(file.processingFormat(), static_cast<std::uint32_t>(frames));
+    file.read(whole, static_cast<std::uint32_t>(frames));
+    ASSERT_EQ(whole.frameLength(), frames);
+    const auto expected = converter.resample(converter.extractMonoFloat32(whole), c.rate);
+
+    EXPECT_EQ(converter.resampleAudioFile(path), expected) << c.rate << " Hz, " << c.channels << " channels";
+  }
+}
+
 TEST(AudioConverterTest, StereoFileAt44100BecomesMono16kWithoutLagOrLoss) {
   TempDir dir;
   const std::size_t frames = 44100 * 3 + 1234;  // several one-second blocks and a partial one

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -81,6 +82,27 @@ int main(int argc, char** argv) {
   int clusters = 0;
   for (int l : labels) clusters = std::max(clusters, l + 1);
   std::printf("agglomerative clustering: %.3f s, %d clusters\n", ahc, clusters);
+  // Reference: one pass over all pairs, each distance its own serial chain of fused
+  // multiply-adds (the clustering evaluates about two such passes).
+  {
+    const auto normalized = AHCClustering::normalizeFeatures(rows, 256);
+    const std::size_t n = rows.size();
+    t0 = Clock::now();
+    double sink = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        double acc = 0.0;
+        for (std::size_t k = 0; k < 256; ++k) {
+          const double diff = normalized[i * 256 + k] - normalized[j * 256 + k];
+          acc = std::fma(diff, diff, acc);
+        }
+        sink += acc;
+      }
+    }
+    const double pass = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf("reference, one serial pass over all %zu pairs: %.3f s (clustering at %.2fx of it; target for 2 h: < 1.5 s)%s\n",
+                n * (n - 1) / 2, pass, ahc / pass, sink < 0 ? "!" : "");
+  }
 
   OfflineDiarizerManager manager(OfflineDiarizerConfig::defaults());
   OfflineDiarizerModels models;

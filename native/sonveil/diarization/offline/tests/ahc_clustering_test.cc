@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -77,6 +78,44 @@ TEST(CentroidLinkageKernel, MatchesPrimitiveAlgorithmOnRandomData) {
         EXPECT_EQ(out[4 * k + 3], expected[k].size);
       }
     }
+  }
+}
+
+// Every output bit, hashed (FNV-1a), for clustered inputs of embedding size, uniform ones
+// (stale neighbours get rescanned), exact duplicates (ties) and sizes that are no multiple of
+// a vector width. The hashes were recorded from the serial kernel; any change of evaluation
+// order shows up here.
+TEST(CentroidLinkageKernel, OutputBitsAreStable) {
+  struct Case {
+    std::size_t n, d;
+    bool clustered;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {301, 256, true, 4097052483052021618ull}, {97, 37, false, 7176105257560720279ull},
+      {130, 16, true, 12687053279986155143ull}, {40, 3, false, 8293116073760704462ull},
+      {9, 1, false, 12831281948820735423ull},
+  };
+  for (const Case& c : cases) {
+    std::mt19937_64 rng(c.n * 1000 + c.d);
+    auto uniform = [&](double scale) { return scale * (static_cast<double>(rng() % 2001) / 1000.0 - 1.0); };
+    std::vector<double> centres(5 * c.d);
+    for (double& v : centres) v = c.clustered ? uniform(1.0) : 0.0;
+    std::vector<double> points(c.n * c.d);
+    for (std::size_t i = 0; i < c.n; ++i) {
+      for (std::size_t k = 0; k < c.d; ++k)
+        points[i * c.d + k] = centres[(i % 5) * c.d + k] + uniform(c.clustered ? 0.125 : 1.0);
+      if (i % 7 == 3) std::copy_n(&points[(i - 1) * c.d], c.d, &points[i * c.d]);  // duplicate
+    }
+    std::vector<double> out(4 * (c.n - 1));
+    ASSERT_EQ(fastcluster_compute_centroid_linkage(points.data(), c.n, c.d, out.data(), out.size()), 0);
+    uint64_t hash = 1469598103934665603ull;
+    for (double v : out) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      for (int b = 0; b < 8; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, c.hash) << "n=" << c.n << " d=" << c.d;
   }
 }
 

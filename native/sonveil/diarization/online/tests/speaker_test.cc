@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "online_test_support.h"
 
 namespace sonveil {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Maps the pages of [data, data + bytes) writable ahead of use, in one call. First-touch page
+// faults one by one cost far more than this (tens of microseconds each on some virtual
+// machines); large buffers about to be written whole are worth it. A no-op where the kernel
+// lacks it, and for small ranges.
+void prefaultForWrite(void* data, std::size_t bytes);
+
+}  // namespace platform
