@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -87,7 +88,11 @@ namespace {
 // Eight values per instruction where the processor has F16C; the same IEEE results as the
 // scalar conversions (round to nearest even), the tail goes through those.
 bool hasF16C() {
-  static const bool available = __builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c");
+  // F16C straight from CPUID: not every compiler's __builtin_cpu_supports knows it.
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __builtin_cpu_supports("avx") && __get_cpuid(1, &a, &b, &c, &d) && (c & bit_F16C) != 0;
+  }();
   return available;
 }
 

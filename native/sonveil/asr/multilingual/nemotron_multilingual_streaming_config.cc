@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -17,25 +18,9 @@ namespace {
 constexpr int64_t kMelHopSamples = 160;
 constexpr int64_t kMaxArrayElements = int64_t{1} << 30;
 
-// A JSON number with an exact integer value within int64.
-std::optional<int64_t> exactInteger(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    return value.get<int64_t>();
-  }
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63) {
-      return std::nullopt;
-    }
-    return static_cast<int64_t>(number);
-  }
-  return std::nullopt;
-}
-
 std::optional<int64_t> integerAt(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
-  return found == object.end() ? std::nullopt : exactInteger(*found);
+  return found == object.end() ? std::nullopt : exactJsonInteger(*found);
 }
 
 std::optional<std::vector<int64_t>> integersAt(const nlohmann::json& object, const char* key) {
@@ -43,7 +28,7 @@ std::optional<std::vector<int64_t>> integersAt(const nlohmann::json& object, con
   if (found == object.end() || !found->is_array()) return std::nullopt;
   std::vector<int64_t> values;
   for (const auto& element : *found) {
-    const auto value = exactInteger(element);
+    const auto value = exactJsonInteger(element);
     if (!value) return std::nullopt;
     values.push_back(*value);
   }
@@ -112,7 +97,7 @@ NemotronMultilingualStreamingConfig::NemotronMultilingualStreamingConfig(const s
     std::map<std::string, int64_t> dictionary;
     bool complete = true;
     for (const auto& [key, value] : found->items()) {
-      const auto id = exactInteger(value);
+      const auto id = exactJsonInteger(value);
       if (!id) {
         complete = false;
         break;

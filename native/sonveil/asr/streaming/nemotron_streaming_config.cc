@@ -8,33 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
 namespace {
 
-// A JSON number with an exact integer value within int64.
-std::optional<int64_t> exactInteger(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    return value.get<int64_t>();
-  }
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    // 2^63 itself is not an int64; every double below it in magnitude that is whole converts.
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63) {
-      return std::nullopt;
-    }
-    return static_cast<int64_t>(number);
-  }
-  return std::nullopt;
-}
-
 void readInteger(const nlohmann::json& object, const char* key, int64_t& field, int64_t fallback) {
   const auto found = object.find(key);
   std::optional<int64_t> value;
-  if (found != object.end()) value = exactInteger(*found);
+  if (found != object.end()) value = exactJsonInteger(*found);
   field = value.value_or(fallback);
 }
 
@@ -45,7 +29,7 @@ void readShape(const nlohmann::json& object, const char* key, std::vector<int64_
   if (found == object.end() || !found->is_array()) return;
   std::vector<int64_t> shape;
   for (const auto& element : *found) {
-    const auto value = exactInteger(element);
+    const auto value = exactJsonInteger(element);
     if (!value) return;
     shape.push_back(*value);
   }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 
@@ -19,7 +19,7 @@ std::vector<std::pair<std::string, int64_t>> readIdObject(const std::filesystem:
   if (!root.is_object()) throw ChatterboxError::malformedAsset(file + ": not an object");
   std::vector<std::pair<std::string, int64_t>> out;
   for (const auto& [key, value] : root.items()) {
-    auto id = chatterbox_json::exactInteger(value);
+    auto id = exactJsonInteger(value);
     if (!id) throw ChatterboxError::malformedAsset(file + ": non-integer id for '" + key + "'");
     out.emplace_back(key, *id);
   }

@@ -4,7 +4,7 @@
 
 
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 
@@ -19,7 +19,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
     throw ChatterboxError::malformedAsset("tokenizer json missing model.vocab");
   }
   for (const auto& [key, value] : (*model)["vocab"].items()) {
-    auto id = chatterbox_json::exactInteger(value);
+    auto id = exactJsonInteger(value);
     if (!id) throw ChatterboxError::malformedAsset("tokenizer json: non-integer id for vocab entry '" + key + "'");
     vocab_[key] = *id;
     vocabEntries_.emplace_back(key, *id);
@@ -32,7 +32,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
     if (allObjects) {
       for (const auto& e : *added) {
         auto content = e.find("content");
-        auto id = e.contains("id") ? chatterbox_json::exactInteger(e["id"]) : std::nullopt;
+        auto id = e.contains("id") ? exactJsonInteger(e["id"]) : std::nullopt;
         if (content == e.end() || !content->is_string() || !id) {
           throw ChatterboxError::malformedAsset("tokenizer json: malformed added_tokens entry");
         }

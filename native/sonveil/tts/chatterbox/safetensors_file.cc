@@ -6,7 +6,7 @@
 
 #include "platform/coreml/data_type.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 
 namespace sonveil {
@@ -47,12 +47,12 @@ SafetensorsFile::SafetensorsFile(const std::filesystem::path& url)
     Entry entry;
     entry.dtype = dtype->get<std::string>();
     for (const auto& d : *shape) {
-      auto dim = chatterbox_json::exactInteger(d);
+      auto dim = exactJsonInteger(d);
       if (!dim || *dim < 0) throw bad();
       entry.shape.push_back(*dim);
     }
-    auto begin = chatterbox_json::exactInteger((*offsets)[0]);
-    auto end = chatterbox_json::exactInteger((*offsets)[1]);
+    auto begin = exactJsonInteger((*offsets)[0]);
+    auto end = exactJsonInteger((*offsets)[1]);
     if (!begin || !end || *begin < 0 || *begin > *end || *end > dataSize) throw bad();
     entry.begin = *begin;
     entry.end = *end;

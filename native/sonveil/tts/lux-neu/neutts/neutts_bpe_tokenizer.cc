@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 
 namespace sonveil {
@@ -59,7 +59,7 @@ NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJso
     throw TokenizerError::malformedTokenizerJson("missing model.vocab");
   }
   for (const auto& [key, value] : (*model)["vocab"].items()) {
-    if (auto id = chatterbox_json::exactInteger(value)) vocab_[key] = *id;
+    if (auto id = exactJsonInteger(value)) vocab_[key] = *id;
   }
   auto merges = model->find("merges");
   if (merges == model->end() || !merges->is_array()) throw TokenizerError::malformedTokenizerJson("missing model.merges");
@@ -76,7 +76,7 @@ NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJso
   if (added != root.end() && added->is_array() && allObjects(*added)) {
     for (const auto& e : *added) {
       auto content = e.find("content");
-      auto id = e.contains("id") ? chatterbox_json::exactInteger(e["id"]) : std::nullopt;
+      auto id = e.contains("id") ? exactJsonInteger(e["id"]) : std::nullopt;
       if (content != e.end() && content->is_string() && id) addedTokens_[content->get<std::string>()] = *id;
     }
   }

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_error.h"
 
@@ -23,7 +23,7 @@ const json& member(const json& object, const char* key) {
 
 int64_t integer(const json& object, const char* key) {
   const json& v = member(object, key);
-  if (auto exact = chatterbox_json::exactInteger(v)) return *exact;
+  if (auto exact = exactJsonInteger(v)) return *exact;
   throw json::type_error::create(302, std::string("type must be an integer for key '") + key + "', but is " +
                                           (v.is_number() ? "a non-integral number" : v.type_name()),
                                  &v);
@@ -54,7 +54,7 @@ Supertonic3VoiceStyleData::Component component(const json& object, const char* k
     }
   }
   for (const json& d : array(member(c, "dims"))) {
-    auto exact = chatterbox_json::exactInteger(d);
+    auto exact = exactJsonInteger(d);
     if (!exact) throw json::type_error::create(302, "dims must hold integers", &d);
     out.dims.push_back(*exact);
   }

@@ -4,7 +4,7 @@
 
 #include "platform/base/error.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/tts/chatterbox/chatterbox_json.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_error.h"
 
@@ -26,7 +26,7 @@ std::vector<int64_t> readIndexer(const std::filesystem::path& file) {
     std::vector<int64_t> out;
     out.reserve(table.size());
     for (const auto& entry : table) {
-      auto value = chatterbox_json::exactInteger(entry);
+      auto value = exactJsonInteger(entry);
       if (!value) {
         throw nlohmann::json::type_error::create(
             302, std::string("entry ") + std::to_string(out.size()) + " must be an integer, but is " + entry.dump(),

@@ -7,10 +7,10 @@
 #include <limits>
 #include <optional>
 
-namespace sonveil::chatterbox_json {
+namespace sonveil {
 
 // A JSON number with an exact integer value that fits 64 signed bits (5 and 5.0 alike).
-inline std::optional<int64_t> exactInteger(const nlohmann::json& v) {
+inline std::optional<int64_t> exactJsonInteger(const nlohmann::json& v) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
@@ -27,4 +27,4 @@ inline std::optional<int64_t> exactInteger(const nlohmann::json& v) {
   return std::nullopt;
 }
 
-}  // namespace sonveil::chatterbox_json
+}  // namespace sonveil
