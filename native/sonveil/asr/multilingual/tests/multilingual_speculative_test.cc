@@ -42,11 +42,11 @@ TEST(MultilingualSpeculativeTest, WindowsSkipBlankFramesAndDrainHits) {
   const NemotronMultilingualStreamingConfig reference = configWithFrames(20);
   std::vector<NemotronFrame> speech(20, blankFrame(reference));
   speech[13] = {3, 4};  // three, four, three, four ... up to ten tokens at frame 13
-  SpeculativeEngine spec(20, speech);
-  PredictionLog log(spec.engine);
+  SpeculativeEngine speculative(20, speech);
+  PredictionLog log(speculative.engine);
 
-  spec.engine.process(std::span<const float>(levelChunk(spec.config, spec.plan, 1)));
-  const Manager::Statistics stats = spec.engine.statistics();
+  speculative.engine.process(std::span<const float>(levelChunk(speculative.config, speculative.plan, 1)));
+  const Manager::Statistics stats = speculative.engine.statistics();
   // Windows at 0 (blank), 8 (hit in row 5) and 14 (blank, six frames).
   EXPECT_EQ(stats.specWindowsTotal, 3);
   EXPECT_EQ(stats.specWindowsAllBlank, 2);
@@ -55,42 +55,42 @@ TEST(MultilingualSpeculativeTest, WindowsSkipBlankFramesAndDrainHits) {
   // Three window steps and nine drain steps of the bare pair.
   EXPECT_EQ(log.count("decoder"), 3 + 9);
   EXPECT_EQ(log.count("joint"), 9);
-  const std::vector<TokenTiming> timings = spec.engine.getTokenTimings();
+  const std::vector<TokenTiming> timings = speculative.engine.getTokenTimings();
   ASSERT_EQ(timings.size(), 10u);
   for (const TokenTiming& timing : timings) EXPECT_DOUBLE_EQ(timing.startTime, 13 * 0.08);
-  EXPECT_EQ(spec.engine.getPartialTranscript(), "three four three four three four three four three four");
+  EXPECT_EQ(speculative.engine.getPartialTranscript(), "three four three four three four three four three four");
 
   // Silence: only windows, nothing emitted.
   log.clear();
-  spec.engine.process(std::span<const float>(levelChunk(spec.config, spec.plan, 0)));
-  EXPECT_EQ(spec.engine.statistics().specWindowsAllBlank, 2 + 3);
+  speculative.engine.process(std::span<const float>(levelChunk(speculative.config, speculative.plan, 0)));
+  EXPECT_EQ(speculative.engine.statistics().specWindowsAllBlank, 2 + 3);
   EXPECT_EQ(log.count("decoder"), 3);
   EXPECT_EQ(log.count("joint_noencproj_batched"), 3);
-  EXPECT_EQ(spec.engine.getTokenTimings().size(), 10u);
+  EXPECT_EQ(speculative.engine.getTokenTimings().size(), 10u);
 }
 
 TEST(MultilingualSpeculativeTest, AShortChunkIsOneWindow) {
   const NemotronMultilingualStreamingConfig reference = configWithFrames(3);
-  SpeculativeEngine spec(3, {blankFrame(reference), blankFrame(reference), tokenFrame(reference, 7)});
-  spec.engine.process(std::span<const float>(levelChunk(spec.config, spec.plan, 1)));
-  EXPECT_EQ(spec.engine.statistics().specWindowsTotal, 1);
-  EXPECT_EQ(spec.engine.statistics().specWindowsHitNonBlank, 1);
-  EXPECT_EQ(timingPairs(spec.engine.getTokenTimings()), (Timings{{"\u2581seven", 0.16}}));
+  SpeculativeEngine speculative(3, {blankFrame(reference), blankFrame(reference), tokenFrame(reference, 7)});
+  speculative.engine.process(std::span<const float>(levelChunk(speculative.config, speculative.plan, 1)));
+  EXPECT_EQ(speculative.engine.statistics().specWindowsTotal, 1);
+  EXPECT_EQ(speculative.engine.statistics().specWindowsHitNonBlank, 1);
+  EXPECT_EQ(timingPairs(speculative.engine.getTokenTimings()), (Timings{{"\u2581seven", 0.16}}));
 }
 
 TEST(MultilingualSpeculativeTest, SwitchedOffTheChunksDecodePerFrame) {
   const NemotronMultilingualStreamingConfig reference = configWithFrames(4);
-  SpeculativeEngine spec(4, {tokenFrame(reference, 7)});
-  PredictionLog log(spec.engine);
+  SpeculativeEngine speculative(4, {tokenFrame(reference, 7)});
+  PredictionLog log(speculative.engine);
   {
     ScopedEnv off("SONVEIL_ENABLE_SMART_SPECULATIVE", "No");
-    spec.engine.process(std::span<const float>(levelChunk(spec.config, spec.plan, 1)));
+    speculative.engine.process(std::span<const float>(levelChunk(speculative.config, speculative.plan, 1)));
     EXPECT_EQ(log.count("joint_noencproj_batched"), 0);
   }
-  spec.engine.process(std::span<const float>(levelChunk(spec.config, spec.plan, 1)));
+  speculative.engine.process(std::span<const float>(levelChunk(speculative.config, speculative.plan, 1)));
   EXPECT_EQ(log.count("joint_noencproj_batched"), 1);
   // The repeated plan emits nothing the second time (the last token is already seven).
-  EXPECT_EQ(spec.engine.getPartialTranscript(), "seven");
+  EXPECT_EQ(speculative.engine.getPartialTranscript(), "seven");
 }
 
 coreml::MLMultiArrayPtr rowOf(const std::vector<float>& values, DataType type, int64_t classStride = 1) {

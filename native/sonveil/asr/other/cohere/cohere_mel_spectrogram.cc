@@ -11,7 +11,7 @@ namespace sonveil {
 
 namespace {
 
-// 2π as the single-precision value the front end is defined with.
+// 2π rounded to six decimals: the window the encoder was trained with.
 constexpr float kTwoPi = 6.283185f;
 // Transforms above this are refused as impossible to set up.
 constexpr int64_t kMaxFFT = int64_t{1} << 24;
