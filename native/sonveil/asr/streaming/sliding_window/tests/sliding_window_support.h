@@ -80,6 +80,7 @@ struct ScriptedWindow {
   std::vector<float> confidences = {};
   int64_t droppedPreviousTokens = 0;
   bool fails = false;
+  bool cancels = false;  // the recognizer reports a cancellation
 };
 
 // Records every window the engine asks for; decodes it with the recognizer, or answers from a
@@ -100,6 +101,7 @@ class WindowScript {
       }
       const ScriptedWindow answer = index < script_.size() ? script_[index] : ScriptedWindow{};
       if (answer.fails) throw ASRError::processingFailed("scripted failure");
+      if (answer.cancels) throw platform::CancellationError();
       AsrManager::WindowResult result;
       result.tokens = answer.tokens;
       result.timestamps = answer.frames;
