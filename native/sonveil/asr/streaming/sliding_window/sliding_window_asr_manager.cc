@@ -4,6 +4,7 @@
 
 #include "platform/base/number_format.h"
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
@@ -219,7 +220,7 @@ std::string SlidingWindowAsrManager::finish() {
     const std::string text = !vocabularyBoosting_ && !accumulatedTokens_.empty() && asrManager_
                                  ? asrManager_->convertTokensToText(accumulatedTokens_)
                                  : appendingVolatile(confirmedTranscript_, volatileTranscript_);
-    logger_.info("Final transcription: " + std::to_string(text.size()) + " characters");
+    logger_.info("Final transcription: " + std::to_string(unicode::characters(text).size()) + " characters");
     return text;
   });
 }
