@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace sliding_window_engine_test {
 
 using testing::WindowCall;
 using testing::WindowScript;
@@ -141,7 +142,9 @@ TEST_F(SlidingWindowEngine, WindowDecodedAcrossAResetIsDropped) {
       entered.set_value();
       released.wait();
     }
-    if (index == 1) EXPECT_TRUE(request.previousTokens.empty()) << "the dropped window's tokens were not kept";
+    if (index == 1) {
+      EXPECT_TRUE(request.previousTokens.empty()) << "the dropped window's tokens were not kept";
+    }
     return AsrManager::WindowResult{{1}, {0}, {0.9f}, 188, 0};
   });
   engine->startStreaming();
@@ -209,5 +212,6 @@ TEST_F(SlidingWindowEngine, LifecycleEdges) {
   EXPECT_THROW(cancelled->startStreaming(), ASRError);
 }
 
+}  // namespace sliding_window_engine_test
 }  // namespace
 }  // namespace sonveil
