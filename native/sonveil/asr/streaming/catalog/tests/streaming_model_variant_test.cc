@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_model_variant_test {
 
 using Variant = StreamingModelVariant;
 using Family = StreamingModelVariant::EngineFamily;
@@ -171,5 +172,6 @@ TEST(StreamingModelVariant, DisplayNameIsTheCataloguesNotTheEngines) {
   EXPECT_EQ(Variant(Variant::parakeetEou160ms).createManager()->displayName(), "Parakeet EOU 120M (160ms)");
 }
 
+}  // namespace streaming_model_variant_test
 }  // namespace
 }  // namespace sonveil

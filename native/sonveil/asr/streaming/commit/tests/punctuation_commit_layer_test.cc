@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace punctuation_commit_layer_test {
 
 using std::chrono::milliseconds;
 
@@ -222,5 +223,6 @@ TEST_F(CommitLayerTest, TimeOutsOutsideTheClockRange) {
   }
 }
 
+}  // namespace punctuation_commit_layer_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace sliding_window_asr_session_test {
 
 using platform::LogType;
 using Lines = std::vector<std::string>;
@@ -196,5 +197,6 @@ TEST_F(SessionTest, ConcurrentRequestsShareOneLoadAndOneStream) {
   EXPECT_EQ(warnings(), Lines{"Stream already exists for source: microphone. Returning existing stream."});
 }
 
+}  // namespace sliding_window_asr_session_test
 }  // namespace
 }  // namespace sonveil
