@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace sliding_window_config_test {
 
 using Config = SlidingWindowAsrConfig;
 
@@ -89,7 +90,8 @@ TEST(SlidingWindowConfig, EachProductIsTruncatedOnItsOwn) {
 }
 
 TEST(SlidingWindowTypes, UpdateTokensAndErrorTexts) {
-  SlidingWindowTranscriptionUpdate update{.text = "hi", .tokenIds = {1, 2}};
+  SlidingWindowTranscriptionUpdate update;
+  update.tokenIds = {1, 2};
   EXPECT_TRUE(update.tokens().empty());
   update.tokenTimings = {{" hi", 1, 0, 0.08, 0.9f}, {"!", 2, 0.08, 0.16, 0.9f}};
   EXPECT_EQ(update.tokens(), (std::vector<std::string>{" hi", "!"}));
@@ -105,5 +107,6 @@ TEST(SlidingWindowTypes, UpdateTokensAndErrorTexts) {
   EXPECT_EQ(E::modelProcessingFailed(underlying).underlying(), underlying);
 }
 
+}  // namespace sliding_window_config_test
 }  // namespace
 }  // namespace sonveil

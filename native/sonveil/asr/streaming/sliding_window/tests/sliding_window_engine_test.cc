@@ -1,8 +1,11 @@
 // The engine's schedule, lifecycle and input path through a synthetic recognizer.
+#include <future>
+
 #include "sliding_window_support.h"
 
 namespace sonveil {
 namespace {
+namespace sliding_window_engine_test {
 
 using testing::WindowCall;
 using testing::WindowScript;
@@ -126,6 +129,41 @@ TEST_F(SlidingWindowEngine, SecondStartWhileStreamingDecodesEachWindowOnce) {
   EXPECT_EQ(calls, (Calls{{0, 208000}, {144000, 384000}, {176000, 384000, true}}));
 }
 
+TEST_F(SlidingWindowEngine, WindowDecodedAcrossAResetIsDropped) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> windows{0};
+  testing::Engine engine = testing::loadedEngine(recognizer_);
+  engine->setWindowDecoderForTesting([&](AsrManager&, const SlidingWindowAsrManager::WindowRequest& request,
+                                         TdtDecoderState&, const platform::CancellationToken&) {
+    const int index = windows++;
+    if (index == 0) {
+      entered.set_value();
+      released.wait();
+    }
+    if (index == 1) {
+      EXPECT_TRUE(request.previousTokens.empty()) << "the dropped window's tokens were not kept";
+    }
+    return AsrManager::WindowResult{{1}, {0}, {0.9f}, 188, 0};
+  });
+  engine->startStreaming();
+  const auto updates = engine->transcriptionUpdates();
+  testing::streamSilence(*engine, 208000);
+  entered.get_future().wait();
+  engine->reset();  // answers while the window decodes
+  release.set_value();
+  testing::streamSilence(*engine, 208000);
+  ASSERT_TRUE(updates->receive());
+  // Only the window of the new stream counts; it started again at sample 0.
+  const auto state = engine->stateForTesting();
+  EXPECT_EQ(state.accumulatedTokens, std::vector<int64_t>{1});
+  EXPECT_EQ(state.processedChunks, 1);
+  EXPECT_EQ(state.nextWindowCenterStart, 176000);
+  engine->finish();
+  EXPECT_EQ(windows.load(), 3);
+}
+
 TEST_F(SlidingWindowEngine, UnconvertibleBufferIsSkipped) {
   testing::Engine engine = startRecording();
   testing::LogCapture log;
@@ -174,5 +212,6 @@ TEST_F(SlidingWindowEngine, LifecycleEdges) {
   EXPECT_THROW(cancelled->startStreaming(), ASRError);
 }
 
+}  // namespace sliding_window_engine_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace sliding_window_window_test {
 
 using testing::ScriptedWindow;
 using W = ScriptedWindow;
@@ -281,5 +282,6 @@ TEST_F(SlidingWindowVocabulary, WindowTextsAreRescored) {
   EXPECT_EQ(engine->stateForTesting().lastWindowRenderedLastWord, "way");
 }
 
+}  // namespace sliding_window_window_test
 }  // namespace
 }  // namespace sonveil
