@@ -71,6 +71,43 @@ std::vector<float> asFloats(const Tensor& t) {
   return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
 }
 
+// Column matrix of `channels` input planes: row (c, ka, kb, kc) holds, for every output
+// position, the input value under that kernel tap (zero in the padding). Each output row's
+// in-range span is one contiguous copy at stride 1.
+void im2col(const float* src, int64_t channels, const int64_t in3[3], const int64_t k3[3], const int64_t o3[3],
+            const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], float* cols) {
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = o3[0] * o3[1] * o3[2];
+  float* col = cols;
+  for (int64_t c = 0; c < channels; ++c, src += inPlane)
+    for (int64_t ka = 0; ka < k3[0]; ++ka)
+      for (int64_t kb = 0; kb < k3[1]; ++kb)
+        for (int64_t kc = 0; kc < k3[2]; ++kc, col += oProd) {
+          // Output columns oc whose input column oc * s + kc * d - p lies inside [0, in).
+          const int64_t shift = kc * d3[2] - p3[2];
+          const int64_t lo = std::min(o3[2], shift >= 0 ? 0 : (-shift + s3[2] - 1) / s3[2]);
+          const int64_t hi = std::max(lo, std::min(o3[2], in3[2] - shift <= 0 ? 0 : (in3[2] - shift - 1) / s3[2] + 1));
+          for (int64_t oa = 0; oa < o3[0]; ++oa) {
+            const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
+            for (int64_t ob = 0; ob < o3[1]; ++ob) {
+              const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
+              float* dst = col + (oa * o3[1] + ob) * o3[2];
+              if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
+                std::fill(dst, dst + o3[2], 0.0f);
+                continue;
+              }
+              const float* row = src + (ia * in3[1] + ib) * in3[2];
+              std::fill(dst, dst + lo, 0.0f);
+              if (s3[2] == 1) {
+                std::copy(row + lo + shift, row + hi + shift, dst + lo);
+              } else {
+                for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
+              }
+              std::fill(dst + hi, dst + o3[2], 0.0f);
+            }
+          }
+        }
+}
+
 std::vector<Tensor> opConv(OpContext& ctx) {
   TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
   TensorPtr bp = ctx.opt("bias");
@@ -108,31 +145,12 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   for (int64_t n = 0; n < N; ++n) {
     for (int64_t gi = 0; gi < groups; ++gi) {
       const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
-      // im2col for this group's input channels.
-      for (int64_t c = 0; !direct && c < CinG; ++c) {
-        const float* src = x.f.data() + (n * Cin + gi * CinG + c) * inPlane;
-        for (int64_t ka = 0; ka < k3[0]; ++ka)
-          for (int64_t kb = 0; kb < k3[1]; ++kb)
-            for (int64_t kc = 0; kc < k3[2]; ++kc) {
-              float* col = cols + ((c * k3[0] + ka) * k3[1] * k3[2] + kb * k3[2] + kc) * oProd;
-              for (int64_t oa = 0; oa < o3[0]; ++oa) {
-                const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
-                for (int64_t ob = 0; ob < o3[1]; ++ob) {
-                  const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
-                  float* dst = col + (oa * o3[1] + ob) * o3[2];
-                  if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
-                    std::fill(dst, dst + o3[2], 0.0f);
-                    continue;
-                  }
-                  const float* row = src + (ia * in3[1] + ib) * in3[2];
-                  for (int64_t oc = 0; oc < o3[2]; ++oc) {
-                    const int64_t ic = oc * s3[2] + kc * d3[2] - p3[2];
-                    dst[oc] = (ic >= 0 && ic < in3[2]) ? row[ic] : 0.0f;
-                  }
-                }
-              }
-            }
+      if (!direct) {
+        const float* src = x.f.data() + (n * Cin + gi * CinG) * inPlane;
+        im2col(src, CinG, in3, k3, o3, s3, d3, p3, cols);
       }
+      // The bias (or zero) is laid down once and the product added to it: with the GEMM's own
+      // zeroing pass skipped, the output is written twice, not three times.
       float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
       if (bp) {
         for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
@@ -140,7 +158,7 @@ std::vector<Tensor> opConv(OpContext& ctx) {
       if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(CoutG), static_cast<int>(oProd),
                     static_cast<int>(CinG * kProd), 1.0f, W + gi * CoutG * CinG * kProd, static_cast<int>(CinG * kProd),
-                    B, static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
+                    B, static_cast<int>(oProd), 1.0f, out, static_cast<int>(oProd));
     }
   }
   return results(std::move(r));

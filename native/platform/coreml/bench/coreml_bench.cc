@@ -121,7 +121,9 @@ double loadAverage() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // An optional argument keeps only the graphs whose name starts with it (for profiling one).
+  const std::string only = argc > 1 ? argv[1] : "";
   char tmpl[] = "/tmp/coreml-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::filesystem::path dir = tmpl;
@@ -221,6 +223,7 @@ int main() {
     std::printf("sgemm 1024^3 at %d threads: %.2f GFLOP/s\n", threads, gemmRate());
     std::printf("%-26s %7s %12s %12s %8s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS", "GFLOP/s");
     for (const Graph& g : graphs) {
+      if (g.name.rfind(only, 0) != 0) continue;
       const Timing t = measure(g, rounds);
       std::printf("%-26s %7d %12.3f %12.3f %8.2fx %10.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
                   t.model / t.blas, g.flops / t.model / 1e9);
@@ -233,6 +236,10 @@ int main() {
               sysconf(_SC_NPROCESSORS_ONLN));
   openblas_set_num_threads(1);
 
+  if (!only.empty()) {
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   // A 1-second GRU sequence (100 frames of 10 ms, 64 features, 128 wide): unrolled into a
   // while_loop as converters emit it, and as the gru op on the same weights.
   {
