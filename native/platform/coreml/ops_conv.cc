@@ -1,10 +1,9 @@
 // conv, conv_transpose and pooling over 1 to 3 spatial dimensions.
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -140,26 +139,31 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;
-  ScratchPool::Lease scratch = ctx.scratch(direct ? 0 : static_cast<size_t>(CinG * kProd * oProd));
-  float* cols = scratch.data();
-  for (int64_t n = 0; n < N; ++n) {
-    for (int64_t gi = 0; gi < groups; ++gi) {
-      const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
-      if (!direct) {
-        const float* src = x.f.data() + (n * Cin + gi * CinG) * inPlane;
-        im2col(src, CinG, in3, k3, o3, s3, d3, p3, cols);
-      }
-      // The bias (or zero) is laid down once and the product added to it: with the GEMM's own
-      // zeroing pass skipped, the output is written twice, not three times.
-      float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
-      if (bp) {
-        for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
-      }
-      if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(CoutG), static_cast<int>(oProd),
-                    static_cast<int>(CinG * kProd), 1.0f, W + gi * CoutG * CinG * kProd, static_cast<int>(CinG * kProd),
-                    B, static_cast<int>(oProd), 1.0f, out, static_cast<int>(oProd));
+  const size_t colFloats = direct ? 0 : static_cast<size_t>(CinG * kProd * oProd);
+  // One (batch entry, group) piece: columns, then the bias (or zero) laid down once and the
+  // product added to it (no zeroing pass inside the GEMM: the output is written twice, not
+  // three times).
+  auto piece = [&](int64_t n, int64_t gi, float* cols, bool pieceOfMany) {
+    const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
+    if (!direct) im2col(x.f.data() + (n * Cin + gi * CinG) * inPlane, CinG, in3, k3, o3, s3, d3, p3, cols);
+    float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
+    if (bp) {
+      for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
     }
+    if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
+      (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, CinG * kProd, 1.0f, W + gi * CoutG * CinG * kProd,
+                                        CinG * kProd, B, oProd, 1.0f, out, oProd);
+  };
+  if (N * groups > 1 && computeWidth() > 1 && smallProduct(CoutG, oProd, CinG * kProd)) {
+    // Groups (depthwise convolutions) and batch entries side by side, each with its own columns.
+    parallelFor(N * groups, 1, [&](int64_t begin, int64_t end) {
+      ScratchPool::Lease scratch = ctx.scratch(colFloats);
+      for (int64_t p = begin; p < end; ++p) piece(p / groups, p % groups, scratch.data(), true);
+    });
+  } else {
+    ScratchPool::Lease scratch = ctx.scratch(colFloats);
+    for (int64_t n = 0; n < N; ++n)
+      for (int64_t gi = 0; gi < groups; ++gi) piece(n, gi, scratch.data(), false);
   }
   return results(std::move(r));
 }
@@ -228,9 +232,8 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
     for (int64_t gi = 0; gi < groups; ++gi) {
       const float* X = x.f.data() + (n * Cin + gi * CinG) * inPlane;
       if (CoutG * kProd > 0 && inPlane > 0 && CinG > 0)
-        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, static_cast<int>(CoutG * kProd), static_cast<int>(inPlane),
-                    static_cast<int>(CinG), 1.0f, W + gi * CinG * CoutG * kProd, static_cast<int>(CoutG * kProd), X,
-                    static_cast<int>(inPlane), 0.0f, cols, static_cast<int>(inPlane));
+        gemm(true, false, CoutG * kProd, inPlane, CinG, 1.0f, W + gi * CinG * CoutG * kProd, CoutG * kProd, X, inPlane, 0.0f,
+             cols, inPlane);
       for (int64_t co = 0; co < CoutG; ++co) {
         float* out = r.f.data() + (n * Cout + gi * CoutG + co) * oPlane;
         for (int64_t ka = 0; ka < k3[0]; ++ka)

@@ -122,8 +122,11 @@ double loadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An optional argument keeps only the graphs whose name starts with it (for profiling one).
+  // coreml_bench [graph-name-prefix [threads]]: only the graphs whose name starts with the
+  // prefix, at one thread count (for profiling one).
   const std::string only = argc > 1 ? argv[1] : "";
+  std::vector<int> threadCounts = {1, 8};
+  if (argc > 2) threadCounts = {std::max(1, std::atoi(argv[2]))};
   char tmpl[] = "/tmp/coreml-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::filesystem::path dir = tmpl;
@@ -218,7 +221,7 @@ int main(int argc, char** argv) {
   const int rounds = 7;
   const double loadBefore = loadAverage();
   std::map<std::string, double> oneThread;
-  for (int threads : {1, 8}) {
+  for (int threads : threadCounts) {
     openblas_set_num_threads(threads);
     std::printf("sgemm 1024^3 at %d threads: %.2f GFLOP/s\n", threads, gemmRate());
     std::printf("%-26s %7s %12s %12s %8s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS", "GFLOP/s");
@@ -228,7 +231,7 @@ int main(int argc, char** argv) {
       std::printf("%-26s %7d %12.3f %12.3f %8.2fx %10.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
                   t.model / t.blas, g.flops / t.model / 1e9);
       if (threads == 1) oneThread[g.name] = t.model;
-      else std::printf("   (%.2fx of its 1-thread time)", t.model / oneThread[g.name]);
+      else if (oneThread.count(g.name)) std::printf("   (%.2fx of its 1-thread time)", t.model / oneThread[g.name]);
       std::printf("\n");
     }
   }
