@@ -308,6 +308,11 @@ bool smallProduct(int64_t M, int64_t N, int64_t K) {
   return static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(K) < kSmallProductMacs;
 }
 
+bool splitIntoPieces(int64_t pieces, int64_t M, int64_t N, int64_t K) {
+  const int width = computeWidth();
+  return pieces > 1 && width > 1 && (pieces >= width || smallProduct(M, N, K));
+}
+
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;

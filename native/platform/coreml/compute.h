@@ -43,4 +43,9 @@ void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* 
 // True when a product of this size should not be threaded by OpenBLAS.
 bool smallProduct(int64_t M, int64_t N, int64_t K);
 
+// True when `pieces` independent products of this size (heads, batch entries, groups) should run
+// side by side on the pool, each single-threaded: more than one thread is allowed, and there are
+// enough pieces to fill the threads or each is too small for OpenBLAS's threads to pay.
+bool splitIntoPieces(int64_t pieces, int64_t M, int64_t N, int64_t K);
+
 }  // namespace coreml::rt

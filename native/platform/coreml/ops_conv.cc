@@ -154,7 +154,7 @@ std::vector<Tensor> opConv(OpContext& ctx) {
       (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, CinG * kProd, 1.0f, W + gi * CoutG * CinG * kProd,
                                         CinG * kProd, B, oProd, 1.0f, out, oProd);
   };
-  if (N * groups > 1 && computeWidth() > 1 && smallProduct(CoutG, oProd, CinG * kProd)) {
+  if (splitIntoPieces(N * groups, CoutG, oProd, CinG * kProd)) {
     // Groups (depthwise convolutions) and batch entries side by side, each with its own columns.
     parallelFor(N * groups, 1, [&](int64_t begin, int64_t end) {
       ScratchPool::Lease scratch = ctx.scratch(colFloats);

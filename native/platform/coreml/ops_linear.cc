@@ -86,8 +86,8 @@ std::vector<Tensor> opMatmul(OpContext& ctx) {
                                       out, N);
   };
   if (M > 0 && N > 0) {
-    // Batch entries (heads) of small products run side by side, each on one thread.
-    if (nb > 1 && computeWidth() > 1 && smallProduct(M, N, K)) {
+    // Batch entries (heads) side by side, each on one thread.
+    if (splitIntoPieces(nb, M, N, K)) {
       parallelFor(nb, 1, [&](int64_t begin, int64_t end) {
         for (int64_t bi = begin; bi < end; ++bi) product(bi, true);
       });

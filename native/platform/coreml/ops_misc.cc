@@ -222,7 +222,7 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
     }
     if (L > 0 && EV > 0 && S > 0) product(false, L, EV, S, 1.0f, scores, v->f.data() + b * S * EV, res.f.data() + b * L * EV);
   };
-  if (nb > 1 && computeWidth() > 1) {
+  if (splitIntoPieces(nb, L, S, std::max(E, EV))) {
     parallelFor(nb, 1, [&](int64_t begin, int64_t end) {
       std::vector<float> scores(static_cast<size_t>(L * S));
       for (int64_t b = begin; b < end; ++b) entry(b, scores.data(), true);
