@@ -233,6 +233,7 @@ void gemvRows(int64_t begin, int64_t end, int64_t cols, const float* W, int64_t 
 }
 
 thread_local std::vector<float> packedA, packedB;
+constexpr size_t kKeptPackedFloats = size_t{1} << 20;
 
 }  // namespace
 
@@ -289,6 +290,13 @@ void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
       (void)full;
       tileScalar(K, ap, bp, sums);
       storeScalar(sums, rows, cols, alpha, beta, c, ldc);
+    }
+  }
+  // Small packings stay for the thread's next product; a large one is not kept alive.
+  for (std::vector<float>* packed : {&packedA, &packedB}) {
+    if (packed->capacity() > kKeptPackedFloats) {
+      packed->clear();
+      packed->shrink_to_fit();
     }
   }
 }

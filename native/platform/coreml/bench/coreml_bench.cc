@@ -82,10 +82,11 @@ struct Graph {
 };
 
 struct Timing {
-  double model, blas;
+  double model, blas;          // medians
+  double bestModel, bestBlas;  // fastest rounds: what the code costs when nothing else runs
 };
 
-// Model and BLAS in alternating rounds at the BLAS thread count in force; medians of each.
+// Model and BLAS in alternating rounds at the BLAS thread count in force.
 Timing measure(const Graph& g, int rounds) {
   auto model = coreml::MLModel::load(g.folder);
   auto x = coreml::MLMultiArray::make(g.shape, DataType::Float32);
@@ -97,7 +98,7 @@ Timing measure(const Graph& g, int rounds) {
     m.push_back(timePerCall([&] { model->prediction(in); }));
     b.push_back(timePerCall(g.blas));
   }
-  return {median(m), median(b)};
+  return {median(m), median(b), *std::min_element(m.begin(), m.end()), *std::min_element(b.begin(), b.end())};
 }
 
 // The GEMM of a convolution on an already laid-out column matrix: [M, K] x [K, N].
@@ -218,24 +219,25 @@ int main(int argc, char** argv) {
 
   // Each graph at one BLAS thread and at eight, the model next to the plain BLAS calls of its
   // products in the same run. "of BLAS" is the BLAS time over the model's: 1.00 = no overhead.
-  const int rounds = 7;
+  const int rounds = 9;
   const double loadBefore = loadAverage();
   std::map<std::string, double> oneThread;
   for (int threads : threadCounts) {
     openblas_set_num_threads(threads);
     std::printf("sgemm 1024^3 at %d threads: %.2f GFLOP/s\n", threads, gemmRate());
-    std::printf("%-26s %7s %12s %12s %8s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS", "GFLOP/s");
+    std::printf("%-26s %7s %10s %10s %10s %10s %11s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS",
+                "best ratio", "GFLOP/s", "");
     for (const Graph& g : graphs) {
       if (g.name.rfind(only, 0) != 0) continue;
       const Timing t = measure(g, rounds);
-      std::printf("%-26s %7d %12.3f %12.3f %8.2fx %10.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
-                  t.model / t.blas, g.flops / t.model / 1e9);
+      std::printf("%-26s %7d %10.3f %10.3f %9.2fx %9.2fx %11.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
+                  t.model / t.blas, t.bestModel / t.bestBlas, g.flops / t.model / 1e9);
       if (threads == 1) oneThread[g.name] = t.model;
       else if (oneThread.count(g.name)) std::printf("   (%.2fx of its 1-thread time)", t.model / oneThread[g.name]);
       std::printf("\n");
     }
   }
-  std::printf("medians of %d rounds; load average %.1f before, %.1f after, on %ld cores\n", rounds, loadBefore, loadAverage(),
+  std::printf("medians of %d rounds (best ratio: fastest round over fastest round); load average %.1f before, %.1f after, on %ld cores\n", rounds, loadBefore, loadAverage(),
               sysconf(_SC_NPROCESSORS_ONLN));
   openblas_set_num_threads(1);
 
