@@ -12,6 +12,7 @@
 
 namespace coreml::rt {
 namespace {
+namespace compute_test {
 
 using coreml::testing::ints;
 using coreml::testing::ModelBuilder;
@@ -173,5 +174,6 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   EXPECT_EQ(mismatches.load(), 0);
 }
 
+}  // namespace compute_test
 }  // namespace
 }  // namespace coreml::rt
