@@ -208,11 +208,13 @@ int main(int argc, char** argv) {
                       3);
     b.output("y", outs[0]);
     b.write(dir / "lstm.mlmodelc");
-    auto w = std::make_shared<std::vector<float>>(4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
+    // Two weight matrices, as in the model (one used twice would stay in cache).
+    auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
          g = std::make_shared<std::vector<float>>(4 * H);
     auto blas = [=] {
       for (int p = 0; p < 2; ++p)
-        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w->data(), H, v->data(), 1, p ? 1.0f : 0.0f, g->data(), 1);
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w->data() + p * 4 * H * H, H, v->data(), 1, p ? 1.0f : 0.0f,
+                    g->data(), 1);
     };
     graphs.push_back({"lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, blas});
   }
