@@ -1,10 +1,9 @@
 // conv, conv_transpose and pooling over 1 to 3 spatial dimensions.
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -71,6 +70,43 @@ std::vector<float> asFloats(const Tensor& t) {
   return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
 }
 
+// Column matrix of `channels` input planes: row (c, ka, kb, kc) holds, for every output
+// position, the input value under that kernel tap (zero in the padding). Each output row's
+// in-range span is one contiguous copy at stride 1.
+void im2col(const float* src, int64_t channels, const int64_t in3[3], const int64_t k3[3], const int64_t o3[3],
+            const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], float* cols) {
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = o3[0] * o3[1] * o3[2];
+  float* col = cols;
+  for (int64_t c = 0; c < channels; ++c, src += inPlane)
+    for (int64_t ka = 0; ka < k3[0]; ++ka)
+      for (int64_t kb = 0; kb < k3[1]; ++kb)
+        for (int64_t kc = 0; kc < k3[2]; ++kc, col += oProd) {
+          // Output columns oc whose input column oc * s + kc * d - p lies inside [0, in).
+          const int64_t shift = kc * d3[2] - p3[2];
+          const int64_t lo = std::min(o3[2], shift >= 0 ? 0 : (-shift + s3[2] - 1) / s3[2]);
+          const int64_t hi = std::max(lo, std::min(o3[2], in3[2] - shift <= 0 ? 0 : (in3[2] - shift - 1) / s3[2] + 1));
+          for (int64_t oa = 0; oa < o3[0]; ++oa) {
+            const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
+            for (int64_t ob = 0; ob < o3[1]; ++ob) {
+              const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
+              float* dst = col + (oa * o3[1] + ob) * o3[2];
+              if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
+                std::fill(dst, dst + o3[2], 0.0f);
+                continue;
+              }
+              const float* row = src + (ia * in3[1] + ib) * in3[2];
+              std::fill(dst, dst + lo, 0.0f);
+              if (s3[2] == 1) {
+                std::copy(row + lo + shift, row + hi + shift, dst + lo);
+              } else {
+                for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
+              }
+              std::fill(dst + hi, dst + o3[2], 0.0f);
+            }
+          }
+        }
+}
+
 std::vector<Tensor> opConv(OpContext& ctx) {
   TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
   TensorPtr bp = ctx.opt("bias");
@@ -103,45 +139,31 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;
-  ScratchPool::Lease scratch = ctx.scratch(direct ? 0 : static_cast<size_t>(CinG * kProd * oProd));
-  float* cols = scratch.data();
-  for (int64_t n = 0; n < N; ++n) {
-    for (int64_t gi = 0; gi < groups; ++gi) {
-      const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
-      // im2col for this group's input channels.
-      for (int64_t c = 0; !direct && c < CinG; ++c) {
-        const float* src = x.f.data() + (n * Cin + gi * CinG + c) * inPlane;
-        for (int64_t ka = 0; ka < k3[0]; ++ka)
-          for (int64_t kb = 0; kb < k3[1]; ++kb)
-            for (int64_t kc = 0; kc < k3[2]; ++kc) {
-              float* col = cols + ((c * k3[0] + ka) * k3[1] * k3[2] + kb * k3[2] + kc) * oProd;
-              for (int64_t oa = 0; oa < o3[0]; ++oa) {
-                const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
-                for (int64_t ob = 0; ob < o3[1]; ++ob) {
-                  const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
-                  float* dst = col + (oa * o3[1] + ob) * o3[2];
-                  if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
-                    std::fill(dst, dst + o3[2], 0.0f);
-                    continue;
-                  }
-                  const float* row = src + (ia * in3[1] + ib) * in3[2];
-                  for (int64_t oc = 0; oc < o3[2]; ++oc) {
-                    const int64_t ic = oc * s3[2] + kc * d3[2] - p3[2];
-                    dst[oc] = (ic >= 0 && ic < in3[2]) ? row[ic] : 0.0f;
-                  }
-                }
-              }
-            }
-      }
-      float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
-      if (bp) {
-        for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
-      }
-      if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(CoutG), static_cast<int>(oProd),
-                    static_cast<int>(CinG * kProd), 1.0f, W + gi * CoutG * CinG * kProd, static_cast<int>(CinG * kProd),
-                    B, static_cast<int>(oProd), bp ? 1.0f : 0.0f, out, static_cast<int>(oProd));
+  const size_t colFloats = direct ? 0 : static_cast<size_t>(CinG * kProd * oProd);
+  // One (batch entry, group) piece: columns, then the bias (or zero) laid down once and the
+  // product added to it (no zeroing pass inside the GEMM: the output is written twice, not
+  // three times).
+  auto piece = [&](int64_t n, int64_t gi, float* cols, bool pieceOfMany) {
+    const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
+    if (!direct) im2col(x.f.data() + (n * Cin + gi * CinG) * inPlane, CinG, in3, k3, o3, s3, d3, p3, cols);
+    float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
+    if (bp) {
+      for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
     }
+    if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
+      (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, CinG * kProd, 1.0f, W + gi * CoutG * CinG * kProd,
+                                        CinG * kProd, B, oProd, 1.0f, out, oProd);
+  };
+  if (splitIntoPieces(N * groups, CoutG, oProd, CinG * kProd)) {
+    // Groups (depthwise convolutions) and batch entries side by side, each with its own columns.
+    parallelFor(N * groups, 1, [&](int64_t begin, int64_t end) {
+      ScratchPool::Lease scratch = ctx.scratch(colFloats);
+      for (int64_t p = begin; p < end; ++p) piece(p / groups, p % groups, scratch.data(), true);
+    });
+  } else {
+    ScratchPool::Lease scratch = ctx.scratch(colFloats);
+    for (int64_t n = 0; n < N; ++n)
+      for (int64_t gi = 0; gi < groups; ++gi) piece(n, gi, scratch.data(), false);
   }
   return results(std::move(r));
 }
@@ -210,9 +232,8 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
     for (int64_t gi = 0; gi < groups; ++gi) {
       const float* X = x.f.data() + (n * Cin + gi * CinG) * inPlane;
       if (CoutG * kProd > 0 && inPlane > 0 && CinG > 0)
-        cblas_sgemm(CblasRowMajor, CblasTrans, CblasNoTrans, static_cast<int>(CoutG * kProd), static_cast<int>(inPlane),
-                    static_cast<int>(CinG), 1.0f, W + gi * CinG * CoutG * kProd, static_cast<int>(CoutG * kProd), X,
-                    static_cast<int>(inPlane), 0.0f, cols, static_cast<int>(inPlane));
+        gemm(true, false, CoutG * kProd, inPlane, CinG, 1.0f, W + gi * CinG * CoutG * kProd, CoutG * kProd, X, inPlane, 0.0f,
+             cols, inPlane);
       for (int64_t co = 0; co < CoutG; ++co) {
         float* out = r.f.data() + (n * Cout + gi * CoutG + co) * oPlane;
         for (int64_t ka = 0; ka < k3[0]; ++ka)

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
 namespace {
 
-// Calls fn(outIndex, aIndex, bIndex) over a broadcast of a and b.
+// Elements per piece when an elementwise op is spread over threads.
+constexpr int64_t kElementGrain = 1 << 15;
+
+// Calls fn(outIndex, aIndex, bIndex) over a broadcast of a and b; `fn` writes only element
+// outIndex, so the plain cases run in pieces side by side.
 template <typename Fn>
 void forBroadcast(const Shape& out, const Shape& a, const Shape& b, Fn fn) {
   const int64_t n = shapeSize(out);
   if (n == 0) return;
-  if (a == out && b == out) {
-    for (int64_t k = 0; k < n; ++k) fn(k, k, k);
-    return;
-  }
   const int64_t na = shapeSize(a), nb = shapeSize(b);
-  if (a == out && nb == 1) {
-    for (int64_t k = 0; k < n; ++k) fn(k, k, 0);
-    return;
-  }
-  if (b == out && na == 1) {
-    for (int64_t k = 0; k < n; ++k) fn(k, 0, k);
+  if ((a == out || na == 1) && (b == out || nb == 1)) {
+    const bool sameA = a == out, sameB = b == out;
+    parallelFor(n, kElementGrain, [&](int64_t begin, int64_t end) {
+      for (int64_t k = begin; k < end; ++k) fn(k, sameA ? k : 0, sameB ? k : 0);
+    });
     return;
   }
   const auto sa = broadcastStrides(a, out), sb = broadcastStrides(b, out);
@@ -191,7 +191,9 @@ std::vector<Tensor> unaryFloat(OpContext& ctx, Fn fn) {
   if (x->isFloat()) {
     const float* in = x->f.data();
     float* o = r.f.data();
-    for (int64_t k = 0; k < n; ++k) o[k] = fn(in[k]);
+    parallelFor(n, kElementGrain, [&](int64_t begin, int64_t end) {
+      for (int64_t k = begin; k < end; ++k) o[k] = fn(in[k]);
+    });
   } else {
     for (int64_t k = 0; k < n; ++k) r.f[k] = fn(static_cast<float>(x->i[k]));
   }
@@ -388,7 +390,8 @@ std::vector<Tensor> opSoftmax(OpContext& ctx) {
   const int64_t len = x->rank() ? x->shape[axis] : 1;
   const int64_t inner = shapeSize(Shape(x->shape.begin() + (x->rank() ? axis + 1 : 0), x->shape.end()));
   const int64_t outer = len == 0 || inner == 0 ? 0 : x->size() / (len * inner);
-  for (int64_t o = 0; o < outer; ++o) {
+  parallelFor(outer, std::max<int64_t>(1, kElementGrain / std::max<int64_t>(1, len * inner)), [&](int64_t oBegin, int64_t oEnd) {
+  for (int64_t o = oBegin; o < oEnd; ++o) {
     for (int64_t in = 0; in < inner; ++in) {
       const float* src = x->f.data() + o * len * inner + in;
       float* dst = r.f.data() + o * len * inner + in;
@@ -409,6 +412,7 @@ std::vector<Tensor> opSoftmax(OpContext& ctx) {
       }
     }
   }
+  });
   return results(std::move(r));
 }
 

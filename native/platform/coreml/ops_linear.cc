@@ -1,9 +1,8 @@
 // linear, matmul, einsum (GEMM on OpenBLAS).
 
-#include <cblas.h>
-
 #include <algorithm>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -37,12 +36,9 @@ std::vector<Tensor> opLinear(OpContext& ctx) {
     }
     if (din > 0) {
       if (m == 1) {
-        cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(dout), static_cast<int>(din), 1.0f, wp,
-                    static_cast<int>(din), xp, 1, b ? 1.0f : 0.0f, r.f.data(), 1);
+        gemv(dout, din, wp, din, xp, b ? 1.0f : 0.0f, r.f.data());
       } else {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m), static_cast<int>(dout),
-                    static_cast<int>(din), 1.0f, xp, static_cast<int>(din), wp, static_cast<int>(din),
-                    b ? 1.0f : 0.0f, r.f.data(), static_cast<int>(dout));
+        gemm(false, true, m, dout, din, 1.0f, xp, din, wp, din, b ? 1.0f : 0.0f, r.f.data(), dout);
       }
     }
   }
@@ -76,7 +72,7 @@ std::vector<Tensor> opMatmul(OpContext& ctx) {
   const float* yp = y->isFloat() ? y->f.data() : (yf = floatsOf(*y)).data();
   const int64_t nb = shapeSize(batch);
   const auto sx = broadcastStrides(xb, batch), sy = broadcastStrides(yb, batch);
-  for (int64_t bi = 0; bi < nb && M > 0 && N > 0; ++bi) {
+  auto product = [&](int64_t bi, bool pieceOfMany) {
     int64_t ox = 0, oy = 0, rem = bi;
     for (size_t d = batch.size(); d-- > 0;) {
       const int64_t v = rem % batch[d];
@@ -85,10 +81,19 @@ std::vector<Tensor> opMatmul(OpContext& ctx) {
       oy += v * sy[d];
     }
     float* out = r.f.data() + bi * M * N;
-    if (K == 0) continue;
-    cblas_sgemm(CblasRowMajor, tx ? CblasTrans : CblasNoTrans, ty ? CblasTrans : CblasNoTrans, static_cast<int>(M),
-                static_cast<int>(N), static_cast<int>(K), 1.0f, xp + ox * M * K, static_cast<int>(tx ? M : K),
-                yp + oy * K * N, static_cast<int>(ty ? K : N), 0.0f, out, static_cast<int>(N));
+    if (K == 0) return;
+    (pieceOfMany ? gemmSingle : gemm)(tx, ty, M, N, K, 1.0f, xp + ox * M * K, tx ? M : K, yp + oy * K * N, ty ? K : N, 0.0f,
+                                      out, N);
+  };
+  if (M > 0 && N > 0) {
+    // Batch entries (heads) side by side, each on one thread.
+    if (splitIntoPieces(nb, M, N, K)) {
+      parallelFor(nb, 1, [&](int64_t begin, int64_t end) {
+        for (int64_t bi = begin; bi < end; ++bi) product(bi, true);
+      });
+    } else {
+      for (int64_t bi = 0; bi < nb; ++bi) product(bi, false);
+    }
   }
   if (!mil::isFloatType(ctx.outType()) && !x->isFloat() && !y->isFloat()) conformTo(r, ctx.outType());
   return results(std::move(r));

@@ -1,11 +1,10 @@
 // State ops, fill/range, band_part, cumsum, topk/argsort, one_hot, attention.
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -180,16 +179,17 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
   Tensor res = Tensor::floats(floatResultType(ctx, *q), out);
   const int64_t nb = shapeSize(batch);
   const float scale = 1.0f / std::sqrt(static_cast<float>(E));
-  std::vector<float> scores(static_cast<size_t>(L * S));
-  for (int64_t b = 0; b < nb; ++b) {
-    if (L > 0 && S > 0 && E > 0)
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(L), static_cast<int>(S), static_cast<int>(E), scale,
-                  q->f.data() + b * L * E, static_cast<int>(E), k->f.data() + b * S * E, static_cast<int>(E), 0.0f,
-                  scores.data(), static_cast<int>(S));
-    else
-      std::fill(scores.begin(), scores.end(), 0.0f);
+  // One batch entry (one head): scores, softmax, weighted sum of values. `pieceOfMany`: one of
+  // several entries run at once on the pool, its products on its own thread.
+  auto entry = [&](int64_t b, float* scores, bool pieceOfMany) {
+    auto product = [&](bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, const float* B, float* C) {
+      if (pieceOfMany) gemmSingle(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
+      else gemm(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
+    };
+    if (L > 0 && S > 0 && E > 0) product(true, L, S, E, scale, q->f.data() + b * L * E, k->f.data() + b * S * E, scores);
+    else std::fill(scores, scores + L * S, 0.0f);
     for (int64_t l = 0; l < L; ++l) {
-      float* row = scores.data() + l * S;
+      float* row = scores + l * S;
       if (mask) {
         int64_t base = 0, rem = b;
         for (size_t d = batch.size(); d-- > 0;) {
@@ -220,10 +220,16 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
       }
       for (int64_t s = 0; s < S; ++s) row[s] /= sum;
     }
-    if (L > 0 && EV > 0 && S > 0)
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(L), static_cast<int>(EV), static_cast<int>(S), 1.0f,
-                  scores.data(), static_cast<int>(S), v->f.data() + b * S * EV, static_cast<int>(EV), 0.0f,
-                  res.f.data() + b * L * EV, static_cast<int>(EV));
+    if (L > 0 && EV > 0 && S > 0) product(false, L, EV, S, 1.0f, scores, v->f.data() + b * S * EV, res.f.data() + b * L * EV);
+  };
+  if (splitIntoPieces(nb, L, S, std::max(E, EV))) {
+    parallelFor(nb, 1, [&](int64_t begin, int64_t end) {
+      std::vector<float> scores(static_cast<size_t>(L * S));
+      for (int64_t b = begin; b < end; ++b) entry(b, scores.data(), true);
+    });
+  } else {
+    std::vector<float> scores(static_cast<size_t>(L * S));
+    for (int64_t b = 0; b < nb; ++b) entry(b, scores.data(), false);
   }
   return results(std::move(res));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -113,7 +114,9 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
   };
   fill(true, normOff, normShape);
   fill(false, keepOff, keepShape);
-  for (int64_t kp = 0; kp < nKeep; ++kp) {
+  // Rows are independent: pieces of them run side by side.
+  parallelFor(nKeep, std::max<int64_t>(1, (1 << 15) / std::max<int64_t>(1, nNorm)), [&](int64_t kBegin, int64_t kEnd) {
+  for (int64_t kp = kBegin; kp < kEnd; ++kp) {
     const int64_t base = keepOff[kp];
     double mean = 0, var = 0;
     for (int64_t j = 0; j < nNorm; ++j) mean += x->f[base + normOff[j]];
@@ -131,6 +134,7 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
       out.f[base + normOff[j]] = v;
     }
   }
+  });
   return results(std::move(out));
 }
 

@@ -1,9 +1,8 @@
 // lstm, gru and rnn over time-major input [S, B, I].
 
-#include <cblas.h>
-
 #include <cmath>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -37,12 +36,8 @@ std::vector<float> floatsOr(const OpContext& ctx, const std::string& key, size_t
 // a matrix-vector product: sgemm would first pack the whole weight matrix.
 void recurrentProduct(const float* w, const float* in, int64_t B, int64_t H, int64_t rows, float beta, float* out,
                       int64_t ldOut) {
-  if (B == 1 && H > 0 && rows > 0)
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(H), 1.0f, w, static_cast<int>(H), in, 1,
-                beta, out, 1);
-  else if (B > 0 && H > 0 && rows > 0)
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(B), static_cast<int>(rows), static_cast<int>(H),
-                1.0f, in, static_cast<int>(H), w, static_cast<int>(H), beta, out, static_cast<int>(ldOut));
+  if (B == 1 && H > 0 && rows > 0) gemv(rows, H, w, H, in, beta, out);
+  else if (B > 0 && H > 0 && rows > 0) gemm(false, true, B, rows, H, 1.0f, in, H, w, H, beta, out, ldOut);
 }
 
 // W x for every time step at once: [S*B, G] = X [S*B, I] · W^T.

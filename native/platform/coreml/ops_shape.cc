@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -94,6 +95,23 @@ std::vector<Tensor> opTranspose(OpContext& ctx) {
   Tensor res = emptyLike(*x, out);
   std::vector<int64_t> s(r);
   for (int64_t k = 0; k < r; ++k) s[k] = xs[perm[k]];
+  if (x->isFloat() && r > 0) {
+    // Row by row of the output (its last dim), rows in pieces side by side.
+    const int64_t inner = out[r - 1], rows = inner == 0 ? 0 : res.size() / inner, step = s[r - 1];
+    parallelFor(rows, std::max<int64_t>(1, (1 << 15) / std::max<int64_t>(1, inner)), [&](int64_t begin, int64_t end) {
+      for (int64_t row = begin; row < end; ++row) {
+        int64_t src = 0;
+        for (int64_t d = r - 1, rem = row; d-- > 0;) {
+          src += (rem % out[d]) * s[d];
+          rem /= out[d];
+        }
+        const float* from = x->f.data() + src;
+        float* to = res.f.data() + row * inner;
+        for (int64_t j = 0; j < inner; ++j) to[j] = from[j * step];
+      }
+    });
+    return results(std::move(res));
+  }
   forEachIndex(out, [&](int64_t k, const std::vector<int64_t>& idx) {
     int64_t src = 0;
     for (int64_t d = 0; d < r; ++d) src += idx[d] * s[d];

@@ -1,15 +1,22 @@
 // Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a 3x3
-// conv2d and a kernel-3 conv1d against the machine's single-precision GEMM rate and against the
-// plain BLAS calls of the same products in the same run, and a 1-second GRU sequence unrolled
-// into a while_loop against the gru op. A benchmark, never a test.
+// conv2d and a kernel-3 conv1d at one BLAS thread and at eight, each next to the plain BLAS calls
+// of the same products in the same run, and a 1-second GRU sequence unrolled into a while_loop
+// against the gru op. A benchmark, never a test.
 
 #include <cblas.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
@@ -44,64 +51,91 @@ double gemmRate() {
   return 2.0 * n * n * n * reps / seconds(t) / 1e9;
 }
 
-// Returns the seconds per prediction.
-double run(const char* name, const std::filesystem::path& folder, const std::string& input, const std::vector<int64_t>& shape,
-           double flops, double peak) {
-  auto model = coreml::MLModel::load(folder);
-  auto x = coreml::MLMultiArray::make(shape, DataType::Float32);
-  auto values = randomValues(static_cast<size_t>(x->count()), 7);
-  x->fillFrom(values.data(), x->count());
-  coreml::MLDictionaryFeatureProvider in({{input, x}});
-  model->prediction(in);
-  int reps = 0;
-  auto t = std::chrono::steady_clock::now();
-  while (seconds(t) < 2.0 || reps < 3) {
-    model->prediction(in);
-    ++reps;
-  }
-  const double per = seconds(t) / reps;
-  std::printf("%-28s %9.3f ms/prediction  %7.2f GFLOP/s  (%.0f%% of sgemm)\n", name, per * 1e3, flops / per / 1e9,
-              100.0 * flops / per / 1e9 / peak);
-  return per;
+// The median of a few timed rounds: the machine may be shared, and a median shrugs off the
+// rounds another process took the cores from.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-// Seconds per call of `body`, repeated for at least a second.
+// Seconds per call of `body`, repeated for at least `span` seconds.
 template <typename Body>
-double timePerCall(Body body) {
+double timePerCall(Body body, double span = 0.3) {
   body();
   int reps = 0;
   auto t = std::chrono::steady_clock::now();
-  while (seconds(t) < 1.0 || reps < 3) {
+  while (seconds(t) < span || reps < 3) {
     body();
     ++reps;
   }
   return seconds(t) / reps;
 }
 
-// The GEMM of a convolution on an already laid-out column matrix: [M, K] x [K, N].
-double gemmSeconds(int M, int N, int K) {
-  std::vector<float> a(static_cast<size_t>(M) * K, 0.01f), b(static_cast<size_t>(K) * N, 0.02f), c(static_cast<size_t>(M) * N);
-  return timePerCall([&] {
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, M, N, K, 1, a.data(), K, b.data(), N, 0, c.data(), N);
-  });
+// A graph of the runtime and the plain BLAS calls of the same products.
+struct Graph {
+  std::string name;
+  std::filesystem::path folder;
+  std::string input;
+  std::vector<int64_t> shape;
+  double flops;
+  std::function<void()> blas;
+};
+
+struct Timing {
+  double model, blas;          // medians
+  double bestModel, bestBlas;  // fastest rounds: what the code costs when nothing else runs
+};
+
+// Model and BLAS in alternating rounds at the BLAS thread count in force.
+Timing measure(const Graph& g, int rounds) {
+  auto model = coreml::MLModel::load(g.folder);
+  auto x = coreml::MLMultiArray::make(g.shape, DataType::Float32);
+  auto values = randomValues(static_cast<size_t>(x->count()), 7);
+  x->fillFrom(values.data(), x->count());
+  coreml::MLDictionaryFeatureProvider in({{g.input, x}});
+  std::vector<double> m, b;
+  for (int r = 0; r < rounds; ++r) {
+    m.push_back(timePerCall([&] { model->prediction(in); }));
+    b.push_back(timePerCall(g.blas));
+  }
+  return {median(m), median(b), *std::min_element(m.begin(), m.end()), *std::min_element(b.begin(), b.end())};
 }
 
-void reference(const char* what, double modelSeconds, double blasSeconds) {
-  std::printf("  %-26s plain BLAS %.3f ms; the model at %.2fx of it\n", what, blasSeconds * 1e3, modelSeconds / blasSeconds);
+// The GEMM of a convolution on an already laid-out column matrix: [M, K] x [K, N].
+std::function<void()> convGemm(int M, int N, int K) {
+  auto a = std::make_shared<std::vector<float>>(static_cast<size_t>(M) * K, 0.01f);
+  auto b = std::make_shared<std::vector<float>>(static_cast<size_t>(K) * N, 0.02f);
+  auto c = std::make_shared<std::vector<float>>(static_cast<size_t>(M) * N);
+  return [=] {
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, M, N, K, 1, a->data(), K, b->data(), N, 0, c->data(), N);
+  };
+}
+
+double loadAverage() {
+  double l = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &l) != 1) l = 0;
+    std::fclose(f);
+  }
+  return l;
 }
 
 }  // namespace
 
-int main() {
-  const double peak = gemmRate();
-  std::printf("sgemm 1024^3: %.2f GFLOP/s\n", peak);
+int main(int argc, char** argv) {
+  // coreml_bench [graph-name-prefix [threads]]: only the graphs whose name starts with the
+  // prefix, at one thread count (for profiling one).
+  const std::string only = argc > 1 ? argv[1] : "";
+  std::vector<int> threadCounts = {1, 8};
+  if (argc > 2) threadCounts = {std::max(1, std::atoi(argv[2]))};
   char tmpl[] = "/tmp/coreml-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::filesystem::path dir = tmpl;
+  std::vector<Graph> graphs;
 
   // Attention block: q/k/v/out projections, 8 heads of 128, softmax attention, 4x FFN with silu.
-  const int64_t T = 188, D = 1024, Hh = 8, Dh = 128, F = 4096;
   {
+    const int64_t T = 188, D = 1024, Hh = 8, Dh = 128, F = 4096;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, T, D});
     auto ln = b.op("layer_norm", {{"x", x}, {"axes", ints({-1})}, {"epsilon", 1e-5}});
@@ -118,24 +152,24 @@ int main() {
     auto ff = proj("w2", b.op("silu", {{"x", proj("w1", b.op("layer_norm", {{"x", h}, {"axes", ints({-1})}}), F, D)}}), D, F);
     b.output("y", b.op("add", {{"x", h}, {"y", ff}}));
     b.write(dir / "attention.mlmodelc");
-    const double flops = 2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F;
-    const double model = run("attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D}, flops, peak);
     // The same products as plain BLAS calls: four projections, scores and weighted sums per
     // head, the two FFN layers.
-    std::vector<float> xin(T * D, 0.01f), w(D * F, 0.01f), o(T * F), qk(T * T);
-    const double blas = timePerCall([&] {
+    auto xin = std::make_shared<std::vector<float>>(T * D, 0.01f), w = std::make_shared<std::vector<float>>(D * F, 0.01f),
+         o = std::make_shared<std::vector<float>>(T * F), qk = std::make_shared<std::vector<float>>(T * T);
+    auto blas = [=] {
       for (int p = 0; p < 4; ++p)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin.data(), D, w.data(), D, 0, o.data(), D);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin->data(), D, w->data(), D, 0, o->data(), D);
       for (int hd = 0; hd < Hh; ++hd) {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, T, Dh, 1, xin.data() + hd * Dh, D, xin.data() + hd * Dh, D, 0,
-                    qk.data(), T);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, T, Dh, T, 1, qk.data(), T, xin.data() + hd * Dh, D, 0,
-                    o.data() + hd * Dh, D);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, T, Dh, 1, xin->data() + hd * Dh, D, xin->data() + hd * Dh, D, 0,
+                    qk->data(), T);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, T, Dh, T, 1, qk->data(), T, xin->data() + hd * Dh, D, 0,
+                    o->data() + hd * Dh, D);
       }
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin.data(), D, w.data(), D, 0, o.data(), F);
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o.data(), F, w.data(), F, 0, xin.data(), D);
-    });
-    reference("attention block GEMMs:", model, blas);
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin->data(), D, w->data(), D, 0, o->data(), F);
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o->data(), F, w->data(), F, 0, xin->data(), D);
+    };
+    graphs.push_back({"attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D},
+                      2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F, blas});
   }
   // conv2d: 64 -> 64 channels, 3x3, same padding, on 56x56 (im2col then GEMM).
   {
@@ -143,11 +177,10 @@ int main() {
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, C, Hs, Hs});
     b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K * K, 8), {C, C, K, K})},
-                                {"pad_type", "same"}}));
+                                {"bias", b.constant("bias", randomValues(C, 10), {C})}, {"pad_type", "same"}}));
     b.write(dir / "conv2d.mlmodelc");
-    const double flops = 2.0 * C * C * K * K * Hs * Hs;
-    const double model = run("conv2d 64x56x56 3x3", dir / "conv2d.mlmodelc", "x", {1, C, Hs, Hs}, flops, peak);
-    reference("its GEMM [64, 576] x [576, 3136]:", model, gemmSeconds(C, Hs * Hs, C * K * K));
+    graphs.push_back({"conv2d 64x56x56 3x3", dir / "conv2d.mlmodelc", "x", {1, C, Hs, Hs}, 2.0 * C * C * K * K * Hs * Hs,
+                      convGemm(C, Hs * Hs, C * K * K)});
   }
   // conv1d: 256 -> 256 channels, kernel 3, same padding, over 1000 frames.
   {
@@ -155,11 +188,10 @@ int main() {
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, C, T1});
     b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K, 9), {C, C, K})},
-                                {"pad_type", "same"}}));
+                                {"bias", b.constant("bias", randomValues(C, 11), {C})}, {"pad_type", "same"}}));
     b.write(dir / "conv1d.mlmodelc");
-    const double flops = 2.0 * C * C * K * T1;
-    const double model = run("conv1d 256x1000 k3", dir / "conv1d.mlmodelc", "x", {1, C, T1}, flops, peak);
-    reference("its GEMM [256, 768] x [768, 1000]:", model, gemmSeconds(C, T1, C * K));
+    graphs.push_back({"conv1d 256x1000 k3", dir / "conv1d.mlmodelc", "x", {1, C, T1}, 2.0 * C * C * K * T1,
+                      convGemm(C, T1, C * K)});
   }
   // One LSTM step, 640 wide.
   {
@@ -176,13 +208,44 @@ int main() {
                       3);
     b.output("y", outs[0]);
     b.write(dir / "lstm.mlmodelc");
-    const double model = run("lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, peak);
-    std::vector<float> w(4 * H * H, 0.01f), v(H, 0.1f), g(4 * H);
-    const double blas = timePerCall([&] {
+    // Two weight matrices, as in the model (one used twice would stay in cache).
+    auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
+         g = std::make_shared<std::vector<float>>(4 * H);
+    auto blas = [=] {
       for (int p = 0; p < 2; ++p)
-        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w.data(), H, v.data(), 1, p ? 1.0f : 0.0f, g.data(), 1);
-    });
-    reference("lstm step matrix-vector:", model, blas);
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w->data() + p * 4 * H * H, H, v->data(), 1, p ? 1.0f : 0.0f,
+                    g->data(), 1);
+    };
+    graphs.push_back({"lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, blas});
+  }
+
+  // Each graph at one BLAS thread and at eight, the model next to the plain BLAS calls of its
+  // products in the same run. "of BLAS" is the BLAS time over the model's: 1.00 = no overhead.
+  const int rounds = 9;
+  const double loadBefore = loadAverage();
+  std::map<std::string, double> oneThread;
+  for (int threads : threadCounts) {
+    openblas_set_num_threads(threads);
+    std::printf("sgemm 1024^3 at %d threads: %.2f GFLOP/s\n", threads, gemmRate());
+    std::printf("%-26s %7s %10s %10s %10s %10s %11s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS",
+                "best ratio", "GFLOP/s", "");
+    for (const Graph& g : graphs) {
+      if (g.name.rfind(only, 0) != 0) continue;
+      const Timing t = measure(g, rounds);
+      std::printf("%-26s %7d %10.3f %10.3f %9.2fx %9.2fx %11.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
+                  t.model / t.blas, t.bestModel / t.bestBlas, g.flops / t.model / 1e9);
+      if (threads == 1) oneThread[g.name] = t.model;
+      else if (oneThread.count(g.name)) std::printf("   (%.2fx of its 1-thread time)", t.model / oneThread[g.name]);
+      std::printf("\n");
+    }
+  }
+  std::printf("medians of %d rounds (best ratio: fastest round over fastest round); load average %.1f before, %.1f after, on %ld cores\n", rounds, loadBefore, loadAverage(),
+              sysconf(_SC_NPROCESSORS_ONLN));
+  openblas_set_num_threads(1);
+
+  if (!only.empty()) {
+    std::filesystem::remove_all(dir);
+    return 0;
   }
   // A 1-second GRU sequence (100 frames of 10 ms, 64 features, 128 wide): unrolled into a
   // while_loop as converters emit it, and as the gru op on the same weights.
@@ -206,7 +269,8 @@ int main() {
       const auto folder = dir / (loop ? "gru_loop.mlmodelc" : "gru_op.mlmodelc");
       b.write(folder);
       const double flops = 2.0 * T * 3 * H * (I + H);
-      perStep[loop] = run(loop ? "gru 1 s as while_loop" : "gru 1 s as gru op", folder, "x", {T, 1, I}, flops, peak) / T;
+      const Timing t = measure({loop ? "gru 1 s as while_loop" : "gru 1 s as gru op", folder, "x", {T, 1, I}, flops, [] {}}, 3);
+      perStep[loop] = t.model / T;
     }
     std::printf("gru per step: while_loop %.2f us, gru op %.2f us (%.1fx)\n", perStep[1] * 1e6, perStep[0] * 1e6,
                 perStep[1] / perStep[0]);

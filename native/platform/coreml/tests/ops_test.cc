@@ -130,6 +130,8 @@ TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
       {"valid", {}, 1, 1, 1, false}, {"same", {}, 1, 2, 1, false}, {"custom", {2, 1}, 2, 1, 2, false},
       {"same", {}, 4, 1, 1, false},  // depthwise
       {"valid", {}, 1, 1, 1, true},  {"custom", {1, 0, 0, 2}, 2, 2, 1, true}, {"same", {}, 1, 1, 2, true},
+      // Pads wider than the kernel's reach: whole output columns lie in the padding.
+      {"custom", {4, 5}, 1, 2, 2, false}, {"custom", {3, 0, 4, 3}, 1, 3, 1, true},
       // 1x1 kernels: read in place at stride 1, through columns otherwise.
       {"valid", {}, 1, 1, 1, false, 1}, {"same", {}, 2, 1, 1, true, 1}, {"valid", {}, 1, 2, 1, true, 1},
       {"custom", {1, 1}, 1, 1, 1, false, 1},

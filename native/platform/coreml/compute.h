@@ -1,0 +1,51 @@
+#pragma once
+
+// How the runtime spreads work over threads (internal to the runtime).
+//
+// OpenBLAS's thread count is one setting for the whole process (openblas_set_num_threads or
+// OPENBLAS_NUM_THREADS), and the installed version has no per-call or per-thread count; threaded
+// calls from several threads at once also queue behind each other. So the runtime keeps that
+// setting as its width and decides per op: large products go to OpenBLAS (threaded by it),
+// small ones and independent pieces (attention heads, batch rows, element ranges) run on the
+// runtime's own pool, each piece single-threaded through `gemmSingle`. Concurrent predictions
+// share the pool safely: a caller always works on its own job's pieces itself.
+
+#include <cstdint>
+#include <functional>
+
+namespace coreml::rt {
+
+// Threads the runtime may use for one op: OpenBLAS's process-wide count, at least 1.
+int computeWidth();
+
+// Runs body(begin, end) over [0, count) in chunks of at least `grain` items, spread over
+// computeWidth() threads (the calling thread included). Returns when every chunk is done; the
+// first exception thrown by a chunk is rethrown here.
+void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t, int64_t)>& body);
+
+// C = alpha * op(A) * op(B) + beta * C on the calling thread only (row-major, op = transpose when
+// the flag is set; A is [M, K] after op, B [K, N]). Every element is one chain of fused
+// multiply-adds in k order, so a piece's result does not depend on how work is split. Not
+// OpenBLAS's rounding: the runtime uses it only when it runs on more than one thread, so results
+// at one thread stay OpenBLAS's.
+void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
+                const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
+
+// A product from an op: OpenBLAS when it is large enough to gain from its threads (or only one
+// thread is allowed), else gemmSingle on this thread.
+void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
+          const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
+
+// y = W x + beta * y for a row-major W [rows, cols]: OpenBLAS's sgemv on one thread, else rows
+// in pieces side by side on the pool (each row one dot product of the runtime's own).
+void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* x, float beta, float* y);
+
+// True when a product of this size should not be threaded by OpenBLAS.
+bool smallProduct(int64_t M, int64_t N, int64_t K);
+
+// True when `pieces` independent products of this size (heads, batch entries, groups) should run
+// side by side on the pool, each single-threaded: more than one thread is allowed, and there are
+// enough pieces to fill the threads or each is too small for OpenBLAS's threads to pay.
+bool splitIntoPieces(int64_t pieces, int64_t M, int64_t N, int64_t K);
+
+}  // namespace coreml::rt

@@ -1,0 +1,179 @@
+#include "platform/coreml/compute.h"
+
+#include <cblas.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/coreml/tests/test_support.h"
+
+namespace coreml::rt {
+namespace {
+namespace compute_test {
+
+using coreml::testing::ints;
+using coreml::testing::ModelBuilder;
+
+// Sets OpenBLAS's process-wide thread count (the runtime's width) for one test.
+class Width {
+ public:
+  explicit Width(int threads) : saved_(openblas_get_num_threads()) { openblas_set_num_threads(threads); }
+  ~Width() { openblas_set_num_threads(saved_); }
+  Width(const Width&) = delete;
+  Width& operator=(const Width&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every element is one fused multiply-add chain in k order from zero, then alpha * sum plus the
+// scaled C in one rounding; columns past N in C's rows stay untouched. Sizes cover whole tiles,
+// edge tiles on both sides and an empty sum.
+TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
+  struct Case {
+    int64_t M, N, K;
+  };
+  const Case cases[] = {{1, 1, 1}, {6, 16, 8}, {7, 17, 5}, {13, 33, 64}, {12, 48, 300}, {3, 5, 0}};
+  unsigned seed = 1;
+  for (const Case& c : cases)
+    for (int trans = 0; trans < 4; ++trans)
+      for (float alpha : {1.0f, 0.3f})
+        for (float beta : {0.0f, 1.0f, 0.5f}) {
+          const bool ta = trans & 1, tb = trans & 2;
+          const int64_t ldc = c.N + 3;
+          const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
+          const auto B = test::randomValues(static_cast<size_t>(c.K * c.N), seed++);
+          auto C = test::randomValues(static_cast<size_t>(c.M * ldc), seed++);
+          const auto before = C;
+          gemmSingle(ta, tb, c.M, c.N, c.K, alpha, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, beta, C.data(), ldc);
+          int wrong = 0;
+          for (int64_t i = 0; i < c.M; ++i)
+            for (int64_t j = 0; j < ldc; ++j) {
+              float expected = before[i * ldc + j];
+              if (j < c.N) {
+                float sum = 0.0f;
+                for (int64_t k = 0; k < c.K; ++k)
+                  sum = std::fma(ta ? A[k * c.M + i] : A[i * c.K + k], tb ? B[j * c.K + k] : B[k * c.N + j], sum);
+                const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? expected : beta * expected;
+                expected = std::fma(alpha, sum, base);
+              }
+              wrong += !sameBits(C[i * ldc + j], expected);
+            }
+          EXPECT_EQ(wrong, 0) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " alpha " << alpha << " beta "
+                              << beta;
+        }
+}
+
+// parallelFor covers every index once at any width, from several callers at once, and hands a
+// piece's exception back to its caller.
+TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
+  for (int threads : {1, 3, 8}) {
+    Width width(threads);
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+      callers.emplace_back([&, t] {
+        for (int round = 0; round < 20; ++round) {
+          const int64_t n = 1000 + 37 * t + round;
+          std::vector<std::atomic<int>> hits(static_cast<size_t>(n));
+          parallelFor(n, 7, [&](int64_t begin, int64_t end) {
+            for (int64_t k = begin; k < end; ++k) ++hits[static_cast<size_t>(k)];
+          });
+          for (auto& h : hits) wrong += h.load() != 1;
+        }
+      });
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(wrong.load(), 0) << threads << " threads";
+    EXPECT_THROW(parallelFor(64, 1,
+                             [](int64_t, int64_t end) {
+                               if (end > 32) throw std::runtime_error("piece failed");
+                             }),
+                 std::runtime_error);
+  }
+}
+
+// A model of the ops that spread work over threads (heads of attention, batched matmul, a
+// one-row linear, a depthwise conv, an LSTM step, and a large linear whose result is large
+// enough for silu, transpose, layer_norm and softmax to split): at four threads its results match one thread's within rounding, and are the
+// same bits from three callers at once as from one.
+TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
+  const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 48;
+  test::TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, T, D});
+  auto heads = [&](const char* name, coreml::testing::Var in) {
+    auto w = b.constant(name, test::randomValues(D * D, 1 + name[1]), {D, D});
+    auto p = b.op("linear", {{"x", in}, {"weight", w}});
+    return b.op("transpose", {{"x", b.op("reshape", {{"x", p}, {"shape", ints({1, T, Hh, Dh})}})}, {"perm", ints({0, 2, 1, 3})}});
+  };
+  auto ln = b.op("layer_norm", {{"x", x}, {"axes", ints({-1})}, {"epsilon", 1e-5}});
+  auto q = heads("wq", ln), k = heads("wk", ln), v = heads("wv", ln);
+  auto att = b.op("scaled_dot_product_attention", {{"query", q}, {"key", k}, {"value", v}});
+  auto scores = b.op("softmax", {{"x", b.op("matmul", {{"x", q}, {"y", k}, {"transpose_y", true}})}, {"axis", -1}});
+  auto mixed = b.op("matmul", {{"x", scores}, {"y", v}});
+  auto both = b.op("add", {{"x", att}, {"y", mixed}});
+  b.output("attention", b.op("silu", {{"x", both}}));
+  auto row = b.op("reshape", {{"x", b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, D})}})},
+                              {"shape", ints({1, D})}});
+  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(512 * D, 9), {512, D})},
+                                  {"bias", b.constant("br", test::randomValues(512, 10), {512})}}));
+  auto signal = b.input("signal", DataType::Float32, {1, C, L});
+  b.output("depthwise", b.op("conv", {{"x", signal}, {"weight", b.constant("wd", test::randomValues(C * 5, 11), {C, 1, 5})},
+                                      {"pad_type", "same"}, {"groups", C}}));
+  auto step = b.input("step", DataType::Float32, {1, 1, H});
+  b.output("lstm", b.ops("lstm", {{"x", step},
+                                  {"weight_ih", b.constant("wih", test::randomValues(4 * H * H, 12), {4 * H, H})},
+                                  {"weight_hh", b.constant("whh", test::randomValues(4 * H * H, 13), {4 * H, H})},
+                                  {"bias", b.constant("bias", test::randomValues(4 * H, 14), {4 * H})},
+                                  {"initial_h", b.constant("h0", test::randomValues(H, 15), {1, H})},
+                                  {"initial_c", b.constant("c0", test::randomValues(H, 16), {1, H})},
+                                  {"direction", "forward"}, {"output_sequence", true}},
+                         3)[0]);
+  auto big = b.input("big", DataType::Float32, {300, 256});
+  auto projected = b.op("linear", {{"x", big}, {"weight", b.constant("wb", test::randomValues(256 * 256, 17), {256, 256})}});
+  auto turned = b.op("transpose", {{"x", b.op("silu", {{"x", projected}})}, {"perm", ints({1, 0})}});
+  b.output("projected", b.op("softmax", {{"x", b.op("layer_norm", {{"x", turned}, {"axes", ints({-1})}})}, {"axis", -1}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(T * D, 20), {1, T, D})},
+                                  {"signal", test::arrayOf(test::randomValues(C * L, 21), {1, C, L})},
+                                  {"step", test::arrayOf(test::randomValues(H, 22), {1, 1, H})},
+                                  {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})}});
+  const char* outputs[] = {"attention", "row", "depthwise", "lstm", "projected"};
+  auto run = [&] {
+    std::vector<std::vector<float>> r;
+    auto out = model->prediction(in);
+    for (const char* name : outputs) r.push_back(out->multiArray(name)->toFloatVector());
+    return r;
+  };
+  std::vector<std::vector<float>> one, four;
+  {
+    Width width(1);
+    one = run();
+  }
+  Width width(4);
+  four = run();
+  for (size_t o = 0; o < one.size(); ++o) {
+    SCOPED_TRACE(outputs[o]);
+    ASSERT_EQ(one[o].size(), four[o].size());
+    for (size_t e = 0; e < one[o].size(); ++e)
+      ASSERT_NEAR(four[o][e], one[o][e], 1e-5f * (1.0f + std::fabs(one[o][e]))) << "at " << e;
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 3; ++t)
+    callers.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) mismatches += run() != four;
+    });
+  for (auto& c : callers) c.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace compute_test
+}  // namespace
+}  // namespace coreml::rt
