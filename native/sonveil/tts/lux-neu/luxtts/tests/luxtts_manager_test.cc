@@ -7,6 +7,8 @@
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/tests/hub_test_support.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/resource_bundle.h"
+#include "sonveil/tts/lux-neu/luxtts/luxtts_g2p.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_model_store.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_solver.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_tokenizer.h"
@@ -79,6 +81,25 @@ TEST_F(LuxTtsManagerTest, SinglePassIsTheSynthesizerOutputUntouched) {
   EXPECT_EQ(luxFailure([&] { lux->synthesizeTokens(ids, clipFile, ids); }),
             "LuxTTS is not initialized. Call initialize() first.");
   EXPECT_EQ(luxFailure([&] { lux->synthesizePhonemes("abc", clipFile, "abc"); }),
+            "LuxTTS is not initialized. Call initialize() first.");
+}
+
+TEST_F(LuxTtsManagerTest, TextGoesThroughTheEnglishFrontEnd) {
+  const ResourceBundle* bundle = ResourceBundle::module();
+  if (bundle == nullptr || !bundle->url(LuxTtsG2p::lexiconResource, LuxTtsG2p::lexiconExtension)) {
+    GTEST_SKIP() << "no generated lexicon (festlex-cmu missing at build time)";
+  }
+  auto lux = manager({});
+  const auto clip = prompt(40);
+  const auto g2p = lux->englishG2p();
+  // The "..." asks for one pause, as one extra allowance would.
+  const std::string text = "Hello world... how are you";
+  const auto spoken = lux->synthesize(text, clip, "Hi there.", 1.0f, 5, 0);
+  EXPECT_EQ(spoken, lux->synthesizePhonemes(g2p->phonemize(text), clip, g2p->phonemize("Hi there."), 1.0f, 5, 0, 1));
+  EXPECT_GT(spoken.generatedFrames, 0);
+  lux->cleanup();
+  EXPECT_EQ(lux->englishG2p(), g2p);  // the front end outlives the models
+  EXPECT_EQ(luxFailure([&] { lux->synthesize(text, clip, "Hi there."); }),
             "LuxTTS is not initialized. Call initialize() first.");
 }
 
