@@ -13,7 +13,10 @@
 #   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
 #   Test sources build at -O1 in optimized configurations (the code under test keeps its own
 #   flags) and reuse one precompiled GoogleTest header, with nlohmann-json added for targets
-#   whose tests include it: test files are mostly framework and macro expansion.
+#   whose tests include it: test files are mostly framework and macro expansion. They also build
+#   as combined units of up to eight files, which parses the shared headers once per unit; each
+#   test file keeps its helpers in a namespace named after the file (inside its anonymous one)
+#   so same-named helpers of two files never meet.
 
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
@@ -84,6 +87,7 @@ function(orvik_tests target)
     return()
   endif()
   add_executable(${target}_tests ${test_sources})
+  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orvik_test_compile_settings(${target}_tests)
   set(with_json OFF)

@@ -13,6 +13,7 @@
 
 namespace orvik::calendar {
 namespace {
+namespace calendar_program_test {
 
 namespace fs = std::filesystem;
 namespace testing = ::platform::testing;
@@ -373,5 +374,6 @@ TEST_F(CalendarOutFileTest, OldOutputIsKeptWhenThePartCannotBeWritten) {
   EXPECT_EQ(result.out, "{\"access\":\"unknown\"}\n");
 }
 
+}  // namespace calendar_program_test
 }  // namespace
 }  // namespace orvik::calendar

@@ -14,6 +14,7 @@
 
 namespace orvik::keys {
 namespace {
+namespace atspi_where_test {
 
 using nlohmann::json;
 using testing::KeysProcess;
@@ -296,5 +297,6 @@ INSTANTIATE_TEST_SUITE_P(Routes, KeysWithAccessibilityBus,
                            return info.param == Route::kDirect ? "Direct" : "BusOnly";
                          });
 
+}  // namespace atspi_where_test
 }  // namespace
 }  // namespace orvik::keys

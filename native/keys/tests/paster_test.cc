@@ -5,6 +5,7 @@
 
 namespace orvik::keys {
 namespace {
+namespace paster_test {
 
 class ScriptedClipboard : public PasteBackend {
  public:
@@ -103,5 +104,6 @@ TEST(Paster, EndOfInputRestoresAPendingPasteThenHandsOver) {
   EXPECT_TRUE(f.answers.empty());  // the reply is not written after the exit began
 }
 
+}  // namespace paster_test
 }  // namespace
 }  // namespace orvik::keys

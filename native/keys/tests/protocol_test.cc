@@ -7,6 +7,7 @@
 
 namespace orvik::keys {
 namespace {
+namespace protocol_test {
 
 using nlohmann::json;
 using testing::KeysProcess;
@@ -71,5 +72,6 @@ TEST(KeysProtocol, EndOfInputAnswersQueuedRequestsThenExits) {
   EXPECT_EQ(keys.wait(), 0);
 }
 
+}  // namespace protocol_test
 }  // namespace
 }  // namespace orvik::keys

@@ -21,6 +21,7 @@
 
 namespace orvik::keys {
 namespace {
+namespace x11_keys_test {
 
 using nlohmann::json;
 using platform::x11::Clipboard;
@@ -420,5 +421,6 @@ TEST_F(KeysOnX11, WhereWithoutAccessibilityBusNamesOnlyTheApp) {
                   {"editable", nullptr}}));
 }
 
+}  // namespace x11_keys_test
 }  // namespace
 }  // namespace orvik::keys

@@ -20,6 +20,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace capture_pulse_test {
 
 using platform::audio::testing::PulseDaemon;
 using testing::TempDir;
@@ -220,5 +221,6 @@ TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   EXPECT_GT(bestCorrelation(rec, ref, &at), 0.95);
 }
 
+}  // namespace capture_pulse_test
 }  // namespace
 }  // namespace orvik::meet

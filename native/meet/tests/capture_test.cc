@@ -10,6 +10,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace capture_test {
 
 using platform::audio::FakeAudioSystem;
 using platform::audio::FakeCycle;
@@ -145,5 +146,6 @@ TEST_F(CaptureTest, TapFailuresCarryTheirStatus) {
   EXPECT_EQ(fake_->runningTaps(), 0);
 }
 
+}  // namespace capture_test
 }  // namespace
 }  // namespace orvik::meet

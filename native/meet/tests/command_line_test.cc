@@ -14,6 +14,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace command_line_test {
 
 using platform::audio::testing::ProcessResult;
 using platform::audio::testing::PulseDaemon;
@@ -224,5 +225,6 @@ TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
   kill(stranger, SIGTERM);
 }
 
+}  // namespace command_line_test
 }  // namespace
 }  // namespace orvik::meet

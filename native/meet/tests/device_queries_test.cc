@@ -12,6 +12,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace device_queries_test {
 
 using namespace platform::audio;
 
@@ -136,5 +137,6 @@ TEST_F(Queries, OthersRunningInputIgnoresThisProgramsFamily) {
   waitpid(child, nullptr, 0);
 }
 
+}  // namespace device_queries_test
 }  // namespace
 }  // namespace orvik::meet

@@ -15,6 +15,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace event_writer_test {
 
 TEST(Json, WritesTheOneExactForm) {
   struct Case {
@@ -173,5 +174,6 @@ TEST_F(Emit, AFailedWriteDropsOnlyThatLine) {
   EXPECT_EQ(p.drain(), "{\"kept\":true}\n");
 }
 
+}  // namespace event_writer_test
 }  // namespace
 }  // namespace orvik::meet

@@ -12,6 +12,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace file_analyses_test {
 
 using testing::inChild;
 
@@ -217,5 +218,6 @@ TEST_F(Analyses, VadStreamFailures) {
   EXPECT_EQ(r.err, "cd.wav: not 16 kHz mono\n");
 }
 
+}  // namespace file_analyses_test
 }  // namespace
 }  // namespace orvik::meet

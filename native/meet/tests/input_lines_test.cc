@@ -7,6 +7,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace input_lines_test {
 
 std::vector<std::string> linesOf(const std::vector<std::string>& chunks, size_t maxLine = 16) {
   InputLines lines(maxLine);
@@ -50,5 +51,6 @@ TEST(InputLinesTest, AnEndlessLineStaysBounded) {
   EXPECT_EQ(out, std::vector<std::string>{"stop"});
 }
 
+}  // namespace input_lines_test
 }  // namespace
 }  // namespace orvik::meet

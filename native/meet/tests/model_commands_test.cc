@@ -26,6 +26,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace model_commands_test {
 
 namespace fs = std::filesystem;
 using sonveil::Repo;
@@ -296,5 +297,6 @@ TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {
   EXPECT_FALSE(fs::exists(models / Repo(Repo::diarizer).folderName() / "plda-parameters.json"));
 }
 
+}  // namespace model_commands_test
 }  // namespace
 }  // namespace orvik::meet

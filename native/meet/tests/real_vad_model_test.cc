@@ -24,6 +24,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace real_vad_model_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -324,5 +325,6 @@ TEST_F(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
   for (const auto& p : them) EXPECT_FALSE(overlaps(p, quietAfter)) << "piece " << p << " after the last sentence";
 }
 
+}  // namespace real_vad_model_test
 }  // namespace
 }  // namespace orvik::meet

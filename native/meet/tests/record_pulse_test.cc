@@ -18,6 +18,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace record_pulse_test {
 
 using platform::audio::testing::PulseDaemon;
 using testing::LiveProcess;
@@ -229,5 +230,6 @@ TEST_F(RecordPulse, CheckWithoutAnOutputReportsTheTapError) {
   EXPECT_EQ(check->wait(), 0);
 }
 
+}  // namespace record_pulse_test
 }  // namespace
 }  // namespace orvik::meet

@@ -16,6 +16,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace record_scenario_test {
 
 using platform::audio::DeviceId;
 using platform::audio::FakeAudioSystem;
@@ -284,5 +285,6 @@ TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {
   EXPECT_EQ(info.frames, 16000);
 }
 
+}  // namespace record_scenario_test
 }  // namespace
 }  // namespace orvik::meet

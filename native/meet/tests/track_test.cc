@@ -12,6 +12,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace track_test {
 
 using testing::EventCapture;
 using testing::ScriptedModel;
@@ -321,5 +322,6 @@ TEST(Copy, CopiesEveryBufferOfTheCycle) {
   EXPECT_FALSE(copy(list));
 }
 
+}  // namespace track_test
 }  // namespace
 }  // namespace orvik::meet

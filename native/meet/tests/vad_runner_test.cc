@@ -9,6 +9,7 @@
 
 namespace orvik::meet {
 namespace {
+namespace vad_runner_test {
 
 using testing::EventCapture;
 using testing::ScriptedModel;
@@ -158,5 +159,6 @@ TEST(VadRunner, ChunksSentWhileTheModelLoadsAreScoredInOrderAfterwards) {
   EXPECT_EQ(events.lines(), (std::vector<std::string>{piece("them", "0.0", "2.3")}));
 }
 
+}  // namespace vad_runner_test
 }  // namespace
 }  // namespace orvik::meet

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace exported_functions_test {
 
 // The callers' pattern: copy the result, free it at once, keep nothing on NULL.
 std::optional<std::string> take(char* result) {
@@ -98,4 +99,5 @@ TEST_F(ExportedFunctions, UserRules) {
   EXPECT_EQ(nemo_rule_count(), 0u);
 }
 
+}  // namespace exported_functions_test
 }  // namespace

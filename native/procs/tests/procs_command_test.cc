@@ -6,6 +6,7 @@
 
 namespace orvik::procs {
 namespace {
+namespace procs_command_test {
 
 TEST(ProcsCommandTest, ListFailsWhenNoProcessCanBeCounted) {
   std::FILE* out = std::tmpfile();
@@ -15,5 +16,6 @@ TEST(ProcsCommandTest, ListFailsWhenNoProcessCanBeCounted) {
   std::fclose(out);
 }
 
+}  // namespace procs_command_test
 }  // namespace
 }  // namespace orvik::procs

@@ -21,6 +21,7 @@
 
 namespace orvik::procs {
 namespace {
+namespace procs_program_test {
 
 namespace fs = std::filesystem;
 namespace testing = ::platform::testing;
@@ -380,5 +381,6 @@ TEST_F(QuitUnderXvfbTest, AProcessWithoutAWindow) {
   stop(other);
 }
 
+}  // namespace procs_program_test
 }  // namespace
 }  // namespace orvik::procs

@@ -19,6 +19,7 @@
 
 namespace pelk::testing {
 namespace {
+namespace coreml_encoder_test {
 
 namespace fs = std::filesystem;
 
@@ -181,5 +182,6 @@ TEST_F(CompiledEncoder, LibraryRunsTheFolderInPlaceOfItsOwnEncoder) {
   whisper_free(other);
 }
 
+}  // namespace coreml_encoder_test
 }  // namespace
 }  // namespace pelk::testing

@@ -8,6 +8,7 @@
 
 namespace pelk {
 namespace {
+namespace line_protocol_test {
 
 TEST(Split, KeepsEmptyPiecesAndGivesNoneForEmptyText) {
   EXPECT_TRUE(split("", '\t').empty());
@@ -98,5 +99,6 @@ TEST(StartupRules, EncoderPathAndThreadCount) {
   for (const auto& [hardware, count] : threads) EXPECT_EQ(threadCountFor(hardware), count) << hardware;
 }
 
+}  // namespace line_protocol_test
 }  // namespace
 }  // namespace pelk

@@ -15,6 +15,7 @@
 
 namespace pelk::testing {
 namespace {
+namespace pelk_whisper_ane_test {
 
 namespace fs = std::filesystem;
 
@@ -106,5 +107,6 @@ TEST_F(PelkWhisperAne, EncoderThatCannotRunEndsStartUp) {
   }
 }
 
+}  // namespace pelk_whisper_ane_test
 }  // namespace
 }  // namespace pelk::testing

@@ -13,6 +13,7 @@
 
 namespace pelk::testing {
 namespace {
+namespace pelk_whisper_program_test {
 
 namespace fs = std::filesystem;
 
@@ -250,5 +251,6 @@ TEST_F(PelkWhisperProgram, NeuralEngineEncoderMustSitBesideTheModel) {
   EXPECT_EQ(runPelk({"m.bin", "--ane", "ignored"}, "", work.path()).out, found);
 }
 
+}  // namespace pelk_whisper_program_test
 }  // namespace
 }  // namespace pelk::testing

@@ -10,6 +10,7 @@
 
 namespace pelk {
 namespace {
+namespace request_server_test {
 
 class ScriptedRecognizer : public Recognizer {
  public:
@@ -81,5 +82,6 @@ TEST(RequestServer, PassesPromptSamplesAndLanguageThrough) {
   EXPECT_EQ(recognizer.sampleCounts[0], 2u);
 }
 
+}  // namespace request_server_test
 }  // namespace
 }  // namespace pelk

@@ -10,6 +10,7 @@
 
 namespace normwright::grammar {
 namespace {
+namespace archive_test {
 
 TEST(BundledArchives, FormatOfEveryArchive) {
   ASSERT_FALSE(bundled::all().empty());
@@ -101,5 +102,6 @@ TEST(LoadOrDie, CorruptArchivesStopTheProcess) {
                "bundled grammar is valid OpenFST binary: bad magic number");
 }
 
+}  // namespace archive_test
 }  // namespace
 }  // namespace normwright::grammar

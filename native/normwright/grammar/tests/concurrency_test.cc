@@ -9,6 +9,7 @@
 
 namespace normwright::grammar::driver {
 namespace {
+namespace concurrency_test {
 
 using namespace builder;
 
@@ -43,5 +44,6 @@ TEST(DriverConcurrency, EightThreadsShareOneGrammarPair) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
+}  // namespace concurrency_test
 }  // namespace
 }  // namespace normwright::grammar::driver

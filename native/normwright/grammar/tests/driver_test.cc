@@ -6,6 +6,7 @@
 
 namespace normwright::grammar::driver {
 namespace {
+namespace driver_test {
 
 using namespace builder;
 
@@ -126,5 +127,6 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
 }
 
+}  // namespace driver_test
 }  // namespace
 }  // namespace normwright::grammar::driver

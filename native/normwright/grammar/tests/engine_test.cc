@@ -9,6 +9,7 @@
 
 namespace normwright::grammar {
 namespace {
+namespace engine_test {
 
 using testing::FixtureState;
 using testing::fixture;
@@ -102,5 +103,6 @@ TEST(EngineBestOutput, TieRules) {
   for (const auto& c : cases) EXPECT_EQ(engine::bestOutput(c.lattice), c.expected) << c.what;
 }
 
+}  // namespace engine_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -4,6 +4,7 @@
 
 namespace normwright::grammar {
 namespace {
+namespace english_test {
 
 TEST(EnglishGrammars, Readings) {
   struct Case {
@@ -58,5 +59,6 @@ TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   EXPECT_EQ(en::normalize("  tab\tand\nnewline  "), "tab and newline");
 }
 
+}  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -10,6 +10,7 @@
 
 namespace normwright::grammar {
 namespace {
+namespace interface_test {
 
 struct Example {
   const char* code;
@@ -149,5 +150,6 @@ TEST(GrammarInterface, EightThreadsAllLanguagesFirstCallsIncluded) {
   }
 }
 
+}  // namespace interface_test
 }  // namespace
 }  // namespace normwright::grammar

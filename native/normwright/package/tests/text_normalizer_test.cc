@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace text_normalizer_test {
 
 // Answers one class for every word and remembers where it was asked.
 class FixedTagger : public LexicalClassTagger {
@@ -192,5 +193,6 @@ TEST(NemoTextNormalizerLanguages, RawValues) {
   EXPECT_EQ(NemoTextNormalizer::normalize("bad \xFF", Language::english), "bad \xFF");
 }
 
+}  // namespace text_normalizer_test
 }  // namespace
 }  // namespace sonveil

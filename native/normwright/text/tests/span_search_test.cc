@@ -8,6 +8,7 @@
 
 namespace normwright::text {
 namespace {
+namespace span_search_test {
 
 // Tokens rendered as "sep|text" pieces, so a separator mistake shows in the diff.
 std::vector<std::string> render(const std::vector<Pretoken>& tokens) {
@@ -129,5 +130,6 @@ TEST(SpanSearch, EmptySentenceGivesEmptyText) {
   EXPECT_TRUE(fake.asked.empty());
 }
 
+}  // namespace span_search_test
 }  // namespace
 }  // namespace normwright::text

@@ -6,6 +6,7 @@
 
 namespace normwright::text {
 namespace {
+namespace unicode_text_test {
 
 TEST(UnicodeText, TrimsAndSplitsAtEveryWhiteSpaceCharacter) {
   const std::string all_spaces =
@@ -58,5 +59,6 @@ TEST(WideInteger, ParsesAndPrintsAtTheBoundaries) {
   EXPECT_FALSE(narrow_to_i64(static_cast<int128>(INT64_MAX) + 1));
 }
 
+}  // namespace unicode_text_test
 }  // namespace
 }  // namespace normwright::text

@@ -4,6 +4,7 @@
 
 namespace platform::audio {
 namespace {
+namespace audio_system_fake_test {
 
 FakeDevice mic(const std::string& uid) {
   FakeDevice d;
@@ -76,5 +77,6 @@ TEST(FakeAudio, PermissionIsAskedOnce) {
   EXPECT_EQ(fake.permissionRequests(), 1);
 }
 
+}  // namespace audio_system_fake_test
 }  // namespace
 }  // namespace platform::audio

@@ -12,6 +12,7 @@
 
 namespace platform::audio {
 namespace {
+namespace audio_system_pulse_test {
 
 using testing::PulseDaemon;
 using namespace std::chrono_literals;
@@ -189,5 +190,6 @@ TEST(PulseBackendWithoutServer, QueriesAnswerNothingAndStreamsFail) {
   EXPECT_THROW(audio->openInput(3, [](const BufferList&, std::optional<double>) {}), AudioError);
 }
 
+}  // namespace audio_system_pulse_test
 }  // namespace
 }  // namespace platform::audio

@@ -7,6 +7,7 @@
 
 namespace platform {
 namespace {
+namespace number_format_test {
 
 TEST(NumberFormat, ShortestRoundTripWithFraction) {
   struct Case {
@@ -31,5 +32,6 @@ TEST(NumberFormat, NonFiniteAndSinglePrecision) {
   EXPECT_EQ(formatShortest(static_cast<double>(0.1f)), "0.10000000149011612");
 }
 
+}  // namespace number_format_test
 }  // namespace
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 namespace platform::calendar {
 namespace {
+namespace real_world_files_test {
 
 namespace fs = std::filesystem;
 using std::chrono::sys_days;
@@ -128,5 +129,6 @@ TEST_F(RealWorldFiles, WhatCannotBeReadIsLeftOutWithOneWarningPerFile) {
   EXPECT_THAT(logged[2], ::testing::HasSubstr("/truncated.ics"));
 }
 
+}  // namespace real_world_files_test
 }  // namespace
 }  // namespace platform::calendar

@@ -9,6 +9,7 @@
 
 namespace platform {
 namespace {
+namespace serial_queue_test {
 
 TEST(SerialQueue, RunsInOrderAndSyncReturns) {
   SerialQueue q("test.order");
@@ -44,5 +45,6 @@ TEST(Channel, DrainsThenRethrowsCloseError) {
   EXPECT_THROW(ch.receive(), std::runtime_error);
 }
 
+}  // namespace serial_queue_test
 }  // namespace
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 namespace coreml {
 namespace {
+namespace control_flow_test {
 
 using test::TempDir;
 using testing::ModelBuilder;
@@ -211,5 +212,6 @@ TEST(ControlFlowTest, MalformedBlocksFailAtLoad) {
   }
 }
 
+}  // namespace control_flow_test
 }  // namespace
 }  // namespace coreml

@@ -6,6 +6,7 @@
 
 namespace coreml {
 namespace {
+namespace model_test {
 
 using test::TempDir;
 using testing::ModelBuilder;
@@ -319,5 +320,6 @@ TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {
   EXPECT_NE(d.describe().find("input x"), std::string::npos);
 }
 
+}  // namespace model_test
 }  // namespace
 }  // namespace coreml

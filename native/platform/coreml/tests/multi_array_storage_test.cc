@@ -7,6 +7,7 @@
 
 namespace coreml {
 namespace {
+namespace multi_array_storage_test {
 
 TEST(MultiArrayStorageTest, CapacityBoundsViewsOfPaddedStorage) {
   // 2 rows of 5 padded to 16: the strides span 21 elements, the storage holds 32.
@@ -33,5 +34,6 @@ TEST(MultiArrayStorageTest, CapacityBoundsViewsOfPaddedStorage) {
   EXPECT_EQ(MLMultiArray::make({3}, DataType::Float32)->storageCapacity(), 3);
 }
 
+}  // namespace multi_array_storage_test
 }  // namespace
 }  // namespace coreml

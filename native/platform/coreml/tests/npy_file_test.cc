@@ -11,6 +11,7 @@
 
 namespace coreml {
 namespace {
+namespace npy_file_test {
 
 // A version-1 file with `header` as its dictionary and `data` after it.
 std::string npy(const std::string& dictionary, const std::string& data, int version = 1) {
@@ -110,5 +111,6 @@ TEST(NpyFileTest, CoremlRunRefusesATruncatedInput) {
   EXPECT_NE(text.find("x.npy: is truncated"), std::string::npos) << text;
 }
 
+}  // namespace npy_file_test
 }  // namespace
 }  // namespace coreml

@@ -10,6 +10,7 @@
 
 namespace coreml {
 namespace {
+namespace op_cases_test {
 
 using nlohmann::json;
 using test::TempDir;
@@ -111,5 +112,6 @@ TEST(OpCasesTest, EveryOpOfTheFormatHasAKernel) {
   for (const char* op : ops) EXPECT_NE(rt::findOp(op), nullptr) << op;
 }
 
+}  // namespace op_cases_test
 }  // namespace
 }  // namespace coreml

@@ -6,6 +6,7 @@
 
 namespace coreml {
 namespace {
+namespace ops_test {
 
 using test::TempDir;
 using testing::ModelBuilder;
@@ -474,5 +475,6 @@ TEST(OpsTest, ReductionsAndPooling) {
   test::expectNear(r->multiArray("avgp")->toFloatVector(), {-0.5f, 2.0f / 3, 5.0f / 3, 3.5f, -0.5f, 2.0f, 3.0f, 7.5f}, 1e-6f);
 }
 
+}  // namespace ops_test
 }  // namespace
 }  // namespace coreml

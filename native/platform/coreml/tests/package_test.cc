@@ -11,6 +11,7 @@
 
 namespace coreml {
 namespace {
+namespace package_test {
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -368,5 +369,6 @@ TEST(PackageTest, CoremlRunAcceptsAPackage) {
   EXPECT_EQ(out[2], 6.0f);
 }
 
+}  // namespace package_test
 }  // namespace
 }  // namespace coreml

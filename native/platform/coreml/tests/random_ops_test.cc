@@ -7,6 +7,7 @@
 
 namespace coreml {
 namespace {
+namespace random_ops_test {
 
 using test::TempDir;
 using testing::ModelBuilder;
@@ -87,5 +88,6 @@ TEST(RandomOpsTest, SeedsDecideWhichDrawsRepeat) {
   EXPECT_NE(std::vector<float>(loop.begin(), loop.begin() + 4), std::vector<float>(loop.begin() + 4, loop.end()));
 }
 
+}  // namespace random_ops_test
 }  // namespace
 }  // namespace coreml

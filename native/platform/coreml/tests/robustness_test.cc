@@ -8,6 +8,7 @@
 
 namespace coreml {
 namespace {
+namespace robustness_test {
 
 using test::TempDir;
 using testing::ModelBuilder;
@@ -260,5 +261,6 @@ TEST(MultiArrayTest, HalfConversionRoundsToNearestEven) {
   }
 }
 
+}  // namespace robustness_test
 }  // namespace
 }  // namespace coreml

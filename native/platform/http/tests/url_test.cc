@@ -4,6 +4,7 @@
 
 namespace platform::http {
 namespace {
+namespace url_test {
 
 TEST(Url, Parse) {
   auto url = Url::parse("http://user:pw@127.0.0.1:8080/a%20b/c?x=1");
@@ -38,5 +39,6 @@ TEST(Url, LoopbackAndRedaction) {
   EXPECT_EQ(redactedURL("http://proxy:3128"), "http://proxy:3128");
 }
 
+}  // namespace url_test
 }  // namespace
 }  // namespace platform::http

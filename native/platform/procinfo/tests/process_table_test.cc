@@ -8,6 +8,7 @@
 
 namespace platform::procinfo {
 namespace {
+namespace process_table_test {
 
 namespace fs = std::filesystem;
 
@@ -83,5 +84,6 @@ TEST_F(FakeProcTest, MissingRootCannotBeListed) {
   EXPECT_FALSE(ProcessTable(root_ / "absent").processIds());
 }
 
+}  // namespace process_table_test
 }  // namespace
 }  // namespace platform::procinfo

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace clarent_config_test {
 
 TEST(ClarentConfigTest, VariantsChunksAndTheDefault) {
   const ClarentConfig& config = ClarentConfig::defaults();
@@ -46,5 +47,6 @@ TEST(ClarentConfigTest, ErrorTexts) {
   EXPECT_EQ(ClarentError::lengthMismatch(5, 0).errorCase(), ClarentError::Case::lengthMismatch);
 }
 
+}  // namespace clarent_config_test
 }  // namespace
 }  // namespace sonveil

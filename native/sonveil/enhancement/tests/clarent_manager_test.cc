@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace clarent_manager_test {
 
 namespace fs = std::filesystem;
 
@@ -220,5 +221,6 @@ TEST_F(ClarentManagerTest, DownloadsIntoTheDataFolder) {
   }
 }
 
+}  // namespace clarent_manager_test
 }  // namespace
 }  // namespace sonveil

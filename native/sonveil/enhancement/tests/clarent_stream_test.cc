@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace clarent_stream_test {
 
 namespace fs = std::filesystem;
 
@@ -256,5 +257,6 @@ TEST_F(ClarentStreamTest, CallsRunWholeInArrivalOrder) {
   EXPECT_EQ(s->modelCalls(), 4);
 }
 
+}  // namespace clarent_stream_test
 }  // namespace
 }  // namespace sonveil

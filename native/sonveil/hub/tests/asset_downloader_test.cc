@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace asset_downloader_test {
 
 namespace fs = std::filesystem;
 using testing::FakeHub;
@@ -98,5 +99,6 @@ TEST_F(AssetDownloaderTest, FailedMoveKeepsTheOldAsset) {
   EXPECT_EQ(readFile(dir / "asset.bin"), "old copy");
 }
 
+}  // namespace asset_downloader_test
 }  // namespace
 }  // namespace sonveil

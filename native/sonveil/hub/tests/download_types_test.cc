@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace download_types_test {
 
 TEST(DownloadConfig, DefaultValues) {
   const auto& c = DownloadConfig::defaultConfig();
@@ -86,5 +87,6 @@ TEST(ConcurrentProgress, ByFileCountWithoutBytes) {
   EXPECT_DOUBLE_EQ(fractions[2], 1.0);
 }
 
+}  // namespace download_types_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace file_downloader_test {
 
 namespace fs = std::filesystem;
 using platform::http::URLError;
@@ -499,5 +500,6 @@ TEST_F(FileDownloaderTest, FetchedBytesMustMatchTheListedDigest) {
             FileDownloader::Outcome::downloaded);
 }
 
+}  // namespace file_downloader_test
 }  // namespace
 }  // namespace sonveil

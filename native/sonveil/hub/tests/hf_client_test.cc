@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace hf_client_test {
 
 using platform::http::HttpResponse;
 
@@ -159,5 +160,6 @@ TEST_F(HFClientTest, NextPageURL) {
   EXPECT_FALSE(HFClient::nextPageURL(responseWith(200)));
 }
 
+}  // namespace hf_client_test
 }  // namespace
 }  // namespace sonveil

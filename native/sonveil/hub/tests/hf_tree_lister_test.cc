@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace hf_tree_lister_test {
 
 using testing::FakeHub;
 using testing::Reply;
@@ -249,5 +250,6 @@ TEST_F(TreeListerTest, TokenNotSentToAnotherHostNamedByLink) {
   EXPECT_FALSE(requests[1].header("Authorization"));
 }
 
+}  // namespace hf_tree_lister_test
 }  // namespace
 }  // namespace sonveil

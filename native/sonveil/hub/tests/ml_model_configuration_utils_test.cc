@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace ml_model_configuration_utils_test {
 
 TEST(MLModelConfigurationUtilsTest, ModelsDirectoryIsUnderApplicationSupportAndCreatesNothing) {
   char pattern[] = "/tmp/models-dir-XXXXXX";
@@ -37,5 +38,6 @@ TEST(MLModelConfigurationUtilsTest, ConfigurationsAreIndependentValues) {
   EXPECT_TRUE(b.functionName.empty());
 }
 
+}  // namespace ml_model_configuration_utils_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_cache_test {
 
 namespace fs = std::filesystem;
 using testing::readFile;
@@ -297,5 +298,6 @@ TEST_F(ModelCacheTest, UndersizedFilesAndPurge) {
   ModelCache::purgeCorruptedCache(folder);  // nothing there: silent
 }
 
+}  // namespace model_cache_test
 }  // namespace
 }  // namespace sonveil

@@ -17,6 +17,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_hub_test {
 
 namespace fs = std::filesystem;
 using testing::FakeHub;
@@ -319,5 +320,6 @@ TEST_F(ModelHubTest, ClearCacheDeletesOnlyTheRowFolder) {
   ModelHub::clearCache(Repo::vad, models);  // nothing there: silent
 }
 
+}  // namespace model_hub_test
 }  // namespace
 }  // namespace sonveil

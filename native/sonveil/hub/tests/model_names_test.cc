@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_names_test {
 
 using Files = std::set<std::string>;
 using ModelNames::getRequiredModelNames;
@@ -588,5 +589,6 @@ TEST(ModelNamesSynthesisTest, ChatterboxAuxiliaryFilesKeepTheirOrder) {
   EXPECT_EQ(extended.count("HiFT-T1000-fp16.mlmodelc"), 0u);
 }
 
+}  // namespace model_names_test
 }  // namespace
 }  // namespace sonveil

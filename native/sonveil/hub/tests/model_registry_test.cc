@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_registry_test {
 
 class ModelRegistryTest : public ::testing::Test {
  protected:
@@ -81,5 +82,6 @@ TEST_F(ModelRegistryTest, ProxyPasswordNeverLogged) {
   EXPECT_EQ(lines[0], "Invalid HTTPS proxy URL: http://user:***@proxy.internal");
 }
 
+}  // namespace model_registry_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace repo_test {
 
 enum class Folder { byDefault, repositoryItself, sameAsName, own, parentAndLeaf };
 
@@ -286,5 +287,6 @@ TEST(RepoTest, ParakeetEouRowsShareOneRemotePath) {
   EXPECT_EQ(c.subPath(), "1280ms");
 }
 
+}  // namespace repo_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace retry_policy_test {
 
 using platform::http::URLError;
 
@@ -138,5 +139,6 @@ TEST(RetryPolicyClassification, IsCancellation) {
   EXPECT_FALSE(RetryPolicy::isCancellation(ptr(DownloadError::stalled("p", 1))));
 }
 
+}  // namespace retry_policy_test
 }  // namespace
 }  // namespace sonveil

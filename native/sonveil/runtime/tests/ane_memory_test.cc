@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace ane_memory_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -232,5 +233,6 @@ TEST(PrefetchTest, TouchesNonEmptyAndIgnoresEmptyArrays) {
   prefetchToNeuralEngine(*ANEMemoryUtils::createAlignedArray({3, 4}, DataType::Float16, true));
 }
 
+}  // namespace ane_memory_test
 }  // namespace
 }  // namespace sonveil

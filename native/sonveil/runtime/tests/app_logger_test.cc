@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace app_logger_test {
 
 // Captures what reaches the system log and standard error while a test runs.
 class AppLoggerTest : public ::testing::Test {
@@ -95,5 +96,6 @@ TEST(AppLoggerLevels, RawValuesAndSubsystemSnapshot) {
   AppLogger::defaultSubsystem = before;
 }
 
+}  // namespace app_logger_test
 }  // namespace
 }  // namespace sonveil

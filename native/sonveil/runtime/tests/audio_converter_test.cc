@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace audio_converter_test {
 
 using testing::TempDir;
 using testing::fitTone;
@@ -358,11 +359,13 @@ TEST(AudioConverterTest, DebugLinesWhenAsked) {
                              platform::formatShortest(160.0 / 441.0));
 }
 
+}  // namespace audio_converter_test
 }  // namespace
 }  // namespace sonveil
 
 namespace sonveil {
 namespace {
+namespace audio_converter_test {
 
 TEST(AudioConverterTest, ReadsTheSupportedFileFormats) {
   TempDir dir;
@@ -390,5 +393,6 @@ TEST(AudioConverterTest, ReadsTheSupportedFileFormats) {
   }
 }
 
+}  // namespace audio_converter_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace audio_mel_spectrogram_test {
 
 using Mode = AudioMelSpectrogram::LogFloorMode;
 using Padding = AudioMelSpectrogram::PaddingMode;
@@ -211,5 +212,6 @@ TEST(AudioMelSpectrogramTest, RejectsInvalidConfigurations) {
   EXPECT_THROW(AudioMelSpectrogram(16000, 8, -2, 160, 400, 0, 0, kFloor, Mode::additive, false), std::invalid_argument);
 }
 
+}  // namespace audio_mel_spectrogram_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace audio_sample_source_test {
 
 using testing::TempDir;
 using testing::tone;
@@ -180,5 +181,6 @@ TEST(AudioSourceErrorTest, Texts) {
             "Processing failed: Failed to allocate output buffer (342 frames)");
 }
 
+}  // namespace audio_sample_source_test
 }  // namespace
 }  // namespace sonveil

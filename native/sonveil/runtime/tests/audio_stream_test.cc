@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace audio_stream_test {
 
 using Chunking = AudioStreamChunkingStrategy;
 using Startup = AudioStreamStartupStrategy;
@@ -218,5 +219,6 @@ TEST(AudioStreamTest, PcmBuffersAreConvertedToTheStreamFormat) {
   EXPECT_THROW(down.write(noFormat), AudioConverterError);
 }
 
+}  // namespace audio_stream_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace foundation_types_test {
 
 TEST(SharedErrors, DescriptionsAndFullForms) {
   struct Case {
@@ -157,5 +158,6 @@ TEST(TtsTypes, PresetsAndCacheDirectory) {
   std::filesystem::remove_all(tmpl);
 }
 
+}  // namespace foundation_types_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_arrays_test {
 
 using coreml::DataType;
 using coreml::MLFeatureValue;
@@ -194,5 +195,6 @@ TEST(CompatPredictionTest, RunsATinyModelOnCachedInputs) {
   std::filesystem::remove_all(dir);
 }
 
+}  // namespace model_arrays_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace tokenizer_and_text_test {
 
 std::filesystem::path writeTemp(const std::string& name, const std::string& text) {
   auto dir = std::filesystem::temp_directory_path() /
@@ -94,5 +95,6 @@ TEST(SystemInfo, LogOnceLogsOnceAcrossThreads) {
   EXPECT_EQ(hosts, 1);
 }
 
+}  // namespace tokenizer_and_text_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil::unicode {
 namespace {
+namespace unicode_text_test {
 
 TEST(UnicodeText, CategoryPredicates) {
   struct Case {
@@ -55,5 +56,6 @@ TEST(UnicodeText, Trimming) {
   EXPECT_EQ(trimmingWhiteSpace("\n x \r"), "x");
 }
 
+}  // namespace unicode_text_test
 }  // namespace
 }  // namespace sonveil::unicode

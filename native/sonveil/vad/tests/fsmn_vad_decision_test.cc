@@ -5,17 +5,14 @@
 
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/vad/fsmn_vad_decision.h"
+#include "sonveil/vad/tests/fsmn_vad_print.h"
 
 namespace sonveil {
 
-
 using Segments = std::vector<FsmnVadSegment>;
 
-inline void PrintTo(const FsmnVadSegment& s, std::ostream* os) {
-  *os << "(" << s.startMs << ", " << s.endMs << ")";
-}
-
 namespace {
+namespace fsmn_vad_decision_test {
 
 // Frames as runs of (count, silence probability).
 std::vector<float> frames(std::initializer_list<std::pair<int, float>> runs) {
@@ -87,5 +84,6 @@ TEST(FsmnConcatenateChunks, RefusesAChunkThatCannotAdvance) {
   }
 }
 
+}  // namespace fsmn_vad_decision_test
 }  // namespace
 }  // namespace sonveil

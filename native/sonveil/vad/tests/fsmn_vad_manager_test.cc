@@ -10,15 +10,13 @@
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tests/audio_test_support.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
+#include "sonveil/vad/tests/fsmn_vad_print.h"
 #include "sonveil/vad/testing/fsmn_vad_test_models.h"
 
 namespace sonveil {
 
-inline void PrintTo(const FsmnVadSegment& s, std::ostream* os) {
-  *os << "(" << s.startMs << ", " << s.endMs << ")";
-}
-
 namespace {
+namespace fsmn_vad_manager_test {
 
 using testing::TempDir;
 
@@ -201,5 +199,6 @@ TEST(FsmnVadModels, DownloadsIntoTheModelsFolder) {
   unsetenv("XDG_DATA_HOME");
 }
 
+}  // namespace fsmn_vad_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -16,6 +16,7 @@ inline void PrintTo(const SpeechSampleRange& r, std::ostream* os) {
 }
 
 namespace {
+namespace speech_segmentation_test {
 
 VadSegmentationConfig config(double maxSpeech = 14.0, double padding = 0.1,
                              double minSilence = 0.75, bool useMaxPossible = true,
@@ -114,5 +115,6 @@ TEST(SpeechSegmentation, SlicesAndRefusals) {
                std::out_of_range);
 }
 
+}  // namespace speech_segmentation_test
 }  // namespace
 }  // namespace sonveil

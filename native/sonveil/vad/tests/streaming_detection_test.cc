@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_detection_test {
 
 using Kind = VadStreamEvent::Kind;
 
@@ -140,5 +141,6 @@ TEST(StreamingStateMachine, RefusesDurationsThatAreNotSampleCounts) {
                std::out_of_range);
 }
 
+}  // namespace streaming_detection_test
 }  // namespace
 }  // namespace sonveil

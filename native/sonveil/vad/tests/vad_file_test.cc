@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace vad_file_test {
 
 using testing::TempDir;
 
@@ -105,5 +106,6 @@ TEST_F(VadFileTest, PassesConverterErrorsOn) {
   EXPECT_THROW(manager_->process(dir_ / "broken.wav"), AudioFileError);
 }
 
+}  // namespace vad_file_test
 }  // namespace
 }  // namespace sonveil

@@ -20,6 +20,7 @@
 
 namespace sonveil {
 namespace {
+namespace vad_manager_test {
 
 using testing::EnergyVadModelOptions;
 using testing::TempDir;
@@ -380,5 +381,6 @@ TEST_F(VadManagerTest, ServesTwoStreamsAtOnce) {
   }
 }
 
+}  // namespace vad_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace vad_types_test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -109,5 +110,6 @@ TEST(VadTypes, ErrorTexts) {
   EXPECT_EQ(VadError::modelLoadingFailed().fullForm(), "modelLoadingFailed");
 }
 
+}  // namespace vad_types_test
 }  // namespace
 }  // namespace sonveil

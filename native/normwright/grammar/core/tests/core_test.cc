@@ -9,6 +9,7 @@
 
 namespace normwright::grammar {
 namespace {
+namespace core_test {
 
 using namespace builder;
 
@@ -94,5 +95,6 @@ TEST(Builder, FinishedGrammarsHaveWeightlessFinalsAndSortedArcs) {
   }
 }
 
+}  // namespace core_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -6,6 +6,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace cardinal_test {
 
 using normwright::testing::ClassCase;
 using normwright::testing::expect_class_table;
@@ -121,5 +122,6 @@ TEST(SpokenCardinal, LongYearLikeChainsAreReadWithoutRecursion) {
   EXPECT_EQ(cardinal::words_to_number(text), static_cast<text::int128>(1900) * 50000 + 5);
 }
 
+}  // namespace cardinal_test
 }  // namespace
 }  // namespace normwright::itn::en

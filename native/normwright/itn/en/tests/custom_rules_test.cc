@@ -9,6 +9,7 @@
 
 namespace normwright::custom_rules {
 namespace {
+namespace custom_rules_test {
 
 class CustomRules : public ::testing::Test {
  protected:
@@ -94,5 +95,6 @@ TEST_F(CustomRules, ConcurrentReadersSeeWholeStates) {
   EXPECT_LE(rule_count(), static_cast<std::size_t>(kWriters));
 }
 
+}  // namespace custom_rules_test
 }  // namespace
 }  // namespace normwright::custom_rules

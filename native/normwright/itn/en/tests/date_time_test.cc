@@ -6,6 +6,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace date_time_test {
 
 using normwright::testing::expect_class_table;
 
@@ -126,5 +127,6 @@ TEST(SpokenTime, QuarterHalfOclockAndTo) {
   EXPECT_EQ(time::format_time(3, 0, "p.m.", "est"), "03:00 p.m. est");
 }
 
+}  // namespace date_time_test
 }  // namespace
 }  // namespace normwright::itn::en

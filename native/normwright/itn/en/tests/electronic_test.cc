@@ -6,6 +6,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace electronic_test {
 
 using normwright::testing::expect_class_table;
 
@@ -56,5 +57,6 @@ TEST(SpokenElectronic, DomainPartWords) {
   for (const auto& c : cases) EXPECT_EQ(electronic::parse_domain_part_with_case(c.spoken), c.written) << c.spoken;
 }
 
+}  // namespace electronic_test
 }  // namespace
 }  // namespace normwright::itn::en

@@ -6,6 +6,7 @@
 
 namespace normwright {
 namespace {
+namespace inverse_normalizer_test {
 
 class InverseNormalizer : public ::testing::Test {
  protected:
@@ -88,5 +89,6 @@ TEST_F(InverseNormalizer, MaximumSpan) {
   EXPECT_EQ(sentence("twenty five dollars", 2), "25 dollars");
 }
 
+}  // namespace inverse_normalizer_test
 }  // namespace
 }  // namespace normwright

@@ -6,6 +6,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace money_measure_test {
 
 using normwright::testing::expect_class_table;
 using normwright::testing::repeat_word;
@@ -91,5 +92,6 @@ TEST(SpokenMeasure, QuantitiesAndUnits) {
   EXPECT_FALSE(measure::get_unit_symbol("furlong"));
 }
 
+}  // namespace money_measure_test
 }  // namespace
 }  // namespace normwright::itn::en

@@ -7,6 +7,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace number_classes_test {
 
 using normwright::testing::expect_class_table;
 using normwright::testing::repeat_word;
@@ -98,5 +99,6 @@ TEST(SpokenFraction, DenominatorsAndAgreement) {
   });
 }
 
+}  // namespace number_classes_test
 }  // namespace
 }  // namespace normwright::itn::en

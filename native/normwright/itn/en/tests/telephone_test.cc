@@ -6,6 +6,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace telephone_test {
 
 using normwright::testing::expect_class_table;
 
@@ -55,5 +56,6 @@ TEST(SpokenTelephone, DottedGroupsSocialSecurityNumbersAndCodes) {
   });
 }
 
+}  // namespace telephone_test
 }  // namespace
 }  // namespace normwright::itn::en

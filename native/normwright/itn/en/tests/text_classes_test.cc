@@ -7,6 +7,7 @@
 
 namespace normwright::itn::en {
 namespace {
+namespace text_classes_test {
 
 using normwright::testing::expect_class_table;
 
@@ -63,5 +64,6 @@ TEST(SpokenWord, LetterCodesAndNumbersWithPunctuation) {
   });
 }
 
+}  // namespace text_classes_test
 }  // namespace
 }  // namespace normwright::itn::en

@@ -6,6 +6,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace date_time_test {
 
 using testing::expect_class_table;
 
@@ -113,5 +114,6 @@ TEST(TimeClass, ClockTimesDayHalvesAndZones) {
   });
 }
 
+}  // namespace date_time_test
 }  // namespace
 }  // namespace normwright::tn::en

@@ -6,6 +6,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace electronic_test {
 
 using testing::expect_class_table;
 
@@ -44,5 +45,6 @@ TEST(ElectronicClass, SlashWordsAndAddresses) {
   EXPECT_FALSE(electronic::parse_email("a@b@c"));
 }
 
+}  // namespace electronic_test
 }  // namespace
 }  // namespace normwright::tn::en

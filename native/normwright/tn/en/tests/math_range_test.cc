@@ -6,6 +6,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace math_range_test {
 
 using testing::expect_class_table;
 
@@ -54,5 +55,6 @@ TEST(RangeClass, EndsReadByTheirClasses) {
   });
 }
 
+}  // namespace math_range_test
 }  // namespace
 }  // namespace normwright::tn::en

@@ -6,6 +6,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace money_measure_test {
 
 using testing::expect_class_table;
 
@@ -142,5 +143,6 @@ TEST(MeasureClass, AdjectivesDimensionsAndPerUnits) {
   });
 }
 
+}  // namespace money_measure_test
 }  // namespace
 }  // namespace normwright::tn::en

@@ -8,6 +8,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace number_classes_test {
 
 using testing::expect_class_table;
 
@@ -118,5 +119,6 @@ TEST(RomanClass, SectionWordsAndNames) {
   });
 }
 
+}  // namespace number_classes_test
 }  // namespace
 }  // namespace normwright::tn::en

@@ -8,6 +8,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace number_words_test {
 
 using testing::expect_class_table;
 using testing::repeat_word;
@@ -111,5 +112,6 @@ TEST(MeasureClass, QuantitiesBeyondTheScaleWordsAreSpelled) {
   EXPECT_FALSE(measure::parse("340282366920938463463374607431768211456 kg"));
 }
 
+}  // namespace number_words_test
 }  // namespace
 }  // namespace normwright::tn::en

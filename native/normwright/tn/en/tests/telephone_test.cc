@@ -6,6 +6,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace telephone_test {
 
 using testing::expect_class_table;
 
@@ -35,5 +36,6 @@ TEST(TelephoneClass, GroupsVanityNumbersAndRefusals) {
   });
 }
 
+}  // namespace telephone_test
 }  // namespace
 }  // namespace normwright::tn::en

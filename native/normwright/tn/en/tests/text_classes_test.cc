@@ -9,6 +9,7 @@
 
 namespace normwright::tn::en {
 namespace {
+namespace text_classes_test {
 
 using testing::expect_class_table;
 
@@ -100,5 +101,6 @@ TEST(SerialClass, CodesOfLettersDigitsAndSymbols) {
   });
 }
 
+}  // namespace text_classes_test
 }  // namespace
 }  // namespace normwright::tn::en

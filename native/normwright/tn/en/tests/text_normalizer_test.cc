@@ -4,6 +4,7 @@
 
 namespace normwright {
 namespace {
+namespace text_normalizer_test {
 
 TEST(TextNormalizer, ExpressionChainSkipsSentenceOnlyClasses) {
   EXPECT_EQ(tn_normalize("  742 Elm St "), "742 Elm St");
@@ -38,5 +39,6 @@ TEST(TextNormalizer, PrioritiesFollowTheSpanChain) {
   EXPECT_FALSE(tn_parse_span("hello"));
 }
 
+}  // namespace text_normalizer_test
 }  // namespace
 }  // namespace normwright

@@ -12,6 +12,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_config_test {
 
 using Config = NemotronMultilingualStreamingConfig;
 
@@ -194,5 +195,6 @@ TEST(MultilingualEnvironmentTest, ValuesParseAsWritten) {
   }
 }
 
+}  // namespace multilingual_config_test
 }  // namespace
 }  // namespace sonveil::testing

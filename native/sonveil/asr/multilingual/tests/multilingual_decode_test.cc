@@ -4,6 +4,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_decode_test {
 
 using Timings = std::vector<std::pair<std::string, double>>;
 
@@ -87,5 +88,6 @@ TEST(MultilingualDecodePathsTest, EveryPathGivesTheSameTextAndTimings) {
   }
 }
 
+}  // namespace multilingual_decode_test
 }  // namespace
 }  // namespace sonveil::testing

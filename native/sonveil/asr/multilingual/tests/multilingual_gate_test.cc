@@ -9,6 +9,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_gate_test {
 
 using Timings = std::vector<std::pair<std::string, double>>;
 
@@ -45,5 +46,6 @@ TEST(MultilingualGateProcess, WithoutAThresholdNothingIsSkipped) {
   EXPECT_EQ(loaded.engine->lastDecodeStats().processedChunks, 3);
 }
 
+}  // namespace multilingual_gate_test
 }  // namespace
 }  // namespace sonveil::testing

@@ -8,6 +8,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_loading_test {
 
 using Names = std::vector<std::string>;
 constexpr const char* kCategory = "NemotronMultilingualStreaming";
@@ -265,5 +266,6 @@ TEST(MultilingualLanguageTest, NoSeedWithoutTheBareDecoderOrBeforeLoading) {
   EXPECT_EQ(engine.lastToken(), 20);
 }
 
+}  // namespace multilingual_loading_test
 }  // namespace
 }  // namespace sonveil::testing

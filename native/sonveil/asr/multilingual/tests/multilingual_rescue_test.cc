@@ -9,6 +9,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_rescue_test {
 
 using Timings = std::vector<std::pair<std::string, double>>;
 constexpr std::size_t kWindow = 1280;
@@ -198,5 +199,6 @@ TEST(MultilingualRescueProcess, SwitchedOffTheTrackerStaysIdle) {
   EXPECT_EQ(blank.engine.statistics().detectedBlankSpanCount, 0);
 }
 
+}  // namespace multilingual_rescue_test
 }  // namespace
 }  // namespace sonveil::testing

@@ -12,6 +12,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_shared_test {
 
 namespace fs = std::filesystem;
 constexpr const char* kCategory = "NemotronMultilingualStreaming";
@@ -216,5 +217,6 @@ TEST(MultilingualSharedTest, EnginesOnOneRecordKeepTheirOwnStreams) {
   EXPECT_EQ(together, alone);
 }
 
+}  // namespace multilingual_shared_test
 }  // namespace
 }  // namespace sonveil::testing

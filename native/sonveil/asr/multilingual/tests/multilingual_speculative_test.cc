@@ -8,6 +8,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_speculative_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -142,5 +143,6 @@ TEST(MultilingualSpeculativeTest, ANewBatchWidthRecreatesTheWindow) {
   EXPECT_EQ(log.count("joint_noencproj_batched"), 3);
 }
 
+}  // namespace multilingual_speculative_test
 }  // namespace
 }  // namespace sonveil::testing

@@ -5,6 +5,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_stream_test {
 
 using Timings = std::vector<std::pair<std::string, double>>;
 
@@ -183,5 +184,6 @@ TEST(MultilingualStreamTest, ChunksFailCleanlyWithoutADecodePathOrWithTheWrongEn
   }
 }
 
+}  // namespace multilingual_stream_test
 }  // namespace
 }  // namespace sonveil::testing

@@ -7,6 +7,7 @@
 
 namespace sonveil::testing {
 namespace {
+namespace multilingual_vocabulary_test {
 
 using Bias = NemotronVocabularyBias;
 using Candidates = std::vector<Bias::Candidate>;
@@ -141,5 +142,6 @@ TEST(MultilingualVocabularyBiasTest, TheTraceLineForm) {
   EXPECT_EQ(Manager::biasFlipLine("?", -3.25f, "s", 16000.0f), "bias-flip: '?'(-3.25) -> 's'(16000.0)");
 }
 
+}  // namespace multilingual_vocabulary_test
 }  // namespace
 }  // namespace sonveil::testing

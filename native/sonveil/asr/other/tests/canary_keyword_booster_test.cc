@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace canary_keyword_booster_test {
 
 using platform::testing::TempDir;
 using Result = CanaryKeywordBooster::Result;
@@ -132,5 +133,6 @@ TEST_F(CanaryBoostTest, LaterTermsSeeTheLongerText) {
   EXPECT_EQ(result, (Result{"new york zed alpha beta", {"new york", "york", "zed"}, {"new york", "zed"}}));
 }
 
+}  // namespace canary_keyword_booster_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace canary_manager_test {
 
 namespace fs = std::filesystem;
 using coreml::DataType;
@@ -165,5 +166,6 @@ TEST_F(CanaryPipelineTest, MissingOutputsNameTheModel) {
   }
 }
 
+}  // namespace canary_manager_test
 }  // namespace
 }  // namespace sonveil

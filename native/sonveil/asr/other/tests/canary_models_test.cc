@@ -16,6 +16,7 @@
 
 namespace sonveil {
 namespace {
+namespace canary_models_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
@@ -96,5 +97,6 @@ TEST_F(CanaryHubTest, DownloadSkipsACompleteFolderAndRefetchesAHalfDownloadedOne
   EXPECT_EQ(recognizer->transcribe(std::vector<float>(1600, 0.0f)), "hi");
 }
 
+}  // namespace canary_models_test
 }  // namespace
 }  // namespace sonveil

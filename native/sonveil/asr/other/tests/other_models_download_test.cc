@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace other_models_download_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
@@ -75,5 +76,6 @@ TEST_F(OtherModelsHubTest, SenseVoiceFetchesOnlyThePrecisionsEncoder) {
   EXPECT_EQ(recognizer->textNorm(), 15);
 }
 
+}  // namespace other_models_download_test
 }  // namespace
 }  // namespace sonveil

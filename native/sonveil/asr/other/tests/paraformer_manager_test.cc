@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace paraformer_manager_test {
 
 namespace fs = std::filesystem;
 using coreml::DataType;
@@ -200,5 +201,6 @@ TEST_F(ParaformerPipelineTest, MissingOutputsNameTheModel) {
   }
 }
 
+}  // namespace paraformer_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace paraformer_models_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
@@ -162,5 +163,6 @@ TEST_F(OtherModelsLoadingTest, ModelsExistUsesThePerFileTest) {
   EXPECT_FALSE(ParaformerModels::modelsExist(copy.path(), ParaformerPrecision::int8));
 }
 
+}  // namespace paraformer_models_test
 }  // namespace
 }  // namespace sonveil

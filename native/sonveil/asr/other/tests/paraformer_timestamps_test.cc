@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace paraformer_timestamps_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
@@ -138,5 +139,6 @@ TEST(ParaformerTimestampsTest, SegmentsFallOnToneBurstsOfAWavFile) {
   EXPECT_NEAR(segments[1].endTime, 1.50, 0.02);
 }
 
+}  // namespace paraformer_timestamps_test
 }  // namespace
 }  // namespace sonveil

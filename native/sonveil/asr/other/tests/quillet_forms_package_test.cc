@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace quillet_forms_package_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
@@ -113,5 +114,6 @@ TEST_F(QuilletFormsPackageTest, ALinkedPackageCompilesAndScores) {
   EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
+}  // namespace quillet_forms_package_test
 }  // namespace
 }  // namespace sonveil

@@ -16,6 +16,7 @@
 
 namespace sonveil {
 namespace {
+namespace quillet_forms_test {
 
 using coreml::DataType;
 using platform::testing::TempDir;
@@ -190,5 +191,6 @@ TEST(QuilletFormsModelTest, LoadsFromTheHubIntoTheCacheDirectory) {
   EXPECT_EQ(manager->score("which", {"no", "yes"}).selectedIndex, 1);
 }
 
+}  // namespace quillet_forms_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace sense_voice_manager_test {
 
 namespace fs = std::filesystem;
 using coreml::MLMultiArray;
@@ -141,5 +142,6 @@ TEST_F(SenseVoicePipelineTest, MissingOutputsNameTheModel) {
   }
 }
 
+}  // namespace sense_voice_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_manager_long_audio_test {
 
 using testing::chunkConfig;
 using testing::scriptText;
@@ -142,5 +143,6 @@ TEST_F(DiskBacked, FileEntryThreshold) {
   EXPECT_FALSE(temporaryFilesLeft());
 }
 
+}  // namespace asr_manager_long_audio_test
 }  // namespace
 }  // namespace sonveil

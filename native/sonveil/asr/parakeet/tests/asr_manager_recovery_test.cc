@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_manager_recovery_test {
 
 using testing::Recognizer;
 using testing::ScriptedFrame;
@@ -181,5 +182,6 @@ TEST(InferenceInputs, EncoderInputsAndTheFullMelLength) {
   }
 }
 
+}  // namespace asr_manager_recovery_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_manager_results_test {
 
 using testing::Recognizer;
 using V = AsrModelVersion;
@@ -125,5 +126,6 @@ TEST(RecognitionResults, DispatchPerVersion) {
                ASRError);
 }
 
+}  // namespace asr_manager_results_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_manager_test {
 
 using testing::Recognizer;
 using V = AsrModelVersion;
@@ -124,5 +125,6 @@ TEST(AsrManager, BuffersAndFilesAreConverted) {
 
 }
 
+}  // namespace asr_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_model_version_test {
 
 namespace fs = std::filesystem;
 using Set = std::set<std::string>;
@@ -174,5 +175,6 @@ TEST(AsrModelsConfiguration, FreshConfigurationsAndUnitNames) {
   EXPECT_EQ(computeUnitsName(static_cast<coreml::MLComputeUnits>(9)), "unknown(9)");
 }
 
+}  // namespace asr_model_version_test
 }  // namespace
 }  // namespace sonveil

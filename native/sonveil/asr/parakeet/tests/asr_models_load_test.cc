@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_models_load_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -237,5 +238,6 @@ TEST(AsrModelsValidity, LoadsEveryCachedModelOnTheCpu) {
   EXPECT_TRUE(errors[0].starts_with("Model validation failed: Decoder - ")) << errors[0];
 }
 
+}  // namespace asr_models_load_test
 }  // namespace
 }  // namespace sonveil

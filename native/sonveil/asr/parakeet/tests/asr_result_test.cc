@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace asr_result_test {
 
 using Tokens = std::vector<TokenTiming>;
 using Words = std::vector<WordTiming>;
@@ -122,5 +123,6 @@ TEST(ASRPerformanceMetrics, SummaryLinesInTheCLocale) {
   if (previous) std::setlocale(LC_NUMERIC, "C");
 }
 
+}  // namespace asr_result_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace chunk_layout_test {
 
 using testing::FailingSampleSource;
 using testing::levelAudio;
@@ -203,5 +204,6 @@ TEST(ChunkLayout, ReadErrorsComeOutOfEveryAudioOperation) {
   EXPECT_EQ(p.regularChunkStarts(kStride).size(), 3u) << "regular starts read no audio";
 }
 
+}  // namespace chunk_layout_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace chunk_pipeline_test {
 
 using testing::chunkConfig;
 using testing::scriptText;
@@ -238,5 +239,6 @@ TEST(ChunkPipeline, WorkerPool) {
   EXPECT_FALSE(ChunkProcessor::makeWorkerPool(*empty, 2).has_value());
 }
 
+}  // namespace chunk_pipeline_test
 }  // namespace
 }  // namespace sonveil

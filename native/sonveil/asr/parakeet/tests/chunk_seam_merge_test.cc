@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace chunk_seam_merge_test {
 
 using testing::framesOf;
 using testing::idsOf;
@@ -140,5 +141,6 @@ TEST(ChunkSeamMerge, SeamWordHelpers) {
   EXPECT_EQ(none.size(), 1u);
 }
 
+}  // namespace chunk_seam_merge_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace dual_decode_test {
 
 using testing::tok;
 using Score = ChunkProcessor::ProbeScore;
@@ -148,5 +149,6 @@ TEST(DualDecode, EmptyLayoutAndCancellation) {
   EXPECT_EQ(cancelled.decodes.size(), 1u);
 }
 
+}  // namespace dual_decode_test
 }  // namespace
 }  // namespace sonveil

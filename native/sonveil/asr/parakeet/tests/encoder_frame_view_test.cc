@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace encoder_frame_view_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -80,5 +81,6 @@ TEST(EncoderFrameView, RejectedOutputs) {
   }
 }
 
+}  // namespace encoder_frame_view_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace language_models_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -116,5 +117,6 @@ TEST(ParakeetLanguageModels, AJointTheRepositoryLacksFailsTheLoad) {
   EXPECT_THROW(Models::load(Models::defaultCacheDirectory()), platform::Error);
 }
 
+}  // namespace language_models_test
 }  // namespace
 }  // namespace sonveil

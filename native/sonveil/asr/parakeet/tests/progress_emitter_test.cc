@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace progress_emitter_test {
 
 std::vector<double> drain(const ProgressEmitter::Stream& stream) {
   std::vector<double> values;
@@ -45,5 +46,6 @@ TEST(ProgressEmitter, FailureEndsTheStreamAndANewOneStartsAtZero) {
   EXPECT_EQ(drain(next), (std::vector<double>{0.0, 1.0}));
 }
 
+}  // namespace progress_emitter_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace recognition_constants_test {
 
 TEST(ASRConstants, EncoderFramesAndMinimumSamples) {
   const std::pair<int64_t, int64_t> frames[] = {{0, 0}, {1, 1}, {1280, 1}, {1281, 2}, {240000, 188}};
@@ -136,5 +137,6 @@ TEST(TdtDecoderStateDeathTest, MakeStopsOnAFailedAllocation) {
   EXPECT_DEATH(TdtDecoderState::make(-1), "Failed to allocate decoder state: ");
 }
 
+}  // namespace recognition_constants_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace seam_gap_repair_test {
 
 using testing::FrameWord;
 using testing::tok;
@@ -178,5 +179,6 @@ TEST(SeamGapRepair, RecoversWordsLostAtASeam) {
   EXPECT_NE(texts[0].find("w21 w24"), std::string::npos) << "the merge alone loses them: " << texts[0];
 }
 
+}  // namespace seam_gap_repair_test
 }  // namespace
 }  // namespace sonveil

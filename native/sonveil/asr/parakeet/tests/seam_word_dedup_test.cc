@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace seam_word_dedup_test {
 
 using testing::processorOver;
 using testing::tok;
@@ -52,5 +53,6 @@ TEST(SeamWordDedup, CaseDuplicates) {
       << "an empty vocabulary changes nothing";
 }
 
+}  // namespace seam_word_dedup_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace sequence_matcher_test {
 
 using Seq = std::vector<char>;
 const auto equal = [](char a, char b) { return a == b; };
@@ -73,5 +74,6 @@ TEST(SequenceMatcher, LongestCommonSubsequence) {
   EXPECT_EQ(SequenceMatcher::findLongestCommonSubsequence(frames, seconds, near), (Matches{{0, 0, 1}, {2, 1, 1}}));
 }
 
+}  // namespace sequence_matcher_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace tdt_decoder_errors_test {
 
 using testing::blank;
 using testing::label;
@@ -73,5 +74,6 @@ TEST(TdtDecoderErrors, ProjectionLayoutsAndDestination) {
       "Prepared decoder step shape mismatch: 1x640x2");
 }
 
+}  // namespace tdt_decoder_errors_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace tdt_decoder_test {
 
 using testing::blank;
 using testing::label;
@@ -221,5 +222,6 @@ TEST(TdtDecoder, CancellationEndsTheCall) {
                platform::CancellationError);
 }
 
+}  // namespace tdt_decoder_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace token_language_filter_test {
 
 TEST(Language, RawValuesAndScripts) {
   EXPECT_FALSE(Language::fromRawValue("EN"));
@@ -120,5 +121,6 @@ TEST(TokenLanguageFilter, FrenchBlocklist) {
   EXPECT_EQ(TdtDecoderV3::englishBlocklistIds().size(), 44u);
 }
 
+}  // namespace token_language_filter_test
 }  // namespace
 }  // namespace sonveil

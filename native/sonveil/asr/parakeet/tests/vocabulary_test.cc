@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace vocabulary_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -103,5 +104,6 @@ TEST(LanguageModelVocabulary, ReaderTable) {
   EXPECT_THROW(ParakeetLanguageModelSet::loadVocabulary(model, dir.path()), std::system_error);
 }
 
+}  // namespace vocabulary_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace window_seam_test {
 
 using Pieces = AsrManager::Pieces;
 using Seam = AsrManager::SeamReconciliation;
@@ -161,5 +162,6 @@ TEST(WindowSeam, RedecodePlanAndTrailingWordStart) {
   EXPECT_EQ(AsrManager::trailingWordStartIndex({"a", "b"}), std::nullopt);
 }
 
+}  // namespace window_seam_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace windowed_transcription_test {
 
 using testing::FrameWord;
 using V = AsrModelVersion;
@@ -71,5 +72,6 @@ TEST(WindowedTranscription, ThreeOverlappingWindows) {
             debug.end());
 }
 
+}  // namespace windowed_transcription_test
 }  // namespace
 }  // namespace sonveil

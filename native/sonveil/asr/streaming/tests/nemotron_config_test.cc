@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron_config_test {
 
 using testing::TempDir;
 using Shape = std::vector<int64_t>;
@@ -217,5 +218,6 @@ TEST(NemotronBiasLog, EnvironmentSwitch) {
   }
 }
 
+}  // namespace nemotron_config_test
 }  // namespace
 }  // namespace sonveil

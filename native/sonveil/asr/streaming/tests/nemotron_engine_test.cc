@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron_engine_test {
 
 using testing::bufferOf;
 using testing::EncoderInputs;
@@ -286,5 +287,6 @@ TEST(NemotronEngine, UnloadedEngine) {
   EXPECT_THROW(engine.finish(), ASRError);
 }
 
+}  // namespace nemotron_engine_test
 }  // namespace
 }  // namespace sonveil

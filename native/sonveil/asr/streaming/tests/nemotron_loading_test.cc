@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron_loading_test {
 
 using coreml::MLDictionaryFeatureProvider;
 using testing::bufferOf;
@@ -216,5 +217,6 @@ TEST(NemotronLoading, DownloadsTheRequestedRepositoryWithOneRecovery) {
   EXPECT_EQ(small.getPartialTranscript(), "five");
 }
 
+}  // namespace nemotron_loading_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron_retry_test {
 
 using coreml::MLDictionaryFeatureProvider;
 using testing::bufferOf;
@@ -148,5 +149,6 @@ TEST(NemotronConcurrency, ResetDuringAChunkSupersedesIt) {
   EXPECT_EQ(recorded.mels[1]->value({0, 2, 0}), 0.0) << "a fresh stream has no mel cache";
 }
 
+}  // namespace nemotron_retry_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace rnnt_decoder_test {
 
 using testing::blankFrame;
 using testing::eouFrame;
@@ -229,5 +230,6 @@ TEST_F(RnntDecoderTest, FailureKeepsTheStateOfTheLastAcceptedToken) {
   }
 }
 
+}  // namespace rnnt_decoder_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_eou_concurrency_test {
 
 using testing::bufferOf;
 using testing::LoadedEngine;
@@ -186,5 +187,6 @@ TEST(StreamingEouConcurrency, AResetDuringAWindowDropsIt) {
   EXPECT_EQ(engine.getTokenTimestampsMs(), Ints{0});
 }
 
+}  // namespace streaming_eou_concurrency_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_eou_engine_test {
 
 using testing::blankFrame;
 using testing::bufferOf;
@@ -261,5 +262,6 @@ TEST(StreamingEouLifecycle, InjectSilenceAppendsZeros) {
   EXPECT_EQ(testing::debugFeatures(engine, loaded.dir), windowMel(std::vector<float>(2560, 0.0f)));
 }
 
+}  // namespace streaming_eou_engine_test
 }  // namespace
 }  // namespace sonveil

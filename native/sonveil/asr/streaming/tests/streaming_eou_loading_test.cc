@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_eou_loading_test {
 
 using testing::bufferOf;
 using testing::LogCapture;
@@ -146,5 +147,6 @@ TEST(StreamingEouLoading, DebugFeaturesDump) {
   EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+}  // namespace streaming_eou_loading_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace streaming_helpers_test {
 
 using coreml::DataType;
 
@@ -159,5 +160,6 @@ TEST(EngineLock, UnlockedWorkLetsOtherCallersIn) {
   EXPECT_FALSE(stillCurrent);
 }
 
+}  // namespace streaming_helpers_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_decoding_test {
 
 using Emission = UnifiedRnntDecoder::Emission;
 using testing::kUnifiedBlank;
@@ -184,5 +185,6 @@ TEST_F(UnifiedDecoding, FailuresLeaveTheState) {
   fresh.expectSameAs(noToken);
 }
 
+}  // namespace unified_decoding_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_offline_engine_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -273,5 +274,6 @@ TEST(UnifiedOffline, DownloadsIntoTheRepositoryFolder) {
   EXPECT_TRUE(fs::exists(root.path() / "parakeet-unified-en-0.6b/parakeet_unified_decoder.mlmodelc"));
 }
 
+}  // namespace unified_offline_engine_test
 }  // namespace
 }  // namespace sonveil

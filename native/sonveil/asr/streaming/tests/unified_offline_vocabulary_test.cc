@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_offline_vocabulary_test {
 
 namespace fs = std::filesystem;
 
@@ -57,5 +58,6 @@ TEST_F(UnifiedOfflineBoosting, ASessionWithNothingToReportLeavesTheText) {
   EXPECT_EQ(engine_.transcribe(std::vector<float>{}), "");
 }
 
+}  // namespace unified_offline_vocabulary_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_pieces_test {
 
 using Plan = UnifiedStreamingWindower::WindowPlan;
 
@@ -138,5 +139,6 @@ TEST(UnifiedWindowPlanning, FinalWindows) {
   }
 }
 
+}  // namespace unified_pieces_test
 }  // namespace
 }  // namespace sonveil

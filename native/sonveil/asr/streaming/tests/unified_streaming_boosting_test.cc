@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_streaming_boosting_test {
 
 using testing::FrameToken;
 using State = StreamingUnifiedAsrManager::BufferState;
@@ -135,5 +136,6 @@ TEST_F(UnifiedStreamingBoosting, CallbacksForChangedSegmentsOnly) {
   EXPECT_EQ(changed.back(), "we Calloway today");
 }
 
+}  // namespace unified_streaming_boosting_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace unified_streaming_engine_test {
 
 namespace fs = std::filesystem;
 using testing::EncoderCalls;
@@ -225,5 +226,6 @@ TEST(UnifiedStreaming, DownloadsTheEncoderOfItsPreset) {
   EXPECT_EQ(engine.finish(), "two");
 }
 
+}  // namespace unified_streaming_engine_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace arpa_language_model_test {
 
 namespace fs = std::filesystem;
 using Entry = ARPALanguageModel::Entry;
@@ -85,5 +86,6 @@ TEST_F(ArpaFiles, LinesAcrossTheBlockEdge) {
   EXPECT_EQ(model.unigrams.at("last").logProb, -2.0f * ARPALanguageModel::log10ToNat);
 }
 
+}  // namespace arpa_language_model_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace bk_tree_test {
 
 std::vector<CustomVocabularyTerm> terms(const std::vector<std::string>& texts) {
   std::vector<CustomVocabularyTerm> out;
@@ -53,5 +54,6 @@ TEST(BKTree, DuplicatesAndCase) {
   EXPECT_EQ(found(accents, "cafe\xCC\x81", 0), (std::vector<std::pair<std::string, int64_t>>{{"caf\xC3\xA9", 0}}));
 }
 
+}  // namespace bk_tree_test
 }  // namespace
 }  // namespace sonveil

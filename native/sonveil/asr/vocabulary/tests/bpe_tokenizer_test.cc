@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace bpe_tokenizer_test {
 
 const std::string kMark = "\xE2\x96\x81";
 
@@ -157,5 +158,6 @@ TEST(BpeTokenizerLoad, ReadsTheFolderFile) {
   EXPECT_EQ(BpeTokenizer::load(dir.path())->encode("a", false, false), (std::vector<int64_t>{4}));
 }
 
+}  // namespace bpe_tokenizer_test
 }  // namespace
 }  // namespace sonveil

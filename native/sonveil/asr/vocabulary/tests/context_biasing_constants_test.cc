@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace context_biasing_constants_test {
 
 using testing::ScopedEnv;
 using C = ContextBiasingConstants;
@@ -90,5 +91,6 @@ TEST(ContextBiasingConstants, ComputedValuesReadTheEnvironmentAtEveryAccess) {
   EXPECT_EQ(C::defaultSpotterRescueMinSimilarity(), 0.75f);
 }
 
+}  // namespace context_biasing_constants_test
 }  // namespace
 }  // namespace sonveil

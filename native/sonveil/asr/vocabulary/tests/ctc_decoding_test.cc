@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace ctc_decoding_test {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const std::string kMark = "\xE2\x96\x81";
@@ -112,5 +113,6 @@ TEST(CtcBeamSearch, TheLanguageModelCanTurnTheChoice) {
   EXPECT_EQ(ctcBeamSearch(frames, vocabulary, &lm, 4, 1.0f, 0.0f, 2, 2), "cat");
 }
 
+}  // namespace ctc_decoding_test
 }  // namespace
 }  // namespace sonveil

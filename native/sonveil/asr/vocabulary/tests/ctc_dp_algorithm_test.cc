@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace ctc_dp_algorithm_test {
 
 using D = CtcDPAlgorithm;
 using Detections = std::vector<D::Detection>;
@@ -141,5 +142,6 @@ TEST(CtcDPAlgorithm, FilledTables) {
   EXPECT_EQ(D::fillDPTable(m, {}, kBlank).columns, 1);
 }
 
+}  // namespace ctc_dp_algorithm_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace ctc_log_probs_test {
 
 namespace fs = std::filesystem;
 using testing::SyntheticCtcOptions;
@@ -202,5 +203,6 @@ TEST_F(CtcLogProbsTest, ModelOutputErrors) {
   }
 }
 
+}  // namespace ctc_log_probs_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace ctc_models_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -202,5 +203,6 @@ TEST(CtcModelsLoadDirect, Failures) {
   EXPECT_TRUE(contains(log.lines("CtcModels"), "Direct load failed, attempting compilation..."));
 }
 
+}  // namespace ctc_models_test
 }  // namespace
 }  // namespace sonveil

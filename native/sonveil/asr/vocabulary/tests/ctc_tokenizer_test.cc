@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace ctc_tokenizer_test {
 
 namespace fs = std::filesystem;
 using Ids = std::vector<int64_t>;
@@ -64,5 +65,6 @@ TEST(CtcTokenizer, ModelDirectoryIsAlwaysThe110MFolder) {
   }
 }
 
+}  // namespace ctc_tokenizer_test
 }  // namespace
 }  // namespace sonveil

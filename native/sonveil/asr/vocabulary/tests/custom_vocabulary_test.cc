@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace custom_vocabulary_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -179,5 +180,6 @@ TEST_F(VocabularyFiles, FormatChoiceByTheFirstNonBlankByte) {
   EXPECT_EQ(lines.terms[0].text(), "{Ada}");
 }
 
+}  // namespace custom_vocabulary_test
 }  // namespace
 }  // namespace sonveil

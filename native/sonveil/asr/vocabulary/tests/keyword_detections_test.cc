@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace keyword_detections_test {
 
 using Ids = std::vector<int64_t>;
 constexpr int64_t kBlank = 8;
@@ -79,5 +80,6 @@ TEST(KeywordDetections, FramesBecomeTimes) {
   EXPECT_EQ(empty.totalFrames, 0);
 }
 
+}  // namespace keyword_detections_test
 }  // namespace
 }  // namespace sonveil

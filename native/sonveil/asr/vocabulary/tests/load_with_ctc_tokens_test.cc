@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace load_with_ctc_tokens_test {
 
 namespace fs = std::filesystem;
 
@@ -46,5 +47,6 @@ TEST(LoadWithCtcTokens, FetchesTheModelsThenTokenizesEveryTerm) {
   EXPECT_EQ(loaded.vocab.terms[1].ctcTokenIds(), (std::vector<int64_t>{1, 3, 2}));  // ▁ b a
 }
 
+}  // namespace load_with_ctc_tokens_test
 }  // namespace
 }  // namespace sonveil

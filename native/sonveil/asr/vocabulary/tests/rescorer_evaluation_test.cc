@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace rescorer_evaluation_test {
 
 using R = VocabularyRescorer;
 using testing::letter;
@@ -243,5 +244,6 @@ TEST(RescorerEvidence, RecordsInEvaluationOrder) {
   EXPECT_EQ(fourth.reason, "Empty tokens for original phrase");
 }
 
+}  // namespace rescorer_evaluation_test
 }  // namespace
 }  // namespace sonveil

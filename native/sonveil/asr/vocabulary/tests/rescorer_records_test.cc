@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace rescorer_records_test {
 
 using Config = VocabularyRescorer::Config;
 using R = VocabularyRescorer;
@@ -126,5 +127,6 @@ TEST(RescorerRecords, EnumerationsAndEquality) {
   EXPECT_NE((R::CandidateEvidenceOutput{"t", {"t"}, {a}}), (R::CandidateEvidenceOutput{"t", {"t"}, {b}}));
 }
 
+}  // namespace rescorer_records_test
 }  // namespace
 }  // namespace sonveil

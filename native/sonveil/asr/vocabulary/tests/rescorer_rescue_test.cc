@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace rescorer_rescue_test {
 
 using R = VocabularyRescorer;
 using testing::word;
@@ -198,5 +199,6 @@ TEST(RescorerArbitration, OutputText) {
   EXPECT_EQ(output, (R::RescoreOutput{"Hello world", {}, false, {}}));
 }
 
+}  // namespace rescorer_rescue_test
 }  // namespace
 }  // namespace sonveil

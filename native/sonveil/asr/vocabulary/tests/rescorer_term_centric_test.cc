@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace rescorer_term_centric_test {
 
 using R = VocabularyRescorer;
 using Strings = std::vector<std::string>;
@@ -189,5 +190,6 @@ TEST_F(TermCentricPass, TokenEntries) {
   EXPECT_EQ(rescorer.ctcTokenEvaluateCandidates(text, tokens, {}, 0.08, 0.5f, 0.5, 0.5f).candidates.size(), 0u);
 }
 
+}  // namespace rescorer_term_centric_test
 }  // namespace
 }  // namespace sonveil

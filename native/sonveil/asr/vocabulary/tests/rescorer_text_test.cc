@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace rescorer_text_test {
 
 using R = VocabularyRescorer;
 using Form = R::NormalizedForm;
@@ -68,5 +69,6 @@ TEST(RescorerText, WordBoundaryMarker) {
   EXPECT_EQ(stripWordBoundaryPrefix("x"), "x");
 }
 
+}  // namespace rescorer_text_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace transcript_alignment_test {
 
 using R = VocabularyRescorer;
 using Ranges = std::vector<std::optional<IndexRange>>;
@@ -64,5 +65,6 @@ TEST(TranscriptAlignment, SubstringsAndCandidateRanges) {
   EXPECT_EQ(R::candidateBaseTextUTF8Range({0, 2}, Ranges{IndexRange{0, 5}, none}, text, "x"), std::nullopt);
 }
 
+}  // namespace transcript_alignment_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace vocabulary_boosting_session_test {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -203,5 +204,6 @@ TEST(BoostingSessionItnConfig, ReadsTheEnvironmentOncePerProcess) {
               "pivot=1 exp=1.5 sim=0.3");
 }
 
+}  // namespace vocabulary_boosting_session_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace diarizer_timeline_slots_test {
 
 DiarizerTimelineConfig fourSlots() { return DiarizerTimelineConfig::defaults(4, 0.08f); }
 
@@ -151,5 +152,6 @@ TEST(DiarizerTimelineSlotsTest, RemoveAndTransfer) {
   }
 }
 
+}  // namespace diarizer_timeline_slots_test
 }  // namespace
 }  // namespace sonveil

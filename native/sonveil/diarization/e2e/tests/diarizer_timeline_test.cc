@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace diarizer_timeline_test {
 
 struct Seg {
   std::int64_t slot, start, end;
@@ -216,5 +217,6 @@ TEST(DiarizerTimelineTest, SnapshotsStayConsistentUnderConcurrentWrites) {
   EXPECT_EQ(timeline.numFinalizedFrames(), 4000);
 }
 
+}  // namespace diarizer_timeline_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace diarizer_types_test {
 
 TEST(DiarizerTimelineConfigTest, DefaultsAndFallbacks) {
   const auto c = DiarizerTimelineConfig::defaults(2, 0.1f);
@@ -197,5 +198,6 @@ TEST(SortformerDefaultsTest, ConfigDefaultsMatchTheModelFrame) {
   EXPECT_EQ(DiarizerTimelineConfig::sortformerDefault().numSpeakers, c.numSpeakers);
 }
 
+}  // namespace diarizer_types_test
 }  // namespace
 }  // namespace sonveil

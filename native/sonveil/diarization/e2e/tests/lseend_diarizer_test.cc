@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace lseend_diarizer_test {
 
 namespace fs = std::filesystem;
 
@@ -247,5 +248,6 @@ TEST_F(LSEENDDiarizerTest, FailedEnrollmentRollsBack) {
   EXPECT_EQ(observe(diarizer), before);
 }
 
+}  // namespace lseend_diarizer_test
 }  // namespace
 }  // namespace sonveil

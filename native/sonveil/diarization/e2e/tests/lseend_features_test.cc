@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace lseend_features_test {
 
 std::vector<float> iota(int from, int count) {
   std::vector<float> out(static_cast<size_t>(count));
@@ -138,5 +139,6 @@ TEST(LSEENDFeatureProviderTest, SnapshotRollbackAndReset) {
   for (int b = 0; b < 12; ++b) EXPECT_EQ(mel[3 * 12 + b], 0.0f);
 }
 
+}  // namespace lseend_features_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace lseend_model_test {
 
 namespace fs = std::filesystem;
 
@@ -224,5 +225,6 @@ TEST_F(LSEENDModelTest, LoadsFromTheHubAndCompletesAnInterruptedDownload) {
   }
 }
 
+}  // namespace lseend_model_test
 }  // namespace
 }  // namespace sonveil

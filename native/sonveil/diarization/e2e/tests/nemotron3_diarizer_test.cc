@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron3_diarizer_test {
 
 namespace fs = std::filesystem;
 
@@ -142,5 +143,6 @@ TEST(Nemotron3SegmentsTest, Runs) {
   }
 }
 
+}  // namespace nemotron3_diarizer_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron3_features_test {
 
 std::vector<Nemotron3Window> loaderWindows(const Nemotron3Config& config, const std::vector<float>& audio) {
   AudioMelSpectrogram mel = makeNemotron3MelSpectrogram(0.97f);
@@ -107,5 +108,6 @@ TEST(Nemotron3FrontendTest, LoaderOnExactlyOneCore) {
   EXPECT_FALSE(loader.next());
 }
 
+}  // namespace nemotron3_features_test
 }  // namespace
 }  // namespace sonveil

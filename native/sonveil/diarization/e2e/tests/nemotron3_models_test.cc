@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron3_models_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -236,5 +237,6 @@ TEST_F(Nemotron3ModelsTest, HubCacheWithWeightsMarker) {
   }
 }
 
+}  // namespace nemotron3_models_test
 }  // namespace
 }  // namespace sonveil

@@ -5,6 +5,7 @@
 
 namespace sonveil {
 namespace {
+namespace nemotron3_state_updater_test {
 
 // One model run's outputs for a full window: predictions of every packed row with speaker 0
 // at `p`, and chunk embeddings whose rows carry their frame number.
@@ -112,5 +113,6 @@ TEST(Nemotron3StateUpdaterTest, CompressionKeepsSpeakersAndSilenceSlots) {
   EXPECT_EQ(selection.isDisabled, (std::vector<bool>{false, false}));
 }
 
+}  // namespace nemotron3_state_updater_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil::sortformer_test {
 namespace {
+namespace offline_sortformer_test {
 
 using coreml::MLComputeUnits;
 
@@ -270,5 +271,6 @@ TEST_F(OfflineSortformerTest, InputRatesEmptyInputAndMissingModels) {
   EXPECT_EQ(configured.processComplete(audio)->config(), timelineConfig);
 }
 
+}  // namespace offline_sortformer_test
 }  // namespace
 }  // namespace sonveil::sortformer_test

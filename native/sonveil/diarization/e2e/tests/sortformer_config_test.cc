@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace sortformer_config_test {
 
 using Variant = ModelNames::Sortformer::Variant;
 
@@ -199,5 +200,6 @@ TEST(Nemotron3TypesTest, StateSizesAndErrorTexts) {
   EXPECT_STREQ(Nemotron3Error::invalidState("s").what(), "Invalid Nemotron 3 diarization state: s");
 }
 
+}  // namespace sortformer_config_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil::sortformer_test {
 namespace {
+namespace sortformer_diarizer_test {
 
 class SortformerLiveTest : public SortformerDiarizerFixture {};
 
@@ -200,5 +201,6 @@ TEST_F(SortformerLiveTest, AGeometryMismatchIsLoggedAndProcessingRuns) {
   }
 }
 
+}  // namespace sortformer_diarizer_test
 }  // namespace
 }  // namespace sonveil::sortformer_test

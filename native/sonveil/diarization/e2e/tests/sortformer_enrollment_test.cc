@@ -7,6 +7,7 @@
 
 namespace sonveil::sortformer_test {
 namespace {
+namespace sortformer_enrollment_test {
 
 class SortformerEnrollmentTest : public SortformerDiarizerFixture {};
 
@@ -149,5 +150,6 @@ TEST_F(SortformerEnrollmentTest, SixtySecondsAtTheDefaultPreset) {
   EXPECT_TRUE(diarizer.process(tone(0, 1.2), std::nullopt));
 }
 
+}  // namespace sortformer_enrollment_test
 }  // namespace
 }  // namespace sonveil::sortformer_test

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace sortformer_features_test {
 
 std::vector<float> speechLike(std::size_t count, unsigned seed) {
   std::mt19937 random(seed);
@@ -117,5 +118,6 @@ TEST(SortformerFeaturesTest, StreamResetStartsOver) {
   EXPECT_TRUE(stream.featureBuffer().empty());
 }
 
+}  // namespace sortformer_features_test
 }  // namespace
 }  // namespace sonveil

@@ -16,6 +16,7 @@
 
 namespace sonveil {
 namespace {
+namespace sortformer_models_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -242,5 +243,6 @@ TEST_F(SortformerModelsTest, LoadsTheVariantFromTheHub) {
   EXPECT_TRUE(hub.requests().empty());
 }
 
+}  // namespace sortformer_models_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace sortformer_speaker_stitcher_test {
 
 using Mapping = std::vector<std::int64_t>;
 
@@ -47,5 +48,6 @@ TEST(SortformerSpeakerStitcherTest, TiesGoToTheFirstAssignmentVisited) {
   EXPECT_EQ(SortformerSpeakerStitcher::alignment(global, window, 1, 3), (Mapping{1, 0, 2}));
 }
 
+}  // namespace sortformer_speaker_stitcher_test
 }  // namespace
 }  // namespace sonveil

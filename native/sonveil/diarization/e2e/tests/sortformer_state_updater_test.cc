@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace sortformer_state_updater_test {
 
 // A cache of 12 slots (one silence slot per speaker) over 2-value embeddings.
 SortformerConfig smallCache() {
@@ -208,5 +209,6 @@ TEST(SortformerStateUpdaterTest, ShortInputsFailWithTheirTexts) {
   EXPECT_EQ((*state.fifoPreds)[0], 0.7f);
 }
 
+}  // namespace sortformer_state_updater_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace ahc_clustering_test {
 
 struct NaiveMerge {
   std::size_t a, b;
@@ -209,5 +210,6 @@ TEST(AHCClustering, DendrogramCutTakesHighestNodesBelowThreshold) {
             (std::vector<int>{0, 0, 0, 0}));
 }
 
+}  // namespace ahc_clustering_test
 }  // namespace
 }  // namespace sonveil

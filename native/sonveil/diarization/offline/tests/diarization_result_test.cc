@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace diarization_result_test {
 
 TEST(PipelineTimingsTest, TotalsPercentagesAndBottleneck) {
   PipelineTimings t(1, 2, 3, 4, 5, 6);
@@ -116,5 +117,6 @@ TEST(TimedSpeakerSegmentTest, FreshIdsAndUnclampedDuration) {
   EXPECT_EQ(a.durationSeconds(), -1.0f);
 }
 
+}  // namespace diarization_result_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace hungarian_assignment_test {
 
 std::int64_t bruteForceMinimum(const std::vector<std::int64_t>& cost, int n) {
   std::vector<int> perm(static_cast<std::size_t>(n));
@@ -76,5 +77,6 @@ TEST(ConstrainedClusterAssignment, OneToOneWithinChunkOnly) {
             (std::vector<int>{0, 1, 0, 0, -2, 1}));
 }
 
+}  // namespace hungarian_assignment_test
 }  // namespace
 }  // namespace sonveil

@@ -21,6 +21,7 @@
 
 namespace sonveil {
 namespace {
+namespace model_runners_test {
 
 namespace fs = std::filesystem;
 using testing::SegmentationModelSpec;
@@ -493,5 +494,6 @@ TEST(SilenceAwareFbankTest, SilentFramesAndRecentering) {
   EXPECT_FALSE(SilenceAwareFbank::recenter(features.data(), 2, 3, 1, {true, true, true}));
 }
 
+}  // namespace model_runners_test
 }  // namespace
 }  // namespace sonveil

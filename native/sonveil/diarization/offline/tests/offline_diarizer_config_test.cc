@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace offline_diarizer_config_test {
 
 using Config = OfflineDiarizerConfig;
 using Case = OfflineDiarizationError::Case;
@@ -153,5 +154,6 @@ TEST(OfflineDiarizationErrorTest, DescriptionsAndFullForms) {
   EXPECT_EQ(OfflineDiarizationError::noSpeechDetected().fullForm(), "noSpeechDetected");
 }
 
+}  // namespace offline_diarizer_config_test
 }  // namespace
 }  // namespace sonveil

@@ -19,6 +19,7 @@
 
 namespace sonveil {
 namespace {
+namespace offline_diarizer_manager_test {
 
 namespace fs = std::filesystem;
 
@@ -271,5 +272,6 @@ TEST_F(OfflineDiarizerManagerTest, NonFiniteEmbeddingsNeverSpeakAndExportWritesE
   EXPECT_THROW(manager.cluster(PreparedDiarization{}), OfflineDiarizationError);
 }
 
+}  // namespace offline_diarizer_manager_test
 }  // namespace
 }  // namespace sonveil

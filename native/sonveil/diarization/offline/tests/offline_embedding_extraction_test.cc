@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace offline_embedding_extraction_test {
 
 namespace fs = std::filesystem;
 
@@ -205,5 +206,6 @@ TEST_F(EmbeddingExtractionTest, StreamErrorEndsTheRun) {
   EXPECT_TRUE(extractEmbeddings(extractor(), source, empty).empty());
 }
 
+}  // namespace offline_embedding_extraction_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace offline_reconstruction_test {
 
 // One window of `frames` frames at offset 0 with `slots` slots; slot weights filled by the test.
 SegmentationOutput oneWindow(int frames, int slots, double frameDuration = 0.1) {
@@ -152,5 +153,6 @@ TEST(OfflineReconstruction, ZeroVoteRunOfferedToSpanEmbedder) {
   EXPECT_EQ(kept[0].speakerId, "S1");
 }
 
+}  // namespace offline_reconstruction_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace vbx_clustering_test {
 
 // Rows of `dim` values around one of `centers` (one group per centre, `perGroup` rows each).
 std::vector<std::vector<double>> gaussianGroups(const std::vector<std::vector<double>>& centers,
@@ -186,5 +187,6 @@ TEST(VBxClustering, CountsAndConstraints) {
   EXPECT_EQ(reduced.numClusters, 4);
 }
 
+}  // namespace vbx_clustering_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace chunk_models_test {
 
 using testing::frameSample;
 using testing::ToneModels;
@@ -123,5 +124,6 @@ TEST(EmbeddingExtractor, ActivityThresholdAndBadMasks) {
   EXPECT_THROW(extractor.getEmbeddings(audio, {tenFrames, std::vector<float>(500, 1.0f)}, 10.0f), DiarizerError);
 }
 
+}  // namespace chunk_models_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace chunked_diarizer_test {
 
 using testing::addTone;
 using testing::frameSample;
@@ -230,5 +231,6 @@ TEST(ChunkedDiarizer, Lifecycle) {
   }
 }
 
+}  // namespace chunked_diarizer_test
 }  // namespace
 }  // namespace sonveil

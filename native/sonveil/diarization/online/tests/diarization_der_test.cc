@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace diarization_der_test {
 
 using Mapping = std::map<std::string, std::string>;
 using Segments = std::vector<DERSpeakerSegment>;
@@ -129,5 +130,6 @@ TEST(DiarizationDER, MappingMaximisesTheOverlap) {
   }
 }
 
+}  // namespace diarization_der_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace models_loading_test {
 
 using testing::TempDir;
 
@@ -163,5 +164,6 @@ TEST(CampPlus, DownloadsAgainWhatIsHalfThere) {
   EXPECT_TRUE(fixture.hub.requests().empty());
 }
 
+}  // namespace models_loading_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace speaker_manager_test {
 
 using testing::between;
 using testing::LogCapture;
@@ -274,5 +275,6 @@ TEST(SpeakerDatabase, GlobalStats) {
             Lines{"info Global stats - Speakers: 2, Duration: 12.0s, Avg confidence: 2.10, With history: 1"});
 }
 
+}  // namespace speaker_manager_test
 }  // namespace
 }  // namespace sonveil

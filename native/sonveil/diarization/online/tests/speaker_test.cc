@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace speaker_test {
 
 using testing::filled;
 using testing::voice;
@@ -280,5 +281,6 @@ TEST(SpeakerRecord, JsonRoundTripAndStrictReading) {
   }
 }
 
+}  // namespace speaker_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace speaker_utilities_test {
 
 using testing::filled;
 using testing::LogCapture;
@@ -192,5 +193,6 @@ TEST(SpeakerUtilities, EmbeddingUpdates) {
   EXPECT_EQ(*U::averageEmbeddings({{2, 0}, {1, 1, 1}, {0, 2}}), guardedL2Normalized(std::vector<float>{1, 1}));
 }
 
+}  // namespace speaker_utilities_test
 }  // namespace
 }  // namespace sonveil

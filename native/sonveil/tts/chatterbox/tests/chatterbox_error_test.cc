@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_error_test {
 
 const std::string kSupported = "ar, da, de, el, en, es, fi, fr, hi, it, ms, nl, no, pl, pt, sv, sw, tr";
 
@@ -64,5 +65,6 @@ TEST(ChatterboxConstants, LanguageSets) {
   EXPECT_EQ(ChatterboxConstants::layerElements, 2097152);
 }
 
+}  // namespace chatterbox_error_test
 }  // namespace
 }  // namespace sonveil

@@ -18,6 +18,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_manager_test {
 
 // HOME points at a scratch folder whose default models root holds a complete repository
 // scripted to speak 20 tokens for the text "a".
@@ -86,5 +87,6 @@ TEST_F(ChatterboxManagerTest, FailedLoadLeavesTheManagerEmpty) {
   EXPECT_TRUE(info().empty());
 }
 
+}  // namespace chatterbox_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -18,6 +18,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_ml_support_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -193,5 +194,6 @@ TEST_F(ChatterboxAuxRecovery, OfflineCancelledOrFailingRefetchKeepsTheFirstError
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / files_[0]));
 }
 
+}  // namespace chatterbox_ml_support_test
 }  // namespace
 }  // namespace sonveil

@@ -16,6 +16,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_models_test {
 
 namespace fs = std::filesystem;
 namespace Names = ModelNames::Chatterbox;
@@ -117,5 +118,6 @@ TEST_F(ChatterboxModelsLoad, OfflineKeepsTheFirstErrorAndTheFiles) {
   EXPECT_TRUE(hub_.requests().empty());
 }
 
+}  // namespace chatterbox_models_test
 }  // namespace
 }  // namespace sonveil

@@ -20,6 +20,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_nano_models_test {
 
 namespace fs = std::filesystem;
 namespace Names = ModelNames::ChatterboxNano;
@@ -148,5 +149,6 @@ TEST_F(ChatterboxNanoLoad, ManagerLoadsOnceFromTheDefaultRoot) {
       << lines[1];
 }
 
+}  // namespace chatterbox_nano_models_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_nano_sampling_test {
 
 using Capacity = ChatterboxNanoOutputCapacity;
 using Logits = std::vector<float>;
@@ -97,5 +98,6 @@ TEST(ChatterboxNanoSampler, PenaltyTemperatureAndDraw) {
   }
 }
 
+}  // namespace chatterbox_nano_sampling_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_nano_synthesizer_test {
 
 using testing::TransformerContract;
 using testing::TransformerScript;
@@ -147,5 +148,6 @@ TEST_F(ChatterboxNanoSynthesizerTest, WithoutAStopGenerationEndsAfterAThousandSt
   EXPECT_EQ(result.samples.size(), 12u * 480u);
 }
 
+}  // namespace chatterbox_nano_synthesizer_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_nano_tokenizer_test {
 
 using Ids = std::vector<int64_t>;
 
@@ -104,5 +105,6 @@ TEST_F(NanoTokenizerTest, ValidateAgainstTheEmbeddingRows) {
             "added-token id 50276 for '<|s|>' outside 0..<50276");
 }
 
+}  // namespace chatterbox_nano_tokenizer_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_sampling_test {
 
 using Logits = std::vector<float>;
 
@@ -185,5 +186,6 @@ TEST(ChatterboxAlignmentAnalyzer, ForcesTheStopOnLongTailRepetitionOrStutter) {
   EXPECT_EQ(third.step(-1, 17)[6], 32768.0f);
 }
 
+}  // namespace chatterbox_sampling_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_synthesizer_test {
 
 namespace Names = ModelNames::Chatterbox;
 using testing::TransformerContract;
@@ -157,5 +158,6 @@ TEST_F(ChatterboxSynthesizerTest, MonitorEndsAFullWindowAfterTheText) {
   EXPECT_EQ(result.speechTokenCount, 223);
 }
 
+}  // namespace chatterbox_synthesizer_test
 }  // namespace
 }  // namespace sonveil

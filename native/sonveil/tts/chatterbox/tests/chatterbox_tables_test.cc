@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_tables_test {
 
 using Table = ChatterboxTables::Table;
 
@@ -118,5 +119,6 @@ TEST(ChatterboxTables, LoadingFailures) {
   EXPECT_EQ(failure([&] { ChatterboxTables::load(noPos); }), "missing tensor 'text_pos_emb'");
 }
 
+}  // namespace chatterbox_tables_test
 }  // namespace
 }  // namespace sonveil

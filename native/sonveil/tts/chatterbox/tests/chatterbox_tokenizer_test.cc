@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace chatterbox_tokenizer_test {
 
 using Json = nlohmann::json;
 using Ids = std::vector<int64_t>;
@@ -152,5 +153,6 @@ TEST_F(ChatterboxTokenizerTest, ValidateAgainstTheEmbeddingRows) {
   EXPECT_EQ(message(tiny, 1), "tokenizer [UNK] id 1 out of range");
 }
 
+}  // namespace chatterbox_tokenizer_test
 }  // namespace
 }  // namespace sonveil

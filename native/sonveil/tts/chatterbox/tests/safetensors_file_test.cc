@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace safetensors_file_test {
 
 using testing::SafeTensor;
 
@@ -165,5 +166,6 @@ TEST_F(SafetensorsReads, ReadFailures) {
   for (const auto& c : cases) EXPECT_EQ(malformedMessage(c.call), c.message);
 }
 
+}  // namespace safetensors_file_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_lexicon_test {
 
 using testing::ScratchDir;
 
@@ -78,5 +79,6 @@ TEST(DeveziRirLexiconTest, MissingLowerNamesTheMember) {
   }
 }
 
+}  // namespace devezi_rir_lexicon_test
 }  // namespace
 }  // namespace sonveil

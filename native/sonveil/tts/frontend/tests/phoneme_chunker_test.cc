@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace phoneme_chunker_test {
 
 std::vector<std::string> chunk(const std::string& text, int limit, bool scalars = true) {
   return PhonemeChunker::chunk(text, limit, PhonemeChunker::defaultBoundaryPunctuation(), scalars);
@@ -88,5 +89,6 @@ TEST(PhonemeChunkerTest, LimitBelowOneActsAsOne) {
   EXPECT_EQ(chunk("ab", -5), (std::vector<std::string>{"a", "b"}));
 }
 
+}  // namespace phoneme_chunker_test
 }  // namespace
 }  // namespace sonveil

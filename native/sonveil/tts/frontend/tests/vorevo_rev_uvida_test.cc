@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace vorevo_rev_uvida_test {
 
 TEST(VorevoRevUvidaTest, DescriptionsOfEveryCase) {
   using C = VorevoRevUvida::Case;
@@ -66,5 +67,6 @@ TEST(VorevoRevUvidaTest, KeepsPayloads) {
   EXPECT_EQ(VorevoRevUvida::phonemeSequenceTooLong(511).length(), 511);
 }
 
+}  // namespace vorevo_rev_uvida_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_model_cache_migration_test {
 
 namespace fs = std::filesystem;
 using platform::LogType;
@@ -168,5 +169,6 @@ TEST_F(MigrationTest, RepairsOfOneFolderNeverOverlap) {
   for (const auto& line : logged(kCategory)) EXPECT_FALSE(line.starts_with("Recovered interrupted")) << line;
 }
 
+}  // namespace devezi_rir_model_cache_migration_test
 }  // namespace
 }  // namespace sonveil

@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_resource_downloader_test {
 
 namespace fs = std::filesystem;
 using Downloader = DeveziRirResourceDownloader;
@@ -224,5 +225,6 @@ TEST_F(ResourceDownloaderTest, IncompleteMultilingualBundleDownloadsOnlyItsFolde
   EXPECT_TRUE(wasLogged(kCategory, "Downloading MultilingualG2PEncoder.mlmodelc from HuggingFace..."));
 }
 
+}  // namespace devezi_rir_resource_downloader_test
 }  // namespace
 }  // namespace sonveil

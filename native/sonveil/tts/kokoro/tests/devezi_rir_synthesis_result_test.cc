@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_synthesis_result_test {
 
 DeveziRirSynthesisResult result(std::vector<float> samples, std::vector<std::int32_t> ids, bool fast, double ms) {
   DeveziRirSynthesisResult r;
@@ -76,5 +77,6 @@ TEST(DeveziRirSynthesisResultTest, DurationSeconds) {
   EXPECT_EQ(r.durationSeconds(), 2.0);
 }
 
+}  // namespace devezi_rir_synthesis_result_test
 }  // namespace
 }  // namespace sonveil

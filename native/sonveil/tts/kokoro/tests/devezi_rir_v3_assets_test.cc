@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_v3_assets_test {
 
 namespace fs = std::filesystem;
 using Assets = DeveziRirV3Assets;
@@ -302,5 +303,6 @@ TEST_F(V3AssetsTest, CancellationKeepsTheFilesAlreadyWritten) {
   EXPECT_FALSE(fs::exists(root() / "manifest.json"));
 }
 
+}  // namespace devezi_rir_v3_assets_test
 }  // namespace
 }  // namespace sonveil

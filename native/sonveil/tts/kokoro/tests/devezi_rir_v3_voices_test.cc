@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_v3_voices_test {
 
 namespace fs = std::filesystem;
 using Assets = DeveziRirV3Assets;
@@ -118,5 +119,6 @@ TEST_F(V3VoicesTest, DownloadedPackWithAnInfinityIsNotWritten) {
   EXPECT_FALSE(fs::exists(root() / "voices" / "jf_gongitsune.bin"));
 }
 
+}  // namespace devezi_rir_v3_voices_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_vocab_test {
 
 using testing::ScratchDir;
 using Ids = std::vector<std::int32_t>;
@@ -76,5 +77,6 @@ TEST(DeveziRirVocabTest, LoadFailures) {
   EXPECT_EQ(DeveziRirVocab::load(dir.write("edge.json", R"({"a": 2147483647, "b": -2147483648})")).map().size(), 2u);
 }
 
+}  // namespace devezi_rir_vocab_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_voice_pack_test {
 
 using testing::ScratchDir;
 
@@ -104,5 +105,6 @@ TEST(DeveziRirVoicePackTest, JsonForm) {
   EXPECT_THROW(DeveziRirVoicePack::loadJSON("{"), nlohmann::json::parse_error);
 }
 
+}  // namespace devezi_rir_voice_pack_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_bopomofo_test {
 
 using Syllable = MandarinPinyinNormalizer::Syllable;
 
@@ -116,5 +117,6 @@ TEST(MandarinErhuaTest, Merge) {
   EXPECT_EQ(s, (std::vector<Syllable>{er}));
 }
 
+}  // namespace mandarin_bopomofo_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_custom_lexicon_test {
 
 using Token = MandarinCustomLexicon::Token;
 using Tokens = std::vector<Token>;
@@ -121,5 +122,6 @@ TEST(MandarinCustomLexiconTest, LoadsFiles) {
   EXPECT_THROW(MandarinCustomLexicon::load(dir.path() / "missing.txt"), std::system_error);
 }
 
+}  // namespace mandarin_custom_lexicon_test
 }  // namespace
 }  // namespace sonveil

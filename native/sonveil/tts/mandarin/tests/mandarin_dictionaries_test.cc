@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_dictionaries_test {
 
 using Readings = std::vector<std::string>;
 
@@ -169,5 +170,6 @@ TEST(MandarinPolyphoneCatalogTest, LoadChecksUtf8) {
   EXPECT_THROW(MandarinPolyphoneCatalog::load(dir.path() / "missing.txt"), std::system_error);
 }
 
+}  // namespace mandarin_dictionaries_test
 }  // namespace
 }  // namespace sonveil

@@ -16,6 +16,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_g2p_test {
 
 MandarinPinyinDict smallDict() {
   return MandarinPinyinDict({{"银行", {"yín", "háng"}}, {"中国", {"zhōng", "guó"}}},
@@ -161,5 +162,6 @@ TEST_F(MandarinG2PWithModelTest, ModelFailureFallsBackToTheDictionary) {
       << log;
 }
 
+}  // namespace mandarin_g2p_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_g2pw_model_test {
 
 using Labels = std::unordered_map<std::int64_t, std::string>;
 using Chars = std::vector<std::string>;
@@ -132,5 +133,6 @@ TEST_F(MandarinG2pwModelTest, Errors) {
   EXPECT_THROW(model({})->disambiguate({"行"}, {0}, cancel), platform::CancellationError);
 }
 
+}  // namespace mandarin_g2pw_model_test
 }  // namespace
 }  // namespace sonveil

@@ -17,6 +17,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_jieba_hmm_test {
 
 using Tables = MandarinJiebaHmmTables;
 using Row = Tables::Row;
@@ -183,5 +184,6 @@ TEST(MandarinJiebaHmmTest, RealTablesMatchJieba) {
 }
 #endif
 
+}  // namespace mandarin_jieba_hmm_test
 }  // namespace
 }  // namespace sonveil

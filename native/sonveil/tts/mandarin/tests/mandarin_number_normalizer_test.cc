@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_number_normalizer_test {
 
 std::string repeated(const std::string& s, int n) {
   std::string out;
@@ -93,5 +94,6 @@ TEST(MandarinNumberNormalizerTest, DecimalAndDigits) {
   EXPECT_EQ(MandarinNumberNormalizer::intToHanzi(""), "");
 }
 
+}  // namespace mandarin_number_normalizer_test
 }  // namespace
 }  // namespace sonveil

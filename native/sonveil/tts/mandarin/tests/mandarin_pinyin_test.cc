@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace mandarin_pinyin_test {
 
 using Syllable = MandarinPinyinNormalizer::Syllable;
 using WordRange = MandarinToneSandhiPOS::WordRange;
@@ -132,5 +133,6 @@ TEST(MandarinToneSandhiPOSTest, Apply) {
   }
 }
 
+}  // namespace mandarin_pinyin_test
 }  // namespace
 }  // namespace sonveil

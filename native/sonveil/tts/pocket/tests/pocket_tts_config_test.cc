@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_config_test {
 
 using U = coreml::MLComputeUnits;
 using R = PocketTtsComputeUnits::Resolved;
@@ -66,5 +67,6 @@ TEST(PocketTtsConfigTest, LabelsAndErrorTexts) {
   EXPECT_EQ(PocketTTSError::processingFailed("").description(), "Processing failed: ");
 }
 
+}  // namespace pocket_tts_config_test
 }  // namespace
 }  // namespace sonveil

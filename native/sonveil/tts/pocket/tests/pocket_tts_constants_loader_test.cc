@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_constants_loader_test {
 
 namespace fs = std::filesystem;
 using LoadError = PocketTtsConstantsLoader::LoadError;
@@ -216,5 +217,6 @@ TEST_F(ConstantsLoaderTest, DamagedVoiceFiles) {
   EXPECT_EQ(PocketTtsConstantsLoader::loadVoice("v", root()).cacheSnapshot->layers.size(), 1u);
 }
 
+}  // namespace pocket_tts_constants_loader_test
 }  // namespace
 }  // namespace sonveil

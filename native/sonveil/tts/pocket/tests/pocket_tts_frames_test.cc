@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_frames_test {
 
 namespace S = PocketTtsSynthesizer;
 
@@ -101,5 +102,6 @@ TEST_F(FramesTest, MissingAndShortOutputs) {
             "Mimi audio output new_offset_3 holds 1 values, expected at least 1920");
 }
 
+}  // namespace pocket_tts_frames_test
 }  // namespace
 }  // namespace sonveil

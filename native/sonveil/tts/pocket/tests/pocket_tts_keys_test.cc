@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_keys_test {
 
 using coreml::DataType;
 using coreml::testing::ModelBuilder;
@@ -182,5 +183,6 @@ TEST(PocketTtsMimiKeysTest, SameNamePairsAndErrors) {
             "PocketTTS Mimi decoder: no output of shape [1, 3] for state input 'conv0_first'");
 }
 
+}  // namespace pocket_tts_keys_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_kv_cache_test {
 
 namespace S = PocketTtsSynthesizer;
 using coreml::DataType;
@@ -217,5 +218,6 @@ TEST_F(KVCacheTest, MissingOutputsAreNamed) {
             "Missing cond_step position output: no_such_position");
 }
 
+}  // namespace pocket_tts_kv_cache_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_manager_test {
 
 namespace fs = std::filesystem;
 
@@ -101,5 +102,6 @@ TEST_F(ManagerTest, CloningNeedsNoInitialization) {
   EXPECT_ANY_THROW(m->cloneVoiceToFile(recording, dir_.path() / "missing" / "x.voice"));
 }
 
+}  // namespace pocket_tts_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_model_store_test {
 
 namespace fs = std::filesystem;
 using Placement = PocketTtsModelPlacement;
@@ -170,5 +171,6 @@ TEST_F(ModelStoreTest, StoreBindingIsScoped) {
   EXPECT_EQ(PocketTtsSynthesizer::Context::modelStore(), nullptr);
 }
 
+}  // namespace pocket_tts_model_store_test
 }  // namespace
 }  // namespace sonveil

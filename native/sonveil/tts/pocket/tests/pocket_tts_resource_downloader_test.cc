@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_resource_downloader_test {
 
 namespace fs = std::filesystem;
 using Downloader = PocketTtsResourceDownloader;
@@ -218,5 +219,6 @@ TEST_F(ResourceDownloaderTest, DefaultRootIsTheSynthesisCache) {
   else unsetenv("HOME");
 }
 
+}  // namespace pocket_tts_resource_downloader_test
 }  // namespace
 }  // namespace sonveil

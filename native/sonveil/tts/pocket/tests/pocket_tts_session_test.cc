@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_session_test {
 
 namespace S = PocketTtsSynthesizer;
 using testing::PocketSynthesisFixture;
@@ -190,5 +191,6 @@ TEST_F(StateSessionTest, PromptVoicesAndStreaming) {
   });
 }
 
+}  // namespace pocket_tts_session_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_state_engine_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -171,5 +172,6 @@ TEST_F(StateEngineTest, StateBufferLayouts) {
   }
 }
 
+}  // namespace pocket_tts_state_engine_test
 }  // namespace
 }  // namespace sonveil

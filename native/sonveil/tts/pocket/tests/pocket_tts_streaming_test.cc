@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_streaming_test {
 
 namespace S = PocketTtsSynthesizer;
 using testing::PocketSynthesisFixture;
@@ -193,5 +194,6 @@ TEST(PocketBatchTest, JoinsTheFramesOfTheStream) {
             "PocketTtsSynthesizer requires a model store context.");
 }
 
+}  // namespace pocket_tts_streaming_test
 }  // namespace
 }  // namespace sonveil

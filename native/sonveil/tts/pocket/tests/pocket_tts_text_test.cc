@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_text_test {
 
 namespace S = PocketTtsSynthesizer;
 using Lang = PocketTtsLanguage;
@@ -206,5 +207,6 @@ TEST(PocketTtsTextTest, ChunkEqualityIsCanonical) {
   EXPECT_NE((S::TextChunk{"e", false}), (S::TextChunk{"e", true}));
 }
 
+}  // namespace pocket_tts_text_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace pocket_tts_voice_cloner_test {
 
 namespace fs = std::filesystem;
 using Cloner = PocketTtsVoiceCloner;
@@ -150,5 +151,6 @@ TEST_F(VoiceClonerTest, Recordings) {
             "Failed to load audio file: Processing failed: Audio file contains no samples");
 }
 
+}  // namespace pocket_tts_voice_cloner_test
 }  // namespace
 }  // namespace sonveil

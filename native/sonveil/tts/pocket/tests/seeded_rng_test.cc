@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace seeded_rng_test {
 
 constexpr uint32_t kGrid = (1u << 24) + 1;
 
@@ -105,5 +106,6 @@ TEST(SeededRNGTest, NoiseIsRoughlyStandardNormalScaledBySqrtTemperature) {
 
 TEST(SeededRNGTest, RandomSeedsDiffer) { EXPECT_NE(SeededRNG::randomSeed(), SeededRNG::randomSeed()); }
 
+}  // namespace seeded_rng_test
 }  // namespace
 }  // namespace sonveil

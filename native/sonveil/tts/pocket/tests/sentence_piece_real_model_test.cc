@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace sentence_piece_real_model_test {
 
 class SentencePieceRealModelTest : public ::testing::Test {
  protected:
@@ -56,5 +57,6 @@ TEST_F(SentencePieceRealModelTest, AgreesWithSpmEncode) {
   EXPECT_EQ(agree, lines.size());
 }
 
+}  // namespace sentence_piece_real_model_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace sentence_piece_test {
 
 using testing::protoBytesField;
 using testing::protoFixed32Field;
@@ -181,11 +182,13 @@ TEST(SentencePieceTokenizerTest, UnknownStepOnlyWithoutSinglePiece) {
   EXPECT_EQ(t.encode("qz"), (std::vector<int>{0, 1, 2}));
 }
 
+}  // namespace sentence_piece_test
 }  // namespace
 }  // namespace sonveil
 
 namespace sonveil {
 namespace {
+namespace sentence_piece_test {
 
 // Damaged files (bytes flipped, cut short) either parse or fail with a ParseError.
 TEST(SentencePieceProtoTest, DamagedFilesNeverReadPastTheEnd) {
@@ -202,5 +205,6 @@ TEST(SentencePieceProtoTest, DamagedFilesNeverReadPastTheEnd) {
   }
 }
 
+}  // namespace sentence_piece_test
 }  // namespace
 }  // namespace sonveil

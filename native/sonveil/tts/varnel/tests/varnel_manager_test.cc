@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace varnel_manager_test {
 
 namespace fs = std::filesystem;
 using Units = coreml::MLComputeUnits;
@@ -142,5 +143,6 @@ TEST_F(VarnelManagerTest, GpuUnitsFailInitialize) {
   EXPECT_TRUE(hub_.requests().empty());
 }
 
+}  // namespace varnel_manager_test
 }  // namespace
 }  // namespace sonveil

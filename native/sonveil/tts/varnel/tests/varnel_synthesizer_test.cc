@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace varnel_synthesizer_test {
 
 using Synth = VarnelSynthesizer;
 
@@ -118,5 +119,6 @@ TEST_F(VarnelSynthesizerTest, SeededNoise) {
   EXPECT_NE(run({0, 1, 2, 0}, 1.0f, 42), run({0, 1, 2, 0}, 1.0f, 43));
 }
 
+}  // namespace varnel_synthesizer_test
 }  // namespace
 }  // namespace sonveil

@@ -18,6 +18,7 @@
 
 namespace sonveil::silero {
 namespace {
+namespace silero_parity_test {
 
 namespace fs = std::filesystem;
 
@@ -274,5 +275,6 @@ TEST_F(SileroInstallTest, NotANetworkFailsClearlyAndInstallsNothing) {
   EXPECT_FALSE(fs::exists(root / "silero-vad" / "silero-vad-unified-256ms-v6.2.1.mlmodelc"));
 }
 
+}  // namespace silero_parity_test
 }  // namespace
 }  // namespace sonveil::silero

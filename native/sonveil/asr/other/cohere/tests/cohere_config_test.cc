@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace cohere_config_test {
 
 using Language = CohereAsrConfig::Language;
 
@@ -69,5 +70,6 @@ TEST(CohereAsrConfig, ConstantsAndErrors) {
   }
 }
 
+}  // namespace cohere_config_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace cohere_decoder_test {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
@@ -217,5 +218,6 @@ TEST_F(CohereDecodeLoop, FailuresAndCancellation) {
   EXPECT_THROW(decode(testing::picking({{9, 25}}), 5, 1.0f, 0, cancelled), platform::CancellationError);
 }
 
+}  // namespace cohere_decoder_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace cohere_mel_test {
 
 using Matrix = CohereMelSpectrogram::Matrix;
 
@@ -224,5 +225,6 @@ TEST(CohereMelSpectrogram, PadOrTruncate) {
   }
 }
 
+}  // namespace cohere_mel_test
 }  // namespace
 }  // namespace sonveil

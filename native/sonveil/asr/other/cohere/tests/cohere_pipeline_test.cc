@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace cohere_pipeline_test {
 
 using coreml::DataType;
 using Ids = std::vector<int64_t>;
@@ -239,5 +240,6 @@ TEST(CoherePipelineText, TokensToText) {
   EXPECT_FALSE(CoherePipeline::parseByteFallback("[0x41]").has_value());
 }
 
+}  // namespace cohere_pipeline_test
 }  // namespace
 }  // namespace sonveil

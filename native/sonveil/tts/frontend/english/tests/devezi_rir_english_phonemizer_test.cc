@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_english_phonemizer_test {
 
 using Table = DeveziRirEnglishPhonemizer::Table;
 
@@ -147,5 +148,6 @@ TEST(DeveziRirEnglishPhonemizer, FallbackSkipsOrFails) {
   EXPECT_NE(failed.find("G2P failed on word 'boom': model exploded"), std::string::npos) << failed;
 }
 
+}  // namespace devezi_rir_english_phonemizer_test
 }  // namespace
 }  // namespace sonveil

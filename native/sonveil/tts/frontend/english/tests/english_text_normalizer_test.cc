@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace english_text_normalizer_test {
 
 // The passes run when the grammar gives nothing.
 std::string withoutGrammar(std::string_view text) {
@@ -86,5 +87,6 @@ TEST(EnglishInitialisms, OverridesAndCandidates) {
   EXPECT_FALSE(EnglishInitialisms::isCandidate("R2D2"));
 }
 
+}  // namespace english_text_normalizer_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace lexicon_asset_cache_test {
 
 const std::unordered_set<std::string> kAllowed = {"h", "ə", "l", "O", "ˈ"};
 
@@ -89,5 +90,6 @@ TEST_F(LexiconAssetCacheTest, EmptyLowerTableFailsAndKeepsThePreviousLoad) {
   }
 }
 
+}  // namespace lexicon_asset_cache_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace french_g2p_test {
 
 // A fallback that answers from a table and records every word it is asked for.
 struct RecordingFallback {
@@ -132,5 +133,6 @@ TEST(FrenchG2PTest, CallsRunWhileAnotherWaitsForItsFallback) {
   EXPECT_EQ(slow.get(), "lˈɑ̃");
 }
 
+}  // namespace french_g2p_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil::FrenchPhonology {
 namespace {
+namespace french_sentence_test {
 
 DeveziRirLexicon testLexicon() {
   return DeveziRirLexicon(
@@ -63,5 +64,6 @@ TEST(FrenchSentenceTest, Texts) {
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.phonemes) << c.text;
 }
 
+}  // namespace french_sentence_test
 }  // namespace
 }  // namespace sonveil::FrenchPhonology

@@ -5,6 +5,7 @@
 
 namespace sonveil::FrenchPhonology {
 namespace {
+namespace french_word_rules_test {
 
 TEST(FrenchWordRulesTest, StressPlacement) {
   EXPECT_EQ(addStress("pəti", Stress::primary), "pətˈi");
@@ -94,5 +95,6 @@ TEST(FrenchWordRulesTest, WordPhonemesByPronunciationKind) {
   }
 }
 
+}  // namespace french_word_rules_test
 }  // namespace
 }  // namespace sonveil::FrenchPhonology

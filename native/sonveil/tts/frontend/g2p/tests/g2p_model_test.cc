@@ -18,6 +18,7 @@ struct G2PModelTesting {
 };
 
 namespace {
+namespace g2p_model_test {
 
 using Phonemes = std::optional<std::vector<std::string>>;
 using Error = G2PModel::G2PModelError;
@@ -194,5 +195,6 @@ TEST_F(G2PModelTest, SharedModelRunsCallsOneAfterAnother) {
   for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 
+}  // namespace g2p_model_test
 }  // namespace
 }  // namespace sonveil

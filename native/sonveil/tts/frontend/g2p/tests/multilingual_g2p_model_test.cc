@@ -20,6 +20,7 @@ struct MultilingualG2PModelTesting {
 };
 
 namespace {
+namespace multilingual_g2p_model_test {
 
 using Symbols = std::vector<std::string>;
 using Language = MultilingualG2PLanguage;
@@ -131,5 +132,6 @@ TEST(MultilingualG2PLanguageTest, CodesAndVoices) {
   for (const auto& c : cases) EXPECT_EQ(MultilingualG2PLanguages::fromKokoroVoice(c.voice), c.language) << c.voice;
 }
 
+}  // namespace multilingual_g2p_model_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_g2p_test {
 
 using testing::ScratchDir;
 
@@ -93,5 +94,6 @@ TEST(JapaneseG2PTest, CreationFailures) {
   }
 }
 
+}  // namespace japanese_g2p_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil::JapaneseCutlet {
 namespace {
+namespace japanese_kana_mapping_test {
 
 TEST(JapaneseKanaMappingTest, Tables) {
   EXPECT_EQ(kanaTable().size(), 189u);
@@ -87,5 +88,6 @@ TEST(JapaneseKanaMappingTest, WordTypes) {
   EXPECT_EQ(singleMapping(std::nullopt, "き", std::string("ょ")), "");
 }
 
+}  // namespace japanese_kana_mapping_test
 }  // namespace
 }  // namespace sonveil::JapaneseCutlet

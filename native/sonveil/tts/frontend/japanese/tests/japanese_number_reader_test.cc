@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_number_reader_test {
 
 TEST(JapaneseNumberReaderTest, Readings) {
   const struct {
@@ -46,5 +47,6 @@ TEST(JapaneseNumberReaderTest, Readings) {
   for (const auto& c : cases) EXPECT_EQ(JapaneseNumberReader::hiragana(c.digits), c.reading) << c.digits;
 }
 
+}  // namespace japanese_number_reader_test
 }  // namespace
 }  // namespace sonveil

@@ -6,6 +6,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_phonemizer_test {
 
 // Readings of the test dictionary: 日本 ニッポン -> ɲiʔpoɴ, です デス -> desɨ, ね -> ne,
 // いっ -> iʔ, た -> ta, っす -> ʔsɨ; 猫 is an unknown kanji (no phonemes).
@@ -64,5 +65,6 @@ TEST_F(JapanesePhonemizerTest, MergingWithTheWordSet) {
   EXPECT_EQ(run("日本ABC", {"日本ABC"}), "ɲiʔpoɴ ABC");
 }
 
+}  // namespace japanese_phonemizer_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_text_normalization_test {
 
 TEST(JapaneseTextNormalizationTest, FoldingHalfWidthForms) {
   const struct {
@@ -50,5 +51,6 @@ TEST(JapaneseTextNormalizationTest, DecimalDigitCharacters) {
   for (const char* no : {"①", "²", "a", "", "12", "1\u20E3"}) EXPECT_FALSE(JapaneseCutlet::isDecimalDigit(no)) << no;
 }
 
+}  // namespace japanese_text_normalization_test
 }  // namespace
 }  // namespace sonveil

@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace spanish_g2p_test {
 
 void expectTable(const std::vector<std::pair<const char*, const char*>>& cases,
                  const DeveziRirLexicon& lexicon = DeveziRirLexicon::empty()) {
@@ -76,5 +77,6 @@ TEST(SpanishG2P, LexiconWordsKeepTheirPhonesButTheFirst) {
       lexicon);
 }
 
+}  // namespace spanish_g2p_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace say_as_interpreter_test {
 
 struct Case {
   const char* content;
@@ -104,5 +105,6 @@ TEST(SayAsInterpreter, Fractions) {
   });
 }
 
+}  // namespace say_as_interpreter_test
 }  // namespace
 }  // namespace sonveil

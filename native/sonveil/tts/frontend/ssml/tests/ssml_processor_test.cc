@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace ssml_processor_test {
 
 std::string textOf(std::string_view input) { return SSMLProcessor::process(input).text; }
 
@@ -85,5 +86,6 @@ TEST(SSMLProcessor, EmojiProperty) {
   EXPECT_FALSE(isEmoji("!"));
 }
 
+}  // namespace ssml_processor_test
 }  // namespace
 }  // namespace sonveil

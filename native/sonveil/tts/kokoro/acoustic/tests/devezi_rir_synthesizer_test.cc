@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_synthesizer_test {
 
 namespace fs = std::filesystem;
 using testing::ScratchDir;
@@ -207,5 +208,6 @@ TEST_F(LegacyChainTest, FailingPredictionNamesItsStage) {
   EXPECT_TRUE(error.underlying());
 }
 
+}  // namespace devezi_rir_synthesizer_test
 }  // namespace
 }  // namespace sonveil

@@ -20,6 +20,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_v3_native_source_test {
 
 namespace fs = std::filesystem;
 using Source = DeveziRirV3NativeSource;
@@ -164,5 +165,6 @@ TEST_F(NativeSourceTest, MatchesAnIndependentNumPyComputation) {
   }
 }
 
+}  // namespace devezi_rir_v3_native_source_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_v3_pipeline_test {
 
 namespace fs = std::filesystem;
 using Pipeline = DeveziRirV3Pipeline;
@@ -287,5 +288,6 @@ TEST(V3PipelineOpeningTest, PackagesAreCompiledOnceBesideThemselves) {
   EXPECT_EQ(again.albertBuckets(), (std::vector<std::int64_t>{32, 64}));
 }
 
+}  // namespace devezi_rir_v3_pipeline_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_manager_test {
 
 namespace fs = std::filesystem;
 using Manager = DeveziRirManager;
@@ -170,5 +171,6 @@ TEST(ManagerStaticsTest, PrecomputedJapanesePhonemes) {
   for (const auto& c : cases) EXPECT_EQ(Manager::looksLikePrecomputedJapaneseIPA(c.text), c.phonemes) << c.text;
 }
 
+}  // namespace devezi_rir_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_model_store_test {
 
 namespace fs = std::filesystem;
 using Store = DeveziRirModelStore;
@@ -273,5 +274,6 @@ TEST_F(ModelStoreTest, MandarinCustomLexiconOutlivesTheFrontEnd) {
   EXPECT_EQ(mandarin->mandarinG2PPipeline()->customLexicon(), after);
 }
 
+}  // namespace devezi_rir_model_store_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace devezi_rir_variant_test {
 
 TEST(DeveziRirVariantTest, RawValuesAreExact) {
   std::vector<std::string> raws;
@@ -95,5 +96,6 @@ TEST(DeveziRirVariantTest, DefaultAndKnownVoices) {
   }
 }
 
+}  // namespace devezi_rir_variant_test
 }  // namespace
 }  // namespace sonveil

@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_continuation_test {
 
 namespace K = LuxTtsContinuation;
 
@@ -116,5 +117,6 @@ TEST(LuxTtsContinuation, CrossfadeJoin) {
   EXPECT_EQ(none, (std::vector<float>{4, 2, 3}));
 }
 
+}  // namespace luxtts_continuation_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_english_normalizer_test {
 
 namespace N = LuxTtsEnglishNormalizer;
 
@@ -107,5 +108,6 @@ TEST(LuxTtsError, DescriptionsNameTheEngine) {
   EXPECT_EQ(LuxTtsError::tokenizerFailed("x").errorCase(), LuxTtsError::Case::tokenizerFailed);
 }
 
+}  // namespace luxtts_english_normalizer_test
 }  // namespace
 }  // namespace sonveil

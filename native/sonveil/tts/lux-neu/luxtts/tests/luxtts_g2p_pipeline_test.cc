@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_g2p_pipeline_test {
 
 using testing::wordsG2p;
 using RawToken = LuxTtsG2p::RawToken;
@@ -95,5 +96,6 @@ TEST(LuxTtsG2pPipeline, PhonemizeNormalizesFirstAndIsDeterministic) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(g2p.phonemize(text), first);
 }
 
+}  // namespace luxtts_g2p_pipeline_test
 }  // namespace
 }  // namespace sonveil

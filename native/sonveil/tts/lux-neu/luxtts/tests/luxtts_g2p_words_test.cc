@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_g2p_words_test {
 
 using testing::wordsG2p;
 using Context = LuxTtsG2p::WordContext;
@@ -122,5 +123,6 @@ TEST(LuxTtsWordRules, CompoundsAndPhrases) {
   EXPECT_EQ(g2p.selectPhrase(entry, {"hello", "that"}, {.atEnd = true}), "h\u0259l\u02C8o\u028A \u00F0\u02C8\u00E6tF");
 }
 
+}  // namespace luxtts_g2p_words_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_lexicon_test {
 
 using testing::kEmptyAux;
 using testing::makeG2p;
@@ -208,5 +209,6 @@ TEST(LuxTtsLexicon, GeneratedResourcesLoadFromThePackageFolder) {
   EXPECT_TRUE(g2p.homographs.count("lead"));
 }
 
+}  // namespace luxtts_lexicon_test
 }  // namespace
 }  // namespace sonveil

@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_mel_extractor_test {
 
 std::vector<float> tone(std::size_t n, double hz) {
   std::vector<float> out(n);
@@ -70,5 +71,6 @@ TEST(LuxTtsMelExtractor, Tables) {
   }
 }
 
+}  // namespace luxtts_mel_extractor_test
 }  // namespace
 }  // namespace sonveil

@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_solver_test {
 
 TEST(LuxTtsSolver, DurationRuleRoundsUp) {
   EXPECT_EQ(LuxTtsSolver::featuresLength(120, 30, 40, 1.0), 280);
@@ -55,5 +56,6 @@ TEST(LuxTtsConstants, DerivedValues) {
             static_cast<int64_t>(LuxTtsConstants::continuationCrossfadeSeconds * LuxTtsConstants::outputSampleRate));
 }
 
+}  // namespace luxtts_solver_test
 }  // namespace
 }  // namespace sonveil

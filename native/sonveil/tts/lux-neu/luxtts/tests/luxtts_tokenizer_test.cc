@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_tokenizer_test {
 
 std::string failureOf(const std::string& text) {
   try {
@@ -90,5 +91,6 @@ TEST(LuxTtsTokenizer, UnreadableFileNamesThePath) {
   }
 }
 
+}  // namespace luxtts_tokenizer_test
 }  // namespace
 }  // namespace sonveil

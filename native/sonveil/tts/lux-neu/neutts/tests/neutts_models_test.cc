@@ -20,6 +20,7 @@
 
 namespace sonveil {
 namespace {
+namespace neutts_models_test {
 
 namespace fs = std::filesystem;
 const std::string kRepo = "Kestrix/neutts-2e-coreml";
@@ -101,5 +102,6 @@ TEST_F(NeuTtsLoad, ManagerLoadsOnceThenSpeaks) {
       << lines[1];
 }
 
+}  // namespace neutts_models_test
 }  // namespace
 }  // namespace sonveil

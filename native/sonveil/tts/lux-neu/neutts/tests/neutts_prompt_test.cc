@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace neutts_prompt_test {
 
 using Ids = std::vector<int64_t>;
 using Reference = NeuTtsPrompt::SpeakerReference;
@@ -114,5 +115,6 @@ TEST_F(NeuTtsPromptTest, SpeakerSampleFiles) {
   EXPECT_THROW(Reference::read(dir_.write("sage.json", R"({"codes": [1]})")), nlohmann::json::exception);
 }
 
+}  // namespace neutts_prompt_test
 }  // namespace
 }  // namespace sonveil

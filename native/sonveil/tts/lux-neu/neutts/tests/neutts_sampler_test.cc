@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace neutts_sampler_test {
 
 int64_t draw(const std::vector<float>& logits, int64_t k, float temperature, std::optional<int64_t> excluding,
              SplitMix64& rng) {
@@ -38,5 +39,6 @@ TEST(NeuTtsSampleTopK, ExclusionAndSlotOrder) {
   }
 }
 
+}  // namespace neutts_sampler_test
 }  // namespace
 }  // namespace sonveil

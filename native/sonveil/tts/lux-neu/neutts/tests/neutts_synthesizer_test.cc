@@ -14,6 +14,7 @@
 
 namespace sonveil {
 namespace {
+namespace neutts_synthesizer_test {
 
 using testing::NeuTtsScript;
 
@@ -123,5 +124,6 @@ TEST_F(NeuTtsSynthesizerTest, Refusals) {
   EXPECT_EQ(failure([&] { run(wide); }), "Model output 'unexpected dataType 65600' missing or has unexpected type");
 }
 
+}  // namespace neutts_synthesizer_test
 }  // namespace
 }  // namespace sonveil

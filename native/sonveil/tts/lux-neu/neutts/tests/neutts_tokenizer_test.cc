@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace neutts_tokenizer_test {
 
 using Json = nlohmann::json;
 using Ids = std::vector<int64_t>;
@@ -95,5 +96,6 @@ TEST_F(NeuTtsTokenizerTest, LayoutFaults) {
   EXPECT_TRUE(make(loose).addedTokens().empty());
 }
 
+}  // namespace neutts_tokenizer_test
 }  // namespace
 }  // namespace sonveil

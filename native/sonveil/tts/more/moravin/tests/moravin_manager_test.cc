@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace moravin_manager_test {
 
 namespace fs = std::filesystem;
 using V = std::vector<float>;
@@ -131,5 +132,6 @@ TEST_F(MoravinManagerTest, FrontEndFailureLeavesIpaSynthesisWorking) {
   EXPECT_EQ(env_.warnings("MoravinManager").size(), 1u);
 }
 
+}  // namespace moravin_manager_test
 }  // namespace
 }  // namespace sonveil

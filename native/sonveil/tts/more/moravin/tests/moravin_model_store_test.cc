@@ -9,6 +9,7 @@
 
 namespace sonveil {
 namespace {
+namespace moravin_model_store_test {
 
 namespace fs = std::filesystem;
 
@@ -104,5 +105,6 @@ TEST_F(MoravinModelStoreTest, IncompleteCachesAndLoadFailures) {
   EXPECT_EQ(testing::moravinFailure([&] { offline.loadIfNeeded(); }).rfind("Moravin model download failed: ", 0), 0u);
 }
 
+}  // namespace moravin_model_store_test
 }  // namespace
 }  // namespace sonveil

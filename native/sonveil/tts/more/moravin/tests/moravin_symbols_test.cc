@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace moravin_symbols_test {
 
 using Ids = std::vector<int32_t>;
 
@@ -78,5 +79,6 @@ TEST(PairedGaussianSourceTest, PairsFromTheSeed) {
   EXPECT_NEAR(squares / 20000, 1.0, 0.05);
 }
 
+}  // namespace moravin_symbols_test
 }  // namespace
 }  // namespace sonveil

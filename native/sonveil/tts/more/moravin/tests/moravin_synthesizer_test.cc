@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace moravin_synthesizer_test {
 
 namespace fs = std::filesystem;
 using V = std::vector<float>;
@@ -135,5 +136,6 @@ TEST_F(MoravinSynthesizerTest, BrokenEncoderOutputsAreRefused) {
             "Moravin input processing failed: predicted zero total duration");
 }
 
+}  // namespace moravin_synthesizer_test
 }  // namespace
 }  // namespace sonveil

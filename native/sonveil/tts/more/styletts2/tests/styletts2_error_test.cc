@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_error_test {
 
 TEST(StyleTTS2ErrorTest, Descriptions) {
   struct Case {
@@ -31,5 +32,6 @@ TEST(StyleTTS2ErrorTest, Descriptions) {
   EXPECT_EQ(StyleTTS2Error::noBucketAvailable(301).fullForm(), "noBucketAvailable(tokenCount: 301)");
 }
 
+}  // namespace styletts2_error_test
 }  // namespace
 }  // namespace sonveil

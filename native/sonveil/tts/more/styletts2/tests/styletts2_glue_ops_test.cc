@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_glue_ops_test {
 
 namespace G = StyleTTS2GlueOps;
 using V = std::vector<float>;
@@ -126,5 +127,6 @@ TEST(StyleTTS2GlueOpsTest, SizePreconditionsAreChecked) {
   expectShapeError([] { G::buildAlignmentMatrix({1, -2}); }, "buildAlignmentMatrix");
 }
 
+}  // namespace styletts2_glue_ops_test
 }  // namespace
 }  // namespace sonveil

@@ -17,6 +17,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_manager_test {
 
 namespace fs = std::filesystem;
 using V = std::vector<float>;
@@ -173,5 +174,6 @@ TEST_F(StyleTTS2ManagerTest, FrontEndDownloadFailureLeavesItUnavailable) {
   EXPECT_EQ(testing::styleFailure([&] { manager.synthesize("hello", reference_, 0.3f, 0.7f, 1); }), kNotInitialized);
 }
 
+}  // namespace styletts2_manager_test
 }  // namespace
 }  // namespace sonveil

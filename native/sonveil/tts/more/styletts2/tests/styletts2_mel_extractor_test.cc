@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_mel_extractor_test {
 
 const StyleTTS2MelExtractor& extractor() {
   static const auto instance = StyleTTS2MelExtractor::makeDefault();
@@ -118,5 +119,6 @@ TEST(StyleTTS2MelExtractorTest, MatchesADirectTransform) {
   EXPECT_EQ(extractor().compute(audio).mel, result.mel);
 }
 
+}  // namespace styletts2_mel_extractor_test
 }  // namespace
 }  // namespace sonveil

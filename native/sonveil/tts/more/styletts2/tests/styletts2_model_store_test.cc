@@ -11,6 +11,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_model_store_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -154,5 +155,6 @@ TEST(StyleTTS2MultiArrayTest, ConversionsAndSizeChecks) {
             "StyleTTS2 StyleTTS2MultiArray tensor shape mismatch: expected [1, 2], got 3 values");
 }
 
+}  // namespace styletts2_model_store_test
 }  // namespace
 }  // namespace sonveil

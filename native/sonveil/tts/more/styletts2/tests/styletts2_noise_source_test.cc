@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_noise_source_test {
 
 constexpr uint64_t kDrawAdvance = 0x3C6EF372FE94F82AULL;
 
@@ -83,5 +84,6 @@ TEST(StyleTTS2ConstantsTest, ChunkLimitLeavesRoomForThePad) {
   EXPECT_EQ(std::bit_cast<uint32_t>(StyleTTS2Constants::defaultBeta), 0x3F333333u);
 }
 
+}  // namespace styletts2_noise_source_test
 }  // namespace
 }  // namespace sonveil

@@ -8,6 +8,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_phonemizer_test {
 
 using Table = StyleTTS2Phonemizer::Table;
 using Words = std::vector<std::string>;
@@ -109,5 +110,6 @@ TEST_F(StyleTTS2PhonemizerTest, HelpersAndEncoding) {
   EXPECT_EQ(p.encode("us"), (std::vector<int32_t>{0, 138, 61}));
 }
 
+}  // namespace styletts2_phonemizer_test
 }  // namespace
 }  // namespace sonveil

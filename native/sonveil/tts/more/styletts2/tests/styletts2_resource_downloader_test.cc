@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_resource_downloader_test {
 
 namespace fs = std::filesystem;
 using Downloader = StyleTTS2ResourceDownloader;
@@ -106,5 +107,6 @@ TEST_F(StyleTTS2ResourceDownloaderTest, FailuresAreWrapped) {
   EXPECT_EQ(models.rfind("StyleTTS2 download failed: ", 0), 0u) << models;
 }
 
+}  // namespace styletts2_resource_downloader_test
 }  // namespace
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_synthesizer_test {
 
 namespace fs = std::filesystem;
 using V = std::vector<float>;
@@ -151,5 +152,6 @@ TEST_F(StyleTTS2SynthesizerTest, StageOutputCountsAreChecked) {
             "StyleTTS2 bert inference failed: expected 2 outputs, got 3");
 }
 
+}  // namespace styletts2_synthesizer_test
 }  // namespace
 }  // namespace sonveil

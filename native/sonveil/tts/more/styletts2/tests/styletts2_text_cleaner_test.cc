@@ -4,6 +4,7 @@
 
 namespace sonveil {
 namespace {
+namespace styletts2_text_cleaner_test {
 
 using Ids = std::vector<int32_t>;
 
@@ -49,5 +50,6 @@ TEST(StyleTTS2TextCleanerTest, EncodesCharactersUnderCanonicalEquivalence) {
   EXPECT_EQ(StyleTTS2TextCleaner::encode("ab", false), (Ids{43, 44}));
 }
 
+}  // namespace styletts2_text_cleaner_test
 }  // namespace
 }  // namespace sonveil

@@ -13,6 +13,7 @@
 
 namespace sonveil {
 namespace {
+namespace supertonic3_config_test {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -150,5 +151,6 @@ TEST(Supertonic3Config, DecodesStrictlyAndRoundTrips) {
   }
 }
 
+}  // namespace supertonic3_config_test
 }  // namespace
 }  // namespace sonveil

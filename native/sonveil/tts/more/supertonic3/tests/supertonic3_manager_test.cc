@@ -18,6 +18,7 @@
 
 namespace sonveil {
 namespace {
+namespace supertonic3_manager_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -114,5 +115,6 @@ TEST_F(Supertonic3ManagerTest, DownloadAndCreateUnderTheHomeCache) {
             Kind::downloadFailed);
 }
 
+}  // namespace supertonic3_manager_test
 }  // namespace
 }  // namespace sonveil

@@ -18,6 +18,7 @@
 
 namespace sonveil {
 namespace {
+namespace supertonic3_store_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -241,5 +242,6 @@ TEST_F(Supertonic3Downloads, VoiceDownloadFailureNamesTheVoice) {
   EXPECT_TRUE(e.description().starts_with("Supertonic3 download failed: voice M3: ")) << e.description();
 }
 
+}  // namespace supertonic3_store_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace supertonic3_synthesizer_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -199,5 +200,6 @@ TEST(Supertonic3Rows, PadAndTrim) {
   EXPECT_THROW(Supertonic3Synthesizer::padRows(rows, 3, 2, 4), Supertonic3Error);
 }
 
+}  // namespace supertonic3_synthesizer_test
 }  // namespace
 }  // namespace sonveil

@@ -15,6 +15,7 @@
 
 namespace sonveil {
 namespace {
+namespace supertonic3_text_test {
 
 using Processor = Supertonic3UnicodeProcessor;
 using Strings = std::vector<std::string>;
@@ -202,5 +203,6 @@ TEST(Supertonic3Constants, Languages) {
   EXPECT_EQ(std::bit_cast<uint32_t>(C::defaultSilenceDuration), 0x3D4CCCCDu);
 }
 
+}  // namespace supertonic3_text_test
 }  // namespace
 }  // namespace sonveil

@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_mecab_dictionary_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::ScratchDir;
@@ -235,5 +236,6 @@ TEST(JapaneseMecabDictionaryTest, DamagedDoubleArrayEndsTheSearch) {
   }
 }
 
+}  // namespace japanese_mecab_dictionary_test
 }  // namespace
 }  // namespace sonveil

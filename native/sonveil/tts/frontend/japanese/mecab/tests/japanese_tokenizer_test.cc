@@ -7,6 +7,7 @@
 
 namespace sonveil {
 namespace {
+namespace japanese_tokenizer_test {
 
 using Word = JapaneseTokenizer::Word;
 
@@ -115,5 +116,6 @@ TEST_F(JapaneseTokenizerTest, SurfacesConcatenateToTheInputWithoutWhiteSpace) {
   EXPECT_EQ(joined, "日本語はですね、ABC猫かきく。");
 }
 
+}  // namespace japanese_tokenizer_test
 }  // namespace
 }  // namespace sonveil
