@@ -17,6 +17,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_manager_test {
 
 namespace K = LuxTtsContinuation;
 using testing::luxFailure;
@@ -250,5 +251,6 @@ TEST_F(LuxTtsManagerTest, SpansAreTrimmedToTheirSpeechWhereTheyJoin) {
   for (size_t i = result.samples.size() - 1000; i < result.samples.size(); ++i) ASSERT_EQ(result.samples[i], 0.0f);
 }
 
+}  // namespace luxtts_manager_test
 }  // namespace
 }  // namespace sonveil

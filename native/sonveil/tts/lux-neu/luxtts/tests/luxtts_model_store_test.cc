@@ -10,6 +10,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_model_store_test {
 
 namespace fs = std::filesystem;
 using coreml::MLComputeUnits;
@@ -175,5 +176,6 @@ TEST_F(LuxTtsModelStoreTest, VariantMustBeOnePlainFolderName) {
             "LuxTTS model file not found: ../x/TextEncoder.mlmodelc");
 }
 
+}  // namespace luxtts_model_store_test
 }  // namespace
 }  // namespace sonveil

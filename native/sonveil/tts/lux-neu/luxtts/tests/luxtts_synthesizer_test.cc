@@ -12,6 +12,7 @@
 
 namespace sonveil {
 namespace {
+namespace luxtts_synthesizer_test {
 
 using testing::luxFailure;
 using testing::luxLetters;
@@ -183,5 +184,6 @@ TEST(LuxTtsRowCopy, ChecksTheLayout) {
   EXPECT_NE(luxFailure([&] { LuxTtsSynthesizer::copyRows(*source, rows.data(), 1, 9, "S"); }), "");  // 8 wide only
 }
 
+}  // namespace luxtts_synthesizer_test
 }  // namespace
 }  // namespace sonveil
