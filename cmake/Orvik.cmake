@@ -1,8 +1,11 @@
 # Shared helpers for component directories.
 #
-# orvik_library(<target> [DEPS <libs...>] [PUBLIC_INCLUDE <dir>])
+# orvik_library(<target> [DEPS <libs...>] [SEPARATE_SOURCES])
 #   Builds every *.cc in the current directory (not tests/, not *_fake.cc, not main.cc) into a
-#   static library.
+#   static library, as combined units of up to eight files (each unit parses the shared headers
+#   once). SEPARATE_SOURCES builds each file on its own: for directories whose files reuse
+#   helper names in their anonymous namespaces, or whose combined unit would be too heavy to
+#   optimize.
 #   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
 #   Fake backends (*_fake.cc) go into <target>_fakes, a library only test targets link.
 #
@@ -21,7 +24,7 @@
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
 function(orvik_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SEPARATE_SOURCES" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   file(GLOB fakes CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fake.cc")
   list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/main.cc")
@@ -30,6 +33,9 @@ function(orvik_library target)
   endif()
   if(sources)
     add_library(${target} STATIC ${sources})
+    if(NOT ARG_SEPARATE_SOURCES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(${target} PUBLIC "${ORVIK_NATIVE_ROOT}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()

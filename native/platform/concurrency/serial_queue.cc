@@ -39,7 +39,11 @@ void SerialQueue::async(std::function<void()> work) {
 void SerialQueue::asyncAfter(Clock::duration delay, std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
-    items_.emplace(std::make_pair(clock_.now() + delay, seq_++), std::move(work));
+    // A delay beyond the clock's range waits for ever instead of wrapping into the past.
+    const Clock::time_point now = clock_.now();
+    const Clock::time_point deadline =
+        delay > Clock::time_point::max() - now ? Clock::time_point::max() : now + delay;
+    items_.emplace(std::make_pair(deadline, seq_++), std::move(work));
   }
   cv_.notify_all();
 }

@@ -34,6 +34,18 @@ TEST(SerialQueue, DelayedWorkFollowsManualClock) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+TEST(SerialQueue, DelayBeyondTheClockRangeNeverComesDue) {
+  ManualClock clock;
+  clock.advance(std::chrono::hours(1));
+  SerialQueue q("test.far", clock);
+  std::atomic<int> ran{0};
+  q.asyncAfter(Clock::duration::max(), [&] { ran = 1; });
+  clock.advance(std::chrono::hours(24 * 365));
+  q.poke();
+  q.sync([] {});
+  EXPECT_EQ(ran.load(), 0);
+}
+
 TEST(Channel, DrainsThenRethrowsCloseError) {
   Channel<int> ch;
   ch.send(1);

@@ -19,7 +19,7 @@ using coreml::testing::Var;
 
 namespace {
 
-constexpr int kEncoderHidden = 2;
+constexpr int kNemotronEncoderHidden = 2;
 
 struct StateInputs {
   Var token;
@@ -74,7 +74,7 @@ NemotronEncoderScript nemotronScript(const NemotronStreamingConfig& config, int 
 
 coreml::MLMultiArrayPtr nemotronEncoded(const std::vector<NemotronFrame>& frames) {
   const auto count = static_cast<int64_t>(frames.size());
-  auto array = coreml::MLMultiArray::make({1, kEncoderHidden, count}, DataType::Float32);
+  auto array = coreml::MLMultiArray::make({1, kNemotronEncoderHidden, count}, DataType::Float32);
   for (int64_t t = 0; t < count; ++t) {
     array->setValue({0, 0, t}, frames[static_cast<std::size_t>(t)].first);
     array->setValue({0, 1, t}, frames[static_cast<std::size_t>(t)].second);
@@ -137,7 +137,7 @@ void writeNemotronDecoder(const std::filesystem::path& model, const NemotronStre
 
 void writeNemotronJoint(const std::filesystem::path& model, const NemotronStreamingConfig& config) {
   ModelBuilder b;
-  const Var encoderStep = b.input("encoder", DataType::Float32, {1, kEncoderHidden, 1});
+  const Var encoderStep = b.input("encoder", DataType::Float32, {1, kNemotronEncoderHidden, 1});
   const Var decoderStep = b.input("decoder", DataType::Float32, {1, config.decoderHidden, 1});
   const Var lastToken = sliceOf(b, decoderStep, {0, 0, 0}, {1, 1, 1});
   b.output("logits", scriptedLogits(b, config, encoderStep, lastToken));
@@ -147,7 +147,7 @@ void writeNemotronJoint(const std::filesystem::path& model, const NemotronStream
 void writeNemotronDecoderJoint(const std::filesystem::path& model, const NemotronStreamingConfig& config) {
   ModelBuilder b;
   const StateInputs in = decoderInputs(b, config);
-  const Var encoderStep = b.input("encoder", DataType::Float32, {1, kEncoderHidden, 1});
+  const Var encoderStep = b.input("encoder", DataType::Float32, {1, kNemotronEncoderHidden, 1});
   const LstmPredictionNetwork net =
       lstmPredictionNetwork(b, in.token, in.hIn, in.cIn, config.decoderLayers, config.decoderHidden);
   b.output("logits", scriptedLogits(b, config, encoderStep, net.target));

@@ -1,0 +1,202 @@
+#include "sonveil/asr/streaming/session/sliding_window_asr_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "sonveil/asr/parakeet/tests/hub_fixture.h"
+#include "sonveil/asr/streaming/testing/eou_test_models.h"
+
+namespace sonveil {
+namespace {
+namespace sliding_window_asr_session_test {
+
+using platform::LogType;
+using Lines = std::vector<std::string>;
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hub_.publishTinySet(AsrModelVersion::v3); }
+
+  Lines lines(LogType type) const { return log_.lines("SlidingWindowSession", type); }
+  Lines warnings() const { return lines(LogType::error); }
+  static std::size_t count(const Lines& lines, const std::string& line) {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  // A loadable end-of-utterance model set for the 160 ms variant.
+  void publishEouSet() {
+    const std::filesystem::path built = hub_.root() / "eou-staging";
+    testing::EncoderScript script;
+    script.windows = {testing::scriptWindow({}, StreamingChunkSize(StreamingChunkSize::ms160).validOutputLen() + 1)};
+    testing::writeEouModelFolder(built / "160ms", StreamingChunkSize::ms160, script);
+    testing::publishModelFolder(hub_.hub(), Repo(Repo::parakeetEou160).remotePath(), built / "160ms", "160ms");
+  }
+
+  testing::ParakeetHubFixture hub_;
+  testing::LogCapture log_;
+};
+
+TEST_F(SessionTest, StreamsShareOneLoadAndASecondRequestGetsTheFirstStream) {
+  SlidingWindowAsrSession session;
+  EXPECT_EQ(count(lines(LogType::info), "Created new SlidingWindowAsrSession"), 1u);
+  EXPECT_FALSE(session.loadedModels().has_value());
+
+  // Made before loadModels(): the models are loaded first.
+  const auto microphone = session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::defaultConfig());
+  ASSERT_NE(microphone, nullptr);
+  EXPECT_EQ(microphone->source(), AudioSource::microphone);
+  ASSERT_TRUE(session.loadedModels().has_value());
+  const auto preprocessor = session.loadedModels()->preprocessor;
+
+  const auto again = session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::custom(1.0, 0.5));
+  EXPECT_EQ(again, microphone);
+  EXPECT_EQ(again->config().chunkSeconds, 11.0);  // the second configuration is not used
+  EXPECT_EQ(warnings(), Lines{"Stream already exists for source: microphone. Returning existing stream."});
+
+  const auto system = session.createStream(AudioSource::system, SlidingWindowAsrConfig::streaming());
+  EXPECT_NE(system, microphone);
+  EXPECT_EQ(session.loadedModels()->preprocessor, preprocessor);
+  EXPECT_EQ(session.activeStreams().size(), 2u);
+  const Lines info = lines(LogType::info);
+  EXPECT_EQ(count(info, "Loading ASR models for session..."), 1u);
+  EXPECT_EQ(count(info, "ASR models loaded successfully"), 1u);
+  EXPECT_EQ(count(info, "Creating new stream for source: microphone"), 1u);
+  EXPECT_EQ(count(info, "Creating new stream for source: system"), 1u);
+
+  session.loadModels();
+  EXPECT_EQ(count(lines(LogType::info), "Models already loaded, skipping initialization"), 1u);
+}
+
+TEST_F(SessionTest, InvalidConfigurationKeepsNoStreamButTheModels) {
+  SlidingWindowAsrSession session;
+  session.loadModels();
+  const SlidingWindowAsrConfig tooLong(12.0, 1.0, 2.0, 2.0, 10.0, 0.85);
+  try {
+    session.createStream(AudioSource::microphone, tooLong);
+    FAIL() << "expected invalidConfiguration";
+  } catch (const SlidingWindowAsrError& error) {
+    EXPECT_EQ(error.errorCase(), SlidingWindowAsrError::Case::invalidConfiguration);
+  }
+  EXPECT_TRUE(session.activeStreams().empty());
+  EXPECT_EQ(session.getStream(AudioSource::microphone), nullptr);
+  EXPECT_TRUE(session.loadedModels().has_value());
+  // The source is free again for a valid stream.
+  EXPECT_NE(session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::defaultConfig()), nullptr);
+}
+
+TEST_F(SessionTest, RemovingForgetsOnlyWhatTheSourceHas) {
+  publishEouSet();
+  SlidingWindowAsrSession session;
+  const auto stream = session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::defaultConfig());
+  const auto engine = session.createEngine(StreamingModelVariant::parakeetEou160ms, AudioSource::microphone);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->displayName(), "Parakeet EOU 120M (160ms)");
+  EXPECT_EQ(count(lines(LogType::info), "Creating Parakeet EOU 120M (160ms) engine for source: microphone"), 1u);
+
+  EXPECT_EQ(session.createEngine(StreamingModelVariant::nemotron560ms, AudioSource::microphone), engine);
+  EXPECT_EQ(count(warnings(), "Engine already exists for source: microphone. Returning existing engine."), 1u);
+
+  log_.clear();
+  session.removeStream(AudioSource::system);  // nothing there: nothing logged, nothing changed
+  session.removeEngine(AudioSource::system);
+  EXPECT_TRUE(log_.entries().empty());
+  EXPECT_EQ(session.getStream(AudioSource::microphone), stream);
+
+  session.removeEngine(AudioSource::microphone);
+  EXPECT_EQ(session.getEngine(AudioSource::microphone), nullptr);
+  EXPECT_EQ(session.getStream(AudioSource::microphone), stream);
+  session.removeStream(AudioSource::microphone);
+  EXPECT_EQ(session.getStream(AudioSource::microphone), nullptr);
+  EXPECT_EQ(lines(LogType::info),
+            (Lines{"Removed engine for source: microphone", "Removed stream for source: microphone"}));
+  // The removed stream is not stopped: its holder may still finish it.
+  EXPECT_EQ(stream->finish(), "");
+}
+
+TEST_F(SessionTest, EngineThatFailsToLoadIsNotKept) {
+  SlidingWindowAsrSession session;  // nothing published for Nemotron
+  EXPECT_ANY_THROW(session.createEngine(StreamingModelVariant::nemotron560ms, AudioSource::system));
+  EXPECT_EQ(session.getEngine(AudioSource::system), nullptr);
+  EXPECT_EQ(count(lines(LogType::info), "Creating Nemotron 0.6B (560ms) engine for source: system"), 1u);
+}
+
+TEST_F(SessionTest, CleanupCancelsStreamsResetsEnginesAndDropsTheModels) {
+  {
+    SlidingWindowAsrSession empty;
+    empty.loadModels();
+    log_.clear();
+    empty.cleanup();
+    EXPECT_EQ(lines(LogType::info),
+              (Lines{"Cleaning up SlidingWindowAsrSession...", "SlidingWindowAsrSession cleanup complete"}));
+    EXPECT_FALSE(empty.loadedModels().has_value());
+  }
+
+  publishEouSet();
+  SlidingWindowAsrSession session;
+  const auto stream = session.createStream(AudioSource::system, SlidingWindowAsrConfig::defaultConfig());
+  const auto engine = session.createEngine(StreamingModelVariant::parakeetEou160ms, AudioSource::microphone);
+  log_.clear();
+  session.cleanup();
+  EXPECT_EQ(lines(LogType::info),
+            (Lines{"Cleaning up SlidingWindowAsrSession...", "Cancelled stream for source: system",
+                   "Reset engine for source: microphone", "SlidingWindowAsrSession cleanup complete"}));
+  EXPECT_TRUE(session.activeStreams().empty());
+  EXPECT_EQ(session.getEngine(AudioSource::microphone), nullptr);
+  EXPECT_FALSE(session.loadedModels().has_value());
+
+  // Usable again afterwards.
+  EXPECT_NE(session.createStream(AudioSource::system, SlidingWindowAsrConfig::defaultConfig()), stream);
+  EXPECT_TRUE(session.loadedModels().has_value());
+}
+
+TEST_F(SessionTest, ConcurrentRequestsShareOneLoadAndOneStream) {
+  SlidingWindowAsrSession session;
+  std::atomic<int> loads{0};
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  session.setModelLoaderForTesting([&](const platform::CancellationToken& cancel) {
+    if (loads++ == 0) entered.set_value();
+    released.wait();
+    return AsrModels::load(AsrModels::download(std::nullopt, false, AsrModelVersion::v3,
+                                               ParakeetEncoderPrecision::int8, nullptr, cancel));
+  });
+
+  auto first = std::async(std::launch::async, [&] {
+    return session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::defaultConfig());
+  });
+  entered.get_future().wait();
+
+  // Lookups answer while the models load.
+  auto lookups = std::async(std::launch::async, [&] {
+    return session.getStream(AudioSource::microphone) == nullptr && session.activeStreams().empty() &&
+           session.getEngine(AudioSource::microphone) == nullptr && !session.loadedModels().has_value();
+  });
+  ASSERT_EQ(lookups.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_TRUE(lookups.get());
+
+  auto second = std::async(std::launch::async, [&] {
+    return session.createStream(AudioSource::microphone, SlidingWindowAsrConfig::streaming());
+  });
+  auto load = std::async(std::launch::async, [&] { session.loadModels(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let both reach their wait
+  release.set_value();
+
+  const auto stream = first.get();
+  EXPECT_EQ(second.get(), stream);
+  load.get();
+  EXPECT_EQ(loads.load(), 1);
+  EXPECT_EQ(session.activeStreams().size(), 1u);
+  EXPECT_EQ(stream->config().confirmationThreshold, 0.85);  // the first request's configuration
+  EXPECT_EQ(count(lines(LogType::info), "Creating new stream for source: microphone"), 1u);
+  EXPECT_EQ(warnings(), Lines{"Stream already exists for source: microphone. Returning existing stream."});
+}
+
+}  // namespace sliding_window_asr_session_test
+}  // namespace
+}  // namespace sonveil
