@@ -27,6 +27,16 @@ std::string dataTypeName(DataType type) {
   return "Float32";
 }
 
+int64_t dataTypeCode(DataType type) {
+  switch (type) {
+    case DataType::Float16: return 0x10000 | 16;
+    case DataType::Float32: return 0x10000 | 32;
+    case DataType::Float64: return 0x10000 | 64;
+    case DataType::Int32: return 0x20000 | 32;
+  }
+  return 0;
+}
+
 uint16_t floatToHalf(float value) {
   uint32_t x;
   std::memcpy(&x, &value, 4);

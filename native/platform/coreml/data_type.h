@@ -11,6 +11,9 @@ enum class DataType { Float16, Float32, Float64, Int32 };
 
 size_t elementSize(DataType type);
 std::string dataTypeName(DataType type);  // "Float16", "Float32", "Double", "Int32"
+// The element type's code on the original platform, as error messages print it:
+// 65552 Float16, 65568 Float32, 65600 Double, 131104 Int32.
+int64_t dataTypeCode(DataType type);
 
 // IEEE binary16 <-> binary32, round to nearest even.
 uint16_t floatToHalf(float value);

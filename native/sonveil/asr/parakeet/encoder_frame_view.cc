@@ -24,15 +24,7 @@ std::string shapeList(const coreml::MLMultiArray::Shape& shape) {
   return out + "]";
 }
 
-int64_t dataTypeRawValue(coreml::DataType type) {
-  switch (type) {
-    case coreml::DataType::Float16: return 0x10000 | 16;
-    case coreml::DataType::Float32: return 0x10000 | 32;
-    case coreml::DataType::Float64: return 0x10000 | 64;
-    case coreml::DataType::Int32: return 0x20000 | 32;
-  }
-  return 0;
-}
+int64_t dataTypeRawValue(coreml::DataType type) { return coreml::dataTypeCode(type); }
 
 EncoderFrameView::EncoderFrameView(coreml::MLMultiArrayPtr encoderOutput, int64_t validLength,
                                    int64_t expectedHiddenSize)

@@ -150,15 +150,7 @@ void ChatterboxMLSupport::seedState(coreml::MLState& state, const MLMultiArray& 
   }
 }
 
-int64_t ChatterboxMLSupport::dataTypeCode(DataType type) {
-  switch (type) {
-    case DataType::Float16: return 65552;
-    case DataType::Float32: return 65568;
-    case DataType::Float64: return 65600;
-    case DataType::Int32: return 131104;
-  }
-  return 0;
-}
+int64_t ChatterboxMLSupport::dataTypeCode(DataType type) { return coreml::dataTypeCode(type); }
 
 std::vector<float> ChatterboxMLSupport::readOutput(const coreml::MLDictionaryFeatureProvider& outputs,
                                                    const std::string& name, int64_t minCount,

@@ -10,6 +10,9 @@ namespace sonveil::LuxTtsSolver {
 int64_t featuresLength(int64_t promptFrames, int64_t promptTokenCount, int64_t textTokenCount, double speed) {
   const double perToken = static_cast<double>(promptFrames) / static_cast<double>(promptTokenCount);
   const double generated = std::ceil(perToken * static_cast<double>(textTokenCount) / speed);
+  // A tiny speed can push the count past every integer; saturated, it still reads as too long.
+  constexpr double ceiling = 1e15;
+  if (!(generated < ceiling)) return promptFrames + static_cast<int64_t>(ceiling);
   return promptFrames + static_cast<int64_t>(generated);
 }
 

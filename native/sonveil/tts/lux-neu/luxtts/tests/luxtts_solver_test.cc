@@ -17,6 +17,9 @@ TEST(LuxTtsSolver, DurationRuleRoundsUp) {
   EXPECT_EQ(LuxTtsSolver::featuresLength(120, 30, 40, 1.0), 280);
   EXPECT_EQ(LuxTtsSolver::featuresLength(120, 30, 40, 2.0), 200);
   EXPECT_EQ(LuxTtsSolver::featuresLength(120, 31, 40, 1.0), 275);  // 154.8 frames -> 155
+  // Beyond every integer: saturated rather than wrapped to a negative length.
+  EXPECT_GT(LuxTtsSolver::featuresLength(120, 30, 40, 1e-300), 1024);
+  EXPECT_GT(LuxTtsSolver::featuresLength(120, 30, 40, 5e-324), 1024);
 }
 
 TEST(LuxTtsSolver, TimeGridAndAnchoredUpdate) {
