@@ -86,7 +86,7 @@ LuxTtsSynthesisResult LuxTtsManager::synthesize(std::string_view text, const Pat
   const auto tokenizer = p.store->tokenizer();
   const auto textIds = tokenizer->tokenIds(g2p->phonemize(text));
   const auto promptIds = tokenizer->tokenIds(g2p->phonemize(promptText));
-  // Positions in the text as written: normalization moves characters around.
+  // Positions in the caller's original text: normalization moves characters around.
   return synthesizeCore(textIds, promptAudio, promptIds, speed, seed, maxRedraws, K::textPausePositions(text),
                         cancel);
 }
