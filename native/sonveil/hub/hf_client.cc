@@ -11,10 +11,13 @@
 
 #include "platform/http/url.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/hub/model_registry.h"
 
 namespace sonveil {
 namespace {
+
+using detail::lowerASCII;
 
 std::atomic<bool> gOffline{false};
 
@@ -117,13 +120,6 @@ bool startsWith(const std::u32string& s, std::string_view prefix) {
     if (s[i] != static_cast<char32_t>(static_cast<unsigned char>(prefix[i]))) return false;
   }
   return true;
-}
-
-std::string lowerASCII(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 std::optional<double> parseHTTPDate(const std::string& value) {
