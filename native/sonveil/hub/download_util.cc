@@ -14,41 +14,64 @@ bool itemExists(const std::filesystem::path& p) {
   return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
-bool isValidUTF8(const std::string& s) {
+std::optional<std::u32string> decodeUTF8(std::string_view bytes, bool repair) {
+  std::u32string out;
   size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    unsigned long cp;
+  auto bad = [&]() -> bool {
+    if (!repair) return false;
+    out.push_back(0xFFFD);
+    ++i;
+    return true;
+  };
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    int len;
+    char32_t cp;
     if (c < 0x80) {
+      out.push_back(c);
       ++i;
       continue;
     } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
+      len = 2;
       cp = c & 0x1F;
     } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
+      len = 3;
       cp = c & 0x0F;
     } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
+      len = 4;
       cp = c & 0x07;
     } else {
-      return false;
+      if (!bad()) return std::nullopt;
+      continue;
     }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
+    if (i + len > bytes.size()) {
+      if (!bad()) return std::nullopt;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
+    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+               (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
+      ok = false;
     }
-    i += extra + 1;
+    if (!ok) {
+      if (!bad()) return std::nullopt;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
   }
-  return true;
+  return out;
 }
+
+bool isValidUTF8(const std::string& s) { return decodeUTF8(s, false).has_value(); }
 
 std::string lowerASCII(std::string s) {
   for (char& c : s) {
