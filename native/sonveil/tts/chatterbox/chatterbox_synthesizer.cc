@@ -11,6 +11,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_alignment_analyzer.h"
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
+#include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 
@@ -22,7 +23,7 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using chatterbox_detail::since;
 
 // Adds two table rows into `out` (1024 values).
 void addRows(float* out, const float* a, const float* b, int64_t width) {
