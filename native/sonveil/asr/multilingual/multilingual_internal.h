@@ -2,6 +2,7 @@
 
 // Helpers the multilingual engine's source files share; not part of its interface.
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,12 @@
 namespace sonveil::multilingual {
 
 using Observer = std::function<void(const std::string& model, const coreml::MLFeatureProvider& inputs)>;
+
+// The text with ASCII letters lowercased.
+inline std::string asciiLowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 coreml::MLMultiArrayPtr int32Array(const coreml::MLMultiArray::Shape& shape, int32_t value);
 coreml::MLMultiArrayPtr zeroFloatArray(const coreml::MLMultiArray::Shape& shape);
