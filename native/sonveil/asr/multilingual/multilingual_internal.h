@@ -13,6 +13,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/asr/streaming/streaming_internal.h"
 
 namespace sonveil::multilingual {
 
@@ -24,7 +25,7 @@ inline std::string asciiLowered(std::string text) {
   return text;
 }
 
-coreml::MLMultiArrayPtr int32Array(const coreml::MLMultiArray::Shape& shape, int32_t value);
+using streaming_detail::int32Array;
 coreml::MLMultiArrayPtr zeroFloatArray(const coreml::MLMultiArray::Shape& shape);
 
 // One model call: shows it to the observer, honours the cancellation (also inside the call) and

@@ -5,7 +5,8 @@
 
 #include "platform/coreml/ml_multi_array.h"
 
-// Helpers shared by the sources of this directory; not part of its interface.
+// Helpers shared by the streaming engines' sources (this directory's and the multilingual
+// engine's); not part of the public interface.
 namespace sonveil::streaming_detail {
 
 // An Int32 array of the shape with every element set to the value.
