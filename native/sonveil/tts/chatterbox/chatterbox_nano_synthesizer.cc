@@ -8,8 +8,8 @@
 #include <set>
 
 #include "platform/coreml/ml_feature_value.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_constants.h"
 
@@ -23,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kRemoved = -std::numeric_limits<float>::infinity();
 
-using chatterbox_detail::since;
 
 // exp(logit - max) for every logit above -infinity, 0 otherwise; NaN never counts as the max.
 std::vector<float> weights(const std::vector<float>& logits, float& sum) {
@@ -135,7 +134,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   }
   std::vector<float> logits =
       ChatterboxMLSupport::readOutput(*prefillOut, "logits", NanoC::outputVocabSize, "prefill outputs missing");
-  result.prefillSeconds = since(prefillStart);
+  result.prefillSeconds = secondsSince(prefillStart);
 
   auto state = models_.decode->makeState();
   ChatterboxMLSupport::seedState(*state, *prefillOut->multiArray("kv_k"), *prefillOut->multiArray("kv_v"),
@@ -173,7 +172,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     if (predictions == maxSteps) break;
   }
   result.decodeSteps = static_cast<int64_t>(sampled.size());
-  result.decodeSeconds = since(decodeStart);
+  result.decodeSeconds = secondsSince(decodeStart);
   state.reset();
   if (speech.empty()) throw ChatterboxError::processingFailed("no speech tokens generated");
 
@@ -185,13 +184,13 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   const auto flowStart = Clock::now();
   const std::vector<float> mel = ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech,
                                                               models_.capacity.flowTokenBucket(), rng);
-  result.flowSeconds = since(flowStart);
+  result.flowSeconds = secondsSince(flowStart);
   cancel.checkCancelled();
 
   const auto vocoderStart = Clock::now();
   result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * m,
                                                    models_.capacity.melFrameBucket(), rng);
-  result.vocoderSeconds = since(vocoderStart);
+  result.vocoderSeconds = secondsSince(vocoderStart);
   return result;
 }
 
