@@ -8,15 +8,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "sonveil/asr/multilingual/multilingual_internal.h"
+
 namespace sonveil {
 
 namespace {
 
-std::string lowered(const char* value) {
-  std::string text(value);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using multilingual::asciiLowered;
 
 }  // namespace
 
@@ -38,7 +36,7 @@ float MultilingualEnvironment::vadRmsThresholdValue(const char* value) {
 
 bool MultilingualEnvironment::blankRescueEnabledValue(const char* value) {
   if (value == nullptr) return true;
-  const std::string text = lowered(value);
+  const std::string text = asciiLowered(value);
   return text == "0" || text == "false" || text == "no";
 }
 
@@ -82,7 +80,7 @@ int64_t MultilingualEnvironment::vadHangoverChunks() {
 
 bool MultilingualEnvironment::speculativeEnabledValue(const char* value) {
   if (value == nullptr) return true;
-  const std::string text = lowered(value);
+  const std::string text = asciiLowered(value);
   return text != "0" && text != "false" && text != "no";
 }
 

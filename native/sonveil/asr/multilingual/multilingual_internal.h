@@ -2,6 +2,7 @@
 
 // Helpers the multilingual engine's source files share; not part of its interface.
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,12 +13,19 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/asr/streaming/streaming_internal.h"
 
 namespace sonveil::multilingual {
 
 using Observer = std::function<void(const std::string& model, const coreml::MLFeatureProvider& inputs)>;
 
-coreml::MLMultiArrayPtr int32Array(const coreml::MLMultiArray::Shape& shape, int32_t value);
+// The text with ASCII letters lowercased.
+inline std::string asciiLowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+using streaming_detail::int32Array;
 coreml::MLMultiArrayPtr zeroFloatArray(const coreml::MLMultiArray::Shape& shape);
 
 // One model call: shows it to the observer, honours the cancellation (also inside the call) and

@@ -23,12 +23,6 @@ using Lock = std::lock_guard<std::mutex>;
 
 namespace multilingual {
 
-MLMultiArrayPtr int32Array(const MLMultiArray::Shape& shape, int32_t value) {
-  auto array = MLMultiArray::make(shape, DataType::Int32);
-  std::fill_n(array->data<int32_t>(), array->count(), value);
-  return array;
-}
-
 MLMultiArrayPtr zeroFloatArray(const MLMultiArray::Shape& shape) { return MLMultiArray::make(shape, DataType::Float32); }
 
 std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const Observer& observer, const std::string& name,

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -35,10 +36,7 @@ std::optional<std::vector<int64_t>> integersAt(const nlohmann::json& object, con
   return values;
 }
 
-std::string lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using multilingual::asciiLowered;
 
 std::string uppered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -139,10 +137,10 @@ int64_t NemotronMultilingualStreamingConfig::promptId(const std::optional<std::s
     if (dash + 1 < replaced.size()) parts.push_back(replaced.substr(dash + 1));
   }
   if (parts.size() == 2) {
-    if (const auto id = lookup(lowered(parts[0]) + "-" + uppered(parts[1]))) return *id;
+    if (const auto id = lookup(asciiLowered(parts[0]) + "-" + uppered(parts[1]))) return *id;
   }
   if (!parts.empty()) {
-    if (const auto id = lookup(lowered(parts[0]))) return *id;
+    if (const auto id = lookup(asciiLowered(parts[0]))) return *id;
   }
   return defaultPromptId;
 }

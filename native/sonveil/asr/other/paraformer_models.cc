@@ -10,11 +10,11 @@
 namespace sonveil {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::ParaformerZh;
+namespace ParaformerNames = ModelNames::ParaformerZh;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& paraformerModelsLogger() {
   static const AppLogger instance("ParaformerModels");
   return instance;
 }
@@ -22,17 +22,17 @@ const AppLogger& logger() {
 }  // namespace
 
 std::string ParaformerModels::encoderName(ParaformerPrecision precision) {
-  return std::string(precision == ParaformerPrecision::fp16 ? Names::encoder : Names::encoderInt8);
+  return std::string(precision == ParaformerPrecision::fp16 ? ParaformerNames::encoder : ParaformerNames::encoderInt8);
 }
 
 std::string ParaformerModels::decoderName(ParaformerPrecision precision) {
-  return std::string(precision == ParaformerPrecision::fp16 ? Names::decoder : Names::decoderInt8);
+  return std::string(precision == ParaformerPrecision::fp16 ? ParaformerNames::decoder : ParaformerNames::decoderInt8);
 }
 
 std::set<std::string> ParaformerModels::requiredFiles(ParaformerPrecision precision) {
-  return {std::string(Names::preprocessorFile), encoderName(precision) + ".mlmodelc",
-          std::string(Names::cifAlphasFile), decoderName(precision) + ".mlmodelc",
-          std::string(Names::vocabularyFile)};
+  return {std::string(ParaformerNames::preprocessorFile), encoderName(precision) + ".mlmodelc",
+          std::string(ParaformerNames::cifAlphasFile), decoderName(precision) + ".mlmodelc",
+          std::string(ParaformerNames::vocabularyFile)};
 }
 
 fs::path ParaformerModels::defaultDirectory() {
@@ -43,12 +43,12 @@ ParaformerModels ParaformerModels::load(const fs::path& directory, ParaformerPre
   const auto cpu = model_folder::configuration(coreml::MLComputeUnits::cpuOnly);
   const auto neural = model_folder::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine);
   ParaformerModels models;
-  models.preprocessor = model_folder::loadModel("Paraformer", std::string(Names::preprocessor), directory, cpu);
+  models.preprocessor = model_folder::loadModel("Paraformer", std::string(ParaformerNames::preprocessor), directory, cpu);
   models.encoder = model_folder::loadModel("Paraformer", encoderName(precision), directory, neural);
-  models.cifAlphas = model_folder::loadModel("Paraformer", std::string(Names::cifAlphas), directory, neural);
+  models.cifAlphas = model_folder::loadModel("Paraformer", std::string(ParaformerNames::cifAlphas), directory, neural);
   models.decoder = model_folder::loadModel("Paraformer", decoderName(precision), directory, neural);
   models.vocabulary = model_folder::loadVocabulary(directory);
-  logger().info("Loaded Paraformer (encoder/decoder: " + std::string(precision.rawValue()) +
+  paraformerModelsLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(precision.rawValue()) +
                 ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }

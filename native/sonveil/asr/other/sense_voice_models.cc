@@ -10,11 +10,11 @@
 namespace sonveil {
 
 namespace fs = std::filesystem;
-namespace Names = ModelNames::SenseVoice;
+namespace SenseVoiceNames = ModelNames::SenseVoice;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& senseVoiceModelsLogger() {
   static const AppLogger instance("SenseVoiceModels");
   return instance;
 }
@@ -23,11 +23,11 @@ const AppLogger& logger() {
 
 std::string SenseVoiceModels::encoderName(SenseVoiceEncoderPrecision precision) {
   switch (precision) {
-    case SenseVoiceEncoderPrecision::fp16: return std::string(Names::encoder);
-    case SenseVoiceEncoderPrecision::int8: return std::string(Names::encoderInt8);
-    case SenseVoiceEncoderPrecision::fp32: return std::string(Names::encoderFp32);
+    case SenseVoiceEncoderPrecision::fp16: return std::string(SenseVoiceNames::encoder);
+    case SenseVoiceEncoderPrecision::int8: return std::string(SenseVoiceNames::encoderInt8);
+    case SenseVoiceEncoderPrecision::fp32: return std::string(SenseVoiceNames::encoderFp32);
   }
-  return std::string(Names::encoder);
+  return std::string(SenseVoiceNames::encoder);
 }
 
 coreml::MLComputeUnits SenseVoiceModels::encoderComputeUnits(SenseVoiceEncoderPrecision precision) {
@@ -36,8 +36,8 @@ coreml::MLComputeUnits SenseVoiceModels::encoderComputeUnits(SenseVoiceEncoderPr
 }
 
 std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision precision) {
-  return {std::string(Names::preprocessorFile), encoderName(precision) + ".mlmodelc",
-          std::string(Names::vocabularyFile)};
+  return {std::string(SenseVoiceNames::preprocessorFile), encoderName(precision) + ".mlmodelc",
+          std::string(SenseVoiceNames::vocabularyFile)};
 }
 
 fs::path SenseVoiceModels::defaultDirectory() {
@@ -46,12 +46,12 @@ fs::path SenseVoiceModels::defaultDirectory() {
 
 SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
   SenseVoiceModels models;
-  models.preprocessor = model_folder::loadModel("SenseVoice", std::string(Names::preprocessor), directory,
+  models.preprocessor = model_folder::loadModel("SenseVoice", std::string(SenseVoiceNames::preprocessor), directory,
                                                 model_folder::configuration(coreml::MLComputeUnits::cpuOnly));
   models.encoder = model_folder::loadModel("SenseVoice", encoderName(precision), directory,
                                            model_folder::configuration(encoderComputeUnits(precision)));
   models.vocabulary = model_folder::loadVocabulary(directory);
-  logger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
+  senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
                 ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }

@@ -3,13 +3,14 @@
 
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/runtime/ml_array_cache.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
 
-constexpr int64_t kFrame = ASRConstants::samplesPerEncoderFrame;
+using parakeet_detail::kFrame;
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 

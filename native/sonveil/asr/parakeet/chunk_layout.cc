@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 #include "sonveil/asr/parakeet/chunk_processor.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 
 namespace sonveil {
 namespace {
 
-constexpr int64_t kFrame = ChunkProcessor::frameSamples;
+using parakeet_detail::kFrame;
 constexpr int64_t kMinOverlapKept = 7680;  // a moved start keeps this much of the previous chunk
 constexpr int64_t kWideRadiusFrames = 50;
 constexpr int64_t kNarrowRadiusFrames = 6;
@@ -17,7 +18,7 @@ constexpr float kNarrowShare = 0.35f;
 constexpr float kLoudShare = 0.8f;
 constexpr float kNoScore = std::numeric_limits<float>::max();
 
-int64_t frameFloor(int64_t x) { return x / kFrame * kFrame; }
+using parakeet_detail::frameFloor;
 
 float sumOfSquares(const std::vector<float>& samples) {
   float sum = 0;

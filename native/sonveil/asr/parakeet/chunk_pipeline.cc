@@ -6,12 +6,13 @@
 #include "platform/concurrency/channel.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
 
-constexpr int64_t kFrame = ChunkProcessor::frameSamples;
+using parakeet_detail::kFrame;
 constexpr const char* kMisaligned = "Token, timestamp, and confidence arrays are misaligned";
 
 // What a chunk task hands back: its tokens, or the error that ended it.

@@ -3,17 +3,18 @@
 
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/asr/parakeet/sequence_matcher.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
 
-constexpr double kFrameSeconds = ASRConstants::secondsPerEncoderFrame;
+using parakeet_detail::kFrameSeconds;
 
 bool isSafe(const std::unordered_set<int64_t>& ids, const ChunkToken& t) { return ids.count(t.token) != 0; }
 
-ChunkTokens slice(const ChunkTokens& tokens, int64_t from, int64_t to) {
+ChunkTokens sliceTokens(const ChunkTokens& tokens, int64_t from, int64_t to) {
   from = std::max<int64_t>(from, 0);
   to = std::min<int64_t>(to, static_cast<int64_t>(tokens.size()));
   if (from >= to) return {};
@@ -21,7 +22,7 @@ ChunkTokens slice(const ChunkTokens& tokens, int64_t from, int64_t to) {
 }
 
 void append(ChunkTokens& out, const ChunkTokens& tokens, int64_t from, int64_t to) {
-  const ChunkTokens part = slice(tokens, from, to);
+  const ChunkTokens part = sliceTokens(tokens, from, to);
   out.insert(out.end(), part.begin(), part.end());
 }
 
@@ -160,12 +161,12 @@ ChunkTokens ChunkProcessor::mergeUsingMatches(const std::vector<std::pair<int64_
     leftIdx.push_back(overlapLeft[static_cast<size_t>(a)].index);
     rightIdx.push_back(overlapRight[static_cast<size_t>(b)].index);
   }
-  ChunkTokens result = slice(left, 0, leftIdx.front());
+  ChunkTokens result = sliceTokens(left, 0, leftIdx.front());
   for (size_t k = 0; k < leftIdx.size(); ++k) {
     result.push_back(left[static_cast<size_t>(leftIdx[k])]);  // an aligned token: the left copy
     if (k + 1 < leftIdx.size()) {
-      const ChunkTokens leftGap = slice(left, leftIdx[k] + 1, leftIdx[k + 1]);
-      const ChunkTokens rightGap = slice(right, rightIdx[k] + 1, rightIdx[k + 1]);
+      const ChunkTokens leftGap = sliceTokens(left, leftIdx[k] + 1, leftIdx[k + 1]);
+      const ChunkTokens rightGap = sliceTokens(right, rightIdx[k] + 1, rightIdx[k + 1]);
       const ChunkTokens& gap = rightGap.size() > leftGap.size() ? rightGap : leftGap;
       result.insert(result.end(), gap.begin(), gap.end());
     }
@@ -242,7 +243,7 @@ ChunkTokens ChunkProcessor::mergeByMidpoint(const ChunkTokens& left, const Chunk
       if (safe < rightCount) rightCut = safe;
     }
   }
-  ChunkTokens result = slice(left, 0, leftCut);
+  ChunkTokens result = sliceTokens(left, 0, leftCut);
   append(result, right, rightCut, rightCount);
   return result;
 }

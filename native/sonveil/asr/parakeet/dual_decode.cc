@@ -6,11 +6,12 @@
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 
 namespace sonveil {
 namespace {
 
-constexpr int64_t kFrame = ChunkProcessor::frameSamples;
+using parakeet_detail::kFrame;
 constexpr int64_t kChunk = 239360;
 constexpr int64_t kWarmupCap = 8960;
 constexpr int64_t kMaxProbeChunks = 3;

@@ -7,14 +7,13 @@
 #include <limits>
 #include <string>
 
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
 
-bool fitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
+using parakeet_detail::fitsInt32;
 
 }  // namespace
 

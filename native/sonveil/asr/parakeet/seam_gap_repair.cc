@@ -6,19 +6,20 @@
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
 #include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
 
-constexpr int64_t kFrame = ChunkProcessor::frameSamples;
-constexpr double kFrameSeconds = ASRConstants::secondsPerEncoderFrame;
+using parakeet_detail::kFrame;
+using parakeet_detail::kFrameSeconds;
 constexpr int64_t kMaxAttempts = 32;
 constexpr int kMaxPasses = 3;
 constexpr int64_t kDuplicateFrames = 6;
 constexpr double kMinSpeechSeconds = 0.5;
 
-int64_t frameFloor(int64_t x) { return x / kFrame * kFrame; }
+using parakeet_detail::frameFloor;
 
 float blockRms(const float* block) {
   float sum = 0;

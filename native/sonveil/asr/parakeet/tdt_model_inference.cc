@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -15,9 +16,7 @@ namespace {
 
 constexpr int64_t kHidden = 640;
 
-bool fitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
+using parakeet_detail::fitsInt32;
 
 coreml::MLMultiArrayPtr outputArray(const coreml::MLFeatureProvider& output, const std::string& name) {
   auto value = output.featureValue(name);

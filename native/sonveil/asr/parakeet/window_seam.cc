@@ -43,7 +43,7 @@ bool joinerContinues(const AsrManager::Pieces& pieces, size_t at) {
          joinsWord(pieces[at + 1]);
 }
 
-AsrManager::Pieces slice(const AsrManager::Pieces& pieces, int64_t from, int64_t to) {
+AsrManager::Pieces slicePieces(const AsrManager::Pieces& pieces, int64_t from, int64_t to) {
   from = std::clamp<int64_t>(from, 0, static_cast<int64_t>(pieces.size()));
   to = std::clamp<int64_t>(to, from, static_cast<int64_t>(pieces.size()));
   return AsrManager::Pieces(pieces.begin() + from, pieces.begin() + to);
@@ -95,7 +95,7 @@ std::vector<AsrManager::WordRecord> AsrManager::words(const Pieces& pieces, cons
   for (int64_t i = 0; i < n;) {
     if (startsWordPiece(pieces, i)) {
       const int64_t e = std::min(n, wordExtent(pieces, i));
-      out.push_back({wordCore(slice(pieces, i, e)), timestamps[static_cast<size_t>(i)]});
+      out.push_back({wordCore(slicePieces(pieces, i, e)), timestamps[static_cast<size_t>(i)]});
       i = e;
     } else {
       ++i;
@@ -106,7 +106,7 @@ std::vector<AsrManager::WordRecord> AsrManager::words(const Pieces& pieces, cons
 
 AsrManager::Pieces AsrManager::firstWordPieces(const Pieces& pieces) {
   for (int64_t i = 0; i < static_cast<int64_t>(pieces.size()); ++i) {
-    if (startsWordPiece(pieces, i)) return slice(pieces, i, wordExtent(pieces, i));
+    if (startsWordPiece(pieces, i)) return slicePieces(pieces, i, wordExtent(pieces, i));
   }
   return {};
 }
@@ -168,7 +168,7 @@ AsrManager::SeamReconciliation AsrManager::reconcileFinalWindowSeam(
     }
     if (!startsWordPiece(currentPieces, o)) break;
     const int64_t e = wordExtent(currentPieces, o);
-    const std::string core = wordCore(slice(currentPieces, o, e));
+    const std::string core = wordCore(slicePieces(currentPieces, o, e));
     if (at(o) > W0 + J || core.empty() || previousWords.empty()) break;
     const bool repeated = std::any_of(previousWords.begin(), previousWords.end(), [&](const WordRecord& w) {
       return unicode::canonicallyEquals(w.core, core) && std::abs(w.frame - at(o)) <= T;
@@ -177,8 +177,8 @@ AsrManager::SeamReconciliation AsrManager::reconcileFinalWindowSeam(
     o = e;
   }
 
-  const std::string prevTrailCore = wordCore(slice(previousPieces, s, P));
-  const std::string curFirstCore = wordCore(firstWordPieces(slice(currentPieces, o, C)));
+  const std::string prevTrailCore = wordCore(slicePieces(previousPieces, s, P));
+  const std::string curFirstCore = wordCore(firstWordPieces(slicePieces(currentPieces, o, C)));
 
   // Withdraw the trailing word when the window heard it differently and completely.
   std::optional<int64_t> ws;

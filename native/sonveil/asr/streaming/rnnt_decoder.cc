@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -54,11 +55,7 @@ MLMultiArrayPtr copyTimeStep(const MLMultiArray& from, int64_t time, int64_t cou
   return step;
 }
 
-MLMultiArrayPtr int32Array(std::initializer_list<int64_t> shape, int32_t value) {
-  auto array = MLMultiArray::make(shape, DataType::Int32);
-  std::fill_n(array->data<int32_t>(), array->count(), value);
-  return array;
-}
+using streaming_detail::int32Array;
 
 MLMultiArrayPtr requireOutput(const MLDictionaryFeatureProvider& result, const std::string& name) {
   MLMultiArrayPtr array = result.multiArray(name);

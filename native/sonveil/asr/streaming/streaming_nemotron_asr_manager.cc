@@ -8,6 +8,7 @@
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
+#include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -24,11 +25,7 @@ namespace {
 
 constexpr int kMaxSymbolsPerFrame = 10;
 
-MLMultiArrayPtr int32Array(const MLMultiArray::Shape& shape, int32_t value) {
-  auto array = MLMultiArray::make(shape, DataType::Int32);
-  std::fill_n(array->data<int32_t>(), array->count(), value);
-  return array;
-}
+using streaming_detail::int32Array;
 
 void requireRank3(const MLMultiArray& array, const char* what) {
   const auto& shape = array.shape();

@@ -15,7 +15,7 @@ using coreml::MLDictionaryFeatureProvider;
 using coreml::MLFeatureValue;
 using coreml::MLMultiArray;
 using coreml::MLMultiArrayPtr;
-namespace names = ModelNames::NemotronStreaming;
+namespace nemotronNames = ModelNames::NemotronStreaming;
 
 namespace {
 
@@ -37,7 +37,7 @@ void StreamingNemotronAsrManager::install(Field& field, Value value) {
 
 void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
-  const std::filesystem::path metadata = folder / names::metadata;
+  const std::filesystem::path metadata = folder / nemotronNames::metadata;
   if (fileExists(metadata)) {
     NemotronStreamingConfig loaded(metadata);
     // Refused before any array is shaped by it.
@@ -51,14 +51,14 @@ void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder
 
   const coreml::MLModelConfiguration configuration = mlConfiguration();
   auto load = [&](std::string_view file) { return coreml::MLModel::load(folder / file, configuration); };
-  install(encoder_, load(names::encoderInt8File));
-  install(decoder_, load(names::decoderFile));
-  install(joint_, load(names::jointFile));
-  if (fileExists(folder / names::decoderJointFile)) {
-    install(decoderJoint_, load(names::decoderJointFile));
+  install(encoder_, load(nemotronNames::encoderInt8File));
+  install(decoder_, load(nemotronNames::decoderFile));
+  install(joint_, load(nemotronNames::jointFile));
+  if (fileExists(folder / nemotronNames::decoderJointFile)) {
+    install(decoderJoint_, load(nemotronNames::decoderJointFile));
     logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
   }
-  install(tokenizer_, std::make_shared<const Tokenizer>(folder / names::tokenizer));
+  install(tokenizer_, std::make_shared<const Tokenizer>(folder / nemotronNames::tokenizer));
 
   resetStates();
   if (!encoderProducesNonZeroOutput()) {
@@ -81,8 +81,8 @@ void StreamingNemotronAsrManager::loadModels(const std::optional<std::filesystem
   const std::filesystem::path root = to ? *to : defaultModelsRoot();
   const Repo repo = requestedChunkSize_ ? requestedChunkSize_->repo() : Repo(Repo::nemotronStreaming2240);
   const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{std::string(names::encoderInt8File), std::string(names::decoderFile),
-                                       std::string(names::jointFile), std::string(names::tokenizer)};
+  const std::set<std::string> required{std::string(nemotronNames::encoderInt8File), std::string(nemotronNames::decoderFile),
+                                       std::string(nemotronNames::jointFile), std::string(nemotronNames::tokenizer)};
   ModelHub::loadWithRecovery(repo, root, required, std::nullopt, DownloadConfig::defaultConfig(), progressHandler,
                              [&] { loadModels(folder); }, cancel);
 }

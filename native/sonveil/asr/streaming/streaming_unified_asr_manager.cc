@@ -18,7 +18,7 @@ namespace sonveil {
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
 using coreml::MLMultiArrayPtr;
-namespace names = ModelNames::ParakeetUnified;
+namespace unifiedNames = ModelNames::ParakeetUnified;
 namespace support = UnifiedEngineSupport;
 
 namespace {
@@ -64,14 +64,14 @@ void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder)
     });
   };
   auto encoder =
-      support::loadEncoder(folder / names::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
+      support::loadEncoder(folder / unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
                            encoderConfiguration, encoderPrecision_, logger_);
   install(encoder_, encoder);
-  auto decoder = coreml::MLModel::load(folder / names::decoderFile, cpuOnly);
+  auto decoder = coreml::MLModel::load(folder / unifiedNames::decoderFile, cpuOnly);
   install(decoder_, decoder);
-  auto joint = coreml::MLModel::load(folder / names::jointDecisionFile, cpuOnly);
+  auto joint = coreml::MLModel::load(folder / unifiedNames::jointDecisionFile, cpuOnly);
   install(jointDecision_, joint);
-  install(tokenizer_, std::make_shared<const Tokenizer>(folder / names::vocab));
+  install(tokenizer_, std::make_shared<const Tokenizer>(folder / unifiedNames::vocab));
   install(rnntDecoder_, std::make_shared<UnifiedRnntDecoder>(decoder, joint, config_));
   // Last: the engine counts as loaded once the mel extractor is there.
   install(melExtractor_,
@@ -89,9 +89,9 @@ void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem:
   const std::filesystem::path root = to ? *to : MLModelConfigurationUtils::defaultModelsDirectory();
   const Repo repo(Repo::parakeetUnified);
   const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{names::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
-                                       std::string(names::decoderFile), std::string(names::jointDecisionFile),
-                                       std::string(names::vocab)};
+  const std::set<std::string> required{unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
+                                       std::string(unifiedNames::decoderFile), std::string(unifiedNames::jointDecisionFile),
+                                       std::string(unifiedNames::vocab)};
   const std::optional<std::string> variant =
       encoderPrecision_ == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt;
   ModelHub::loadWithRecovery(repo, root, required, variant, DownloadConfig::defaultConfig(), progressHandler,

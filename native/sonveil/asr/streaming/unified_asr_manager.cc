@@ -16,7 +16,7 @@ namespace sonveil {
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
 using coreml::MLMultiArrayPtr;
-namespace names = ModelNames::ParakeetUnified;
+namespace unifiedNames = ModelNames::ParakeetUnified;
 
 namespace {
 
@@ -71,15 +71,15 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
       hold.markChanged();
     });
   };
-  auto encoder = UnifiedEngineSupport::loadEncoder(folder / names::offlineEncoderFile(encoderPrecision_),
+  auto encoder = UnifiedEngineSupport::loadEncoder(folder / unifiedNames::offlineEncoderFile(encoderPrecision_),
                                                    encoderConfiguration, encoderPrecision_, logger_);
   install(encoder_, encoder);
-  auto decoder = coreml::MLModel::load(folder / names::decoderFile, cpuOnly);
+  auto decoder = coreml::MLModel::load(folder / unifiedNames::decoderFile, cpuOnly);
   install(decoder_, decoder);
-  auto joint = coreml::MLModel::load(folder / names::jointDecisionFile, cpuOnly);
+  auto joint = coreml::MLModel::load(folder / unifiedNames::jointDecisionFile, cpuOnly);
   install(jointDecision_, joint);
 
-  auto tokenizer = std::make_shared<const Tokenizer>(folder / names::vocab);
+  auto tokenizer = std::make_shared<const Tokenizer>(folder / unifiedNames::vocab);
   auto vocabulary = std::make_shared<ParakeetVocabulary>(tokenizer->vocabulary().begin(), tokenizer->vocabulary().end());
   auto rnntDecoder = std::make_shared<UnifiedRnntDecoder>(decoder, joint, config_);
   auto melExtractor = std::make_shared<const UnifiedMelExtractor>(
@@ -103,9 +103,9 @@ void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& t
   const std::filesystem::path root = to ? *to : MLModelConfigurationUtils::defaultModelsDirectory();
   const Repo repo(Repo::parakeetUnified);
   const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{std::string(names::offlineEncoderFile(encoderPrecision_)),
-                                       std::string(names::decoderFile), std::string(names::jointDecisionFile),
-                                       std::string(names::vocab)};
+  const std::set<std::string> required{std::string(unifiedNames::offlineEncoderFile(encoderPrecision_)),
+                                       std::string(unifiedNames::decoderFile), std::string(unifiedNames::jointDecisionFile),
+                                       std::string(unifiedNames::vocab)};
   const std::string variant = encoderPrecision_ == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16";
   ModelHub::loadWithRecovery(repo, root, required, variant, DownloadConfig::defaultConfig(), progressHandler,
                              [&] { loadModels(folder); }, cancel);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "sonveil/asr/streaming/rnnt_decoder.h"
+#include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -15,11 +16,7 @@ using coreml::MLMultiArrayPtr;
 
 namespace {
 
-MLMultiArrayPtr int32Array(const coreml::MLMultiArray::Shape& shape, int32_t value) {
-  auto array = MLMultiArray::make(shape, DataType::Int32);
-  array->data<int32_t>()[0] = value;
-  return array;
-}
+using streaming_detail::int32Array;
 
 // A token id outside int32 (or not a number) is no token.
 int32_t tokenOf(const MLMultiArray& tokenIds) {

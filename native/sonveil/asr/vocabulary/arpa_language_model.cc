@@ -12,7 +12,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& arpaLogger() {
   static const AppLogger instance("ARPALanguageModel");
   return instance;
 }
@@ -102,7 +102,7 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
     const std::vector<std::string> fields = tabFields(line);
     const auto value = wholeCFloat(fields[0]);
     if (!value) {
-      logger().warning("Skipping malformed ARPA line: " + line);
+      arpaLogger().warning("Skipping malformed ARPA line: " + line);
       continue;
     }
     const Entry entry{*value * log10ToNat, 0};

@@ -6,14 +6,15 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "sonveil/asr/vocabulary/vocabulary_internal.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
 
-constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
-const std::string kMark = "\xE2\x96\x81";  // ▁
+using vocabulary_detail::kMinusInfinity;
+using vocabulary_detail::kMark;
 
 struct PrefixHash {
   size_t operator()(const std::vector<int64_t>& prefix) const noexcept {
@@ -41,7 +42,7 @@ class Beams {
   std::unordered_map<std::vector<int64_t>, size_t, PrefixHash> index_;
 };
 
-std::string joined(const std::vector<std::string>& pieces) {
+std::string concatenated(const std::vector<std::string>& pieces) {
   std::string out;
   for (const auto& piece : pieces) out += piece;
   return out;
@@ -168,7 +169,7 @@ std::vector<CtcBeam> ctcBeamSearchHypotheses(const CtcLogProbs& logProbs, const 
         std::optional<std::string> prevWord = beam.prevWord;
         if (lm) {
           if (startsWord[ci]) {
-            const std::string word = joined(beam.wordPieces);
+            const std::string word = concatenated(beam.wordPieces);
             if (!word.empty()) {
               bonus = wordScore(word, beam.prevWord);
               prevWord = word;
@@ -207,7 +208,7 @@ std::vector<CtcBeam> ctcBeamSearchHypotheses(const CtcLogProbs& logProbs, const 
 
   if (lm) {
     for (CtcBeam& beam : beams) {
-      const std::string word = joined(beam.wordPieces);
+      const std::string word = concatenated(beam.wordPieces);
       if (!word.empty()) beam.lmScore += wordScore(word, beam.prevWord);
     }
   }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& ctcModelsLogger() {
   static const AppLogger instance("CtcModels");
   return instance;
 }
@@ -38,12 +38,12 @@ CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::
                                             const std::string& name) {
   try {
     auto model = coreml::MLModel::load(path, configuration);
-    logger().info("Loaded " + name + " directly from: " + path.string());
+    ctcModelsLogger().info("Loaded " + name + " directly from: " + path.string());
     return model;
   } catch (const platform::CancellationError&) {
     throw;
   } catch (const std::exception&) {
-    logger().info("Direct load failed, attempting compilation...");
+    ctcModelsLogger().info("Direct load failed, attempting compilation...");
   }
   const fs::path compiled = coreml::MLModel::compileModel(path);
   return coreml::MLModel::load(compiled, configuration);
@@ -87,14 +87,14 @@ fs::path CtcModels::download(std::optional<fs::path> directory, CtcModelVariant 
                              const platform::CancellationToken& cancel) {
   const fs::path target = directory.value_or(defaultCacheDirectory(variant));
   const std::string display(variant.displayName());
-  logger().info("Preparing CTC models (" + display + ") at: " + target.string());
+  ctcModelsLogger().info("Preparing CTC models (" + display + ") at: " + target.string());
   const fs::path parent = modelsRoot(target);
   if (force) {
     // Only the folder the hub fills goes: a caller's own folder of another name stays.
     const fs::path repositoryFolder = parent / variant.repo().folderName();
     if (pathExists(repositoryFolder)) fs::remove_all(repositoryFolder);
   } else if (modelsExist(target)) {
-    logger().info("CTC models already present at: " + target.string());
+    ctcModelsLogger().info("CTC models already present at: " + target.string());
     return target;
   }
   const auto units = defaultConfiguration().computeUnits;
@@ -102,7 +102,7 @@ fs::path CtcModels::download(std::optional<fs::path> directory, CtcModelVariant 
     ModelHub::loadModels(variant.repo(), {name}, parent, units, std::nullopt, DownloadConfig::defaultConfig(), nullptr,
                          cancel);
   }
-  logger().info("Successfully downloaded CTC models (" + display + ")");
+  ctcModelsLogger().info("Successfully downloaded CTC models (" + display + ")");
   return target;
 }
 
@@ -114,7 +114,7 @@ CtcModels CtcModels::downloadAndLoad(std::optional<fs::path> directory, CtcModel
 
 CtcModels CtcModels::load(const fs::path& directory, CtcModelVariant variant, const platform::CancellationToken& cancel) {
   const std::string display(variant.displayName());
-  logger().info("Loading CTC models (" + display + ") from: " + directory.string());
+  ctcModelsLogger().info("Loading CTC models (" + display + ") from: " + directory.string());
   CtcModels set;
   set.configuration = defaultConfiguration();
   set.variant = variant;
@@ -129,12 +129,12 @@ CtcModels CtcModels::load(const fs::path& directory, CtcModelVariant variant, co
   set.melSpectrogram = mel->second;
   set.encoder = encoder->second;
   set.vocabulary = loadVocabulary(directory);
-  logger().info("Successfully loaded CTC models (" + display + ") and vocabulary");
+  ctcModelsLogger().info("Successfully loaded CTC models (" + display + ") and vocabulary");
   return set;
 }
 
 CtcModels CtcModels::loadDirect(const fs::path& directory, CtcModelVariant variant) {
-  logger().info("Loading CTC models directly from: " + directory.string());
+  ctcModelsLogger().info("Loading CTC models directly from: " + directory.string());
   CtcModels set;
   set.configuration = defaultConfiguration();
   set.variant = variant;
@@ -147,9 +147,9 @@ CtcModels CtcModels::loadDirect(const fs::path& directory, CtcModelVariant varia
     if (!pathExists(path)) throw AsrModelsError::modelNotFound(name, path);
     *slot = loadWithCompileFallback(path, set.configuration, name);
   }
-  logger().info("CTC models loaded with computeUnits: " + computeUnitsName(set.configuration.computeUnits));
+  ctcModelsLogger().info("CTC models loaded with computeUnits: " + computeUnitsName(set.configuration.computeUnits));
   set.vocabulary = loadVocabulary(directory);
-  logger().info("Successfully loaded CTC models directly (" + std::to_string(set.vocabulary.size()) +
+  ctcModelsLogger().info("Successfully loaded CTC models directly (" + std::to_string(set.vocabulary.size()) +
                 " vocab tokens)");
   return set;
 }
@@ -166,7 +166,7 @@ CtcVocabulary CtcModels::loadVocabulary(const fs::path& directory) {
   if (value.is_object()) {
     if (auto parsed = vocabularyFromJson(value)) vocabulary.insert(parsed->begin(), parsed->end());
   }
-  logger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " +
+  ctcModelsLogger().info("Loaded CTC vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " +
                 location.string());
   return vocabulary;
 }

@@ -18,7 +18,7 @@ namespace {
 using nlohmann::json;
 namespace vu = vocab_unicode;
 
-const AppLogger& logger() {
+const AppLogger& vocabularyLogger() {
   static const AppLogger instance("CustomVocabulary");
   return instance;
 }
@@ -235,10 +235,10 @@ CustomVocabularyContext CustomVocabularyContext::load(const std::filesystem::pat
   for (const auto& term : config.terms) {
     const Sanitized sanitized = sanitizeVocabularyTerm(term.text());
     if (!sanitized.warnings.empty()) {
-      logger().warning("Term '" + term.text() + "': " + joined(sanitized.warnings, ", "));
+      vocabularyLogger().warning("Term '" + term.text() + "': " + joined(sanitized.warnings, ", "));
     }
     if (sanitized.sanitized.empty()) {
-      logger().warning("Term '" + term.text() + "' is empty after sanitization, skipping");
+      vocabularyLogger().warning("Term '" + term.text() + "' is empty after sanitization, skipping");
       continue;
     }
     context.terms.emplace_back(sanitized.sanitized, term.weight(),

@@ -4,6 +4,7 @@
 
 #include "sonveil/asr/parakeet/fixed_format.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
+#include "sonveil/asr/vocabulary/vocabulary_internal.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
@@ -13,7 +14,7 @@ namespace {
 namespace vu = vocab_unicode;
 using C = ContextBiasingConstants;
 
-constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
+using vocabulary_detail::kMinusInfinity;
 
 std::optional<float> finite(std::optional<float> value) {
   if (value && std::isfinite(*value)) return value;

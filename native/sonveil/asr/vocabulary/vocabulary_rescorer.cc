@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
+#include "sonveil/asr/vocabulary/vocabulary_internal.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
 namespace sonveil {
 namespace {
 
-const std::string kMark = "\xE2\x96\x81";  // ▁
+using vocabulary_detail::kMark;
 
 bool startsWithBoundary(std::string_view text) { return text.starts_with(kMark) || text.starts_with(' '); }
 

@@ -8,7 +8,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& managerLogger() {
   static const AppLogger instance("ChatterboxManager");
   return instance;
 }
@@ -27,7 +27,7 @@ void ChatterboxManager::initialize(const ProgressHandler& progressHandler, const
     std::lock_guard lock(mutex_);
     models_ = std::move(loaded);
   }
-  logger().info("Chatterbox Multilingual models ready");
+  managerLogger().info("Chatterbox Multilingual models ready");
 }
 
 ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, std::string_view language,
@@ -40,7 +40,7 @@ ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, st
   const ChatterboxSynthesizer synthesizer(std::move(*set));
   auto result = synthesizer.synthesize(text, language, cfgWeight, temperature, repetitionPenalty, minP, topP, seed,
                                        cancel);
-  logger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
+  managerLogger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                                       result.decodeSeconds, result.decodeSteps, result.flowSeconds,
                                       result.vocoderSeconds));
   return Audio{std::move(result.samples), ChatterboxConstants::sampleRate};

@@ -1,6 +1,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_models.h"
 
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 
 namespace sonveil {
@@ -8,19 +9,19 @@ namespace {
 
 namespace Names = ModelNames::Chatterbox;
 
-const AppLogger& logger() {
+const AppLogger& modelsLogger() {
   static const AppLogger instance("ChatterboxModels");
   return instance;
 }
 
-std::string str(std::string_view v) { return std::string(v); }
+using chatterbox_detail::str;
 
 }  // namespace
 
 std::filesystem::path ChatterboxModels::defaultCacheRoot() { return ChatterboxMLSupport::defaultModelsRoot(); }
 
 void ChatterboxModels::ensureAuxAssets(const std::filesystem::path& repoDir, const platform::CancellationToken& cancel) {
-  ChatterboxMLSupport::fetchMissingAuxFiles(repoDir, Repo::chatterbox, Names::auxFiles(), "chatterbox ", logger(),
+  ChatterboxMLSupport::fetchMissingAuxFiles(repoDir, Repo::chatterbox, Names::auxFiles(), "chatterbox ", modelsLogger(),
                                             cancel);
 }
 
@@ -39,7 +40,7 @@ ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::pat
       "chatterbox ",
   };
   ChatterboxModels models;
-  models.repoDir = ChatterboxMLSupport::ensureCache(request, logger(), progressHandler, cancel);
+  models.repoDir = ChatterboxMLSupport::ensureCache(request, modelsLogger(), progressHandler, cancel);
   const auto& dir = models.repoDir;
 
   cancel.checkCancelled();
@@ -50,7 +51,7 @@ ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::pat
   cancel.checkCancelled();
 
   ChatterboxMLSupport::loadAuxWithRecovery(
-      dir, Names::auxFiles(), logger(), [&] { ensureAuxAssets(dir, cancel); },
+      dir, Names::auxFiles(), modelsLogger(), [&] { ensureAuxAssets(dir, cancel); },
       [&] {
         auto tokenizer = std::make_shared<const ChatterboxTokenizer>(dir / str(Names::tokenizerFile));
         auto tables = std::make_shared<const ChatterboxTables>(ChatterboxTables::load(dir / str(Names::tablesFile)));

@@ -8,7 +8,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& nanoManagerLogger() {
   static const AppLogger instance("ChatterboxNanoManager");
   return instance;
 }
@@ -28,7 +28,7 @@ void ChatterboxNanoManager::initialize(const ProgressHandler& progressHandler,
     std::lock_guard lock(mutex_);
     models_ = std::move(loaded);
   }
-  logger().info("Chatterbox Nano models ready (" + std::string(outputCapacity_.rawValue()) + " capacity)");
+  nanoManagerLogger().info("Chatterbox Nano models ready (" + std::string(outputCapacity_.rawValue()) + " capacity)");
 }
 
 ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view text, float temperature,
@@ -40,7 +40,7 @@ ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view 
   if (!set) throw ChatterboxError::processingFailed("models unavailable");
   const ChatterboxNanoSynthesizer synthesizer(std::move(*set));
   auto result = synthesizer.synthesize(text, temperature, topK, topP, repetitionPenalty, seed, cancel);
-  logger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
+  nanoManagerLogger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
                                       result.decodeSeconds, result.decodeSteps, result.flowSeconds,
                                       result.vocoderSeconds));
   return Audio{std::move(result.samples), ChatterboxNanoConstants::sampleRate};

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/coreml/ml_feature_value.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_constants.h"
@@ -15,14 +16,13 @@
 namespace sonveil {
 namespace {
 
-using C = ChatterboxNanoConstants;
+using NanoC = ChatterboxNanoConstants;
 using coreml::DataType;
 using coreml::MLMultiArray;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kRemoved = -std::numeric_limits<float>::infinity();
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // exp(logit - max) for every logit above -infinity, 0 otherwise; NaN never counts as the max.
 std::vector<float> weights(const std::vector<float>& logits, float& sum) {
@@ -96,8 +96,8 @@ int64_t ChatterboxNanoSynthesizer::sample(std::vector<float>& logits, const std:
 coreml::MLMultiArrayPtr ChatterboxNanoSynthesizer::buildPrefillEmbeds(const std::vector<int64_t>& textIds) const {
   const auto& tables = *models_.tables;
   const auto& voice = *models_.voice;
-  constexpr int64_t W = C::hiddenSize;
-  auto embeds = MLMultiArray::make({1, C::prefillLength, W}, DataType::Float32);
+  constexpr int64_t W = NanoC::hiddenSize;
+  auto embeds = MLMultiArray::make({1, NanoC::prefillLength, W}, DataType::Float32);
   float* row = embeds->data<float>();
   std::copy(voice.condEmb.values.begin(), voice.condEmb.values.end(), row);
   row += voice.condEmb.rows * W;
@@ -105,13 +105,13 @@ coreml::MLMultiArrayPtr ChatterboxNanoSynthesizer::buildPrefillEmbeds(const std:
     std::copy(tables.textEmb.row(id), tables.textEmb.row(id) + W, row);
     row += W;
   }
-  std::copy(tables.speechEmb.row(C::startSpeechToken), tables.speechEmb.row(C::startSpeechToken) + W, row);
+  std::copy(tables.speechEmb.row(NanoC::startSpeechToken), tables.speechEmb.row(NanoC::startSpeechToken) + W, row);
   return embeds;
 }
 
 void ChatterboxNanoSynthesizer::fillStepEmbeds(MLMultiArray& embeds, int64_t token) const {
   const float* source = models_.tables->speechEmb.row(token);
-  std::copy(source, source + C::hiddenSize, embeds.data<float>());
+  std::copy(source, source + NanoC::hiddenSize, embeds.data<float>());
 }
 
 ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::string_view text, float temperature,
@@ -122,7 +122,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   const auto n = static_cast<int64_t>(textIds.size());
   const int64_t R = models_.voice->condEmb.rows;
   const int64_t L = R + n + 1;
-  if (L > C::prefillLength) throw ChatterboxError::textTooLong(n, C::prefillLength - 1 - R);
+  if (L > NanoC::prefillLength) throw ChatterboxError::textTooLong(n, NanoC::prefillLength - 1 - R);
   cancel.checkCancelled();
 
   Result result;
@@ -133,20 +133,20 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     throw ChatterboxError::processingFailed("prefill outputs missing");
   }
   std::vector<float> logits =
-      ChatterboxMLSupport::readOutput(*prefillOut, "logits", C::outputVocabSize, "prefill outputs missing");
-  result.prefillSeconds = since(prefillStart);
+      ChatterboxMLSupport::readOutput(*prefillOut, "logits", NanoC::outputVocabSize, "prefill outputs missing");
+  result.prefillSeconds = secondsSince(prefillStart);
 
   auto state = models_.decode->makeState();
   ChatterboxMLSupport::seedState(*state, *prefillOut->multiArray("kv_k"), *prefillOut->multiArray("kv_v"),
-                                 C::layerCount, C::layerElements);
+                                 NanoC::layerCount, NanoC::layerElements);
   prefillOut.reset();
   const auto decodeStart = Clock::now();
 
   SplitMix64 rng(seed);
-  auto stepEmbeds = MLMultiArray::make({1, 1, C::hiddenSize}, DataType::Float32);
+  auto stepEmbeds = MLMultiArray::make({1, 1, NanoC::hiddenSize}, DataType::Float32);
   auto curLen = ChatterboxMLSupport::int32Scalar(0);
   const coreml::MLDictionaryFeatureProvider stepInputs({{"inputs_embeds", stepEmbeds}, {"cur_len", curLen}});
-  const int64_t maxSteps = std::min(C::maxContext - L - 1, C::maxNewTokens);
+  const int64_t maxSteps = std::min(NanoC::maxContext - L - 1, NanoC::maxNewTokens);
   const auto p = static_cast<int64_t>(models_.voice->promptTokens.size());
   const int64_t budget = models_.capacity.generationBudget(p);
 
@@ -155,12 +155,12 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   int64_t predictions = 0;
   while (true) {
     cancel.checkCancelled();
-    logits.resize(static_cast<size_t>(C::outputVocabSize));
-    const int64_t t = sample(logits, sampled.empty() ? std::vector<int64_t>{C::startSpeechToken} : sampled,
+    logits.resize(static_cast<size_t>(NanoC::outputVocabSize));
+    const int64_t t = sample(logits, sampled.empty() ? std::vector<int64_t>{NanoC::startSpeechToken} : sampled,
                              temperature, topK, topP, repetitionPenalty, rng);
     sampled.push_back(t);
-    if (t == C::stopSpeechToken) break;
-    if (t < C::speechVocabSize) speech.push_back(t);
+    if (t == NanoC::stopSpeechToken) break;
+    if (t < NanoC::speechVocabSize) speech.push_back(t);
     if (static_cast<int64_t>(speech.size()) > budget) {
       throw ChatterboxError::generationTooLong(static_cast<int64_t>(speech.size()), budget);
     }
@@ -168,15 +168,15 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
     curLen->data<int32_t>()[0] = static_cast<int32_t>(L + predictions);
     auto out = models_.decode->prediction(stepInputs, *state);
     ++predictions;
-    logits = ChatterboxMLSupport::readOutput(*out, "logits", C::outputVocabSize, "decode outputs missing");
+    logits = ChatterboxMLSupport::readOutput(*out, "logits", NanoC::outputVocabSize, "decode outputs missing");
     if (predictions == maxSteps) break;
   }
   result.decodeSteps = static_cast<int64_t>(sampled.size());
-  result.decodeSeconds = since(decodeStart);
+  result.decodeSeconds = secondsSince(decodeStart);
   state.reset();
   if (speech.empty()) throw ChatterboxError::processingFailed("no speech tokens generated");
 
-  speech.insert(speech.end(), C::silenceTokenCount, C::silenceToken);
+  speech.insert(speech.end(), NanoC::silenceTokenCount, NanoC::silenceToken);
   const auto m = static_cast<int64_t>(speech.size());
   result.speechTokenCount = m;
   cancel.checkCancelled();
@@ -184,13 +184,13 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   const auto flowStart = Clock::now();
   const std::vector<float> mel = ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech,
                                                               models_.capacity.flowTokenBucket(), rng);
-  result.flowSeconds = since(flowStart);
+  result.flowSeconds = secondsSince(flowStart);
   cancel.checkCancelled();
 
   const auto vocoderStart = Clock::now();
   result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * m,
                                                    models_.capacity.melFrameBucket(), rng);
-  result.vocoderSeconds = since(vocoderStart);
+  result.vocoderSeconds = secondsSince(vocoderStart);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/coreml/ml_feature_value.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_alignment_analyzer.h"
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
@@ -22,7 +23,6 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Adds two table rows into `out` (1024 values).
 void addRows(float* out, const float* a, const float* b, int64_t width) {
@@ -202,7 +202,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
       ChatterboxMLSupport::readOutput(*prefillOut, "logits", 2 * C::outputVocabSize, "prefill outputs missing");
   std::vector<float> align = ChatterboxMLSupport::readOutput(*prefillOut, "align_attn", 3 * 2 * C::maxContext,
                                                              "prefill outputs missing");
-  result.prefillSeconds = since(prefillStart);
+  result.prefillSeconds = secondsSince(prefillStart);
 
   auto state = models_.decode->makeState();
   ChatterboxMLSupport::seedState(*state, *prefillOut->multiArray("kv_k"), *prefillOut->multiArray("kv_v"),
@@ -242,7 +242,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
     alignRows = {decodeAlignRow(align, position + 1)};
   }
   result.decodeSteps = k;
-  result.decodeSeconds = since(decodeStart);
+  result.decodeSeconds = secondsSince(decodeStart);
   state.reset();
 
   if (speech.empty()) throw ChatterboxError::processingFailed("no speech tokens generated");
@@ -255,12 +255,12 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   auto flowStart = Clock::now();
   const std::vector<float> mel =
       ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech, C::flowTokenBucket, rng);
-  result.flowSeconds = since(flowStart);
+  result.flowSeconds = secondsSince(flowStart);
   cancel.checkCancelled();
 
   auto vocoderStart = Clock::now();
   result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * s, C::melFrameBucket, rng);
-  result.vocoderSeconds = since(vocoderStart);
+  result.vocoderSeconds = secondsSince(vocoderStart);
   return result;
 }
 

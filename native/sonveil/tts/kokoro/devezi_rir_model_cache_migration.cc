@@ -19,7 +19,7 @@ fs::path backupOf(const fs::path& directory, const std::string& name) {
   return directory / (name + std::string(DeveziRirModelCompatibility::backupSuffix));
 }
 
-bool itemExists(const fs::path& path) {
+bool entryExists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
 }
@@ -56,7 +56,7 @@ std::vector<std::string> DeveziRirModelCompatibility::existingBundlesRequiringMi
   std::vector<std::string> stale;
   for (const auto& name : modelNames) {  // a set: already ascending
     const fs::path bundle = directory / name;
-    if (itemExists(bundle) && !hasFlexibleShapeMetadata(bundle)) stale.push_back(name);
+    if (entryExists(bundle) && !hasFlexibleShapeMetadata(bundle)) stale.push_back(name);
   }
   return stale;
 }
@@ -136,7 +136,7 @@ void DeveziRirModelCacheMigrationCoordinator::recoverInterruptedMigration(const 
   for (const auto& name : modelNames) {
     const fs::path bundle = directory / name;
     const fs::path backup = backupOf(directory, name);
-    if (!itemExists(backup)) continue;
+    if (!entryExists(backup)) continue;
     if (DeveziRirModelCompatibility::hasFlexibleShapeMetadata(bundle)) {
       // The repair got as far as a good new bundle: the backup is stale.
       if (const std::error_code ec = removeTree(backup)) {
@@ -146,7 +146,7 @@ void DeveziRirModelCacheMigrationCoordinator::recoverInterruptedMigration(const 
       continue;
     }
     std::error_code ec;
-    if (itemExists(bundle)) {
+    if (entryExists(bundle)) {
       fs::remove_all(bundle, ec);
       if (ec) throw fs::filesystem_error("cannot remove interrupted bundle", bundle, ec);
     }
@@ -162,8 +162,8 @@ void DeveziRirModelCacheMigrationCoordinator::rollback(const std::vector<std::st
     const fs::path bundle = directory / *it;
     const fs::path backup = backupOf(directory, *it);
     std::error_code ec;
-    if (itemExists(bundle)) ec = removeTree(bundle);
-    if (!ec && itemExists(backup)) fs::rename(backup, bundle, ec);
+    if (entryExists(bundle)) ec = removeTree(bundle);
+    if (!ec && entryExists(backup)) fs::rename(backup, bundle, ec);
     if (ec) logger_.error("Failed to roll back Kokoro ANE cache migration for " + *it + ": " + ec.message());
   }
 }

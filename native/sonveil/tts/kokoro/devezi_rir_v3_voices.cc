@@ -25,7 +25,7 @@ namespace {
 using Assets = DeveziRirV3Assets;
 
 constexpr std::size_t kPackBytes = DeveziRirVoicePack::elementCount * sizeof(float);
-constexpr int kRows = 510;
+constexpr int kVoiceRows = 510;
 constexpr std::size_t kColumns = 256;
 
 std::vector<std::string_view> voicePrefixes(DeveziRirVariant variant) {
@@ -82,7 +82,7 @@ std::string Assets::decodeEnglishVoice(std::string_view text) {
 
   std::string out;
   out.reserve(kPackBytes);
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= kVoiceRows; ++row) {
     const auto it = rows.find(std::to_string(row));
     const bool valid = it != rows.end() && it->second.size() == kColumns &&
                        std::all_of(it->second.begin(), it->second.end(), [](float v) { return std::isfinite(v); });

@@ -21,7 +21,7 @@ namespace {
 
 using LoadError = PocketTtsConstantsLoader::LoadError;
 
-const AppLogger& logger() {
+const AppLogger& constantsLogger() {
   static const AppLogger log("PocketTtsConstantsLoader");
   return log;
 }
@@ -153,11 +153,11 @@ PocketTtsConstantsBundle PocketTtsConstantsLoader::load(const fs::path& language
   if (fs::exists(bosBeforeVoice)) {
     bundle.bosBeforeVoice = loadFloatArray(bosBeforeVoice, PocketTtsConstants::embeddingDim, "bos_before_voice");
   } else {
-    logger().debug(
+    constantsLogger().debug(
         "PocketTTS constants_bin/bos_before_voice.bin not present; cloned-voice v1 prefill will fail until the "
         "language pack is updated");
   }
-  logger().info("Loaded PocketTTS constants from " + languageRoot.filename().string());
+  constantsLogger().info("Loaded PocketTTS constants from " + languageRoot.filename().string());
   return bundle;
 }
 
@@ -174,7 +174,7 @@ PocketTtsVoiceData PocketTtsConstantsLoader::loadVoice(const std::string& name, 
   const fs::path file = languageRoot / "constants_bin" / (sanitized + ".safetensors");
   if (!fs::exists(file)) throw LoadError::fileNotFound(sanitized + ".safetensors");
   auto snapshot = std::make_shared<PocketTtsVoiceCacheSnapshot>(loadVoiceSnapshot(file, sanitized));
-  logger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" +
+  constantsLogger().info("Loaded PocketTTS voice '" + sanitized + "' from safetensors (" +
                 std::to_string(snapshot->layers.size()) + " layers, seq=" + std::to_string(snapshot->cacheSeqLen) +
                 ")");
   PocketTtsVoiceData voice;

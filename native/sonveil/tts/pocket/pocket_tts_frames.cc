@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_internal.h"
 #include "sonveil/tts/pocket/pocket_tts_logging.h"
 #include "sonveil/tts/pocket/pocket_tts_text.h"
 
@@ -14,15 +15,12 @@ namespace {
 using coreml::DataType;
 using coreml::MLMultiArray;
 
-constexpr int kLatent = PocketTtsConstants::latentDim;
-constexpr int kWidth = PocketTtsConstants::embeddingDim;
+using pocket_detail::kLatent;
+using pocket_detail::kWidth;
 
-[[noreturn]] void fail(const std::string& text) { throw PocketTTSError::processingFailed(text); }
+using pocket_detail::fail;
 
-ArrayPtr outputArray(const coreml::MLFeatureProvider& outputs, const std::string& name) {
-  auto value = outputs.featureValue(name);
-  return value ? value->multiArrayValue() : nullptr;
-}
+using pocket_detail::outputArray;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "sonveil/tts/pocket/pocket_tts_internal.h"
 #include "sonveil/tts/pocket/pocket_tts_logging.h"
 
 namespace sonveil::PocketTtsSynthesizer {
@@ -14,11 +15,11 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 
 constexpr int kSlots = PocketTtsConstants::kvCacheMaxLen;
-constexpr int kWidth = PocketTtsConstants::embeddingDim;  // 16 heads x 64
+using pocket_detail::kWidth;
 const MLMultiArray::Shape kCombinedShape{2, 1, kSlots, 16, 64};
 const MLMultiArray::Shape kSplitShape{1, kSlots, 16, 64};
 
-[[noreturn]] void fail(const std::string& text) { throw PocketTTSError::processingFailed(text); }
+using pocket_detail::fail;
 
 ArrayPtr counter(float value) {
   ArrayPtr a = MLMultiArray::make({1}, DataType::Float32);
@@ -35,10 +36,7 @@ int counterValue(const MLMultiArray& array) {
   return static_cast<int>(v);
 }
 
-ArrayPtr outputArray(const coreml::MLFeatureProvider& outputs, const std::string& name) {
-  auto value = outputs.featureValue(name);
-  return value ? value->multiArrayValue() : nullptr;
-}
+using pocket_detail::outputArray;
 
 }  // namespace
 

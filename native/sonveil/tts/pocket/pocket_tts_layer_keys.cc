@@ -8,7 +8,7 @@
 namespace sonveil {
 namespace {
 
-using DiscoveryError = PocketTtsLayerKeys::DiscoveryError;
+using LayerKeysError = PocketTtsLayerKeys::DiscoveryError;
 constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
 
 using Shape = std::vector<int64_t>;
@@ -46,22 +46,22 @@ int64_t trailingOrLast(const std::string& name) { return PocketTtsLayerKeys::tra
 
 }  // namespace
 
-DiscoveryError::DiscoveryError(Case c, std::string description, std::string fullForm)
+LayerKeysError::DiscoveryError(Case c, std::string description, std::string fullForm)
     : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
 
-DiscoveryError DiscoveryError::shapeMismatch(const std::string& model, int expected, int actual) {
+LayerKeysError LayerKeysError::shapeMismatch(const std::string& model, int expected, int actual) {
   return {Case::shapeMismatch,
           "PocketTTS layer-key discovery on " + model + ": expected " + std::to_string(expected) +
               " cache outputs, found " + std::to_string(actual),
           "shapeMismatch"};
 }
-DiscoveryError DiscoveryError::positionMismatch(const std::string& model, int caches, int positions) {
+LayerKeysError LayerKeysError::positionMismatch(const std::string& model, int caches, int positions) {
   return {Case::positionMismatch,
           "PocketTTS layer-key discovery on " + model + ": " + std::to_string(caches) + " cache outputs but " +
               std::to_string(positions) + " position outputs",
           "positionMismatch"};
 }
-DiscoveryError DiscoveryError::missingFlowLMOutputs(const std::string& model, bool hasTransformer, bool hasEos) {
+LayerKeysError LayerKeysError::missingFlowLMOutputs(const std::string& model, bool hasTransformer, bool hasEos) {
   return {Case::missingFlowLMOutputs,
           "PocketTTS " + model + " missing flowlm outputs (transformer=" + (hasTransformer ? "true" : "false") +
               ", eos=" + (hasEos ? "true" : "false") + ")",
@@ -99,15 +99,15 @@ PocketTtsLayerKeys PocketTtsLayerKeys::discover(const coreml::MLModelDescription
   sortBy(caches, cacheLayer);
   sortBy(positions, trailingOrLast);
   if (static_cast<int>(caches.size()) != expectedLayers)
-    throw DiscoveryError::shapeMismatch(modelName, expectedLayers, static_cast<int>(caches.size()));
+    throw LayerKeysError::shapeMismatch(modelName, expectedLayers, static_cast<int>(caches.size()));
   if (static_cast<int>(positions.size()) != expectedLayers)
-    throw DiscoveryError::positionMismatch(modelName, static_cast<int>(caches.size()),
+    throw LayerKeysError::positionMismatch(modelName, static_cast<int>(caches.size()),
                                            static_cast<int>(positions.size()));
   PocketTtsLayerKeys keys;
   keys.cacheKeys = std::move(caches);
   keys.positionKeys = std::move(positions);
   if (kind == ModelKind::flowLM) {
-    if (!transformer || !eos) throw DiscoveryError::missingFlowLMOutputs(modelName, transformer.has_value(), eos.has_value());
+    if (!transformer || !eos) throw LayerKeysError::missingFlowLMOutputs(modelName, transformer.has_value(), eos.has_value());
     keys.transformerOut = transformer;
     keys.eosLogit = eos;
   }

@@ -8,21 +8,21 @@
 namespace sonveil {
 namespace {
 
-using DiscoveryError = PocketTtsMimiKeys::DiscoveryError;
+using MimiKeysError = PocketTtsMimiKeys::DiscoveryError;
 
 
 }  // namespace
 
-DiscoveryError::DiscoveryError(Case c, std::string description, std::string fullForm)
+MimiKeysError::DiscoveryError(Case c, std::string description, std::string fullForm)
     : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
 
-DiscoveryError DiscoveryError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
+MimiKeysError MimiKeysError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
   return {Case::unmatchedStateInput,
           "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" + name + "'",
           platform::caseForm("unmatchedStateInput", name, pocket::bracketedList(shape))};
 }
 
-DiscoveryError DiscoveryError::missingAudioOutput() {
+MimiKeysError MimiKeysError::missingAudioOutput() {
   return {Case::missingAudioOutput, "PocketTTS Mimi decoder is missing a [1, 1, 1920] audio output",
           "missingAudioOutput"};
 }
@@ -46,7 +46,7 @@ PocketTtsMimiKeys PocketTtsMimiKeys::discover(const coreml::MLModelDescription& 
       audio = &output;
       break;
     }
-  if (!audio) throw DiscoveryError::missingAudioOutput();
+  if (!audio) throw MimiKeysError::missingAudioOutput();
   keys.audioOutput = audio->name;
 
   for (const auto& input : description.inputs)
@@ -73,7 +73,7 @@ PocketTtsMimiKeys PocketTtsMimiKeys::discover(const coreml::MLModelDescription& 
     }
     auto candidates = free.find(shape->second);
     if (candidates == free.end() || candidates->second.empty())
-      throw DiscoveryError::unmatchedStateInput(name, shape->second);
+      throw MimiKeysError::unmatchedStateInput(name, shape->second);
     keys.stateMapping.push_back({name, candidates->second.front()});
     candidates->second.pop_front();
   }

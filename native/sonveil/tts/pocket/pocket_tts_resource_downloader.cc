@@ -21,7 +21,7 @@ namespace {
 
 using Path = PocketTtsResourceDownloader::Path;
 
-const AppLogger& logger() {
+const AppLogger& downloaderLogger() {
   static const AppLogger log("PocketTtsResourceDownloader");
   return log;
 }
@@ -37,7 +37,7 @@ std::string packPath(PocketTtsLanguage language, const std::string& file) {
 size_t fetchInto(const std::string& repoPath, const std::string& description, const Path& target,
                  const platform::CancellationToken& cancel) {
   const std::string url = ModelRegistry::resolveModel(kRepo.remotePath(), repoPath, kRevision);
-  const std::string bytes = AssetDownloader::fetchData(url, description, HFClient::session(), logger(), cancel);
+  const std::string bytes = AssetDownloader::fetchData(url, description, HFClient::session(), downloaderLogger(), cancel);
   ModelCache::writeAtomically(target, bytes);
   return bytes.size();
 }
@@ -52,10 +52,10 @@ void ensureBosBeforeVoice(PocketTtsLanguage language, const Path& languageRoot,
   if (fs::exists(target)) return;
   fs::create_directories(target.parent_path());
   const std::string raw(language.rawValue());
-  logger().info("Backfilling bos_before_voice.bin for cached " + raw + " pack...");
+  downloaderLogger().info("Backfilling bos_before_voice.bin for cached " + raw + " pack...");
   const size_t size = fetchInto(packPath(language, "bos_before_voice.bin"), "bos_before_voice.bin (" + raw + ")",
                                 target, cancel);
-  logger().info("Wrote bos_before_voice.bin (" + std::to_string(size) + " bytes)");
+  downloaderLogger().info("Wrote bos_before_voice.bin (" + std::to_string(size) + " bytes)");
 }
 
 void ensureSpeakerProjWeight(PocketTtsLanguage language, const Path& languageRoot,
@@ -67,10 +67,10 @@ void ensureSpeakerProjWeight(PocketTtsLanguage language, const Path& languageRoo
   try {
     fs::create_directories(target.parent_path());
     const size_t size = fetchInto(packPath(language, file), file + " (" + raw + ")", target, cancel);
-    logger().info("Backfilled speaker_proj_weight.bin for " + raw + " (" + std::to_string(size) + " bytes)");
+    downloaderLogger().info("Backfilled speaker_proj_weight.bin for " + raw + " (" + std::to_string(size) + " bytes)");
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    logger().debug("No speaker_proj_weight.bin for " + raw + " (" + platform::describe(e) +
+    downloaderLogger().debug("No speaker_proj_weight.bin for " + raw + " (" + platform::describe(e) +
                    "); voice cloning there is unaffected or unsupported.");
   }
 }
@@ -80,9 +80,9 @@ void ensureEncoderRecoverPinv(const Path& repoDir, const platform::CancellationT
   const Path target = repoDir / file;
   if (fs::exists(target)) return;
   fs::create_directories(repoDir);
-  logger().info("Fetching encoder_recover_pinv.bin (voice-clone reprojection)...");
+  downloaderLogger().info("Fetching encoder_recover_pinv.bin (voice-clone reprojection)...");
   const size_t size = fetchInto(file, file, target, cancel);
-  logger().info("Wrote encoder_recover_pinv.bin (" + std::to_string(size) + " bytes)");
+  downloaderLogger().info("Wrote encoder_recover_pinv.bin (" + std::to_string(size) + " bytes)");
 }
 
 void tryEnsureEncoderRecoverPinv(const Path& repoDir, const platform::CancellationToken& cancel) {
@@ -90,7 +90,7 @@ void tryEnsureEncoderRecoverPinv(const Path& repoDir, const platform::Cancellati
     ensureEncoderRecoverPinv(repoDir, cancel);
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    logger().warning("Failed to fetch encoder_recover_pinv.bin: " + platform::describe(e) +
+    downloaderLogger().warning("Failed to fetch encoder_recover_pinv.bin: " + platform::describe(e) +
                      ". Non-English live voice cloning will not re-project correctly until it is available; other "
                      "paths are unaffected.");
   }
@@ -133,8 +133,8 @@ void PocketTtsResourceDownloader::removeUnusedFlowlmVariant(const Path& language
   std::error_code ec;
   if (!fs::exists(path, ec)) return;
   fs::remove_all(path, ec);
-  if (ec) logger().warning("Failed to remove unused PocketTTS variant " + variant + ": " + ec.message());
-  else logger().info("Removed unused PocketTTS variant on disk: " + variant);
+  if (ec) downloaderLogger().warning("Failed to remove unused PocketTTS variant " + variant + ": " + ec.message());
+  else downloaderLogger().info("Removed unused PocketTTS variant on disk: " + variant);
 }
 
 Path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, const OptionalRoot& directory,
@@ -150,13 +150,13 @@ Path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, const
 
   // A half-downloaded bundle must not count as cached, or every later load fails.
   if (isComplete(languageRoot, required)) {
-    logger().info("PocketTTS " + raw + " (" + precisionName + ") models found in cache");
+    downloaderLogger().info("PocketTTS " + raw + " (" + precisionName + ") models found in cache");
     removeUnusedFlowlmVariant(languageRoot, precision);
     try {
       ensureBosBeforeVoice(language, languageRoot, cancel);
     } catch (const std::exception& e) {
       if (RetryPolicy::isCancellation(std::current_exception())) throw;
-      logger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " + platform::describe(e) +
+      downloaderLogger().warning("Failed to backfill bos_before_voice.bin for " + raw + ": " + platform::describe(e) +
                        ". Cloned-voice v1 prefill will fail until this file is available; shipped snapshot voices "
                        "are unaffected.");
     }
@@ -167,7 +167,7 @@ Path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, const
     return languageRoot;
   }
 
-  logger().info("Downloading PocketTTS " + raw + " (" + precisionName + ") language pack from HuggingFace (" +
+  downloaderLogger().info("Downloading PocketTTS " + raw + " (" + precisionName + ") language pack from HuggingFace (" +
                 language.repoSubdirectory() + ")...");
   ModelHub::download(
       kRepo, language.repoSubdirectory(), repoDir, DownloadConfig::defaultConfig(), progressHandler,
@@ -189,11 +189,11 @@ Path PocketTtsResourceDownloader::ensureMimiEncoder(const OptionalRoot& director
   const Path target = repoDir / name;
   // Like the pack, a half-downloaded encoder bundle does not count.
   if (isComplete(repoDir, {name})) {
-    logger().info("Mimi encoder found in cache");
+    downloaderLogger().info("Mimi encoder found in cache");
     return target;
   }
   fs::create_directories(repoDir);
-  logger().info("Downloading Mimi encoder for voice cloning...");
+  downloaderLogger().info("Downloading Mimi encoder for voice cloning...");
   ModelHub::download(kRepo, name, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
   if (!fs::exists(target)) throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
   return target;
@@ -209,24 +209,24 @@ std::optional<Path> PocketTtsResourceDownloader::ensurePackMimiEncoder(PocketTts
     const Path target = repoDir / relative;
     if (isComplete(repoDir, {relative})) return target;
     fs::create_directories(repoDir);
-    logger().info("Downloading per-language Mimi encoder for " + raw + " voice cloning...");
+    downloaderLogger().info("Downloading per-language Mimi encoder for " + raw + " voice cloning...");
     ModelHub::download(kRepo, relative, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
     if (!isComplete(repoDir, {relative})) {
-      logger().warning("Per-language Mimi encoder bundle for " + raw +
+      downloaderLogger().warning("Per-language Mimi encoder bundle for " + raw +
                        " is corrupt after resume; clearing and re-downloading once...");
       std::error_code ignored;
       fs::remove_all(target, ignored);
       ModelHub::download(kRepo, relative, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
     }
     if (!isComplete(repoDir, {relative})) {
-      logger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
+      downloaderLogger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
                        "; falling back to the shared encoder + reprojection.");
       return std::nullopt;
     }
     return target;
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    logger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + platform::describe(e) +
+    downloaderLogger().warning("Failed to fetch per-language Mimi encoder for " + raw + ": " + platform::describe(e) +
                      ". Falling back to the shared encoder + reprojection.");
     return std::nullopt;
   }
@@ -240,10 +240,10 @@ PocketTtsVoiceData PocketTtsResourceDownloader::ensureVoice(const std::string& n
   const Path target = languageRoot / "constants_bin" / (file + ".safetensors");
   if (!fs::exists(target)) {
     const std::string raw(language.rawValue());
-    logger().info("Downloading voice '" + file + "' for " + raw + " from HuggingFace (" + file + ".safetensors)...");
+    downloaderLogger().info("Downloading voice '" + file + "' for " + raw + " from HuggingFace (" + file + ".safetensors)...");
     const size_t size =
         fetchInto(packPath(language, file + ".safetensors"), file + " voice prompt (" + raw + ")", target, cancel);
-    logger().info("Downloaded voice '" + file + "' (" + std::to_string(size / 1024) + " KB)");
+    downloaderLogger().info("Downloaded voice '" + file + "' (" + std::to_string(size / 1024) + " KB)");
   }
   return PocketTtsConstantsLoader::loadVoice(name, languageRoot);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "sonveil/tts/pocket/pocket_tts_internal.h"
 #include "sonveil/tts/pocket/pocket_tts_kv_cache.h"
 
 namespace sonveil {
@@ -14,8 +15,8 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 using StateError = PocketTtsStateEngine::StateError;
 
-constexpr int kWidth = PocketTtsConstants::embeddingDim;
-constexpr int kLatent = PocketTtsConstants::latentDim;
+using pocket_detail::kWidth;
+using pocket_detail::kLatent;
 
 std::string kName(int i) { return "k_cache" + std::to_string(i); }
 std::string vName(int i) { return "v_cache" + std::to_string(i); }
@@ -26,10 +27,7 @@ coreml::MLMultiArrayPtr scalar(float value) {
   return a;
 }
 
-coreml::MLMultiArrayPtr outputArray(const coreml::MLFeatureProvider& outputs, const std::string& name) {
-  auto value = outputs.featureValue(name);
-  return value ? value->multiArrayValue() : nullptr;
-}
+using pocket_detail::outputArray;
 
 // The engine position as a whole cache position (toward zero), for the capacity check.
 int wholePosition(float position) {
@@ -205,7 +203,7 @@ std::pair<PocketTtsSynthesizer::Latent, float> PocketTtsStateEngine::generateFra
   const std::vector<float> values = PocketTtsSynthesizer::readFloats(*latentArray, kLatent, "generate output latent_final");
   const float eos = PocketTtsSynthesizer::readFloats(*eosArray, 1, "generate output is_eos")[0];
   position_ += 1;
-  PocketTtsSynthesizer::Latent latent;
+  PocketTtsSynthesizer::Latent latent{};
   std::copy(values.begin(), values.end(), latent.begin());
   return {latent, eos};
 }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& clonerLogger() {
   static const AppLogger log("PocketTtsVoiceCloner");
   return log;
 }
@@ -54,7 +54,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
     throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + pocket::twoDecimals(duration) +
                                            "s (minimum 1.0s required)");
   const size_t used = std::min<size_t>(samples.size(), encoderInputSamples);
-  logger().info("Encoding " + std::to_string(used) + " samples (" + pocket::twoDecimals(duration) + "s) padded/truncated to " +
+  clonerLogger().info("Encoding " + std::to_string(used) + " samples (" + pocket::twoDecimals(duration) + "s) padded/truncated to " +
                 std::to_string(encoderInputSamples));
 
   auto audio = coreml::MLMultiArray::make({1, 1, encoderInputSamples}, coreml::DataType::Float32);
@@ -69,7 +69,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
   const int encoderFrames = static_cast<int>(shape[1]);
   const int width = static_cast<int>(shape[2]);
   const int usedFrames = std::min(static_cast<int>((used + frameSize - 1) / frameSize), encoderFrames);
-  logger().info("Encoded to " + std::to_string(encoderFrames) + " frames, using " + std::to_string(usedFrames));
+  clonerLogger().info("Encoded to " + std::to_string(encoderFrames) + " frames, using " + std::to_string(usedFrames));
 
   std::vector<float> values = extractConditioning(*conditioning, usedFrames, width);
   const size_t expected = static_cast<size_t>(usedFrames) * static_cast<size_t>(width);
@@ -149,7 +149,7 @@ void PocketTtsVoiceCloner::saveVoice(const PocketTtsVoiceData& voice, const fs::
     for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
   }
   ModelCache::writeAtomically(file, bytes);
-  logger().info("Saved voice to " + file.filename().string() + " (" + std::to_string(bytes.size() / 1024) + " KB)");
+  clonerLogger().info("Saved voice to " + file.filename().string() + " (" + std::to_string(bytes.size() / 1024) + " KB)");
 }
 
 PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
@@ -170,7 +170,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
     std::memcpy(&voice.audioPrompt[i], &bits, 4);
   }
   voice.promptLength = static_cast<int>(frames);
-  logger().info("Loaded voice from " + file.filename().string() + ": " + std::to_string(frames) + " frames (" +
+  clonerLogger().info("Loaded voice from " + file.filename().string() + ": " + std::to_string(frames) + " frames (" +
                 std::to_string(size / 1024) + " KB)");
   return voice;
 }

@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 3> kSmartApostrophes = {"\u2019", "\u2018
 constexpr std::array<std::string_view, 6> kKnownLeadingApostropheWords = {"'cause", "'em",  "'til",
                                                                          "'tis",   "'twas", "'twere"};
 
-const AppLogger& logger() {
+const AppLogger& phonemizerLogger() {
   static const AppLogger log("DeveziRirEnglishPhonemizer");
   return log;
 }
@@ -170,7 +170,7 @@ std::optional<std::string> DeveziRirEnglishPhonemizer::resolveWord(const std::st
   }
   if (EnglishInitialisms::letterNameOverrides().contains(word)) {
     if (auto spelled = spellAsLetterNames(word)) return spelled;
-    logger().warning("Letter-name override '" + word + "' unspellable (missing per-letter lexicon entries); " +
+    phonemizerLogger().warning("Letter-name override '" + word + "' unspellable (missing per-letter lexicon entries); " +
                      "falling back to the bundled pronunciation");
   }
   if (auto found = lookupMisakiWord(word)) return found;
@@ -189,11 +189,11 @@ std::optional<std::string> DeveziRirEnglishPhonemizer::resolveWord(const std::st
   try {
     tokens = fallback(key);
   } catch (const std::exception& e) {
-    logger().warning("G2P failed on word '" + key + "': " + platform::describe(e));
+    phonemizerLogger().warning("G2P failed on word '" + key + "': " + platform::describe(e));
     throw;
   }
   if (!tokens || tokens->empty()) {
-    logger().warning("G2P returned nil for word '" + key + "' \u2014 skipping");
+    phonemizerLogger().warning("G2P returned nil for word '" + key + "' \u2014 skipping");
     return std::nullopt;
   }
   return joined(*tokens, "");

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 constexpr const char* kFileName = "us_lexicon_cache.json";
 
-const AppLogger& logger() {
+const AppLogger& lexiconCacheLogger() {
   static const AppLogger log("LexiconAssetCache");
   return log;
 }
@@ -77,7 +77,7 @@ void LexiconAssetCache::ensureLoaded(const std::filesystem::path& kokoroDirector
   wordToPhonemes_ = std::move(lower);
   caseSensitiveWordToPhonemes_ = std::move(caseSensitive);
   isLoaded_ = true;
-  logger().info("Loaded lexicon cache: " + std::to_string(wordToPhonemes_.size()) + " entries");
+  lexiconCacheLogger().info("Loaded lexicon cache: " + std::to_string(wordToPhonemes_.size()) + " entries");
 }
 
 LexiconAssetCache::Lexicons LexiconAssetCache::lexicons() const {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Arrays = DeveziRirV3Arrays;
+using V3Arrays = DeveziRirV3Arrays;
 using Array = coreml::MLMultiArrayPtr;
 using Inputs = std::map<std::string, Array>;
 using Outputs = std::shared_ptr<coreml::MLDictionaryFeatureProvider>;
@@ -88,21 +88,21 @@ const coreml::MLMultiArray& required(const Outputs& outputs, const std::string& 
   return *array;
 }
 
-Array halfCopy(const coreml::MLMultiArray& source) { return Arrays::float16Array(source.shape(), source); }
-Array singleCopy(const coreml::MLMultiArray& source) { return Arrays::float32Array(source.shape(), source); }
+Array v3HalfCopy(const coreml::MLMultiArray& source) { return V3Arrays::float16Array(source.shape(), source); }
+Array v3SingleCopy(const coreml::MLMultiArray& source) { return V3Arrays::float32Array(source.shape(), source); }
 
 Array filled(const coreml::MLMultiArray::Shape& shape, DataType type, float value) {
   std::int64_t n = 1;
   for (std::int64_t d : shape) n *= d;
   const std::vector<float> values(static_cast<std::size_t>(n), value);
-  return type == DataType::Float16 ? Arrays::float16Array(shape, values) : Arrays::float32Array(shape, values);
+  return type == DataType::Float16 ? V3Arrays::float16Array(shape, values) : V3Arrays::float32Array(shape, values);
 }
 
 // Ones for the first `ones` positions, zeros after.
 Array mask(const coreml::MLMultiArray::Shape& shape, std::int64_t ones, DataType type) {
   std::vector<float> values(static_cast<std::size_t>(shape.back()), 0.0f);
   std::fill_n(values.begin(), ones, 1.0f);
-  return type == DataType::Float16 ? Arrays::float16Array(shape, values) : Arrays::float32Array(shape, values);
+  return type == DataType::Float16 ? V3Arrays::float16Array(shape, values) : V3Arrays::float32Array(shape, values);
 }
 
 DeveziRirV3Error unexpectedSize(const std::string& output) {
@@ -125,8 +125,8 @@ class ModelCaller {
     for (auto& [name, array] : inputs) {
       const coreml::MLFeatureDescription* declared = model.modelDescription().input(name);
       if (declared && declared->kind == "MultiArray" && declared->dataType != array->dataType()) {
-        if (declared->dataType == DataType::Float16) array = halfCopy(*array);
-        if (declared->dataType == DataType::Float32) array = singleCopy(*array);
+        if (declared->dataType == DataType::Float16) array = v3HalfCopy(*array);
+        if (declared->dataType == DataType::Float32) array = v3SingleCopy(*array);
       }
       features.emplace(name, coreml::MLFeatureValue(array));
     }
@@ -244,11 +244,11 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
   Result result;
   ModelCaller call(models_, result.timings, cancel);
   const std::int64_t tokens = static_cast<std::int64_t>(inputIds.size());
-  const Array ids = Arrays::int32Array({1, tokens}, inputIds);
-  const Array attention = Arrays::int32Array({1, tokens}, std::vector<std::int32_t>(inputIds.size(), 1));
-  const Array styleS = Arrays::float16Array({1, 128}, style.subspan(128, 128));
-  const Array styleTimbre = Arrays::float16Array({1, 128}, style.subspan(0, 128));
-  const Array speedArray = Arrays::float16Array({1}, std::span<const float>(&speed, 1));
+  const Array ids = V3Arrays::int32Array({1, tokens}, inputIds);
+  const Array attention = V3Arrays::int32Array({1, tokens}, std::vector<std::int32_t>(inputIds.size(), 1));
+  const Array styleS = V3Arrays::float16Array({1, 128}, style.subspan(128, 128));
+  const Array styleTimbre = V3Arrays::float16Array({1, 128}, style.subspan(0, 128));
+  const Array speedArray = V3Arrays::float16Array({1}, std::span<const float>(&speed, 1));
 
   // Text encoder, padded up to the smallest bucket that fits.
   Array bertDur;
@@ -258,15 +258,15 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
     std::vector<std::int32_t> paddedMask(static_cast<std::size_t>(*bucket), 0);
     std::fill_n(paddedMask.begin(), tokens, 1);
     const Outputs out = call("Albert_" + std::to_string(*bucket),
-                             {{"input_ids", Arrays::int32Array({1, *bucket}, padded)},
-                              {"attention_mask", Arrays::int32Array({1, *bucket}, paddedMask)}});
-    std::vector<float> values = Arrays::readFloats(required(out, "bert_dur"));
+                             {{"input_ids", V3Arrays::int32Array({1, *bucket}, padded)},
+                              {"attention_mask", V3Arrays::int32Array({1, *bucket}, paddedMask)}});
+    std::vector<float> values = V3Arrays::readFloats(required(out, "bert_dur"));
     if (static_cast<std::int64_t>(values.size()) < tokens * kHiddenSize) throw unexpectedSize("bert_dur");
     values.resize(static_cast<std::size_t>(tokens * kHiddenSize));
-    bertDur = Arrays::float16Array({1, tokens, kHiddenSize}, values);
+    bertDur = V3Arrays::float16Array({1, tokens, kHiddenSize}, values);
   } else {
     const Outputs out = call("Albert", {{"input_ids", ids}, {"attention_mask", attention}});
-    bertDur = halfCopy(required(out, "bert_dur"));
+    bertDur = v3HalfCopy(required(out, "bert_dur"));
   }
 
   // Durations.
@@ -275,7 +275,7 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
                                            {"attention_mask", attention},
                                            {"style_s", styleS},
                                            {"speed", speedArray}});
-  const std::vector<float> raw = Arrays::readFloats(required(post, "duration"));
+  const std::vector<float> raw = V3Arrays::readFloats(required(post, "duration"));
   for (float v : raw) {
     if (!std::isfinite(v) || v < 0 || v > maxFrames) throw DeveziRirV3Error::invalidInput("Invalid predicted durations");
   }
@@ -291,24 +291,24 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
   result.acousticFrames = frames;
 
   // Alignment and prosody.
-  const Outputs alignment = call("Alignment", {{"pred_dur", Arrays::int32Array({1, tokens}, result.predictedDurations)},
-                                               {"d", halfCopy(required(post, "d"))},
-                                               {"t_en", halfCopy(required(post, "t_en"))}});
-  const Array asr = halfCopy(required(alignment, "asr"));
-  const Array en = halfCopy(required(alignment, "en"));
+  const Outputs alignment = call("Alignment", {{"pred_dur", V3Arrays::int32Array({1, tokens}, result.predictedDurations)},
+                                               {"d", v3HalfCopy(required(post, "d"))},
+                                               {"t_en", v3HalfCopy(required(post, "t_en"))}});
+  const Array asr = v3HalfCopy(required(alignment, "asr"));
+  const Array en = v3HalfCopy(required(alignment, "en"));
   const Outputs prosody = call("Prosody", {{"en", en}, {"style_s", styleS}});
   const coreml::MLMultiArray& f0 = required(prosody, "F0");
-  const Array f0Half = halfCopy(f0);
-  const Array nHalf = halfCopy(required(prosody, "N"));
+  const Array f0Half = v3HalfCopy(f0);
+  const Array nHalf = v3HalfCopy(required(prosody, "N"));
 
   Array xPre;
   if (const auto bucket = smallestBucket(decoderBuckets_, frames)) {
     result.usedFastVocoder = true;
     const auto sourceStart = std::chrono::steady_clock::now();
-    const std::vector<float> f0Values = Arrays::readFloats(f0);
+    const std::vector<float> f0Values = V3Arrays::readFloats(f0);
     if (static_cast<std::int64_t>(f0Values.size()) != 2 * frames) throw unexpectedSize("F0");
     const std::vector<float> spectrum = source_.spectrum(source_.waveform(f0Values));
-    const Array har = Arrays::float32Array({1, kSpectrumRows, frames * 120 + 1}, spectrum);
+    const Array har = V3Arrays::float32Array({1, kSpectrumRows, frames * 120 + 1}, spectrum);
     result.timings["NativeSource"] = millisecondsSince(sourceStart);
 
     const std::int64_t d = *bucket;
@@ -324,7 +324,7 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
     if (declared.input("ref_s")) {
       inputs = {{"x_pre", features},
                 {"har", har},
-                {"ref_s", Arrays::float32Array({1, 256}, style)},
+                {"ref_s", V3Arrays::float32Array({1, 256}, style)},
                 {"mask", filled({1, 1, 2 * frames}, DataType::Float32, 1)},
                 {"mask_x10", filled({1, 1, 20 * frames}, DataType::Float32, 1)},
                 {"mask_x60", filled({1, 1, 120 * frames + 1}, DataType::Float32, 1)}};
@@ -346,16 +346,16 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
     Array samples = generated->multiArray("audio");
     if (!samples) samples = generated->multiArray("waveform");
     if (samples) {
-      result.samples = Arrays::readFloats(*samples);
+      result.samples = V3Arrays::readFloats(*samples);
     } else {
       xPre = generated->multiArray("x_pre");  // a generator without the tail built in
       if (!xPre) throw DeveziRirV3Error::missingOutput("x_pre");
     }
   } else {
-    const Outputs noise = call("Noise", {{"F0_curve", singleCopy(f0)},
-                                         {"style_timbre", Arrays::float32Array({1, 128}, style.subspan(0, 128))}});
-    const Array source0 = halfCopy(required(noise, "x_source_0"));
-    const Array source1 = halfCopy(required(noise, "x_source_1"));
+    const Outputs noise = call("Noise", {{"F0_curve", v3SingleCopy(f0)},
+                                         {"style_timbre", V3Arrays::float32Array({1, 128}, style.subspan(0, 128))}});
+    const Array source0 = v3HalfCopy(required(noise, "x_source_0"));
+    const Array source1 = v3HalfCopy(required(noise, "x_source_1"));
     const Outputs vocoder = call("Vocoder", {{"asr", asr},
                                              {"F0_curve", f0Half},
                                              {"N_pred", nHalf},
@@ -366,8 +366,8 @@ DeveziRirV3Pipeline::Result DeveziRirV3Pipeline::run(std::span<const std::int32_
     if (!xPre) throw DeveziRirV3Error::missingOutput("x_pre");
   }
   if (xPre) {
-    const Outputs tail = call("Tail", {{"x_pre", singleCopy(*xPre)}});
-    result.samples = Arrays::readFloats(required(tail, "audio"));
+    const Outputs tail = call("Tail", {{"x_pre", v3SingleCopy(*xPre)}});
+    result.samples = V3Arrays::readFloats(required(tail, "audio"));
   }
 
   const bool audioValid = static_cast<std::int64_t>(result.samples.size()) == samplesPerFrame * frames &&

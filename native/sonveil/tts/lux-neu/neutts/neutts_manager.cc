@@ -9,7 +9,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& managerLogger() {
   static const AppLogger instance("NeuTtsManager");
   return instance;
 }
@@ -36,7 +36,7 @@ void NeuTtsManager::initialize(const ProgressHandler& progressHandler, const pla
     std::lock_guard lock(mutex_);
     models_ = std::move(loaded);
   }
-  logger().info("NeuTTS-2E models ready");
+  managerLogger().info("NeuTTS-2E models ready");
 }
 
 NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::string_view speaker,
@@ -47,7 +47,7 @@ NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::strin
   auto result = synthesizer.synthesize(text, speaker, emotion, temperature, topK, seed, cancel);
   const double perToken =
       result.decodeSeconds * 1000.0 / static_cast<double>(std::max<int64_t>(result.generatedTokens, 1));
-  logger().info("Synthesized " + fixed("%.2f", static_cast<double>(result.samples.size()) / 24000.0) + "s (" +
+  managerLogger().info("Synthesized " + fixed("%.2f", static_cast<double>(result.samples.size()) / 24000.0) + "s (" +
                 std::to_string(result.codeCount) + " codes): prefill " + wholeMs(result.prefillSeconds) +
                 "ms, decode " + fixed("%.1f", perToken) + "ms/token, codec " + wholeMs(result.codecSeconds) + "ms");
   return Audio{std::move(result.samples), NeuTtsConstants::sampleRate};

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace Names = ModelNames::NeuTts;
 
-const AppLogger& logger() {
+const AppLogger& modelsLogger() {
   static const AppLogger instance("NeuTtsModels");
   return instance;
 }
@@ -40,7 +40,7 @@ void NeuTtsModels::ensureSpeakerReferences(const fs::path& repoDir, const platfo
     std::error_code ec;
     if (fs::exists(fs::symlink_status(repoDir / path, ec))) continue;
     const std::string url = ModelRegistry::resolveModel(Repo(Repo::neuTts).remotePath(), path, "main");
-    const std::string data = AssetDownloader::fetchData(url, "neutts " + path, HFClient::session(), logger(), cancel);
+    const std::string data = AssetDownloader::fetchData(url, "neutts " + path, HFClient::session(), modelsLogger(), cancel);
     ModelCache::writeAtomically(repoDir / path, data);
   }
 }
@@ -63,9 +63,9 @@ NeuTtsModels NeuTtsModels::load(const std::optional<fs::path>& directory, const 
   for (auto speaker : NeuTtsConstants::speakers) required.insert(samplePath(speaker));
   // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
   if (ModelCache::incompleteFiles(dir, required).empty()) {
-    logger().info("NeuTTS-2E assets found in cache at " + dir.string());
+    modelsLogger().info("NeuTTS-2E assets found in cache at " + dir.string());
   } else {
-    logger().info("Downloading NeuTTS-2E CoreML assets from HuggingFace\u2026");
+    modelsLogger().info("Downloading NeuTTS-2E CoreML assets from HuggingFace\u2026");
     ModelHub::download(Repo::neuTts, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler, nullptr,
                        cancel);
     ensureSpeakerReferences(dir, cancel);

@@ -22,7 +22,7 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 using Clock = std::chrono::steady_clock;
 
-const AppLogger& logger() {
+const AppLogger& synthesizerLogger() {
   static const AppLogger instance("NeuTtsSynthesizer");
   return instance;
 }
@@ -123,7 +123,7 @@ void NeuTtsSynthesizer::seedState(coreml::MLState& state, const MLMultiArray& kv
 std::vector<float> NeuTtsSynthesizer::decodeCodes(const std::vector<int64_t>& codes) const {
   const auto n = std::min<int64_t>(static_cast<int64_t>(codes.size()), C::maxCodecCodes);
   if (static_cast<int64_t>(codes.size()) > n) {
-    logger().warning("Codec takes " + std::to_string(C::maxCodecCodes) + " codes at most; dropping the last " +
+    synthesizerLogger().warning("Codec takes " + std::to_string(C::maxCodecCodes) + " codes at most; dropping the last " +
                      std::to_string(static_cast<int64_t>(codes.size()) - n) + " of " + std::to_string(codes.size()));
   }
   auto input = MLMultiArray::make({1, n}, DataType::Int32);

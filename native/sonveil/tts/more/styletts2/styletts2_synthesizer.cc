@@ -26,7 +26,7 @@ int channelsOf(const Values& values, int n, const std::string& stage, const std:
   return static_cast<int>(values.size() / static_cast<size_t>(n));
 }
 
-void requireCount(const Values& values, size_t count, const std::string& stage, const std::string& layout) {
+void requireOutputSize(const Values& values, size_t count, const std::string& stage, const std::string& layout) {
   if (values.size() != count) {
     throw StyleTTS2Error::invalidTensorShape(stage, layout, std::to_string(values.size()) + " values");
   }
@@ -126,7 +126,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   const Values refS = MA::extractFloats(*run(*store_->refEncoder(), {
       {"mel", MA::makeFloat32(referenceMel, {1, 1, C::melNMels, referenceMelFrames})},
   }, "ref_encoder", 1, cancel)[0]);
-  requireCount(refS, C::styleDim, "ref_encoder", "[1, 256]");
+  requireOutputSize(refS, C::styleDim, "ref_encoder", "[1, 256]");
 
   // Diffusion sampler with seeded noise: "noise_init" first, then the four auxiliary slots.
   StyleTTS2NoiseSource noise(noiseSeed);
@@ -138,7 +138,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
       {"embedding", MA::makeFloat32(bertDur, {1, t, bertDurChannels})},
       {"features", MA::makeFloat32(refS, {1, static_cast<int64_t>(refS.size())})},
   }, "fused_diffusion_sampler", 1, cancel)[0]);
-  requireCount(sPred, C::styleDim, "fused_diffusion_sampler", "[1, 256]");
+  requireOutputSize(sPred, C::styleDim, "fused_diffusion_sampler", "[1, 256]");
 
   const auto style = G::blendStyle(sPred, refS, alpha, beta);
   const int64_t half = static_cast<int64_t>(style.s128.size());
@@ -184,7 +184,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
       {"n_pred", MA::makeFloat32(noiseOut, {1, static_cast<int64_t>(noiseOut.size())})},
       {"ref", MA::makeFloat32(style.ref128, {1, refHalf})},
   }, "decoder_pre", 1, cancel)[0]);
-  requireCount(xPre, static_cast<size_t>(512 * 2 * f), "decoder_pre", "[1, 512, " + std::to_string(2 * f) + "]");
+  requireOutputSize(xPre, static_cast<size_t>(512 * 2 * f), "decoder_pre", "[1, 512, " + std::to_string(2 * f) + "]");
 
   Values wav = MA::extractFloats(*run(*store_->decoderUpsample(), {
       {"x_pre", MA::makeFloat32(xPre, {1, 512, 2 * f})},

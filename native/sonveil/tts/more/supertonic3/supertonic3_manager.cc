@@ -11,7 +11,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& managerLogger() {
   static const AppLogger instance("Supertonic3Manager");
   return instance;
 }
@@ -77,7 +77,7 @@ void Supertonic3Manager::initialize(const platform::CancellationToken& cancel) {
     store_ = std::move(store);
     synthesizer_ = std::move(synthesizer);
   }
-  logger().info("Supertonic-3 ready (compute units: " + computeUnitsName(computeUnits_) + ")");
+  managerLogger().info("Supertonic-3 ready (compute units: " + computeUnitsName(computeUnits_) + ")");
 }
 
 Supertonic3Manager::Result Supertonic3Manager::synthesize(std::string_view text, std::string_view language,

@@ -18,7 +18,7 @@ namespace Names = ModelNames::Supertonic3;
 using Kind = Supertonic3VectorEstimator::Kind;
 using coreml::MLComputeUnits;
 
-const AppLogger& logger() {
+const AppLogger& storeLogger() {
   static const AppLogger instance("Supertonic3ModelStore");
   return instance;
 }
@@ -57,7 +57,7 @@ std::shared_ptr<coreml::MLModel> Supertonic3ModelStore::loadModel(const fs::path
   } catch (const std::exception& e) {
     throw Supertonic3Error::corruptedModel(fileName, platform::describe(e));
   }
-  logger().info("Loaded " + fileName);
+  storeLogger().info("Loaded " + fileName);
   return model;
 }
 
@@ -74,11 +74,11 @@ void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& canc
     try {
       config_ = Supertonic3Config::decode(readFileContents(configFile));
     } catch (const std::exception& e) {
-      logger().warning("Failed to decode tts.json (" + platform::describe(e) + "); using compile-time defaults");
+      storeLogger().warning("Failed to decode tts.json (" + platform::describe(e) + "); using compile-time defaults");
     }
   }
 
-  logger().info("Loading Supertonic-3 CoreML models from " + folder.string() + "\u2026");
+  storeLogger().info("Loading Supertonic-3 CoreML models from " + folder.string() + "\u2026");
   const auto start = std::chrono::steady_clock::now();
   const auto shared = configurationWith(computeUnits_);
   cancel.checkCancelled();
@@ -97,7 +97,7 @@ void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& canc
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-  logger().info(std::string("Supertonic-3 models loaded in ") + elapsed + "s");
+  storeLogger().info(std::string("Supertonic-3 models loaded in ") + elapsed + "s");
 }
 
 std::shared_ptr<coreml::MLModel> Supertonic3ModelStore::loaded(const std::shared_ptr<coreml::MLModel>& model) const {

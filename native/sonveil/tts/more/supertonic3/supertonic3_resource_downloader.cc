@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppLogger& logger() {
+const AppLogger& downloaderLogger() {
   static const AppLogger instance("Supertonic3ResourceDownloader");
   return instance;
 }
@@ -50,10 +50,10 @@ fs::path ensureModels(const std::optional<fs::path>& directory, const std::optio
   const auto required = ModelNames::Supertonic3::requiredFiles(veVariant);
   // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
   if (ModelCache::incompleteFiles(folder, required).empty()) {
-    logger().info("Supertonic-3 assets found in cache at " + folder.string());
+    downloaderLogger().info("Supertonic-3 assets found in cache at " + folder.string());
     return folder;
   }
-  logger().info("Downloading Supertonic-3 CoreML assets from HuggingFace\u2026");
+  downloaderLogger().info("Downloading Supertonic-3 CoreML assets from HuggingFace\u2026");
   download("", [&] {
     ModelHub::download(Repo::supertonic3, root, veVariant, {}, DownloadConfig::defaultConfig(), progressHandler,
                        nullptr, cancel);
@@ -69,10 +69,10 @@ fs::path downloadVoiceStyle(Supertonic3Voice voice, const std::optional<fs::path
   const fs::path file = folder / relative;
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    logger().info("Supertonic-3 voice " + raw + " found in cache");
+    downloaderLogger().info("Supertonic-3 voice " + raw + " found in cache");
     return file;
   }
-  logger().info("Downloading Supertonic-3 voice " + raw + " from HuggingFace\u2026");
+  downloaderLogger().info("Downloading Supertonic-3 voice " + raw + " from HuggingFace\u2026");
   download("voice " + raw + ": ", [&] {
     ModelHub::download(
         Repo::supertonic3, "voice_styles", folder, DownloadConfig::defaultConfig(), progressHandler,

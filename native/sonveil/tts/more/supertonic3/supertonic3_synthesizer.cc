@@ -106,7 +106,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const std::string& 
 }
 
 template <typename Maker, typename T>
-MLMultiArrayPtr make(Maker maker, const std::vector<T>& values, const Shape& shape) {
+MLMultiArrayPtr checkedTensor(Maker maker, const std::vector<T>& values, const Shape& shape) {
   try {
     return maker(values, shape);
   } catch (const Supertonic3Error& e) {
@@ -115,12 +115,12 @@ MLMultiArrayPtr make(Maker maker, const std::vector<T>& values, const Shape& sha
   }
 }
 
-MLMultiArrayPtr makeFloat32(const std::vector<float>& values, const Shape& shape) {
-  return make(Supertonic3MultiArray::makeFloat32, values, shape);
+MLMultiArrayPtr float32Tensor(const std::vector<float>& values, const Shape& shape) {
+  return checkedTensor(Supertonic3MultiArray::makeFloat32, values, shape);
 }
 
-MLMultiArrayPtr makeInt32(const std::vector<int32_t>& values, const Shape& shape) {
-  return make(Supertonic3MultiArray::makeInt32, values, shape);
+MLMultiArrayPtr int32Tensor(const std::vector<int32_t>& values, const Shape& shape) {
+  return checkedTensor(Supertonic3MultiArray::makeInt32, values, shape);
 }
 
 MLMultiArrayPtr reshape(const MLMultiArrayPtr& array, const Shape& shape) {
@@ -285,10 +285,10 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
         std::clamp<int64_t>(id, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
   }
   const std::vector<float>& maskRow = encoded.mask[0][0];
-  const auto textIds = makeInt32(ids, {1, static_cast<int64_t>(ids.size())});
-  const auto textMask = makeFloat32(maskRow, {1, 1, static_cast<int64_t>(maskRow.size())});
-  const auto styleTtl = makeFloat32(style.ttlValues, styleShape(style.ttlDims));
-  const auto styleDp = makeFloat32(style.dpValues, styleShape(style.dpDims));
+  const auto textIds = int32Tensor(ids, {1, static_cast<int64_t>(ids.size())});
+  const auto textMask = float32Tensor(maskRow, {1, 1, static_cast<int64_t>(maskRow.size())});
+  const auto styleTtl = float32Tensor(style.ttlValues, styleShape(style.ttlDims));
+  const auto styleDp = float32Tensor(style.dpValues, styleShape(style.dpDims));
 
   // Duration, scaled by the speed; a NaN quotient falls back to the floor.
   const auto durationModel = store_->durationPredictor();
@@ -327,10 +327,10 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
     sample.noisyLatent = padRows(sample.noisyLatent, C, L, P);
     if (static_cast<int64_t>(sample.latentMask.size()) < P) sample.latentMask.resize(static_cast<size_t>(P), 0.0f);
   }
-  MLMultiArrayPtr latent = makeFloat32(sample.noisyLatent, {bsz, C, P});
-  const auto latentMask = makeFloat32(sample.latentMask, {bsz, 1, P});
+  MLMultiArrayPtr latent = float32Tensor(sample.noisyLatent, {bsz, C, P});
+  const auto latentMask = float32Tensor(sample.latentMask, {bsz, 1, P});
 
-  const auto totalStep = makeFloat32({static_cast<float>(totalSteps)}, {1});
+  const auto totalStep = float32Tensor({static_cast<float>(totalSteps)}, {1});
   for (int64_t step = 0; step < totalSteps; ++step) {
     const auto out = predict("vector_estimator", *choice.model,
                              {{"noisy_latent", latent},
@@ -338,13 +338,13 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
                               {"style_ttl", styleTtl},
                               {"latent_mask", latentMask},
                               {"text_mask", textMask},
-                              {"current_step", makeFloat32({static_cast<float>(step)}, {1})},
+                              {"current_step", float32Tensor({static_cast<float>(step)}, {1})},
                               {"total_step", totalStep}},
                              cancel);
     latent = reshape(multiArray(*out, "vector_estimator", "denoised_latent"), {bsz, C, P});
   }
   if (P != L) {
-    latent = makeFloat32(trimRows(Supertonic3MultiArray::extractFloats(*latent), C, P, L), {bsz, C, L});
+    latent = float32Tensor(trimRows(Supertonic3MultiArray::extractFloats(*latent), C, P, L), {bsz, C, L});
   }
 
   const auto vocoderModel = store_->vocoder();

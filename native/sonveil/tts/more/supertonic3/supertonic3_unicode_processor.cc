@@ -14,7 +14,7 @@ namespace {
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
-const AppLogger& logger() {
+const AppLogger& unicodeLogger() {
   static const AppLogger instance("Supertonic3UnicodeProcessor");
   return instance;
 }
@@ -138,7 +138,7 @@ Supertonic3UnicodeProcessor::Encoded Supertonic3UnicodeProcessor::encode(
     if (count > T) {
       // The closing tag and the end of the text do not reach the model; long Hangul chunks
       // get here because every syllable decomposes into two or three jamo.
-      logger().warning("Supertonic3 text has " + std::to_string(count) + " scalars after preprocessing; only the first " +
+      unicodeLogger().warning("Supertonic3 text has " + std::to_string(count) + " scalars after preprocessing; only the first " +
                        std::to_string(T) + " are encoded");
     }
     lengths.push_back(std::min(count, T));
