@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/coreml/ml_model_error.h"
+#include "platform/coreml/tensor.h"
 
 namespace coreml {
 namespace {
@@ -70,6 +71,7 @@ std::shared_ptr<MLMultiArray> MLMultiArray::make(const Shape& shape, DataType ty
   // calloc: large blocks come as fresh zero pages, not written twice (zeroed, then filled).
   void* base = std::calloc(bytes + 64, 1);
   if (base == nullptr) throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
+  rt::adviseHugePages(base, bytes + 64);
   const auto address = reinterpret_cast<uintptr_t>(base);
   array->data_ = reinterpret_cast<void*>((address + 64) & ~uintptr_t{63});
   array->release_ = [base](void*) { std::free(base); };
