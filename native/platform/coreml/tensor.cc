@@ -197,6 +197,10 @@ KeptBuffers& kept() {
 
 void releaseKeptBuffers() { kept().release(); }
 
+std::vector<float> takeFloatBuffer(size_t n) { return kept().take<float>(n); }
+
+void keepFloatBuffer(std::vector<float>& buffer) noexcept { kept().giveBack(buffer); }
+
 int64_t keptBufferBytes() { return kept().bytes(); }
 
 void adviseHugePages(void* data, size_t bytes) {

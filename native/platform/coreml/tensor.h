@@ -72,6 +72,10 @@ int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing sha
 void releaseKeptBuffers();
 // Bytes held by kept buffers (for tests).
 int64_t keptBufferBytes();
+// An empty buffer able to hold n floats, from the kept buffers when one fits; and handing a
+// buffer over to be kept (small ones are simply freed).
+std::vector<float> takeFloatBuffer(size_t n);
+void keepFloatBuffer(std::vector<float>& buffer) noexcept;
 // Asks for huge pages on the page-aligned interior of a large block not yet written.
 void adviseHugePages(void* data, size_t bytes);
 
