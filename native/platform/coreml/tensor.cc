@@ -124,8 +124,10 @@ class KeptBuffers {
         return out;
       }
     }
-    out.reserve(n);
-    adviseHugePages(out.data(), n * sizeof(T));
+    // 64 bytes over: an array of the same size, aligned inside the buffer, can take it later.
+    const size_t reserved = n * sizeof(T) >= kKeptMinBytes ? n + 64 / sizeof(T) : n;
+    out.reserve(reserved);
+    adviseHugePages(out.data(), reserved * sizeof(T));
     return out;
   }
 
