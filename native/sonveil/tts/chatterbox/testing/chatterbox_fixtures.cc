@@ -31,16 +31,29 @@ SafeTensor patternTable(const std::string& name, int64_t salt, std::vector<int64
   return {name, "F16", std::move(shape), std::move(bytes)};
 }
 
+namespace {
+
+// Moved into the list: a braced list would copy every table once more.
+template <typename... T>
+std::vector<SafeTensor> tensorList(T&&... tables) {
+  std::vector<SafeTensor> out;
+  out.reserve(sizeof...(T));
+  (out.push_back(std::forward<T>(tables)), ...);
+  return out;
+}
+
+}  // namespace
+
 std::string multilingualTablesBytes(const TablesSpec& spec) {
-  return safetensorsBytes({patternTable("text_emb", 1, {spec.textRows, spec.width}),
-                           patternTable("speech_emb", 2, {spec.speechRows, spec.width}),
-                           patternTable("text_pos_emb", 3, {1, spec.textPosRows, spec.width}),
-                           patternTable("speech_pos_emb", 4, {1, spec.speechPosRows, spec.width})});
+  return safetensorsBytes(tensorList(patternTable("text_emb", 1, {spec.textRows, spec.width}),
+                                     patternTable("speech_emb", 2, {spec.speechRows, spec.width}),
+                                     patternTable("text_pos_emb", 3, {1, spec.textPosRows, spec.width}),
+                                     patternTable("speech_pos_emb", 4, {1, spec.speechPosRows, spec.width})));
 }
 
 std::string nanoTablesBytes(const NanoTablesSpec& spec) {
-  return safetensorsBytes({patternTable("text_emb", 1, {spec.textRows, spec.width}),
-                           patternTable("speech_emb", 2, {spec.speechRows, spec.width})});
+  return safetensorsBytes(tensorList(patternTable("text_emb", 1, {spec.textRows, spec.width}),
+                                     patternTable("speech_emb", 2, {spec.speechRows, spec.width})));
 }
 
 std::string voiceBytes(const VoiceSpec& spec) {
