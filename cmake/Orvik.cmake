@@ -119,14 +119,14 @@ function(orvik_tests target)
     list(JOIN daemon_patterns ":" daemon_filter)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "-${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${test_environment}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS daemon ENVIRONMENT "${test_environment}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS daemon)
   else()
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${test_environment}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
   endif()
 endfunction()
 
