@@ -111,19 +111,22 @@ function(orvik_tests target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Large blocks as transparent huge pages: on our build machines a fault per 4 KiB page of the
+  # large test fixtures (model tables, caches) took most of the slowest tests' time.
+  set(test_environment "GLIBC_TUNABLES=glibc.malloc.hugetlb=1")
   if(ARG_DAEMON_SUITES)
     list(TRANSFORM ARG_DAEMON_SUITES APPEND ".*" OUTPUT_VARIABLE daemon_patterns)
     list(JOIN daemon_patterns ":" daemon_filter)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "-${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS daemon)
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS daemon)
   else()
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
   endif()
 endfunction()
 

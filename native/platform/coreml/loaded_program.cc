@@ -495,6 +495,8 @@ std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& 
   return lp;
 }
 
+LoadedProgram::~LoadedProgram() { releaseKeptBuffers(); }
+
 const PreparedFunction* LoadedProgram::function(const std::string& name) const {
   for (const auto& f : functions_)
     if (f->name == name) return f.get();

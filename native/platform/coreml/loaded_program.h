@@ -71,6 +71,9 @@ struct PreparedFunction {
 
 class LoadedProgram {
  public:
+  // Unloading lets go of the tensor buffers kept for reuse (releaseKeptBuffers).
+  ~LoadedProgram();
+
   // Parses model.mil in `folder` and prepares every function; weights are decoded once here.
   static std::shared_ptr<LoadedProgram> load(const std::filesystem::path& folder);
 

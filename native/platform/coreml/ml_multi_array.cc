@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/coreml/ml_model_error.h"
+#include "platform/coreml/tensor.h"
 
 namespace coreml {
 namespace {
@@ -67,7 +70,23 @@ std::shared_ptr<MLMultiArray> MLMultiArray::make(const Shape& shape, DataType ty
   array->init(shape, type, strides);
   size_t bytes = static_cast<size_t>(array->span_) * elementSize(type);
   bytes = std::max<size_t>(64, (bytes + 63) / 64 * 64);
-  // calloc: large blocks come as fresh zero pages, not written twice (zeroed, then filled).
+  if (bytes >= (size_t{1} << 20)) {
+    // Large arrays (states, outputs) take buffers other large values left, already paged in.
+    std::shared_ptr<std::vector<float>> storage;
+    try {
+      storage = std::make_shared<std::vector<float>>(rt::takeFloatBuffer(bytes / sizeof(float) + 16));
+      storage->assign(bytes / sizeof(float) + 16, 0.0f);
+    } catch (const std::bad_alloc&) {
+      throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
+    } catch (const std::length_error&) {
+      throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
+    }
+    const auto address = reinterpret_cast<uintptr_t>(storage->data());
+    array->data_ = reinterpret_cast<void*>((address + 63) & ~uintptr_t{63});
+    array->release_ = [storage](void*) { rt::keepFloatBuffer(*storage); };
+    return array;
+  }
+  // calloc: small blocks come zeroed without a pass of their own.
   void* base = std::calloc(bytes + 64, 1);
   if (base == nullptr) throw MLModelError(MLModelError::Code::invalidArray, "Array allocation failed");
   const auto address = reinterpret_cast<uintptr_t>(base);

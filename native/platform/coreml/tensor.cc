@@ -1,5 +1,6 @@
 #include "platform/coreml/tensor.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <type_traits>
 
 #include "platform/coreml/data_type.h"
 
@@ -92,10 +95,180 @@ int64_t Tensor::intAt(int64_t k) const {
   return static_cast<int64_t>(v);
 }
 
+namespace {
+
+constexpr size_t kKeptMinBytes = size_t{1} << 20;
+constexpr size_t kHugePageBytes = size_t{1} << 21;
+
+size_t keptLimit() { return static_cast<size_t>(std::min(physicalMemory() / 8, int64_t{1} << 30)); }
+
+// Element buffers of dead tensors, handed to new tensors that fit them (at most half again
+// the size asked for), oldest dropped first beyond the bound.
+class KeptBuffers {
+ public:
+  template <typename T>
+  std::vector<T> take(size_t n) {
+    std::vector<T> out;
+    if (n * sizeof(T) >= kKeptMinBytes) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto& list = listOf<T>();
+      size_t pick = list.size();
+      for (size_t k = 0; k < list.size(); ++k) {
+        const size_t cap = list[k].capacity();
+        if (cap >= n && cap - n <= n / 2 && (pick == list.size() || cap < list[pick].capacity())) pick = k;
+      }
+      if (pick < list.size()) {
+        out = std::move(list[pick]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+        bytes_ -= out.capacity() * sizeof(T);
+        return out;
+      }
+    }
+    // 64 bytes over: an array of the same size, aligned inside the buffer, can take it later.
+    const size_t reserved = n * sizeof(T) >= kKeptMinBytes ? n + 64 / sizeof(T) : n;
+    out.reserve(reserved);
+    adviseHugePages(out.data(), reserved * sizeof(T));
+    return out;
+  }
+
+  template <typename T>
+  void giveBack(std::vector<T>& v) noexcept {
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes < kKeptMinBytes || bytes > keptLimit()) return;
+    std::vector<float> droppedF;
+    std::vector<int32_t> droppedI;
+    try {
+      std::lock_guard<std::mutex> lock(mutex_);
+      v.clear();
+      listOf<T>().push_back(std::move(v));
+      bytes_ += bytes;
+      // Beyond the bound the oldest go, freed after the lock is let go.
+      while (bytes_ > keptLimit()) {
+        const bool fromFloats = !floats_.empty();
+        if (fromFloats) {
+          droppedF = std::move(floats_.front());
+          floats_.erase(floats_.begin());
+          bytes_ -= droppedF.capacity() * sizeof(float);
+        } else {
+          droppedI = std::move(ints_.front());
+          ints_.erase(ints_.begin());
+          bytes_ -= droppedI.capacity() * sizeof(int32_t);
+        }
+      }
+    } catch (...) {
+      // Not kept: the buffer is simply freed.
+    }
+  }
+
+  void release() {
+    std::vector<std::vector<float>> f;
+    std::vector<std::vector<int32_t>> i;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      f.swap(floats_);
+      i.swap(ints_);
+      bytes_ = 0;
+    }
+  }
+
+  int64_t bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int64_t>(bytes_);
+  }
+
+ private:
+  template <typename T>
+  std::vector<std::vector<T>>& listOf() {
+    if constexpr (std::is_same_v<T, float>) return floats_;
+    else return ints_;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::vector<float>> floats_;
+  std::vector<std::vector<int32_t>> ints_;
+  size_t bytes_ = 0;
+};
+
+// Never destroyed: tensors held by statics die after it would.
+KeptBuffers& kept() {
+  static KeptBuffers* pool = new KeptBuffers();
+  return *pool;
+}
+
+}  // namespace
+
+void releaseKeptBuffers() { kept().release(); }
+
+std::vector<float> takeFloatBuffer(size_t n) { return kept().take<float>(n); }
+
+void keepFloatBuffer(std::vector<float>& buffer) noexcept { kept().giveBack(buffer); }
+
+int64_t keptBufferBytes() { return kept().bytes(); }
+
+void adviseHugePages(void* data, size_t bytes) {
+  if (bytes < 2 * kHugePageBytes || data == nullptr) return;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePageBytes - 1);
+  // Only advice: a kernel without transparent huge pages leaves the block as it is.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+Tensor::Tensor(const Tensor& other) { *this = other; }
+
+Tensor& Tensor::operator=(const Tensor& other) {
+  if (this == &other) return *this;
+  if (f.capacity() < other.f.size()) {
+    kept().giveBack(f);
+    f = kept().take<float>(other.f.size());
+  }
+  if (i.capacity() < other.i.size()) {
+    kept().giveBack(i);
+    i = kept().take<int32_t>(other.i.size());
+  }
+  // Copy assignment keeps the capacity it has.
+  f = other.f;
+  i = other.i;
+  dtype = other.dtype;
+  shape = other.shape;
+  s = other.s;
+  kind = other.kind;
+  items = other.items;
+  keys = other.keys;
+  elemType = other.elemType;
+  elemShape = other.elemShape;
+  dynamicLength = other.dynamicLength;
+  return *this;
+}
+
+Tensor& Tensor::operator=(Tensor&& other) noexcept {
+  if (this == &other) return *this;
+  kept().giveBack(f);
+  kept().giveBack(i);
+  f = std::move(other.f);
+  i = std::move(other.i);
+  dtype = other.dtype;
+  shape = std::move(other.shape);
+  s = std::move(other.s);
+  kind = other.kind;
+  items = std::move(other.items);
+  keys = std::move(other.keys);
+  elemType = other.elemType;
+  elemShape = std::move(other.elemShape);
+  dynamicLength = other.dynamicLength;
+  return *this;
+}
+
+Tensor::~Tensor() {
+  kept().giveBack(f);
+  kept().giveBack(i);
+}
+
 Tensor Tensor::floats(ScalarType dtype, Shape shape, float value) {
   Tensor t;
   t.dtype = dtype;
-  t.f.assign(allocationCount(shape), value);
+  const size_t n = allocationCount(shape);
+  t.f = kept().take<float>(n);
+  t.f.assign(n, value);
   t.shape = std::move(shape);
   return t;
 }
@@ -103,7 +276,9 @@ Tensor Tensor::floats(ScalarType dtype, Shape shape, float value) {
 Tensor Tensor::ints(ScalarType dtype, Shape shape, int32_t value) {
   Tensor t;
   t.dtype = dtype;
-  t.i.assign(allocationCount(shape), value);
+  const size_t n = allocationCount(shape);
+  t.i = kept().take<int32_t>(n);
+  t.i.assign(n, value);
   t.shape = std::move(shape);
   return t;
 }

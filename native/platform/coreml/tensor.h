@@ -24,6 +24,14 @@ using TensorPtr = std::shared_ptr<const Tensor>;
 struct Tensor {
   enum class Kind { Array, List, Dict };
 
+  Tensor() = default;
+  // Large element buffers come from and go back to a pool of buffers of tensors that died.
+  Tensor(const Tensor& other);
+  Tensor(Tensor&& other) noexcept = default;
+  Tensor& operator=(const Tensor& other);
+  Tensor& operator=(Tensor&& other) noexcept;
+  ~Tensor();
+
   ScalarType dtype = ScalarType::Fp32;
   Shape shape;
   std::vector<float> f;
@@ -57,6 +65,19 @@ struct Tensor {
 };
 
 int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing shapes
+
+// Element buffers of dead tensors from 1 MiB on are kept (up to a bound) for the next tensors
+// of about their size: fresh pages cost a fault each, and glibc hands such blocks back to the
+// kernel on every free. The kept buffers are released when a model is unloaded.
+void releaseKeptBuffers();
+// Bytes held by kept buffers (for tests).
+int64_t keptBufferBytes();
+// An empty buffer able to hold n floats, from the kept buffers when one fits; and handing a
+// buffer over to be kept (small ones are simply freed).
+std::vector<float> takeFloatBuffer(size_t n);
+void keepFloatBuffer(std::vector<float>& buffer) noexcept;
+// Asks for huge pages on the page-aligned interior of a large block not yet written.
+void adviseHugePages(void* data, size_t bytes);
 
 // Tensors hold 4 bytes an element. One tensor may take at most the machine's physical memory;
 // while a model loads (its literals, weights and the ops folded at load), at most an eighth of

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/ml_multi_array.h"
+#include "platform/coreml/tensor.h"
+#include "platform/coreml/tests/test_support.h"
 
 namespace coreml {
 namespace {
@@ -32,6 +35,48 @@ TEST(MultiArrayStorageTest, CapacityBoundsViewsOfPaddedStorage) {
   // Owned storage offers only what its strides span, whatever the allocation's rounding.
   EXPECT_EQ(MLMultiArray::make({2, 5}, DataType::Float32, {16, 1})->storageCapacity(), 21);
   EXPECT_EQ(MLMultiArray::make({3}, DataType::Float32)->storageCapacity(), 3);
+}
+
+// Large buffers of dead tensors and arrays go to later ones: they must come back holding only
+// what their new owner asked for, and go when a model is unloaded.
+TEST(MultiArrayStorageTest, KeptBuffersComeBackCleanAndGoOnUnload) {
+  using rt::Tensor;
+  constexpr int64_t kLarge = int64_t{1} << 19;  // 2 MiB of floats
+  test::TempDir dir;
+  testing::ModelBuilder b;
+  b.output("y", b.op("relu", {{"x", b.input("x", DataType::Float32, {4})}}));
+  b.write(dir.path() / "m.mlmodelc");
+  auto model = MLModel::load(dir.path() / "m.mlmodelc");
+  rt::releaseKeptBuffers();
+
+  const float* first = nullptr;
+  {
+    Tensor t = Tensor::floats(rt::ScalarType::Fp32, {kLarge}, 5.0f);
+    first = t.f.data();
+  }
+  EXPECT_GE(rt::keptBufferBytes(), kLarge * 4);
+  {
+    auto a = MLMultiArray::make({kLarge}, DataType::Float32);
+    const auto offset = a->data<float>() - first;
+    EXPECT_TRUE(offset >= 0 && offset < 16) << "the dead tensor's buffer is reused";
+    EXPECT_TRUE(std::all_of(a->data<float>(), a->data<float>() + kLarge, [](float v) { return v == 0.0f; }));
+    std::fill(a->data<float>(), a->data<float>() + kLarge, 9.0f);
+  }
+  Tensor u = Tensor::floats(rt::ScalarType::Fp32, {kLarge}, 2.0f);
+  EXPECT_TRUE(std::all_of(u.f.begin(), u.f.end(), [](float v) { return v == 2.0f; }));
+  // Copies own their values; a tensor given a new value lets its old buffer go to the pool.
+  Tensor copy = u;
+  EXPECT_NE(copy.f.data(), u.f.data());
+  EXPECT_EQ(copy.f, u.f);
+  copy = Tensor::floats(rt::ScalarType::Fp32, {3}, 1.0f);
+  EXPECT_EQ(copy.f, (std::vector<float>{1, 1, 1}));
+  EXPECT_GE(rt::keptBufferBytes(), kLarge * 4);
+  // A request far smaller than every kept buffer gets a fresh one.
+  Tensor small = Tensor::floats(rt::ScalarType::Fp32, {kLarge / 2}, 3.0f);
+  EXPECT_GE(rt::keptBufferBytes(), kLarge * 4);
+
+  model.reset();
+  EXPECT_EQ(rt::keptBufferBytes(), 0);
 }
 
 }  // namespace multi_array_storage_test

@@ -197,7 +197,7 @@ FakeHub::~FakeHub() {
 }
 
 void FakeHub::addFile(const std::string& repo, const std::string& revision, const std::string& path,
-                      const std::string& content, FileOptions options) {
+                      std::string content, FileOptions options) {
   std::string etag;
   if (options.etag) {
     etag = *options.etag;
@@ -206,7 +206,7 @@ void FakeHub::addFile(const std::string& repo, const std::string& revision, cons
     etag += sha256Hex(content);
     etag.push_back('"');
   }
-  File file{content, options, etag};
+  File file{std::move(content), options, etag};
   std::lock_guard lock(mutex_);
   files_[repo + "@" + revision][path] = std::move(file);
 }

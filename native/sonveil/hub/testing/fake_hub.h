@@ -93,7 +93,7 @@ class FakeHub {
 
   // Adds or replaces a file of repository `repo` ("org/name") at `revision`.
   void addFile(const std::string& repo, const std::string& revision, const std::string& path,
-               const std::string& content, FileOptions options = {});
+               std::string content, FileOptions options = {});
   // Entries per listing page; 0 (the default) serves every listing in one page.
   void setPageSize(size_t entries);
 

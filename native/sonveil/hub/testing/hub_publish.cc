@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 #include "sonveil/hub/model_registry.h"
 
@@ -13,13 +13,15 @@ void publishModelFolder(FakeHub& hub, const std::string& repo, const std::filesy
                         const std::string& nameInRepo, const std::string& revision) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(built)) {
     if (!entry.is_regular_file()) continue;
+    // Read at its known size: model weights run to tens of megabytes, published for every test.
+    std::string content(static_cast<size_t>(entry.file_size()), '\0');
     std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
+    if (!in.read(content.data(), static_cast<std::streamsize>(content.size())))
+      throw std::runtime_error("cannot read " + entry.path().string());
     FakeHub::FileOptions options;
     options.lfs = entry.path().extension() == ".bin";
     const std::string relative = entry.path().lexically_relative(built).generic_string();
-    hub.addFile(repo, revision, nameInRepo.empty() ? relative : nameInRepo + "/" + relative, content.str(), options);
+    hub.addFile(repo, revision, nameInRepo.empty() ? relative : nameInRepo + "/" + relative, std::move(content), options);
   }
 }
 

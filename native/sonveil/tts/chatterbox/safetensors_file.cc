@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/coreml/data_type.h"
@@ -80,9 +81,14 @@ std::vector<float> SafetensorsFile::floatValues(const std::string& name) const {
   if (e.dtype == "F32") {
     if (count) std::memcpy(out.data(), source, static_cast<size_t>(bytes));
   } else if (e.dtype == "F16") {
-    std::vector<uint16_t> halves(count);
-    if (count) std::memcpy(halves.data(), source, static_cast<size_t>(bytes));
-    coreml::convertHalfToFloat(halves.data(), out.data(), count);
+    // Through a small aligned block: the tables run to tens of megabytes.
+    uint16_t halves[4096];
+    for (size_t done = 0; done < count;) {
+      const size_t n = std::min<size_t>(count - done, 4096);
+      std::memcpy(halves, source + done * 2, n * 2);
+      coreml::convertHalfToFloat(halves, out.data() + done, n);
+      done += n;
+    }
   } else {
     throw ChatterboxError::malformedAsset("tensor '" + name + "': unsupported dtype " + e.dtype);
   }

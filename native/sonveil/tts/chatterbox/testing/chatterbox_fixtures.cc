@@ -1,5 +1,7 @@
 #include "sonveil/tts/chatterbox/testing/chatterbox_fixtures.h"
 
+#include "platform/coreml/data_type.h"
+
 namespace sonveil::testing {
 
 float tableValue(int64_t salt, int64_t r, int64_t c) {
@@ -10,21 +12,48 @@ SafeTensor patternTable(const std::string& name, int64_t salt, std::vector<int64
   int64_t count = 1;
   for (auto d : shape) count *= d;
   const int64_t cols = shape.empty() ? 1 : shape.back();
-  std::vector<float> values(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = tableValue(salt, i / cols, i % cols);
-  return SafeTensor::f16(name, std::move(shape), values);
+  // tableValue takes 64 values: their half codes are converted once and the table written
+  // straight as bytes (the real tables run to tens of megabytes, made again by every test).
+  uint16_t codes[64];
+  for (int64_t k = 0; k < 64; ++k) {
+    const float v = static_cast<float>(k - 32) / 64.0f;
+    coreml::convertFloatToHalf(&v, &codes[k], 1);
+  }
+  std::string bytes(static_cast<size_t>(count) * 2, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  for (int64_t r = 0; r < (cols > 0 ? count / cols : 0); ++r) {
+    int64_t phase = (r * 31 + salt * 13) % 64;
+    for (int64_t c = 0; c < cols; ++c, phase = (phase + 7) % 64, out += 2) {
+      out[0] = static_cast<unsigned char>(codes[phase] & 0xFF);
+      out[1] = static_cast<unsigned char>(codes[phase] >> 8);
+    }
+  }
+  return {name, "F16", std::move(shape), std::move(bytes)};
 }
 
+namespace {
+
+// Moved into the list: a braced list would copy every table once more.
+template <typename... T>
+std::vector<SafeTensor> tensorList(T&&... tables) {
+  std::vector<SafeTensor> out;
+  out.reserve(sizeof...(T));
+  (out.push_back(std::forward<T>(tables)), ...);
+  return out;
+}
+
+}  // namespace
+
 std::string multilingualTablesBytes(const TablesSpec& spec) {
-  return safetensorsBytes({patternTable("text_emb", 1, {spec.textRows, spec.width}),
-                           patternTable("speech_emb", 2, {spec.speechRows, spec.width}),
-                           patternTable("text_pos_emb", 3, {1, spec.textPosRows, spec.width}),
-                           patternTable("speech_pos_emb", 4, {1, spec.speechPosRows, spec.width})});
+  return safetensorsBytes(tensorList(patternTable("text_emb", 1, {spec.textRows, spec.width}),
+                                     patternTable("speech_emb", 2, {spec.speechRows, spec.width}),
+                                     patternTable("text_pos_emb", 3, {1, spec.textPosRows, spec.width}),
+                                     patternTable("speech_pos_emb", 4, {1, spec.speechPosRows, spec.width})));
 }
 
 std::string nanoTablesBytes(const NanoTablesSpec& spec) {
-  return safetensorsBytes({patternTable("text_emb", 1, {spec.textRows, spec.width}),
-                           patternTable("speech_emb", 2, {spec.speechRows, spec.width})});
+  return safetensorsBytes(tensorList(patternTable("text_emb", 1, {spec.textRows, spec.width}),
+                                     patternTable("speech_emb", 2, {spec.speechRows, spec.width})));
 }
 
 std::string voiceBytes(const VoiceSpec& spec) {

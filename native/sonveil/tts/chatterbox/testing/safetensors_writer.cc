@@ -25,6 +25,12 @@ std::string shapeText(const std::vector<int64_t>& shape) {
   return out + "]";
 }
 
+std::string lengthPrefix(uint64_t n) {
+  std::string out(8, '\0');
+  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  return out;
+}
+
 }  // namespace
 
 SafeTensor SafeTensor::f32(std::string name, std::vector<int64_t> shape, const std::vector<float>& values) {
@@ -43,25 +49,27 @@ SafeTensor SafeTensor::i32(std::string name, std::vector<int64_t> shape, const s
 
 std::string safetensorsBytes(const std::vector<SafeTensor>& tensors, const std::string& metadataJson) {
   std::string header = "{";
-  std::string data;
   if (!metadataJson.empty()) header += "\"__metadata__\":" + metadataJson;
+  size_t end = 0;
   for (const auto& t : tensors) {
     if (header.size() > 1) header += ",";
-    const size_t begin = data.size();
-    data += t.bytes;
+    const size_t begin = end;
+    end += t.bytes.size();
     header += "\"";
     header += t.name + "\":{\"dtype\":\"" + t.dtype + "\",\"shape\":" + shapeText(t.shape) +
-              ",\"data_offsets\":[" + std::to_string(begin) + "," + std::to_string(data.size()) + "]}";
+              ",\"data_offsets\":[" + std::to_string(begin) + "," + std::to_string(end) + "]}";
   }
   header += "}";
-  return rawSafetensors(header, data);
+  // Written once into its final place: the tables of the tests run to tens of megabytes.
+  std::string out = lengthPrefix(header.size());
+  out.reserve(8 + header.size() + end);
+  out += header;
+  for (const auto& t : tensors) out += t.bytes;
+  return out;
 }
 
 std::string rawSafetensors(const std::string& header, const std::string& data) {
-  std::string out(8, '\0');
-  uint64_t n = header.size();
-  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  return out + header + data;
+  return lengthPrefix(header.size()) + header + data;
 }
 
 void writeBinary(const std::filesystem::path& path, const std::string& bytes) {

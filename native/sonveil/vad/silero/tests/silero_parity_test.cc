@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "platform/coreml/ml_model.h"
@@ -31,11 +32,12 @@ fs::path makeTempDir() {
   return tmpl;
 }
 
+// One input signal and what each side makes of it, computed on first use: each test runs in a
+// process of its own (ctest), and most need only some of the models and reference runs.
 struct Signal {
   std::vector<float> samples;
-  ReferenceRun reference;
-  std::vector<ChunkResult> converted;   // installed form
-  std::vector<ChunkResult> perWindow;   // with the window_probabilities output
+  std::optional<ReferenceRun> referenceRun;
+  std::optional<std::vector<ChunkResult>> convertedRun, perWindowRun;
 };
 
 class SileroParityTest : public ::testing::Test {
@@ -45,10 +47,6 @@ class SileroParityTest : public ::testing::Test {
     missing_ = paths_.firstMissing();
     if (!missing_.empty()) return;
     dir_ = makeTempDir();
-    convertModel(paths_, dir_ / "plain.mlmodelc", false);
-    convertModel(paths_, dir_ / "windows.mlmodelc", true);
-    plain_ = coreml::MLModel::load(dir_ / "plain.mlmodelc");
-    windows_ = coreml::MLModel::load(dir_ / "windows.mlmodelc");
 
     AudioConverter converter;
     std::map<std::string, std::vector<float>> inputs;
@@ -70,15 +68,7 @@ class SileroParityTest : public ::testing::Test {
                0.1f * normal(gen);
     inputs["white_noise"] = std::move(white);
     inputs["hum"] = std::move(hum);
-
-    for (auto& [name, samples] : inputs) {
-      Signal s;
-      s.reference = runReference(paths_, samples, dir_, 1);
-      s.converted = runConverted(*plain_, samples);
-      s.perWindow = runConverted(*windows_, samples);
-      s.samples = std::move(samples);
-      signals_[name] = std::move(s);
-    }
+    for (auto& [name, samples] : inputs) signals_[name].samples = std::move(samples);
   }
 
   static void TearDownTestSuite() {
@@ -96,6 +86,38 @@ class SileroParityTest : public ::testing::Test {
     ASSERT_TRUE(missing_.empty()) << "missing " << missing_ << " (run scripts/setup.sh)";
   }
 
+  // The converted model in its installed form, or with the window_probabilities output.
+  static const coreml::MLModel& model(bool windowProbabilities) {
+    auto& slot = windowProbabilities ? windows_ : plain_;
+    if (!slot) {
+      const fs::path folder = dir_ / (windowProbabilities ? "windows.mlmodelc" : "plain.mlmodelc");
+      convertModel(paths_, folder, windowProbabilities);
+      slot = coreml::MLModel::load(folder);
+    }
+    return *slot;
+  }
+  static const std::vector<float>& samples(const std::string& name) { return signals_.at(name).samples; }
+  static const ReferenceRun& reference(const std::string& name) {
+    Signal& s = signals_.at(name);
+    if (!s.referenceRun) s.referenceRun = runReference(paths_, s.samples, dir_, 1);
+    return *s.referenceRun;
+  }
+  static const std::vector<ChunkResult>& converted(const std::string& name) {
+    Signal& s = signals_.at(name);
+    if (!s.convertedRun) s.convertedRun = runConverted(model(false), s.samples);
+    return *s.convertedRun;
+  }
+  static const std::vector<ChunkResult>& perWindow(const std::string& name) {
+    Signal& s = signals_.at(name);
+    if (!s.perWindowRun) s.perWindowRun = runConverted(model(true), s.samples);
+    return *s.perWindowRun;
+  }
+  static std::vector<std::string> signalNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, _] : signals_) names.push_back(name);
+    return names;
+  }
+
   static inline SileroPaths paths_;
   static inline std::string missing_;
   static inline fs::path dir_;
@@ -104,22 +126,24 @@ class SileroParityTest : public ::testing::Test {
 };
 
 TEST_F(SileroParityTest, WindowProbabilitiesAndStatesMatchOnnxRuntime) {
-  for (const auto& [name, s] : signals_) {
+  for (const auto& name : signalNames()) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(s.perWindow.size(), s.samples.size() / kChunk);
-    ASSERT_GE(s.reference.windows.size(), s.perWindow.size() * kWindowsPerChunk);
-    ASSERT_GE(s.perWindow.size(), 5u);
+    const auto& ref = reference(name);
+    const auto& windows = perWindow(name);
+    ASSERT_EQ(windows.size(), samples(name).size() / kChunk);
+    ASSERT_GE(ref.windows.size(), windows.size() * kWindowsPerChunk);
+    ASSERT_GE(windows.size(), 5u);
     float worstProbability = 0, worstState = 0;
-    for (size_t c = 0; c < s.perWindow.size(); ++c) {
-      const ChunkResult& ours = s.perWindow[c];
+    for (size_t c = 0; c < windows.size(); ++c) {
+      const ChunkResult& ours = windows[c];
       ASSERT_EQ(ours.windowProbabilities.size(), static_cast<size_t>(kWindowsPerChunk));
       for (int64_t w = 0; w < kWindowsPerChunk; ++w) {
-        const float diff = std::fabs(ours.windowProbabilities[w] - s.reference.windows[c * kWindowsPerChunk + w].probability);
+        const float diff = std::fabs(ours.windowProbabilities[w] - ref.windows[c * kWindowsPerChunk + w].probability);
         worstProbability = std::max(worstProbability, diff);
-        EXPECT_NEAR(ours.windowProbabilities[w], s.reference.windows[c * kWindowsPerChunk + w].probability, kTolerance)
+        EXPECT_NEAR(ours.windowProbabilities[w], ref.windows[c * kWindowsPerChunk + w].probability, kTolerance)
             << "chunk " << c << " window " << w;
       }
-      const WindowResult& last = s.reference.windows[(c + 1) * kWindowsPerChunk - 1];
+      const WindowResult& last = ref.windows[(c + 1) * kWindowsPerChunk - 1];
       // The cell state grows to tens in long silence: its tolerance is relative above 1.
       for (int64_t k = 0; k < kHidden; ++k) {
         worstState = std::max({worstState, std::fabs(ours.hidden[k] - last.hidden[k]),
@@ -128,20 +152,23 @@ TEST_F(SileroParityTest, WindowProbabilitiesAndStatesMatchOnnxRuntime) {
     }
     EXPECT_LE(worstState, kTolerance);
     std::printf("[%s] %zu chunks: worst window probability difference %.3g, worst state difference (relative above 1) %.3g\n",
-                name.c_str(), s.perWindow.size(), worstProbability, worstState);
+                name.c_str(), windows.size(), worstProbability, worstState);
   }
 }
 
 TEST_F(SileroParityTest, InstalledFormGivesTheMedianOfTheReferenceWindows) {
-  for (const auto& [name, s] : signals_) {
+  for (const auto& name : signalNames()) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(s.converted.size(), s.perWindow.size());
-    for (size_t c = 0; c < s.converted.size(); ++c) {
+    const auto& ref = reference(name);
+    const auto& chunks = converted(name);
+    const auto& windows = perWindow(name);
+    ASSERT_EQ(chunks.size(), windows.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
       float window[kWindowsPerChunk];
-      for (int64_t w = 0; w < kWindowsPerChunk; ++w) window[w] = s.reference.windows[c * kWindowsPerChunk + w].probability;
-      EXPECT_NEAR(s.converted[c].probability, chunkProbability(window), kTolerance) << "chunk " << c;
-      EXPECT_EQ(s.converted[c].probability, s.perWindow[c].probability) << "chunk " << c;
-      EXPECT_EQ(s.converted[c].hidden, s.perWindow[c].hidden) << "chunk " << c;
+      for (int64_t w = 0; w < kWindowsPerChunk; ++w) window[w] = ref.windows[c * kWindowsPerChunk + w].probability;
+      EXPECT_NEAR(chunks[c].probability, chunkProbability(window), kTolerance) << "chunk " << c;
+      EXPECT_EQ(chunks[c].probability, windows[c].probability) << "chunk " << c;
+      EXPECT_EQ(chunks[c].hidden, windows[c].hidden) << "chunk " << c;
     }
   }
 }
@@ -154,7 +181,7 @@ std::vector<float> chunkProbabilities(const std::vector<ChunkResult>& chunks) {
 }
 
 TEST_F(SileroParityTest, SpeechSampleIsVoicedInItsSpokenPhrasesAndQuietInItsPauses) {
-  const auto p = chunkProbabilities(signals_.at("speech").converted);
+  const auto p = chunkProbabilities(converted("speech"));
   ASSERT_EQ(p.size(), 42u);
   // The read sample's phrases: "And so my fellow Americans" 0.35-2.2 s, "ask not" 3.3-4.4 s,
   // "what your country can do for you" 5.5-7.7 s, "ask what you can do for your country"
@@ -165,7 +192,7 @@ TEST_F(SileroParityTest, SpeechSampleIsVoicedInItsSpokenPhrasesAndQuietInItsPaus
     for (int c = from; c <= to; ++c) EXPECT_GE(p[c], 0.85f) << "chunk " << c << " (" << 0.256 * c << " s)";
   for (int c : {0, 9, 10, 11, 18, 19, 20}) EXPECT_LT(p[c], 0.3f) << "chunk " << c << " (" << 0.256 * c << " s)";
 
-  const auto e = chunkProbabilities(signals_.at("espeak").converted);
+  const auto e = chunkProbabilities(converted("espeak"));
   int voiced = 0;
   for (float v : e) voiced += v >= 0.85f;
   EXPECT_GE(voiced, static_cast<int>(e.size() * 2 / 3)) << "synthetic speech is mostly voiced";
@@ -174,26 +201,27 @@ TEST_F(SileroParityTest, SpeechSampleIsVoicedInItsSpokenPhrasesAndQuietInItsPaus
 TEST_F(SileroParityTest, SilenceAndSteadyNoiseAreNeverVoiced) {
   for (const char* name : {"silence", "white_noise", "hum"}) {
     SCOPED_TRACE(name);
-    for (float v : chunkProbabilities(signals_.at(name).converted)) EXPECT_LT(v, 0.3f);
+    for (float v : chunkProbabilities(converted(name))) EXPECT_LT(v, 0.3f);
   }
 }
 
 TEST_F(SileroParityTest, ChunkRuleAgreesWithWindowDecisionsAtLeastAsWellAsMaxOrMean) {
   // The share of windows whose own decision equals their chunk's, per rule, on real speech.
   for (const char* name : {"speech", "espeak"}) {
-    const Signal& s = signals_.at(name);
+    const auto& ref = reference(name);
+    const auto& chunks = converted(name);
     for (float threshold : {0.5f, 0.85f}) {
       int median = 0, max = 0, mean = 0, total = 0;
-      for (size_t c = 0; c < s.converted.size(); ++c) {
+      for (size_t c = 0; c < chunks.size(); ++c) {
         float w[kWindowsPerChunk], mx = 0, sum = 0;
         for (int64_t k = 0; k < kWindowsPerChunk; ++k) {
-          w[k] = s.reference.windows[c * kWindowsPerChunk + k].probability;
+          w[k] = ref.windows[c * kWindowsPerChunk + k].probability;
           mx = std::max(mx, w[k]);
           sum += w[k];
         }
         for (int64_t k = 0; k < kWindowsPerChunk; ++k) {
           const bool own = w[k] >= threshold;
-          median += own == (s.converted[c].probability >= threshold);
+          median += own == (chunks[c].probability >= threshold);
           max += own == (mx >= threshold);
           mean += own == (sum / kWindowsPerChunk >= threshold);
           ++total;
