@@ -3,14 +3,7 @@
 #include <cblas.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,77 +13,16 @@
 namespace coreml::rt {
 namespace {
 
-// One parallelFor call: chunks are claimed by number, by the caller and by pool workers alike.
-struct Job {
-  const std::function<void(int64_t, int64_t)>* body = nullptr;
-  int64_t count = 0, chunks = 0;
-  std::atomic<int64_t> next{0};
-  std::mutex mutex;
-  std::condition_variable finished;
-  int64_t done = 0;  // guarded by mutex
-  std::exception_ptr error;
-
-  // Runs chunks until none is left to claim.
-  void work() {
-    for (int64_t c; (c = next.fetch_add(1)) < chunks;) {
-      std::exception_ptr failure;
-      try {
-        (*body)(c * count / chunks, (c + 1) * count / chunks);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      std::lock_guard<std::mutex> lock(mutex);
-      if (failure && !error) error = failure;
-      if (++done == chunks) finished.notify_all();
-    }
-  }
-};
-
-// Workers that sleep until a job is queued (they never spin: the machine may be busy with
-// other work, and a spinning pool would take cores from it).
-class Pool {
- public:
-  void submit(const std::shared_ptr<Job>& job, int64_t helpers) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    while (static_cast<int64_t>(workers_) < helpers && workers_ < kMaxWorkers) {
-      std::thread([this] { loop(); }).detach();
-      ++workers_;
-    }
-    for (int64_t k = 0; k < helpers; ++k) queue_.push_back(job);
-    wake_.notify_all();
-  }
-
- private:
-  static constexpr size_t kMaxWorkers = 63;
-
-  void loop() {
-    for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return !queue_.empty(); });
-        job = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      job->work();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;
-  size_t workers_ = 0;
-};
-
-// Never destroyed: its detached workers outlive static destruction.
-Pool& pool() {
-  static Pool* instance = new Pool;
-  return *instance;
-}
-
 // Products below this many multiply-adds run on one thread: OpenBLAS's hand-over to its
 // threads costs more than they save.
 constexpr double kSmallProductMacs = 4.0e6;
+
+// A one-row product goes to the pool from this many multiply-adds, in pieces of at least
+// kGemvPieceMacs: measured at six threads, handing out pieces costs a few microseconds when the
+// workers are awake (tens when they sleep), about what 2^16 multiply-adds take; 512 x 128 ran
+// slower pooled than alone, 1024 x 256 about even, 2048 x 256 and larger 2-3x faster.
+constexpr double kPooledGemvMacs = 1 << 18;
+constexpr int64_t kGemvPieceMacs = 1 << 16;
 
 constexpr int64_t kMr = 6, kNr = 16;
 
@@ -239,24 +171,6 @@ constexpr size_t kKeptPackedFloats = size_t{1} << 20;
 
 int computeWidth() { return std::max(1, openblas_get_num_threads()); }
 
-void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t, int64_t)>& body) {
-  if (count <= 0) return;
-  const int64_t chunks = std::min<int64_t>(computeWidth(), (count + std::max<int64_t>(1, grain) - 1) / std::max<int64_t>(1, grain));
-  if (chunks <= 1) {
-    body(0, count);
-    return;
-  }
-  auto job = std::make_shared<Job>();
-  job->body = &body;
-  job->count = count;
-  job->chunks = chunks;
-  pool().submit(job, chunks - 1);
-  job->work();
-  std::unique_lock<std::mutex> lock(job->mutex);
-  job->finished.wait(lock, [&] { return job->done == job->chunks; });
-  if (job->error) std::rethrow_exception(job->error);
-}
-
 void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;
@@ -308,7 +222,11 @@ void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* 
                 x, 1, beta, y, 1);
     return;
   }
-  parallelFor(rows, std::max<int64_t>(16, (1 << 15) / std::max<int64_t>(1, cols)),
+  if (static_cast<double>(rows) * static_cast<double>(cols) < kPooledGemvMacs) {
+    gemvRows(0, rows, cols, W, ldw, x, beta, y);
+    return;
+  }
+  parallelFor(rows, std::max<int64_t>(16, kGemvPieceMacs / std::max<int64_t>(1, cols)),
               [&](int64_t begin, int64_t end) { gemvRows(begin, end, cols, W, ldw, x, beta, y); });
 }
 

@@ -69,6 +69,28 @@ TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
         }
 }
 
+// A one-row product gives the same bits at any width above one, whether it runs on the caller
+// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread.
+TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
+  struct Case {
+    int64_t rows, cols;
+  };
+  const Case cases[] = {{7, 9}, {300, 64}, {1024, 256}, {2061, 333}};
+  for (const Case& c : cases) {
+    const auto W = test::randomValues(static_cast<size_t>(c.rows * c.cols), 3), x = test::randomValues(c.cols, 4);
+    const auto start = test::randomValues(c.rows, 5);
+    auto at = [&](int threads) {
+      Width width(threads);
+      std::vector<float> y = start;
+      gemv(c.rows, c.cols, W.data(), c.cols, x.data(), 0.5f, y.data());
+      return y;
+    };
+    const auto blas = at(1), two = at(2);
+    for (int threads : {3, 6, 8}) EXPECT_EQ(at(threads), two) << c.rows << "x" << c.cols << " at " << threads;
+    for (size_t i = 0; i < blas.size(); ++i) ASSERT_NEAR(two[i], blas[i], 1e-4f) << c.rows << "x" << c.cols << " row " << i;
+  }
+}
+
 // parallelFor covers every index once at any width, from several callers at once, and hands a
 // piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
@@ -98,9 +120,10 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
 }
 
 // A model of the ops that spread work over threads (heads of attention, batched matmul, a
-// one-row linear, a depthwise conv, an LSTM step, and a large linear whose result is large
-// enough for silu, transpose, layer_norm and softmax to split): at four threads its results match one thread's within rounding, and are the
-// same bits from three callers at once as from one.
+// one-row linear large enough for the pool, a depthwise conv, an LSTM step, and a large linear
+// whose result is large enough for silu, transpose, layer_norm and softmax to split): at four
+// threads its results match one thread's within rounding, and are the same bits from three
+// callers at once as from one.
 TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 48;
   test::TempDir dir;
@@ -120,8 +143,8 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   b.output("attention", b.op("silu", {{"x", both}}));
   auto row = b.op("reshape", {{"x", b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, D})}})},
                               {"shape", ints({1, D})}});
-  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(512 * D, 9), {512, D})},
-                                  {"bias", b.constant("br", test::randomValues(512, 10), {512})}}));
+  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(4096 * D, 9), {4096, D})},
+                                  {"bias", b.constant("br", test::randomValues(4096, 10), {4096})}}));
   auto signal = b.input("signal", DataType::Float32, {1, C, L});
   b.output("depthwise", b.op("conv", {{"x", signal}, {"weight", b.constant("wd", test::randomValues(C * 5, 11), {C, 1, 5})},
                                       {"pad_type", "same"}, {"groups", C}}));
