@@ -120,7 +120,7 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
 }
 
 // A model of the ops that spread work over threads (heads of attention, batched matmul, a
-// one-row linear large enough for the pool, a depthwise conv, an LSTM step, and a large linear
+// one-row linear large enough for the pool, depthwise, 3x3 and 1x1 convs, an LSTM step, and a large linear
 // whose result is large enough for silu, transpose, layer_norm and softmax to split): at four
 // threads its results match one thread's within rounding, and are the same bits from three
 // callers at once as from one.
@@ -148,6 +148,13 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   auto signal = b.input("signal", DataType::Float32, {1, C, L});
   b.output("depthwise", b.op("conv", {{"x", signal}, {"weight", b.constant("wd", test::randomValues(C * 5, 11), {C, 1, 5})},
                                       {"pad_type", "same"}, {"groups", C}}));
+  // Column and bias rows laid out in pieces: a strided, dilated, unevenly padded 3x3 and a 1x1.
+  auto image = b.input("image", DataType::Float32, {1, 8, 64, 64});
+  b.output("conv2d", b.op("conv", {{"x", image}, {"weight", b.constant("wc", test::randomValues(16 * 8 * 9, 18), {16, 8, 3, 3})},
+                                   {"bias", b.constant("bc", test::randomValues(16, 19), {16})}, {"strides", ints({1, 2})},
+                                   {"dilations", ints({2, 1})}, {"pad_type", "custom"}, {"pad", ints({1, 2, 0, 3})}}));
+  b.output("pointwise", b.op("conv", {{"x", image}, {"weight", b.constant("wp", test::randomValues(16 * 8, 24), {16, 8, 1, 1})},
+                                      {"bias", b.constant("bp", test::randomValues(16, 25), {16})}}));
   auto step = b.input("step", DataType::Float32, {1, 1, H});
   b.output("lstm", b.ops("lstm", {{"x", step},
                                   {"weight_ih", b.constant("wih", test::randomValues(4 * H * H, 12), {4 * H, H})},
@@ -166,8 +173,9 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(T * D, 20), {1, T, D})},
                                   {"signal", test::arrayOf(test::randomValues(C * L, 21), {1, C, L})},
                                   {"step", test::arrayOf(test::randomValues(H, 22), {1, 1, H})},
-                                  {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})}});
-  const char* outputs[] = {"attention", "row", "depthwise", "lstm", "projected"};
+                                  {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})},
+                                  {"image", test::arrayOf(test::randomValues(8 * 64 * 64, 26), {1, 8, 64, 64})}});
+  const char* outputs[] = {"attention", "row", "depthwise", "conv2d", "pointwise", "lstm", "projected"};
   auto run = [&] {
     std::vector<std::vector<float>> r;
     auto out = model->prediction(in);
