@@ -13,8 +13,8 @@
 namespace coreml::rt {
 namespace {
 
-// Products below this many multiply-adds run on one thread: OpenBLAS's hand-over to its
-// threads costs more than they save.
+// Products below this many multiply-adds run on one thread: handing them out costs more than
+// threads save.
 constexpr double kSmallProductMacs = 4.0e6;
 
 // A one-row product goes to the pool from this many multiply-adds, in pieces of at least
@@ -23,6 +23,9 @@ constexpr double kSmallProductMacs = 4.0e6;
 // slower pooled than alone, 1024 x 256 about even, 2048 x 256 and larger 2-3x faster.
 constexpr double kPooledGemvMacs = 1 << 18;
 constexpr int64_t kGemvPieceMacs = 1 << 16;
+
+// Least multiply-adds per piece of a product split over the pool.
+constexpr double kPooledPieceMacs = 1 << 20;
 
 constexpr int64_t kMr = 6, kNr = 16;
 
@@ -239,11 +242,33 @@ bool splitIntoPieces(int64_t pieces, int64_t M, int64_t N, int64_t K) {
   return pieces > 1 && width > 1 && (pieces >= width || smallProduct(M, N, K));
 }
 
+void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
+                const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
+  if (M <= 0 || N <= 0) return;
+  const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(std::max<int64_t>(K, 1));
+  if (N >= M) {
+    // Blocks of whole column panels: each packs all of A once, its own columns of B.
+    const int64_t panels = (N + kNr - 1) / kNr;
+    const auto grain = static_cast<int64_t>(std::ceil(kPooledPieceMacs * panels / macs));
+    parallelFor(panels, grain, [&](int64_t begin, int64_t end) {
+      const int64_t j0 = begin * kNr, j1 = std::min(N, end * kNr);
+      gemmSingle(transA, transB, M, j1 - j0, K, alpha, A, lda, transB ? B + j0 * ldb : B + j0, ldb, beta, C + j0, ldc);
+    });
+  } else {
+    const int64_t panels = (M + kMr - 1) / kMr;
+    const auto grain = static_cast<int64_t>(std::ceil(kPooledPieceMacs * panels / macs));
+    parallelFor(panels, grain, [&](int64_t begin, int64_t end) {
+      const int64_t i0 = begin * kMr, i1 = std::min(M, end * kMr);
+      gemmSingle(transA, transB, i1 - i0, N, K, alpha, transA ? A + i0 : A + i0 * lda, lda, B, ldb, beta, C + i0 * ldc, ldc);
+    });
+  }
+}
+
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;
-  if (computeWidth() > 1 && smallProduct(M, N, K)) {
-    gemmSingle(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
+  if (computeWidth() > 1) {
+    (smallProduct(M, N, K) ? gemmSingle : gemmPooled)(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
     return;
   }
   cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, static_cast<int>(M),

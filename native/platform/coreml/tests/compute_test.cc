@@ -69,6 +69,31 @@ TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
         }
 }
 
+// A product split over the pool gives gemmSingle's bits at any width, split by columns (wide)
+// or by rows (tall), with edge panels on both sides.
+TEST(ComputeTest, GemmPooledMatchesGemmSingle) {
+  struct Case {
+    int64_t M, N, K;
+  };
+  const Case cases[] = {{100, 1037, 64}, {1000, 70, 33}, {37, 3000, 20}};
+  unsigned seed = 40;
+  for (const Case& c : cases)
+    for (int trans = 0; trans < 4; ++trans) {
+      const bool ta = trans & 1, tb = trans & 2;
+      const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
+      const auto B = test::randomValues(static_cast<size_t>(c.K * c.N), seed++);
+      const auto start = test::randomValues(static_cast<size_t>(c.M * c.N), seed++);
+      auto single = start;
+      gemmSingle(ta, tb, c.M, c.N, c.K, 0.7f, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, 0.5f, single.data(), c.N);
+      for (int threads : {2, 3, 8}) {
+        Width width(threads);
+        auto pooled = start;
+        gemmPooled(ta, tb, c.M, c.N, c.K, 0.7f, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, 0.5f, pooled.data(), c.N);
+        EXPECT_EQ(pooled, single) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " at " << threads;
+      }
+    }
+}
+
 // A one-row product gives the same bits at any width above one, whether it runs on the caller
 // alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread.
 TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
