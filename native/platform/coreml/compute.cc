@@ -18,11 +18,11 @@ namespace {
 constexpr double kSmallProductMacs = 4.0e6;
 
 // A one-row product goes to the pool from this many multiply-adds, in pieces of at least
-// kGemvPieceMacs: measured at six threads, handing out pieces costs a few microseconds when the
-// workers are awake (tens when they sleep), about what 2^16 multiply-adds take; 512 x 128 ran
-// slower pooled than alone, 1024 x 256 about even, 2048 x 256 and larger 2-3x faster.
-constexpr double kPooledGemvMacs = 1 << 18;
-constexpr int64_t kGemvPieceMacs = 1 << 16;
+// kGemvPieceMacs. Measured at six threads on a shared machine: handing out pieces costs 15-20 us
+// when the workers are awake and 100 us or more when they sleep; 1024 x 256 ran about 2x slower
+// pooled than alone, 2048 x 256 and larger 2-4x faster.
+constexpr double kPooledGemvMacs = 1 << 19;
+constexpr int64_t kGemvPieceMacs = 1 << 17;
 
 // Least multiply-adds per piece of a product split over the pool.
 constexpr double kPooledPieceMacs = 1 << 20;

@@ -100,7 +100,7 @@ TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
   struct Case {
     int64_t rows, cols;
   };
-  const Case cases[] = {{7, 9}, {300, 64}, {1024, 256}, {2061, 333}};
+  const Case cases[] = {{7, 9}, {1024, 256}, {2048, 256}, {2061, 333}};
   for (const Case& c : cases) {
     const auto W = test::randomValues(static_cast<size_t>(c.rows * c.cols), 3), x = test::randomValues(c.cols, 4);
     const auto start = test::randomValues(c.rows, 5);
@@ -168,8 +168,8 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   b.output("attention", b.op("silu", {{"x", both}}));
   auto row = b.op("reshape", {{"x", b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, D})}})},
                               {"shape", ints({1, D})}});
-  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(4096 * D, 9), {4096, D})},
-                                  {"bias", b.constant("br", test::randomValues(4096, 10), {4096})}}));
+  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(8192 * D, 9), {8192, D})},
+                                  {"bias", b.constant("br", test::randomValues(8192, 10), {8192})}}));
   auto signal = b.input("signal", DataType::Float32, {1, C, L});
   b.output("depthwise", b.op("conv", {{"x", signal}, {"weight", b.constant("wd", test::randomValues(C * 5, 11), {C, 1, 5})},
                                       {"pad_type", "same"}, {"groups", C}}));
