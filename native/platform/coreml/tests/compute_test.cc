@@ -144,11 +144,11 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
   }
 }
 
-// A model of the ops that spread work over threads (heads of attention, batched matmul, a
-// one-row linear large enough for the pool, depthwise, 3x3 and 1x1 convs, an LSTM step, and a large linear
-// whose result is large enough for silu, transpose, layer_norm and softmax to split): at four
-// threads its results match one thread's within rounding, and are the same bits from three
-// callers at once as from one.
+// A model of the ops that spread work over threads (heads and row blocks of attention, batched
+// matmul, a one-row linear large enough for the pool, depthwise, 3x3 and 1x1 convs, an LSTM step,
+// and a large linear whose result is large enough for silu, transpose, layer_norm and softmax to
+// split): at four threads its results match one thread's within rounding, and are the same bits
+// from three callers at once as from one.
 TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 48;
   test::TempDir dir;
@@ -166,6 +166,11 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   auto mixed = b.op("matmul", {{"x", scores}, {"y", v}});
   auto both = b.op("add", {{"x", att}, {"y", mixed}});
   b.output("attention", b.op("silu", {{"x", both}}));
+  // Three heads of 100 query rows with a mask: attention in blocks of rows.
+  auto seq = b.input("seq", DataType::Float32, {1, 3, 100, 16});
+  b.output("masked", b.op("scaled_dot_product_attention",
+                          {{"query", seq}, {"key", seq}, {"value", seq},
+                           {"attn_mask", b.constant("mask", test::randomValues(100 * 100, 27), {1, 1, 100, 100})}}));
   auto row = b.op("reshape", {{"x", b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, D})}})},
                               {"shape", ints({1, D})}});
   b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(8192 * D, 9), {8192, D})},
@@ -199,8 +204,9 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
                                   {"signal", test::arrayOf(test::randomValues(C * L, 21), {1, C, L})},
                                   {"step", test::arrayOf(test::randomValues(H, 22), {1, 1, H})},
                                   {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})},
-                                  {"image", test::arrayOf(test::randomValues(8 * 64 * 64, 26), {1, 8, 64, 64})}});
-  const char* outputs[] = {"attention", "row", "depthwise", "conv2d", "pointwise", "lstm", "projected"};
+                                  {"image", test::arrayOf(test::randomValues(8 * 64 * 64, 26), {1, 8, 64, 64})},
+                                  {"seq", test::arrayOf(test::randomValues(3 * 100 * 16, 28), {1, 3, 100, 16})}});
+  const char* outputs[] = {"attention", "masked", "row", "depthwise", "conv2d", "pointwise", "lstm", "projected"};
   auto run = [&] {
     std::vector<std::vector<float>> r;
     auto out = model->prediction(in);
