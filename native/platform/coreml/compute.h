@@ -34,8 +34,8 @@ void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t,
 void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
-// A product in blocks of output columns (or rows) side by side on the pool, each through
-// gemmSingle: the same bits as gemmSingle of the whole product.
+// A product in blocks of output columns (or rows) side by side on the pool: the same bits as
+// gemmSingle of the whole product.
 void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
