@@ -1,7 +1,9 @@
 // Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a 3x3
-// conv2d and a kernel-3 conv1d at one BLAS thread and at eight, each next to the plain BLAS calls
-// of the same products in the same run, and a 1-second GRU sequence unrolled into a while_loop
-// against the gru op. A benchmark, never a test.
+// conv2d and a kernel-3 conv1d at one thread and at eight, each next to the plain BLAS calls of
+// the same products in the same run (OpenBLAS threaded at the same count), and a 1-second GRU
+// sequence unrolled into a while_loop against the gru op. `coreml_bench pool [threads]` prints
+// what handing work to the runtime's pool costs and one-row products at a few sizes. A
+// benchmark, never a test.
 
 #include <cblas.h>
 #include <unistd.h>
@@ -178,7 +180,7 @@ void poolFigures(int threads) {
 
 int main(int argc, char** argv) {
   // coreml_bench [graph-name-prefix [threads]]: only the graphs whose name starts with the
-  // prefix, at one thread count (for profiling one).
+  // prefix, at one thread count (for profiling one); coreml_bench pool [threads].
   const std::string only = argc > 1 ? argv[1] : "";
   std::vector<int> threadCounts = {1, 8};
   if (argc > 2) threadCounts = {std::max(1, std::atoi(argv[2]))};

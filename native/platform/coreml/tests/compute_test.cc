@@ -150,7 +150,7 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
 // split): at four threads its results match one thread's within rounding, and are the same bits
 // from three callers at once as from one.
 TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
-  const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 48;
+  const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 160;
   test::TempDir dir;
   ModelBuilder b;
   auto x = b.input("x", DataType::Float32, {1, T, D});
