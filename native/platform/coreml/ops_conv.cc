@@ -276,9 +276,9 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
   return results(std::move(r));
 }
 
-enum class Pool { avg, max, l2 };
+enum class PoolKind { avg, max, l2 };
 
-template <Pool kind>
+template <PoolKind kind>
 std::vector<Tensor> opPool(OpContext& ctx) {
   TensorPtr xp = ctx.in("x");
   const Tensor& x = *xp;
@@ -304,7 +304,7 @@ std::vector<Tensor> opPool(OpContext& ctx) {
     for (int64_t oa = 0; oa < o3[0]; ++oa)
       for (int64_t ob = 0; ob < o3[1]; ++ob)
         for (int64_t oc = 0; oc < o3[2]; ++oc) {
-          float acc = kind == Pool::max ? -INFINITY : 0.0f;
+          float acc = kind == PoolKind::max ? -INFINITY : 0.0f;
           int64_t real = 0, padded = 0;
           for (int64_t ka = 0; ka < k3[0]; ++ka) {
             const int64_t ia = oa * s3[0] + ka - p3[0];
@@ -319,15 +319,15 @@ std::vector<Tensor> opPool(OpContext& ctx) {
                 if (ia < 0 || ib < 0 || ic < 0 || ia >= in3[0] || ib >= in3[1] || ic >= in3[2]) continue;
                 const float v = src[(ia * in3[1] + ib) * in3[2] + ic];
                 ++real;
-                if (kind == Pool::max) acc = std::max(acc, v);
-                else if (kind == Pool::avg) acc += v;
+                if (kind == PoolKind::max) acc = std::max(acc, v);
+                else if (kind == PoolKind::avg) acc += v;
                 else acc += v * v;
               }
             }
           }
           float out = acc;
-          if (kind == Pool::avg) out = acc / static_cast<float>(std::max<int64_t>(1, exclude ? real : padded));
-          if (kind == Pool::l2) out = std::sqrt(acc);
+          if (kind == PoolKind::avg) out = acc / static_cast<float>(std::max<int64_t>(1, exclude ? real : padded));
+          if (kind == PoolKind::l2) out = std::sqrt(acc);
           dst[(oa * o3[1] + ob) * o3[2] + oc] = out;
         }
   }
@@ -370,9 +370,9 @@ void registerConvOps(std::map<std::string, OpFn>& t) {
   t["conv_quantized"] = opConvQuantized;
   t["conv"] = opConv;
   t["conv_transpose"] = opConvTranspose;
-  t["avg_pool"] = opPool<Pool::avg>;
-  t["max_pool"] = opPool<Pool::max>;
-  t["l2_pool"] = opPool<Pool::l2>;
+  t["avg_pool"] = opPool<PoolKind::avg>;
+  t["max_pool"] = opPool<PoolKind::max>;
+  t["l2_pool"] = opPool<PoolKind::l2>;
 }
 
 }  // namespace coreml::rt
