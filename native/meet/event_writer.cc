@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/base/number_format.h"
@@ -107,6 +108,8 @@ void append(std::string& out, const Value& value) {
 }
 
 }  // namespace
+
+double hundredths(double x) { return std::round(x * 100) / 100; }
 
 std::string json(const Value& value) {
   std::string out;

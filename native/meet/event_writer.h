@@ -40,6 +40,9 @@ class Value {
 // fractional digit, "\/" for slashes. Texts that are not valid UTF-8 become "".
 std::string json(const Value& value);
 
+// The value rounded to two decimals, as event lines give seconds.
+double hundredths(double x);
+
 // Writes json(event) and a line feed to the event output in one locked sequence of writes.
 // Never reports a failure: a failed write drops the rest of that line only.
 void emit(const Object& event);

@@ -28,8 +28,6 @@ platform::SerialQueue& ctl() {
 
 namespace {
 
-double hundredths(double x) { return std::round(x * 100) / 100; }
-
 [[noreturn]] void exitWithError(const std::string& text) {
   emit(Object{{"error", text}});
   std::_Exit(1);

@@ -27,7 +27,7 @@ std::mutex& enginesLock() {
   static std::mutex m;
   return m;
 }
-std::shared_ptr<SpeechEngines>& installed() {
+std::shared_ptr<SpeechEngines>& installedEngines() {
   static std::shared_ptr<SpeechEngines> e;
   return e;
 }
@@ -36,13 +36,13 @@ std::shared_ptr<SpeechEngines>& installed() {
 
 SpeechEngines& speechEngines() {
   std::lock_guard lock(enginesLock());
-  if (!installed()) installed() = std::make_shared<MissingEngines>();
-  return *installed();
+  if (!installedEngines()) installedEngines() = std::make_shared<MissingEngines>();
+  return *installedEngines();
 }
 
 void setSpeechEngines(std::shared_ptr<SpeechEngines> engines) {
   std::lock_guard lock(enginesLock());
-  installed() = std::move(engines);
+  installedEngines() = std::move(engines);
 }
 
 }  // namespace orvik::meet

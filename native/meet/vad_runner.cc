@@ -1,15 +1,11 @@
 #include "meet/vad_runner.h"
 
-#include <cmath>
-
 #include "meet/event_writer.h"
 
 namespace orvik::meet {
 namespace {
 
-constexpr double kRate = 16000.0;
-
-double hundredths(double x) { return std::round(x * 100) / 100; }
+constexpr double kSamplesPerSecond = 16000.0;
 
 }  // namespace
 
@@ -71,12 +67,12 @@ void VadRunner::run() {
       } catch (...) {
         scored = false;
       }
-      double now = static_cast<double>(base + stream->processedSamples()) / kRate;
+      double now = static_cast<double>(base + stream->processedSamples()) / kSamplesPerSecond;
       if (!scored || !event) {
         split(now);
         continue;
       }
-      double at = static_cast<double>(base + event->sampleIndex) / kRate;
+      double at = static_cast<double>(base + event->sampleIndex) / kSamplesPerSecond;
       if (event->kind == SpeechEvent::Kind::speechEnd) {
         if (isOpen && at - open >= kMinPiece) emitPiece(side_, open, at);
         isOpen = false;
@@ -86,7 +82,7 @@ void VadRunner::run() {
         split(now);
       }
     } else {
-      double end = static_cast<double>(msg->frames) / kRate;
+      double end = static_cast<double>(msg->frames) / kSamplesPerSecond;
       if (isOpen && end - open >= kMinPiece) emitPiece(side_, open, end);
       stream->reset();
       base = msg->frames;

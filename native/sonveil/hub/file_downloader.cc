@@ -7,6 +7,7 @@
 
 #include "platform/http/url.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_registry.h"
@@ -20,18 +21,13 @@ using platform::http::HttpResponse;
 
 namespace {
 
-const AppLogger& logger() {
-  static const AppLogger l("DownloadUtils");
-  return l;
-}
+using detail::downloadLogger;
+using detail::isValidUTF8;
+using detail::itemExists;
+using detail::lowerASCII;
 
 // fetchData holds a body in memory: small files only (vocabularies, voice packs).
 constexpr size_t kMaxFetchedBytes = size_t{256} << 20;
-
-bool itemExists(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
 
 std::optional<int64_t> fileSize(const fs::path& p) {
   std::error_code ec;
@@ -46,42 +42,6 @@ void clearPartialDownload(const fs::path& partial) {
   std::error_code ec;
   fs::remove(partial, ec);
   fs::remove(withExtension(partial, "etag"), ec);
-}
-
-bool isValidUTF8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    unsigned long cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 // The file as UTF-8 text; none when it cannot be read or is not UTF-8.
@@ -119,13 +79,6 @@ std::optional<std::string> resumeValidator(const HttpResponse& response) {
   auto etag = response.header("ETag");
   if (etag && etag->rfind("W/", 0) != 0) return etag;
   return response.header("Last-Modified");
-}
-
-std::string lowerASCII(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 std::string randomName() {
@@ -226,7 +179,7 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
   fs::path sidecar = withExtension(partial, "etag");
 
   return RetryPolicy::withRetry(
-      path, maxAttempts, minBackoff, logger(),
+      path, maxAttempts, minBackoff, downloadLogger(),
       [&](int attempt) -> fs::path {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("download(" + path + ")");
         HttpRequest attemptRequest = request;
@@ -244,8 +197,8 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
           } else if (expectedSize < 1 || existing < expectedSize) {
             attemptRequest.setHeader("Range", "bytes=" + std::to_string(existing) + "-");
             attemptRequest.setHeader("If-Range", trimmed);
-            logger().info("Resuming " + path + " from byte " + std::to_string(existing) + " (attempt " +
-                          std::to_string(attempt) + ")");
+            downloadLogger().info("Resuming " + path + " from byte " + std::to_string(existing) + " (attempt " +
+                                  std::to_string(attempt) + ")");
             offset = existing;
           } else {
             try {
@@ -315,7 +268,7 @@ std::string FileDownloader::fetchData(const std::string& url, const std::string&
   if (!session) session = HFClient::session();
 
   return RetryPolicy::withRetry(
-      description, maxAttempts, minBackoff, logger(),
+      description, maxAttempts, minBackoff, downloadLogger(),
       [&](int) -> std::string {
         if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchFile(" + description + ")");
         std::string body;

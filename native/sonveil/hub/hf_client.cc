@@ -11,70 +11,16 @@
 
 #include "platform/http/url.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/hub/model_registry.h"
 
 namespace sonveil {
 namespace {
 
-std::atomic<bool> gOffline{false};
+using detail::decodeUTF8;
+using detail::lowerASCII;
 
-// Decodes UTF-8; with `repair`, each invalid sequence becomes U+FFFD, else decoding fails.
-std::optional<std::u32string> decodeUTF8(std::string_view bytes, bool repair) {
-  std::u32string out;
-  size_t i = 0;
-  auto bad = [&]() -> bool {
-    if (!repair) return false;
-    out.push_back(0xFFFD);
-    ++i;
-    return true;
-  };
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    int len;
-    char32_t cp;
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      if (!bad()) return std::nullopt;
-      continue;
-    }
-    if (i + len > bytes.size()) {
-      if (!bad()) return std::nullopt;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-               (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
-      ok = false;
-    }
-    if (!ok) {
-      if (!bad()) return std::nullopt;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
+std::atomic<bool> gOffline{false};
 
 std::string encodeUTF8(const std::u32string& text) {
   std::string out;
@@ -117,13 +63,6 @@ bool startsWith(const std::u32string& s, std::string_view prefix) {
     if (s[i] != static_cast<char32_t>(static_cast<unsigned char>(prefix[i]))) return false;
   }
   return true;
-}
-
-std::string lowerASCII(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 std::optional<double> parseHTTPDate(const std::string& value) {

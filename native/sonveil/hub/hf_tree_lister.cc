@@ -13,7 +13,7 @@
 namespace sonveil {
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& treeListerLogger() {
   static const AppLogger l("HFTreeLister");
   return l;
 }
@@ -25,8 +25,8 @@ struct Budget {
 };
 
 [[noreturn]] void overLimit(const std::string& folder, const std::string& what) {
-  logger().warning("Listing of " + (folder.empty() ? std::string("repo root") : folder) + " exceeds the " +
-                   what + " limit; refusing it.");
+  treeListerLogger().warning("Listing of " + (folder.empty() ? std::string("repo root") : folder) + " exceeds the " +
+                             what + " limit; refusing it.");
   throw DownloadError::invalidResponse();
 }
 
@@ -40,8 +40,8 @@ std::vector<RemoteFile> listLevel(const std::string& repo, const std::string& re
   std::set<std::string> seen;
   while (true) {
     if (!seen.insert(current).second) {
-      logger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
-                       " repeats " + current + "; stopping after " + std::to_string(seen.size()) + " page(s).");
+      treeListerLogger().warning("Pagination cursor for " + (startingAt.empty() ? std::string("repo root") : startingAt) +
+                                 " repeats " + current + "; stopping after " + std::to_string(seen.size()) + " page(s).");
       return results;
     }
     if (++budget.pages > budget.limits.maxPages) overLimit(startingAt, "page");
@@ -121,7 +121,7 @@ HFTreeLister::Fetch HFTreeLister::fetch(std::shared_ptr<platform::http::HttpClie
       response = session->load(request, body, cancel, maxBytes);
     } catch (const platform::http::URLError& e) {
       if (e.urlCode() != platform::http::URLError::dataLengthExceedsMaximum) throw;
-      logger().warning("Listing page " + url + " is larger than " + std::to_string(maxBytes) + " bytes; refusing it.");
+      treeListerLogger().warning("Listing page " + url + " is larger than " + std::to_string(maxBytes) + " bytes; refusing it.");
       throw DownloadError::invalidResponse();
     }
     return {std::move(body), std::move(response)};

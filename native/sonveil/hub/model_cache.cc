@@ -15,6 +15,7 @@
 
 #include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -28,15 +29,9 @@ ModelFileError::ModelFileError(Code code, fs::path filePath, const std::string& 
 
 namespace {
 
-const AppLogger& logger() {
-  static const AppLogger l("DownloadUtils");
-  return l;
-}
-
-bool itemExists(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
+using detail::downloadLogger;
+using detail::isValidUTF8;
+using detail::itemExists;
 
 std::optional<std::string> readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -47,40 +42,11 @@ std::optional<std::string> readBytes(const fs::path& p) {
   return out.str();
 }
 
-bool isValidUTF8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    if (c < 0x80) {
-      extra = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size() && extra > 0) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::string trim(const std::string& s) {
   const char* ws = " \t\r\n\v\f";
   auto b = s.find_first_not_of(ws);
   if (b == std::string::npos) return "";
   return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::vector<std::string> splitPath(const std::string& path) {
@@ -280,7 +246,7 @@ std::optional<ModelCache::LegacyContents> ModelCache::legacyCacheContents(const 
       it.disable_recursion_pending();
       continue;
     }
-    if (endsWith(relative, ".partial") || endsWith(relative, ".partial.etag")) continue;
+    if (relative.ends_with(".partial") || relative.ends_with(".partial.etag")) continue;
     std::error_code sec;
     auto status = fs::symlink_status(it->path(), sec);
     if (sec) {
@@ -318,7 +284,7 @@ void ModelCache::adoptLegacyCache(const fs::path& folder, const std::string& rev
       std::string joined;
       for (const auto& piece : splitPath(relative)) {
         joined += (joined.empty() ? "" : "/") + piece;
-        if (endsWith(piece, ".mlmodelc")) {
+        if (piece.ends_with(".mlmodelc")) {
           bundle = joined;
           break;
         }
@@ -437,7 +403,7 @@ std::vector<std::string> ModelCache::incompleteFiles(const fs::path& folder,
   std::vector<std::string> incomplete;
   for (const auto& name : requiredFiles) {
     fs::path item = folder / name;
-    if (!endsWith(name, ".mlmodelc")) {
+    if (!name.ends_with(".mlmodelc")) {
       if (!itemExists(item)) incomplete.push_back(name);
       continue;
     }
@@ -477,7 +443,7 @@ void ModelCache::validateCompiledModelLayout(const fs::path& bundle, const std::
   }
   fs::path data = bundle / "coremldata.bin";
   if (!itemExists(data)) {
-    logger().error("Missing coremldata.bin in " + name);
+    downloadLogger().error("Missing coremldata.bin in " + name);
     throw ModelFileError(ModelFileError::Code::corruptFile, data, "Missing coremldata.bin in model: " + name);
   }
 }
@@ -505,12 +471,12 @@ void ModelCache::purgeCorruptedCache(const fs::path& folder) {
   std::error_code ec;
   fs::remove_all(folder, ec);
   if (!ec) {
-    logger().info("Successfully deleted corrupted cache at " + folder.string());
+    downloadLogger().info("Successfully deleted corrupted cache at " + folder.string());
     return;
   }
   if (ec == std::errc::no_such_file_or_directory) return;
-  logger().warning("Failed to delete cache: " + ec.message());
-  logger().info("Will attempt to overwrite during re-download");
+  downloadLogger().warning("Failed to delete cache: " + ec.message());
+  downloadLogger().info("Will attempt to overwrite during re-download");
 }
 
 void ModelCache::createDirectoryRobustly(const fs::path& dir, const std::optional<fs::path>& within) {
@@ -531,7 +497,7 @@ void ModelCache::createDirectoryRobustly(const fs::path& dir, const std::optiona
       throw fs::filesystem_error("a file outside the repository folder blocks directory creation", prefix,
                                  std::make_error_code(std::errc::not_a_directory));
     }
-    logger().warning("Removing file blocking directory creation: " + prefix.string());
+    downloadLogger().warning("Removing file blocking directory creation: " + prefix.string());
     fs::remove(prefix);
     fs::create_directory(prefix);
   }

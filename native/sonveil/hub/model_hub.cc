@@ -9,6 +9,7 @@
 #include "platform/base/paths.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
@@ -23,21 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const AppLogger& logger() {
-  static const AppLogger l("DownloadUtils");
-  return l;
-}
+using detail::downloadLogger;
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 std::string lastComponent(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 bool inBundle(const std::string& p) {
-  return endsWith(p, ".mlmodelc") || endsWith(p, ".mlpackage") || p.find(".mlmodelc/") != std::string::npos ||
+  return p.ends_with(".mlmodelc") || p.ends_with(".mlpackage") || p.find(".mlmodelc/") != std::string::npos ||
          p.find(".mlpackage/") != std::string::npos;
 }
 
@@ -80,30 +74,30 @@ HFTreeLister::Include ModelHub::repoIncludeRule(const std::optional<std::string>
   return [subPath, patterns](const std::string& p, bool isDirectory) {
     std::string pPlus = p + "/";
     auto matches = [&] {
-      return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& l) { return startsWith(p, l); });
+      return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& l) { return p.starts_with(l); });
     };
     auto reaches = [&] {
-      return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& l) { return startsWith(l, pPlus); });
+      return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& l) { return l.starts_with(pPlus); });
     };
     if (isDirectory) {
       if (!subPath) return patterns.empty() || matches() || reaches();
       if (inBundle(p) && !patterns.empty()) {
         return std::any_of(patterns.begin(), patterns.end(),
-                           [&](const std::string& l) { return startsWith(pPlus, l); }) ||
+                           [&](const std::string& l) { return pPlus.starts_with(l); }) ||
                reaches();
       }
-      if (p == *subPath || startsWith(p, *subPath + "/")) return true;
+      if (p == *subPath || p.starts_with(*subPath + "/")) return true;
       if (patterns.empty()) return false;
       return matches() || reaches();
     }
     if (!subPath) {
       if (patterns.empty()) return true;
       if (matches() || std::find(patterns.begin(), patterns.end(), pPlus) != patterns.end()) return true;
-      return endsWith(p, ".json") || endsWith(p, ".txt");
+      return p.ends_with(".json") || p.ends_with(".txt");
     }
-    if (!startsWith(p, *subPath + "/")) return false;
+    if (!p.starts_with(*subPath + "/")) return false;
     if (inBundle(p)) return patterns.empty() || matches();
-    return patterns.empty() || matches() || endsWith(p, ".json") || endsWith(p, ".model") || endsWith(p, ".bin");
+    return patterns.empty() || matches() || p.ends_with(".json") || p.ends_with(".model") || p.ends_with(".bin");
   };
 }
 
@@ -119,8 +113,8 @@ std::vector<RemoteFile> ModelHub::filesForLegacyAdoption(const std::vector<Remot
   auto relativeOf = [&](const std::string& p) { return ModelCache::localRelativePath(p, subPath); };
   auto covers = [&](const std::string& r, bool isDirectory) {
     for (const auto& b : contents->bundles) {
-      if (b.empty() || r == b || startsWith(r, b + "/")) return true;
-      if (isDirectory && startsWith(b, r + "/")) return true;
+      if (b.empty() || r == b || r.starts_with(b + "/")) return true;
+      if (isDirectory && b.starts_with(r + "/")) return true;
     }
     return false;
   };
@@ -129,7 +123,7 @@ std::vector<RemoteFile> ModelHub::filesForLegacyAdoption(const std::vector<Remot
     if (covers(r, isDirectory) || contents->files.count(r)) return true;
     if (!isDirectory) return false;
     return std::any_of(contents->files.begin(), contents->files.end(),
-                       [&](const std::string& f) { return startsWith(f, r + "/"); });
+                       [&](const std::string& f) { return f.starts_with(r + "/"); });
   };
   auto legacy = HFTreeLister::listTree(repo.remotePath(), revision, subPath.value_or(""), include, fetch);
 
@@ -162,7 +156,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
                         const platform::CancellationToken& cancel) {
   const std::string& folderName = repo.folderName();
   if (HFClient::offlineMode()) throw DownloadError::networkDisabled("download(" + folderName + ")");
-  logger().info("Downloading " + folderName + " from HuggingFace...");
+  downloadLogger().info("Downloading " + folderName + " from HuggingFace...");
 
   HFTreeLister::Fetch fetch = HFTreeLister::fetch(configuration, cancel);
   fs::path folder = repositoryFolder(repo, directory);
@@ -183,7 +177,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
     for (const auto& f : listed) listedNames.insert(lastComponent(f.path));
     std::set<std::string> missing;
     for (const auto& name : required) {
-      if (!endsWith(name, ".mlmodelc") && !endsWith(name, ".mlpackage") && !listedNames.count(lastComponent(name))) {
+      if (!name.ends_with(".mlmodelc") && !name.ends_with(".mlpackage") && !listedNames.count(lastComponent(name))) {
         missing.insert(lastComponent(name));
       }
     }
@@ -212,7 +206,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
     if (listedPaths.count(f.path)) files.push_back(f);
   }
   int count = static_cast<int>(files.size());
-  logger().info("Found " + std::to_string(count) + " files to download");
+  downloadLogger().info("Found " + std::to_string(count) + " files to download");
 
   int64_t totalBytes = 0;
   for (const auto& f : files) totalBytes += std::max<int64_t>(f.size, 0);
@@ -230,7 +224,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
     if (outcome != FileDownloader::Outcome::downloaded) continue;
     int completed = i + 1;
     if (completed % 10 == 0 || completed == count) {
-      logger().info("Downloaded " + std::to_string(completed) + "/" + std::to_string(count) + " files");
+      downloadLogger().info("Downloaded " + std::to_string(completed) + "/" + std::to_string(count) + " files");
     }
     if (progressHandler) {
       double fraction = totalBytes >= 1 ? static_cast<double>(doneBytes) / static_cast<double>(totalBytes)
@@ -240,7 +234,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   }
 
   ModelCache::verifyModelsPresent(folder, required);
-  logger().info("Downloaded all required models for " + folderName);
+  downloadLogger().info("Downloaded all required models for " + folderName);
 }
 
 void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::path& to, const DownloadConfig& config,
@@ -276,7 +270,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
     if (listedPaths.count(f.path)) files.push_back(f);
   }
   int count = static_cast<int>(files.size());
-  logger().info("Found " + std::to_string(count) + " files in " + subdirectory);
+  downloadLogger().info("Found " + std::to_string(count) + " files in " + subdirectory);
   int64_t totalBytes = 0;
   for (const auto& f : files) totalBytes += std::max<int64_t>(f.size, 0);
   report(progressHandler, count == 0 ? 1.0 : 0.0, DownloadPhase::downloading(0, count));
@@ -308,8 +302,8 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
                                               configuration, onBytes, group);
         int completed = progress.fileCompleted(index, file.size);
         if (outcome != FileDownloader::Outcome::alreadyPresent && (completed % 5 == 0 || completed == count)) {
-          logger().info("Downloaded " + std::to_string(completed) + "/" + std::to_string(count) + " " +
-                        subdirectory + " files");
+          downloadLogger().info("Downloaded " + std::to_string(completed) + "/" + std::to_string(count) + " " +
+                                subdirectory + " files");
         }
       } catch (...) {
         std::lock_guard lock(mutex);
@@ -326,7 +320,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
   for (auto& t : workers) t.join();
   if (firstError) std::rethrow_exception(firstError);
 
-  logger().info("Downloaded " + subdirectory + " from " + folderName);
+  downloadLogger().info("Downloaded " + subdirectory + " from " + folderName);
 }
 
 std::string ModelHub::fetchFile(const std::string& url, const std::string& description, int maxAttempts,
@@ -356,7 +350,7 @@ std::string ModelHub::quotedList(const std::vector<std::string>& names) {
   return out + "]";
 }
 
-void ModelHub::logHostSummaryOnce() { SystemInfo::logOnce(logger()); }
+void ModelHub::logHostSummaryOnce() { SystemInfo::logOnce(downloadLogger()); }
 
 ModelHub::LoadedModels ModelHub::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
                                                 const fs::path& directory, coreml::MLComputeUnits computeUnits,
@@ -379,13 +373,13 @@ ModelHub::LoadedModels ModelHub::loadModelsOnce(Repo repo, const std::vector<std
   std::vector<std::string> missing = current ? ModelCache::missingModels(folder, wanted)
                                              : std::vector<std::string>(wanted.begin(), wanted.end());
   if (missing.empty()) {
-    logger().info("Found " + repo.folderName() + " locally, no download needed");
+    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
     report(progressHandler, 0.5, DownloadPhase::downloading(0, 0));
   } else if (HFClient::offlineMode()) {
-    logger().error("Offline mode: required models missing at " + folder.string() + ": " + quotedList(missing));
+    downloadLogger().error("Offline mode: required models missing at " + folder.string() + ": " + quotedList(missing));
     throw DownloadError::modelMissing(repo.folderName(), missing);
   } else {
-    logger().info("Models not found in cache at " + folder.string());
+    downloadLogger().info("Models not found in cache at " + folder.string());
     download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
   }
 
@@ -406,7 +400,7 @@ ModelHub::LoadedModels ModelHub::loadModelsOnce(Repo repo, const std::vector<std
     models[name] = std::move(model);
     char elapsed[64];
     std::snprintf(elapsed, sizeof elapsed, "%.2f", ms);
-    logger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
+    downloadLogger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
   }
   report(progressHandler, 1.0, DownloadPhase::compiling(""));
   return models;
@@ -447,34 +441,34 @@ void ModelHub::ensureCacheComplete(Repo repo, const fs::path& directory, const s
                                             ? ModelCache::incompleteFiles(folder, requiredFiles)
                                             : std::vector<std::string>(requiredFiles.begin(), requiredFiles.end());
   if (incomplete.empty()) {
-    logger().info("Found " + repo.folderName() + " locally, no download needed");
+    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
     return;
   }
   if (HFClient::offlineMode()) {
-    logger().error("Offline mode: required models missing or incomplete at " + folder.string() + ": " +
-                   quotedList(incomplete));
+    downloadLogger().error("Offline mode: required models missing or incomplete at " + folder.string() + ": " +
+                           quotedList(incomplete));
     throw DownloadError::modelMissing(repo.folderName(), incomplete);
   }
-  logger().info("Models missing or incomplete in cache at " + folder.string() + ": " + quotedList(incomplete));
+  downloadLogger().info("Models missing or incomplete in cache at " + folder.string() + ": " + quotedList(incomplete));
   download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
 }
 
 bool ModelHub::shouldPurgeAfterFailure(const std::exception_ptr& error) {
   std::string description = platform::describe(error);
   if (HFClient::offlineMode()) {
-    logger().warning("Offline mode: load failed and re-download blocked. " + description);
+    downloadLogger().warning("Offline mode: load failed and re-download blocked. " + description);
     return false;
   }
   if (RetryPolicy::isCancellation(error)) {
-    logger().info("Load cancelled; preserving model cache. " + description);
+    downloadLogger().info("Load cancelled; preserving model cache. " + description);
     return false;
   }
   if (RetryPolicy::isRetryable(error)) {
-    logger().warning("Load failed with transient network error; preserving model cache for resume. " + description);
+    downloadLogger().warning("Load failed with transient network error; preserving model cache for resume. " + description);
     return false;
   }
-  logger().warning("First load failed: " + description);
-  logger().info("Deleting cache and re-downloading\u2026");
+  downloadLogger().warning("First load failed: " + description);
+  downloadLogger().info("Deleting cache and re-downloading\u2026");
   return true;
 }
 
@@ -484,8 +478,8 @@ void ModelHub::purgeRepositoryFolder(Repo repo, const fs::path& directory) {
   try {
     folder = repositoryFolder(repo, directory);
   } catch (const DownloadError&) {
-    logger().warning("Refusing to delete " + (directory / repo.folderName()).string() +
-                     ": not a repository folder inside the models directory");
+    downloadLogger().warning("Refusing to delete " + (directory / repo.folderName()).string() +
+                             ": not a repository folder inside the models directory");
     return;
   }
   ModelCache::purgeCorruptedCache(folder);
@@ -511,30 +505,30 @@ void ModelHub::logLoadFailureSizeDiagnosis(Repo repo, const fs::path& directory,
         repo.remotePath(), revision, subPath.value_or(""),
         [&](const std::string& p, bool isDirectory) {
           for (const auto& l : patterns) {
-            if (p == l || startsWith(p, l + "/")) return true;
-            if (isDirectory && startsWith(l, p + "/")) return true;
+            if (p == l || p.starts_with(l + "/")) return true;
+            if (isDirectory && l.starts_with(p + "/")) return true;
           }
           return false;
         },
         HFTreeLister::fetch());
   } catch (...) {
-    logger().warning("Load-failure size diagnosis unavailable: " + platform::describe(std::current_exception()));
+    downloadLogger().warning("Load-failure size diagnosis unavailable: " + platform::describe(std::current_exception()));
     return;
   }
   auto undersized = ModelCache::undersizedFiles(listed, folder, subPath);
   if (!undersized.empty()) {
     std::string records;
     for (size_t i = 0; i < undersized.size(); ++i) records += (i ? ", " : "") + undersized[i];
-    logger().error("Load still failing and " + std::to_string(undersized.size()) + " " + repo.folderName() +
-                   " file(s) are smaller than their published HuggingFace size \u2014 the cache is truncated; clear "
-                   "it (ModelHub.clearCache) and re-download: " +
-                   records);
+    downloadLogger().error("Load still failing and " + std::to_string(undersized.size()) + " " + repo.folderName() +
+                           " file(s) are smaller than their published HuggingFace size \u2014 the cache is truncated; clear "
+                           "it (ModelHub.clearCache) and re-download: " +
+                           records);
     return;
   }
-  logger().error("Load still failing but all " + std::to_string(listed.size()) + " required " + repo.folderName() +
-                 " files match their published HuggingFace sizes \u2014 the download is intact and re-downloading "
-                 "cannot fix this. The model likely cannot run on this hardware/OS; try a different precision or "
-                 "variant.");
+  downloadLogger().error("Load still failing but all " + std::to_string(listed.size()) + " required " + repo.folderName() +
+                         " files match their published HuggingFace sizes \u2014 the download is intact and re-downloading "
+                         "cannot fix this. The model likely cannot run on this hardware/OS; try a different precision or "
+                         "variant.");
 }
 
 void ModelHub::clearCache(Repo repo, const fs::path& directory) {
@@ -548,7 +542,7 @@ void ModelHub::clearAllCaches() {
   std::error_code ec;
   fs::remove_all(platform::applicationSupportDirectory() / "Sonveil" / "Models", ec);
   fs::remove_all(platform::homeDirectory() / ".cache" / "sonveil", ec);
-  logger().info("All model caches cleared");
+  downloadLogger().info("All model caches cleared");
 }
 
 }  // namespace sonveil

@@ -1,15 +1,11 @@
 #include "sonveil/hub/model_names_recognition.h"
 
-#include <initializer_list>
+#include "sonveil/hub/model_names_util.h"
 
 namespace sonveil::ModelNames {
 namespace {
 
-FileSet setOf(std::initializer_list<std::string_view> names) {
-  FileSet out;
-  for (std::string_view name : names) out.emplace(name);
-  return out;
-}
+using detail::setOf;
 
 std::string compiled(std::string_view base) { return std::string(base) + ".mlmodelc"; }
 

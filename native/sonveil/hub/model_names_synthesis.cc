@@ -5,16 +5,13 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "sonveil/hub/model_names_util.h"
 #include "sonveil/tts/more/moravin_constants.h"
 
 namespace sonveil::ModelNames {
 namespace {
 
-FileSet setOf(std::initializer_list<std::string_view> names) {
-  FileSet out;
-  for (std::string_view name : names) out.emplace(name);
-  return out;
-}
+using detail::setOf;
 
 FileSet unionOf(const FileSet& a, std::initializer_list<std::string_view> names) {
   FileSet out = a;

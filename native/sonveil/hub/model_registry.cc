@@ -20,7 +20,7 @@ RegistryState& state() {
   return s;
 }
 
-const AppLogger& logger() {
+const AppLogger& registryLogger() {
   static const AppLogger l("ModelRegistry");
   return l;
 }
@@ -126,7 +126,7 @@ std::optional<platform::http::ProxySettings> ModelRegistry::parseProxyURL(const 
   auto url = platform::http::Url::parse(text);
   if (!url || url->host.empty() || !url->port) {
     // The proxy URL may carry credentials: never log the password.
-    logger().warning("Invalid " + type + " proxy URL: " + platform::http::redactedURL(text));
+    registryLogger().warning("Invalid " + type + " proxy URL: " + platform::http::redactedURL(text));
     return std::nullopt;
   }
   platform::http::ProxySettings settings;
@@ -138,7 +138,7 @@ std::optional<platform::http::ProxySettings> ModelRegistry::parseProxyURL(const 
   } else {
     return std::nullopt;
   }
-  logger().info("Configured " + type + " proxy: " + url->host + ":" + std::to_string(*url->port));
+  registryLogger().info("Configured " + type + " proxy: " + url->host + ":" + std::to_string(*url->port));
   return settings;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/concurrency/serial_queue.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
 #include "sonveil/hub/file_downloader.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/runtime/app_logger.h"
@@ -21,10 +22,7 @@ namespace {
 using platform::http::HttpResponse;
 using platform::http::HttpTask;
 
-const AppLogger& logger() {
-  static const AppLogger l("DownloadUtils");
-  return l;
-}
+using detail::downloadLogger;
 
 // Runs the stall ticks of every transfer.
 platform::SerialQueue& watchdogQueue() {
@@ -76,8 +74,8 @@ bool checkStall(TransferState& s) {
     s.stalled = true;
     task = s.task;
   }
-  logger().warning("Download of " + s.path + " stalled (<" + std::to_string(s.minStallBytes) + " bytes in " +
-                   wholeSeconds(s.stallWindow) + "s); cancelling for retry.");
+  downloadLogger().warning("Download of " + s.path + " stalled (<" + std::to_string(s.minStallBytes) + " bytes in " +
+                           wholeSeconds(s.stallWindow) + "s); cancelling for retry.");
   task->cancel();
   return false;
 }

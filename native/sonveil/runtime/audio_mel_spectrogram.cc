@@ -10,7 +10,7 @@ namespace sonveil {
 namespace {
 
 // Single-precision constants of the window and the Slaney scale, kept bit-exact.
-const float kTwoPi = std::bit_cast<float>(std::uint32_t{0x40C90FDA});  // 6.283185
+const float kWindowTwoPi = std::bit_cast<float>(std::uint32_t{0x40C90FDA});  // 6.283185
 constexpr float kFSp = 66.666664f;                                    // 200 / 3
 constexpr float kLogStep = 0.068751775f;                              // ln(6.4) / 27
 constexpr float kMinLogHz = 1000.0f;
@@ -57,7 +57,7 @@ AudioMelSpectrogram::AudioMelSpectrogram(int sampleRate, int nMels, int nFFT, in
   for (int i = 0; i < winLength_; ++i) {
     // A one-point symmetric window would divide by zero; it is a single 1.
     hannWindow_[i] = n == 0.0f ? 1.0f
-                               : (1.0f - std::cos((static_cast<float>(i) * kTwoPi) / n)) * 0.5f;
+                               : (1.0f - std::cos((static_cast<float>(i) * kWindowTwoPi) / n)) * 0.5f;
   }
 
   const float melMin = hzToMel(fMin_);

@@ -14,7 +14,7 @@ namespace sonveil {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& fsmnVadLogger() {
   static const AppLogger instance("FsmnVadModels");
   return instance;
 }
@@ -33,10 +33,10 @@ std::filesystem::path FsmnVadModels::download(bool force, const ProgressHandler&
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   } else if (modelsExist(folder)) {
-    logger().info("FSMN-VAD models already present at: " + folder.string());
+    fsmnVadLogger().info("FSMN-VAD models already present at: " + folder.string());
     return folder;
   }
-  logger().info("Downloading FSMN-VAD models from HuggingFace...");
+  fsmnVadLogger().info("Downloading FSMN-VAD models from HuggingFace...");
   ModelHub::download(Repo::fsmnVad, modelsRoot(), std::nullopt, {}, DownloadConfig::defaultConfig(),
                      progressHandler);
   return folder;
@@ -69,7 +69,7 @@ FsmnVadModels FsmnVadModels::load(const std::filesystem::path& folder) {
   coreml::MLModelConfiguration neural;
   neural.computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine;
   auto scorer = loadModel(std::string(ModelNames::FsmnVad::scorer), folder, neural);
-  logger().info("Loaded FSMN-VAD models");
+  fsmnVadLogger().info("Loaded FSMN-VAD models");
   return FsmnVadModels(std::move(preprocessor), std::move(scorer));
 }
 

@@ -8,7 +8,6 @@ namespace sonveil {
 
 namespace {
 
-constexpr double kSampleRate = 16000.0;
 constexpr std::int64_t kChunk = 4096;
 
 // Longest candidate (first of equals) among those `accept` admits.
@@ -50,16 +49,16 @@ std::vector<SpeechSampleRange> detectSpeechSampleRanges(std::span<const float> p
                              ? *config.negativeThreshold
                              : std::max(threshold - config.negativeThresholdOffset, 0.01f);
   // max(x, 0.01) also maps "0.01 or less" to 0.01; NaN cannot come out of a checked config.
-  const std::int64_t minSpeech = samplesFromSeconds(config.minSpeechDuration, kSampleRate);
-  const std::int64_t padding = samplesFromSeconds(config.speechPadding, kSampleRate);
-  const std::int64_t minSilence = samplesFromSeconds(config.minSilenceDuration, kSampleRate);
+  const std::int64_t minSpeech = samplesFromSeconds(config.minSpeechDuration, kVadSampleRate);
+  const std::int64_t padding = samplesFromSeconds(config.speechPadding, kVadSampleRate);
+  const std::int64_t minSilence = samplesFromSeconds(config.minSilenceDuration, kVadSampleRate);
   const std::int64_t minCutSilence =
-      samplesFromSeconds(config.minSilenceAtMaxSpeech, kSampleRate);
+      samplesFromSeconds(config.minSilenceAtMaxSpeech, kVadSampleRate);
   std::optional<std::int64_t> maxSpeech;
   if (!(std::isinf(config.maxSpeechDuration) && config.maxSpeechDuration > 0)) {
     // Computed in floating point so that a huge padding cannot overflow the subtraction.
     const double limit = static_cast<double>(
-                             samplesFromSeconds(config.maxSpeechDuration, kSampleRate)) -
+                             samplesFromSeconds(config.maxSpeechDuration, kVadSampleRate)) -
                          static_cast<double>(kChunk) - 2.0 * static_cast<double>(padding);
     maxSpeech = limit < 0 ? 0 : samplesFromSeconds(limit, 1.0);
   }
@@ -179,8 +178,8 @@ std::vector<VadSegment> segmentsFromProbabilities(std::span<const float> probabi
        detectSpeechSampleRanges(probabilities, totalSamples, threshold, config)) {
     const std::int64_t start = std::clamp<std::int64_t>(r.start, 0, totalSamples);
     const std::int64_t end = std::max(std::min(r.end, totalSamples), start);
-    segments.push_back({static_cast<double>(start) / kSampleRate,
-                        static_cast<double>(end) / kSampleRate});
+    segments.push_back({static_cast<double>(start) / kVadSampleRate,
+                        static_cast<double>(end) / kVadSampleRate});
   }
   return segments;
 }
@@ -191,8 +190,8 @@ std::vector<std::vector<float>> sliceSegments(std::span<const float> samples,
   std::vector<std::vector<float>> slices;
   slices.reserve(segments.size());
   for (const VadSegment& segment : segments) {
-    const std::int64_t start = std::clamp<std::int64_t>(segment.startSample(kSampleRate), 0, count);
-    const std::int64_t end = std::max(std::min(segment.endSample(kSampleRate), count), start);
+    const std::int64_t start = std::clamp<std::int64_t>(segment.startSample(kVadSampleRate), 0, count);
+    const std::int64_t end = std::max(std::min(segment.endSample(kVadSampleRate), count), start);
     slices.emplace_back(samples.begin() + start, samples.begin() + end);
   }
   return slices;

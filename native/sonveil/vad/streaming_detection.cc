@@ -8,8 +8,6 @@ namespace sonveil {
 
 namespace {
 
-constexpr double kSampleRate = 16000.0;
-
 std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) throw std::out_of_range("stream position overflow");
@@ -28,7 +26,7 @@ std::int64_t checkedSub(std::int64_t a, std::int64_t b) {
 
 double roundedEventTime(std::int64_t samplePosition, int decimals) {
   const double scale = std::pow(10.0, decimals);
-  return std::round(static_cast<double>(samplePosition) / kSampleRate * scale) / scale;
+  return std::round(static_cast<double>(samplePosition) / kVadSampleRate * scale) / scale;
 }
 
 VadStreamResult streamingStateMachine(float probability, std::int64_t chunkSampleCount,
@@ -37,8 +35,8 @@ VadStreamResult streamingStateMachine(float probability, std::int64_t chunkSampl
                                       float defaultThreshold, bool returnSeconds,
                                       int timeResolution) {
   const VadThresholds thresholds = thresholdPair(config, defaultThreshold);
-  const std::int64_t padding = samplesFromSeconds(config.speechPadding, kSampleRate);
-  const std::int64_t minSilence = samplesFromSeconds(config.minSilenceDuration, kSampleRate);
+  const std::int64_t padding = samplesFromSeconds(config.speechPadding, kVadSampleRate);
+  const std::int64_t minSilence = samplesFromSeconds(config.minSilenceDuration, kVadSampleRate);
   const std::int64_t n = chunkSampleCount;
   const std::int64_t chunkEnd = checkedAdd(state.processedSamples, n);
 

@@ -8,6 +8,9 @@
 
 namespace sonveil {
 
+// The rate of the audio segmentation and streaming detection count positions in.
+inline constexpr double kVadSampleRate = 16000.0;
+
 // seconds × rate truncated toward zero. Throws std::out_of_range when the product is not
 // finite or does not fit a signed 64-bit integer: a wrapped or clamped position would
 // silently misplace audio.

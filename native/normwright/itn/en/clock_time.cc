@@ -37,16 +37,6 @@ constexpr std::array<std::string_view, 12> kHourWords = {
 
 constexpr std::array<std::string_view, 4> kMinuteUnits = {" min", " mins", " minute", " minutes"};
 
-std::optional<std::int64_t> read(std::string_view words) {
-  const auto value = cardinal::words_to_number(words);
-  if (!value) return std::nullopt;
-  return text::narrow_to_i64(*value);
-}
-
-bool in_range(std::optional<std::int64_t> value, std::int64_t low, std::int64_t high) {
-  return value && *value >= low && *value <= high;
-}
-
 std::optional<std::int64_t> hour_word(std::string_view word) {
   for (std::size_t i = 0; i < kHourWords.size(); ++i) {
     if (kHourWords[i] == word) return static_cast<std::int64_t>(i + 1);
@@ -111,19 +101,19 @@ std::optional<std::string> minutes_to(std::string_view t, const Suffixes& suffix
                                       std::string_view original) {
   const std::size_t to = t.find(" to ");
   if (to == std::string_view::npos || t.find(" to ", to + 1) != std::string_view::npos) return std::nullopt;
-  const auto hour = read(t.substr(to + 4));
+  const auto hour = spoken_i64(t.substr(to + 4));
   if (!in_range(hour, 1, 24)) return std::nullopt;
   std::string_view minutes = t.substr(0, to);
   for (std::string_view unit : kMinuteUnits) {
     if (minutes.ends_with(unit)) minutes.remove_suffix(unit.size());
   }
-  if (const auto read_minutes = read(minutes)) {
+  if (const auto read_minutes = spoken_i64(minutes)) {
     if (!in_range(read_minutes, 1, 59)) return std::nullopt;
     return format_time(hour_before(*hour), 60 - *read_minutes, suffixes.period, suffixes.zone);
   }
   const std::vector<std::string_view> words = text::split_white_space(minutes);
   if (!suffixes.any() || words.size() < 2) return std::nullopt;
-  const auto last = read(words.back());
+  const auto last = spoken_i64(words.back());
   if (!in_range(last, 1, 59)) return std::nullopt;
   const std::vector<std::string_view> caller_words = text::split_white_space(original);
   std::string out;
@@ -134,13 +124,13 @@ std::optional<std::string> minutes_to(std::string_view t, const Suffixes& suffix
 // The minutes after an hour word: "thirty", "oh five", "forty five".
 std::optional<std::int64_t> minutes_after_hour(const std::vector<std::string_view>& words) {
   if (words.size() == 2) {
-    const auto minutes = read(words[1]);
+    const auto minutes = spoken_i64(words[1]);
     if (in_range(minutes, 0, 59)) return minutes;
     return std::nullopt;
   }
   if (words.size() != 3) return std::nullopt;
   if (words[1] == "o" || words[1] == "oh") {
-    const auto minutes = read(words[2]);
+    const auto minutes = spoken_i64(words[2]);
     if (in_range(minutes, 0, 9)) return minutes;
     return std::nullopt;
   }
@@ -170,25 +160,25 @@ std::optional<std::string> parse(std::string_view input) {
   };
 
   if (t.size() >= 13 && t.starts_with("quarter past ")) {
-    if (const auto hour = read(t.substr(13)); in_range(hour, 1, 24)) return at(*hour, 15);
+    if (const auto hour = spoken_i64(t.substr(13)); in_range(hour, 1, 24)) return at(*hour, 15);
   }
   if (t.size() >= 10 && t.starts_with("half past ")) {
-    if (const auto hour = read(t.substr(10)); in_range(hour, 1, 24)) return at(*hour, 30);
+    if (const auto hour = spoken_i64(t.substr(10)); in_range(hour, 1, 24)) return at(*hour, 30);
   }
   for (std::string_view oclock : {" o'clock", " oclock"}) {
     if (!t.ends_with(oclock)) continue;
-    if (const auto hour = read(t.substr(0, t.size() - oclock.size())); in_range(hour, 1, 24)) {
+    if (const auto hour = spoken_i64(t.substr(0, t.size() - oclock.size())); in_range(hour, 1, 24)) {
       return at(*hour, 0);
     }
   }
   if (t.size() > 10 && t.starts_with("quarter to ")) {
-    if (const auto hour = read(t.substr(11)); in_range(hour, 1, 24)) return at(hour_before(*hour), 45);
+    if (const auto hour = spoken_i64(t.substr(11)); in_range(hour, 1, 24)) return at(hour_before(*hour), 45);
   }
   if (auto out = minutes_to(t, suffixes, trimmed)) return out;
 
   const std::vector<std::string_view> words = text::split_white_space(t);
   if (words.size() == 1) {
-    const auto hour = read(words[0]);
+    const auto hour = spoken_i64(words[0]);
     if (!suffixes.any() || !in_range(hour, 1, 24)) return std::nullopt;
     return at(*hour, 0);
   }

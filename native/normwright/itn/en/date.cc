@@ -6,6 +6,7 @@
 
 #include "normwright/itn/en/cardinal.h"
 #include "normwright/itn/en/ordinal.h"
+#include "normwright/itn/en/spoken_words.h"
 #include "normwright/text/unicode_text.h"
 
 namespace normwright::itn::en::date {
@@ -54,20 +55,10 @@ std::optional<std::int64_t> year_century(std::string_view word) {
   return std::nullopt;
 }
 
-std::optional<std::int64_t> read(std::string_view words) {
-  const auto value = cardinal::words_to_number(words);
-  if (!value) return std::nullopt;
-  return text::narrow_to_i64(*value);
-}
-
 std::optional<std::int64_t> plus(std::int64_t base, std::optional<std::int64_t> value) {
   std::int64_t sum = 0;
   if (!value || __builtin_add_overflow(base, *value, &sum)) return std::nullopt;
   return sum;
-}
-
-bool in_range(std::optional<std::int64_t> value, std::int64_t low, std::int64_t high) {
-  return value && *value >= low && *value <= high;
 }
 
 std::string join_from(const Words& words, std::size_t first) {
@@ -117,11 +108,11 @@ std::optional<std::string> era(std::string_view lower) {
     const Words words = text::split_white_space(before);
     std::optional<std::int64_t> year;
     if (words.size() >= 2) {
-      const auto first = read(words[0]);
-      const auto others = read(join_from(words, 1));
+      const auto first = spoken_i64(words[0]);
+      const auto others = spoken_i64(join_from(words, 1));
       if (in_range(first, 1, 99) && in_range(others, 0, 99)) year = *first * 100 + *others;
     }
-    if (!year) year = read(before);
+    if (!year) year = spoken_i64(before);
     if (!year) return std::nullopt;
     return text::concat(std::to_string(*year), written);
   }
@@ -179,7 +170,7 @@ std::optional<std::string> month_and_day(const Words& words, std::string_view mo
       return text::concat(month, " ", *day, " ", *year);
     }
   }
-  const auto day = read(words[1]);
+  const auto day = spoken_i64(words[1]);
   if (!in_range(day, 1, 31)) return std::nullopt;
   if (words.size() == 2) return text::concat(month, " ", std::to_string(*day));
   const auto year = year_text(join_from(words, 2));
@@ -220,24 +211,24 @@ std::optional<std::int64_t> parse_year_number(std::string_view text) {
     while (rest.starts_with("and ")) rest.remove_prefix(4);
     rest = text::trim_white_space(rest);
     if (rest.empty()) return 2000;
-    return plus(2000, read(rest));
+    return plus(2000, spoken_i64(rest));
   }
   if (text.starts_with("one thousand")) {
     const std::string_view rest = text::trim_white_space(text.substr(12));
     if (rest.empty()) return 1000;
-    return plus(1000, read(rest));
+    return plus(1000, spoken_i64(rest));
   }
   if (words.size() >= 2) {
     if (const auto century = year_century(words[0])) {
       const std::string rest = join_from(words, 1);
       for (std::string_view oh : {"oh ", "o "}) {
-        if (rest.starts_with(oh)) return plus(*century, read(std::string_view(rest).substr(oh.size())));
+        if (rest.starts_with(oh)) return plus(*century, spoken_i64(std::string_view(rest).substr(oh.size())));
       }
-      const auto value = read(rest);
+      const auto value = spoken_i64(rest);
       if (value && *value < 100) return *century + *value;
     }
   }
-  const auto value = read(text);
+  const auto value = spoken_i64(text);
   if (in_range(value, 100, 9999)) return value;
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "normwright/itn/en/cardinal.h"
+#include "normwright/itn/en/spoken_words.h"
 #include "normwright/text/unicode_text.h"
 
 namespace normwright::itn::en::electronic {
@@ -26,14 +27,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kProtocol
 }};
 
 constexpr std::array<std::string_view, 3> kWwwPrefixes = {"w w w dot ", "w w w. ", "w w w . "};
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& words, std::string_view word) {
-  for (std::string_view w : words) {
-    if (w == word) return true;
-  }
-  return false;
-}
 
 std::optional<std::string_view> domain_separator(std::string_view lower) {
   if (lower == "dot") return ".";

@@ -1,5 +1,6 @@
 #include "normwright/itn/en/spoken_words.h"
 
+#include "normwright/itn/en/cardinal.h"
 #include "normwright/text/unicode_text.h"
 
 namespace normwright::itn::en {
@@ -9,6 +10,16 @@ std::optional<std::string> printable_i64(std::optional<text::int128> value) {
   const auto narrow = text::narrow_to_i64(*value);
   if (!narrow) return std::nullopt;
   return std::to_string(*narrow);
+}
+
+std::optional<std::int64_t> spoken_i64(std::string_view words) {
+  const auto value = cardinal::words_to_number(words);
+  if (!value) return std::nullopt;
+  return text::narrow_to_i64(*value);
+}
+
+bool in_range(std::optional<std::int64_t> value, std::int64_t low, std::int64_t high) {
+  return value && *value >= low && *value <= high;
 }
 
 std::string caller_case_tail(std::string_view original, std::string_view lower_tail) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "normwright/itn/en/cardinal.h"
+#include "normwright/itn/en/spoken_words.h"
 #include "normwright/text/unicode_text.h"
 
 namespace normwright::itn::en::telephone {
@@ -22,14 +23,6 @@ constexpr std::array<std::string_view, 10> kScaleWords = {
     "billion", "trillion", "quadrillion", "quintillion", "sextillion"};
 constexpr std::array<std::string_view, 8> kCapitalGroups = {
     "rx", "rtx", "gtx", "amd", "cpu", "gpu", "usb", "hdmi"};
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& words, std::string_view word) {
-  for (std::string_view w : words) {
-    if (w == word) return true;
-  }
-  return false;
-}
 
 bool is_phone_word(std::string_view word) {
   return word_to_digit(word) || word == "double" || word == "triple" || is_teen_word(word) ||

@@ -20,7 +20,7 @@ using coreml::DataType;
 using coreml::MLMultiArray;
 using coreml::MLMultiArrayPtr;
 
-const AppLogger& logger() {
+const AppLogger& lseendLogger() {
   static const AppLogger instance("LS-EEND Model");
   return instance;
 }
@@ -367,7 +367,7 @@ std::shared_ptr<LSEENDModel> LSEENDModel::loadFromHuggingFace(ModelNames::LSEEND
   const std::filesystem::path modelURL = repoDir / relPath;
   // A bundle left half-written by an interrupted download is fetched again, not loaded.
   if (!ModelCache::incompleteFiles(repoDir, {relPath}).empty()) {
-    logger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relPath + "\u2026");
+    lseendLogger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relPath + "\u2026");
     ModelHub::download(repo, relPath, repoDir, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
                        nullptr, cancel);
   }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "sonveil/runtime/timing_text.h"
+
 namespace sonveil {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -30,12 +31,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kProjectionRows = 1024;
 constexpr std::uintmax_t kProjectionBytes = 2097152;
 
-const AppLogger& logger() {
+const AppLogger& nemotron3Logger() {
   static const AppLogger instance("Nemotron3Models");
   return instance;
 }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::int32_t length32(std::int64_t value, const char* what) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
@@ -155,7 +154,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> Nemotron3Models::predict(
     return model_->prediction(input, *predictionOptions_);
   } catch (const std::exception& error) {
     if (predictionOptions_->outputBackings.empty()) throw;
-    logger().warning("Output backings rejected (" + platform::describe(error) + "); retrying without them");
+    nemotron3Logger().warning("Output backings rejected (" + platform::describe(error) + "); retrying without them");
     predictionOptions_->outputBackings.clear();
   }
   return model_->prediction(input, *predictionOptions_);
@@ -264,8 +263,8 @@ void Nemotron3Models::discardStaleCache(const fs::path& folder) {
   std::optional<std::string> text;
   if (marker) text = trimmed(std::string(marker->begin(), marker->end()));
   if (text == tag) return;
-  logger().info("Cached Nemotron 3 models are from " + text.value_or("an earlier release") + "; replacing with " +
-                tag + ".");
+  nemotron3Logger().info("Cached Nemotron 3 models are from " + text.value_or("an earlier release") +
+                         "; replacing with " + tag + ".");
   fs::remove_all(folder);
 }
 
@@ -308,7 +307,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
   const double elapsed = secondsSince(start);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
-  logger().info(std::string("Loaded Nemotron 3 diarization model in ") + seconds + "s");
+  nemotron3Logger().info(std::string("Loaded Nemotron 3 diarization model in ") + seconds + "s");
   return Nemotron3Models(config, std::move(model), std::move(silenceEmbedding), std::move(projection), elapsed);
 }
 
@@ -329,7 +328,7 @@ Nemotron3Models Nemotron3Models::loadFromHuggingFace(const Nemotron3Config& conf
   const fs::path modelURL = folder / modelPath;
   discardStaleCache(folder);
   if (!fs::exists(modelURL / "coremldata.bin")) {
-    logger().info("Downloading " + modelPath + " from " + repo.remotePath() + "...");
+    nemotron3Logger().info("Downloading " + modelPath + " from " + repo.remotePath() + "...");
     ModelHub::download(repo, modelPath, folder, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
                        nullptr, cancel);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -10,24 +9,17 @@
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const AppLogger& logger() {
+const AppLogger& offlineSortformerLogger() {
   static const AppLogger instance("OfflineSortformerModels");
   return instance;
 }
-
-std::string twoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
-double elapsed(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 
@@ -68,9 +60,9 @@ OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerCon
     } remove{compiled};
     model = coreml::MLModel::load(compiled, configuration);
   }
-  const double duration = elapsed(start);
-  logger().info("Loaded offline Sortformer model in " + twoDecimals(duration) + "s " +
-                "(computeUnits=" + std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
+  const double duration = secondsSince(start);
+  offlineSortformerLogger().info("Loaded offline Sortformer model in " + decimalText(duration, 2) + "s " +
+                                 "(computeUnits=" + std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
   return OfflineSortformerModels(config, std::move(model), duration);
 }
 
@@ -80,7 +72,7 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(
   const auto start = Clock::now();
   const std::filesystem::path directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
   const std::string bundle = ModelNames::Sortformer::offlineBundle(config.precision);
-  logger().info("Downloading offline Sortformer model: " + bundle + "...");
+  offlineSortformerLogger().info("Downloading offline Sortformer model: " + bundle + "...");
   const ModelHub::LoadedModels models =
       ModelHub::loadModels(Repo::sortformer, {bundle}, directory, computeUnits, bundle,
                            DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
@@ -88,8 +80,9 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(
   if (it == models.end() || !it->second) {
     throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
   }
-  const double duration = elapsed(start);
-  logger().info("Offline Sortformer model loaded from HuggingFace in " + twoDecimals(duration) + "s");
+  const double duration = secondsSince(start);
+  offlineSortformerLogger().info("Offline Sortformer model loaded from HuggingFace in " + decimalText(duration, 2) +
+                                 "s");
   return OfflineSortformerModels(config, it->second, duration);
 }
 

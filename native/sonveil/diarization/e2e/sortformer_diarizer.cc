@@ -1,21 +1,15 @@
 #include "sonveil/diarization/e2e/sortformer_diarizer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
-
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 DiarizerTimelineConfig withSpeakers(DiarizerTimelineConfig config, std::int64_t numSpeakers) {
   config.numSpeakers = numSpeakers;
@@ -87,7 +81,7 @@ void SortformerDiarizer::initialize(const std::filesystem::path& mainModelPath,
     std::lock_guard guard(lock_);
     installLocked(std::move(models));
   }
-  logger_.info("Sortformer initialized in " + format("%.1f", seconds) + "s");
+  logger_.info("Sortformer initialized in " + decimalText(seconds, 1) + "s");
 }
 
 void SortformerDiarizer::initialize(SortformerModels models) {
@@ -415,7 +409,7 @@ DiarizerSpeakerPtr SortformerDiarizer::enrollLocked(std::span<const float> sampl
     const double seconds = static_cast<double>(config_.frameDurationSeconds()) *
                            static_cast<double>(config_.chunkLen + config_.chunkRightContext);
     logger_.warning("Failed to enroll speaker " + namePart +
-                    ": not enough audio was provided. Please provide at least " + format("%.1f", seconds) +
+                    ": not enough audio was provided. Please provide at least " + decimalText(seconds, 1) +
                     " seconds of speech.");
     return nullptr;
   }
@@ -448,7 +442,7 @@ DiarizerSpeakerPtr SortformerDiarizer::enrollLocked(std::span<const float> sampl
   }
   resetKeeping();
   logger_.info("Enrolled speaker " + namePart + " with " + std::to_string(samples.size()) + " samples (" +
-               format("%.2f", static_cast<double>(samples.size()) / static_cast<double>(config_.sampleRate)) +
+               decimalText(static_cast<double>(samples.size()) / static_cast<double>(config_.sampleRate), 2) +
                "s), spkcache=" + std::to_string(state_.spkcacheLength) + ", fifo=" + std::to_string(state_.fifoLength));
   return result;
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -14,6 +13,7 @@
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -22,18 +22,10 @@ using coreml::DataType;
 using coreml::MLComputeUnits;
 using Clock = std::chrono::steady_clock;
 
-const AppLogger& logger() {
+const AppLogger& sortformerLogger() {
   static const AppLogger instance("SortformerModels");
   return instance;
 }
-
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::mutex& providerLock() {
   static std::mutex lock;
@@ -125,11 +117,11 @@ MLComputeUnits SortformerModels::recommendedComputeUnits(const SortformerConfig&
   if (!largeHead || config.precision != ModelNames::Sortformer::ModelPrecision::fp16) return MLComputeUnits::all;
   const double gib = static_cast<double>(physicalMemoryBytes()) / 1073741824.0;
   if (!(gib < 8.0)) return MLComputeUnits::all;
-  logger().warning("Loading large fp16 " + std::string(caseName(*config.modelVariant)) + " head on a " +
-                   format("%.1f", gib) +
-                   "GB device with .cpuOnly to avoid the multi-minute ANE compile hang" +
-                   ". Use SortformerConfig.precision = .palettized for an ANE-friendly ~330MB build, or pass "
-                   "computeUnits explicitly to override.");
+  sortformerLogger().warning("Loading large fp16 " + std::string(caseName(*config.modelVariant)) + " head on a " +
+                             decimalText(gib, 1) +
+                             "GB device with .cpuOnly to avoid the multi-minute ANE compile hang" +
+                             ". Use SortformerConfig.precision = .palettized for an ANE-friendly ~330MB build, or pass "
+                             "computeUnits explicitly to override.");
   return MLComputeUnits::cpuOnly;
 }
 
@@ -142,18 +134,18 @@ coreml::MLModelConfiguration SortformerModels::defaultConfiguration() {
 
 SortformerModels SortformerModels::load(const SortformerConfig& config, const std::filesystem::path& mainModelPath,
                                         std::optional<MLComputeUnits> computeUnits) {
-  logger().info("Loading Sortformer models from local paths (combined pipeline mode)");
+  sortformerLogger().info("Loading Sortformer models from local paths (combined pipeline mode)");
   const auto start = Clock::now();
-  logger().info("Compiling main model...");
+  sortformerLogger().info("Compiling main model...");
   // A compiled folder needs no compiling; anything else goes through the runtime's compiler.
   coreml::MLModelConfiguration configuration;
   configuration.computeUnits = computeUnits.value_or(recommendedComputeUnits(config));
   auto model = mainModelPath.extension() == ".mlmodelc" ? coreml::MLModel::load(mainModelPath, configuration)
                                                         : coreml::MLModel::loadPackage(mainModelPath, configuration);
-  logger().info("Loaded main Sortformer model (computeUnits=" +
-                std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
+  sortformerLogger().info("Loaded main Sortformer model (computeUnits=" +
+                          std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
   const double elapsed = secondsSince(start);
-  logger().info("Models loaded in " + format("%.2f", elapsed) + "s");
+  sortformerLogger().info("Models loaded in " + decimalText(elapsed, 2) + "s");
   return SortformerModels(config, std::move(model), elapsed);
 }
 
@@ -162,12 +154,12 @@ SortformerModels SortformerModels::loadFromHuggingFace(const SortformerConfig& c
                                                        std::optional<MLComputeUnits> computeUnits,
                                                        ProgressHandler progressHandler,
                                                        const platform::CancellationToken& cancel) {
-  logger().info("Loading Sortformer models from HuggingFace...");
+  sortformerLogger().info("Loading Sortformer models from HuggingFace...");
   const auto start = Clock::now();
   const std::filesystem::path directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
   if (!config.modelVariant) throw SortformerError::modelLoadFailed("Unsupported Sortformer configuration");
   const std::string name = config.modelVariant->fileName(config.precision);
-  logger().info("Downloading Sortformer models from HuggingFace from bundle: " + name + "...");
+  sortformerLogger().info("Downloading Sortformer models from HuggingFace from bundle: " + name + "...");
   const MLComputeUnits units = computeUnits.value_or(recommendedComputeUnits(config));
   const ModelHub::LoadedModels models =
       ModelHub::loadModels(Repo::sortformer, {name}, directory, units, name, DownloadConfig::defaultConfig(),
@@ -177,7 +169,7 @@ SortformerModels SortformerModels::loadFromHuggingFace(const SortformerConfig& c
     throw SortformerError::modelLoadFailed("Failed to load Sortformer models from HuggingFace");
   }
   const double elapsed = secondsSince(start);
-  logger().info("Sortformer models loaded from HuggingFace in " + format("%.2f", elapsed) + "s");
+  sortformerLogger().info("Sortformer models loaded from HuggingFace in " + decimalText(elapsed, 2) + "s");
   return SortformerModels(config, it->second, elapsed);
 }
 

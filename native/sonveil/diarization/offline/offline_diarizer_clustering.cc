@@ -19,16 +19,13 @@
 #include "sonveil/diarization/offline/offline_embedding_extractor.h"
 #include "sonveil/diarization/offline/offline_reconstruction.h"
 #include "sonveil/diarization/offline/plda_transform.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 bool allFinite(const std::vector<float>& values) {
   for (float v : values) {

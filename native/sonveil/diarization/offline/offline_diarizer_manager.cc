@@ -3,7 +3,6 @@
 #include <sys/utsname.h>
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -15,22 +14,13 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_source_factory.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 // Removes the temporary sample file however the diarization ends.
 struct TemporaryFileCleanup {
@@ -115,7 +105,7 @@ void OfflineDiarizerManager::prepareModels(
     initialize(loaded);
     prewarmModelsIfNeeded(loaded);
     logger_.info("Fallback download + compile completed in " +
-                 fixed(loaded.compilationDuration, 2) + "s at " + root.string());
+                 decimalText(loaded.compilationDuration, 2) + "s at " + root.string());
   } catch (const std::exception& second) {
     logger_.error("Fallback offline diarizer model load failed: " + platform::describe(second));
     throw;
@@ -126,14 +116,14 @@ void OfflineDiarizerManager::prewarmModelsIfNeeded(const OfflineDiarizerModels& 
   auto started = Clock::now();
   try {
     prewarmSegmentationModel(*models.segmentationModel);
-    logger_.debug("Segmentation model prewarmed in " + fixed(secondsSince(started), 3) + "s");
+    logger_.debug("Segmentation model prewarmed in " + decimalText(secondsSince(started), 3) + "s");
   } catch (const std::exception& error) {
     logger_.debug("Segmentation prewarm skipped: " + platform::describe(error));
   }
   started = Clock::now();
   try {
     prewarmEmbeddingStack(models);
-    logger_.debug("Embedding stack prewarmed in " + fixed(secondsSince(started), 3) + "s");
+    logger_.debug("Embedding stack prewarmed in " + decimalText(secondsSince(started), 3) + "s");
   } catch (const std::exception& error) {
     logger_.debug("Embedding prewarm skipped: " + platform::describe(error));
   }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <optional>
 
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 
@@ -20,12 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
 }
 
 float sum(const std::vector<float>& values) {
@@ -325,23 +319,24 @@ class ExtractionRun {
       logger.debug("Embedding extractor produced no valid speaker masks");
     } else {
       logger.debug("Embedding masks generated: " + std::to_string(results_.size()) +
-                   " (meanActiveFrames=" + fixed(totalActive_ / static_cast<double>(validMasks_), 2) +
+                   " (meanActiveFrames=" +
+                   decimalText(totalActive_ / static_cast<double>(validMasks_), 2) +
                    ", fallbackMasks=" + std::to_string(fallbackMasks_) +
                    ", emptyMasks=" + std::to_string(emptyMasks_) + ")");
     }
     if (chunksQueued_ == 0 && evaluations_ == 0 && pldaProjected_ == 0) return;
     auto per = [](double total, int64_t count) {
-      return fixed(count > 0 ? total / static_cast<double>(count) : 0.0, 3);
+      return decimalText(count > 0 ? total / static_cast<double>(count) : 0.0, 3);
     };
-    std::string line = "Embedding timings: fbankTotal=" + fixed(fbankMs_, 2) +
+    std::string line = "Embedding timings: fbankTotal=" + decimalText(fbankMs_, 2) +
                        "ms (perWindow=" + per(fbankMs_, chunksQueued_) +
-                       "ms), maskPrepTotal=" + fixed(maskMs_, 2) +
+                       "ms), maskPrepTotal=" + decimalText(maskMs_, 2) +
                        "ms (perEval=" + per(maskMs_, evaluations_) +
-                       "ms), resampleTotal=" + fixed(resampleMs_, 2) +
+                       "ms), resampleTotal=" + decimalText(resampleMs_, 2) +
                        "ms (perValid=" + per(resampleMs_, validMasks_) +
-                       "ms), embeddingTotal=" + fixed(embeddingMs_, 2) +
+                       "ms), embeddingTotal=" + decimalText(embeddingMs_, 2) +
                        "ms (perValid=" + per(embeddingMs_, validMasks_) +
-                       "ms), pldaTotal=" + fixed(pldaMs_, 2) +
+                       "ms), pldaTotal=" + decimalText(pldaMs_, 2) +
                        "ms (perValid=" + per(pldaMs_, validMasks_) +
                        "ms), batches(fbank=" + std::to_string(fbankBatches_) +
                        ", plda=" + std::to_string(pldaBatches_) + ")";

@@ -5,15 +5,11 @@
 #include <cstdio>
 #include <numeric>
 
+#include "sonveil/runtime/timing_text.h"
+
 namespace sonveil {
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 std::string speakerName(int cluster) {
   char buffer[16];
@@ -291,7 +287,8 @@ void OfflineReconstruction::applyZeroVoteReembed(
   for (const auto& [a, b] : runs) {
     const double t0 = static_cast<double>(a) * frameDuration;
     const double t1 = static_cast<double>(b) * frameDuration;
-    const std::string span = "Zero-vote re-embed [" + fixed(t0, 2) + "s\u2013" + fixed(t1, 2) + "s]: ";
+    const std::string span =
+        "Zero-vote re-embed [" + decimalText(t0, 2) + "s\u2013" + decimalText(t1, 2) + "s]: ";
     std::optional<ZeroVoteReembedder::Assignment> chosen;
     if (auto embedding = spanEmbedder(t0, t1)) {
       chosen = ZeroVoteReembedder::assignment(std::vector<double>(embedding->begin(), embedding->end()),
@@ -304,7 +301,7 @@ void OfflineReconstruction::applyZeroVoteReembed(
     for (int64_t f = a; f < b; ++f) perFrameClusters[static_cast<std::size_t>(f)] = {chosen->index};
     std::string cosines;
     for (std::size_t i = 0; i < chosen->similarities.size(); ++i) {
-      cosines += (i ? ", " : "") + fixed(chosen->similarities[i], 3);
+      cosines += (i ? ", " : "") + decimalText(chosen->similarities[i], 3);
     }
     logger.info(span + "assigned " + speakerName(chosen->index) + " (cosines [" + cosines + "])");
   }

@@ -17,7 +17,7 @@ namespace sonveil {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& campPlusLogger() {
   static const AppLogger instance("CampPlusModels");
   return instance;
 }
@@ -59,10 +59,10 @@ std::filesystem::path CampPlusModels::download(bool force, const ProgressHandler
     std::error_code ignored;  // whatever is left is completed by the download
     std::filesystem::remove_all(folder, ignored);
   } else if (modelsExist(folder)) {
-    logger().info("CAM++ models already present at: " + folder.string());
+    campPlusLogger().info("CAM++ models already present at: " + folder.string());
     return folder;
   }
-  logger().info("Downloading CAM++ models from HuggingFace...");
+  campPlusLogger().info("Downloading CAM++ models from HuggingFace...");
   ModelHub::download(Repo::campPlus, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler);
   return folder;
 }
@@ -71,7 +71,7 @@ CampPlusModels CampPlusModels::load(const std::filesystem::path& folder) {
   auto preprocessor =
       openModel(std::string(ModelNames::CampPlus::preprocessor), folder, withUnits(coreml::MLComputeUnits::cpuOnly));
   auto model = openModel(std::string(ModelNames::CampPlus::model), folder, withUnits(coreml::MLComputeUnits::cpuAndGPU));
-  logger().info("Loaded CAM++ speaker-embedding models");
+  campPlusLogger().info("Loaded CAM++ speaker-embedding models");
   return {std::move(preprocessor), std::move(model)};
 }
 

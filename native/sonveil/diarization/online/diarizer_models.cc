@@ -10,18 +10,15 @@
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& diarizerModelsLogger() {
   static const AppLogger instance("DiarizerModels");
   return instance;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -31,7 +28,7 @@ const std::set<std::string>& DiarizerModels::requiredModelNames() { return Model
 DiarizerModels DiarizerModels::download(const std::optional<std::filesystem::path>& to,
                                         const std::optional<coreml::MLModelConfiguration>& configuration,
                                         const ProgressHandler& progressHandler) {
-  logger().info("Checking for diarizer models...");
+  diarizerModelsLogger().info("Checking for diarizer models...");
   const auto start = std::chrono::steady_clock::now();
   std::filesystem::path directory = to ? *to : defaultModelsDirectory();
   if (!directory.has_filename()) directory = directory.parent_path();  // a trailing separator
@@ -62,7 +59,7 @@ DiarizerModels DiarizerModels::load(const std::optional<std::filesystem::path>& 
 DiarizerModels DiarizerModels::load(const std::filesystem::path& localSegmentationModel,
                                     const std::filesystem::path& localEmbeddingModel,
                                     const std::optional<coreml::MLModelConfiguration>& configuration) {
-  logger().info("Loading predownloaded models");
+  diarizerModelsLogger().info("Loading predownloaded models");
   const coreml::MLModelConfiguration config = configuration ? *configuration : defaultConfiguration();
   const auto start = std::chrono::steady_clock::now();
   auto segmentation = coreml::MLModel::load(localSegmentationModel, config);

@@ -11,7 +11,7 @@ namespace sonveil {
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNoMatchDistance = std::numeric_limits<float>::infinity();
 constexpr float kUpdateAlpha = 0.9f;
 
 std::string shortest(float value) { return platform::formatShortest(value); }
@@ -31,7 +31,7 @@ SpeakerManager::SpeakerManager(float speakerThreshold, float embeddingThreshold,
 // MARK: - Matching
 
 SpeakerManager::Match SpeakerManager::closestSpeaker(std::span<const float> embedding) const {
-  Match best{std::nullopt, kInfinity};
+  Match best{std::nullopt, kNoMatchDistance};
   for (const auto& [id, speaker] : speakerDatabase_) {
     const float distance = SpeakerUtilities::cosineDistance(embedding, speaker.currentEmbedding);
     if (distance < best.distance) best = {id, distance};
@@ -100,7 +100,7 @@ SpeakerManager::Match SpeakerManager::findSpeaker(std::span<const float> embeddi
                                                   std::optional<float> thresholdOverride) const {
   const Match closest = closestSpeaker(embedding);
   if (closest.id && closest.distance <= thresholdOverride.value_or(speakerThreshold)) return closest;
-  return {std::nullopt, kInfinity};
+  return {std::nullopt, kNoMatchDistance};
 }
 
 std::vector<SpeakerManager::IdDistance> SpeakerManager::findMatchingSpeakers(

@@ -11,7 +11,7 @@ namespace sonveil {
 
 namespace {
 
-const AppLogger& logger() {
+const AppLogger& speakerUtilitiesLogger() {
   static const AppLogger instance("SpeakerUtilities");
   return instance;
 }
@@ -33,14 +33,15 @@ SpeakerUtilities::SpeakerCreationParams::SpeakerCreationParams(std::string id, s
 
 float SpeakerUtilities::cosineDistance(std::span<const float> a, std::span<const float> b) {
   if (a.size() != b.size() || a.empty() || b.empty()) {
-    logger().error("Invalid embeddings: a.count=" + std::to_string(a.size()) + ", b.count=" + std::to_string(b.size()));
+    speakerUtilitiesLogger().error("Invalid embeddings: a.count=" + std::to_string(a.size()) +
+                                   ", b.count=" + std::to_string(b.size()));
     return kInfinity;
   }
   const float dot = embeddingDot(a, b);
   const float sa = embeddingSumOfSquares(a);
   const float sb = embeddingSumOfSquares(b);
   if (!(sa > 0) || !(sb > 0)) {
-    logger().warning("Zero magnitude embedding detected");
+    speakerUtilitiesLogger().warning("Zero magnitude embedding detected");
     return kInfinity;
   }
   const bool unitLength = std::fabs(sa - 1) <= 0.001f && std::fabs(sb - 1) <= 0.001f;
@@ -52,16 +53,16 @@ float SpeakerUtilities::cosineDistance(std::span<const float> a, std::span<const
 
 bool SpeakerUtilities::validateEmbedding(std::span<const float> embedding, float minMagnitude) {
   if (embedding.empty()) {
-    logger().error("Empty embedding");
+    speakerUtilitiesLogger().error("Empty embedding");
     return false;
   }
   const float magnitude = std::sqrt(embeddingSumOfSquares(embedding));
   if (!(minMagnitude < magnitude)) {
-    logger().warning("Low magnitude embedding: " + platform::formatShortest(magnitude));
+    speakerUtilitiesLogger().warning("Low magnitude embedding: " + platform::formatShortest(magnitude));
     return false;
   }
   if (std::any_of(embedding.begin(), embedding.end(), [](float v) { return !std::isfinite(v); })) {
-    logger().error("Embedding contains NaN or Inf");
+    speakerUtilitiesLogger().error("Embedding contains NaN or Inf");
     return false;
   }
   return true;
@@ -109,7 +110,7 @@ std::optional<Speaker> SpeakerUtilities::createSpeaker(const std::string& id, co
                                                        const AssignmentConfig& config) {
   SpeakerCreationResult result = validateSpeakerCreation(id, name, duration, embedding, config);
   if (!result.succeeded()) {
-    logger().error("Failed to create speaker: " + result.failureReason);
+    speakerUtilitiesLogger().error("Failed to create speaker: " + result.failureReason);
     return std::nullopt;
   }
   const SpeakerCreationParams& p = *result.success;
@@ -119,7 +120,7 @@ std::optional<Speaker> SpeakerUtilities::createSpeaker(const std::string& id, co
 std::optional<std::vector<float>> SpeakerUtilities::updateEmbedding(std::span<const float> current,
                                                                     std::span<const float> newEmbedding, float alpha) {
   if (current.empty() || current.size() != newEmbedding.size() || !validateEmbedding(newEmbedding, kMinMagnitude)) {
-    logger().error("Invalid embeddings for update");
+    speakerUtilitiesLogger().error("Invalid embeddings for update");
     return std::nullopt;
   }
   const std::vector<float> c = guardedL2Normalized(current);
@@ -134,7 +135,7 @@ std::optional<SpeakerUtilities::RawEmbeddingsUpdate> SpeakerUtilities::addRawEmb
     int maxCapacity) {
   // Below a capacity of 1 there may be no entry to drop: refused like an unusable embedding.
   if (maxCapacity < 1 || !validateEmbedding(embedding, kMinMagnitude)) {
-    logger().warning("Invalid embedding for segment " + segmentId.uuidString());
+    speakerUtilitiesLogger().warning("Invalid embedding for segment " + segmentId.uuidString());
     return std::nullopt;
   }
   RawEmbedding entry(segmentId, guardedL2Normalized(embedding), timestamp);

@@ -10,6 +10,7 @@
 #include "sonveil/runtime/audio_validation.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/runtime/tts_types.h"
 
 namespace sonveil {
@@ -156,6 +157,21 @@ TEST(TtsTypes, PresetsAndCacheDirectory) {
   EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
   setenv("HOME", oldHome.c_str(), 1);
   std::filesystem::remove_all(tmpl);
+}
+
+TEST(TimingText, DecimalTextRoundsAndNeverTruncates) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {{1.0, 2, "1.00"}, {0.1236, 3, "0.124"}, {-2.5, 0, "-2"}, {1e-9, 3, "0.000"}};
+  for (const auto& c : cases) EXPECT_EQ(decimalText(c.value, c.decimals), c.text) << c.value;
+  // Past the short buffer: every digit of the value is kept.
+  const std::string huge = decimalText(1e80, 2);
+  EXPECT_EQ(huge.size(), 84u);
+  EXPECT_EQ(huge.substr(0, 2), "10");
+  EXPECT_EQ(huge.substr(huge.size() - 3), ".00");
 }
 
 }  // namespace foundation_types_test
