@@ -158,7 +158,7 @@ void put(std::string& out, size_t at, T v) {
   std::memcpy(out.data() + at, &v, sizeof v);
 }
 
-uint64_t u64(const std::string& b, size_t at) {
+uint64_t u64At(const std::string& b, size_t at) {
   uint64_t v;
   std::memcpy(&v, b.data() + at, 8);
   return v;
@@ -232,7 +232,7 @@ void readCoremlData(const std::filesystem::path& file, spec::ModelDescription* d
   // names exactly the bytes between it and the trailer.
   auto tryAt = [&](size_t at) {
     if (at + 8 > b.size()) return false;
-    const uint64_t len = u64(b, at);
+    const uint64_t len = u64At(b, at);
     if (len > INT_MAX || b.size() - at - 8 < len || b.size() - at - 8 - len != kTrailerSize) return false;
     google::protobuf::LogSilencer quiet;
     return description->ParseFromArray(b.data() + at + 8, static_cast<int>(len));

@@ -3,314 +3,25 @@
 #include <cblas.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "platform/coreml/gemm_kernel.h"
 
 namespace coreml::rt {
 namespace {
 
-// One parallelFor call: chunks are claimed by number, by the caller and by pool workers alike.
-struct Job {
-  const std::function<void(int64_t, int64_t)>* body = nullptr;
-  int64_t count = 0, chunks = 0;
-  std::atomic<int64_t> next{0};
-  std::mutex mutex;
-  std::condition_variable finished;
-  int64_t done = 0;  // guarded by mutex
-  std::exception_ptr error;
-
-  // Runs chunks until none is left to claim.
-  void work() {
-    for (int64_t c; (c = next.fetch_add(1)) < chunks;) {
-      std::exception_ptr failure;
-      try {
-        (*body)(c * count / chunks, (c + 1) * count / chunks);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      std::lock_guard<std::mutex> lock(mutex);
-      if (failure && !error) error = failure;
-      if (++done == chunks) finished.notify_all();
-    }
-  }
-};
-
-// Workers that sleep until a job is queued (they never spin: the machine may be busy with
-// other work, and a spinning pool would take cores from it).
-class Pool {
- public:
-  void submit(const std::shared_ptr<Job>& job, int64_t helpers) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    while (static_cast<int64_t>(workers_) < helpers && workers_ < kMaxWorkers) {
-      std::thread([this] { loop(); }).detach();
-      ++workers_;
-    }
-    for (int64_t k = 0; k < helpers; ++k) queue_.push_back(job);
-    wake_.notify_all();
-  }
-
- private:
-  static constexpr size_t kMaxWorkers = 63;
-
-  void loop() {
-    for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return !queue_.empty(); });
-        job = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      job->work();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;
-  size_t workers_ = 0;
-};
-
-// Never destroyed: its detached workers outlive static destruction.
-Pool& pool() {
-  static Pool* instance = new Pool;
-  return *instance;
-}
-
-// Products below this many multiply-adds run on one thread: OpenBLAS's hand-over to its
-// threads costs more than they save.
+// Products below this many multiply-adds run on one thread: handing them out costs more than
+// threads save.
 constexpr double kSmallProductMacs = 4.0e6;
 
-constexpr int64_t kMr = 6, kNr = 16;
-
-// Packs op(A) rows [i0, i0 + 6) into k-major panels of 6 (zero rows past M).
-void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float* out) {
-  for (int64_t i0 = 0; i0 < M; i0 += kMr) {
-    const int64_t rows = std::min(kMr, M - i0);
-    for (int64_t k = 0; k < K; ++k) {
-      for (int64_t ii = 0; ii < rows; ++ii) out[ii] = transA ? A[k * lda + i0 + ii] : A[(i0 + ii) * lda + k];
-      for (int64_t ii = rows; ii < kMr; ++ii) out[ii] = 0.0f;
-      out += kMr;
-    }
-  }
-}
-
-// Packs op(B) columns [j0, j0 + 16) into k-major panels of 16 (zero columns past N).
-void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out) {
-  for (int64_t j0 = 0; j0 < N; j0 += kNr) {
-    const int64_t cols = std::min(kNr, N - j0);
-    for (int64_t k = 0; k < K; ++k) {
-      if (!transB && cols == kNr) {
-        std::copy(B + k * ldb + j0, B + k * ldb + j0 + kNr, out);
-      } else {
-        for (int64_t jj = 0; jj < cols; ++jj) out[jj] = transB ? B[(j0 + jj) * ldb + k] : B[k * ldb + j0 + jj];
-        for (int64_t jj = cols; jj < kNr; ++jj) out[jj] = 0.0f;
-      }
-      out += kNr;
-    }
-  }
-}
-
-// One element's final value from its sum.
-inline float combine(float alpha, float sum, float beta, float c) {
-  const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? c : beta * c;
-  return std::fma(alpha, sum, base);
-}
-
-void tileScalar(int64_t K, const float* ap, const float* bp, float* sums) {
-  for (int64_t x = 0; x < kMr * kNr; ++x) sums[x] = 0.0f;
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr)
-    for (int64_t ii = 0; ii < kMr; ++ii)
-      for (int64_t jj = 0; jj < kNr; ++jj) sums[ii * kNr + jj] = std::fma(ap[ii], bp[jj], sums[ii * kNr + jj]);
-}
-
-void storeScalar(const float* sums, int64_t rows, int64_t cols, float alpha, float beta, float* C, int64_t ldc) {
-  for (int64_t ii = 0; ii < rows; ++ii)
-    for (int64_t jj = 0; jj < cols; ++jj) C[ii * ldc + jj] = combine(alpha, sums[ii * kNr + jj], beta, C[ii * ldc + jj]);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-bool hasAvx2Fma() {
-  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return available;
-}
-
-// A 6x16 tile: twelve accumulators, one fused multiply-add per element and k, in k order.
-// Full tiles are finished in registers; edge tiles leave their sums for the scalar store.
-__attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, float alpha, float beta,
-                                                  float* C, int64_t ldc, float* sums, bool full) {
-  __m256 c00 = _mm256_setzero_ps(), c01 = _mm256_setzero_ps(), c10 = _mm256_setzero_ps(), c11 = _mm256_setzero_ps();
-  __m256 c20 = _mm256_setzero_ps(), c21 = _mm256_setzero_ps(), c30 = _mm256_setzero_ps(), c31 = _mm256_setzero_ps();
-  __m256 c40 = _mm256_setzero_ps(), c41 = _mm256_setzero_ps(), c50 = _mm256_setzero_ps(), c51 = _mm256_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
-    const __m256 b0 = _mm256_loadu_ps(bp), b1 = _mm256_loadu_ps(bp + 8);
-    __m256 a = _mm256_broadcast_ss(ap);
-    c00 = _mm256_fmadd_ps(a, b0, c00);
-    c01 = _mm256_fmadd_ps(a, b1, c01);
-    a = _mm256_broadcast_ss(ap + 1);
-    c10 = _mm256_fmadd_ps(a, b0, c10);
-    c11 = _mm256_fmadd_ps(a, b1, c11);
-    a = _mm256_broadcast_ss(ap + 2);
-    c20 = _mm256_fmadd_ps(a, b0, c20);
-    c21 = _mm256_fmadd_ps(a, b1, c21);
-    a = _mm256_broadcast_ss(ap + 3);
-    c30 = _mm256_fmadd_ps(a, b0, c30);
-    c31 = _mm256_fmadd_ps(a, b1, c31);
-    a = _mm256_broadcast_ss(ap + 4);
-    c40 = _mm256_fmadd_ps(a, b0, c40);
-    c41 = _mm256_fmadd_ps(a, b1, c41);
-    a = _mm256_broadcast_ss(ap + 5);
-    c50 = _mm256_fmadd_ps(a, b0, c50);
-    c51 = _mm256_fmadd_ps(a, b1, c51);
-  }
-  const __m256 acc[kMr][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
-  if (!full) {
-    for (int64_t ii = 0; ii < kMr; ++ii) {
-      _mm256_storeu_ps(sums + ii * kNr, acc[ii][0]);
-      _mm256_storeu_ps(sums + ii * kNr + 8, acc[ii][1]);
-    }
-    return;
-  }
-  const __m256 va = _mm256_set1_ps(alpha), vb = _mm256_set1_ps(beta);
-  for (int64_t ii = 0; ii < kMr; ++ii) {
-    float* row = C + ii * ldc;
-    for (int half = 0; half < 2; ++half) {
-      __m256 base = _mm256_setzero_ps();
-      if (beta == 1.0f) base = _mm256_loadu_ps(row + 8 * half);
-      else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(row + 8 * half));
-      _mm256_storeu_ps(row + 8 * half, _mm256_fmadd_ps(va, acc[ii][half], base));
-    }
-  }
-}
-
-// Dot products of rows [begin, end) of W with x: eight lanes, four accumulators, lanes summed
-// in a fixed order, so a row's value never depends on how rows were split.
-__attribute__((target("avx2,fma"))) void gemvRowsAvx2(int64_t begin, int64_t end, int64_t cols, const float* W, int64_t ldw,
-                                                      const float* x, float beta, float* y) {
-  for (int64_t i = begin; i < end; ++i) {
-    const float* w = W + i * ldw;
-    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
-    int64_t k = 0;
-    for (; k + 32 <= cols; k += 32) {
-      a0 = _mm256_fmadd_ps(_mm256_loadu_ps(w + k), _mm256_loadu_ps(x + k), a0);
-      a1 = _mm256_fmadd_ps(_mm256_loadu_ps(w + k + 8), _mm256_loadu_ps(x + k + 8), a1);
-      a2 = _mm256_fmadd_ps(_mm256_loadu_ps(w + k + 16), _mm256_loadu_ps(x + k + 16), a2);
-      a3 = _mm256_fmadd_ps(_mm256_loadu_ps(w + k + 24), _mm256_loadu_ps(x + k + 24), a3);
-    }
-    for (; k + 8 <= cols; k += 8) a0 = _mm256_fmadd_ps(_mm256_loadu_ps(w + k), _mm256_loadu_ps(x + k), a0);
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, _mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3)));
-    float sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-    for (; k < cols; ++k) sum = std::fma(w[k], x[k], sum);
-    y[i] = beta == 0.0f ? sum : sum + beta * y[i];
-  }
-}
-#endif
-
-void gemvRows(int64_t begin, int64_t end, int64_t cols, const float* W, int64_t ldw, const float* x, float beta, float* y) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (hasAvx2Fma()) {
-    gemvRowsAvx2(begin, end, cols, W, ldw, x, beta, y);
-    return;
-  }
-#endif
-  for (int64_t i = begin; i < end; ++i) {
-    float sum = 0.0f;
-    for (int64_t k = 0; k < cols; ++k) sum = std::fma(W[i * ldw + k], x[k], sum);
-    y[i] = beta == 0.0f ? sum : sum + beta * y[i];
-  }
-}
-
-thread_local std::vector<float> packedA, packedB;
-constexpr size_t kKeptPackedFloats = size_t{1} << 20;
+// Least multiply-adds per piece of a product split over the pool, and least floats per piece
+// of its shared packing.
+constexpr double kPooledPieceMacs = 1 << 20;
+constexpr int64_t kPackPieceFloats = 1 << 16;
 
 }  // namespace
 
 int computeWidth() { return std::max(1, openblas_get_num_threads()); }
-
-void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t, int64_t)>& body) {
-  if (count <= 0) return;
-  const int64_t chunks = std::min<int64_t>(computeWidth(), (count + std::max<int64_t>(1, grain) - 1) / std::max<int64_t>(1, grain));
-  if (chunks <= 1) {
-    body(0, count);
-    return;
-  }
-  auto job = std::make_shared<Job>();
-  job->body = &body;
-  job->count = count;
-  job->chunks = chunks;
-  pool().submit(job, chunks - 1);
-  job->work();
-  std::unique_lock<std::mutex> lock(job->mutex);
-  job->finished.wait(lock, [&] { return job->done == job->chunks; });
-  if (job->error) std::rethrow_exception(job->error);
-}
-
-void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
-                const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
-  if (M <= 0 || N <= 0) return;
-  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
-  packedA.resize(static_cast<size_t>(mPanels * kMr * std::max<int64_t>(K, 1)));
-  packedB.resize(static_cast<size_t>(nPanels * kNr * std::max<int64_t>(K, 1)));
-  packA(transA, A, lda, M, K, packedA.data());
-  packB(transB, B, ldb, K, N, packedB.data());
-  float sums[kMr * kNr];
-#if defined(__x86_64__) || defined(__i386__)
-  const bool avx2 = hasAvx2Fma();
-#else
-  const bool avx2 = false;
-#endif
-  for (int64_t q = 0; q < nPanels; ++q) {
-    const float* bp = packedB.data() + q * kNr * K;
-    const int64_t j0 = q * kNr, cols = std::min(kNr, N - j0);
-    for (int64_t p = 0; p < mPanels; ++p) {
-      const float* ap = packedA.data() + p * kMr * K;
-      const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0);
-      float* c = C + i0 * ldc + j0;
-      const bool full = rows == kMr && cols == kNr;
-#if defined(__x86_64__) || defined(__i386__)
-      if (avx2) {
-        tileAvx2(K, ap, bp, alpha, beta, c, ldc, sums, full);
-        if (!full) storeScalar(sums, rows, cols, alpha, beta, c, ldc);
-        continue;
-      }
-#endif
-      (void)avx2;
-      (void)full;
-      tileScalar(K, ap, bp, sums);
-      storeScalar(sums, rows, cols, alpha, beta, c, ldc);
-    }
-  }
-  // Small packings stay for the thread's next product; a large one is not kept alive.
-  for (std::vector<float>* packed : {&packedA, &packedB}) {
-    if (packed->capacity() > kKeptPackedFloats) {
-      packed->clear();
-      packed->shrink_to_fit();
-    }
-  }
-}
-
-void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* x, float beta, float* y) {
-  if (rows <= 0) return;
-  if (computeWidth() == 1) {
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(cols), 1.0f, W, static_cast<int>(ldw),
-                x, 1, beta, y, 1);
-    return;
-  }
-  parallelFor(rows, std::max<int64_t>(16, (1 << 15) / std::max<int64_t>(1, cols)),
-              [&](int64_t begin, int64_t end) { gemvRows(begin, end, cols, W, ldw, x, beta, y); });
-}
 
 bool smallProduct(int64_t M, int64_t N, int64_t K) {
   return static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(K) < kSmallProductMacs;
@@ -321,11 +32,47 @@ bool splitIntoPieces(int64_t pieces, int64_t M, int64_t N, int64_t K) {
   return pieces > 1 && width > 1 && (pieces >= width || smallProduct(M, N, K));
 }
 
+void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
+                const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
+  using namespace kernel;
+  if (M <= 0 || N <= 0) return;
+  const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(std::max<int64_t>(K, 1));
+  const int64_t k1 = std::max<int64_t>(K, 1);
+  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
+  // The narrower operand is packed once, its panels side by side; then blocks of the other's
+  // panels, each packed by the thread that multiplies it.
+  const bool byColumns = N >= M;
+  const int64_t sharedPanels = byColumns ? mPanels : nPanels, sharedWidth = byColumns ? kMr : kNr;
+  PackBuffer shared(2, static_cast<size_t>(sharedPanels * sharedWidth * k1));
+  float* packed = shared.data();
+  parallelFor(sharedPanels, std::max<int64_t>(1, kPackPieceFloats / (sharedWidth * k1)), [&](int64_t begin, int64_t end) {
+    const int64_t from = begin * sharedWidth;
+    if (byColumns) {
+      packA(transA, transA ? A + from : A + from * lda, lda, std::min(M, end * kMr) - from, K, packed + from * k1);
+    } else {
+      packB(transB, transB ? B + from * ldb : B + from, ldb, K, std::min(N, end * kNr) - from, packed + from * k1);
+    }
+  });
+  const int64_t panels = byColumns ? nPanels : mPanels, width = byColumns ? kNr : kMr;
+  const auto grain = static_cast<int64_t>(std::ceil(kPooledPieceMacs * static_cast<double>(panels) / macs));
+  parallelFor(panels, grain, [&](int64_t begin, int64_t end) {
+    const int64_t from = begin * width, to = std::min(byColumns ? N : M, end * width);
+    PackBuffer own(byColumns ? 1 : 0, static_cast<size_t>((end - begin) * width * k1));
+    if (byColumns) {
+      packB(transB, transB ? B + from * ldb : B + from, ldb, K, to - from, own.data());
+      multiplyPacked(M, to - from, K, packed, own.data(), alpha, beta, C + from, ldc);
+    } else {
+      packA(transA, transA ? A + from : A + from * lda, lda, to - from, K, own.data());
+      multiplyPacked(to - from, N, K, own.data(), packed, alpha, beta, C + from * ldc, ldc);
+    }
+  });
+}
+
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;
-  if (computeWidth() > 1 && smallProduct(M, N, K)) {
-    gemmSingle(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
+  if (computeWidth() > 1) {
+    (smallProduct(M, N, K) ? gemmSingle : gemmPooled)(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
     return;
   }
   cblas_sgemm(CblasRowMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, static_cast<int>(M),

@@ -4,11 +4,14 @@
 //
 // OpenBLAS's thread count is one setting for the whole process (openblas_set_num_threads or
 // OPENBLAS_NUM_THREADS), and the installed version has no per-call or per-thread count; threaded
-// calls from several threads at once also queue behind each other. So the runtime keeps that
-// setting as its width and decides per op: large products go to OpenBLAS (threaded by it),
-// small ones and independent pieces (attention heads, batch rows, element ranges) run on the
-// runtime's own pool, each piece single-threaded through `gemmSingle`. Concurrent predictions
-// share the pool safely: a caller always works on its own job's pieces itself.
+// calls from several threads at once also queue behind each other, and its threads wait on each
+// other, so a busy machine that preempts one stalls the whole product. So the runtime keeps that
+// setting as its width but never uses OpenBLAS's threads: at one thread products are OpenBLAS's;
+// at more, small products run on the calling thread and large ones, independent pieces
+// (attention heads, batch rows, groups), rows and element ranges run on the runtime's own pool,
+// each piece single-threaded through `gemmSingle`, claimed by whichever thread is free.
+// Concurrent predictions share the pool safely: a caller always works on its own job's pieces
+// itself.
 
 #include <cstdint>
 #include <functional>
@@ -25,14 +28,19 @@ void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t,
 
 // C = alpha * op(A) * op(B) + beta * C on the calling thread only (row-major, op = transpose when
 // the flag is set; A is [M, K] after op, B [K, N]). Every element is one chain of fused
-// multiply-adds in k order, so a piece's result does not depend on how work is split. Not
-// OpenBLAS's rounding: the runtime uses it only when it runs on more than one thread, so results
-// at one thread stay OpenBLAS's.
+// multiply-adds in k order, so a result does not depend on how work is split. Not OpenBLAS's
+// rounding: the runtime uses it only when it runs on more than one thread, so results at one
+// thread stay OpenBLAS's.
 void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
-// A product from an op: OpenBLAS when it is large enough to gain from its threads (or only one
-// thread is allowed), else gemmSingle on this thread.
+// A product in blocks of output columns (or rows) side by side on the pool: the same bits as
+// gemmSingle of the whole product.
+void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
+                const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
+
+// A product from an op: OpenBLAS on one thread; at more, gemmSingle on this thread when small,
+// else gemmPooled.
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
@@ -40,7 +48,7 @@ void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha
 // in pieces side by side on the pool (each row one dot product of the runtime's own).
 void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* x, float beta, float* y);
 
-// True when a product of this size should not be threaded by OpenBLAS.
+// True when a product of this size is not worth splitting over threads.
 bool smallProduct(int64_t M, int64_t N, int64_t K);
 
 // True when `pieces` independent products of this size (heads, batch entries, groups) should run

@@ -15,14 +15,6 @@ namespace {
   throw MLModelError(MLModelError::Code::invalidModel, message);
 }
 
-void flatten(const mil::Literal& l, std::vector<const mil::Literal*>& out) {
-  if (l.kind == mil::Literal::Kind::List) {
-    for (const auto& item : l.items) flatten(item, out);
-  } else {
-    out.push_back(&l);
-  }
-}
-
 // Ops whose result differs between executions: never folded at load.
 bool isStatefulOp(const std::string& op) {
   return op == "read_state" || op == "write_state" || op == "coreml_update_state" || op.rfind("random_", 0) == 0;
@@ -62,7 +54,7 @@ Tensor literalTensor(const mil::Value& value, WeightReader* weights) {
     return Tensor::string(lit.text);
   }
   std::vector<const mil::Literal*> items;
-  flatten(lit, items);
+  mil::flattenLiteral(lit, items);
   int64_t count = 1;
   for (int64_t d : type.dims) {
     if (d != 0 && count > (int64_t{1} << 32) / d) invalid("literal too large");

@@ -13,6 +13,11 @@
 #include "platform/coreml/weight_reader.h"
 
 namespace coreml::rt {
+
+void invalidPackage(const std::string& message) {
+  throw MLModelError(MLModelError::Code::invalidModel, "Invalid model package: " + message);
+}
+
 namespace {
 
 namespace pb = coreml::spec::mil;
@@ -39,10 +44,6 @@ bool isTupleParameter(const std::string& op, const std::string& key) {
       {"while_loop", "loop_vars"}, {"make_list", "elem_shape"}, {"reshape_like", "ref_tensors"},
       {"reshape_like", "begins"}, {"reshape_like", "ends"},    {"reshape_like", "end_masks"}};
   return tuples.count({op, key}) > 0;
-}
-
-[[noreturn]] void bad(const std::string& message) {
-  throw MLModelError(MLModelError::Code::invalidModel, "Invalid model package: " + message);
 }
 
 bool scalarType(int dataType, ScalarType* out) {
@@ -101,8 +102,8 @@ class Converter {
       : spec_(spec), modelFolder_(modelFolder), weights_(modelFolder), blobFiles_(blobFiles) {}
 
   mil::Program program(const pb::Program& p) {
-    if (p.version() != 1) bad("program version " + std::to_string(p.version()) + " is not supported");
-    if (p.functions().empty()) bad("the program has no function");
+    if (p.version() != 1) invalidPackage("program version " + std::to_string(p.version()) + " is not supported");
+    if (p.functions().empty()) invalidPackage("the program has no function");
     mil::Program out;
     out.version = "1";
     std::vector<std::string> names;
@@ -125,7 +126,7 @@ class Converter {
 
  private:
   std::string identifier(const std::string& name, const char* what) {
-    if (!mil::isPrintableIdentifier(name)) bad(std::string(what) + " '" + name + "' is not a valid name");
+    if (!mil::isPrintableIdentifier(name)) invalidPackage(std::string(what) + " '" + name + "' is not a valid name");
     return name;
   }
 
@@ -133,12 +134,12 @@ class Converter {
     mil::Function out;
     out.name = identifier(name, "function");
     out.opset = opsetTag(f.opset());
-    if (out.opset.empty()) bad("function '" + name + "' uses unknown opset '" + f.opset() + "'");
+    if (out.opset.empty()) invalidPackage("function '" + name + "' uses unknown opset '" + f.opset() + "'");
     if (specVersionForOpset(f.opset()) > spec_)
-      bad("opset " + f.opset() + " needs specification version " + std::to_string(specVersionForOpset(f.opset())) +
+      invalidPackage("opset " + f.opset() + " needs specification version " + std::to_string(specVersionForOpset(f.opset())) +
           ", the model declares " + std::to_string(spec_));
     auto body = f.block_specializations().find(f.opset());
-    if (body == f.block_specializations().end()) bad("function '" + name + "' has no block for its opset " + f.opset());
+    if (body == f.block_specializations().end()) invalidPackage("function '" + name + "' has no block for its opset " + f.opset());
     // Function attributes (e.g. flexible shape information) are not needed: ignored.
     scopes_.clear();
     scopes_.emplace_back();
@@ -148,18 +149,18 @@ class Converter {
     }
     out.body.inputs = out.params;
     blockContents(body->second, &out.body);
-    if (!body->second.inputs().empty()) bad("function '" + name + "' body takes block inputs");
+    if (!body->second.inputs().empty()) invalidPackage("function '" + name + "' body takes block inputs");
     return out;
   }
 
   void define(const std::string& name) {
-    if (!scopes_.back().insert(name).second) bad("'" + name + "' is defined twice");
+    if (!scopes_.back().insert(name).second) invalidPackage("'" + name + "' is defined twice");
   }
 
   void use(const std::string& name) {
     for (auto s = scopes_.rbegin(); s != scopes_.rend(); ++s)
       if (s->count(name)) return;
-    bad("'" + name + "' is used before it is defined");
+    invalidPackage("'" + name + "' is used before it is defined");
   }
 
   void blockContents(const pb::Block& b, mil::Block* out) {
@@ -171,7 +172,7 @@ class Converter {
   }
 
   std::shared_ptr<mil::Block> nested(const pb::Block& b) {
-    if (++depth_ > kMaxBlockDepth) bad("control flow nested deeper than " + std::to_string(kMaxBlockDepth));
+    if (++depth_ > kMaxBlockDepth) invalidPackage("control flow nested deeper than " + std::to_string(kMaxBlockDepth));
     auto out = std::make_shared<mil::Block>();
     scopes_.emplace_back();
     for (const auto& in : b.inputs()) {
@@ -192,7 +193,7 @@ class Converter {
     std::sort(keys.begin(), keys.end());
     for (const auto& key : keys) {
       const pb::Argument& arg = op.inputs().at(key);
-      if (arg.arguments().empty()) bad("input '" + key + "' of " + op.type() + " has no value");
+      if (arg.arguments().empty()) invalidPackage("input '" + key + "' of " + op.type() + " has no value");
       mil::Binding b;
       b.isTuple = arg.arguments_size() > 1 || isTupleParameter(op.type(), key);
       for (const auto& binding : arg.arguments()) {
@@ -204,7 +205,7 @@ class Converter {
         } else if (binding.binding_case() == pb::Argument::Binding::kValue) {
           item.value = std::make_shared<mil::Value>(value(binding.value()));
         } else {
-          bad("input '" + key + "' of " + op.type() + " is empty");
+          invalidPackage("input '" + key + "' of " + op.type() + " is empty");
         }
         b.items.push_back(std::move(item));
       }
@@ -220,15 +221,15 @@ class Converter {
   }
 
   Type type(const pb::ValueType& t) {
-    if (++typeDepth_ > 16) bad("types nested too deeply");
+    if (++typeDepth_ > 16) invalidPackage("types nested too deeply");
     Type out;
     switch (t.type_case()) {
       case pb::ValueType::kTensorType: {
         const pb::TensorType& tt = t.tensortype();
-        if (!scalarType(tt.datatype(), &out.dtype)) bad("unsupported element type " + std::to_string(tt.datatype()));
-        if (tt.rank() < 0) bad("a tensor of unknown rank");
+        if (!scalarType(tt.datatype(), &out.dtype)) invalidPackage("unsupported element type " + std::to_string(tt.datatype()));
+        if (tt.rank() < 0) invalidPackage("a tensor of unknown rank");
         if (tt.rank() != tt.dimensions_size())
-          bad("rank " + std::to_string(tt.rank()) + " with " + std::to_string(tt.dimensions_size()) + " dimensions");
+          invalidPackage("rank " + std::to_string(tt.rank()) + " with " + std::to_string(tt.dimensions_size()) + " dimensions");
         for (const auto& d : tt.dimensions()) out.dims.push_back(dimension(d));
         break;
       }
@@ -249,13 +250,13 @@ class Converter {
       case pb::ValueType::kStateType: {
         out.kind = Type::Kind::State;
         Type inner = type(t.statetype().wrappedtype());
-        if (inner.kind != Type::Kind::Tensor) bad("a state must wrap a tensor");
+        if (inner.kind != Type::Kind::Tensor) invalidPackage("a state must wrap a tensor");
         out.dtype = inner.dtype;
         out.dims = inner.dims;
         out.inner.push_back(std::move(inner));
         break;
       }
-      default: bad("a value without a type");
+      default: invalidPackage("a value without a type");
     }
     --typeDepth_;
     return out;
@@ -263,39 +264,39 @@ class Converter {
 
   int64_t dimension(const pb::Dimension& d) {
     if (d.dimension_case() == pb::Dimension::kConstant) {
-      if (d.constant().size() > kMaxDimension) bad("dimension " + std::to_string(d.constant().size()) + " too large");
+      if (d.constant().size() > kMaxDimension) invalidPackage("dimension " + std::to_string(d.constant().size()) + " too large");
       return static_cast<int64_t>(d.constant().size());
     }
     if (d.dimension_case() == pb::Dimension::kUnknown) {
-      if (d.unknown().variadic()) bad("variadic dimensions are not supported");
+      if (d.unknown().variadic()) invalidPackage("variadic dimensions are not supported");
       return -1;
     }
-    bad("a dimension without a size");
+    invalidPackage("a dimension without a size");
   }
 
   mil::Value value(const pb::Value& v) {
     mil::Value out;
-    if (!v.has_type()) bad("a value without a type");
+    if (!v.has_type()) invalidPackage("a value without a type");
     out.type = type(v.type());
     if (v.value_case() == pb::Value::kBlobFileValue) {
       out.literal = blob(v.blobfilevalue(), out.type);
       return out;
     }
-    if (v.value_case() != pb::Value::kImmediateValue) bad("a value without data");
+    if (v.value_case() != pb::Value::kImmediateValue) invalidPackage("a value without data");
     const auto& im = v.immediatevalue();
     switch (im.value_case()) {
       case pb::Value::ImmediateValue::kTensor:
-        if (out.type.kind != Type::Kind::Tensor) bad("tensor data for a value that is not a tensor");
+        if (out.type.kind != Type::Kind::Tensor) invalidPackage("tensor data for a value that is not a tensor");
         out.literal = tensor(im.tensor(), out.type);
         break;
       case pb::Value::ImmediateValue::kList: {
-        if (out.type.kind != Type::Kind::List) bad("list data for a value that is not a list");
+        if (out.type.kind != Type::Kind::List) invalidPackage("list data for a value that is not a list");
         out.literal.kind = Literal::Kind::List;
         for (const auto& item : im.list().values()) out.literal.items.push_back(element(item));
         break;
       }
       case pb::Value::ImmediateValue::kDictionary: {
-        if (out.type.kind != Type::Kind::Dict) bad("dictionary data for a value that is not a dictionary");
+        if (out.type.kind != Type::Kind::Dict) invalidPackage("dictionary data for a value that is not a dictionary");
         out.literal.kind = Literal::Kind::List;
         for (const auto& kv : im.dictionary().values()) {
           Literal pair;
@@ -306,40 +307,40 @@ class Converter {
         }
         break;
       }
-      case pb::Value::ImmediateValue::kTuple: bad("tuple values are not supported");
-      default: bad("a value without data");
+      case pb::Value::ImmediateValue::kTuple: invalidPackage("tuple values are not supported");
+      default: invalidPackage("a value without data");
     }
     return out;
   }
 
   // A member of a list or dictionary: a scalar or small tensor written as a bare literal.
   Literal element(const pb::Value& v) {
-    if (++valueDepth_ > 8) bad("values nested too deeply");
+    if (++valueDepth_ > 8) invalidPackage("values nested too deeply");
     mil::Value inner = value(v);
     if (inner.type.kind != Type::Kind::Tensor || inner.literal.kind == Literal::Kind::Blob)
-      bad("list and dictionary members must be immediate tensors");
+      invalidPackage("list and dictionary members must be immediate tensors");
     --valueDepth_;
     return inner.literal;
   }
 
   Literal blob(const pb::Value::BlobFileValue& b, const Type& t) {
-    if (t.kind != Type::Kind::Tensor) bad("blob data for a value that is not a tensor");
+    if (t.kind != Type::Kind::Tensor) invalidPackage("blob data for a value that is not a tensor");
     // Only files of the package's own weights folder.
     const std::string prefix = "@model_path/weights/";
     const std::string& path = b.filename();
     const std::string file = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : std::string();
     if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
         file.find('\0') != std::string::npos)
-      bad("weight reference points outside the package: " + path);
+      invalidPackage("weight reference points outside the package: " + path);
     for (int64_t d : t.dims)
-      if (d < 0) bad("blob value with an open dimension");
+      if (d < 0) invalidPackage("blob value with an open dimension");
     if (!blobFiles_->count(file)) {
       // Never follow a link (or read a device) while checking the blob.
       std::error_code ec;
       const auto dir = std::filesystem::symlink_status(modelFolder_ / "weights", ec);
       const auto st = std::filesystem::symlink_status(modelFolder_ / "weights" / file, ec);
       if (!std::filesystem::is_directory(dir) || !std::filesystem::is_regular_file(st))
-        bad("weight file " + file + " is missing or not a regular file");
+        invalidPackage("weight file " + file + " is missing or not a regular file");
     }
     weights_.check(path, b.offset(), t.dtype, t.dims);
     blobFiles_->insert(file);
@@ -353,13 +354,13 @@ class Converter {
   Literal tensor(const pb::TensorValue& tv, const Type& t) {
     uint64_t count = 1;
     for (int64_t d : t.dims) {
-      if (d < 0) bad("immediate value with an open dimension");
-      if (d != 0 && count > (uint64_t{1} << 32) / static_cast<uint64_t>(d)) bad("immediate value too large");
+      if (d < 0) invalidPackage("immediate value with an open dimension");
+      if (d != 0 && count > (uint64_t{1} << 32) / static_cast<uint64_t>(d)) invalidPackage("immediate value too large");
       count *= static_cast<uint64_t>(d);
     }
     std::vector<Literal> items;
     auto expect = [&](uint64_t n) {
-      if (n != count) bad("immediate value has " + std::to_string(n) + " elements, its shape needs " + std::to_string(count));
+      if (n != count) invalidPackage("immediate value has " + std::to_string(n) + " elements, its shape needs " + std::to_string(count));
     };
     const bool fl = mil::isFloatType(t.dtype);
     switch (tv.value_case()) {
@@ -384,7 +385,7 @@ class Converter {
         for (bool v : tv.bools().values()) items.push_back(integer(v ? 1 : 0));
         break;
       case pb::TensorValue::kStrings: {
-        if (t.dtype != ScalarType::String) bad("text data for a numeric value");
+        if (t.dtype != ScalarType::String) invalidPackage("text data for a numeric value");
         expect(tv.strings().values_size());
         for (const auto& s : tv.strings().values()) {
           Literal l;
@@ -395,9 +396,9 @@ class Converter {
         break;
       }
       case pb::TensorValue::kBytes: items = fromBytes(tv.bytes().values(), t.dtype, count); break;
-      default: bad("an immediate value without data");
+      default: invalidPackage("an immediate value without data");
     }
-    if (t.dtype == ScalarType::String && tv.value_case() != pb::TensorValue::kStrings) bad("numeric data for a text value");
+    if (t.dtype == ScalarType::String && tv.value_case() != pb::TensorValue::kStrings) invalidPackage("numeric data for a text value");
     if (t.dtype == ScalarType::Bool)
       for (auto& l : items) l = integer(l.number != 0 ? 1 : 0), l.kind = Literal::Kind::Bool;
     if (t.dims.empty()) return items[0];
@@ -410,10 +411,10 @@ class Converter {
   // Raw little-endian elements; sub-byte types packed LSB first.
   std::vector<Literal> fromBytes(const std::string& bytes, ScalarType dtype, uint64_t count) {
     const int bits = mil::bitWidth(dtype);
-    if (bits == 0 || dtype == ScalarType::Bool) bad("byte data for a " + mil::scalarTypeName(dtype) + " value");
+    if (bits == 0 || dtype == ScalarType::Bool) invalidPackage("byte data for a " + mil::scalarTypeName(dtype) + " value");
     const uint64_t need = (count * bits + 7) / 8;
     if (bytes.size() != need)
-      bad("immediate value has " + std::to_string(bytes.size()) + " bytes, its shape needs " + std::to_string(need));
+      invalidPackage("immediate value has " + std::to_string(bytes.size()) + " bytes, its shape needs " + std::to_string(need));
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     std::vector<Literal> out;
     out.reserve(count);

@@ -22,6 +22,9 @@ std::string opsetForTag(const std::string& tag);
 // The lowest specification version that allows an opset (0 when unknown).
 int specVersionForOpset(const std::string& opset);
 
+// Throws MLModelError(invalidModel) "Invalid model package: <message>".
+[[noreturn]] void invalidPackage(const std::string& message);
+
 // Converts and checks a program: versions and opsets, names (valid, bound before use),
 // types, immediate values against their shapes, blob references (`@model_path/weights/FILE`
 // with FILE a regular file in `modelFolder`/weights, offsets and sizes inside it), nesting

@@ -40,6 +40,9 @@ struct Literal {
   uint64_t blobOffset = 0;
 };
 
+// The leaves of a literal in order, nested lists opened.
+void flattenLiteral(const Literal& l, std::vector<const Literal*>& out);
+
 struct Value {
   Type type;
   Literal literal;

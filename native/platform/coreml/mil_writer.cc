@@ -9,6 +9,15 @@
 #include "platform/coreml/ml_model_error.h"
 
 namespace coreml::mil {
+
+void flattenLiteral(const Literal& l, std::vector<const Literal*>& out) {
+  if (l.kind == Literal::Kind::List) {
+    for (const auto& item : l.items) flattenLiteral(item, out);
+  } else {
+    out.push_back(&l);
+  }
+}
+
 namespace {
 
 [[noreturn]] void unprintable(const std::string& what) {
@@ -17,14 +26,6 @@ namespace {
 
 std::string scalarText(const std::string& dtype, const std::string& payload, TextDialect d) {
   return d == TextDialect::legacy ? "tensor<" + dtype + ", []>(" + payload + ")" : dtype + "(" + payload + ")";
-}
-
-void flatten(const Literal& l, std::vector<const Literal*>& out) {
-  if (l.kind == Literal::Kind::List) {
-    for (const auto& item : l.items) flatten(item, out);
-  } else {
-    out.push_back(&l);
-  }
 }
 
 // One element written for its element type.
@@ -193,7 +194,7 @@ std::string valueText(const Value& value, TextDialect d) {
                ", offset = " + scalarText("uint64", std::to_string(lit.blobOffset), d) + "))";
       }
       std::vector<const Literal*> items;
-      flatten(lit, items);
+      flattenLiteral(lit, items);
       if (type.dims.empty()) {
         if (items.size() != 1) unprintable("a scalar value needs one element");
         return t + "(" + elementText(*items[0], type.dtype) + ")";

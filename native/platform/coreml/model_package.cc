@@ -25,16 +25,12 @@ namespace fs = std::filesystem;
 constexpr uintmax_t kMaxManifestBytes = 1 << 20;
 constexpr uintmax_t kMaxSpecBytes = uintmax_t{2000} << 20;
 
-[[noreturn]] void bad(const std::string& message) {
-  throw MLModelError(MLModelError::Code::invalidModel, "Invalid model package: " + message);
-}
-
 std::string readFile(const fs::path& file, uintmax_t limit, const std::string& what) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(file, ec);
-  if (ec || !fs::is_regular_file(st)) bad(what + " is missing or not a regular file");
+  if (ec || !fs::is_regular_file(st)) invalidPackage(what + " is missing or not a regular file");
   const uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > limit) bad(what + " is too large");
+  if (ec || size > limit) invalidPackage(what + " is too large");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw MLModelError(MLModelError::Code::io, "Cannot read " + file.string());
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -43,10 +39,10 @@ std::string readFile(const fs::path& file, uintmax_t limit, const std::string& w
 // A manifest path: relative, forward slashes, no "." or ".." parts.
 fs::path insideData(const fs::path& package, const std::string& path) {
   if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
-    bad("manifest path '" + path + "' leaves the package");
+    invalidPackage("manifest path '" + path + "' leaves the package");
   fs::path rel(path);
   for (const auto& part : rel)
-    if (part == ".." || part == "." || part.empty()) bad("manifest path '" + path + "' leaves the package");
+    if (part == ".." || part == "." || part.empty()) invalidPackage("manifest path '" + path + "' leaves the package");
   return package / "Data" / rel;
 }
 
@@ -71,20 +67,20 @@ fs::path rootModelPath(const fs::path& package) {
   try {
     manifest = nlohmann::json::parse(readFile(package / "Manifest.json", kMaxManifestBytes, "Manifest.json"));
   } catch (const nlohmann::json::exception& e) {
-    bad(std::string("Manifest.json is damaged: ") + e.what());
+    invalidPackage(std::string("Manifest.json is damaged: ") + e.what());
   }
-  if (!manifest.is_object()) bad("Manifest.json is not an object");
+  if (!manifest.is_object()) invalidPackage("Manifest.json is not an object");
   auto version = manifest.find("fileFormatVersion");
   if (version == manifest.end() || !version->is_string() || !versionAtMost100(version->get<std::string>()))
     throw MLModelError(MLModelError::Code::unsupported, "Unsupported model package format version in " + package.string());
   auto root = manifest.find("rootModelIdentifier");
-  if (root == manifest.end() || !root->is_string()) bad("Manifest.json names no root model");
+  if (root == manifest.end() || !root->is_string()) invalidPackage("Manifest.json names no root model");
   auto items = manifest.find("itemInfoEntries");
-  if (items == manifest.end() || !items->is_object()) bad("Manifest.json lists no items");
+  if (items == manifest.end() || !items->is_object()) invalidPackage("Manifest.json lists no items");
   auto entry = items->find(root->get<std::string>());
-  if (entry == items->end() || !entry->is_object()) bad("the root model is not among the manifest's items");
+  if (entry == items->end() || !entry->is_object()) invalidPackage("the root model is not among the manifest's items");
   for (const char* key : {"path", "name", "author", "description"})
-    if (!entry->contains(key) || !(*entry)[key].is_string()) bad(std::string("the root model's manifest entry lacks '") + key + "'");
+    if (!entry->contains(key) || !(*entry)[key].is_string()) invalidPackage(std::string("the root model's manifest entry lacks '") + key + "'");
   return insideData(package, (*entry)["path"].get<std::string>());
 }
 
@@ -106,7 +102,7 @@ const mil::Function* findFunction(const mil::Program& p, const std::string& name
   return nullptr;
 }
 
-int arrayTypeFor(mil::ScalarType t) {
+int specArrayType(mil::ScalarType t) {
   switch (t) {
     case mil::ScalarType::Fp16: return spec::ArrayFeatureType::FLOAT16;
     case mil::ScalarType::Fp64: return spec::ArrayFeatureType::DOUBLE;
@@ -125,7 +121,7 @@ void matchDescription(const mil::Function& f, google::protobuf::RepeatedPtrField
   for (const auto& [type, name] : f.params) (type.kind == mil::Type::Kind::State ? st : in).insert(name);
   const std::set<std::string> out(f.body.outputs.begin(), f.body.outputs.end());
   if (namesOf(*inputs) != in || namesOf(states) != st || namesOf(*outputs) != out)
-    bad("the model description does not match the inputs and outputs of function '" + f.name + "'");
+    invalidPackage("the model description does not match the inputs and outputs of function '" + f.name + "'");
   std::map<std::string, mil::Type> declared;
   for (const auto& s : f.body.statements)
     for (const auto& [t, n] : s.outputs) declared[n] = t;
@@ -134,7 +130,7 @@ void matchDescription(const mil::Function& f, google::protobuf::RepeatedPtrField
     if (o.type().Type_case() != spec::FeatureType::TYPE_NOT_SET) continue;
     const mil::Type& t = declared[o.name()];
     auto* a = o.mutable_type()->mutable_multiarraytype();
-    a->set_datatype(static_cast<spec::ArrayFeatureType::ArrayDataType>(arrayTypeFor(t.dtype)));
+    a->set_datatype(static_cast<spec::ArrayFeatureType::ArrayDataType>(specArrayType(t.dtype)));
     bool known = true;
     for (int64_t d : t.dims) known &= d >= 0;
     if (known)
@@ -165,15 +161,15 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   const fs::path realPackage = fs::canonical(package, ec);
   const fs::path realModel = fs::weakly_canonical(rootModel, ec);
   if (ec || std::mismatch(realPackage.begin(), realPackage.end(), realModel.begin(), realModel.end()).first != realPackage.end())
-    bad("the root model lies outside the package");
+    invalidPackage("the root model lies outside the package");
   const std::string bytes = readFile(rootModel, kMaxSpecBytes, "the model spec");
   spec::Model model;
   {
     google::protobuf::LogSilencer quiet;  // a damaged file is our error to report, not a log line
-    if (!model.ParseFromString(bytes)) bad("the model spec cannot be read (truncated or damaged)");
+    if (!model.ParseFromString(bytes)) invalidPackage("the model spec cannot be read (truncated or damaged)");
   }
   const std::string type = modelTypeName(model);
-  if (type.empty()) bad("the model spec holds no model");
+  if (type.empty()) invalidPackage("the model spec holds no model");
   if (type != "mlProgram")
     throw MLModelError(MLModelError::Code::unsupported,
                        "Only ML Program packages can be compiled; " + package.filename().string() + " holds a '" + type +
@@ -191,14 +187,14 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   if (description.functions_size() > 0) {
     for (auto& fd : *description.mutable_functions()) {
       const mil::Function* f = findFunction(program, fd.name());
-      if (!f) bad("the description names a function '" + fd.name() + "' the program lacks");
+      if (!f) invalidPackage("the description names a function '" + fd.name() + "' the program lacks");
       matchDescription(*f, fd.mutable_input(), fd.mutable_output(), fd.state());
     }
     if (!description.defaultfunctionname().empty() && !findFunction(program, description.defaultfunctionname()))
-      bad("the default function '" + description.defaultfunctionname() + "' is not in the program");
+      invalidPackage("the default function '" + description.defaultfunctionname() + "' is not in the program");
   } else {
     const mil::Function* f = program.functions.size() == 1 ? &program.functions[0] : findFunction(program, "main");
-    if (!f) bad("the program has several functions but the description describes none of them");
+    if (!f) invalidPackage("the program has several functions but the description describes none of them");
     matchDescription(*f, description.mutable_input(), description.mutable_output(), description.state());
   }
 
@@ -217,7 +213,7 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   writeFile(folder / "model.mil", text);
   for (const auto& file : blobFiles) {
     const fs::path src = rootModel.parent_path() / "weights" / file;
-    if (!fs::is_regular_file(fs::symlink_status(src, ec))) bad("weight file " + file + " is not a regular file");
+    if (!fs::is_regular_file(fs::symlink_status(src, ec))) invalidPackage("weight file " + file + " is not a regular file");
     fs::copy_file(src, folder / "weights" / file, fs::copy_options::overwrite_existing, ec);
     if (ec) throw MLModelError(MLModelError::Code::io, "Cannot copy weight file " + file + ": " + ec.message());
   }

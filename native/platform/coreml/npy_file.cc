@@ -29,7 +29,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The text after "'key':" in the header dictionary.
-std::string_view valueOf(std::string_view header, const std::string& key, const std::string& name) {
+std::string_view headerValue(std::string_view header, const std::string& key, const std::string& name) {
   const std::string quoted = "'" + key + "'";
   const size_t at = header.find(quoted);
   if (at == std::string_view::npos) throw NpyError(name, "the header has no " + key);
@@ -39,7 +39,7 @@ std::string_view valueOf(std::string_view header, const std::string& key, const 
 }
 
 DataType parseType(std::string_view header, const std::string& name) {
-  std::string_view v = valueOf(header, "descr", name);
+  std::string_view v = headerValue(header, "descr", name);
   if (v.empty() || v.front() != '\'') throw NpyError(name, "bad descr");
   const size_t end = v.find('\'', 1);
   if (end == std::string_view::npos) throw NpyError(name, "bad descr");
@@ -52,7 +52,7 @@ DataType parseType(std::string_view header, const std::string& name) {
 }
 
 MLMultiArray::Shape parseShape(std::string_view header, const std::string& name) {
-  std::string_view v = valueOf(header, "shape", name);
+  std::string_view v = headerValue(header, "shape", name);
   if (v.empty() || v.front() != '(') throw NpyError(name, "bad shape");
   const size_t close = v.find(')');
   if (close == std::string_view::npos) throw NpyError(name, "bad shape");
@@ -102,7 +102,7 @@ Header parseHeader(std::string_view prefix, uint64_t fileSize, const std::string
 
   Header h;
   h.type = parseType(text, name);
-  if (trim(valueOf(text, "fortran_order", name)).substr(0, 5) != "False") {
+  if (trim(headerValue(text, "fortran_order", name)).substr(0, 5) != "False") {
     throw NpyError(name, "only C order is supported");
   }
   h.shape = parseShape(text, name);

@@ -161,6 +161,11 @@ void registerListOps(std::map<std::string, OpFn>& table);
 void registerRandomOps(std::map<std::string, OpFn>& table);
 
 // Shared helpers for kernels.
+// dst element j = src element k (same storage kind).
+inline void copyElem(const Tensor& src, int64_t k, Tensor& dst, int64_t j) {
+  if (src.isFloat()) dst.f[j] = src.f[k];
+  else dst.i[j] = src.i[k];
+}
 int64_t normalizeAxis(int64_t axis, int64_t rank, const OpContext& ctx);
 Shape broadcastShapes(const Shape& a, const Shape& b, const OpContext& ctx);
 // Strides of `shape` right-aligned into `out` rank, with 0 for broadcast dims.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
 namespace {
+
+// Floats per piece when copies (column rows, bias rows) are spread over threads.
+constexpr int64_t kCopyGrain = 1 << 15;
 
 struct Geometry {
   int64_t spatial = 0;
@@ -70,41 +74,42 @@ std::vector<float> asFloats(const Tensor& t) {
   return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
 }
 
-// Column matrix of `channels` input planes: row (c, ka, kb, kc) holds, for every output
-// position, the input value under that kernel tap (zero in the padding). Each output row's
-// in-range span is one contiguous copy at stride 1.
-void im2col(const float* src, int64_t channels, const int64_t in3[3], const int64_t k3[3], const int64_t o3[3],
-            const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], float* cols) {
-  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = o3[0] * o3[1] * o3[2];
-  float* col = cols;
-  for (int64_t c = 0; c < channels; ++c, src += inPlane)
-    for (int64_t ka = 0; ka < k3[0]; ++ka)
-      for (int64_t kb = 0; kb < k3[1]; ++kb)
-        for (int64_t kc = 0; kc < k3[2]; ++kc, col += oProd) {
-          // Output columns oc whose input column oc * s + kc * d - p lies inside [0, in).
-          const int64_t shift = kc * d3[2] - p3[2];
-          const int64_t lo = std::min(o3[2], shift >= 0 ? 0 : (-shift + s3[2] - 1) / s3[2]);
-          const int64_t hi = std::max(lo, std::min(o3[2], in3[2] - shift <= 0 ? 0 : (in3[2] - shift - 1) / s3[2] + 1));
-          for (int64_t oa = 0; oa < o3[0]; ++oa) {
-            const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
-            for (int64_t ob = 0; ob < o3[1]; ++ob) {
-              const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
-              float* dst = col + (oa * o3[1] + ob) * o3[2];
-              if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
-                std::fill(dst, dst + o3[2], 0.0f);
-                continue;
-              }
-              const float* row = src + (ia * in3[1] + ib) * in3[2];
-              std::fill(dst, dst + lo, 0.0f);
-              if (s3[2] == 1) {
-                std::copy(row + lo + shift, row + hi + shift, dst + lo);
-              } else {
-                for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
-              }
-              std::fill(dst + hi, dst + o3[2], 0.0f);
-            }
-          }
+// Rows [rowBegin, rowEnd) of the column matrix of a group's input planes: row (c, ka, kb, kc)
+// holds, for every output position, the input value under that kernel tap (zero in the
+// padding). Each output row's in-range span is one contiguous copy at stride 1. Rows are
+// independent, so ranges of them can be laid out side by side.
+void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_t in3[3], const int64_t k3[3],
+                const int64_t o3[3], const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], float* cols) {
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = o3[0] * o3[1] * o3[2], kProd = k3[0] * k3[1] * k3[2];
+  for (int64_t rowIndex = rowBegin; rowIndex < rowEnd; ++rowIndex) {
+    const int64_t c = rowIndex / kProd, tap = rowIndex % kProd;
+    const int64_t ka = tap / (k3[1] * k3[2]), kb = tap / k3[2] % k3[1], kc = tap % k3[2];
+    const float* plane = src + c * inPlane;
+    float* col = cols + rowIndex * oProd;
+    // Output columns oc whose input column oc * s + kc * d - p lies inside [0, in).
+    const int64_t shift = kc * d3[2] - p3[2];
+    const int64_t lo = std::min(o3[2], shift >= 0 ? 0 : (-shift + s3[2] - 1) / s3[2]);
+    const int64_t hi = std::max(lo, std::min(o3[2], in3[2] - shift <= 0 ? 0 : (in3[2] - shift - 1) / s3[2] + 1));
+    for (int64_t oa = 0; oa < o3[0]; ++oa) {
+      const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
+      for (int64_t ob = 0; ob < o3[1]; ++ob) {
+        const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
+        float* dst = col + (oa * o3[1] + ob) * o3[2];
+        if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
+          std::fill(dst, dst + o3[2], 0.0f);
+          continue;
         }
+        const float* row = plane + (ia * in3[1] + ib) * in3[2];
+        std::fill(dst, dst + lo, 0.0f);
+        if (s3[2] == 1) {
+          std::copy(row + lo + shift, row + hi + shift, dst + lo);
+        } else {
+          for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
+        }
+        std::fill(dst + hi, dst + o3[2], 0.0f);
+      }
+    }
+  }
 }
 
 std::vector<Tensor> opConv(OpContext& ctx) {
@@ -142,17 +147,24 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const size_t colFloats = direct ? 0 : static_cast<size_t>(CinG * kProd * oProd);
   // One (batch entry, group) piece: columns, then the bias (or zero) laid down once and the
   // product added to it (no zeroing pass inside the GEMM: the output is written twice, not
-  // three times).
+  // three times). `pieceOfMany`: one of several pieces run at once on the pool, everything on
+  // its own thread; otherwise the column rows and the bias rows are laid out side by side.
   auto piece = [&](int64_t n, int64_t gi, float* cols, bool pieceOfMany) {
-    const float* B = direct ? x.f.data() + (n * Cin + gi * CinG) * inPlane : cols;
-    if (!direct) im2col(x.f.data() + (n * Cin + gi * CinG) * inPlane, CinG, in3, k3, o3, s3, d3, p3, cols);
+    const float* src = x.f.data() + (n * Cin + gi * CinG) * inPlane;
     float* out = r.f.data() + (n * Cout + gi * CoutG) * oProd;
+    auto rows = [&](int64_t count, const std::function<void(int64_t, int64_t)>& body) {
+      if (pieceOfMany) body(0, count);
+      else parallelFor(count, std::max<int64_t>(1, kCopyGrain / std::max<int64_t>(1, oProd)), body);
+    };
+    if (!direct) rows(CinG * kProd, [&](int64_t begin, int64_t end) { im2colRows(src, begin, end, in3, k3, o3, s3, d3, p3, cols); });
     if (bp) {
-      for (int64_t co = 0; co < CoutG; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
+      rows(CoutG, [&](int64_t begin, int64_t end) {
+        for (int64_t co = begin; co < end; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
+      });
     }
     if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
       (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, CinG * kProd, 1.0f, W + gi * CoutG * CinG * kProd,
-                                        CinG * kProd, B, oProd, 1.0f, out, oProd);
+                                        CinG * kProd, direct ? src : cols, oProd, 1.0f, out, oProd);
   };
   if (splitIntoPieces(N * groups, CoutG, oProd, CinG * kProd)) {
     // Groups (depthwise convolutions) and batch entries side by side, each with its own columns.
@@ -264,9 +276,9 @@ std::vector<Tensor> opConvTranspose(OpContext& ctx) {
   return results(std::move(r));
 }
 
-enum class Pool { avg, max, l2 };
+enum class PoolKind { avg, max, l2 };
 
-template <Pool kind>
+template <PoolKind kind>
 std::vector<Tensor> opPool(OpContext& ctx) {
   TensorPtr xp = ctx.in("x");
   const Tensor& x = *xp;
@@ -292,7 +304,7 @@ std::vector<Tensor> opPool(OpContext& ctx) {
     for (int64_t oa = 0; oa < o3[0]; ++oa)
       for (int64_t ob = 0; ob < o3[1]; ++ob)
         for (int64_t oc = 0; oc < o3[2]; ++oc) {
-          float acc = kind == Pool::max ? -INFINITY : 0.0f;
+          float acc = kind == PoolKind::max ? -INFINITY : 0.0f;
           int64_t real = 0, padded = 0;
           for (int64_t ka = 0; ka < k3[0]; ++ka) {
             const int64_t ia = oa * s3[0] + ka - p3[0];
@@ -307,15 +319,15 @@ std::vector<Tensor> opPool(OpContext& ctx) {
                 if (ia < 0 || ib < 0 || ic < 0 || ia >= in3[0] || ib >= in3[1] || ic >= in3[2]) continue;
                 const float v = src[(ia * in3[1] + ib) * in3[2] + ic];
                 ++real;
-                if (kind == Pool::max) acc = std::max(acc, v);
-                else if (kind == Pool::avg) acc += v;
+                if (kind == PoolKind::max) acc = std::max(acc, v);
+                else if (kind == PoolKind::avg) acc += v;
                 else acc += v * v;
               }
             }
           }
           float out = acc;
-          if (kind == Pool::avg) out = acc / static_cast<float>(std::max<int64_t>(1, exclude ? real : padded));
-          if (kind == Pool::l2) out = std::sqrt(acc);
+          if (kind == PoolKind::avg) out = acc / static_cast<float>(std::max<int64_t>(1, exclude ? real : padded));
+          if (kind == PoolKind::l2) out = std::sqrt(acc);
           dst[(oa * o3[1] + ob) * o3[2] + oc] = out;
         }
   }
@@ -358,9 +370,9 @@ void registerConvOps(std::map<std::string, OpFn>& t) {
   t["conv_quantized"] = opConvQuantized;
   t["conv"] = opConv;
   t["conv_transpose"] = opConvTranspose;
-  t["avg_pool"] = opPool<Pool::avg>;
-  t["max_pool"] = opPool<Pool::max>;
-  t["l2_pool"] = opPool<Pool::l2>;
+  t["avg_pool"] = opPool<PoolKind::avg>;
+  t["max_pool"] = opPool<PoolKind::max>;
+  t["l2_pool"] = opPool<PoolKind::l2>;
 }
 
 }  // namespace coreml::rt

@@ -7,11 +7,6 @@
 namespace coreml::rt {
 namespace {
 
-inline void copyElem(const Tensor& src, int64_t k, Tensor& dst, int64_t j) {
-  if (src.isFloat()) dst.f[j] = src.f[k];
-  else dst.i[j] = src.i[k];
-}
-
 // [..., C, H, W] seen as [N, C, H, W] with N the product of the leading dims.
 struct Nchw {
   int64_t n, c, h, w;

@@ -156,6 +156,9 @@ std::vector<Tensor> opOneHot(OpContext& ctx) {
   return results(std::move(r));
 }
 
+// Least query rows per piece when attention is split into blocks of rows.
+constexpr int64_t kRowsPerPiece = 24;
+
 std::vector<Tensor> opSdpa(OpContext& ctx) {
   TensorPtr q = ctx.in("query"), k = ctx.in("key"), v = ctx.in("value");
   TensorPtr mask = ctx.opt("attn_mask");
@@ -179,17 +182,19 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
   Tensor res = Tensor::floats(floatResultType(ctx, *q), out);
   const int64_t nb = shapeSize(batch);
   const float scale = 1.0f / std::sqrt(static_cast<float>(E));
-  // One batch entry (one head): scores, softmax, weighted sum of values. `pieceOfMany`: one of
-  // several entries run at once on the pool, its products on its own thread.
-  auto entry = [&](int64_t b, float* scores, bool pieceOfMany) {
+  // Query rows [l0, l1) of one batch entry (one head): scores, softmax, weighted sum of values.
+  // `pieceOfMany`: one of several pieces run at once on the pool, its products on its own thread.
+  // Each row's result is the same whichever rows share its piece.
+  auto rowsOf = [&](int64_t b, int64_t l0, int64_t l1, float* scores, bool pieceOfMany) {
+    const int64_t rows = l1 - l0;
     auto product = [&](bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, const float* B, float* C) {
       if (pieceOfMany) gemmSingle(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
       else gemm(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
     };
-    if (L > 0 && S > 0 && E > 0) product(true, L, S, E, scale, q->f.data() + b * L * E, k->f.data() + b * S * E, scores);
-    else std::fill(scores, scores + L * S, 0.0f);
-    for (int64_t l = 0; l < L; ++l) {
-      float* row = scores + l * S;
+    if (rows > 0 && S > 0 && E > 0) product(true, rows, S, E, scale, q->f.data() + (b * L + l0) * E, k->f.data() + b * S * E, scores);
+    else std::fill(scores, scores + rows * S, 0.0f);
+    for (int64_t l = l0; l < l1; ++l) {
+      float* row = scores + (l - l0) * S;
       if (mask) {
         int64_t base = 0, rem = b;
         for (size_t d = batch.size(); d-- > 0;) {
@@ -220,16 +225,24 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
       }
       for (int64_t s = 0; s < S; ++s) row[s] /= sum;
     }
-    if (L > 0 && EV > 0 && S > 0) product(false, L, EV, S, 1.0f, scores, v->f.data() + b * S * EV, res.f.data() + b * L * EV);
+    if (rows > 0 && EV > 0 && S > 0)
+      product(false, rows, EV, S, 1.0f, scores, v->f.data() + b * S * EV, res.f.data() + (b * L + l0) * EV);
   };
-  if (splitIntoPieces(nb, L, S, std::max(E, EV))) {
-    parallelFor(nb, 1, [&](int64_t begin, int64_t end) {
-      std::vector<float> scores(static_cast<size_t>(L * S));
-      for (int64_t b = begin; b < end; ++b) entry(b, scores.data(), true);
+  if (splitIntoPieces(nb, L, S, std::max(E, EV)) && L > 0) {
+    // Blocks of query rows of every entry side by side: pieces of equal size keep the threads
+    // evenly loaded when the entries (heads) do not divide among them.
+    const int64_t width = computeWidth();
+    const int64_t blocks = std::max<int64_t>(1, std::min(L / kRowsPerPiece, (width * 4 + nb - 1) / nb));
+    parallelFor(nb * blocks, 1, [&](int64_t begin, int64_t end) {
+      std::vector<float> scores(static_cast<size_t>(((L + blocks - 1) / blocks + 1) * S));
+      for (int64_t p = begin; p < end; ++p) {
+        const int64_t b = p / blocks, block = p % blocks;
+        rowsOf(b, block * L / blocks, (block + 1) * L / blocks, scores.data(), true);
+      }
     });
   } else {
     std::vector<float> scores(static_cast<size_t>(L * S));
-    for (int64_t b = 0; b < nb; ++b) entry(b, scores.data(), false);
+    for (int64_t b = 0; b < nb; ++b) rowsOf(b, 0, L, scores.data(), false);
   }
   return results(std::move(res));
 }

@@ -8,6 +8,9 @@
 namespace coreml::rt {
 namespace {
 
+// LSTM units per piece when a step's gates are spread over threads.
+constexpr int64_t kUnitsPerPiece = 128;
+
 using Act = float (*)(float);
 float actSigmoid(float v) { return 1.0f / (1.0f + std::exp(-v)); }
 float actTanh(float v) { return std::tanh(v); }
@@ -90,11 +93,14 @@ void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H
     const int64_t t = reverse ? S - 1 - step : step;
     std::copy_n(xw.data() + t * B * G, B * G, gates.data());
     recurrentProjection(p.whh.data, h.data(), B, H, G, gates.data());
-    for (int64_t b = 0; b < B; ++b) {
-      float* g = gates.data() + b * G;
-      float* hb = h.data() + b * H;
-      float* cb = c.data() + b * H;
-      for (int64_t k = 0; k < H; ++k) {
+    // Units side by side: each costs several exponentials, a step's worth of them as much as
+    // its products once those are spread over threads.
+    parallelFor(B * H, kUnitsPerPiece, [&](int64_t begin, int64_t end) {
+      for (int64_t unit = begin; unit < end; ++unit) {
+        const int64_t b = unit / H, k = unit % H;
+        const float* g = gates.data() + b * G;
+        float* hb = h.data() + b * H;
+        float* cb = c.data() + b * H;
         // Gate order along 4H: input, forget, output, cell.
         const float cPrev = cb[k];
         const float i = rec(g[k] + p.bias[k] + p.peep[k] * cPrev);
@@ -106,10 +112,10 @@ void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H
         cb[k] = cNew;
         hb[k] = o * act(cNew);
       }
-      if (y) {
-        const int64_t slot = timeAligned ? t : step;
-        std::copy_n(hb, H, y + (slot * B + b) * D * H + dirOffset);
-      }
+    });
+    if (y) {
+      const int64_t slot = timeAligned ? t : step;
+      for (int64_t b = 0; b < B; ++b) std::copy_n(h.data() + b * H, H, y + (slot * B + b) * D * H + dirOffset);
     }
   }
   (void)ctx;

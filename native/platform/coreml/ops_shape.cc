@@ -17,11 +17,6 @@ Tensor withShape(OpContext& ctx, TensorPtr& x, Shape shape) {
 }
 
 // Copies element k of src into element j of dst.
-inline void copyElem(const Tensor& src, int64_t k, Tensor& dst, int64_t j) {
-  if (src.isFloat()) dst.f[j] = src.f[k];
-  else dst.i[j] = src.i[k];
-}
-
 Tensor emptyLike(const Tensor& x, Shape shape) { return Tensor::like(x.dtype, std::move(shape)); }
 
 // Gathers: out[k] = x[index(k)] where index maps output coords through `src`.

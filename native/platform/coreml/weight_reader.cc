@@ -8,7 +8,7 @@
 namespace coreml::rt {
 namespace {
 
-[[noreturn]] void bad(const std::string& message) {
+[[noreturn]] void badWeights(const std::string& message) {
   throw MLModelError(MLModelError::Code::invalidModel, "Invalid weight file: " + message);
 }
 
@@ -50,18 +50,18 @@ const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
   auto it = files_.find(path);
   if (it != files_.end()) return it->second;
   const std::string prefix = "@model_path/";
-  if (path.compare(0, prefix.size(), prefix) != 0) bad("blob path must start with @model_path/: " + path);
+  if (path.compare(0, prefix.size(), prefix) != 0) badWeights("blob path must start with @model_path/: " + path);
   std::filesystem::path rel(path.substr(prefix.size()));
   // The path comes from the model file: keep it inside the model folder.
   for (const auto& part : rel) {
-    if (part == ".." || part.is_absolute()) bad("blob path leaves the model folder: " + path);
+    if (part == ".." || part.is_absolute()) badWeights("blob path leaves the model folder: " + path);
   }
-  if (rel.is_absolute() || rel.empty()) bad("bad blob path: " + path);
+  if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
   std::ifstream in(folder_ / rel, std::ios::binary);
-  if (!in) bad("cannot open " + rel.string());
+  if (!in) badWeights("cannot open " + rel.string());
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 64) bad(rel.string() + " is truncated");
-  if (u32(bytes, 4) != 2) bad(rel.string() + " has unsupported version " + std::to_string(u32(bytes, 4)));
+  if (bytes.size() < 64) badWeights(rel.string() + " is truncated");
+  if (u32(bytes, 4) != 2) badWeights(rel.string() + " has unsupported version " + std::to_string(u32(bytes, 4)));
   return files_.emplace(path, std::move(bytes)).first->second;
 }
 
@@ -73,23 +73,23 @@ void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dt
 const uint8_t* WeightReader::locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape,
                                     int64_t* countOut) {
   const std::vector<uint8_t>& b = file(path);
-  if (offset < 64 || offset > b.size() || b.size() - offset < 64) bad("blob offset " + std::to_string(offset) + " is past the end");
-  if (u32(b, offset) != 0xDEADBEEFu) bad("no blob record at offset " + std::to_string(offset));
+  if (offset < 64 || offset > b.size() || b.size() - offset < 64) badWeights("blob offset " + std::to_string(offset) + " is past the end");
+  if (u32(b, offset) != 0xDEADBEEFu) badWeights("no blob record at offset " + std::to_string(offset));
   const int code = static_cast<int>(u32(b, offset + 4));
   if (code != blobCode(dtype))
-    bad("blob at offset " + std::to_string(offset) + " has type code " + std::to_string(code) + ", expected " +
+    badWeights("blob at offset " + std::to_string(offset) + " has type code " + std::to_string(code) + ", expected " +
         mil::scalarTypeName(dtype));
   const uint64_t size = u64(b, offset + 8), dataOffset = u64(b, offset + 16);
-  if (dataOffset > b.size() || size > b.size() - dataOffset) bad("blob data at offset " + std::to_string(offset) + " runs past the end");
+  if (dataOffset > b.size() || size > b.size() - dataOffset) badWeights("blob data at offset " + std::to_string(offset) + " runs past the end");
   int64_t count = 1;
   for (int64_t d : shape) {
-    if (d < 0) bad("blob shape has an open dimension");
-    if (d != 0 && count > (int64_t{1} << 40) / d) bad("blob shape too large");
+    if (d < 0) badWeights("blob shape has an open dimension");
+    if (d != 0 && count > (int64_t{1} << 40) / d) badWeights("blob shape too large");
     count *= d;
   }
   const int bits = mil::bitWidth(dtype);
   const uint64_t needed = (static_cast<uint64_t>(count) * bits + 7) / 8;
-  if (needed > size) bad("blob at offset " + std::to_string(offset) + " holds " + std::to_string(size) + " bytes, shape needs " + std::to_string(needed));
+  if (needed > size) badWeights("blob at offset " + std::to_string(offset) + " holds " + std::to_string(size) + " bytes, shape needs " + std::to_string(needed));
   *countOut = count;
   return b.data() + dataOffset;
 }

@@ -1,7 +1,9 @@
 // Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a 3x3
-// conv2d and a kernel-3 conv1d at one BLAS thread and at eight, each next to the plain BLAS calls
-// of the same products in the same run, and a 1-second GRU sequence unrolled into a while_loop
-// against the gru op. A benchmark, never a test.
+// conv2d and a kernel-3 conv1d at one thread and at eight, each next to the plain BLAS calls of
+// the same products in the same run (OpenBLAS threaded at the same count), and a 1-second GRU
+// sequence unrolled into a while_loop against the gru op. `coreml_bench pool [threads]` prints
+// what handing work to the runtime's pool costs and one-row products at a few sizes. A
+// benchmark, never a test.
 
 #include <cblas.h>
 #include <unistd.h>
@@ -16,8 +18,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/coreml/compute.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/coreml/testing/recurrent_loop.h"
@@ -120,14 +124,70 @@ double loadAverage() {
   return l;
 }
 
+// What handing work to the pool costs, and one-row products (LSTM steps) at a few sizes on
+// one thread and at `threads`: the runtime's gemv next to OpenBLAS's sgemv.
+void poolFigures(int threads) {
+  openblas_set_num_threads(threads);
+  // Each piece busy for 5 us: the time over 5 us is the cost of handing pieces out.
+  const std::function<void(int64_t, int64_t)> piece = [](int64_t, int64_t) {
+    const auto t = std::chrono::steady_clock::now();
+    while (seconds(t) < 5e-6) {
+    }
+  };
+  std::vector<double> hot, cold;
+  for (int r = 0; r < 9; ++r) hot.push_back(timePerCall([&] { coreml::rt::parallelFor(threads, 1, piece); }, 0.05) - 5e-6);
+  // After a pause the workers sleep: the hand-over includes waking them.
+  for (int r = 0; r < 21; ++r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    auto t = std::chrono::steady_clock::now();
+    coreml::rt::parallelFor(threads, 1, piece);
+    cold.push_back(seconds(t) - 5e-6);
+  }
+  std::printf("pool hand-over at %d threads: %.2f us back to back, %.2f us to sleeping workers\n", threads,
+              median(hot) * 1e6, median(cold) * 1e6);
+  std::printf("%-26s %10s %10s %10s %10s\n", "gemv rows x cols", "1t us", "rt us", "BLAS us", "rt/1t");
+  for (auto [rows, cols] : {std::pair<int, int>{256, 64}, {512, 128}, {1024, 256}, {2048, 256}, {1536, 384}, {2560, 640}, {4096, 1024}}) {
+    // Eight matrices in turn, as a model's layers would be: not one that stays in cache.
+    const int copies = 8;
+    std::vector<float> w(static_cast<size_t>(rows) * cols * copies, 0.01f), x(cols, 0.1f), y(rows);
+    int at = 0;
+    auto call = [&] {
+      coreml::rt::gemv(rows, cols, w.data() + static_cast<size_t>(at) * rows * cols, cols, x.data(), 0.0f, y.data());
+      at = (at + 1) % copies;
+    };
+    auto blas = [&] {
+      cblas_sgemv(CblasRowMajor, CblasNoTrans, rows, cols, 1, w.data() + static_cast<size_t>(at) * rows * cols, cols, x.data(), 1,
+                  0.0f, y.data(), 1);
+      at = (at + 1) % copies;
+    };
+    std::vector<double> one, many, b;
+    for (int r = 0; r < 9; ++r) {
+      openblas_set_num_threads(1);
+      one.push_back(timePerCall(call, 0.02));
+      openblas_set_num_threads(threads);
+      many.push_back(timePerCall(call, 0.02));
+      b.push_back(timePerCall(blas, 0.02));
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%d x %d", rows, cols);
+    std::printf("%-26s %10.2f %10.2f %10.2f %9.2fx\n", name, median(one) * 1e6, median(many) * 1e6, median(b) * 1e6,
+                median(many) / median(one));
+  }
+  openblas_set_num_threads(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // coreml_bench [graph-name-prefix [threads]]: only the graphs whose name starts with the
-  // prefix, at one thread count (for profiling one).
+  // prefix, at one thread count (for profiling one); coreml_bench pool [threads].
   const std::string only = argc > 1 ? argv[1] : "";
   std::vector<int> threadCounts = {1, 8};
   if (argc > 2) threadCounts = {std::max(1, std::atoi(argv[2]))};
+  if (only == "pool") {
+    poolFigures(threadCounts.back());
+    return 0;
+  }
   char tmpl[] = "/tmp/coreml-bench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::filesystem::path dir = tmpl;

@@ -502,12 +502,6 @@ std::vector<uint8_t> finishedWeights(std::vector<uint8_t> w, uint32_t count) {
   return w;
 }
 
-void writeBytes(const std::filesystem::path& file, const void* data, size_t size) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
 }  // namespace
 
 void ModelBuilder::write(const std::filesystem::path& folder) const {

@@ -239,13 +239,13 @@ std::string uuid(std::mt19937_64& gen) {
   return out;
 }
 
+}  // namespace
+
 void writeBytes(const std::filesystem::path& file, const void* data, size_t size) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
-
-}  // namespace
 
 void writeModelPackage(const std::filesystem::path& folder, const std::string& milText, const std::string& description,
                        int specificationVersion, const std::vector<uint8_t>& weights) {

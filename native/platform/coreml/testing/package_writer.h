@@ -10,6 +10,9 @@
 
 namespace coreml::testing {
 
+// Writes `size` bytes to `file`, replacing it; throws std::runtime_error when that fails.
+void writeBytes(const std::filesystem::path& file, const void* data, size_t size);
+
 // `description` is a serialized model description; `weights` the blob storage file the
 // program's BLOBFILE values point into.
 void writeModelPackage(const std::filesystem::path& folder, const std::string& milText, const std::string& description,

@@ -69,6 +69,53 @@ TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
         }
 }
 
+// A product split over the pool gives gemmSingle's bits at any width, split by columns (wide)
+// or by rows (tall), with edge panels on both sides.
+TEST(ComputeTest, GemmPooledMatchesGemmSingle) {
+  struct Case {
+    int64_t M, N, K;
+  };
+  const Case cases[] = {{100, 1037, 64}, {1000, 70, 33}, {37, 3000, 20}};
+  unsigned seed = 40;
+  for (const Case& c : cases)
+    for (int trans = 0; trans < 4; ++trans) {
+      const bool ta = trans & 1, tb = trans & 2;
+      const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
+      const auto B = test::randomValues(static_cast<size_t>(c.K * c.N), seed++);
+      const auto start = test::randomValues(static_cast<size_t>(c.M * c.N), seed++);
+      auto single = start;
+      gemmSingle(ta, tb, c.M, c.N, c.K, 0.7f, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, 0.5f, single.data(), c.N);
+      for (int threads : {2, 3, 8}) {
+        Width width(threads);
+        auto pooled = start;
+        gemmPooled(ta, tb, c.M, c.N, c.K, 0.7f, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, 0.5f, pooled.data(), c.N);
+        EXPECT_EQ(pooled, single) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " at " << threads;
+      }
+    }
+}
+
+// A one-row product gives the same bits at any width above one, whether it runs on the caller
+// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread.
+TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
+  struct Case {
+    int64_t rows, cols;
+  };
+  const Case cases[] = {{7, 9}, {1024, 256}, {2048, 256}, {2061, 333}};
+  for (const Case& c : cases) {
+    const auto W = test::randomValues(static_cast<size_t>(c.rows * c.cols), 3), x = test::randomValues(c.cols, 4);
+    const auto start = test::randomValues(c.rows, 5);
+    auto at = [&](int threads) {
+      Width width(threads);
+      std::vector<float> y = start;
+      gemv(c.rows, c.cols, W.data(), c.cols, x.data(), 0.5f, y.data());
+      return y;
+    };
+    const auto blas = at(1), two = at(2);
+    for (int threads : {3, 6, 8}) EXPECT_EQ(at(threads), two) << c.rows << "x" << c.cols << " at " << threads;
+    for (size_t i = 0; i < blas.size(); ++i) ASSERT_NEAR(two[i], blas[i], 1e-4f) << c.rows << "x" << c.cols << " row " << i;
+  }
+}
+
 // parallelFor covers every index once at any width, from several callers at once, and hands a
 // piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
@@ -97,12 +144,13 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
   }
 }
 
-// A model of the ops that spread work over threads (heads of attention, batched matmul, a
-// one-row linear, a depthwise conv, an LSTM step, and a large linear whose result is large
-// enough for silu, transpose, layer_norm and softmax to split): at four threads its results match one thread's within rounding, and are the
-// same bits from three callers at once as from one.
+// A model of the ops that spread work over threads (heads and row blocks of attention, batched
+// matmul, a one-row linear large enough for the pool, depthwise, 3x3 and 1x1 convs, an LSTM step,
+// and a large linear whose result is large enough for silu, transpose, layer_norm and softmax to
+// split): at four threads its results match one thread's within rounding, and are the same bits
+// from three callers at once as from one.
 TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
-  const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 48;
+  const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 160;
   test::TempDir dir;
   ModelBuilder b;
   auto x = b.input("x", DataType::Float32, {1, T, D});
@@ -118,13 +166,25 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   auto mixed = b.op("matmul", {{"x", scores}, {"y", v}});
   auto both = b.op("add", {{"x", att}, {"y", mixed}});
   b.output("attention", b.op("silu", {{"x", both}}));
+  // Three heads of 100 query rows with a mask: attention in blocks of rows.
+  auto seq = b.input("seq", DataType::Float32, {1, 3, 100, 16});
+  b.output("masked", b.op("scaled_dot_product_attention",
+                          {{"query", seq}, {"key", seq}, {"value", seq},
+                           {"attn_mask", b.constant("mask", test::randomValues(100 * 100, 27), {1, 1, 100, 100})}}));
   auto row = b.op("reshape", {{"x", b.op("slice_by_size", {{"x", x}, {"begin", ints({0, 0, 0})}, {"size", ints({1, 1, D})}})},
                               {"shape", ints({1, D})}});
-  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(512 * D, 9), {512, D})},
-                                  {"bias", b.constant("br", test::randomValues(512, 10), {512})}}));
+  b.output("row", b.op("linear", {{"x", row}, {"weight", b.constant("wr", test::randomValues(8192 * D, 9), {8192, D})},
+                                  {"bias", b.constant("br", test::randomValues(8192, 10), {8192})}}));
   auto signal = b.input("signal", DataType::Float32, {1, C, L});
   b.output("depthwise", b.op("conv", {{"x", signal}, {"weight", b.constant("wd", test::randomValues(C * 5, 11), {C, 1, 5})},
                                       {"pad_type", "same"}, {"groups", C}}));
+  // Column and bias rows laid out in pieces: a strided, dilated, unevenly padded 3x3 and a 1x1.
+  auto image = b.input("image", DataType::Float32, {1, 8, 64, 64});
+  b.output("conv2d", b.op("conv", {{"x", image}, {"weight", b.constant("wc", test::randomValues(16 * 8 * 9, 18), {16, 8, 3, 3})},
+                                   {"bias", b.constant("bc", test::randomValues(16, 19), {16})}, {"strides", ints({1, 2})},
+                                   {"dilations", ints({2, 1})}, {"pad_type", "custom"}, {"pad", ints({1, 2, 0, 3})}}));
+  b.output("pointwise", b.op("conv", {{"x", image}, {"weight", b.constant("wp", test::randomValues(16 * 8, 24), {16, 8, 1, 1})},
+                                      {"bias", b.constant("bp", test::randomValues(16, 25), {16})}}));
   auto step = b.input("step", DataType::Float32, {1, 1, H});
   b.output("lstm", b.ops("lstm", {{"x", step},
                                   {"weight_ih", b.constant("wih", test::randomValues(4 * H * H, 12), {4 * H, H})},
@@ -143,8 +203,10 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(T * D, 20), {1, T, D})},
                                   {"signal", test::arrayOf(test::randomValues(C * L, 21), {1, C, L})},
                                   {"step", test::arrayOf(test::randomValues(H, 22), {1, 1, H})},
-                                  {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})}});
-  const char* outputs[] = {"attention", "row", "depthwise", "lstm", "projected"};
+                                  {"big", test::arrayOf(test::randomValues(300 * 256, 23), {300, 256})},
+                                  {"image", test::arrayOf(test::randomValues(8 * 64 * 64, 26), {1, 8, 64, 64})},
+                                  {"seq", test::arrayOf(test::randomValues(3 * 100 * 16, 28), {1, 3, 100, 16})}});
+  const char* outputs[] = {"attention", "masked", "row", "depthwise", "conv2d", "pointwise", "lstm", "projected"};
   auto run = [&] {
     std::vector<std::vector<float>> r;
     auto out = model->prediction(in);

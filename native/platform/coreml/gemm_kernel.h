@@ -1,0 +1,39 @@
+#pragma once
+
+// The runtime's own GEMM kernel (internal to the runtime): operands packed into k-major panels,
+// then 6x16 tiles of fused multiply-adds. Every element of C is one chain in k order, so a
+// product's bits do not depend on how its tiles are shared out.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace coreml::rt::kernel {
+
+constexpr int64_t kMr = 6, kNr = 16;
+
+// Packs op(A) [M, K] into ceil(M / 6) panels of 6 * K (zero rows past M).
+void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float* out);
+// Packs op(B) [K, N] into ceil(N / 16) panels of 16 * K (zero columns past N).
+void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out);
+// C [M, N] = alpha * A B + beta * C from packed panels of A's M rows and B's N columns.
+void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
+                    float* C, int64_t ldc);
+
+bool hasAvx2Fma();
+
+// One of a thread's packing buffers (slot 0 to 2), at least `floats` long. Small ones stay for
+// the thread's next product; a large one is freed when the lease ends.
+class PackBuffer {
+ public:
+  PackBuffer(int slot, size_t floats);
+  ~PackBuffer();
+  PackBuffer(const PackBuffer&) = delete;
+  PackBuffer& operator=(const PackBuffer&) = delete;
+  float* data() { return buffer_.data(); }
+
+ private:
+  std::vector<float>& buffer_;
+};
+
+}  // namespace coreml::rt::kernel
