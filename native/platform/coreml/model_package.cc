@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/compiled_model_files.h"
-#include "platform/coreml/mil_from_spec.h"
+#include "platform/coreml/mil_from_proto.h"
 #include "platform/coreml/mil_writer.h"
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/proto/model_spec.pb.h"
@@ -177,7 +177,7 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   const int specVersion = model.specificationversion();
   if (specVersion < 6 || specVersion > 10)
     throw MLModelError(MLModelError::Code::unsupported,
-                       "Unsupported specification version " + std::to_string(specVersion) + " for an ML Program");
+                       "Unsupported model format version " + std::to_string(specVersion) + " for an ML Program");
 
   // "@model_path" is the folder of the root model; its weights/ sub-folder holds the blobs.
   std::set<std::string> blobFiles;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/data_type.h"
-#include "platform/coreml/mil_from_spec.h"
+#include "platform/coreml/mil_from_proto.h"
 #include "platform/coreml/mil_program.h"
 #include "platform/coreml/proto/model_spec.pb.h"
 

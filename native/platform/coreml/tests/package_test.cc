@@ -258,11 +258,11 @@ TEST(PackageTest, DamagedAndHostilePackagesFailClearly) {
        "leaves the package"},
       {"newer package format", [&](const fs::path& p) { manifest(p, "\"1.0.0\"", "\"2.0.0\""); }, Code::unsupported,
        "format version"},
-      {"old specification version", [](const fs::path& p) { editSpec(p, [](auto& m) { m.set_specificationversion(5); }); },
-       Code::unsupported, "specification version"},
-      {"opset newer than the specification",
+      {"old model format version", [](const fs::path& p) { editSpec(p, [](auto& m) { m.set_specificationversion(5); }); },
+       Code::unsupported, "model format version"},
+      {"opset newer than the model format",
        [](const fs::path& p) { editSpec(p, [](auto& m) { m.set_specificationversion(7); }); }, Code::invalidModel,
-       "needs specification version"},
+       "needs model format version"},
       {"name used before it is defined",
        [](const fs::path& p) {
          editSpec(p, [](auto& m) {

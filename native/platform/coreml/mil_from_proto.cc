@@ -1,4 +1,4 @@
-#include "platform/coreml/mil_from_spec.h"
+#include "platform/coreml/mil_from_proto.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -136,7 +136,7 @@ class Converter {
     out.opset = opsetTag(f.opset());
     if (out.opset.empty()) invalidPackage("function '" + name + "' uses unknown opset '" + f.opset() + "'");
     if (specVersionForOpset(f.opset()) > spec_)
-      invalidPackage("opset " + f.opset() + " needs specification version " + std::to_string(specVersionForOpset(f.opset())) +
+      invalidPackage("opset " + f.opset() + " needs model format version " + std::to_string(specVersionForOpset(f.opset())) +
           ", the model declares " + std::to_string(spec_));
     auto body = f.block_specializations().find(f.opset());
     if (body == f.block_specializations().end()) invalidPackage("function '" + name + "' has no block for its opset " + f.opset());

@@ -19,7 +19,7 @@ namespace coreml::rt {
 // empty when unknown.
 std::string opsetTag(const std::string& opset);
 std::string opsetForTag(const std::string& tag);
-// The lowest specification version that allows an opset (0 when unknown).
+// The lowest model format version that allows an opset (0 when unknown).
 int specVersionForOpset(const std::string& opset);
 
 // Throws MLModelError(invalidModel) "Invalid model package: <message>".
