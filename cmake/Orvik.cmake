@@ -114,19 +114,24 @@ function(orvik_tests target)
   # Large blocks as transparent huge pages: on our build machines a fault per 4 KiB page of the
   # large test fixtures (model tables, caches) took most of the slowest tests' time.
   set(test_environment "GLIBC_TUNABLES=glibc.malloc.hugetlb=1")
+  # OpenBLAS's threads poll with sched_yield for about 2^28 cycles after start before they sleep,
+  # in every test process, though the runtime never hands them work at more than one thread:
+  # most of a short test's CPU time on an eight-core machine. They now sleep at once. (A second
+  # property: test discovery splits a list of variables into separate properties.)
+  set(test_blas_threads "OPENBLAS_THREAD_TIMEOUT=set:4")
   if(ARG_DAEMON_SUITES)
     list(TRANSFORM ARG_DAEMON_SUITES APPEND ".*" OUTPUT_VARIABLE daemon_patterns)
     list(JOIN daemon_patterns ":" daemon_filter)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "-${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS "${ARG_LABELS}")
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST TEST_FILTER "${daemon_filter}"
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS daemon)
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS daemon)
   else()
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" LABELS "${ARG_LABELS}")
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS "${ARG_LABELS}")
   endif()
 endfunction()
 

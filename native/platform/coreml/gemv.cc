@@ -19,8 +19,8 @@ namespace {
 // kGemvPieceMacs. Measured at six threads on a shared machine: handing out pieces costs 15-20 us
 // when the workers are awake and 100 us or more when they sleep; 1024 x 256 ran about 2x slower
 // pooled than alone, 2048 x 256 and larger 2-4x faster.
-constexpr double kPooledGemvMacs = 1 << 19;
-constexpr int64_t kGemvPieceMacs = 1 << 17;
+constexpr double kPooledGemvMacs = 1 << 17;
+constexpr int64_t kGemvPieceMacs = 1 << 15;
 
 #if defined(__x86_64__) || defined(__i386__)
 // Dot products of rows [begin, end) of W with x: eight lanes, four accumulators, lanes summed

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -25,6 +24,12 @@ namespace {
 // such a job takes, while a brief poll costs little CPU on a busy machine.
 constexpr std::chrono::microseconds kSpinTime{50};
 
+// Chunks per thread of a parallelFor (fewer when the grain allows fewer).
+constexpr int64_t kChunksPerThread = 8;
+
+// Pool workers at most (a width above this many + 1 still works, with fewer threads).
+constexpr int64_t kMaxHelpers = 63;
+
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
@@ -44,29 +49,45 @@ bool spinUntil(Ready ready) {
   }
 }
 
-// One parallelFor call: chunks are claimed by number, by the caller and by pool workers alike.
+// One parallelFor call. Each participant (the caller as slot 0, pool workers by their number)
+// owns a run of consecutive chunks and claims those first, then takes what is left of the
+// others'. A late or preempted thread's share is done by the rest, and when all are on time the
+// same worker gets the same rows every call: a recurrent model's weights stay in that core's
+// cache from step to step.
 struct Job {
   const std::function<void(int64_t, int64_t)>* body = nullptr;
-  int64_t count = 0, chunks = 0;
-  std::atomic<int64_t> next{0};
+  int64_t count = 0, chunks = 0, slots = 0;
+  std::unique_ptr<std::atomic<int64_t>[]> cursor;  // next chunk of each slot's run
   std::atomic<int64_t> done{0};
   std::mutex mutex;
   std::condition_variable finished;
   std::exception_ptr error;  // guarded by mutex
 
-  // Runs chunks until none is left to claim.
-  void work() {
-    for (int64_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-      try {
-        (*body)(c * count / chunks, (c + 1) * count / chunks);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!error) error = std::current_exception();
-      }
-      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished.notify_all();
-      }
+  Job(const std::function<void(int64_t, int64_t)>& work, int64_t n, int64_t chunkCount, int64_t slotCount)
+      : body(&work), count(n), chunks(chunkCount), slots(slotCount), cursor(new std::atomic<int64_t>[slotCount]) {
+    for (int64_t s = 0; s < slots; ++s) cursor[s].store(runBegin(s), std::memory_order_relaxed);
+  }
+
+  int64_t runBegin(int64_t slot) const { return slot * chunks / slots; }
+
+  // Runs this slot's chunks, then any left in the others' runs.
+  void work(int64_t slot) {
+    for (int64_t k = 0; k < slots; ++k) {
+      const int64_t s = (slot + k) % slots, end = runBegin(s + 1);
+      for (int64_t c; (c = cursor[s].fetch_add(1, std::memory_order_relaxed)) < end;) run(c);
+    }
+  }
+
+  void run(int64_t c) {
+    try {
+      (*body)(c * count / chunks, (c + 1) * count / chunks);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!error) error = std::current_exception();
+    }
+    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+      std::lock_guard<std::mutex> lock(mutex);
+      finished.notify_all();
     }
   }
 
@@ -79,63 +100,91 @@ struct Job {
   }
 };
 
-// Workers that poll briefly after a job and then sleep until the next one is queued.
+// Workers with a mailbox each: a caller posts its job straight to the workers it wants (worker w
+// works as slot w + 1), so handing out a job touches no lock shared by all threads. A worker polls
+// its mailbox briefly after a job and then sleeps until something is posted.
 class Pool {
  public:
-  void submit(const std::shared_ptr<Job>& job, int64_t helpers) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    while (static_cast<int64_t>(workers_) < helpers && workers_ < kMaxWorkers) {
-      std::thread([this] { loop(); }).detach();
-      ++workers_;
-    }
-    for (int64_t k = 0; k < helpers; ++k) queue_.push_back(job);
-    queued_.fetch_add(helpers, std::memory_order_release);
-    for (int64_t k = 0; k < std::min<int64_t>(helpers, sleeping_); ++k) wake_.notify_one();
+  // Posts the job to workers 0 .. helpers - 1; returns how many took it. A worker whose mailbox
+  // still holds another caller's job is skipped: its slot's chunks are taken by the others.
+  int64_t submit(const std::shared_ptr<Job>& job, int64_t helpers) {
+    ensureWorkers(helpers);
+    int64_t posted = 0;
+    for (int64_t w = 0; w < helpers; ++w) posted += workers_[w]->post(job, w + 1) ? 1 : 0;
+    return posted;
   }
 
-  // Drops the queued hand-outs of a job whose chunks are all claimed: nobody needs to wake for it.
-  void withdraw(const Job* job) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto before = queue_.size();
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const auto& j) { return j.get() == job; }), queue_.end());
-    queued_.fetch_sub(static_cast<int64_t>(before - queue_.size()), std::memory_order_relaxed);
+  // Takes back a finished job from the mailboxes of workers that have not picked it up yet.
+  void withdraw(const Job* job, int64_t helpers) {
+    for (int64_t w = 0; w < helpers; ++w) workers_[w]->withdraw(job);
   }
 
  private:
-  static constexpr size_t kMaxWorkers = 63;
+  static constexpr int64_t kMaxWorkers = kMaxHelpers;
 
-  std::shared_ptr<Job> popLocked() {
-    std::shared_ptr<Job> job = std::move(queue_.front());
-    queue_.pop_front();
-    queued_.fetch_sub(1, std::memory_order_relaxed);
-    return job;
-  }
+  struct Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::shared_ptr<Job> job;  // guarded by mutex
+    int64_t slot = 0;          // guarded by mutex
+    bool sleeping = false;     // guarded by mutex
+    std::atomic<bool> posted{false};
 
-  std::shared_ptr<Job> take() {
-    for (;;) {
-      if (spinUntil([&] { return queued_.load(std::memory_order_acquire) > 0; })) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!queue_.empty()) return popLocked();
-        continue;  // another worker took it
+    bool post(const std::shared_ptr<Job>& j, int64_t s) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (job) return false;
+      job = j;
+      slot = s;
+      posted.store(true, std::memory_order_release);
+      if (sleeping) wake.notify_one();
+      return true;
+    }
+
+    void withdraw(const Job* j) {
+      if (!posted.load(std::memory_order_acquire)) return;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (job.get() == j) {
+        job.reset();
+        posted.store(false, std::memory_order_relaxed);
       }
-      std::unique_lock<std::mutex> lock(mutex_);
-      ++sleeping_;
-      wake_.wait(lock, [&] { return !queue_.empty(); });
-      --sleeping_;
-      return popLocked();
+    }
+
+    void loop() {
+      for (;;) {
+        if (!spinUntil([&] { return posted.load(std::memory_order_acquire); })) {
+          std::unique_lock<std::mutex> lock(mutex);
+          sleeping = true;
+          wake.wait(lock, [&] { return posted.load(std::memory_order_relaxed); });
+          sleeping = false;
+        }
+        std::shared_ptr<Job> mine;
+        int64_t s = 0;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          mine = std::move(job);
+          job.reset();
+          s = slot;
+          posted.store(false, std::memory_order_relaxed);
+        }
+        if (mine) mine->work(s % mine->slots);
+      }
+    }
+  };
+
+  void ensureWorkers(int64_t helpers) {
+    helpers = std::min(helpers, kMaxWorkers);
+    if (started_.load(std::memory_order_acquire) >= helpers) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int64_t w = started_.load(std::memory_order_relaxed); w < helpers; ++w) {
+      workers_[w] = std::make_unique<Worker>();
+      std::thread([worker = workers_[w].get()] { worker->loop(); }).detach();
+      started_.store(w + 1, std::memory_order_release);
     }
   }
 
-  void loop() {
-    for (;;) take()->work();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;
-  std::atomic<int64_t> queued_{0};  // queue_.size(), readable without the lock
-  size_t workers_ = 0;
-  int64_t sleeping_ = 0;
+  std::mutex mutex_;  // guards starting workers
+  std::unique_ptr<Worker> workers_[kMaxWorkers];
+  std::atomic<int64_t> started_{0};
 };
 
 // Never destroyed: its detached workers outlive static destruction.
@@ -150,18 +199,17 @@ void parallelFor(int64_t count, int64_t grain, const std::function<void(int64_t,
   if (count <= 0) return;
   const int64_t g = std::max<int64_t>(1, grain);
   const int width = computeWidth();
-  const int64_t chunks = std::min<int64_t>(width, (count + g - 1) / g);
+  // Several chunks per thread, so the others can take over the share of one that starts late.
+  const int64_t chunks = std::min<int64_t>(kChunksPerThread * width, (count + g - 1) / g);
   if (chunks <= 1) {
     body(0, count);
     return;
   }
-  auto job = std::make_shared<Job>();
-  job->body = &body;
-  job->count = count;
-  job->chunks = chunks;
-  pool().submit(job, chunks - 1);
-  job->work();
-  pool().withdraw(job.get());
+  const int64_t slots = std::min<int64_t>({width, chunks, kMaxHelpers + 1});
+  auto job = std::make_shared<Job>(body, count, chunks, slots);
+  pool().submit(job, slots - 1);
+  job->work(0);
+  pool().withdraw(job.get(), slots - 1);
   job->wait();
   if (job->error) std::rethrow_exception(job->error);
 }

@@ -90,6 +90,10 @@ struct Timing {
   double bestModel, bestBlas;  // fastest rounds: what the code costs when nothing else runs
 };
 
+// OpenBLAS's threads keep polling (sched_yield) for a while after a threaded call; the runtime's
+// rounds wait that out, or they would share the cores with them.
+void letBlasThreadsSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+
 // Model and BLAS in alternating rounds at the BLAS thread count in force.
 Timing measure(const Graph& g, int rounds) {
   auto model = coreml::MLModel::load(g.folder);
@@ -101,6 +105,7 @@ Timing measure(const Graph& g, int rounds) {
   for (int r = 0; r < rounds; ++r) {
     m.push_back(timePerCall([&] { model->prediction(in); }));
     b.push_back(timePerCall(g.blas));
+    letBlasThreadsSleep();
   }
   return {median(m), median(b), *std::min_element(m.begin(), m.end()), *std::min_element(b.begin(), b.end())};
 }
@@ -167,6 +172,7 @@ void poolFigures(int threads) {
       openblas_set_num_threads(threads);
       many.push_back(timePerCall(call, 0.02));
       b.push_back(timePerCall(blas, 0.02));
+      letBlasThreadsSleep();
     }
     char name[64];
     std::snprintf(name, sizeof name, "%d x %d", rows, cols);

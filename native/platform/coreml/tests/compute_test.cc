@@ -116,8 +116,8 @@ TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
   }
 }
 
-// parallelFor covers every index once at any width, from several callers at once, and hands a
-// piece's exception back to its caller.
+// parallelFor covers every index once at any width, from several callers at once and from
+// inside its own pieces, and hands a piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
   for (int threads : {1, 3, 8}) {
     Width width(threads);
@@ -133,6 +133,16 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
           });
           for (auto& h : hits) wrong += h.load() != 1;
         }
+        // A piece that spreads its own work: the inner call must not wait on a worker that is
+        // busy with the outer one.
+        std::vector<std::atomic<int>> nested(64 * 50);
+        parallelFor(64, 1, [&](int64_t begin, int64_t end) {
+          for (int64_t o = begin; o < end; ++o)
+            parallelFor(50, 3, [&](int64_t b2, int64_t e2) {
+              for (int64_t k = b2; k < e2; ++k) ++nested[static_cast<size_t>(o * 50 + k)];
+            });
+        });
+        for (auto& h : nested) wrong += h.load() != 1;
       });
     for (auto& c : callers) c.join();
     EXPECT_EQ(wrong.load(), 0) << threads << " threads";
