@@ -16,9 +16,9 @@ namespace coreml::rt {
 namespace {
 
 // A one-row product goes to the pool from this many multiply-adds, in pieces of at least
-// kGemvPieceMacs. Measured at six threads on a shared machine: handing out pieces costs 15-20 us
-// when the workers are awake and 100 us or more when they sleep; 1024 x 256 ran about 2x slower
-// pooled than alone, 2048 x 256 and larger 2-4x faster.
+// kGemvPieceMacs. Measured at eight threads: handing out a job costs 6-8 us when the workers are
+// awake (100 us or more when they sleep); 512 x 128 gained nothing pooled, 1024 x 256 ran 2x
+// faster and larger ones 3-5x.
 constexpr double kPooledGemvMacs = 1 << 17;
 constexpr int64_t kGemvPieceMacs = 1 << 15;
 
