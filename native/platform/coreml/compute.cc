@@ -71,6 +71,10 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;
+  if (!transA && transB && M <= kFewRows && K > 0) {
+    gemmFewRows(M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
+    return;
+  }
   if (computeWidth() > 1) {
     (smallProduct(M, N, K) ? gemmSingle : gemmPooled)(transA, transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
     return;

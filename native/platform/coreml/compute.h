@@ -41,14 +41,22 @@ void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
 void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
-// A product from an op: OpenBLAS on one thread; at more, gemmSingle on this thread when small,
-// else gemmPooled.
+// A product from an op: gemmFewRows for up to kFewRows rows against a row-major W^T (a GEMM
+// would pack all of W to use it a few times); otherwise OpenBLAS on one thread; at more,
+// gemmSingle on this thread when small, else gemmPooled.
 void gemm(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda,
           const float* B, int64_t ldb, float beta, float* C, int64_t ldc);
 
 // y = W x + beta * y for a row-major W [rows, cols]: OpenBLAS's sgemv on one thread, else rows
 // in pieces side by side on the pool (each row one dot product of the runtime's own).
 void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* x, float beta, float* y);
+
+// C = alpha * A W^T + beta * C for a few rows of A [M, K] and a row-major W [N, K] (a linear
+// layer on one to four frames): each W row is read once for all rows of A, nothing is packed.
+// Each value is the same as gemv's for that row at more than one thread, at any width.
+void gemmFewRows(int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* W, int64_t ldw,
+                 float beta, float* C, int64_t ldc);
+constexpr int64_t kFewRows = 4;
 
 // True when a product of this size is not worth splitting over threads.
 bool smallProduct(int64_t M, int64_t N, int64_t K);

@@ -116,6 +116,48 @@ TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
   }
 }
 
+// A linear layer on a few frames reads each weight row once for all of them: every value is
+// the same bits as the one-row product of that frame at more than one thread, at every width
+// (one included) and however many frames share the pass; alpha and beta as in a GEMM.
+TEST(ComputeTest, FewRowsMatchOneRowProducts) {
+  struct Case {
+    int64_t rows, cols;
+  };
+  const Case cases[] = {{5, 7}, {300, 77}, {2061, 333}};
+  for (const Case& c : cases) {
+    const int64_t lda = c.cols + 2, ldc = c.rows + 1;
+    const auto W = test::randomValues(static_cast<size_t>(c.rows * c.cols), 6);
+    const auto A = test::randomValues(static_cast<size_t>(kFewRows * lda), 7);
+    const auto start = test::randomValues(static_cast<size_t>(kFewRows * ldc), 8);
+    std::vector<float> expected = start;
+    {
+      Width width(2);
+      for (int64_t m = 0; m < kFewRows; ++m) gemv(c.rows, c.cols, W.data(), c.cols, A.data() + m * lda, 0.5f, expected.data() + m * ldc);
+    }
+    for (int threads : {1, 3, 8})
+      for (int64_t m = 1; m <= kFewRows; ++m) {
+        Width width(threads);
+        std::vector<float> got = start;
+        gemm(false, true, m, c.rows, c.cols, 1.0f, A.data(), lda, W.data(), c.cols, 0.5f, got.data(), ldc);
+        int wrong = 0;
+        for (int64_t r = 0; r < kFewRows; ++r)
+          for (int64_t i = 0; i < ldc; ++i) {
+            const size_t at = static_cast<size_t>(r * ldc + i);
+            wrong += !sameBits(got[at], r < m && i < c.rows ? expected[at] : start[at]);
+          }
+        EXPECT_EQ(wrong, 0) << c.rows << "x" << c.cols << ", " << m << " rows at " << threads;
+      }
+    // alpha scales the sum before beta's share is added.
+    std::vector<float> scaled = start;
+    gemm(false, true, 2, c.rows, c.cols, 0.25f, A.data(), lda, W.data(), c.cols, 0.0f, scaled.data(), ldc);
+    for (int64_t i = 0; i < c.rows; ++i) {
+      float sum = 0.0f;
+      for (int64_t k = 0; k < c.cols; ++k) sum += A[static_cast<size_t>(lda + k)] * W[static_cast<size_t>(i * c.cols + k)];
+      ASSERT_NEAR(scaled[static_cast<size_t>(ldc + i)], 0.25f * sum, 1e-4f) << i;
+    }
+  }
+}
+
 // parallelFor covers every index once at any width, from several callers at once and from
 // inside its own pieces, and hands a piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
