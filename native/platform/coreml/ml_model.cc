@@ -188,6 +188,8 @@ ScalarType stateType(const MLMultiArray& a) { return a.dataType() == DataType::F
 
 // States pass between predictions as runtime values: a read hands out the value the last
 // write left (the buffer is converted only when nothing was written since it was last seen).
+// What a prediction changes stays only when it succeeds: each state's value from before its
+// first change is kept, and caches changed in place keep their overwritten elements.
 class StateBinding : public rt::StateAccess {
  public:
   explicit StateBinding(MLState* state) : state_(state) {}
@@ -204,18 +206,100 @@ class StateBinding : public rt::StateAccess {
     MLMultiArrayPtr a = state_->bufferLocked(name);
     if (!value->isArray() || value->isString() || a->shape() != value->shape)
       rt::execFail("state '" + name + "' has shape " + rt::shapeText(a->shape()) + ", written " + rt::shapeText(value->shape));
+    keepOriginal(name);
     const ScalarType type = stateType(*a);
-    if (value->dtype == type) {
-      state_->setValueLocked(name, value);
-      return;
+    TensorPtr stored = value;
+    if (value->dtype != type) {
+      Tensor converted = *value;
+      rt::conformTo(converted, type);
+      stored = std::make_shared<const Tensor>(std::move(converted));
     }
-    Tensor converted = *value;
-    rt::conformTo(converted, type);
-    state_->setValueLocked(name, std::make_shared<const Tensor>(std::move(converted)));
+    state_->setValueLocked(name, stored);
+    written_[name] = stored.get();
+  }
+  Tensor* borrowForUpdate(const TensorPtr& value, long references) override {
+    if (!state_ || !value || !value->isArray() || value->isString()) return nullptr;
+    for (const std::string& name : state_->names()) {
+      if (state_->valueLocked(name) != value) continue;
+      // Holders: the caller's, the state's, and ours when it was borrowed before.
+      const long expected = references + 1 + (borrowed_.count(value.get()) ? 1 : 0);
+      if (value.use_count() != expected) return nullptr;
+      keepOriginal(name);
+      borrowed_.emplace(value.get(), Borrowed{value, name});
+      return const_cast<Tensor*>(value.get());
+    }
+    return nullptr;
+  }
+  void saveForUndo(const Tensor& value, const std::vector<int64_t>& indices) override {
+    Undo u{&value, indices, {}, {}};
+    for (int64_t at : indices) {
+      if (value.isFloat()) u.f.push_back(value.f[static_cast<size_t>(at)]);
+      else u.i.push_back(value.i[static_cast<size_t>(at)]);
+    }
+    undo_.push_back(std::move(u));
+  }
+
+  // The prediction succeeded: a cache changed in place but never written back leaves the state
+  // as it was (the changed value may still be one of the outputs, so the state gets a copy).
+  void commit() {
+    for (auto& [raw, b] : borrowed_) {
+      if (state_->valueLocked(b.name) != b.value) continue;
+      auto w = written_.find(b.name);
+      if (w != written_.end() && w->second == raw) continue;
+      auto restored = std::make_shared<Tensor>(*b.value);
+      undoInto(raw, *restored);
+      state_->setValueLocked(b.name, restored);
+    }
+    clear();
+  }
+
+  // The prediction failed: every state is given back its value from before, as it was.
+  void rollback() {
+    for (auto& [raw, b] : borrowed_) undoInto(raw, const_cast<Tensor&>(*b.value));
+    for (auto& [name, value] : original_) state_->setValueLocked(name, value);
+    clear();
   }
 
  private:
+  struct Borrowed {
+    TensorPtr value;
+    std::string name;
+  };
+  struct Undo {
+    const Tensor* value;
+    std::vector<int64_t> indices;
+    std::vector<float> f;
+    std::vector<int32_t> i;
+  };
+
+  void keepOriginal(const std::string& name) {
+    if (!original_.count(name)) original_[name] = state_->valueLocked(name);
+  }
+
+  // The elements `value` had before this prediction changed them, newest change first.
+  void undoInto(const Tensor* value, Tensor& target) {
+    for (auto u = undo_.rbegin(); u != undo_.rend(); ++u) {
+      if (u->value != value) continue;
+      for (size_t k = 0; k < u->indices.size(); ++k) {
+        const auto at = static_cast<size_t>(u->indices[k]);
+        if (target.isFloat()) target.f[at] = u->f[k];
+        else target.i[at] = u->i[k];
+      }
+    }
+  }
+
+  void clear() {
+    undo_.clear();
+    borrowed_.clear();
+    original_.clear();
+    written_.clear();
+  }
+
   MLState* state_;
+  std::map<std::string, TensorPtr> original_;      // before this prediction's first change
+  std::map<std::string, const Tensor*> written_;   // last value each state was given
+  std::map<const Tensor*, Borrowed> borrowed_;     // caches changed in place
+  std::vector<Undo> undo_;
 };
 
 }  // namespace
@@ -487,7 +571,20 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
   context.scratch = &program_->scratch();
   if (options.cancellation) context.cancellation = &*options.cancellation;
   context.randomSeed = configuration_.randomSeed ? *configuration_.randomSeed : freshSeed();
-  std::vector<TensorPtr> outs = f->run(inputs, context);
+  try {
+    auto result = outputsOf(*f, f->run(inputs, context), options);
+    states.commit();
+    return result;
+  } catch (...) {
+    states.rollback();
+    throw;
+  }
+}
+
+std::shared_ptr<MLDictionaryFeatureProvider> MLModel::outputsOf(const rt::PreparedFunction& function,
+                                                                std::vector<TensorPtr> outs,
+                                                                const MLPredictionOptions& options) const {
+  const rt::PreparedFunction* f = &function;
   std::map<std::string, MLFeatureValue> features;
   for (size_t k = 0; k < outs.size(); ++k) {
     const std::string& name = f->outputNames[k];

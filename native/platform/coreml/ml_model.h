@@ -16,6 +16,8 @@ namespace coreml {
 
 namespace rt {
 class LoadedProgram;
+struct PreparedFunction;
+struct Tensor;
 }
 
 // A compiled ML Program (NAME.mlmodelc folder) executed on the CPU.
@@ -59,6 +61,10 @@ class MLModel : public std::enable_shared_from_this<MLModel> {
   MLModel() = default;
   std::shared_ptr<MLDictionaryFeatureProvider> run(const MLFeatureProvider& input, MLState* state,
                                                    const MLPredictionOptions& options) const;
+  // The feature values of a function's results.
+  std::shared_ptr<MLDictionaryFeatureProvider> outputsOf(const rt::PreparedFunction& function,
+                                                         std::vector<std::shared_ptr<const rt::Tensor>> outs,
+                                                         const MLPredictionOptions& options) const;
 
   MLModelConfiguration configuration_;
   MLModelDescription description_;

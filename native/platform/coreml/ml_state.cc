@@ -37,7 +37,8 @@ std::shared_ptr<const rt::Tensor> MLState::valueLocked(const std::string& name) 
 
 void MLState::setValueLocked(const std::string& name, std::shared_ptr<const rt::Tensor> value) {
   bufferLocked(name);
-  values_[name] = std::move(value);
+  if (value) values_[name] = std::move(value);
+  else values_.erase(name);
 }
 
 void MLState::syncLocked(const std::string& name) {

@@ -29,7 +29,7 @@ class MLState {
   // The value last written by a prediction (null when the buffer holds the current value).
   std::shared_ptr<const rt::Tensor> valueLocked(const std::string& name) const;
   // Makes `value` the state's value; the buffer follows when it is next asked for. `value` must
-  // have the buffer's element type and shape.
+  // have the buffer's element type and shape; null makes the buffer the value again.
   void setValueLocked(const std::string& name, std::shared_ptr<const rt::Tensor> value);
 
  private:

@@ -19,6 +19,20 @@ class StateAccess {
   virtual ~StateAccess() = default;
   virtual TensorPtr read(const std::string& name) = 0;
   virtual void write(const std::string& name, const TensorPtr& value) = 0;
+  // A state's current value that nothing holds but the state and the caller's `references`
+  // pointers may be changed in place (a cache updated and written back, without a copy of the
+  // whole cache): returns it writable, else null. Before changing elements the caller hands
+  // their indices to saveForUndo, so a prediction that fails, or that never writes the state
+  // back, leaves the state as it was.
+  virtual Tensor* borrowForUpdate(const TensorPtr& value, long references) {
+    (void)value;
+    (void)references;
+    return nullptr;
+  }
+  virtual void saveForUndo(const Tensor& value, const std::vector<int64_t>& indices) {
+    (void)value;
+    (void)indices;
+  }
 };
 
 // Float buffers that kernels borrow for scratch work (im2col columns and the like), kept by a

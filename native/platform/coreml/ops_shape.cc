@@ -315,14 +315,28 @@ std::vector<Tensor> opSliceUpdate(OpContext& ctx) {
   SliceSpec sp = sliceSpec(ctx, *x, false);
   if (shapeSize(sp.outShape) != u->size() || (u->shape != sp.outShape && u->shape != sp.len))
     ctx.fail("update shape " + shapeText(u->shape) + " does not match the slice " + shapeText(sp.outShape));
-  // The update goes into x's own storage when this op holds its only reference (a cache
-  // read from a state and written back), else into a copy.
+  auto put = [&](Tensor& r) {
+    forSlice(r, sp, [&](int64_t k, int64_t dst) {
+      if (r.isFloat()) r.f[dst] = u->floatAt(k);
+      else r.i[dst] = static_cast<int32_t>(u->intAt(k));
+    });
+  };
+  // A state's cache that only the state and this op hold is updated where it lies (the state
+  // keeps what it needs to undo it); the result is the same value.
+  if (StateAccess* states = ctx.states()) {
+    if (Tensor* cache = states->borrowForUpdate(x, 2)) {
+      std::vector<int64_t> indices;
+      indices.reserve(static_cast<size_t>(u->size()));
+      forSlice(*cache, sp, [&](int64_t, int64_t dst) { indices.push_back(dst); });
+      states->saveForUndo(*cache, indices);
+      put(*cache);
+      return ctx.forward({x});
+    }
+  }
+  // Otherwise into x's own storage when this op holds its only reference, else into a copy.
   x.reset();
   Tensor r = ctx.take("x");
-  forSlice(r, sp, [&](int64_t k, int64_t dst) {
-    if (r.isFloat()) r.f[dst] = u->floatAt(k);
-    else r.i[dst] = static_cast<int32_t>(u->intAt(k));
-  });
+  put(r);
   return results(std::move(r));
 }
 

@@ -194,6 +194,56 @@ TEST(ModelTest, ValuesReusedInPlaceStayIntactWhereverTheyAreStillRead) {
   state->withMultiArray("only", [](MLMultiArray& a) { EXPECT_EQ(a.value(4), 4.0); });
 }
 
+// What a prediction does to its states stays only when it succeeds: a failure after the writes
+// (here a bad index) leaves every state as before, the cache updated in place included; a cache
+// updated in place but never written back is the output's, not the state's.
+TEST(ModelTest, FailedPredictionsLeaveStatesAsTheyWere) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {1, 1, 4});
+  auto pos = b.input("pos", DataType::Int32, {1});
+  auto idx = b.input("idx", DataType::Int32, {1});
+  auto begin = b.op("concat", {{"values", tuple({b.constantInt("zero_a", {0}, {1}), pos, b.constantInt("zero_b", {0}, {1})})},
+                               {"axis", 0}});
+  auto end = b.op("add", {{"x", begin}, {"y", b.constantInt("row", {1, 1, 4}, {3})}});
+  auto cache = b.state("cache", {1, 3, 4});
+  auto cacheNew = b.op("slice_update", {{"x", b.op("read_state", {{"input", cache}})}, {"update", x}, {"begin", begin}, {"end", end}});
+  b.statement("write_state", {{"data", cacheNew}, {"input", cache}});
+  auto acc = b.state("acc", {1, 1, 4});
+  auto accNew = b.op("add", {{"x", b.op("read_state", {{"input", acc}})}, {"y", x}});
+  b.statement("write_state", {{"data", accNew}, {"input", acc}});
+  auto scratch = b.state("scratch", {1, 3, 4});
+  auto scratchNew =
+      b.op("slice_update", {{"x", b.op("read_state", {{"input", scratch}})}, {"update", x}, {"begin", begin}, {"end", end}});
+  b.output("scratch_rows", b.op("reshape", {{"x", scratchNew}, {"shape", ints({12})}}));
+  b.output("cache_rows", b.op("reshape", {{"x", cacheNew}, {"shape", ints({12})}}));
+  // Runs after the writes and fails for an index past the table.
+  b.output("picked", b.op("gather", {{"x", b.constant("table", {5, 6}, {2})}, {"indices", idx}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  auto state = model->makeState();
+  auto step = [&](int32_t at, float v, int32_t index) {
+    auto posArray = MLMultiArray::make({1}, DataType::Int32), idxArray = MLMultiArray::make({1}, DataType::Int32);
+    posArray->setValue(0, at);
+    idxArray->setValue(0, index);
+    return model->prediction(
+        MLDictionaryFeatureProvider({{"x", test::arrayOf({v, v, v, v}, {1, 1, 4})}, {"pos", posArray}, {"idx", idxArray}}),
+        *state);
+  };
+  step(0, 1.0f, 0);
+  EXPECT_THROW(step(1, 2.0f, 99), MLModelError);
+  auto out = step(2, 3.0f, 1);
+  test::expectNear(out->multiArray("cache_rows")->toFloatVector(), {1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3}, 0);
+  test::expectNear(out->multiArray("scratch_rows")->toFloatVector(), {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3}, 0);
+  EXPECT_EQ(out->multiArray("picked")->value(0), 6.0);
+  state->withMultiArray("acc", [](MLMultiArray& a) { EXPECT_EQ(a.value(0), 4.0); });
+  state->withMultiArray("scratch", [](MLMultiArray& a) { EXPECT_EQ(a.toFloatVector(), std::vector<float>(12, 0.0f)); });
+  // A failure right after the buffers were changed by hand gives back what they held.
+  state->withMultiArray("cache", [](MLMultiArray& a) { a.setValue(5, 7.0); });
+  EXPECT_THROW(step(1, 9.0f, -5), MLModelError);
+  test::expectNear(step(0, 0.0f, 0)->multiArray("cache_rows")->toFloatVector(), {0, 0, 0, 0, 0, 7, 0, 0, 3, 3, 3, 3}, 0);
+}
+
 TEST(ModelTest, MultifunctionModelRunsTheConfiguredFunction) {
   TempDir dir;
   ModelBuilder b;
