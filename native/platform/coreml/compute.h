@@ -57,6 +57,10 @@ void gemv(int64_t rows, int64_t cols, const float* W, int64_t ldw, const float* 
 void gemmFewRows(int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* W, int64_t ldw,
                  float beta, float* C, int64_t ldc);
 constexpr int64_t kFewRows = 4;
+// A product of up to kFewRows rows of A on the calling thread only, nothing packed: against a
+// row-major W^T (transB) as gemmFewRows, else with each value gemmSingle's bits.
+void gemmFewRowsSingle(bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* B,
+                       int64_t ldb, float beta, float* C, int64_t ldc);
 
 // True when a product of this size is not worth splitting over threads.
 bool smallProduct(int64_t M, int64_t N, int64_t K);

@@ -63,6 +63,30 @@ __attribute__((target("avx2,fma"))) void dotRowsAvx2(int64_t begin, int64_t end,
     }
   }
 }
+
+// Columns [0, N rounded down to 8) of one row of axpyRows: eight columns a vector, four vectors
+// at a time. Returns the first column left for the scalar loop.
+template <typename Finish>
+__attribute__((target("avx2,fma"))) int64_t axpyColumnsAvx2(int64_t N, int64_t K, const float* a, const float* B, int64_t ldb,
+                                                           const Finish& finish, float* c) {
+  int64_t j = 0;
+  for (; j + 8 <= N;) {
+    const int vectors = static_cast<int>(std::min<int64_t>(4, (N - j) / 8));
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int64_t k = 0; k < K; ++k) {
+      const __m256 ak = _mm256_set1_ps(a[k]);
+      const float* row = B + k * ldb + j;
+      for (int q = 0; q < vectors; ++q) acc[q] = _mm256_fmadd_ps(ak, _mm256_loadu_ps(row + 8 * q), acc[q]);
+    }
+    for (int q = 0; q < vectors; ++q) {
+      alignas(32) float sums[8];
+      _mm256_store_ps(sums, acc[q]);
+      for (int l = 0; l < 8; ++l) finish(sums[l], c[j + 8 * q + l]);
+    }
+    j += 8 * vectors;
+  }
+  return j;
+}
 #endif
 
 // Rows [begin, end) of Y_r = alpha * W x_r + beta * Y_r for `vectors` vectors.
@@ -90,6 +114,30 @@ void dotRows(int64_t vectors, int64_t begin, int64_t end, int64_t cols, const fl
       if (alpha != 1.0f) sum *= alpha;
       float& y = Y[r * ldy + i];
       y = beta == 0.0f ? sum : sum + beta * y;
+    }
+  }
+}
+
+// C [M, N] = alpha * A B + beta * C for a row-major B [K, N], B's rows read in turn: each value
+// one fused multiply-add chain in k order from zero, combined with C as gemmSingle does, so the
+// bits are gemmSingle's without packing B.
+void axpyRows(int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* B, int64_t ldb,
+              float beta, float* C, int64_t ldc) {
+  auto finish = [&](float sum, float& c) {
+    const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? c : beta * c;
+    c = std::fma(alpha, sum, base);
+  };
+  for (int64_t m = 0; m < M; ++m) {
+    const float* a = A + m * lda;
+    float* c = C + m * ldc;
+    int64_t j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kernel::hasAvx2Fma()) j = axpyColumnsAvx2(N, K, a, B, ldb, finish, c);
+#endif
+    for (; j < N; ++j) {
+      float sum = 0.0f;
+      for (int64_t k = 0; k < K; ++k) sum = std::fma(a[k], B[k * ldb + j], sum);
+      finish(sum, c[j]);
     }
   }
 }
@@ -123,6 +171,13 @@ void gemmFewRows(int64_t M, int64_t N, int64_t K, float alpha, const float* A, i
                  float beta, float* C, int64_t ldc) {
   if (M <= 0 || N <= 0) return;
   dotRowsPooled(M, N, K, W, ldw, A, lda, alpha, beta, C, ldc);
+}
+
+void gemmFewRowsSingle(bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* B,
+                       int64_t ldb, float beta, float* C, int64_t ldc) {
+  if (M <= 0 || N <= 0) return;
+  if (transB) dotRows(M, 0, N, K, B, ldb, A, lda, alpha, beta, C, ldc);
+  else axpyRows(M, N, K, alpha, A, lda, B, ldb, beta, C, ldc);
 }
 
 }  // namespace coreml::rt

@@ -187,8 +187,11 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
   // Each row's result is the same whichever rows share its piece.
   auto rowsOf = [&](int64_t b, int64_t l0, int64_t l1, float* scores, bool pieceOfMany) {
     const int64_t rows = l1 - l0;
+    // A step of a decoder has a row or a few against the whole cache: read it in place rather
+    // than pack it.
     auto product = [&](bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, const float* B, float* C) {
-      if (pieceOfMany) gemmSingle(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
+      if (pieceOfMany && M <= kFewRows) gemmFewRowsSingle(transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
+      else if (pieceOfMany) gemmSingle(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
       else gemm(false, transB, M, N, K, alpha, A, K, B, transB ? K : N, 0.0f, C, N);
     };
     if (rows > 0 && S > 0 && E > 0) product(true, rows, S, E, scale, q->f.data() + (b * L + l0) * E, k->f.data() + b * S * E, scores);

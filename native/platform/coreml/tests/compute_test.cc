@@ -147,6 +147,14 @@ TEST(ComputeTest, FewRowsMatchOneRowProducts) {
           }
         EXPECT_EQ(wrong, 0) << c.rows << "x" << c.cols << ", " << m << " rows at " << threads;
       }
+    // On the calling thread alone (a piece of attention) the same bits as through gemm.
+    for (int64_t m = 1; m <= kFewRows; ++m) {
+      Width width(3);
+      std::vector<float> pooled = start, single = start;
+      gemm(false, true, m, c.rows, c.cols, 1.0f, A.data(), lda, W.data(), c.cols, 0.5f, pooled.data(), ldc);
+      gemmFewRowsSingle(true, m, c.rows, c.cols, 1.0f, A.data(), lda, W.data(), c.cols, 0.5f, single.data(), ldc);
+      EXPECT_EQ(single, pooled) << c.rows << "x" << c.cols << ", " << m << " rows";
+    }
     // alpha scales the sum before beta's share is added.
     std::vector<float> scaled = start;
     gemm(false, true, 2, c.rows, c.cols, 0.25f, A.data(), lda, W.data(), c.cols, 0.0f, scaled.data(), ldc);
@@ -156,6 +164,28 @@ TEST(ComputeTest, FewRowsMatchOneRowProducts) {
       ASSERT_NEAR(scaled[static_cast<size_t>(ldc + i)], 0.25f * sum, 1e-4f) << i;
     }
   }
+}
+
+// A few rows against a row-major B [K, N] (attention weights times values) read B's rows in
+// turn, with gemmSingle's bits: edge columns, alpha, beta and an empty sum included.
+TEST(ComputeTest, FewRowsAgainstRowMajorBAreGemmSingle) {
+  unsigned seed = 60;
+  for (int64_t M = 1; M <= kFewRows; ++M)
+    for (int64_t N : {5, 37, 64})
+      for (int64_t K : {0, 1, 50})
+        for (float alpha : {1.0f, 0.3f})
+          for (float beta : {0.0f, 1.0f, 0.5f}) {
+            const int64_t lda = K + 1, ldb = N + 2, ldc = N + 3;
+            const auto A = test::randomValues(static_cast<size_t>(M * lda), seed++);
+            const auto B = test::randomValues(static_cast<size_t>(std::max<int64_t>(K, 1) * ldb), seed++);
+            const auto start = test::randomValues(static_cast<size_t>(M * ldc), seed++);
+            auto few = start, single = start;
+            gemmFewRowsSingle(false, M, N, K, alpha, A.data(), lda, B.data(), ldb, beta, few.data(), ldc);
+            gemmSingle(false, false, M, N, K, alpha, A.data(), lda, B.data(), ldb, beta, single.data(), ldc);
+            int wrong = 0;
+            for (size_t i = 0; i < few.size(); ++i) wrong += !sameBits(few[i], single[i]);
+            EXPECT_EQ(wrong, 0) << M << "x" << N << "x" << K << " alpha " << alpha << " beta " << beta;
+          }
 }
 
 // parallelFor covers every index once at any width, from several callers at once and from
