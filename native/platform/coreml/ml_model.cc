@@ -221,8 +221,10 @@ class StateBinding : public rt::StateAccess {
     if (!state_ || !value || !value->isArray() || value->isString()) return nullptr;
     for (const std::string& name : state_->names()) {
       if (state_->valueLocked(name) != value) continue;
-      // Holders: the caller's, the state's, and ours when it was borrowed before.
-      const long expected = references + 1 + (borrowed_.count(value.get()) ? 1 : 0);
+      // Holders: the caller's, the state's, and ours when it was borrowed or kept before.
+      auto kept = original_.find(name);
+      const long expected = references + 1 + (borrowed_.count(value.get()) ? 1 : 0) +
+                            (kept != original_.end() && kept->second == value ? 1 : 0);
       if (value.use_count() != expected) return nullptr;
       keepOriginal(name);
       borrowed_.emplace(value.get(), Borrowed{value, name});

@@ -207,7 +207,9 @@ TEST(ModelTest, FailedPredictionsLeaveStatesAsTheyWere) {
                                {"axis", 0}});
   auto end = b.op("add", {{"x", begin}, {"y", b.constantInt("row", {1, 1, 4}, {3})}});
   auto cache = b.state("cache", {1, 3, 4});
-  auto cacheNew = b.op("slice_update", {{"x", b.op("read_state", {{"input", cache}})}, {"update", x}, {"begin", begin}, {"end", end}});
+  // Updated twice in place: the first value, then twice that over it.
+  auto cacheOnce = b.op("slice_update", {{"x", b.op("read_state", {{"input", cache}})}, {"update", x}, {"begin", begin}, {"end", end}});
+  auto cacheNew = b.op("slice_update", {{"x", cacheOnce}, {"update", b.op("mul", {{"x", x}, {"y", 2.0}})}, {"begin", begin}, {"end", end}});
   b.statement("write_state", {{"data", cacheNew}, {"input", cache}});
   auto acc = b.state("acc", {1, 1, 4});
   auto accNew = b.op("add", {{"x", b.op("read_state", {{"input", acc}})}, {"y", x}});
@@ -233,7 +235,7 @@ TEST(ModelTest, FailedPredictionsLeaveStatesAsTheyWere) {
   step(0, 1.0f, 0);
   EXPECT_THROW(step(1, 2.0f, 99), MLModelError);
   auto out = step(2, 3.0f, 1);
-  test::expectNear(out->multiArray("cache_rows")->toFloatVector(), {1, 1, 1, 1, 0, 0, 0, 0, 3, 3, 3, 3}, 0);
+  test::expectNear(out->multiArray("cache_rows")->toFloatVector(), {2, 2, 2, 2, 0, 0, 0, 0, 6, 6, 6, 6}, 0);
   test::expectNear(out->multiArray("scratch_rows")->toFloatVector(), {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3}, 0);
   EXPECT_EQ(out->multiArray("picked")->value(0), 6.0);
   state->withMultiArray("acc", [](MLMultiArray& a) { EXPECT_EQ(a.value(0), 4.0); });
@@ -241,7 +243,7 @@ TEST(ModelTest, FailedPredictionsLeaveStatesAsTheyWere) {
   // A failure right after the buffers were changed by hand gives back what they held.
   state->withMultiArray("cache", [](MLMultiArray& a) { a.setValue(5, 7.0); });
   EXPECT_THROW(step(1, 9.0f, -5), MLModelError);
-  test::expectNear(step(0, 0.0f, 0)->multiArray("cache_rows")->toFloatVector(), {0, 0, 0, 0, 0, 7, 0, 0, 3, 3, 3, 3}, 0);
+  test::expectNear(step(0, 0.0f, 0)->multiArray("cache_rows")->toFloatVector(), {0, 0, 0, 0, 0, 7, 0, 0, 6, 6, 6, 6}, 0);
 }
 
 TEST(ModelTest, MultifunctionModelRunsTheConfiguredFunction) {
