@@ -320,23 +320,11 @@ void writeMultilingualTokenizer(const std::filesystem::path& file, const Nemotro
 }
 
 void writeMultilingualMetadata(const std::filesystem::path& file, const NemotronMultilingualStreamingConfig& config) {
-  const nlohmann::json metadata = {{"sample_rate", config.sampleRate},
-                                   {"mel_features", config.melFeatures},
-                                   {"chunk_mel_frames", config.chunkMelFrames},
-                                   {"chunk_ms", config.chunkMs},
-                                   {"pre_encode_cache", config.preEncodeCache},
-                                   {"total_mel_frames", config.totalMelFrames},
-                                   {"vocab_size", config.vocabSize},
-                                   {"blank_idx", config.blankIdx},
-                                   {"encoder_dim", config.encoderDim},
-                                   {"decoder_hidden", config.decoderHidden},
-                                   {"decoder_layers", config.decoderLayers},
-                                   {"cache_channel_shape", config.cacheChannelShape},
-                                   {"cache_time_shape", config.cacheTimeShape},
-                                   {"num_prompts", config.numPrompts},
-                                   {"default_prompt_id", config.defaultPromptId},
-                                   {"prompt_dictionary", config.promptDictionary},
-                                   {"lang_tag_token_ids", config.langTagTokenIds}};
+  nlohmann::json metadata = nemotronMetadata(config);
+  metadata["num_prompts"] = config.numPrompts;
+  metadata["default_prompt_id"] = config.defaultPromptId;
+  metadata["prompt_dictionary"] = config.promptDictionary;
+  metadata["lang_tag_token_ids"] = config.langTagTokenIds;
   writeTextFile(file, metadata.dump(2));
 }
 

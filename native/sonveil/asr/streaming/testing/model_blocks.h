@@ -70,4 +70,22 @@ void writeTextFile(const std::filesystem::path& file, const std::string& text);
 // {"<id>": "<piece>"}: ids 0-9 are "▁zero" … "▁nine", 10 is "s".
 nlohmann::json digitWordVocabulary();
 
+// The metadata.json keys the English and the multilingual Nemotron streaming configs share.
+template <typename Config>
+nlohmann::json nemotronMetadata(const Config& config) {
+  return {{"sample_rate", config.sampleRate},
+          {"mel_features", config.melFeatures},
+          {"chunk_mel_frames", config.chunkMelFrames},
+          {"chunk_ms", config.chunkMs},
+          {"pre_encode_cache", config.preEncodeCache},
+          {"total_mel_frames", config.totalMelFrames},
+          {"vocab_size", config.vocabSize},
+          {"blank_idx", config.blankIdx},
+          {"encoder_dim", config.encoderDim},
+          {"decoder_hidden", config.decoderHidden},
+          {"decoder_layers", config.decoderLayers},
+          {"cache_channel_shape", config.cacheChannelShape},
+          {"cache_time_shape", config.cacheTimeShape}};
+}
+
 }  // namespace sonveil::testing

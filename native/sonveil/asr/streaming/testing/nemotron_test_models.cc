@@ -163,20 +163,7 @@ void writeNemotronTokenizer(const std::filesystem::path& file, const NemotronStr
 }
 
 void writeNemotronMetadata(const std::filesystem::path& file, const NemotronStreamingConfig& config) {
-  const nlohmann::json metadata = {{"sample_rate", config.sampleRate},
-                                   {"mel_features", config.melFeatures},
-                                   {"chunk_mel_frames", config.chunkMelFrames},
-                                   {"chunk_ms", config.chunkMs},
-                                   {"pre_encode_cache", config.preEncodeCache},
-                                   {"total_mel_frames", config.totalMelFrames},
-                                   {"vocab_size", config.vocabSize},
-                                   {"blank_idx", config.blankIdx},
-                                   {"encoder_dim", config.encoderDim},
-                                   {"decoder_hidden", config.decoderHidden},
-                                   {"decoder_layers", config.decoderLayers},
-                                   {"cache_channel_shape", config.cacheChannelShape},
-                                   {"cache_time_shape", config.cacheTimeShape}};
-  writeTextFile(file, metadata.dump(2));
+  writeTextFile(file, nemotronMetadata(config).dump(2));
 }
 
 void writeNemotronModelFolder(const std::filesystem::path& folder, const NemotronStreamingConfig& config,
