@@ -36,8 +36,8 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
                 const float* B, int64_t ldb, float beta, float* C, int64_t ldc) {
   using namespace kernel;
   if (M <= 0 || N <= 0) return;
-  const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(std::max<int64_t>(K, 1));
   const int64_t k1 = std::max<int64_t>(K, 1);
+  const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(k1);
   const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
   // The narrower operand is packed once, its panels side by side; then blocks of the other's
   // panels, each packed by the thread that multiplies it.

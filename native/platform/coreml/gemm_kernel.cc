@@ -10,12 +10,6 @@
 namespace coreml::rt::kernel {
 namespace {
 
-// One element's final value from its sum.
-inline float combine(float alpha, float sum, float beta, float c) {
-  const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? c : beta * c;
-  return std::fma(alpha, sum, base);
-}
-
 void tileScalar(int64_t K, const float* ap, const float* bp, float* sums) {
   for (int64_t x = 0; x < kMr * kNr; ++x) sums[x] = 0.0f;
   for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr)

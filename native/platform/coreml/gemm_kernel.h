@@ -4,6 +4,7 @@
 // then 6x16 tiles of fused multiply-adds. Every element of C is one chain in k order, so a
 // product's bits do not depend on how its tiles are shared out.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,12 @@
 namespace coreml::rt::kernel {
 
 constexpr int64_t kMr = 6, kNr = 16;
+
+// One element's final value from its sum: alpha * sum plus the scaled C in one rounding.
+inline float combine(float alpha, float sum, float beta, float c) {
+  const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? c : beta * c;
+  return std::fma(alpha, sum, base);
+}
 
 // Packs op(A) [M, K] into ceil(M / 6) panels of 6 * K (zero rows past M).
 void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float* out);

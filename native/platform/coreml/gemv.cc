@@ -123,10 +123,7 @@ void dotRows(int64_t vectors, int64_t begin, int64_t end, int64_t cols, const fl
 // bits are gemmSingle's without packing B.
 void axpyRows(int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* B, int64_t ldb,
               float beta, float* C, int64_t ldc) {
-  auto finish = [&](float sum, float& c) {
-    const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? c : beta * c;
-    c = std::fma(alpha, sum, base);
-  };
+  auto finish = [&](float sum, float& c) { c = kernel::combine(alpha, sum, beta, c); };
   for (int64_t m = 0; m < M; ++m) {
     const float* a = A + m * lda;
     float* c = C + m * ldc;

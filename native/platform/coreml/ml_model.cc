@@ -195,10 +195,13 @@ class StateBinding : public rt::StateAccess {
   explicit StateBinding(MLState* state) : state_(state) {}
   TensorPtr read(const std::string& name) override {
     if (!state_) rt::execFail("the model reads state '" + name + "' but the prediction has no state");
-    if (TensorPtr value = state_->valueLocked(name)) return value;
-    MLMultiArrayPtr a = state_->bufferLocked(name);
-    auto value = std::make_shared<const Tensor>(tensorFromArray(*a, stateType(*a)));
-    state_->setValueLocked(name, value);
+    TensorPtr value = state_->valueLocked(name);
+    if (!value) {
+      MLMultiArrayPtr a = state_->bufferLocked(name);
+      value = std::make_shared<const Tensor>(tensorFromArray(*a, stateType(*a)));
+      state_->setValueLocked(name, value);
+    }
+    handedOut_[value.get()] = name;
     return value;
   }
   void write(const std::string& name, const TensorPtr& value) override {
@@ -216,21 +219,22 @@ class StateBinding : public rt::StateAccess {
     }
     state_->setValueLocked(name, stored);
     written_[name] = stored.get();
+    handedOut_[stored.get()] = name;
   }
   Tensor* borrowForUpdate(const TensorPtr& value, long references) override {
     if (!state_ || !value || !value->isArray() || value->isString()) return nullptr;
-    for (const std::string& name : state_->names()) {
-      if (state_->valueLocked(name) != value) continue;
-      // Holders: the caller's, the state's, and ours when it was borrowed or kept before.
-      auto kept = original_.find(name);
-      const long expected = references + 1 + (borrowed_.count(value.get()) ? 1 : 0) +
-                            (kept != original_.end() && kept->second == value ? 1 : 0);
-      if (value.use_count() != expected) return nullptr;
-      keepOriginal(name);
-      borrowed_.emplace(value.get(), Borrowed{value, name});
-      return const_cast<Tensor*>(value.get());
-    }
-    return nullptr;
+    auto handed = handedOut_.find(value.get());
+    if (handed == handedOut_.end()) return nullptr;
+    const std::string name = handed->second;
+    if (state_->valueLocked(name) != value) return nullptr;
+    // Holders: the caller's, the state's, and ours when it was borrowed or kept before.
+    auto kept = original_.find(name);
+    const long expected = references + 1 + (borrowed_.count(value.get()) ? 1 : 0) +
+                          (kept != original_.end() && kept->second == value ? 1 : 0);
+    if (value.use_count() != expected) return nullptr;
+    keepOriginal(name);
+    borrowed_.emplace(value.get(), Borrowed{value, name});
+    return const_cast<Tensor*>(value.get());
   }
   void saveForUndo(const Tensor& value, const std::vector<int64_t>& indices) override {
     Undo u{&value, indices, {}, {}};
@@ -292,6 +296,7 @@ class StateBinding : public rt::StateAccess {
 
   void clear() {
     undo_.clear();
+    handedOut_.clear();
     borrowed_.clear();
     original_.clear();
     written_.clear();
@@ -301,6 +306,7 @@ class StateBinding : public rt::StateAccess {
   std::map<std::string, TensorPtr> original_;      // before this prediction's first change
   std::map<std::string, const Tensor*> written_;   // last value each state was given
   std::map<const Tensor*, Borrowed> borrowed_;     // caches changed in place
+  std::map<const Tensor*, std::string> handedOut_; // state values read or written, by state
   std::vector<Undo> undo_;
 };
 
@@ -586,10 +592,9 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
 std::shared_ptr<MLDictionaryFeatureProvider> MLModel::outputsOf(const rt::PreparedFunction& function,
                                                                 std::vector<TensorPtr> outs,
                                                                 const MLPredictionOptions& options) const {
-  const rt::PreparedFunction* f = &function;
   std::map<std::string, MLFeatureValue> features;
   for (size_t k = 0; k < outs.size(); ++k) {
-    const std::string& name = f->outputNames[k];
+    const std::string& name = function.outputNames[k];
     const Tensor& t = *outs[k];
     if (t.kind == Tensor::Kind::Dict) {
       std::map<std::string, double> dict;
@@ -602,13 +607,13 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::outputsOf(const rt::Prepar
       features[name] = MLFeatureValue::string(t.s);
       continue;
     }
-    if (t.shape.empty() && f->outputTypes[k].dtype == ScalarType::Int64) {
+    if (t.shape.empty() && function.outputTypes[k].dtype == ScalarType::Int64) {
       features[name] = MLFeatureValue::int64(t.intAt(0));  // e.g. a classifier's integer label
       continue;
     }
     auto backing = options.outputBackings.find(name);
     MLMultiArrayPtr array;
-    const DataType type = arrayTypeFor(f->outputTypes[k].dtype);
+    const DataType type = arrayTypeFor(function.outputTypes[k].dtype);
     if (backing != options.outputBackings.end() && backing->second) {
       array = backing->second;
     } else if (type == DataType::Float32 && t.isFloat() && t.f.size() >= kAdoptedOutputFloats && outs[k].use_count() == 1) {
