@@ -15,10 +15,10 @@ struct Val {
   std::string text;          // Kind::Text
   std::vector<Field> list;   // Kind::List
 
-  static Val ofText(std::string t) { return {Kind::Text, std::move(t), {}}; }
-  static Val ofList(std::vector<Field> l) { return {Kind::List, {}, std::move(l)}; }
-  static Val orderMarker() { return {Kind::OrderMarker, {}, {}}; }
-  bool operator==(const Val&) const = default;
+  static Val ofText(std::string t);
+  static Val ofList(std::vector<Field> l);
+  static Val orderMarker();
+  bool operator==(const Val&) const;
 };
 
 struct Field {
@@ -28,6 +28,14 @@ struct Field {
 };
 
 using FieldList = std::vector<Field>;
+
+// Defined once Field is complete: the vector of an incomplete type may not be used before.
+inline Val Val::ofText(std::string t) { return {Kind::Text, std::move(t), {}}; }
+inline Val Val::ofList(std::vector<Field> l) { return {Kind::List, {}, std::move(l)}; }
+inline Val Val::orderMarker() { return {Kind::OrderMarker, {}, {}}; }
+inline bool Val::operator==(const Val& o) const {
+  return kind == o.kind && text == o.text && list == o.list;
+}
 
 // Reads tagged text (the classifier's output) as a field list, as far as the syntax allows;
 // whatever follows the first place where no field name starts is ignored.

@@ -151,7 +151,8 @@ void poolFigures(int threads) {
   std::printf("pool hand-over at %d threads: %.2f us back to back, %.2f us to sleeping workers\n", threads,
               median(hot) * 1e6, median(cold) * 1e6);
   std::printf("%-26s %10s %10s %10s %10s\n", "gemv rows x cols", "1t us", "rt us", "BLAS us", "rt/1t");
-  for (auto [rows, cols] : {std::pair<int, int>{256, 64}, {512, 128}, {1024, 256}, {2048, 256}, {1536, 384}, {2560, 640}, {4096, 1024}}) {
+  for (auto dims : {std::pair<int, int>{256, 64}, {512, 128}, {1024, 256}, {2048, 256}, {1536, 384}, {2560, 640}, {4096, 1024}}) {
+    const int rows = dims.first, cols = dims.second;
     // Eight matrices in turn, as a model's layers would be: not one that stays in cache.
     const int copies = 8;
     std::vector<float> w(static_cast<size_t>(rows) * cols * copies, 0.01f), x(cols, 0.1f), y(rows);

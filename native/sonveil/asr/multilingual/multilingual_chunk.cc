@@ -61,8 +61,9 @@ StateCopy copyState(coreml::MLState& state) {
 }
 
 void restoreState(coreml::MLState& state, const StateCopy& copy) {
-  for (const auto& [name, bytes] : copy) {
-    state.withMultiArray(name, [&](MLMultiArray& buffer) { std::memcpy(buffer.dataPointer(), bytes.data(), bytes.size()); });
+  for (const auto& entry : copy) {
+    const auto& bytes = entry.second;
+    state.withMultiArray(entry.first, [&](MLMultiArray& buffer) { std::memcpy(buffer.dataPointer(), bytes.data(), bytes.size()); });
   }
 }
 

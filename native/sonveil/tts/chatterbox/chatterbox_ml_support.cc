@@ -134,7 +134,9 @@ void ChatterboxMLSupport::seedState(coreml::MLState& state, const MLMultiArray& 
   }
   const auto names = state.names();
   for (int64_t layer = 0; layer < layerCount; ++layer) {
-    for (auto [prefix, cache] : {std::pair{"kv_k_", &kvK}, std::pair{"kv_v_", &kvV}}) {
+    for (auto entry : {std::pair{"kv_k_", &kvK}, std::pair{"kv_v_", &kvV}}) {
+      const auto* prefix = entry.first;
+      auto* cache = entry.second;
       const std::string name = prefix + std::to_string(layer);
       if (std::find(names.begin(), names.end(), name) == names.end()) {
         throw ChatterboxError::processingFailed("decode state buffer '" + name + "' missing");

@@ -35,7 +35,9 @@ SafetensorsFile::SafetensorsFile(const std::filesystem::path& url)
   dataStart_ = 8 + headerLength;
   const int64_t dataSize = fileSize - dataStart_;
 
-  for (const auto& [name, value] : header.items()) {
+  for (const auto& item : header.items()) {
+    const std::string& name = item.key();
+    const auto& value = item.value();
     if (name == "__metadata__") continue;
     auto bad = [&] { return ChatterboxError::malformedAsset(file_ + ": entry " + name); };
     if (!value.is_object()) throw bad();

@@ -106,7 +106,9 @@ void NeuTtsSynthesizer::seedState(coreml::MLState& state, const MLMultiArray& kv
   }
   const auto names = state.names();
   for (int64_t layer = 0; layer < C::layerCount; ++layer) {
-    for (auto [prefix, cache] : {std::pair{"kv_k_", &kvK}, std::pair{"kv_v_", &kvV}}) {
+    for (auto entry : {std::pair{"kv_k_", &kvK}, std::pair{"kv_v_", &kvV}}) {
+      const auto* prefix = entry.first;
+      auto* cache = entry.second;
       const std::string name = std::string(prefix).append(std::to_string(layer));
       if (std::find(names.begin(), names.end(), name) == names.end()) throw SynthesisError::missingOutput(name);
       state.withMultiArray(name, [&](MLMultiArray& buffer) {
