@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 #include "sonveil/tts/frontend/unicode_text.h"
@@ -153,27 +152,6 @@ std::array<std::string, 256> byteCharacters() {
     table[static_cast<std::size_t>(b)] = unicode::utf8(std::u32string_view(&c, 1));
   }
   return table;
-}
-
-std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
-                                  const std::unordered_map<std::string, int64_t>& ranks) {
-  std::string key;
-  while (symbols.size() >= 2) {
-    int64_t bestRank = std::numeric_limits<int64_t>::max();
-    std::size_t best = symbols.size();
-    for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-      key.assign(symbols[i]).append(" ").append(symbols[i + 1]);
-      auto it = ranks.find(key);
-      if (it != ranks.end() && it->second < bestRank) {
-        bestRank = it->second;
-        best = i;
-      }
-    }
-    if (best == symbols.size()) break;
-    symbols[best] += symbols[best + 1];
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-  return symbols;
 }
 
 }  // namespace sonveil::chatterbox_text

@@ -88,6 +88,17 @@ TEST_F(NanoTokenizerTest, AddedTokensMatchAnywhere) {
   EXPECT_EQ(tok.encode("<|long|><|x|>"), (Ids{101, 100}));
 }
 
+TEST_F(NanoTokenizerTest, LongWordsEncodeInBoundedTime) {
+  // 40 KB in one word took 81 s with one rescan of the word per merge.
+  const auto tok = make();
+  std::string word;
+  for (int k = 0; k < 8000; ++k) word += "Hello";
+  EXPECT_EQ(tok.encode(word), Ids(8000, 7));
+  Ids spaced(20001, 5);
+  spaced[0] = 8;  // the leading space has no merge
+  EXPECT_EQ(tok.encode(" " + std::string(40000, 'l')), spaced);
+}
+
 TEST_F(NanoTokenizerTest, ConstructionFaultsNameTheFile) {
   EXPECT_EQ(failure([&] { make("[]"); }), "vocab.json: not an object");
   EXPECT_EQ(failure([&] { make(R"({"a": "1"})"); }), "vocab.json: non-integer id for 'a'");
