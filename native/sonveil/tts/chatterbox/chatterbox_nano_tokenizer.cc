@@ -48,6 +48,7 @@ ChatterboxNanoTokenizer::ChatterboxNanoTokenizer(const std::filesystem::path& vo
 
   for (const auto& [content, id] : readIdObject(addedTokensURL)) addedTokens_.push_back({content, id});
   chatterbox_text::sortLongestFirst(addedTokens_);
+  addedMatcher_ = chatterbox_text::AddedTokenMatcher(addedTokens_);
 }
 
 void ChatterboxNanoTokenizer::validate(int64_t embeddingRows) const {
@@ -96,7 +97,7 @@ std::vector<int64_t> ChatterboxNanoTokenizer::encode(std::string_view text) cons
 }
 
 std::vector<ChatterboxNanoTokenizer::Segment> ChatterboxNanoTokenizer::splitAddedTokens(std::string_view text) const {
-  return chatterbox_text::splitAddedTokens(text, addedTokens_, false);
+  return addedMatcher_.split(text, false);
 }
 
 std::vector<std::string> ChatterboxNanoTokenizer::mapBytes(std::string_view text) const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
 
 namespace sonveil {
@@ -48,6 +49,7 @@ class ChatterboxNanoTokenizer {
   std::unordered_map<std::string, int64_t> vocab_;
   std::vector<std::pair<std::string, int64_t>> vocabEntries_;
   std::vector<AddedToken> addedTokens_;
+  chatterbox_text::AddedTokenMatcher addedMatcher_;
   std::unordered_map<std::string, int64_t> mergeRank_;
   chatterbox_text::Regex splitRegex_{splitPattern};
   std::array<std::string, 256> byteChars_ = bytesToUnicode();

@@ -5,9 +5,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
+#include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 
 namespace sonveil::chatterbox_text {
@@ -112,36 +112,7 @@ void sortLongestFirst(std::vector<AddedToken>& tokens) {
 
 std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<AddedToken>& tokens,
                                       bool onlyAtBracket) {
-  const std::vector<std::string> chars = unicode::characters(text);
-  std::vector<std::vector<std::string>> tokenChars;
-  tokenChars.reserve(tokens.size());
-  for (const auto& t : tokens) tokenChars.push_back(unicode::characters(t.content));
-
-  std::vector<Segment> out;
-  std::string pending;
-  std::size_t i = 0;
-  while (i < chars.size()) {
-    bool matched = false;
-    if (!onlyAtBracket || chars[i] == "[") {
-      for (std::size_t k = 0; k < tokens.size(); ++k) {
-        const auto& tc = tokenChars[k];
-        if (tc.empty() || i + tc.size() > chars.size()) continue;
-        if (!std::equal(tc.begin(), tc.end(), chars.begin() + static_cast<std::ptrdiff_t>(i))) continue;
-        if (!pending.empty()) out.push_back(Segment::text(std::move(pending)));
-        pending.clear();
-        out.push_back(Segment::added(tokens[k].id));
-        i += tc.size();
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) {
-      pending += chars[i];
-      ++i;
-    }
-  }
-  if (!pending.empty()) out.push_back(Segment::text(std::move(pending)));
-  return out;
+  return AddedTokenMatcher(tokens).split(text, onlyAtBracket);
 }
 
 std::array<std::string, 256> byteCharacters() {
@@ -153,27 +124,6 @@ std::array<std::string, 256> byteCharacters() {
     table[static_cast<std::size_t>(b)] = unicode::utf8(std::u32string_view(&c, 1));
   }
   return table;
-}
-
-std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
-                                  const std::unordered_map<std::string, int64_t>& ranks) {
-  std::string key;
-  while (symbols.size() >= 2) {
-    int64_t bestRank = std::numeric_limits<int64_t>::max();
-    std::size_t best = symbols.size();
-    for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-      key.assign(symbols[i]).append(" ").append(symbols[i + 1]);
-      auto it = ranks.find(key);
-      if (it != ranks.end() && it->second < bestRank) {
-        bestRank = it->second;
-        best = i;
-      }
-    }
-    if (best == symbols.size()) break;
-    symbols[best] += symbols[best + 1];
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-  return symbols;
 }
 
 }  // namespace sonveil::chatterbox_text

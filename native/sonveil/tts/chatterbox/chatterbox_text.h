@@ -65,7 +65,8 @@ struct AddedToken {
 void sortLongestFirst(std::vector<AddedToken>& tokens);
 
 // Cuts added tokens out of the text, trying them in list order at each character; with
-// `onlyAtBracket` a token is tried only where the character is "[".
+// `onlyAtBracket` a token is tried only where the character is "[". Tokenizers keep an
+// AddedTokenMatcher instead of rebuilding one per call.
 std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<AddedToken>& tokens,
                                       bool onlyAtBracket);
 

@@ -39,6 +39,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
         addedTokens_.push_back({content->get<std::string>(), *id});
       }
       chatterbox_text::sortLongestFirst(addedTokens_);
+      addedMatcher_ = chatterbox_text::AddedTokenMatcher(addedTokens_);
     }
   }
 
@@ -111,7 +112,7 @@ std::vector<int64_t> ChatterboxTokenizer::encode(std::string_view text, std::str
 }
 
 std::vector<ChatterboxTokenizer::Segment> ChatterboxTokenizer::splitAddedTokens(std::string_view text) const {
-  return chatterbox_text::splitAddedTokens(text, addedTokens_, true);
+  return addedMatcher_.split(text, true);
 }
 
 std::vector<int64_t> ChatterboxTokenizer::bpe(std::string_view word) const {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
 
 namespace sonveil {
@@ -41,6 +42,7 @@ class ChatterboxTokenizer {
   std::unordered_map<std::string, int64_t> vocab_;
   std::vector<std::pair<std::string, int64_t>> vocabEntries_;  // in the JSON library's key order, for validation
   std::vector<AddedToken> addedTokens_;
+  chatterbox_text::AddedTokenMatcher addedMatcher_;
   std::unordered_map<std::string, int64_t> mergeRank_;
   int64_t unkId_ = 1;
   chatterbox_text::Regex splitRegex_{"[\\w]+|[^\\w\\s]+"};

@@ -88,6 +88,31 @@ TEST_F(NanoTokenizerTest, AddedTokensMatchAnywhere) {
   EXPECT_EQ(tok.encode("<|long|><|x|>"), (Ids{101, 100}));
 }
 
+TEST_F(NanoTokenizerTest, LongWordsEncodeInBoundedTime) {
+  // 40 KB in one word took 81 s with one rescan of the word per merge.
+  const auto tok = make();
+  std::string word;
+  for (int k = 0; k < 8000; ++k) word += "Hello";
+  EXPECT_EQ(tok.encode(word), Ids(8000, 7));
+  Ids spaced(20001, 5);
+  spaced[0] = 8;  // the leading space has no merge
+  EXPECT_EQ(tok.encode(" " + std::string(40000, 'l')), spaced);
+}
+
+TEST_F(NanoTokenizerTest, ManyAddedTokensOverLongTextInBoundedTime) {
+  // 4,000 added tokens over 50,000 characters took 14 s when each was tried at each character.
+  nlohmann::json added = nlohmann::json::object();
+  for (int k = 0; k < 4000; ++k) added["<|t" + std::to_string(k) + "|>"] = 1000 + k;
+  const auto tok = make(kVocab, kMerges, added.dump());
+  std::string text;
+  Ids expected;
+  while (text.size() < 50000) {
+    text += "<|t3999|>ab<|t7|>";
+    expected.insert(expected.end(), {4999, 20, 21, 1007});
+  }
+  EXPECT_EQ(tok.encode(text), expected);
+}
+
 TEST_F(NanoTokenizerTest, ConstructionFaultsNameTheFile) {
   EXPECT_EQ(failure([&] { make("[]"); }), "vocab.json: not an object");
   EXPECT_EQ(failure([&] { make(R"({"a": "1"})"); }), "vocab.json: non-integer id for 'a'");

@@ -97,6 +97,17 @@ TEST_F(ChatterboxTokenizerTest, MergeListsAsStringsOrPairsRankAlike) {
   EXPECT_EQ(tok.mergeRank().at("l l"), 4);  // the later occurrence wins
 }
 
+TEST_F(ChatterboxTokenizerTest, LongWordsEncodeInBoundedTime) {
+  // An 8 KB word took over a minute with one rescan of the word per merge.
+  const auto tok = make(fixture());
+  std::string word;
+  for (int k = 0; k < 1600; ++k) word += "hello";
+  Ids expected(1601, 17);
+  expected[0] = 3;
+  EXPECT_EQ(tok.encode(word, "en"), expected);
+  EXPECT_EQ(tok.bpe(std::string(40000, 'l')), Ids(20000, 15));
+}
+
 TEST_F(ChatterboxTokenizerTest, UnknownIdWithoutUnkEntryIsOne) {
   Json j = fixture();
   j["model"]["vocab"].erase("[UNK]");

@@ -45,6 +45,15 @@ TEST_F(NeuTtsTokenizerTest, EncodesPiecesWithTheDefaultPattern) {
   EXPECT_EQ(tok.addedTokens().at("<|speech_0|>"), 1000);
 }
 
+TEST_F(NeuTtsTokenizerTest, LongWordsEncodeInBoundedTime) {
+  // 4 KB in one word took 8.4 s with one rescan of the word per merge; this is 40 KB.
+  const auto tok = make(fixture());
+  std::string word;
+  for (int k = 0; k < 8000; ++k) word += "Hello";
+  EXPECT_EQ(tok.encode(word), Ids(8000, 103));
+  EXPECT_EQ(tok.encode(std::string(40000, 'l')), Ids(20000, 101));
+}
+
 TEST_F(NeuTtsTokenizerTest, MergesAsStringsOrPairs) {
   Json pairs = fixture();
   pairs["model"]["merges"] = Json::parse(R"([["H", "e"], ["l", "l"], ["He", "ll"], ["Hell", "o"]])");
