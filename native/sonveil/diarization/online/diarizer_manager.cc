@@ -81,9 +81,13 @@ DiarizationResult DiarizerManager::performCompleteDiarization(std::span<const fl
     throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
                                           " s rounds to more than the segmentation model's 10 s");
   }
-  if (seconds - overlapSeconds <= 0) {
+  if (seconds == overlapSeconds) {
     throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) + " s and overlap " +
                                           platform::formatShortest(overlap) + " s leave no step between chunks");
+  }
+  if (seconds < 1) {
+    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
+                                          " s rounds to less than 1 s");
   }
   if (rate <= 0) throw DiarizerError::processingFailed("Sample rate " + std::to_string(rate) + " is not positive");
 
@@ -99,7 +103,8 @@ DiarizationResult DiarizerManager::performCompleteDiarization(std::span<const fl
   std::vector<TimedSpeakerSegment> segments;
   ChunkTimings sums;
   const auto total = static_cast<int64_t>(samples.size());
-  for (int64_t offset = 0; offset < total; offset += step) {
+  // An overlap longer than the chunk leaves a negative step: no chunk at all, an empty result.
+  for (int64_t offset = 0; step > 0 && offset < total; offset += step) {
     const int64_t length = std::min(chunkSize, total - offset);
     const double chunkOffset = static_cast<double>(offset) / sampleRate + atTime;
     ChunkResult chunk = processChunk(samples.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)),

@@ -54,8 +54,9 @@ class DiarizerManager {
   // Audio at another rate is resampled to 16 kHz first; `atTime` is the time of the first
   // sample. The progress callback receives the fraction done after each chunk and a final 1.0.
   // Refuses (DiarizerError::processingFailed, before anything changes) a chunk duration that
-  // rounds above 10 s, a step (rounded duration − rounded overlap) of 0 or less, and a duration or
-  // overlap that is not finite; DiarizerError::notInitialized without models.
+  // rounds above 10 s or below 1 s, a step (rounded duration − rounded overlap) of exactly 0, and
+  // a duration or overlap that is not finite; DiarizerError::notInitialized without models. A
+  // negative step (overlap above the duration) processes no chunk: the result has no segments.
   DiarizationResult performCompleteDiarization(std::span<const float> samples, int sampleRate = 16000,
                                                double atTime = 0,
                                                const std::function<void(double)>& progressHandler = nullptr);

@@ -35,14 +35,17 @@ SegmentationProcessor::Result SegmentationProcessor::getSegments(std::span<const
   const coreml::MLMultiArrayPtr scores = output->multiArray("segments");
   if (!scores) throw DiarizerError::processingFailed("Missing segments output from segmentation model");
   const auto& shape = scores->shape();
-  if (shape.size() != 3 || shape[0] < 1 || shape[1] < 1 || shape[2] != kClasses) {
+  if (shape.size() != 3 || shape[0] < 1 || shape[1] < 1) {
     std::string dims;
     for (int64_t d : shape) dims += (dims.empty() ? "" : ", ") + std::to_string(d);
-    throw DiarizerError::processingFailed("Segmentation output has shape [" + dims + "], expected [batch, frames, 7]");
+    throw DiarizerError::processingFailed("Segmentation output has shape [" + dims +
+                                          "], expected [batch, frames, classes] with at least one frame");
   }
-  std::vector<std::vector<float>> classScores(static_cast<std::size_t>(shape[1]), std::vector<float>(kClasses));
+  const int64_t classes = shape[2];
+  std::vector<std::vector<float>> classScores(static_cast<std::size_t>(shape[1]),
+                                              std::vector<float>(static_cast<std::size_t>(classes)));
   for (int64_t f = 0; f < shape[1]; ++f) {
-    for (int64_t k = 0; k < kClasses; ++k) classScores[f][k] = static_cast<float>(scores->value({0, f, k}));
+    for (int64_t k = 0; k < classes; ++k) classScores[f][k] = static_cast<float>(scores->value({0, f, k}));
   }
   return {{powersetConversion(classScores)}, std::move(output)};
 }
@@ -53,11 +56,14 @@ std::vector<std::vector<float>> SegmentationProcessor::powersetConversion(
   frames.reserve(classScores.size());
   for (const auto& scores : classScores) {
     std::size_t best = 0;
-    for (std::size_t k = 1; k < scores.size() && k < kPowerset.size(); ++k) {
+    for (std::size_t k = 1; k < scores.size(); ++k) {
       if (scores[k] > scores[best]) best = k;
     }
+    // A winning class beyond the table names no speaker we know: the frame counts as silent.
     std::vector<float> speakers(kSpeakers, 0.0f);
-    for (int s = 0; s < kSpeakers; ++s) speakers[s] = kPowerset[best][s] ? 1.0f : 0.0f;
+    if (best < kPowerset.size()) {
+      for (int s = 0; s < kSpeakers; ++s) speakers[s] = kPowerset[best][s] ? 1.0f : 0.0f;
+    }
     frames.push_back(std::move(speakers));
   }
   return frames;

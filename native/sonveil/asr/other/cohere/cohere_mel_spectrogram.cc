@@ -149,18 +149,23 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
   output.validFrames = valid;
   for (auto& row : output.mel) {
     if (valid > 1) {
-      float sum = 0.0f;
+      // Two passes in double: a float running sum drifts by more than the epsilon in the
+      // divisor, so a constant row (silence) would not come out as 0.
+      double sum = 0.0;
       for (int64_t t = 0; t < valid; ++t) sum += row[static_cast<std::size_t>(t)];
-      const float mean = sum / static_cast<float>(valid);
-      float squares = 0.0f;
+      const double mean = sum / static_cast<double>(valid);
+      double squares = 0.0;
       for (int64_t t = 0; t < valid; ++t) {
-        const float d = row[static_cast<std::size_t>(t)] - mean;
+        const double d = row[static_cast<std::size_t>(t)] - mean;
         squares += d * d;
       }
-      float deviation = std::sqrt(squares / static_cast<float>(valid - 1));
-      if (!std::isfinite(deviation)) deviation = 0.0f;
-      const float divisor = config_.cmvnEpsilon + deviation;
-      for (int64_t t = 0; t < valid; ++t) row[static_cast<std::size_t>(t)] = (row[static_cast<std::size_t>(t)] - mean) / divisor;
+      double deviation = std::sqrt(squares / static_cast<double>(valid - 1));
+      if (!std::isfinite(deviation)) deviation = 0.0;
+      const double divisor = static_cast<double>(config_.cmvnEpsilon) + deviation;
+      for (int64_t t = 0; t < valid; ++t) {
+        float& value = row[static_cast<std::size_t>(t)];
+        value = static_cast<float>((value - mean) / divisor);
+      }
     }
     std::fill(row.begin() + valid, row.end(), 0.0f);
   }

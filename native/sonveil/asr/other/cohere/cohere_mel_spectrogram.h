@@ -9,8 +9,8 @@ namespace sonveil {
 
 // Normalized log-mel features of the Cohere encoder: pre-emphasis, centred zero padding, a
 // windowed real FFT per hop, a Slaney filterbank with area normalization, ln(guard + energy)
-// and per-bin mean and variance normalization over the frames that hold audio. All arithmetic
-// in 32-bit floats. Immutable after construction: one instance may serve several threads.
+// and per-bin mean and variance normalization over the frames that hold audio. Features are
+// 32-bit floats; the normalization statistics are taken in double. Immutable after construction: one instance may serve several threads.
 class CohereMelSpectrogram {
  public:
   struct Config {

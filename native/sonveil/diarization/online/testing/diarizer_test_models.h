@@ -20,8 +20,8 @@ inline constexpr int kSegmentationFrames = 589;
 
 // "audio" [1, 1, 160000] → "segments" [1, 589, classes] (shape declared). Per frame: silence
 // (class 0) below an energy of 0.001, voice A alone class 1, voice B alone class 2, both of
-// similar strength class 4; classes 3, 5 and 6 never win. `classes` other than 7 keeps the first
-// ones, for malformed-model tests; `declareShape` false leaves the output shape undeclared.
+// similar strength class 4; classes 3, 5 and 6 never win. `classes` below 7 keeps the first ones,
+// above 7 adds classes that never win; `declareShape` false leaves the output shape undeclared.
 void writeToneSegmentationModel(const std::filesystem::path& model, int classes = 7, bool declareShape = true);
 
 // "waveform" [3, 160000], "mask" [3, 589] → "embedding" [3, 256]: for each row, the mask-weighted

@@ -23,6 +23,9 @@ TEST(SegmentationProcessor, PowersetClasses) {
       {{0, 0, 0, 9, 0, 0, 0}, {0, 0, 1}}, {{0, 0, 0, 0, 9, 0, 0}, {1, 1, 0}}, {{0, 0, 0, 0, 0, 9, 0}, {1, 0, 1}},
       {{0, 0, 0, 0, 0, 0, 9}, {0, 1, 1}},
       {{0, 0, 5, 0, 5, 0, 0}, {0, 1, 0}},  // a tie: the lower class
+      // Other class counts: fewer classes, or classes beyond the table, which are silent.
+      {{0, 9, 0, 0}, {1, 0, 0}},          {{0, 5, 0, 0, 0, 0, 0, 0, 9}, {0, 0, 0}},
+      {{0, 0, 0, 0, 0, 0, 9, 9, 0}, {0, 1, 1}}, {{}, {0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(SegmentationProcessor::powersetConversion({c.scores})[0], c.speakers);
 }
@@ -46,18 +49,45 @@ TEST(SegmentationProcessor, ToneChunk) {
   ASSERT_TRUE(result.output);
 }
 
+TEST(SegmentationProcessor, AnyClassCountGivesThreeSpeakers) {
+  // The tone chunk of ToneChunk through models with fewer and more classes than 7 (the extra ones
+  // never win): one batch, three speakers per frame, the lone voices where they were.
+  std::vector<float> audio(50000, 0.0f);
+  testing::addTone(audio, 0, frameSample(10), frameSample(30));
+  testing::addTone(audio, 1, frameSample(20), frameSample(40));
+  testing::TempDir dir;
+  for (const int classes : {3, 6, 9}) {
+    SCOPED_TRACE(classes);
+    const auto path = dir / ("classes" + std::to_string(classes) + ".mlmodelc");
+    testing::writeToneSegmentationModel(path, classes);
+    const auto result = SegmentationProcessor().getSegments(audio, *coreml::MLModel::load(path), 160000);
+    ASSERT_EQ(result.segments.size(), 1u);
+    const auto& frames = result.segments[0];
+    ASSERT_EQ(frames.size(), 589u);
+    for (const auto& frame : frames) ASSERT_EQ(frame.size(), 3u);
+    EXPECT_EQ(frames[5], (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(frames[15], (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(frames[35], (std::vector<float>{0, 1, 0}));
+  }
+}
+
 TEST(SegmentationProcessor, MalformedOutputs) {
   testing::TempDir dir;
-  testing::writeToneSegmentationModel(dir / "six.mlmodelc", 6);
   coreml::testing::ModelBuilder b;
   b.output("scores", b.op("identity", {{"x", b.input("audio", coreml::DataType::Float32, {1, 1, 160000})}}));
   b.write(dir / "renamed.mlmodelc");
+  coreml::testing::ModelBuilder flat;
+  flat.output("segments", flat.op("reshape", {{"x", flat.input("audio", coreml::DataType::Float32, {1, 1, 160000})},
+                                              {"shape", coreml::testing::ints({1, 160000})}}));
+  flat.write(dir / "flat.mlmodelc");
   struct Case {
     const char* model;
     std::string message;
   };
   for (const Case& c : std::vector<Case>{
-           {"six.mlmodelc", "Processing failed: Segmentation output has shape [1, 589, 6], expected [batch, frames, 7]"},
+           {"flat.mlmodelc",
+            "Processing failed: Segmentation output has shape [1, 160000], expected [batch, frames, classes] with at "
+            "least one frame"},
            {"renamed.mlmodelc", "Processing failed: Missing segments output from segmentation model"}}) {
     try {
       SegmentationProcessor().getSegments(std::vector<float>(100, 0.0f), *coreml::MLModel::load(dir / c.model), 160000);

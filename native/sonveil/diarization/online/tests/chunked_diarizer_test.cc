@@ -163,8 +163,9 @@ TEST(ChunkedDiarizer, RefusedConfigurations) {
       {15, 0, "Chunk duration 15.0 s rounds to more than the segmentation model's 10 s"},
       {10.5f, 0, "Chunk duration 10.5 s rounds to more than the segmentation model's 10 s"},
       {10, 10, "Chunk duration 10.0 s and overlap 10.0 s leave no step between chunks"},
-      {5, 7, "Chunk duration 5.0 s and overlap 7.0 s leave no step between chunks"},
       {0.4f, 0, "Chunk duration 0.4 s and overlap 0.0 s leave no step between chunks"},
+      {0.4f, -2, "Chunk duration 0.4 s rounds to less than 1 s"},
+      {-3, -5, "Chunk duration -3.0 s rounds to less than 1 s"},
       {nan, 0, "Chunk duration nan s and overlap 0.0 s must be finite"},
       {10, INFINITY, "Chunk duration 10.0 s and overlap inf s must be finite"},
   };
@@ -194,6 +195,28 @@ TEST(ChunkedDiarizer, RefusedConfigurations) {
   std::vector<double> progress;
   manager.performCompleteDiarization(std::vector<float>(20 * 16000, 0.0f), 16000, 0, [&](double p) { progress.push_back(p); });
   EXPECT_EQ(progress, (std::vector<double>{0.4, 0.8, 1.0, 1.0}));
+}
+
+TEST(ChunkedDiarizer, OverlapLongerThanTheChunkProcessesNothing) {
+  // 5 s chunks overlapping by 7 s (7.4 rounds down) step back 2 s: no chunk, no segment, no
+  // speaker; only the final progress call.
+  for (const float overlap : {7.0f, 7.4f}) {
+    SCOPED_TRACE(overlap);
+    DiarizerConfig config;
+    config.chunkDuration = 5;
+    config.chunkOverlap = overlap;
+    config.debugMode = true;
+    const auto holder = loadedManager(config);
+    DiarizerManager& manager = *holder;
+    std::vector<double> progress;
+    const DiarizationResult result =
+        manager.performCompleteDiarization(conversation(), 16000, 0, [&](double p) { progress.push_back(p); });
+    EXPECT_TRUE(result.segments.empty());
+    EXPECT_EQ(progress, std::vector<double>{1.0});
+    EXPECT_EQ(manager.speakerManager.speakerCount(), 0u);
+    ASSERT_TRUE(result.timings.has_value());
+    EXPECT_EQ(result.timings->segmentationSeconds, 0);
+  }
 }
 
 TEST(ChunkedDiarizer, Lifecycle) {

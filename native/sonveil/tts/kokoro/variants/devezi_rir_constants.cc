@@ -9,12 +9,28 @@
 namespace sonveil {
 namespace {
 
-// Voice data known here. The full lists hold more ids (54 English, 103 Mandarin with three
-// word-named ids before the numbered ones, 5 Japanese, 3 Spanish) whose names are the model
-// publisher's; they are to be completed from the model repository.
-const std::vector<std::string> kEnglishVoicesKnown{"af_heart", "ff_siwis", "jf_alpha"};
-const std::vector<std::string> kJapaneseVoicesKnown{"jf_alpha"};
-const std::vector<std::string> kSpanishVoicesKnown{};
+// The published model's voice ids, each list in ascending byte order.
+const std::vector<std::string> kEnglishVoices{
+    "af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore",
+    "af_nicole", "af_nova", "af_river", "af_sarah", "af_sky",
+    "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam", "am_michael", "am_onyx", "am_puck", "am_santa",
+    "bf_alice", "bf_emma", "bf_isabella", "bf_lily",
+    "bm_daniel", "bm_fable", "bm_george", "bm_lewis",
+    "ef_dora",
+    "em_alex", "em_santa",
+    "ff_siwis",
+    "hf_alpha", "hf_beta",
+    "hm_omega", "hm_psi",
+    "if_sara",
+    "im_nicola",
+    "jf_alpha", "jf_gongitsune", "jf_nezumi", "jf_tebukuro",
+    "jm_kumo",
+    "pf_dora",
+    "pm_alex", "pm_santa",
+    "zf_xiaobei", "zf_xiaoni", "zf_xiaoxiao", "zf_xiaoyi",
+    "zm_yunjian", "zm_yunxi", "zm_yunxia", "zm_yunyang"};
+const std::vector<std::string> kJapaneseVoices{"jf_alpha", "jf_gongitsune", "jf_nezumi", "jf_tebukuro", "jm_kumo"};
+const std::vector<std::string> kSpanishVoices{"ef_dora", "em_alex", "em_santa"};
 const std::vector<std::string> kFrenchVoices{"ff_siwis"};
 
 // The numbered Mandarin voices 001...100 that are female; the others are male.
@@ -27,7 +43,9 @@ bool isMandarinFemale(int number) {
                      [&](const auto& r) { return number >= r.first && number <= r.second; });
 }
 
-std::vector<std::string> numberedMandarinVoices() {
+std::vector<std::string> allMandarinVoices() {
+  // The word-named voices sort ahead of the numbered ones.
+  std::vector<std::string> voices{"af_maple", "af_sol", "bf_vale"};
   std::vector<std::string> female;
   std::vector<std::string> male;
   for (int n = 1; n <= 100; ++n) {
@@ -36,25 +54,24 @@ std::vector<std::string> numberedMandarinVoices() {
     const bool isFemale = isMandarinFemale(n);
     (isFemale ? female : male).push_back((isFemale ? "zf_" : "zm_") + std::string(id));
   }
-  female.insert(female.end(), male.begin(), male.end());
-  return female;
+  voices.insert(voices.end(), female.begin(), female.end());
+  voices.insert(voices.end(), male.begin(), male.end());
+  return voices;
 }
 
 }  // namespace
 
-std::string_view DeveziRirConstants::defaultVoiceSpanish() {
-  return spanishVoices().empty() ? std::string_view() : std::string_view(spanishVoices().front());
-}
+std::string_view DeveziRirConstants::defaultVoiceSpanish() { return spanishVoices().front(); }
 
-const std::vector<std::string>& DeveziRirConstants::englishVoices() { return kEnglishVoicesKnown; }
+const std::vector<std::string>& DeveziRirConstants::englishVoices() { return kEnglishVoices; }
 
 const std::vector<std::string>& DeveziRirConstants::mandarinVoices() {
-  static const std::vector<std::string> voices = numberedMandarinVoices();
+  static const std::vector<std::string> voices = allMandarinVoices();
   return voices;
 }
 
-const std::vector<std::string>& DeveziRirConstants::japaneseVoices() { return kJapaneseVoicesKnown; }
-const std::vector<std::string>& DeveziRirConstants::spanishVoices() { return kSpanishVoicesKnown; }
+const std::vector<std::string>& DeveziRirConstants::japaneseVoices() { return kJapaneseVoices; }
+const std::vector<std::string>& DeveziRirConstants::spanishVoices() { return kSpanishVoices; }
 const std::vector<std::string>& DeveziRirConstants::frenchVoices() { return kFrenchVoices; }
 
 std::string DeveziRirConstants::g2pRemoteRepo() { return Repo(Repo::kokoro).remotePath(); }

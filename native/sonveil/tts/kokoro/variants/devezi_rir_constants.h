@@ -27,12 +27,11 @@ struct DeveziRirConstants {
   static constexpr std::string_view defaultVoiceMandarin = "zf_001";
   static constexpr std::string_view defaultVoiceJapanese = "jf_alpha";
   static constexpr std::string_view defaultVoiceFrench = "ff_siwis";
-  // The first entry of spanishVoices(); empty while that list lacks its publisher names.
+  // The first entry of spanishVoices().
   static std::string_view defaultVoiceSpanish();
 
-  // Voice ids in ascending byte order. Only the ids known here are listed: the other names
-  // are the model publisher's data and must be filled in from the model repository. These
-  // lists only feed the "available" text of a voiceNotFound error.
+  // The published model's voice ids, in ascending byte order. These lists only feed the
+  // "available" text of a voiceNotFound error.
   static const std::vector<std::string>& englishVoices();
   static const std::vector<std::string>& mandarinVoices();
   static const std::vector<std::string>& japaneseVoices();

@@ -24,9 +24,31 @@ std::vector<float> signal(std::size_t count) {
   return samples;
 }
 
-// The front end in double precision straight from its definition: direct DFT, Slaney filters,
-// logarithm and normalization.
-Matrix referenceMel(const CohereMelSpectrogram::Config& c, const std::vector<float>& audio) {
+// Unnormalized DFT by radix-2 decimation in time, in double: fast enough for a 35 s reference.
+void fftInPlace(std::vector<std::complex<double>>& x) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (std::size_t length = 2; length <= n; length <<= 1) {
+    for (std::size_t start = 0; start < n; start += length) {
+      for (std::size_t k = 0; k < length / 2; ++k) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI * static_cast<double>(k) / static_cast<double>(length));
+        const std::complex<double> odd = w * x[start + k + length / 2];
+        x[start + k + length / 2] = x[start + k] - odd;
+        x[start + k] += odd;
+      }
+    }
+  }
+}
+
+// The front end in double precision straight from its definition: DFT, Slaney filters,
+// logarithm and normalization. `filters`, when given, replaces the Slaney weights.
+Matrix referenceMel(const CohereMelSpectrogram::Config& c, const std::vector<float>& audio,
+                    const Matrix* filters = nullptr) {
   const int64_t nFFT = 512;
   const int64_t half = nFFT / 2;
   const auto n = static_cast<int64_t>(audio.size());
@@ -53,25 +75,28 @@ Matrix referenceMel(const CohereMelSpectrogram::Config& c, const std::vector<flo
   Matrix mel(static_cast<std::size_t>(c.nMels), std::vector<float>(static_cast<std::size_t>(frames), 0.0f));
   std::vector<std::vector<double>> logs(static_cast<std::size_t>(c.nMels), std::vector<double>(static_cast<std::size_t>(frames)));
   for (int64_t t = 0; t < frames; ++t) {
-    std::vector<double> power(static_cast<std::size_t>(bins));
-    for (int64_t k = 0; k < bins; ++k) {
-      std::complex<double> sum = 0;
-      for (int64_t j = 0; j < nFFT; ++j) {
-        sum += padded[static_cast<std::size_t>(t * c.hopLength + j)] * window[static_cast<std::size_t>(j)] *
-               std::polar(1.0, -2 * M_PI * static_cast<double>(j * k) / static_cast<double>(nFFT));
-      }
-      power[static_cast<std::size_t>(k)] = std::norm(sum);
+    std::vector<std::complex<double>> spectrum(static_cast<std::size_t>(nFFT));
+    for (int64_t j = 0; j < nFFT; ++j) {
+      spectrum[static_cast<std::size_t>(j)] =
+          padded[static_cast<std::size_t>(t * c.hopLength + j)] * window[static_cast<std::size_t>(j)];
     }
+    fftInPlace(spectrum);
+    std::vector<double> power(static_cast<std::size_t>(bins));
+    for (int64_t k = 0; k < bins; ++k) power[static_cast<std::size_t>(k)] = std::norm(spectrum[static_cast<std::size_t>(k)]);
     for (int64_t m = 0; m < c.nMels; ++m) {
       const double left = edges[static_cast<std::size_t>(m)];
       const double centre = edges[static_cast<std::size_t>(m + 1)];
       const double right = edges[static_cast<std::size_t>(m + 2)];
       double energy = 0;
       for (int64_t k = 0; k < bins; ++k) {
+        double weight = 0;
         const double f = 16000.0 * static_cast<double>(k) / nFFT;
-        if (f < left || f > right) continue;
-        const double weight = f <= centre ? (f - left) / (centre - left) : (right - f) / (right - centre);
-        energy += weight * 2 / (right - left) * power[static_cast<std::size_t>(k)];
+        if (filters) {
+          weight = (*filters)[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
+        } else if (f >= left && f <= right) {
+          weight = (f <= centre ? (f - left) / (centre - left) : (right - f) / (right - centre)) * 2 / (right - left);
+        }
+        energy += weight * power[static_cast<std::size_t>(k)];
       }
       logs[static_cast<std::size_t>(m)][static_cast<std::size_t>(t)] = std::log(c.logZeroGuard + energy);
     }
@@ -185,10 +210,52 @@ TEST(CohereMelSpectrogram, FramesAndNormalization) {
   }
   EXPECT_EQ(mel.validFrameCount(-5), 0);
 
-  // Silence gives equal values in every row: they normalize to 0.
-  const auto silent = mel.compute(std::vector<float>(320, 0.0f));
-  EXPECT_EQ(silent.validFrames, 2);
-  for (const auto& row : silent.mel) EXPECT_EQ(row, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+}
+
+TEST(CohereMelSpectrogram, SilenceNormalizesToZero) {
+  // Digital silence gives one value per row; rounding in the row statistics would be blown up
+  // by the tiny divisor, so every value must come out exactly 0 however long the window.
+  const CohereMelSpectrogram mel(cohereConfig());
+  for (const std::size_t samples : {std::size_t{320}, std::size_t{1600}, std::size_t{160000}, std::size_t{560000}}) {
+    SCOPED_TRACE(samples);
+    const auto silent = mel.compute(std::vector<float>(samples, 0.0f));
+    EXPECT_EQ(silent.validFrames, static_cast<int64_t>(samples / 160));
+    for (const auto& row : silent.mel) {
+      ASSERT_EQ(row.size(), samples / 160 + 1);
+      for (std::size_t t = 0; t < row.size(); ++t) ASSERT_EQ(row[t], 0.0f) << "frame " << t;
+    }
+  }
+}
+
+TEST(CohereMelSpectrogram, FullWindowOfSpeechMatchesTheDefinition) {
+  // 35 s of voiced syllables over a gliding pitch, with a breath of noise: the whole encoder
+  // window, normalized over 3500 frames.
+  std::vector<float> audio(560000);
+  uint32_t seed = 12345;
+  double phase = 0;
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    const double time = static_cast<double>(i) / 16000.0;
+    const double pitch = 150 + 50 * std::sin(2 * M_PI * 0.3 * time);
+    phase += 2 * M_PI * pitch / 16000.0;
+    double voiced = 0;
+    for (int h = 1; h <= 25; ++h) {
+      // A formant near 700 Hz and one near 1800 Hz over a falling slope.
+      const double f = h * pitch;
+      const double gain = 1.0 / h + 0.8 * std::exp(-std::pow((f - 700) / 200, 2)) + 0.4 * std::exp(-std::pow((f - 1800) / 300, 2));
+      voiced += gain * std::sin(h * phase);
+    }
+    const double syllables = 0.55 + 0.45 * std::sin(2 * M_PI * 4.0 * time);
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.02;
+    audio[i] = static_cast<float>(0.08 * syllables * voiced + noise);
+  }
+  const auto config = cohereConfig();
+  // The filterbank is defined in 32-bit arithmetic; its weights come from the front end, the rest
+  // of the reference is double.
+  const CohereMelSpectrogram front(config);
+  const auto output = front.compute(audio);
+  EXPECT_EQ(output.validFrames, 3500);
+  expectNear(output.mel, referenceMel(config, audio, &front.melFilter()), 1e-4f);
 }
 
 TEST(CohereMelSpectrogram, PadOrTruncate) {

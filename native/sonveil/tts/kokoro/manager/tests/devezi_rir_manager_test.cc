@@ -124,6 +124,28 @@ TEST_F(ManagerTest, SpanishAndFrenchNeedLetters) {
   EXPECT_FALSE(french.isAvailable());  // no models needed
 }
 
+TEST_F(ManagerTest, SpanishSpeaksWithItsDefaultVoice) {
+  // The main repository (complete with its English default voice), the Spanish default voice and
+  // the Spanish lexicon.
+  cacheEnglishModels();
+  testing::writeFile(aneFolder() / "ef_dora.bin", testing::zeroVoicePack());
+  testing::writeFile(kokoroShared() / "es_lexicon_cache.json", R"({"lower": {"casa": ["k", "ˈ", "a", "s", "a"]}})");
+  Manager manager(DeveziRirVariant::spanish);
+  manager.initialize({"ef_dora"});
+  EXPECT_TRUE(manager.isAvailable());
+
+  const std::vector<std::uint8_t> wav = manager.synthesize("casa");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  const DeveziRirSynthesisResult result = manager.synthesizeDetailed("casa");
+  EXPECT_EQ(result.phonemes, "kˈasa");
+  EXPECT_EQ(result.normalizedText, "casa");
+  EXPECT_EQ(result.inputIds.size(), unicode::scalarCount(result.phonemes) + 2);
+  EXPECT_EQ(result.samples.size(), 600 * result.inputIds.size());
+  EXPECT_EQ(wav.size(), 44 + 2 * result.samples.size());
+  EXPECT_TRUE(hub_.requests().empty());
+}
+
 TEST_F(ManagerTest, JapaneseTextOrPhonemes) {
   Manager manager(DeveziRirVariant::japanese);
   const Manager::Frontend ascii = manager.resolveFrontend("konnichiwa, sekai!");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
@@ -60,24 +62,47 @@ TEST(DeveziRirVariantTest, DefaultAndKnownVoices) {
   const auto has = [](const std::vector<std::string>& list, std::string_view id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   };
-  for (DeveziRirVariant v : DeveziRirVariant::allCases()) {
-    const auto& voices = v.knownVoices();
-    EXPECT_TRUE(std::is_sorted(voices.begin(), voices.end())) << v.rawValue();
-    if (!v.defaultVoice().empty()) {
-      EXPECT_TRUE(has(voices, v.defaultVoice())) << v.rawValue();
-    }
+  struct Case {
+    DeveziRirVariant variant;
+    std::size_t count;
+    std::string defaultVoice;
+  };
+  const std::vector<Case> cases = {{DeveziRirVariant::english, 54, "af_heart"},
+                                   {DeveziRirVariant::mandarin, 103, "zf_001"},
+                                   {DeveziRirVariant::japanese, 5, "jf_alpha"},
+                                   {DeveziRirVariant::spanish, 3, "ef_dora"},
+                                   {DeveziRirVariant::french, 1, "ff_siwis"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.rawValue());
+    const auto& voices = c.variant.knownVoices();
+    EXPECT_EQ(voices.size(), c.count);
+    // Strictly ascending by bytes: sorted and without repeats.
+    EXPECT_EQ(std::adjacent_find(voices.begin(), voices.end(), std::greater_equal<>()), voices.end());
+    EXPECT_EQ(c.variant.defaultVoice(), c.defaultVoice);
+    EXPECT_TRUE(has(voices, c.variant.defaultVoice()));
   }
-  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::english).defaultVoice(), "af_heart");
-  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::japanese).defaultVoice(), "jf_alpha");
-  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::french).defaultVoice(), "ff_siwis");
-  EXPECT_EQ(DeveziRirVariant(DeveziRirVariant::mandarin).defaultVoice(), "zf_001");
-  for (const char* id : {"af_heart", "ff_siwis", "jf_alpha"}) {
-    EXPECT_TRUE(has(DeveziRirConstants::englishVoices(), id)) << id;
-  }
+  EXPECT_EQ(DeveziRirConstants::defaultVoiceSpanish(), "ef_dora");
+  EXPECT_EQ(DeveziRirConstants::spanishVoices(), (std::vector<std::string>{"ef_dora", "em_alex", "em_santa"}));
+  EXPECT_EQ(DeveziRirConstants::japaneseVoices(),
+            (std::vector<std::string>{"jf_alpha", "jf_gongitsune", "jf_nezumi", "jf_tebukuro", "jm_kumo"}));
   EXPECT_EQ(DeveziRirConstants::frenchVoices(), std::vector<std::string>{"ff_siwis"});
 
-  // The numbered Mandarin voices: every number once, 55 female and 45 male.
+  // English: 17 prefixes with these counts; the other variants' voices are among them.
+  std::map<std::string, int> prefixes;
+  for (const auto& id : DeveziRirConstants::englishVoices()) ++prefixes[id.substr(0, 3)];
+  EXPECT_EQ(prefixes, (std::map<std::string, int>{{"af_", 11}, {"am_", 9}, {"bf_", 4}, {"bm_", 4}, {"ef_", 1}, {"em_", 2},
+                                                  {"ff_", 1}, {"hf_", 2}, {"hm_", 2}, {"if_", 1}, {"im_", 1}, {"jf_", 4},
+                                                  {"jm_", 1}, {"pf_", 1}, {"pm_", 2}, {"zf_", 4}, {"zm_", 4}}));
+  for (const auto* list : {&DeveziRirConstants::japaneseVoices(), &DeveziRirConstants::spanishVoices(),
+                           &DeveziRirConstants::frenchVoices()}) {
+    for (const auto& id : *list) EXPECT_TRUE(has(DeveziRirConstants::englishVoices(), id)) << id;
+  }
+
+  // Mandarin: three word-named voices, then the numbered ones, every number once, 55 female and
+  // 45 male.
   const auto& zh = DeveziRirConstants::mandarinVoices();
+  EXPECT_EQ(std::vector<std::string>(zh.begin(), zh.begin() + 4),
+            (std::vector<std::string>{"af_maple", "af_sol", "bf_vale", "zf_001"}));
   int female = 0;
   int male = 0;
   for (int n = 1; n <= 100; ++n) {
