@@ -178,9 +178,11 @@ ChunkDecode ChunkProcessor::transcribeChunk(const std::vector<float>& samples, i
   if (count < maxModelSamples) padded.resize(static_cast<size_t>(maxModelSamples), 0.0f);
   const auto actualFrames =
       static_cast<int64_t>(std::ceil(static_cast<double>(count - contextSamples) / static_cast<double>(kFrame)));
+  // Window frame 0 is the buffer's first sample, which the mel context puts before the chunk's
+  // own start: counting from the chunk start would make every token one frame late.
   const WindowDecodeOptions options{.contextFrameAdjustment = contextSamples / kFrame,
                                     .isLastChunk = isLastChunk,
-                                    .globalFrameOffset = chunkStart / kFrame,
+                                    .globalFrameOffset = (chunkStart - contextSamples) / kFrame,
                                     .language = language,
                                     .emitTokensAfterGlobalFrame = emitTokensAfterFrame,
                                     .initialTimeIndexOverride = initialTimeIndexOverride};
