@@ -235,6 +235,9 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
     while (cursor < totalSamples) {
       cancel.checkCancelled();
       int64_t warmup = chunkIndex >= 1 && decision.useWarmupPrefix ? std::min(cursor, layout.warmupPrefixSamples) : 0;
+      // Whether the chunk reaches the end of the audio is settled before the last chunk's
+      // warm-up, which may shorten its span to the end of speech: it stays the last chunk.
+      const bool isLast = reachesEnd(cursor, warmup, layout.chunkSamples, totalSamples);
       if (knowsSpeechEnd) {
         warmup = lastChunkWarmupSamples(cursor, warmup, layout.chunkSamples, totalSamples, speechEnd);
       }
@@ -242,7 +245,6 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
       const int64_t nominalEnd = cursor + span;
       const int64_t clampedEnd = std::min(nominalEnd, totalSamples);
       if (cursor >= clampedEnd) break;
-      const bool isLast = nominalEnd >= totalSamples;
       const int64_t sampleEnd = isLast && knowsSpeechEnd ? std::min(clampedEnd, speechEnd) : clampedEnd;
       if (cursor >= sampleEnd) break;  // speech ended before this chunk
       const int64_t prefix = warmup > 0 ? warmup : (chunkIndex >= 1 ? layout.melContextSamples : 0);

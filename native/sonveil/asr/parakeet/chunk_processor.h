@@ -116,6 +116,10 @@ struct ChunkProcessor {
   // whole frames from before its start, never less than the default.
   static int64_t lastChunkWarmupSamples(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
                                         int64_t totalSamples, int64_t speechEndSamples);
+  // Whether the chunk at `chunkStart` with its default warm-up reaches the end of the audio,
+  // that is, whether it is the last chunk (whatever lastChunkWarmupSamples then makes of it).
+  static bool reachesEnd(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
+                         int64_t totalSamples);
 
   // --- Seam merging ---
   static bool isSpliceSafePiece(std::string_view piece);
