@@ -180,11 +180,18 @@ int64_t ChunkProcessor::speechEndSamples() const {
   return totalSamples;
 }
 
+bool ChunkProcessor::reachesEnd(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
+                                int64_t totalSamples) {
+  return chunkStart + std::max(chunkSamples - defaultWarmupSamples, kFrame) >= totalSamples;
+}
+
 int64_t ChunkProcessor::lastChunkWarmupSamples(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
                                                int64_t totalSamples, int64_t speechEndSamples) {
-  const int64_t span = std::max(chunkSamples - defaultWarmupSamples, kFrame);
   const int64_t remainingSpeech = std::min(totalSamples, speechEndSamples) - chunkStart;
-  if (chunkStart < 1 || chunkStart + span < totalSamples || remainingSpeech < 1) return defaultWarmupSamples;
+  if (chunkStart < 1 || !reachesEnd(chunkStart, defaultWarmupSamples, chunkSamples, totalSamples) ||
+      remainingSpeech < 1) {
+    return defaultWarmupSamples;
+  }
   const int64_t room = frameFloor(chunkSamples - remainingSpeech);
   if (room < 1) return defaultWarmupSamples;
   return std::max(defaultWarmupSamples, std::min(room, frameFloor(chunkStart)));

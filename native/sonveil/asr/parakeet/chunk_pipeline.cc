@@ -178,9 +178,11 @@ ChunkDecode ChunkProcessor::transcribeChunk(const std::vector<float>& samples, i
   if (count < maxModelSamples) padded.resize(static_cast<size_t>(maxModelSamples), 0.0f);
   const auto actualFrames =
       static_cast<int64_t>(std::ceil(static_cast<double>(count - contextSamples) / static_cast<double>(kFrame)));
+  // Window frame 0 is the buffer's first sample, which the mel context puts before the chunk's
+  // own start: counting from the chunk start would make every token one frame late.
   const WindowDecodeOptions options{.contextFrameAdjustment = contextSamples / kFrame,
                                     .isLastChunk = isLastChunk,
-                                    .globalFrameOffset = chunkStart / kFrame,
+                                    .globalFrameOffset = (chunkStart - contextSamples) / kFrame,
                                     .language = language,
                                     .emitTokensAfterGlobalFrame = emitTokensAfterFrame,
                                     .initialTimeIndexOverride = initialTimeIndexOverride};
@@ -233,6 +235,9 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
     while (cursor < totalSamples) {
       cancel.checkCancelled();
       int64_t warmup = chunkIndex >= 1 && decision.useWarmupPrefix ? std::min(cursor, layout.warmupPrefixSamples) : 0;
+      // Whether the chunk reaches the end of the audio is settled before the last chunk's
+      // warm-up, which may shorten its span to the end of speech: it stays the last chunk.
+      const bool isLast = reachesEnd(cursor, warmup, layout.chunkSamples, totalSamples);
       if (knowsSpeechEnd) {
         warmup = lastChunkWarmupSamples(cursor, warmup, layout.chunkSamples, totalSamples, speechEnd);
       }
@@ -240,7 +245,6 @@ ASRResult ChunkProcessor::process(AsrManager& recognizer, Clock::time_point star
       const int64_t nominalEnd = cursor + span;
       const int64_t clampedEnd = std::min(nominalEnd, totalSamples);
       if (cursor >= clampedEnd) break;
-      const bool isLast = nominalEnd >= totalSamples;
       const int64_t sampleEnd = isLast && knowsSpeechEnd ? std::min(clampedEnd, speechEnd) : clampedEnd;
       if (cursor >= sampleEnd) break;  // speech ended before this chunk
       const int64_t prefix = warmup > 0 ? warmup : (chunkIndex >= 1 ? layout.melContextSamples : 0);

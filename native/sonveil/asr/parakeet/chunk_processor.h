@@ -116,6 +116,10 @@ struct ChunkProcessor {
   // whole frames from before its start, never less than the default.
   static int64_t lastChunkWarmupSamples(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
                                         int64_t totalSamples, int64_t speechEndSamples);
+  // Whether the chunk at `chunkStart` with its default warm-up reaches the end of the audio,
+  // that is, whether it is the last chunk (whatever lastChunkWarmupSamples then makes of it).
+  static bool reachesEnd(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
+                         int64_t totalSamples);
 
   // --- Seam merging ---
   static bool isSpliceSafePiece(std::string_view piece);
@@ -158,8 +162,9 @@ struct ChunkProcessor {
   // when an extra worker is needed and the recognizer has no model set.
   static std::optional<std::vector<std::shared_ptr<AsrManager>>> makeWorkerPool(AsrManager& recognizer,
                                                                                int64_t count);
-  // One chunk through the recognizer; timestamps are global frames (chunkStart / 1280 + the
-  // window frame). Empty lists when the decode yields nothing.
+  // One chunk through the recognizer: `samples` are `contextSamples` of context followed by the
+  // chunk from `chunkStart` on. Timestamps are global frames ((chunkStart − contextSamples) /
+  // 1280 + the window frame). Empty lists when the decode yields nothing.
   static ChunkDecode transcribeChunk(const std::vector<float>& samples, int64_t contextSamples, int64_t chunkStart,
                                      bool isLastChunk, AsrManager& recognizer, TdtDecoderState& decoderState,
                                      int64_t maxModelSamples, std::optional<Language> language,

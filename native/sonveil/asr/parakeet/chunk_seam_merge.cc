@@ -80,7 +80,9 @@ ChunkTokens ChunkProcessor::mergeChunks(const ChunkTokens& left, const ChunkToke
   const double fd = kFrameSeconds;
   const double leftEndTime = fd + fd * static_cast<double>(left.back().timestamp);
   const double rightStartTime = fd * static_cast<double>(right.front().timestamp);
-  if (leftEndTime <= rightStartTime) {
+  // leftEndTime <= rightStartTime, decided in whole frames: in seconds, rounding makes some
+  // adjacent frames look overlapping, and the midpoint cut then drops the right's first token.
+  if (left.back().timestamp < right.front().timestamp) {
     ChunkTokens joined = left;
     joined.insert(joined.end(), right.begin(), right.end());
     return joined;

@@ -96,17 +96,19 @@ ChunkTokens ChunkProcessor::decodeOneChunk(int64_t chunkStart, int64_t chunkInde
                                            std::optional<Language> language,
                                            const platform::CancellationToken& cancel) const {
   const int64_t s = chunkStart;
+  // Settled before the last chunk's warm-up, which may end its span at the end of speech.
+  const bool isLast = reachesEnd(s, warmupSamples, chunkSamples, totalSamples);
   const int64_t w = lastChunkWarmupSamples(s, warmupSamples, chunkSamples, totalSamples, speechEnd);
   const int64_t end = s + std::max(chunkSamples - w, kFrame);
   int64_t stop = std::min(end, totalSamples);
-  if (end >= totalSamples) stop = std::min(stop, speechEnd);
+  if (isLast) stop = std::min(stop, speechEnd);
   if (stop <= s) return {};
   const ChunkTask task{.index = chunkIndex,
                        .readStart = s - w,
                        .sampleCount = stop - (s - w),
                        .contextSamples = 0,
                        .chunkStart = w >= 1 ? s - w : s,
-                       .isLastChunk = end >= totalSamples,
+                       .isLastChunk = isLast,
                        .emitTokensAfterFrame = w >= 1 ? std::optional(s / kFrame) : std::nullopt,
                        .initialTimeIndexOverride = w >= 1 ? std::optional<int64_t>(0) : std::nullopt,
                        .workerIndex = 0};

@@ -46,6 +46,74 @@ TEST(AsrManagerLongAudio, AFailedLongTranscriptionFailsTheStream) {
   EXPECT_EQ(next->receive(), 0.0);
 }
 
+// The words of a result with their start and end times, each moved by `shift` seconds.
+struct TimedWord {
+  std::string word;
+  double start;
+  double end;
+};
+std::vector<TimedWord> timedWords(const ASRResult& result, double shift = 0) {
+  std::vector<TimedWord> words;
+  for (const WordTiming& w : buildWordTimings(result.tokenTimings.value_or(std::vector<TokenTiming>{}))) {
+    words.push_back({w.word, w.startTime + shift, w.endTime + shift});
+  }
+  return words;
+}
+
+TEST(AsrManagerLongAudio, WordsOnChunkSeamsKeepTheirOnePieceTimes) {
+  testing::ScopedEnv delay("TDT_EMISSION_DELAY_FRAMES", std::nullopt);
+  // An utterance of 100 frames (8 s), recognized alone in one window, then placed twice in a
+  // 500,000-sample recording so that its words fall on the seams of the chunked path (mel
+  // context: chunks own frames 0-185, 161-346 and 322 on; frames 160 and 321 are context).
+  struct Case {
+    const char* name;
+    std::vector<int64_t> wordFrames;  // in the utterance
+    int64_t firstOffset, secondOffset;  // frames
+  };
+  const Case cases[] = {
+      // The only word in each overlap sits at 165 and 322: both chunks hear it, once.
+      {"one word in the overlap", {2, 9, 20, 44, 70, 79}, 121, 278},
+      // Words on the context frame, the first and last frames a chunk owns, and just after.
+      {"words on the seam frames", {2, 39, 40, 44, 64, 65, 70}, 121, 282},
+  };
+  for (const Case& c : cases) {
+    std::vector<testing::FrameWord> script;
+    for (size_t i = 0; i < c.wordFrames.size(); ++i) script.push_back({c.wordFrames[i], static_cast<int64_t>(i) + 1});
+    // Mean-zero noise after the last word keeps it away from the end of the decoded speech,
+    // where a final pass would read it again (the scripted joint ignores the decoder).
+    std::vector<float> utterance = wordAudio(100 * 1280, script);
+    for (size_t i = 84 * 1280; i < 89 * 1280; ++i) utterance[i] = i % 2 ? 0.01f : -0.01f;
+    std::vector<float> recording(500000, 0.0f);
+    for (int64_t offset : {c.firstOffset, c.secondOffset}) {
+      std::copy(utterance.begin(), utterance.end(), recording.begin() + offset * 1280);
+    }
+
+    for (V version : {V::v2, V::tdtJa, V::v3}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::string(version.caseName()));
+      auto recognizer = wordRecognizer(version);
+      TdtDecoderState onePieceState = recognizer.freshState();
+      const ASRResult onePiece = recognizer->transcribe(utterance, onePieceState);
+      ASSERT_EQ(onePiece.text, scriptText(script));
+      std::vector<TimedWord> expected;
+      for (int64_t offset : {c.firstOffset, c.secondOffset}) {
+        const auto copy = timedWords(onePiece, static_cast<double>(offset) * 0.08);
+        expected.insert(expected.end(), copy.begin(), copy.end());
+      }
+
+      TdtDecoderState chunkedState = recognizer.freshState();
+      const std::vector<TimedWord> chunked = timedWords(recognizer->transcribe(recording, chunkedState));
+      ASSERT_EQ(chunked.size(), expected.size()) << "no word doubled or dropped at a seam";
+      for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(chunked[i].word, expected[i].word);
+        // The same encoder frame: less than half a frame apart.
+        EXPECT_NEAR(chunked[i].start, expected[i].start, 0.04);
+        EXPECT_NEAR(chunked[i].end, expected[i].end, 0.04);
+      }
+    }
+  }
+}
+
 // A recording written by the test at 44.1 kHz in stereo, and a private temporary directory.
 class DiskBacked : public ::testing::Test {
  protected:

@@ -147,6 +147,27 @@ TEST(ChunkPipeline, LastChunkTakesAWarmupFromBeforeItsStart) {
   EXPECT_EQ(result.text, scriptText(words));
 }
 
+TEST(ChunkPipeline, TheChunkThatEndsTheAudioIsTheLastOneWhenItsWarmupEndsItAtTheSpeechEnd) {
+  auto recognizer = wordRecognizer(V::v3);
+  const auto words = wordScript(3, 212);
+  // Mean-zero noise after the last word keeps it away from the end of the decoded speech.
+  std::vector<float> audio = wordAudio(300000, words);
+  for (size_t i = 215 * 1280; i < 219 * 1280; ++i) audio[i] = i % 2 ? 0.01f : -0.01f;
+  ChunkProcessor processor = over(audio);
+  const int64_t speechEnd = processor.speechEndSamples();
+  ASSERT_LT(speechEnd, 300000);
+  PipelineRun run;
+  const ASRResult result = run(processor, *recognizer);
+  ASSERT_EQ(run.tasks.size(), 2u);
+  const Task& last = run.tasks[1];
+  EXPECT_GT(last.emitTokensAfterFrame.value_or(0) * 1280, last.readStart) << "a warm-up from before its start";
+  EXPECT_LT(last.readStart + 239360, 300000) << "which ends its span before the end of the audio";
+  EXPECT_EQ(last.readStart + last.sampleCount, speechEnd);
+  EXPECT_TRUE(last.isLastChunk);
+  EXPECT_EQ(run.progress.size(), 1u) << "the last chunk reports no progress";
+  EXPECT_EQ(result.text, scriptText(words));
+}
+
 TEST(ChunkPipeline, OneChunkResultIsNotMergedOrDeduplicated) {
   auto recognizer = wordRecognizer(V::v3);
   // ▁The then ▁the: a merge would collapse them; a single chunk keeps both.

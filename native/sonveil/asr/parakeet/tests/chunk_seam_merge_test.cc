@@ -56,6 +56,16 @@ TEST(ChunkSeamMerge, Merges) {
        {tok(a, 98), tok(b, 99)},
        {tok(b, 100), tok(c, 101)},
        {tok(a, 98), tok(b, 99), tok(b, 100), tok(c, 101)}},
+      // 0.08 + 0.08 × 14 > 0.08 × 15 in binary floating point, and a cut at the midpoint of
+      // the two would drop the right's first token: the seam is decided in frames.
+      {"lists that only touch are joined whatever the rounding of their seconds",
+       {tok(a, 13), tok(b, 14)},
+       {tok(c, 15), tok(d, 16)},
+       {tok(a, 13), tok(b, 14), tok(c, 15), tok(d, 16)}},
+      {"the only word of the overlap, at one frame in both lists, is kept once",
+       {tok(a, 150), tok(b, 165)},
+       {tok(b, 165), tok(c, 200)},
+       {tok(a, 150), tok(b, 165), tok(c, 200)}},
       {"a one-token window goes to the midpoint even when it agrees",
        {tok(a, 10), tok(b, 50)},
        {tok(b, 49), tok(c, 80)},

@@ -118,7 +118,10 @@ TEST(DualDecode, OneChunkIsOnlySorted) {
 
 TEST(DualDecode, LayoutsThatCutElsewhereAreProbed) {
   const auto words = testing::wordScript(3, 226);
-  const auto audio = testing::wordAudio(300000, words);
+  // Mean-zero noise after the last word keeps it away from the end of the decoded speech, where
+  // the last chunk's final pass would read it again (the scripted joint ignores the decoder).
+  auto audio = testing::wordAudio(300000, words);
+  for (size_t i = 222 * 1280; i < 230 * 1280; ++i) audio[i] = i % 2 ? 0.01f : -0.01f;
   ChunkProcessor processor = testing::processorOver(audio);
   const auto a = processor.silenceAlignedChunkStarts(239360, 207360, false);
   const auto b = processor.silenceAlignedChunkStarts(239360, 207360, true);
@@ -129,6 +132,11 @@ TEST(DualDecode, LayoutsThatCutElsewhereAreProbed) {
   DualRun run;
   const ASRResult result = run(processor);
   EXPECT_EQ(run.decodes.size(), 3 + bDiffers) << "A's two chunks and C's (and B's) probe chunk, nothing after";
+  for (const ChunkProcessor::ChunkTask& t : run.decodes) {
+    // Speech ends before the audio: the last chunk's warm-up ends its span there, and it is
+    // still the last chunk.
+    EXPECT_EQ(t.isLastChunk, t.index == 1) << t.readStart;
+  }
   EXPECT_EQ(result.text, testing::scriptText(words));
 }
 
