@@ -6,6 +6,7 @@
 
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
@@ -22,11 +23,8 @@ double readNumber(const json& object, const char* key) {
 
 int64_t readInteger(const json& object, const char* key) {
   const json& v = object.at(key);
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
-  }
+  // exactJsonInteger refuses an unsigned value past the signed range instead of wrapping it.
+  if (const std::optional<int64_t> value = exactJsonInteger(v)) return *value;
   throw json::type_error::create(302, std::string(key) + " must be an integer", &v);
 }
 
