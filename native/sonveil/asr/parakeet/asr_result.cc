@@ -1,11 +1,13 @@
 #include "sonveil/asr/parakeet/asr_result.h"
 
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
@@ -20,13 +22,19 @@ double readNumber(const json& object, const char* key) {
   return v.get<double>();
 }
 
+// A double beyond float range has no float value: converting it is undefined.
+float readFloat(const json& object, const char* key) {
+  const double d = readNumber(object, key);
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    throw json::out_of_range::create(406, std::string(key) + " does not fit in a float", &object.at(key));
+  }
+  return static_cast<float>(d);
+}
+
 int64_t readInteger(const json& object, const char* key) {
   const json& v = object.at(key);
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
-  }
+  // exactJsonInteger refuses an unsigned value past the signed range instead of wrapping it.
+  if (const std::optional<int64_t> value = exactJsonInteger(v)) return *value;
   throw json::type_error::create(302, std::string(key) + " must be an integer", &v);
 }
 
@@ -94,7 +102,7 @@ void from_json(const json& j, TokenTiming& v) {
   v.tokenId = readInteger(j, "tokenId");
   v.startTime = readNumber(j, "startTime");
   v.endTime = readNumber(j, "endTime");
-  v.confidence = static_cast<float>(readNumber(j, "confidence"));
+  v.confidence = readFloat(j, "confidence");
 }
 
 void to_json(json& j, const WordTiming& v) {
@@ -133,11 +141,11 @@ void from_json(const json& j, ASRPerformanceMetrics& v) {
   v.encoderTime = readNumber(j, "encoderTime");
   v.decoderTime = readNumber(j, "decoderTime");
   v.totalProcessingTime = readNumber(j, "totalProcessingTime");
-  v.rtfx = static_cast<float>(readNumber(j, "rtfx"));
-  v.peakMemoryMB = static_cast<float>(readNumber(j, "peakMemoryMB"));
+  v.rtfx = readFloat(j, "rtfx");
+  v.peakMemoryMB = readFloat(j, "peakMemoryMB");
   v.gpuUtilization.reset();
   if (auto it = j.find("gpuUtilization"); it != j.end() && !it->is_null()) {
-    v.gpuUtilization = static_cast<float>(readNumber(j, "gpuUtilization"));
+    v.gpuUtilization = readFloat(j, "gpuUtilization");
   }
 }
 
@@ -164,7 +172,7 @@ void to_json(json& j, const ASRResult& v) {
 void from_json(const json& j, ASRResult& v) {
   requireObject(j);
   v.text = readString(j, "text");
-  v.confidence = static_cast<float>(readNumber(j, "confidence"));
+  v.confidence = readFloat(j, "confidence");
   v.duration = readNumber(j, "duration");
   v.processingTime = readNumber(j, "processingTime");
   v.tokenTimings.reset();

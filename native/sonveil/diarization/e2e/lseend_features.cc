@@ -68,6 +68,12 @@ void StreamingChunkQueue::reset() {
 // ---- LSEENDFeatureProvider ----
 
 namespace {
+// The sizes below multiply metadata fields: only bounded ones may reach them.
+const LSEENDMetadata& validated(const LSEENDMetadata& m) {
+  m.validate();
+  return m;
+}
+
 StreamingChunkQueue melQueueFor(const LSEENDMetadata& m) {
   return StreamingChunkQueue(m.subsampling * m.chunkSize, m.contextSize, m.contextSize + 1 - m.subsampling, m.nMels);
 }
@@ -77,7 +83,7 @@ StreamingChunkQueue audioQueueFor(const LSEENDMetadata& m) {
 }  // namespace
 
 LSEENDFeatureProvider::LSEENDFeatureProvider(const LSEENDMetadata& m, std::optional<Snapshot> restoringFrom)
-    : metadata_(m),
+    : metadata_(validated(m)),
       melSpectrogram_(static_cast<int>(m.sampleRate), static_cast<int>(m.nMels), static_cast<int>(m.nFFT()),
                       static_cast<int>(m.hopLength), static_cast<int>(m.winLength), 0.0f, 0, 1e-10f,
                       AudioMelSpectrogram::LogFloorMode::clamped, true),

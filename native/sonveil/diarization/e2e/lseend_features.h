@@ -57,6 +57,7 @@ class LSEENDFeatureProvider {
   };
 
   // With a snapshot, its queues and statistics, and its own state tensors (not copied).
+  // Throws LSEENDError::initializationFailed for metadata that fails validate().
   LSEENDFeatureProvider(const LSEENDMetadata& metadata, std::optional<Snapshot> restoringFrom = std::nullopt);
 
   std::int64_t readyChunks() const;

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/json_integer.h"
 
 namespace sonveil {
 namespace {
@@ -111,12 +114,8 @@ LSEENDMetadata LSEENDMetadata::decode(const std::string& text) {
     return *it->second;
   };
   auto integer = [&](const char* name) {
-    const Json& v = member(name);
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_float()) {
-      const double d = v.get<double>();
-      if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return static_cast<std::int64_t>(d);
-    }
+    // Whole numbers of 64 bits only: a larger unsigned one would wrap around.
+    if (const std::optional<std::int64_t> value = exactJsonInteger(member(name))) return *value;
     throw JSONDecodingError(JSONDecodingError::Case::typeMismatch, name, std::string("Expected an integer for ") + name);
   };
   LSEENDMetadata m;
@@ -127,7 +126,13 @@ LSEENDMetadata LSEENDMetadata::decode(const std::string& text) {
       throw JSONDecodingError(JSONDecodingError::Case::typeMismatch, "frameDurationSeconds",
                               "Expected a number for frameDurationSeconds");
     }
-    m.frameDurationSeconds = v.get<float>();
+    // A double beyond float range has no float value.
+    const double seconds = v.get<double>();
+    if (!(std::fabs(seconds) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+      throw JSONDecodingError(JSONDecodingError::Case::dataCorrupted, "frameDurationSeconds",
+                              "Parsed JSON number " + v.dump() + " does not fit in Float");
+    }
+    m.frameDurationSeconds = static_cast<float>(seconds);
   }
   m.maxSpeakers = integer("maxSpeakers");
   m.sampleRate = integer("sampleRate");
@@ -167,27 +172,77 @@ std::string LSEENDMetadata::encode() const {
   return json.dump();
 }
 
+namespace {
+
+// Largest element count of one model input or state tensor: a Float32 tensor of 8 GiB.
+constexpr std::int64_t kMaxTensorElements = std::int64_t{1} << 31;
+
+// The product, or nothing when it passes the tensor limit (or 64 bits) on the way.
+std::optional<std::int64_t> tensorElements(std::initializer_list<std::int64_t> dimensions) {
+  std::int64_t product = 1;
+  for (std::int64_t d : dimensions) {
+    if (__builtin_mul_overflow(product, d, &product) || product > kMaxTensorElements) return std::nullopt;
+  }
+  return product;
+}
+
+}  // namespace
+
 void LSEENDMetadata::validate() const {
-  const std::pair<const char*, std::int64_t> positive[] = {
-      {"chunkSize", chunkSize},   {"maxSpeakers", maxSpeakers}, {"sampleRate", sampleRate},
-      {"maxNspks", maxNspks},     {"hopLength", hopLength},     {"winLength", winLength},
-      {"nMels", nMels},           {"subsampling", subsampling}, {"nUnits", nUnits},
-      {"nHeads", nHeads},         {"encNLayers", encNLayers},   {"decNLayers", decNLayers},
-      {"convKernelSize", convKernelSize}, {"headDim", headDim()}};
-  for (const auto& [name, value] : positive) {
-    if (value <= 0) {
-      throw LSEENDError::initializationFailed("Model metadata " + std::string(name) + " must be positive, got " +
-                                              std::to_string(value));
+  // Every field is checked on its own before anything is derived from it: headDim and
+  // melFrames divide and multiply them. The upper bounds are far beyond any real model.
+  struct Bound {
+    const char* name;
+    std::int64_t value;
+    std::int64_t least;
+    std::int64_t most;
+  };
+  constexpr std::int64_t M = std::int64_t{1} << 20;
+  const Bound fields[] = {
+      {"chunkSize", chunkSize, 1, M},       {"maxSpeakers", maxSpeakers, 1, 1024}, {"sampleRate", sampleRate, 1, 1000000},
+      {"maxNspks", maxNspks, 1, 1024},      {"hopLength", hopLength, 1, M},        {"winLength", winLength, 1, M},
+      {"nMels", nMels, 1, 65536},           {"subsampling", subsampling, 1, 1024}, {"nUnits", nUnits, 1, 65536},
+      {"nHeads", nHeads, 1, 4096},          {"encNLayers", encNLayers, 1, 1024},   {"decNLayers", decNLayers, 1, 1024},
+      {"convKernelSize", convKernelSize, 1, 65536}, {"contextSize", contextSize, 0, M}, {"convDelay", convDelay, 0, M}};
+  for (const Bound& field : fields) {
+    if (field.least == 1 && field.value <= 0) {
+      throw LSEENDError::initializationFailed("Model metadata " + std::string(field.name) + " must be positive, got " +
+                                              std::to_string(field.value));
+    }
+    if (field.value < 0) {
+      throw LSEENDError::initializationFailed("Model metadata contextSize and convDelay must not be negative");
+    }
+    if (field.value > field.most) {
+      throw LSEENDError::initializationFailed("Model metadata " + std::string(field.name) + " must be at most " +
+                                              std::to_string(field.most) + ", got " + std::to_string(field.value));
     }
   }
-  if (contextSize < 0 || convDelay < 0) {
-    throw LSEENDError::initializationFailed("Model metadata contextSize and convDelay must not be negative");
+  if (headDim() <= 0) {
+    throw LSEENDError::initializationFailed("Model metadata headDim must be positive, got " + std::to_string(headDim()));
   }
   if (!(frameDurationSeconds > 0.0f) || !std::isfinite(frameDurationSeconds)) {
     throw LSEENDError::initializationFailed("Model metadata frameDurationSeconds must be positive");
   }
   if (hopLength > nFFT()) {
     throw LSEENDError::initializationFailed("Model metadata hopLength must not exceed the FFT length");
+  }
+  const std::int64_t hd = headDim();
+  const std::optional<std::int64_t> tensors[] = {
+      tensorElements({melFrames(), nMels}),
+      tensorElements({chunkSize, maxSpeakers}),
+      tensorElements({encNLayers, nHeads, hd, hd}),
+      tensorElements({encNLayers, convKernelSize, nUnits}),
+      tensorElements({nUnits, 2 * convDelay}),
+      tensorElements({decNLayers, maxNspks, nHeads, hd, hd}),
+      // The feature pipeline's chunk of audio samples and of mel values.
+      tensorElements({subsampling, chunkSize, hopLength}),
+      tensorElements({subsampling, chunkSize, nMels}),
+  };
+  for (const auto& elements : tensors) {
+    if (!elements) {
+      throw LSEENDError::initializationFailed("Model metadata sizes give a tensor of more than " +
+                                              std::to_string(kMaxTensorElements) + " elements");
+    }
   }
 }
 

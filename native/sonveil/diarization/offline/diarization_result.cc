@@ -1,7 +1,9 @@
 #include "sonveil/diarization/offline/diarization_result.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -129,6 +131,11 @@ int64_t integerAt(const nlohmann::json& j, const char* key) {
                                                       key,
                                              &value);
   }
+  // An unsigned value past the signed range would wrap around.
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    throw nlohmann::json::out_of_range::create(406, "number " + value.dump() + " does not fit key " + std::string(key),
+                                               &value);
+  }
   return value.get<int64_t>();
 }
 
@@ -143,7 +150,13 @@ std::vector<float> floatsAt(const nlohmann::json& j, const char* key) {
       throw nlohmann::json::type_error::create(
           302, std::string("type must be number for elements of key ") + key, &value);
     }
-    out.push_back(value.get<float>());
+    // A double beyond float range has no float value: converting it is undefined.
+    const double d = value.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+      throw nlohmann::json::out_of_range::create(
+          406, "number " + value.dump() + " does not fit in a float for key " + std::string(key), &value);
+    }
+    out.push_back(static_cast<float>(d));
   }
   return out;
 }

@@ -75,7 +75,12 @@ namespace {
 
 float readFloat(const json& value) {
   if (!value.is_number()) wrongType(value, "number");
-  return value.get<float>();
+  // A double beyond float range has no float value: converting it is undefined.
+  const double d = value.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    throw json::out_of_range::create(406, "number " + value.dump() + " does not fit in a float", &value);
+  }
+  return static_cast<float>(d);
 }
 
 double readDouble(const json& value) {

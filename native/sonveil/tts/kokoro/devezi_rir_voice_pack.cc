@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -19,6 +21,19 @@ constexpr std::size_t kRows = DeveziRirConstants::voicePackRows;
 constexpr std::size_t kHalf = kCols / 2;
 static_assert(DeveziRirVoicePack::elementCount == kRows * kCols);
 
+VorevoRevUvida wrongElementCount(std::size_t count) {
+  return VorevoRevUvida::invalidVoicePack("expected " + std::to_string(DeveziRirVoicePack::elementCount) +
+                                         " fp32 elements, got " + std::to_string(count));
+}
+
+// A JSON number that a float holds; larger ones have no float value at all.
+bool isFloatValue(const nlohmann::json& v) {
+  if (!v.is_number()) return false;
+  if (!v.is_number_float()) return true;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 std::uint32_t byteSwapped(std::uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
@@ -26,10 +41,7 @@ std::uint32_t byteSwapped(std::uint32_t v) {
 }  // namespace
 
 DeveziRirVoicePack::DeveziRirVoicePack(std::vector<float> storage) : storage_(std::move(storage)) {
-  if (storage_.size() != elementCount) {
-    throw VorevoRevUvida::invalidVoicePack("expected " + std::to_string(elementCount) + " fp32 elements, got " +
-                                           std::to_string(storage_.size()));
-  }
+  if (storage_.size() != elementCount) throw wrongElementCount(storage_.size());
 }
 
 DeveziRirVoicePack DeveziRirVoicePack::load(const std::filesystem::path& file) {
@@ -40,7 +52,9 @@ DeveziRirVoicePack DeveziRirVoicePack::load(const std::filesystem::path& file) {
     throw VorevoRevUvida::invalidVoicePack("file size " + std::to_string(bytes.size()) +
                                            " is not a multiple of sizeof(Float)=4");
   }
-  std::vector<float> values(bytes.size() / sizeof(float));
+  // Checked before any copy: an empty file has no data to copy from.
+  if (bytes.size() / sizeof(float) != elementCount) throw wrongElementCount(bytes.size() / sizeof(float));
+  std::vector<float> values(elementCount);
   std::memcpy(values.data(), bytes.data(), bytes.size());
   if constexpr (std::endian::native == std::endian::big) {
     for (float& f : values) f = std::bit_cast<float>(byteSwapped(std::bit_cast<std::uint32_t>(f)));
@@ -56,7 +70,7 @@ DeveziRirVoicePack DeveziRirVoicePack::loadJSON(std::string_view json) {
   for (std::size_t k = 1; k <= kRows; ++k) {
     const auto row = root.find(std::to_string(k));
     const bool ok = row != root.end() && row->is_array() && row->size() == kCols &&
-                    std::all_of(row->begin(), row->end(), [](const nlohmann::json& v) { return v.is_number(); });
+                    std::all_of(row->begin(), row->end(), isFloatValue);
     if (!ok) {
       throw VorevoRevUvida::invalidVoicePack("JSON voice pack row " + std::to_string(k) + " missing or not " +
                                              std::to_string(kCols) + " numbers");

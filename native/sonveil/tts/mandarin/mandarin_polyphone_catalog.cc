@@ -1,7 +1,7 @@
 #include "sonveil/tts/mandarin/mandarin_polyphone_catalog.h"
 
-#include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/unicode_text.h"
@@ -51,9 +51,11 @@ MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {
   }
   for (std::size_t c = 0; c < chars_.size(); ++c) {
     std::vector<std::int64_t>& indices = candidatesByChar_[chars_[c]];
+    // A set finds repeats: a character may have any number of lines.
+    std::unordered_set<std::int64_t> seen;
     for (const std::string& reading : readings[c]) {
       const std::int64_t index = indexByKey.at(unicode::nfc(reading));
-      if (std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
+      if (seen.insert(index).second) indices.push_back(index);
     }
   }
 }

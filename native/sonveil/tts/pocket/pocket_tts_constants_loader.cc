@@ -199,7 +199,7 @@ std::map<std::string, PocketTtsConstantsLoader::SafetensorsTensor> PocketTtsCons
   nlohmann::json header;
   try {
     header = nlohmann::json::parse(bytes.substr(8, headerLength));
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // syntax, and numbers too large for a double
     throw LoadError::malformed(label + "header JSON parse failed: " + e.what());
   }
   if (!header.is_object()) throw LoadError::malformed(label + "header is not a JSON object");

@@ -88,6 +88,10 @@ TEST(ASRResultJson, OptionalKeysMayBeMissingRequiredOnesMayNot) {
       R"({"text":"a","confidence":true,"duration":1,"processingTime":2})",
       R"({"text":"a","confidence":0.5,"duration":1,"processingTime":2,"tokenTimings":[{"token":"x"}]})",
       R"({"text":"a","confidence":0.5,"duration":1,"processingTime":2,"ctcAppliedTerms":[1]})",
+      // No float holds 1e300; a token id past the signed range would wrap around.
+      R"({"text":"a","confidence":1e300,"duration":1,"processingTime":2})",
+      R"({"text":"a","confidence":0.5,"duration":1,"processingTime":2,"tokenTimings":[{"token":"x",
+          "tokenId":18446744073709551615,"startTime":0,"endTime":1,"confidence":0.5}]})",
   };
   for (const char* text : broken) {
     EXPECT_THROW(nlohmann::json::parse(text).get<ASRResult>(), nlohmann::json::exception) << text;

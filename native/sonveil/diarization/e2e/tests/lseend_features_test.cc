@@ -71,6 +71,14 @@ TEST(LSEENDFeatureProviderTest, FirstChunkAndMask) {
   EXPECT_EQ(provider.flushSampleCount(), 160 * (2 * 2 + 3) + 256);
 }
 
+// Queue and flush sizes multiply metadata fields: unbounded ones are refused first.
+TEST(LSEENDFeatureProviderTest, RefusesMetadataThatFailsValidation) {
+  LSEENDMetadata m = testing::smallLSEENDMetadata();
+  m.chunkSize = std::int64_t{1} << 62;
+  m.subsampling = 4;
+  EXPECT_THROW(LSEENDFeatureProvider provider(m), LSEENDError);
+}
+
 TEST(LSEENDFeatureProviderTest, EnqueueEdgeCases) {
   const LSEENDMetadata m = testing::smallLSEENDMetadata();
   LSEENDFeatureProvider provider(m);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,71 @@ TEST(LSEENDMetadataTest, SnakeCaseAndExactKeysDecodeAlike) {
   }
   EXPECT_THROW(LSEENDMetadata::decode("{\"chunk_size\": \"four\"}"), JSONDecodingError);
   EXPECT_THROW(LSEENDMetadata::decode("not json"), JSONDecodingError);
+}
+
+// Hostile metadata: every field is bounded before a size is derived from it.
+TEST(LSEENDMetadataTest, ValidateBoundsFieldsBeforeDerivingSizes) {
+  EXPECT_NO_THROW(testing::smallLSEENDMetadata().validate());
+  using Edit = std::function<void(LSEENDMetadata&)>;
+  const struct {
+    Edit edit;
+    const char* message;
+  } cases[] = {
+      {[](LSEENDMetadata& m) { m.nUnits = std::numeric_limits<std::int64_t>::min(); m.nHeads = -1; },
+       "Model metadata nUnits must be positive, got -9223372036854775808"},
+      {[](LSEENDMetadata& m) { m.nHeads = -1; }, "Model metadata nHeads must be positive, got -1"},
+      {[](LSEENDMetadata& m) { m.chunkSize = std::int64_t{1} << 62; m.subsampling = 4; },
+       "Model metadata chunkSize must be at most 1048576, got 4611686018427387904"},
+      {[](LSEENDMetadata& m) { m.subsampling = std::int64_t{1} << 40; },
+       "Model metadata subsampling must be at most 1024, got 1099511627776"},
+      {[](LSEENDMetadata& m) { m.contextSize = -1; }, "Model metadata contextSize and convDelay must not be negative"},
+      {[](LSEENDMetadata& m) { m.convDelay = std::numeric_limits<std::int64_t>::max(); },
+       "Model metadata convDelay must be at most 1048576, got 9223372036854775807"},
+      {[](LSEENDMetadata& m) { m.nUnits = 1; m.nHeads = 2; }, "Model metadata headDim must be positive, got 0"},
+      {[](LSEENDMetadata& m) { m.hopLength = 1000; }, "Model metadata hopLength must not exceed the FFT length"},
+      // Each field within its bound, their products not.
+      {[](LSEENDMetadata& m) { m.chunkSize = 1 << 20; m.subsampling = 1024; m.nMels = 65536; },
+       "Model metadata sizes give a tensor of more than 2147483648 elements"},
+      {[](LSEENDMetadata& m) { m.nUnits = 65536; m.nHeads = 1; m.decNLayers = 1024; },
+       "Model metadata sizes give a tensor of more than 2147483648 elements"},
+  };
+  for (const auto& c : cases) {
+    LSEENDMetadata m = testing::smallLSEENDMetadata();
+    c.edit(m);
+    try {
+      m.validate();
+      ADD_FAILURE() << c.message;
+    } catch (const LSEENDError& e) {
+      EXPECT_EQ(e.errorCase(), LSEENDError::Case::initializationFailed);
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+}
+
+TEST(LSEENDMetadataTest, NumbersBeyondTheirTypesAreRefused) {
+  const std::string prefix = R"({"frame_duration_seconds":)";
+  const std::string rest = R"(,"max_speakers":3,"sample_rate":16000,"max_nspks":3,"hop_length":160,"win_length":400,
+    "n_mels":12,"context_size":3,"subsampling":2,"conv_delay":2,"n_units":8,"n_heads":2,"enc_n_layers":1,
+    "dec_n_layers":1,"conv_kernel_size":3,"chunk_size":)";
+  const struct {
+    const char* seconds;
+    const char* chunk;
+    JSONDecodingError::Case expected;
+  } cases[] = {
+      {"1e300", "4", JSONDecodingError::Case::dataCorrupted},
+      {"0.02", "18446744073709551615", JSONDecodingError::Case::typeMismatch},
+      {"0.02", "1e300", JSONDecodingError::Case::typeMismatch},
+      {"0.02", "1e999", JSONDecodingError::Case::dataCorrupted},
+  };
+  for (const auto& c : cases) {
+    try {
+      LSEENDMetadata::decode(prefix + c.seconds + rest + c.chunk + "}");
+      ADD_FAILURE() << c.seconds << " " << c.chunk;
+    } catch (const JSONDecodingError& e) {
+      EXPECT_EQ(e.errorCase(), c.expected) << c.seconds << " " << c.chunk;
+    }
+  }
+  EXPECT_EQ(LSEENDMetadata::decode(prefix + "0.02" + rest + "4.0}"), testing::smallLSEENDMetadata());
 }
 
 TEST(LSEENDStateTest, CopiesAreIndependentRecordCopiesShare) {

@@ -1,8 +1,10 @@
 #include "sonveil/diarization/offline/diarization_result.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace sonveil {
@@ -78,6 +80,9 @@ TEST(ChunkEmbeddingTest, EncodesSevenKeysAndNeedsEveryOne) {
       {"embedding256", 0.5},
       {"rho128", nlohmann::json::array({0.25, false})},
       {"rho128", nlohmann::json::array({0.25, nullptr})},
+      // No float holds these; an index past the signed range would wrap around.
+      {"embedding256", nlohmann::json::array({0.5, 1e300})},
+      {"chunkIndex", nlohmann::json(std::numeric_limits<std::uint64_t>::max())},
   };
   for (const auto& [key, value] : elements) {
     SCOPED_TRACE(key + " = " + value.dump());

@@ -272,6 +272,9 @@ TEST(SpeakerRecord, JsonRoundTripAndStrictReading) {
       {"segment id not a UUID", [](nlohmann::json& j) { j["rawEmbeddings"][0]["segmentId"] = "segment-1"; }},
       {"date as text", [](nlohmann::json& j) { j["createdAt"] = "2023-11-14"; }},
       {"not an object", [](nlohmann::json& j) { j = nlohmann::json::array(); }},
+      // Beyond float range: no float value to convert to.
+      {"huge duration", [](nlohmann::json& j) { j["duration"] = 1e300; }},
+      {"huge embedding value", [](nlohmann::json& j) { j["rawEmbeddings"][0]["embedding"][0] = -1e39; }},
   };
   for (const Broken& b : broken) {
     SCOPED_TRACE(b.name);

@@ -64,6 +64,9 @@ TEST(DeveziRirVoicePackTest, BinaryFileRoundTripAndSizes) {
   EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack::load(dir.write("odd.bin", plusOne + "x")); }),
             "file size 522241 is not a multiple of sizeof(Float)=4");
   EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack(std::vector<float>(3)); }), "expected 130560 fp32 elements, got 3");
+  // No data at all: the size error, before anything is copied.
+  EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack::load(dir.write("empty.bin", "")); }),
+            "expected 130560 fp32 elements, got 0");
   try {
     DeveziRirVoicePack::load(dir.path() / "missing.bin");
     ADD_FAILURE();
@@ -101,6 +104,14 @@ TEST(DeveziRirVoicePackTest, JsonForm) {
   textValue["3"][5] = "0.5";
   EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack::loadJSON(textValue.dump()); }),
             "JSON voice pack row 3 missing or not 256 numbers");
+  // A number beyond float range has no float value.
+  for (const char* huge : {"1e300", "-3.5e38"}) {
+    nlohmann::json bigValue = jsonRows(1, 510);
+    bigValue["4"][0] = nlohmann::json::parse(huge);
+    EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack::loadJSON(bigValue.dump()); }),
+              "JSON voice pack row 4 missing or not 256 numbers")
+        << huge;
+  }
   EXPECT_EQ(invalidMessage([&] { DeveziRirVoicePack::loadJSON("[1]"); }), "JSON voice pack is not an object");
   EXPECT_THROW(DeveziRirVoicePack::loadJSON("{"), nlohmann::json::parse_error);
 }

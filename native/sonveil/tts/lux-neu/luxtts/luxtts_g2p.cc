@@ -18,6 +18,10 @@ using json = nlohmann::json;
 // Room for the whole generated lexicon without rehashing.
 constexpr std::size_t kLexiconCapacity = 140000;
 
+// The generated lexicon inflates to a few MiB; a stream that grows past this is not a lexicon,
+// and must not take the memory to find that out.
+constexpr std::size_t kMaxInflatedLexicon = std::size_t{64} << 20;
+
 LuxTtsError malformedAux() { return LuxTtsError::tokenizerFailed("malformed G2P aux JSON"); }
 
 bool memberOf(std::initializer_list<std::string_view> members, std::string_view character) {
@@ -99,6 +103,10 @@ std::string LuxTtsG2p::inflateLexicon(std::string_view compressed) {
     z.avail_out = static_cast<uInt>(chunk.size());
     rc = inflate(&z, Z_NO_FLUSH);
     const std::size_t produced = chunk.size() - z.avail_out;
+    if (produced > kMaxInflatedLexicon - out.size()) {
+      inflateEnd(&z);
+      throw LuxTtsError::tokenizerFailed("cannot decompress lexicon: larger than 64 MiB inflated");
+    }
     out.append(chunk.data(), produced);
     if (rc == Z_STREAM_END) break;
     // Z_BUF_ERROR with input left over cannot happen here: output room is always renewed.

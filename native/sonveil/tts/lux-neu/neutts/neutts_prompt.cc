@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 #include "sonveil/tts/lux-neu/neutts/neutts_constants.h"
@@ -47,13 +48,21 @@ NeuTtsPrompt::PromptError NeuTtsPrompt::PromptError::promptTooLong(int64_t count
 
 NeuTtsPrompt::SpeakerReference NeuTtsPrompt::SpeakerReference::read(const std::filesystem::path& file) {
   const nlohmann::json j = nlohmann::json::parse(readFileContents(file));
-  SpeakerReference reference{j.at("codes").get<std::vector<int64_t>>(), j.at("text").get<std::string>()};
-  for (int64_t c : reference.codes) {
-    // Such a code would become a token outside the speech range.
-    if (c < 0 || c >= NeuTtsConstants::codebookSize) {
-      throw platform::Error(file.filename().string() + ": code " + std::to_string(c) + " outside 0...65535",
-                            platform::caseForm("dataCorrupted", file.filename().string()));
+  const nlohmann::json& codes = j.at("codes");
+  SpeakerReference reference{{}, j.at("text").get<std::string>()};
+  // Anything but an array of numbers is the decoder's own type error.
+  if (!codes.is_array()) (void)codes.get<std::vector<int64_t>>();
+  reference.codes.reserve(codes.size());
+  const std::string name = file.filename().string();
+  for (const nlohmann::json& value : codes) {
+    if (!value.is_number()) (void)value.get<int64_t>();
+    // Checked as a number before any conversion: 1e300 has no integer value. Such a code
+    // would become a token outside the speech range.
+    const std::optional<int64_t> code = exactJsonInteger(value);
+    if (!code || *code < 0 || *code >= NeuTtsConstants::codebookSize) {
+      throw platform::Error(name + ": code " + value.dump() + " outside 0...65535", platform::caseForm("dataCorrupted", name));
     }
+    reference.codes.push_back(*code);
   }
   return reference;
 }

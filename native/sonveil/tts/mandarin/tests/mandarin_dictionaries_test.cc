@@ -131,6 +131,27 @@ TEST(MandarinPolyphoneCatalogTest, BuildsLabelsAndCandidates) {
   EXPECT_TRUE(MandarinPolyphoneCatalog("").labels().empty());
 }
 
+// One character with very many readings, each written twice: candidates keep the order of the
+// first lines, and finding the repeats takes no scan of those already seen.
+TEST(MandarinPolyphoneCatalogTest, ManyReadingsOfOneCharacter) {
+  constexpr int kReadings = 40000;
+  const auto reading = [](int i) {
+    std::string digits = std::to_string(i);
+    return "r" + std::string(6 - digits.size(), '0') + digits;
+  };
+  std::string text;
+  for (int i = kReadings - 1; i >= 0; --i) text += "\u884C\t" + reading(i) + "\n";
+  for (int i = 0; i < kReadings; ++i) text += "\u884C\t" + reading(i) + "\n";
+  const MandarinPolyphoneCatalog catalog(text);
+  ASSERT_EQ(catalog.labels().size(), static_cast<std::size_t>(kReadings));
+  EXPECT_EQ(catalog.labels().front(), reading(0));
+  const std::vector<std::int64_t>* candidates = catalog.candidates("\u884C");
+  ASSERT_NE(candidates, nullptr);
+  std::vector<std::int64_t> descending(kReadings);
+  for (int i = 0; i < kReadings; ++i) descending[static_cast<std::size_t>(i)] = kReadings - 1 - i;
+  EXPECT_EQ(*candidates, descending);
+}
+
 TEST(MandarinPolyphoneCatalogTest, ToneDigitForm) {
   const struct {
     const char* label;

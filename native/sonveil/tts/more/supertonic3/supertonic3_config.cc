@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
@@ -33,7 +36,12 @@ float number(const json& v) {
   if (!v.is_number()) {
     throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
   }
-  return v.get<float>();
+  // A double beyond float range has no float value: converting it is undefined.
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    throw json::out_of_range::create(406, "number " + v.dump() + " does not fit in a float", &v);
+  }
+  return static_cast<float>(d);
 }
 
 const json& array(const json& v) {

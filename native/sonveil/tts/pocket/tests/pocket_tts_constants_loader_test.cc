@@ -183,6 +183,7 @@ TEST_F(ConstantsLoaderTest, DamagedVoiceFiles) {
        v + "header length 18446744073709551615 exceeds Int.max", INT64_MAX, 10},
       {"header overflow", int64Bytes(100) + "{}", Case::invalidSize, v + "header overflow", 10, 100},
       {"not JSON", raw("{nope"), Case::malformed, ""},
+      {"number overflow", raw("{\"a\":1e999}"), Case::malformed, ""},
       {"not an object", raw("[1,2]"), Case::malformed, v + "header is not a JSON object"},
       {"entry without dtype", entry("\"shape\":[1],\"data_offsets\":[0,4]"), Case::malformed, v + "malformed entry 't'"},
       {"three offsets", entry("\"dtype\":\"F32\",\"shape\":[1],\"data_offsets\":[0,4,8]"), Case::malformed,
@@ -205,7 +206,7 @@ TEST_F(ConstantsLoaderTest, DamagedVoiceFiles) {
   for (const Row& r : rows) {
     writeFile(constants() / "v.safetensors", r.bytes);
     const auto f = failureOf([&] { PocketTtsConstantsLoader::loadVoice("v", root()); });
-    if (std::string(r.name) == "not JSON") {
+    if (std::string(r.name) == "not JSON" || std::string(r.name) == "number overflow") {
       ASSERT_TRUE(f) << r.name;
       EXPECT_EQ(f->errorCase, Case::malformed);
       EXPECT_EQ(f->text.rfind(v + "header JSON parse failed: ", 0), 0u) << f->text;

@@ -77,6 +77,59 @@ TEST(SSMLProcessor, OverridesSortedByTheWordsOfTheProcessedText) {
   EXPECT_EQ(indexIn("don't stop<phoneme ph=\"x\">hi</phoneme>"), 1);
 }
 
+// The element scanner reads the markup the way the element patterns always have.
+TEST(SSMLProcessor, ElementBoundaries) {
+  struct Case {
+    const char* input;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // White space up to ">": its last scalar is the attribute text, so two are needed.
+      {"a<sub  >b</sub>", "a<sub  >b</sub>"},
+      {"a<sub >b</sub>", "a<sub >b</sub>"},
+      {"<sub\u3000alias='x'>b</sub>", "x"},
+      {"<sub\u00A0\talias='x'>b</sub>", "x"},
+      {"<subalias='x'>b</sub>", "<subalias='x'>b</sub>"},
+      // The long s folds to "s" in names.
+      {"<\u017Fub alias='x'>b</\u017FUB>", "x"},
+      // Attributes run to the first ">", the text to the first "<".
+      {"<sub alias='x' <b>y</sub>", "x"},
+      {"<sub alias='<x'>y</sub>", "<x"},
+      {"<sub alias='x'>y</sub ><sub alias='z'>w</sub>", "<sub alias='x'>y</sub >z"},
+      {"<sub alias='x'>y</su", "<sub alias='x'>y</su"},
+      {"<sub x='<sub alias=\"y\"'>z</sub>", "y"},
+      {"<sub x='<sub alias=\"y\"'>z</b>", "<sub x='<sub alias=\"y\"'>z</b>"},
+      {"\xFF<sub alias='x'>\xC5</sub>\xFF", "\xFFx\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(textOf(c.input), c.text) << c.input;
+}
+
+// Unclosed tags once made every "<" rescan the rest of the text.
+TEST(SSMLProcessor, ManyUnclosedTagsPassThrough) {
+  std::string unclosed;
+  for (int i = 0; i < 20000; ++i) unclosed += "<phoneme x";
+  EXPECT_EQ(SSMLProcessor::process(unclosed), (SSMLProcessingResult{unclosed, {}}));
+  EXPECT_TRUE(SSMLTagParser::parse(unclosed).empty());
+
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "w <phoneme ph='a'>b</phoneme> ";
+  const SSMLProcessingResult result = SSMLProcessor::process(many);
+  ASSERT_EQ(result.phoneticOverrides.size(), 20000u);
+  EXPECT_EQ(result.phoneticOverrides.front().wordIndex, 1);
+  EXPECT_EQ(result.phoneticOverrides.back().wordIndex, 39999);
+}
+
+// A character may run from the text before an element into the element's text: the words
+// before a later element count it as one character.
+TEST(SSMLProcessor, WordIndexesAcrossCharactersThatSpanAnElement) {
+  const SSMLProcessingResult result = SSMLProcessor::process(
+      "x e<phoneme ph='a'>\u0301t</phoneme> y <phoneme ph='b'>z</phoneme>");
+  EXPECT_EQ(result.text, "x e\u0301t y z");
+  ASSERT_EQ(result.phoneticOverrides.size(), 2u);
+  EXPECT_EQ(result.phoneticOverrides[0].wordIndex, 1);
+  EXPECT_EQ(result.phoneticOverrides[1].wordIndex, 3);
+}
+
 TEST(SSMLProcessor, EmojiProperty) {
   EXPECT_TRUE(isEmoji("\U0001F600"));
   EXPECT_TRUE(isEmoji("#"));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -170,6 +171,45 @@ TEST(LuxTtsLexicon, BrokenLexiconFilesFailClearly) {
   EXPECT_EQ(build(""), "LuxTTS tokenizer failure: cannot decompress lexicon: truncated stream");
   EXPECT_EQ(build(testing::rawDeflate("cat\tk\xC3\n")), "LuxTTS tokenizer failure: lexicon is not UTF-8");
   EXPECT_THROW(LuxTtsG2p(dir.path() / "missing.zz", aux), std::system_error);
+}
+
+// Raw DEFLATE of `mebibytes` MiB of zeros, a few KiB per GiB: each block follows a full flush, so
+// every MiB compresses to the same bytes and the stream is that piece repeated.
+std::string deflateBomb(std::size_t mebibytes) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  const auto compress = [&](int flush, std::size_t inputSize) {
+    std::string out(deflateBound(&z, static_cast<uLong>(inputSize)) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(inputSize);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  const std::string piece = compress(Z_FULL_FLUSH, zeros.size());
+  const std::string again = compress(Z_FULL_FLUSH, zeros.size());
+  const std::string end = compress(Z_FINISH, 0);
+  deflateEnd(&z);
+  if (piece != again) throw std::runtime_error("flushed blocks differ");
+  std::string stream;
+  stream.reserve(piece.size() * mebibytes + end.size());
+  for (std::size_t i = 0; i < mebibytes; ++i) stream += piece;
+  return stream + end;
+}
+
+// A small file that inflates to 2.5 GiB fails once it passes the cap, never holding it all.
+TEST(LuxTtsLexicon, InflatedSizeIsCapped) {
+  ScratchDir dir;
+  const auto aux = dir.write("aux.json", kEmptyAux);
+  const auto bomb = dir.write("bomb.zz", deflateBomb(2560));
+  EXPECT_LT(std::filesystem::file_size(bomb), std::uintmax_t{4} << 20);
+  EXPECT_EQ(tokenizerFailure([&] { LuxTtsG2p(bomb, aux); }),
+            "LuxTTS tokenizer failure: cannot decompress lexicon: larger than 64 MiB inflated");
+  // Just under the cap still loads (zeros make one long line without a field: no entries).
+  EXPECT_EQ(LuxTtsG2p(dir.write("big.zz", deflateBomb(63)), aux).entries.size(), 0u);
 }
 
 TEST(LuxTtsLexicon, ResourceFolderLookup) {

@@ -113,6 +113,28 @@ TEST_F(NeuTtsPromptTest, SpeakerSampleFiles) {
     EXPECT_EQ(e.description(), "river.json: code 65536 outside 0...65535");
   }
   EXPECT_THROW(Reference::read(dir_.write("sage.json", R"({"codes": [1]})")), nlohmann::json::exception);
+  EXPECT_THROW(Reference::read(dir_.write("sage.json", R"({"codes": [1, "2"], "text": ""})")), nlohmann::json::type_error);
+  EXPECT_THROW(Reference::read(dir_.write("sage.json", R"({"codes": 3, "text": ""})")), nlohmann::json::type_error);
+  // Whole numbers in range only, checked before any conversion to an integer.
+  EXPECT_EQ(Reference::read(dir_.write("sage.json", R"({"codes": [7.0, 65535], "text": ""})")).codes, (Ids{7, 65535}));
+  const struct {
+    const char* codes;
+    const char* message;
+  } refused[] = {
+      {"[1e300]", "sage.json: code 1e+300 outside 0...65535"},
+      {"[-1e300]", "sage.json: code -1e+300 outside 0...65535"},
+      {"[2.5]", "sage.json: code 2.5 outside 0...65535"},
+      {"[18446744073709551615]", "sage.json: code 18446744073709551615 outside 0...65535"},
+      {"[-9223372036854775808]", "sage.json: code -9223372036854775808 outside 0...65535"},
+  };
+  for (const auto& c : refused) {
+    try {
+      Reference::read(dir_.write("sage.json", std::string(R"({"codes":)") + c.codes + R"(,"text":""})"));
+      ADD_FAILURE() << c.codes;
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.description(), c.message);
+    }
+  }
 }
 
 }  // namespace neutts_prompt_test

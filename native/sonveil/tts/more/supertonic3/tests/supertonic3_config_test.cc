@@ -111,6 +111,7 @@ TEST(Supertonic3VoiceStyle, Failures) {
            {"bool_value", [](json& j) { j["style_dp"]["data"][0][0][0] = true; }},
            {"fraction_dim", [](json& j) { j["style_ttl"]["dims"][2] = 255.5; }},
            {"flat_data", [](json& j) { j["style_ttl"]["data"] = {1.0, 2.0}; }},
+           {"huge_value", [](json& j) { j["style_ttl"]["data"][0][0][0] = 1e300; }},
        }) {
     json j = fullStyle();
     mutate(j);
