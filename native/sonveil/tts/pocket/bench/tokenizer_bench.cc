@@ -1,5 +1,6 @@
 // Encoding throughput of the PocketTTS SentencePiece tokenizer on a model trained by
-// spm_train: characters per second for a 10,000-character text, ASCII and accented.
+// spm_train: characters per second for a 10,000-character text, ASCII and accented; and
+// the time of a text as long as the model's longest piece.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "sonveil/tts/pocket/sentence_piece.h"
+#include "sonveil/tts/pocket/testing/sentence_piece_writer.h"
 #include "sonveil/tts/pocket/testing/spm_trainer.h"
 
 namespace {
@@ -47,6 +49,18 @@ void BM_EncodeAscii(benchmark::State& state) { encode(state, false); }
 void BM_EncodeAccented(benchmark::State& state) { encode(state, true); }
 BENCHMARK(BM_EncodeAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAccented)->Unit(benchmark::kMillisecond);
+
+// A piece as long as the text: 4,000 bytes of one letter, and the same with combining marks
+// (every candidate compared decomposed).
+void BM_LongPiece(benchmark::State& state) {
+  const bool marks = state.range(0) != 0;
+  std::string text = marks ? "e" : "a";
+  while (text.size() < 4000) text += marks ? "\u0301" : "a";
+  const sonveil::SentencePieceTokenizer tokenizer(
+      sonveil::testing::spmModel({{"\u2581", -1.0f}, {text, -1.0f}, {text.substr(0, 1), -1.0f}}));
+  for (auto _ : state) benchmark::DoNotOptimize(tokenizer.encode(text));
+}
+BENCHMARK(BM_LongPiece)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
