@@ -191,49 +191,66 @@ struct Decomposed {
 };
 
 // The decomposed form of a candidate, walked through a trie as it grows. Everything up to
-// the last starter is fixed; the non-starters after it are kept in canonical order and the
-// trie node after each of them is remembered, so a new mark re-walks only the marks it
-// goes before.
+// the last starter is fixed; the non-starters after it are kept in canonical order, one
+// group per combining class, and the trie node after each of them is remembered, so a new
+// mark re-walks only the marks it goes before, and nothing once the walk has failed before
+// its place.
 class DecomposedWalk {
  public:
   explicit DecomposedWalk(const pocket::PieceTrie& trie) : trie_(trie) {}
 
   void reset() {
     starter_ = pocket::PieceTrie::kRoot;
-    marks_.clear();
-    nodes_.clear();
+    clearMarks();
   }
   // False once no key can start with the fixed part, whatever follows.
   bool add(const Decomposed& d) {
     if (d.combining == 0) {
       starter_ = stepScalar(trie_, end(), d.scalar);
-      marks_.clear();
-      nodes_.clear();
+      clearMarks();
       return starter_ >= 0;
     }
     // Stable: a mark goes after every mark of the same or a lower class.
-    size_t at = marks_.size();
-    while (at > 0 && marks_[at - 1].combining > d.combining) --at;
-    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(at), d);
+    size_t g = 0, at = 0;
+    while (g < groups_.size() && groups_[g].combining < d.combining) at += groups_[g++].scalars.size();
+    if (g == groups_.size() || groups_[g].combining != d.combining)
+      groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(g), Group{d.combining, {}});
+    at += groups_[g].scalars.size();
+    groups_[g].scalars.push_back(d.scalar);
+    ++count_;
     if (at > nodes_.size()) return true;  // the walk had failed before this place already
     nodes_.resize(at);
-    for (int32_t node = at == 0 ? starter_ : nodes_.back(); nodes_.size() < marks_.size();) {
-      node = stepScalar(trie_, node, marks_[nodes_.size()].scalar);
-      if (node < 0) break;
-      nodes_.push_back(node);
+    int32_t node = at == 0 ? starter_ : nodes_.back();
+    for (size_t k = groups_[g].scalars.size() - 1; g < groups_.size(); ++g, k = 0) {
+      for (; k < groups_[g].scalars.size(); ++k) {
+        node = stepScalar(trie_, node, groups_[g].scalars[k]);
+        if (node < 0) return true;
+        nodes_.push_back(node);
+      }
     }
     return true;
   }
   // The node of the whole candidate, or -1.
   int32_t end() const {
-    if (nodes_.size() < marks_.size()) return -1;
+    if (nodes_.size() < count_) return -1;
     return nodes_.empty() ? starter_ : nodes_.back();
   }
 
  private:
+  struct Group {
+    uint8_t combining;
+    std::vector<char32_t> scalars;
+  };
+  void clearMarks() {
+    groups_.clear();
+    nodes_.clear();
+    count_ = 0;
+  }
+
   const pocket::PieceTrie& trie_;
   int32_t starter_ = pocket::PieceTrie::kRoot;
-  std::vector<Decomposed> marks_;
+  std::vector<Group> groups_;
+  size_t count_ = 0;
   std::vector<int32_t> nodes_;
 };
 

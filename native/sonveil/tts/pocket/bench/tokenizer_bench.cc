@@ -50,17 +50,22 @@ void BM_EncodeAccented(benchmark::State& state) { encode(state, true); }
 BENCHMARK(BM_EncodeAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAccented)->Unit(benchmark::kMillisecond);
 
-// A piece as long as the text: 4,000 bytes of one letter, and the same with combining marks
-// (every candidate compared decomposed).
+// A piece as long as the text, about 4,000 bytes: one letter repeated (0); a letter and one
+// combining mark repeated (1); a letter and two marks of different classes in turn (2), whose
+// piece holds them in canonical order.
 void BM_LongPiece(benchmark::State& state) {
-  const bool marks = state.range(0) != 0;
-  std::string text = marks ? "e" : "a";
-  while (text.size() < 4000) text += marks ? "\u0301" : "a";
-  const sonveil::SentencePieceTokenizer tokenizer(
-      sonveil::testing::spmModel({{"\u2581", -1.0f}, {text, -1.0f}, {text.substr(0, 1), -1.0f}}));
+  const int kind = static_cast<int>(state.range(0));
+  std::string text = kind == 0 ? "a" : "e", piece = text, later;
+  while (text.size() < 4000) {
+    if (kind == 0) text += "a", piece += "a";
+    if (kind == 1) text += "\u0301", piece += "\u0301";
+    if (kind == 2) text += "\u0301\u0334", piece += "\u0334", later += "\u0301";
+  }
+  const sonveil::SentencePieceTokenizer tokenizer(sonveil::testing::spmModel(
+      {{"\u2581", -1.0f}, {piece + later, -1.0f}, {text.substr(0, 1), -1.0f}}));
   for (auto _ : state) benchmark::DoNotOptimize(tokenizer.encode(text));
 }
-BENCHMARK(BM_LongPiece)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPiece)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
