@@ -49,7 +49,8 @@ class SentencePieceTokenizer {
   explicit SentencePieceTokenizer(std::string_view modelData);
 
   // Piece ids in text order; never fails. A model without pieces encodes everything to
-  // nothing; a character neither pieces nor byte pieces cover is dropped.
+  // nothing; a character neither pieces nor byte pieces cover is dropped. Each byte of
+  // malformed UTF-8 reads as U+FFFD.
   std::vector<int> encode(std::string_view text) const;
 
   const std::vector<SentencePieceProto::Piece>& pieces() const { return pieces_; }
