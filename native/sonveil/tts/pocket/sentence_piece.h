@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/error.h"
+#include "sonveil/tts/pocket/piece_trie.h"
 
 namespace sonveil {
 
@@ -49,7 +49,8 @@ class SentencePieceTokenizer {
   explicit SentencePieceTokenizer(std::string_view modelData);
 
   // Piece ids in text order; never fails. A model without pieces encodes everything to
-  // nothing; a character neither pieces nor byte pieces cover is dropped.
+  // nothing; a character neither pieces nor byte pieces cover is dropped. Each byte of
+  // malformed UTF-8 reads as U+FFFD.
   std::vector<int> encode(std::string_view text) const;
 
   const std::vector<SentencePieceProto::Piece>& pieces() const { return pieces_; }
@@ -61,23 +62,18 @@ class SentencePieceTokenizer {
   int byteId(uint8_t byte) const { return byteToId_[byte]; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  struct Back {
-    int pieceId = 0;
-    size_t start = 0;
-  };
+  struct Marked;
 
   void build();
-  // Segments the marked text (UTF-8) and returns the ids.
-  std::vector<int> viterbiDecode(std::string_view marked) const;
-  void appendByteFallback(char32_t scalar, std::vector<int>& out) const;
-  int lookup(std::string_view candidate, bool needsNormalization, std::string& scratch) const;
+  // Segments the marked text and returns the ids.
+  std::vector<int> viterbiDecode(const Marked& marked) const;
+  void appendByteFallback(std::string_view scalar, std::vector<int>& out) const;
 
   std::vector<SentencePieceProto::Piece> pieces_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> pieceToId_;  // keyed by NFC text
+  // Piece texts in NFC, for text made only of scalars that NFC leaves alone.
+  pocket::PieceTrie composed_;
+  // Piece texts in NFD, for candidates that NFC might change.
+  pocket::PieceTrie decomposed_;
   size_t maxPieceLength_ = 0;
   int byteToId_[256];
   float unknownScore_ = -10;

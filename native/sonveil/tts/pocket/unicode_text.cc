@@ -29,6 +29,13 @@ const icu::Normalizer2& nfcInstance() {
   return *n;
 }
 
+const icu::Normalizer2& nfdInstance() {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status) || !n) throw std::runtime_error("ICU NFD normalizer unavailable");
+  return *n;
+}
+
 // A character iterator is costly to build; one per thread is cloned from a prototype.
 icu::BreakIterator& characterIterator() {
   thread_local std::unique_ptr<icu::BreakIterator> it = [] {
@@ -198,6 +205,28 @@ std::string nfc(std::string_view text) {
   if (U_FAILURE(status)) return std::string(text);
   return toUtf8(out);
 }
+
+std::string nfd(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out = nfdInstance().normalize(fromUtf8(text), status);
+  if (U_FAILURE(status)) return std::string(text);
+  return toUtf8(out);
+}
+
+void appendCanonicalDecomposition(char32_t c, std::u32string& out) {
+  icu::UnicodeString mapping;
+  if (c < 0xC0 || !nfdInstance().getDecomposition(static_cast<UChar32>(c), mapping)) {
+    out.push_back(c);
+    return;
+  }
+  for (int32_t i = 0; i < mapping.length();) {
+    const UChar32 d = mapping.char32At(i);
+    out.push_back(static_cast<char32_t>(d));
+    i += U16_LENGTH(d);
+  }
+}
+
+uint8_t combiningClass(char32_t c) { return c < 0x300 ? 0 : u_getCombiningClass(static_cast<UChar32>(c)); }
 
 bool mayChangeUnderNfc(char32_t c) {
   if (c < 0x300) return false;

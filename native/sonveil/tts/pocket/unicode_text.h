@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ std::string toUpper(std::string_view text);
 std::string toLower(std::string_view text);
 // Canonical composition (NFC).
 std::string nfc(std::string_view text);
+// Canonical decomposition (NFD).
+std::string nfd(std::string_view text);
+// The full canonical decomposition of one scalar, appended in order (the scalar itself when
+// it has none).
+void appendCanonicalDecomposition(char32_t c, std::u32string& out);
+// Canonical combining class; 0 for starters.
+uint8_t combiningClass(char32_t c);
 // Whether a scalar may change under NFC, alone or with its neighbours (false for ASCII).
 bool mayChangeUnderNfc(char32_t c);
 // Canonical equivalence.

@@ -1,5 +1,6 @@
 // Encoding throughput of the PocketTTS SentencePiece tokenizer on a model trained by
-// spm_train: characters per second for a 10,000-character text, ASCII and accented.
+// spm_train: characters per second for a 10,000-character text, ASCII and accented; and
+// the time of a text as long as the model's longest piece.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "sonveil/tts/pocket/sentence_piece.h"
+#include "sonveil/tts/pocket/testing/sentence_piece_writer.h"
 #include "sonveil/tts/pocket/testing/spm_trainer.h"
 
 namespace {
@@ -47,6 +49,23 @@ void BM_EncodeAscii(benchmark::State& state) { encode(state, false); }
 void BM_EncodeAccented(benchmark::State& state) { encode(state, true); }
 BENCHMARK(BM_EncodeAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeAccented)->Unit(benchmark::kMillisecond);
+
+// A piece as long as the text, about 4,000 bytes: one letter repeated (0); a letter and one
+// combining mark repeated (1); a letter and two marks of different classes in turn (2), whose
+// piece holds them in canonical order.
+void BM_LongPiece(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  std::string text = kind == 0 ? "a" : "e", piece = text, later;
+  while (text.size() < 4000) {
+    if (kind == 0) text += "a", piece += "a";
+    if (kind == 1) text += "\u0301", piece += "\u0301";
+    if (kind == 2) text += "\u0301\u0334", piece += "\u0334", later += "\u0301";
+  }
+  const sonveil::SentencePieceTokenizer tokenizer(sonveil::testing::spmModel(
+      {{"\u2581", -1.0f}, {piece + later, -1.0f}, {text.substr(0, 1), -1.0f}}));
+  for (auto _ : state) benchmark::DoNotOptimize(tokenizer.encode(text));
+}
+BENCHMARK(BM_LongPiece)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,13 @@
 #include "sonveil/tts/pocket/testing/spm_trainer.h"
 
+#include "sonveil/tts/pocket/unicode_text.h"
+
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <unordered_set>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -31,7 +37,72 @@ void writeLines(const std::filesystem::path& file, const std::vector<std::string
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::string readMaybeCompressed(const std::filesystem::path& file) {
+  std::string out;
+  gzFile in = gzopen(file.c_str(), "rb");  // reads plain files as they are
+  if (!in) return out;
+  char buffer[1 << 16];
+  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(got));
+  gzclose(in);
+  return out;
+}
+
+bool usableLine(const std::string& line) {
+  if (line.empty() || line.find_first_of(std::string("\r\0", 2)) != std::string::npos) return false;
+  for (const char* piece : {"<s>", "</s>", "<unk>", "<0x"})
+    if (line.find(piece) != std::string::npos) return false;
+  if (!pocket::isValidUtf8(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(line.data()),
+                                                          line.size())))
+    return false;
+  for (char32_t c : pocket::decodeUtf8(line))
+    if (pocket::mayChangeUnderNfc(c)) return false;
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> spmDocCorpus(size_t bytes, const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> ascii, other;
+  size_t asciiBytes = 0, otherBytes = 0;
+  const size_t otherBudget = bytes / 2;
+  for (const auto& file : files) {
+    if (asciiBytes + otherBytes >= bytes) break;
+    const std::string text = readMaybeCompressed(file);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      start = end + 1;
+      if (!usableLine(line) || !seen.insert(line).second) continue;
+      const bool isAscii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+      if (!isAscii && otherBytes < otherBudget) {
+        otherBytes += line.size() + 1;
+        other.push_back(std::move(line));
+      } else if (isAscii && asciiBytes + otherBytes < bytes && asciiBytes < bytes - otherBudget) {
+        asciiBytes += line.size() + 1;
+        ascii.push_back(std::move(line));
+      }
+    }
+  }
+  // Interleave so that any prefix of the corpus is mixed too.
+  std::vector<std::string> out;
+  out.reserve(ascii.size() + other.size());
+  size_t a = 0, o = 0;
+  while (a < ascii.size() || o < other.size()) {
+    const bool takeOther = o < other.size() && (a == ascii.size() || o * ascii.size() <= a * other.size());
+    out.push_back(std::move(takeOther ? other[o++] : ascii[a++]));
+  }
+  return out;
+}
 
 std::vector<std::string> spmCorpus(size_t lines, unsigned seed) {
   std::mt19937 rng(seed);
@@ -58,7 +129,7 @@ bool spmToolsAvailable() {
 }
 
 std::filesystem::path trainSpmModel(const std::filesystem::path& dir, const std::vector<std::string>& lines,
-                                    int vocabSize) {
+                                    int vocabSize, double characterCoverage) {
   const auto corpus = dir / "corpus.txt";
   writeLines(corpus, lines);
   const auto prefix = dir / "spm";
@@ -66,7 +137,7 @@ std::filesystem::path trainSpmModel(const std::filesystem::path& dir, const std:
   cmd << "spm_train --input=" << quoted(corpus) << " --model_prefix=" << quoted(prefix)
       << " --model_type=unigram --vocab_size=" << vocabSize
       << " --normalization_rule_name=identity --remove_extra_whitespaces=false --byte_fallback=true"
-      << " --hard_vocab_limit=false --character_coverage=1.0 --num_threads=1 --minloglevel=2"
+      << " --hard_vocab_limit=false --character_coverage=" << characterCoverage << " --num_threads=1 --minloglevel=2"
       << " > " << quoted(dir / "train.log") << " 2>&1";
   if (std::system(cmd.str().c_str()) != 0) throw std::runtime_error("spm_train failed; see " + (dir / "train.log").string());
   return prefix.string() + ".model";

@@ -57,6 +57,26 @@ TEST_F(SentencePieceRealModelTest, AgreesWithSpmEncode) {
   EXPECT_EQ(agree, lines.size());
 }
 
+// An 8k model trained on real mixed text (documentation in many scripts, code, tables,
+// rules of repeated characters, where paths of equal score are common): every line gives
+// spm_encode's ids, byte fallback for the rare characters included.
+TEST_F(SentencePieceRealModelTest, AgreesWithSpmEncodeOnDocumentation) {
+  const std::vector<std::string> lines = testing::spmDocCorpus(1'500'000);
+  if (lines.size() < 5000) GTEST_SKIP() << "too little text under /usr/share/doc";
+  const auto modelPath = testing::trainSpmModel(dir_, lines, 8000, 0.9995);
+  std::ifstream in(modelPath, std::ios::binary);
+  const SentencePieceTokenizer tokenizer(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const auto expected = testing::spmEncodeIds(modelPath, dir_, lines);
+  ASSERT_EQ(expected.size(), lines.size());
+  size_t agree = 0, reported = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (tokenizer.encode(lines[i]) == expected[i]) ++agree;
+    else if (++reported <= 5) ADD_FAILURE() << "line " << i << ": " << lines[i];
+  }
+  EXPECT_EQ(agree, lines.size());
+}
+
 }  // namespace sentence_piece_real_model_test
 }  // namespace
 }  // namespace sonveil
