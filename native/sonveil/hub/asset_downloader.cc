@@ -93,7 +93,7 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
   request.url = descriptor.remoteURL;
   if (const auto* writer = std::get_if<DataWriter>(&descriptor.transferMode.callable)) {
     std::string body;
-    auto response = session->load(request, body, cancel);
+    auto response = session->load(request, body, cancel, kMaxDataBytes);
     if (!isSuccess(response.status)) throw Error::invalidResponse(descriptor.description, response.status);
     (*writer)(body, destination);
   } else {
@@ -131,12 +131,13 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
 
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
                                        const std::shared_ptr<platform::http::HttpClient>& session,
-                                       const AppLogger& logger, const platform::CancellationToken& cancel) {
+                                       const AppLogger& logger, const platform::CancellationToken& cancel,
+                                       size_t maxBytes) {
   logger.debug("Fetching " + description + " from " + url);
   platform::http::HttpRequest request;
   request.url = url;
   std::string body;
-  auto response = session->load(request, body, cancel);
+  auto response = session->load(request, body, cancel, maxBytes);
   if (!isSuccess(response.status)) throw Error::invalidResponse(description, response.status);
   return body;
 }

@@ -330,7 +330,8 @@ std::string ModelHub::fetchFile(const std::string& url, const std::string& descr
 }
 
 std::pair<std::string, platform::http::HttpResponse> ModelHub::fetchWithAuth(const std::string& url,
-                                                                            const platform::CancellationToken& cancel) {
+                                                                            const platform::CancellationToken& cancel,
+                                                                            size_t maxBytes) {
   if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");
   platform::http::HttpRequest request;
   request.url = url;
@@ -338,7 +339,7 @@ std::pair<std::string, platform::http::HttpResponse> ModelHub::fetchWithAuth(con
   // The token goes only to the configured hub.
   HFClient::authorize(request);
   std::string body;
-  auto response = HFClient::session()->load(request, body, cancel);
+  auto response = HFClient::session()->load(request, body, cancel, maxBytes);
   return {std::move(body), std::move(response)};
 }
 

@@ -8,6 +8,7 @@
 
 #include "hub_test_support.h"
 #include "platform/http/http_client.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/testing/fake_hub.h"
 
 namespace sonveil {
@@ -90,6 +91,22 @@ TEST_F(AssetDownloaderTest, StatusOutsideSuccessFailsAndKeepsTheOldCopy) {
   EXPECT_EQ(AssetDownloader::fetchData(url, "voice", session, logger), "");
   hub.script(FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json"), Reply::withStatus(300, ""));
   EXPECT_THROW(AssetDownloader::fetchData(url, "voice", session, logger), AssetDownloader::Error);
+}
+
+TEST_F(AssetDownloaderTest, BodiesHeldInMemoryAreCapped) {
+  // Chunked: no length announced, so only the bytes themselves can pass the cap.
+  const std::string path = FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json");
+  const std::string big(10000, 'v');
+  hub.script(path, Reply::chunked(big));
+  EXPECT_EQ(AssetDownloader::fetchData(url, "voice", session, logger, {}, 10000), big);
+  hub.script(path, Reply::chunked(big));
+  try {
+    AssetDownloader::fetchData(url, "voice", session, logger, {}, 4096);
+    ADD_FAILURE();
+  } catch (const platform::http::URLError& e) {
+    EXPECT_EQ(e.urlCode(), platform::http::URLError::dataLengthExceedsMaximum);
+  }
+  EXPECT_GE(AssetDownloader::kMaxDataBytes, size_t{256} << 20);
 }
 
 TEST_F(AssetDownloaderTest, FailedMoveKeepsTheOldAsset) {

@@ -9,6 +9,7 @@
 
 #include "hub_test_support.h"
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
@@ -301,6 +302,16 @@ TEST_F(ModelHubTest, FetchWithAuthReturnsAnyStatusAndSendsTheTokenAsIs) {
   unsetenv("HF_TOKEN");
   auto [body, response] = ModelHub::fetchWithAuth(hub.baseURL() + "/missing");
   EXPECT_EQ(response.status, 404);
+
+  // A chunked body past the cap fails instead of growing without end.
+  const std::string path = FakeHub::resolvePath(kRepo, "main", "config.json");
+  hub.script(path, Reply::chunked(std::string(10000, '{')));
+  try {
+    ModelHub::fetchWithAuth(url, {}, 4096);
+    ADD_FAILURE();
+  } catch (const platform::http::URLError& e) {
+    EXPECT_EQ(e.urlCode(), platform::http::URLError::dataLengthExceedsMaximum);
+  }
 
   HFClient::setOfflineMode(true);
   try {
