@@ -22,8 +22,14 @@ fs::path FolderLock::lockFile(const fs::path& folder) {
 
 FolderLock FolderLock::acquire(const fs::path& folder, const platform::CancellationToken& cancel) {
   const fs::path file = lockFile(folder);
-  if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+    // No transfer of ours could write there either; a complete copy stays usable unlocked.
+    detail::downloadLogger().info("Cannot lock " + file.string() + "; going on without the lock");
+    return FolderLock(-1);
+  }
   if (fd < 0) throw fs::filesystem_error("cannot open lock file", file, std::error_code(errno, std::generic_category()));
   FolderLock lock(fd);
   bool announced = false;

@@ -12,7 +12,8 @@ namespace sonveil {
 // lock a different file than an early one.
 class FolderLock {
  public:
-  // Waits until the lock is free, checking `cancel` while it waits.
+  // Waits until the lock is free, checking `cancel` while it waits. Where the lock file cannot
+  // be made for want of permission (a read-only models folder), goes on without it.
   static FolderLock acquire(const std::filesystem::path& folder,
                             const platform::CancellationToken& cancel = platform::CancellationToken());
   static std::filesystem::path lockFile(const std::filesystem::path& folder);
