@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "keys/main_loop.h"
-#include "platform/base/bounded_line.h"
 #include "keys/request_handler.h"
 #include "keys/x11_desktop.h"
+#include "platform/base/bounded_line.h"
 
 namespace {
 
