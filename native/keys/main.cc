@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "keys/main_loop.h"
 #include "keys/request_handler.h"
 #include "keys/x11_desktop.h"
+#include "platform/base/bounded_line.h"
 
 namespace {
 
@@ -27,9 +29,14 @@ void writeLine(const std::string& line) {
   }
 }
 
+// Requests are commands with a text to paste or copy: far below this. A longer line is answered
+// with an error and skipped without being held.
+constexpr std::size_t kMaxRequestBytes = std::size_t{16} << 20;
+
 }  // namespace
 
 int main() {
+  std::ios::sync_with_stdio(false);  // read standard input through a buffer
   std::signal(SIGPIPE, SIG_IGN);
   orvik::keys::MainLoop loop;
   orvik::keys::RequestHandler* handler_ptr = nullptr;
@@ -42,8 +49,15 @@ int main() {
 
   std::thread reader([&loop, &handler, &desktop] {
     std::string line;
-    while (std::getline(std::cin, line)) {
-      loop.post([&handler, line] { handler.handle(line); });
+    while (true) {
+      const platform::LineRead read = platform::readBoundedLine(std::cin, line, kMaxRequestBytes);
+      if (read == platform::LineRead::end) break;
+      if (read == platform::LineRead::tooLong) {
+        // Its id cannot be known without the whole line.
+        loop.post([&handler] { handler.send({{"id", nullptr}, {"error", "request too long"}}); });
+      } else {
+        loop.post([&handler, line] { handler.handle(line); });
+      }
     }
     loop.post([&loop, &desktop] {
       desktop.finishBeforeExit();

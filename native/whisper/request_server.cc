@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/base/bounded_line.h"
 #include "whisper/json_text.h"
 #include "whisper/line_protocol.h"
 
@@ -55,10 +56,19 @@ std::string RequestServer::answer(const std::string& line) {
          R"(,"ms":)" + std::to_string(ms) + "}";
 }
 
+std::string RequestServer::tooLong(const std::string& start) {
+  const auto tab = start.find('\t');
+  if (tab == std::string::npos) return R"({"error":"request too long"})";
+  return R"({"id":)" + std::to_string(parseId(std::string_view(start).substr(0, tab))) +
+         R"(,"error":"request too long"})";
+}
+
 void RequestServer::serve(std::istream& in, std::ostream& out) {
   std::string line;
-  while (std::getline(in, line)) {
-    out << answer(line) << '\n';
+  while (true) {
+    const platform::LineRead read = platform::readBoundedLine(in, line, maxRequestBytes_);
+    if (read == platform::LineRead::end) return;
+    out << (read == platform::LineRead::tooLong ? tooLong(line) : answer(line)) << '\n';
     out.flush();
   }
 }

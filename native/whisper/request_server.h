@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,10 +18,18 @@ std::string chooseLanguage(Recognizer& recognizer, const std::string& languagesF
 // each with one JSON line.
 class RequestServer {
  public:
-  RequestServer(Recognizer& recognizer, int threads) : recognizer_(recognizer), threads_(threads) {}
+  // Longer request lines are refused: well above 30 minutes of audio in base64 (about 77 MB).
+  static constexpr size_t kMaxRequestBytes = size_t{128} << 20;
+
+  RequestServer(Recognizer& recognizer, int threads, size_t maxRequestBytes = kMaxRequestBytes)
+      : recognizer_(recognizer), threads_(threads), maxRequestBytes_(maxRequestBytes) {}
 
   // The reply to one request line, without its line feed.
   std::string answer(const std::string& line);
+
+  // The reply to a line longer than the limit, from its first bytes: with the id when they
+  // hold the id field whole.
+  static std::string tooLong(const std::string& start);
 
   // Reads lines until the input ends, writing and flushing one reply line for each.
   void serve(std::istream& in, std::ostream& out);
@@ -28,6 +37,7 @@ class RequestServer {
  private:
   Recognizer& recognizer_;
   int threads_;
+  size_t maxRequestBytes_;
 };
 
 }  // namespace pelk

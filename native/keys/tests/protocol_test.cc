@@ -60,6 +60,19 @@ TEST(KeysProtocol, LinesThatAreNotObjectsGetNoReply) {
   EXPECT_EQ(keys.wait(), 0);
 }
 
+TEST(KeysProtocol, OverlongLineIsRefusedAndTheNextServed) {
+  auto keys = withoutDisplay();
+  // One byte past the program's 16 MiB limit.
+  std::string text((std::size_t{16} << 20) + 1, 'x');
+  const std::string prefix = R"({"id":1,"do":"copy","text":")";
+  text.replace(0, prefix.size(), prefix);
+  keys.send(text);
+  EXPECT_EQ(keys.json().value_or(json()), json({{"id", nullptr}, {"error", "request too long"}}));
+  EXPECT_EQ(keys.request({{"id", 2}, {"do", "nope"}}), json({{"id", 2}, {"error", "unknown"}}));
+  keys.closeInput();
+  EXPECT_EQ(keys.wait(), 0);
+}
+
 TEST(KeysProtocol, EndOfInputAnswersQueuedRequestsThenExits) {
   auto keys = withoutDisplay();
   for (int i = 0; i < 20; ++i) keys.send(json({{"id", i}, {"do", "x"}}).dump());

@@ -482,6 +482,7 @@ std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& 
   std::set<std::string> names;
   for (const auto& f : lp->program_.functions) {
     if (!names.insert(f.name).second) invalid("function '" + f.name + "' is defined twice");
+    mil::checkControlFlowTypes(f);
     lp->functions_.push_back(Preparer(f, &weights).prepare());
   }
   return lp;

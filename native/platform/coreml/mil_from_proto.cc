@@ -25,8 +25,6 @@ using mil::Literal;
 using mil::ScalarType;
 using mil::Type;
 
-// Control flow nested deeper than this is refused (a hostile file could nest without end).
-constexpr int kMaxBlockDepth = 16;
 // Dimensions above this are refused before any size arithmetic.
 constexpr uint64_t kMaxDimension = uint64_t{1} << 40;
 
@@ -172,7 +170,7 @@ class Converter {
   }
 
   std::shared_ptr<mil::Block> nested(const pb::Block& b) {
-    if (++depth_ > kMaxBlockDepth) invalidPackage("control flow nested deeper than " + std::to_string(kMaxBlockDepth));
+    if (++depth_ > mil::kMaxBlockNesting) invalidPackage(mil::blockNestingError());
     auto out = std::make_shared<mil::Block>();
     scopes_.emplace_back();
     for (const auto& in : b.inputs()) {
@@ -221,7 +219,7 @@ class Converter {
   }
 
   Type type(const pb::ValueType& t) {
-    if (++typeDepth_ > 16) invalidPackage("types nested too deeply");
+    if (++typeDepth_ > mil::kMaxTypeNesting) invalidPackage(mil::typeNestingError());
     Type out;
     switch (t.type_case()) {
       case pb::ValueType::kTensorType: {

@@ -142,6 +142,7 @@ class Parser {
 
   Type type() {
     enter();
+    if (++typeDepth_ > kMaxTypeNesting) fail(typeNestingError());
     Type t;
     std::string w = ident();
     if (w == "tensor") {
@@ -179,6 +180,7 @@ class Parser {
     } else if (!parseScalarType(w, &t.dtype)) {
       fail("unknown type '" + w + "'");
     }
+    --typeDepth_;
     leave();
     return t;
   }
@@ -394,10 +396,12 @@ class Parser {
   // the label is optional and ignored, the input list may be left out when empty. This is the
   // one place that reads the form; mil_writer.cc (nestedBlockText) writes the same form.
   std::shared_ptr<Block> nestedBlock() {
+    if (++blockDepth_ > kMaxBlockNesting) fail(blockNestingError());
     auto block = std::make_shared<Block>();
     if (atIdent()) ident();
     if (peek() == '(') block->inputs = params();
     blockBody(block.get());
+    --blockDepth_;
     return block;
   }
 
@@ -459,6 +463,8 @@ class Parser {
   const std::string& s_;
   size_t pos_ = 0;
   int depth_ = 0;
+  int typeDepth_ = 0;
+  int blockDepth_ = 0;
 };
 
 }  // namespace

@@ -93,4 +93,18 @@ struct Program {
 // Throws MLModelError(invalidModel) with the line number on malformed text.
 Program parseProgram(const std::string& text);
 
+// Both forms of a program (model.mil and a package's protobuf) refuse control flow and types
+// nested deeper than these, with the same message: a hostile file could nest without end.
+constexpr int kMaxBlockNesting = 16;
+constexpr int kMaxTypeNesting = 16;
+inline std::string blockNestingError() {
+  return "control flow nested deeper than " + std::to_string(kMaxBlockNesting);
+}
+inline std::string typeNestingError() { return "types nested deeper than " + std::to_string(kMaxTypeNesting); }
+
+// `cond` needs a bool scalar `pred`, and a `while_loop` condition block must return one: the
+// op is named in the MLModelError(invalidModel) otherwise. Names not found are left to the
+// loader, which reports them.
+void checkControlFlowTypes(const Function& function);
+
 }  // namespace coreml::mil

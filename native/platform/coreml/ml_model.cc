@@ -383,6 +383,8 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
                        "An uncompiled model package cannot be loaded; compile it first (MLModel::compileModel): " + path.string());
   }
   if (!std::filesystem::exists(path / "model.mil", ec)) {
+    if (rt::looksLikePackage(path))
+      throw MLModelError(MLModelError::Code::invalidModel, "Invalid model package: Manifest.json is missing: " + path.string());
     throw MLModelError(MLModelError::Code::unsupported,
                        "Not an ML Program (no model.mil); neural-network models are not supported: " + path.string());
   }

@@ -5,8 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/stubs/logging.h>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +18,7 @@
 #include "platform/coreml/mil_from_proto.h"
 #include "platform/coreml/mil_writer.h"
 #include "platform/coreml/ml_model_error.h"
+#include "platform/coreml/proto/mil_spec.pb.h"
 #include "platform/coreml/proto/model_spec.pb.h"
 
 namespace coreml::rt {
@@ -24,6 +29,86 @@ namespace fs = std::filesystem;
 // Far above any real manifest or model spec; protobuf itself stops at 2 GB.
 constexpr uintmax_t kMaxManifestBytes = 1 << 20;
 constexpr uintmax_t kMaxSpecBytes = uintmax_t{2000} << 20;
+// Messages inside messages. The deepest program the nesting limits allow needs about 100 levels
+// (control flow 2 per level, types 2, list values 3); protobuf's parser, which recurses once per
+// level, gets a little more so that only the scan below refuses depth.
+constexpr size_t kMaxMessageDepth = 256;
+constexpr int kParserRecursionLimit = static_cast<int>(kMaxMessageDepth) + 16;
+
+// Walks the wire form of the model spec without recursion and names nesting past the limits
+// before the parser meets it: control flow gets the message model.mil gets, whatever the
+// depth. Anything malformed ends the walk quietly; the parser reports the damage.
+std::optional<std::string> nestingProblem(const std::string& bytes) {
+  using google::protobuf::Descriptor;
+  using google::protobuf::FieldDescriptor;
+  struct Frame {
+    const Descriptor* type;
+    size_t end;
+  };
+  const Descriptor* const blockType = spec::mil::Block::descriptor();
+  const Descriptor* const valueType = spec::mil::ValueType::descriptor();
+  std::vector<Frame> stack{{spec::Model::descriptor(), bytes.size()}};
+  int blocks = 0;  // the function body's block and the control-flow blocks inside it
+  int types = 0;   // value types inside value types
+  size_t pos = 0;
+  auto varint = [&](uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (pos >= stack.back().end) return false;
+      const auto byte = static_cast<unsigned char>(bytes[pos++]);
+      value |= uint64_t{byte & 0x7fu} << shift;
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  };
+  while (true) {
+    while (pos == stack.back().end) {
+      if (stack.back().type == blockType) --blocks;
+      if (stack.back().type == valueType) --types;
+      stack.pop_back();
+      if (stack.empty()) return std::nullopt;
+    }
+    const size_t end = stack.back().end;
+    uint64_t tag = 0, value = 0;
+    if (!varint(tag)) return std::nullopt;
+    switch (tag & 7) {
+      case 0:
+        if (!varint(value)) return std::nullopt;
+        break;
+      case 1:
+      case 5: {
+        const size_t width = (tag & 7) == 1 ? 8 : 4;
+        if (end - pos < width) return std::nullopt;
+        pos += width;
+        break;
+      }
+      case 2: {
+        if (!varint(value) || value > end - pos) return std::nullopt;
+        const uint64_t number = tag >> 3;
+        const FieldDescriptor* field =
+            number <= static_cast<uint64_t>(FieldDescriptor::kMaxNumber)
+                ? stack.back().type->FindFieldByNumber(static_cast<int>(number))
+                : nullptr;
+        if (!field || field->type() != FieldDescriptor::TYPE_MESSAGE) {
+          pos += value;
+          break;
+        }
+        if (field->message_type() == blockType && ++blocks > mil::kMaxBlockNesting + 1)
+          return mil::blockNestingError();
+        if (field->message_type() == valueType) ++types;
+        stack.push_back({field->message_type(), pos + static_cast<size_t>(value)});
+        // Types nested a little too deep are the converter's to refuse (it drops a program
+        // attribute instead); this deep, they get its message here.
+        if (stack.size() > kMaxMessageDepth)
+          return types > mil::kMaxTypeNesting ? mil::typeNestingError()
+                                              : "messages nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
+        break;
+      }
+      default:
+        return std::nullopt;  // groups and invalid wire types
+    }
+  }
+}
 
 std::string readFile(const fs::path& file, uintmax_t limit, const std::string& what) {
   std::error_code ec;
@@ -153,6 +238,12 @@ void writeFile(const fs::path& file, const std::string& bytes) {
 
 }  // namespace
 
+bool looksLikePackage(const fs::path& folder) {
+  std::error_code ec;
+  fs::path name = folder.filename().empty() ? folder.parent_path().filename() : folder.filename();
+  return name.extension() == ".mlpackage" || fs::is_directory(folder / "Data", ec);
+}
+
 void compilePackage(const fs::path& package, const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(package, ec)) throw MLModelError(MLModelError::Code::io, "Model package not found: " + package.string());
@@ -163,10 +254,15 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   if (ec || std::mismatch(realPackage.begin(), realPackage.end(), realModel.begin(), realModel.end()).first != realPackage.end())
     invalidPackage("the root model lies outside the package");
   const std::string bytes = readFile(rootModel, kMaxSpecBytes, "the model spec");
+  if (auto problem = nestingProblem(bytes)) invalidPackage(*problem);
   spec::Model model;
   {
     google::protobuf::LogSilencer quiet;  // a damaged file is our error to report, not a log line
-    if (!model.ParseFromString(bytes)) invalidPackage("the model spec cannot be read (truncated or damaged)");
+    google::protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                 static_cast<int>(bytes.size()));
+    input.SetRecursionLimit(kParserRecursionLimit);
+    if (!model.ParseFromCodedStream(&input) || !input.ConsumedEntireMessage())
+      invalidPackage("the model spec cannot be read (truncated or damaged)");
   }
   const std::string type = modelTypeName(model);
   if (type.empty()) invalidPackage("the model spec holds no model");
@@ -182,6 +278,13 @@ void compilePackage(const fs::path& package, const fs::path& folder) {
   // "@model_path" is the folder of the root model; its weights/ sub-folder holds the blobs.
   std::set<std::string> blobFiles;
   mil::Program program = programFromSpec(model.mlprogram(), specVersion, rootModel.parent_path(), &blobFiles);
+  for (const auto& f : program.functions) {
+    try {
+      mil::checkControlFlowTypes(f);
+    } catch (const MLModelError& e) {
+      invalidPackage(e.description());
+    }
+  }
 
   spec::ModelDescription description = model.description();
   if (description.functions_size() > 0) {

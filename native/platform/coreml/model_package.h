@@ -12,4 +12,8 @@ namespace coreml::rt {
 // read from the package is checked. Throws MLModelError (io / invalidModel / unsupported).
 void compilePackage(const std::filesystem::path& package, const std::filesystem::path& folder);
 
+// Whether a folder is laid out as a package (named *.mlpackage, or holding Data/), so that a
+// missing Manifest.json is reported as such rather than as a folder of another kind.
+bool looksLikePackage(const std::filesystem::path& folder);
+
 }  // namespace coreml::rt

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/http/url_error.h"
 #include "sonveil/hub/model_cache.h"
 
 namespace sonveil {
@@ -82,7 +83,7 @@ const AssetDownloader::FileMover AssetDownloader::defaultFileMover = [](const fs
 
 fs::path AssetDownloader::ensure(const Descriptor& descriptor,
                                  const std::shared_ptr<platform::http::HttpClient>& session, const AppLogger& logger,
-                                 const platform::CancellationToken& cancel) {
+                                 const platform::CancellationToken& cancel, uint64_t maxFileBytes) {
   const fs::path& destination = descriptor.destinationURL;
   std::error_code ec;
   if (descriptor.skipIfExists && fs::exists(destination, ec)) return destination;
@@ -93,7 +94,7 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
   request.url = descriptor.remoteURL;
   if (const auto* writer = std::get_if<DataWriter>(&descriptor.transferMode.callable)) {
     std::string body;
-    auto response = session->load(request, body, cancel);
+    auto response = session->load(request, body, cancel, kMaxDataBytes);
     if (!isSuccess(response.status)) throw Error::invalidResponse(descriptor.description, response.status);
     (*writer)(body, destination);
   } else {
@@ -109,8 +110,24 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
       cancel.checkCancelled();
       platform::http::HttpTask::Handlers handlers;
       handlers.onResponse = [](const platform::http::HttpResponse&) { return true; };
-      handlers.onData = [&](const char* data, size_t size) { writeAll(fd, data, size, temporary); };
-      response = task->run(handlers);
+      uint64_t received = 0;
+      bool oversized = false;
+      handlers.onData = [&](const char* data, size_t size) {
+        if (oversized) return;
+        if (size > maxFileBytes - received) {
+          oversized = true;
+          task->cancel();
+          return;
+        }
+        received += size;
+        writeAll(fd, data, size, temporary);
+      };
+      try {
+        response = task->run(handlers);
+      } catch (...) {
+        if (!oversized) throw;  // else the failure of our own cancel
+      }
+      if (oversized) throw platform::http::URLError(platform::http::URLError::dataLengthExceedsMaximum);
       if (::close(fd) != 0) {
         fd = -1;
         throw fs::filesystem_error("cannot write temporary file", temporary, std::error_code(errno, std::generic_category()));
@@ -131,12 +148,13 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
 
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
                                        const std::shared_ptr<platform::http::HttpClient>& session,
-                                       const AppLogger& logger, const platform::CancellationToken& cancel) {
+                                       const AppLogger& logger, const platform::CancellationToken& cancel,
+                                       size_t maxBytes) {
   logger.debug("Fetching " + description + " from " + url);
   platform::http::HttpRequest request;
   request.url = url;
   std::string body;
-  auto response = session->load(request, body, cancel);
+  auto response = session->load(request, body, cancel, maxBytes);
   if (!isSuccess(response.status)) throw Error::invalidResponse(description, response.status);
   return body;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,13 +55,25 @@ class AssetDownloader {
   // Replaces the destination in one rename, so a failed move keeps the old copy.
   static const FileMover defaultFileMover;
 
+  // Bodies held in memory (fetchData, the data transfer mode) may not pass this: three times the
+  // largest real asset, the float32 embedding tables of a synthesizer (about 175 MB).
+  static constexpr size_t kMaxDataBytes = size_t{512} << 20;
+  // Bodies written to a file (the file transfer mode) may not pass this: far above the largest,
+  // a dictionary of a few hundred megabytes.
+  static constexpr uint64_t kMaxFileBytes = uint64_t{4} << 30;
+
+  // A body over its mode's limit fails with URLError::dataLengthExceedsMaximum and leaves the
+  // destination as it was.
   static std::filesystem::path ensure(const Descriptor& descriptor,
                                       const std::shared_ptr<platform::http::HttpClient>& session,
                                       const AppLogger& logger,
-                                      const platform::CancellationToken& cancel = platform::CancellationToken());
+                                      const platform::CancellationToken& cancel = platform::CancellationToken(),
+                                      uint64_t maxFileBytes = kMaxFileBytes);
+  // A body over `maxBytes` fails with URLError::dataLengthExceedsMaximum.
   static std::string fetchData(const std::string& url, const std::string& description,
                                const std::shared_ptr<platform::http::HttpClient>& session, const AppLogger& logger,
-                               const platform::CancellationToken& cancel = platform::CancellationToken());
+                               const platform::CancellationToken& cancel = platform::CancellationToken(),
+                               size_t maxBytes = kMaxDataBytes);
 };
 
 }  // namespace sonveil

@@ -10,6 +10,9 @@ struct DownloadConfig {
   int64_t minStallBytes;  // bytes that must arrive per stall window; below 1: no watchdog
   double stallWindow;  // seconds; 0 or less: no watchdog
   int maxConcurrentFiles;  // files fetched together by a sub-directory download
+  // Bytes a file may reach when neither the listing nor the answer gives its size: far above
+  // any model file, so only a body that never ends is stopped.
+  int64_t maxUnsizedBytes = int64_t{16} << 30;
 
   DownloadConfig(double timeout, int64_t minStallBytes, double stallWindow, int maxConcurrentFiles)
       : timeout(timeout),

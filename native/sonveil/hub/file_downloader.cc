@@ -224,8 +224,8 @@ fs::path FileDownloader::download(const HttpRequest& request, const std::string&
         HttpResponse response;
         try {
           response = streamDownload(attemptRequest, partial, offset, expectedSize, path, config.minStallBytes,
-                                    config.stallWindow,
-                                    session, onProgress, sidecarWriter, cancel);
+                                    config.stallWindow, config.maxUnsizedBytes, session, onProgress, sidecarWriter,
+                                    cancel);
         } catch (const DownloadError& e) {
           // A resume answered at the wrong offset, or a body longer than announced: start over
           // from byte 0.

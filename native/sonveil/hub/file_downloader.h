@@ -52,10 +52,12 @@ class FileDownloader {
   // Content-Range starts at `resumeOffset`, from byte 0 after another 2xx) and returns the
   // final response. Fewer than `minStallBytes` per `stallWindow` cancels it as stalled. A body
   // that runs past `expectedSize` (when 1 or more; else past the size the response announced)
-  // is stopped at once and fails as DownloadError::invalidArtifact.
+  // is stopped at once and fails as DownloadError::invalidArtifact; without either size the
+  // body may not pass `unsizedLimit`.
   static platform::http::HttpResponse streamDownload(
       const platform::http::HttpRequest& request, const std::filesystem::path& destination, int64_t resumeOffset,
-      int64_t expectedSize, const std::string& path, int64_t minStallBytes, double stallWindow, Session session,
+      int64_t expectedSize, const std::string& path, int64_t minStallBytes, double stallWindow,
+      int64_t unsizedLimit, Session session,
       ByteCallback onProgress, ResponseCallback onResponse,
       const platform::CancellationToken& cancel = platform::CancellationToken());
 };

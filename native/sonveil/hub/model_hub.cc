@@ -10,6 +10,7 @@
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/download_util.h"
+#include "sonveil/hub/folder_lock.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
@@ -161,6 +162,8 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   HFTreeLister::Fetch fetch = HFTreeLister::fetch(configuration, cancel);
   fs::path folder = repositoryFolder(repo, directory);
   std::string revision = effectiveRevision(repo);
+  // Held through the presence check, so a store that waited finds the other's files complete.
+  FolderLock folderLock = FolderLock::acquire(folder, cancel);
 
   std::set<std::string> required = ModelNames::getRequiredModelNames(repo, variant);
   required.insert(additionalModelNames.begin(), additionalModelNames.end());
@@ -248,6 +251,8 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
     throw DownloadError::invalidArtifact(subdirectory, "unsafe path outside the repository folder");
   }
   HFTreeLister::Fetch fetch = HFTreeLister::fetch(configuration, cancel);
+  // The same lock as the whole-repository download of this folder.
+  FolderLock folderLock = FolderLock::acquire(to, cancel);
   report(progressHandler, 0, DownloadPhase::listing());
   std::string revision = effectiveRevision(repo);
 
@@ -330,7 +335,8 @@ std::string ModelHub::fetchFile(const std::string& url, const std::string& descr
 }
 
 std::pair<std::string, platform::http::HttpResponse> ModelHub::fetchWithAuth(const std::string& url,
-                                                                            const platform::CancellationToken& cancel) {
+                                                                            const platform::CancellationToken& cancel,
+                                                                            size_t maxBytes) {
   if (HFClient::offlineMode()) throw DownloadError::networkDisabled("fetchWithAuth(" + url + ")");
   platform::http::HttpRequest request;
   request.url = url;
@@ -338,7 +344,7 @@ std::pair<std::string, platform::http::HttpResponse> ModelHub::fetchWithAuth(con
   // The token goes only to the configured hub.
   HFClient::authorize(request);
   std::string body;
-  auto response = HFClient::session()->load(request, body, cancel);
+  auto response = HFClient::session()->load(request, body, cancel, maxBytes);
   return {std::move(body), std::move(response)};
 }
 

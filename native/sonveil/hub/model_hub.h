@@ -60,9 +60,13 @@ class ModelHub {
   static std::string fetchFile(const std::string& url, const std::string& description, int maxAttempts,
                                double minBackoff,
                                const platform::CancellationToken& cancel = platform::CancellationToken());
-  // The body and the response as they come; the status is not examined.
+  // Listing pages and small JSON files: far below this.
+  static constexpr size_t kMaxFetchWithAuthBytes = size_t{64} << 20;
+  // The body and the response as they come; the status is not examined. A body over `maxBytes`
+  // fails with URLError::dataLengthExceedsMaximum.
   static std::pair<std::string, platform::http::HttpResponse> fetchWithAuth(
-      const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken());
+      const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken(),
+      size_t maxBytes = kMaxFetchWithAuthBytes);
 
   using LoadedModels = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
 

@@ -46,6 +46,7 @@ struct TransferState {
   // The body ran past the size it may have; the transfer is stopped.
   std::optional<int64_t> oversizedBeyond;
   int64_t sizeLimit = -1;
+  bool sizeKnown = false;  // the limit is the file's size, not the ceiling for unsized bodies
   bool finished = false;
   int64_t bytesAtWindowStart = 0;
   bool stalled = false;
@@ -128,8 +129,8 @@ int64_t expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
 HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& request,
                                             const std::filesystem::path& destination, int64_t resumeOffset,
                                             int64_t expectedSize, const std::string& path, int64_t minStallBytes,
-                                            double stallWindow,
-                                            Session session, ByteCallback onProgress, ResponseCallback onResponse,
+                                            double stallWindow, int64_t unsizedLimit, Session session,
+                                            ByteCallback onProgress, ResponseCallback onResponse,
                                             const platform::CancellationToken& cancel) {
   if (!session) session = HFClient::session();
   cancel.checkCancelled();
@@ -199,8 +200,11 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
     state->fd = fd;
     state->bytesWritten = already;
     state->expectedTotal = total;
-    // The listed size binds; without one, what the server announced. A body may not run past it.
+    // The listed size binds; without one, what the server announced; without either, the
+    // ceiling. A body may not run past it.
     state->sizeLimit = expectedSize >= 1 ? expectedSize : total;
+    state->sizeKnown = state->sizeLimit >= 0;
+    if (!state->sizeKnown && unsizedLimit >= 0) state->sizeLimit = unsizedLimit;
     return true;
   };
   handlers.onData = [&](const char* data, size_t size) {
@@ -254,6 +258,7 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
   std::exception_ptr writeError;
   std::optional<std::string> resumeRefused;
   std::optional<int64_t> oversizedBeyond;
+  bool sizeKnown = false;
   {
     std::lock_guard lock(state->mutex);
     state->finished = true;
@@ -264,10 +269,15 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
     writeError = state->writeError;
     resumeRefused = state->resumeRefused;
     oversizedBeyond = state->oversizedBeyond;
+    sizeKnown = state->sizeKnown;
   }
   if (stalled) throw DownloadError::stalled(path, stallWindow);
   if (writeError) std::rethrow_exception(writeError);
   if (resumeRefused) throw DownloadError::invalidArtifact(path, *resumeRefused);
+  if (oversizedBeyond && !sizeKnown) {
+    throw DownloadError::invalidArtifact(path, "no size given and more than " + std::to_string(*oversizedBeyond) +
+                                                   " bytes sent");
+  }
   if (oversizedBeyond) {
     throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(*oversizedBeyond) +
                                                    " bytes, got more)");

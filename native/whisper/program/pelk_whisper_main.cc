@@ -29,6 +29,9 @@ bool entryExists(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Requests of many megabytes are read through a buffer, not one stdio call per byte. Nothing
+  // else writes to standard output, and every line is flushed.
+  std::ios::sync_with_stdio(false);
   if (argc < 2) return fail(R"({"error":"usage: pelk-whisper <model> [--ane]"})");
   const std::string modelPath = argv[1];
   pelk::ane = argc >= 3 && std::string(argv[2]) == "--ane";

@@ -10,6 +10,7 @@
 
 #include "pelk_process.h"
 #include "tiny_whisper_model.h"
+#include "whisper/request_server.h"
 
 namespace pelk::testing {
 namespace {
@@ -180,6 +181,28 @@ TEST_F(PelkWhisperProgram, EachReplyIsFlushedBeforeTheNextRequest) {
   session.send(request("10", "", "", ""));
   ASSERT_TRUE(session.readLine(line, 30000));
   EXPECT_EQ(line, R"({"id":10,"error":"no audio"})");
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST_F(PelkWhisperProgram, OverlongRequestIsRefusedAndTheNextOneServed) {
+  PelkSession session({"tiny.bin"}, dir_.path());
+  std::string line;
+  ASSERT_TRUE(session.readLine(line, 30000));
+  EXPECT_EQ(line, R"({"ready":true})");
+  // One byte past the limit, written a block at a time: the program drops it as it comes.
+  session.send("41\ten\t\t");
+  const std::string block(1 << 20, 'A');
+  size_t sent = 6;
+  while (sent + block.size() <= RequestServer::kMaxRequestBytes) {
+    session.send(block);
+    sent += block.size();
+  }
+  session.send(std::string(RequestServer::kMaxRequestBytes - sent + 1, 'A') + "\n");
+  ASSERT_TRUE(session.readLine(line, 60000));
+  EXPECT_EQ(line, R"({"id":41,"error":"request too long"})");
+  session.send(request("42", "", "", ""));
+  ASSERT_TRUE(session.readLine(line, 30000));
+  EXPECT_EQ(line, R"({"id":42,"error":"no audio"})");
   EXPECT_EQ(session.finish(), 0);
 }
 

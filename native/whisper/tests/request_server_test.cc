@@ -56,6 +56,25 @@ TEST(RequestServer, FailedTranscriptionIsAnsweredAndTheLoopGoesOn) {
   EXPECT_EQ(out.str(), "{\"id\":3,\"error\":\"whisper failed\"}\n{\"error\":\"bad request\"}\n");
 }
 
+TEST(RequestServer, OverlongLinesAreRefusedAndTheNextLineIsServed) {
+  ScriptedRecognizer recognizer;
+  const std::string good = "4\ten\t\t" + kAudio;
+  RequestServer server(recognizer, 1, good.size());
+  std::istringstream in("2\ten\t\t" + kAudio + "A\n" + std::string(good.size() + 1, '7') + "\n" +
+                        " -9\t" + std::string(good.size(), 'x') + "\n" + good + "\n");
+  std::ostringstream out;
+  server.serve(in, out);
+  std::istringstream replies(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(replies, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], R"({"id":2,"error":"request too long"})");
+  EXPECT_EQ(lines[1], R"({"error":"request too long"})");  // no id field within the limit
+  EXPECT_EQ(lines[2], R"({"id":-9,"error":"request too long"})");
+  EXPECT_EQ(lines[3].substr(0, lines[3].find(",\"ms\":")), R"({"id":4,"text":" text","lang":"en")");
+  EXPECT_EQ(recognizer.sampleCounts, std::vector<size_t>{4});
+}
+
 TEST(RequestServer, DetectionRunsOnlyForSeveralCandidatesAndItsFailureKeepsTheFirst) {
   ScriptedRecognizer recognizer;
   recognizer.probabilities[2] = 0.9f;

@@ -212,6 +212,76 @@ TEST(ControlFlowTest, MalformedBlocksFailAtLoad) {
   }
 }
 
+// The format asks for a bool scalar as the truth value of both ops; anything else is refused
+// at load (and when a package compiles), naming the op.
+TEST(ControlFlowTest, TruthValuesMustBeBoolScalars) {
+  struct Case {
+    const char* name;
+    std::string statement;
+    std::string error;  // empty: loads
+  };
+  const std::string p = "tensor<fp32, [1]> a = const()[name = string(\"a\"), val = tensor<fp32, [1]>([0x1p+0])];\n"
+                        "bool c = const()[name = string(\"c\"), val = bool(true)];\n"
+                        "tensor<bool, [1]> c1 = const()[name = string(\"c1\"), val = tensor<bool, [1]>([true])];\n"
+                        "tensor<bool, [3]> c3 = const()[name = string(\"c3\"), val = tensor<bool, [3]>([true, false, true])];\n"
+                        "fp32 f = const()[name = string(\"f\"), val = fp32(0x1p+0)];\n"
+                        "int32 zero = const()[name = string(\"zero\"), val = int32(0)];\n";
+  auto cond = [&](const std::string& pred) {
+    return p + "tensor<fp32, [1]> y = cond(pred = " + pred + ")[name = string(\"k\")] t() { } -> (a) e() { } -> (a);";
+  };
+  auto loop = [&](const std::string& condition) {
+    return p + "int32 y = while_loop(loop_vars = (zero))[name = string(\"w\")] c0(int32 v) {\n" + condition +
+           "} -> (r) b0(int32 v) { } -> (v);";
+  };
+  const Case cases[] = {
+      {"bool pred", cond("c"), ""},
+      {"bool pred of one element", cond("c1"), ""},
+      {"bool pred from the function input", cond("x"), "cond 'k': pred must be a bool scalar, not fp32 [1]"},
+      {"float pred", cond("f"), "cond 'k': pred must be a bool scalar, not fp32"},
+      {"bool vector pred", cond("c3"), "cond 'k': pred must be a bool scalar, not bool [3]"},
+      {"immediate float pred", cond("fp32(0x1p+0)"), "cond 'k': pred must be a bool scalar, not fp32"},
+      {"bool condition", loop("bool r = less(x = v, y = zero)[name = string(\"r\")];\n"), ""},
+      {"int32 condition", loop("int32 r = add(x = v, y = zero)[name = string(\"r\")];\n"),
+       "while_loop 'w': the condition block must return a bool scalar, not int32"},
+      {"loop variable as condition", loop("int32 r = identity(x = v)[name = string(\"r\")];\n"),
+       "while_loop 'w': the condition block must return a bool scalar, not int32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1});
+    b.rawStatement(c.statement);
+    b.output("out", x);
+    b.write(dir.path() / "M.mlmodelc");
+    try {
+      MLModel::load(dir.path() / "M.mlmodelc");
+      EXPECT_EQ(c.error, "") << "loaded";
+    } catch (const MLModelError& e) {
+      EXPECT_EQ(e.code(), MLModelError::Code::invalidModel);
+      EXPECT_EQ(e.description(), c.error);
+    }
+  }
+
+  // A package with a float pred does not compile.
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {});
+  auto outs = b.cond(
+      b.op("abs", {{"x", x}}), [&] { return std::vector<Var>{b.op("relu", {{"x", x}})}; },
+      [&] { return std::vector<Var>{b.op("sigmoid", {{"x", x}})}; });
+  b.output("y", outs[0]);
+  b.writePackage(dir.path() / "P.mlpackage");
+  try {
+    MLModel::compileModel(dir.path() / "P.mlpackage");
+    ADD_FAILURE() << "compiled";
+  } catch (const MLModelError& e) {
+    EXPECT_EQ(e.code(), MLModelError::Code::invalidModel);
+    EXPECT_NE(e.description().find("Invalid model package: cond '"), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find("': pred must be a bool scalar, not fp32"), std::string::npos) << e.description();
+  }
+}
+
 }  // namespace control_flow_test
 }  // namespace
 }  // namespace coreml

@@ -313,6 +313,103 @@ TEST(PackageTest, DamagedAndHostilePackagesFailClearly) {
   }
 }
 
+// Both forms refuse control flow and types nested past the same limits with the same message,
+// however deep: a package is not read by a parser that gives up first. Depth counts nested
+// control-flow blocks, or types (a tensor inside lists).
+TEST(PackageTest, NestingIsRefusedAlikeInBothFormsAtAnyDepth) {
+  struct Case {
+    bool package;
+    bool controlFlow;
+    int depth;
+  };
+  std::vector<Case> cases;
+  for (bool package : {true, false})
+    for (bool controlFlow : {true, false})
+      for (int depth : {16, 17, 60, 2000}) cases.push_back({package, controlFlow, depth});
+  for (const auto& c : cases) {
+    const std::string expected = c.depth <= 16 ? "" : c.controlFlow ? mil::blockNestingError() : mil::typeNestingError();
+    SCOPED_TRACE(std::string(c.package ? "package" : "model.mil") + (c.controlFlow ? ", control flow " : ", types ") +
+                 std::to_string(c.depth));
+    TempDir dir;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1});
+    std::string description;
+    if (c.package) {
+      b.output("y", b.op("relu", {{"x", x}}));
+      const fs::path package = dir.path() / "Deep.mlpackage";
+      b.writePackage(package);
+      editSpec(package, [&](coreml::spec::Model& m) {
+        if (c.controlFlow) {
+          coreml::spec::mil::Block* block = &mainBlock(m);
+          for (int level = 0; level < c.depth; ++level) {
+            auto* op = block->add_operations();
+            op->set_type("cond");
+            block = op->add_blocks();
+          }
+        } else {
+          auto* type = mainBlock(m).mutable_operations(0)->mutable_outputs(0)->mutable_type();
+          for (int level = 1; level < c.depth; ++level) type = type->mutable_listtype()->mutable_type();
+          type->mutable_tensortype()->set_datatype(coreml::spec::mil::FLOAT32);
+        }
+      });
+      try {
+        fs::remove_all(MLModel::compileModel(package));
+      } catch (const MLModelError& e) {
+        description = e.description();
+      }
+    } else {
+      std::string statement;
+      if (c.controlFlow) {
+        statement = "bool c = const()[name = string(\"c\"), val = bool(true)];\n";
+        for (int level = 0; level < c.depth; ++level) statement += "cond(pred = c)[name = string(\"k\")] t() {\n";
+        for (int level = 0; level < c.depth; ++level) statement += "} -> () e() { } -> ();\n";
+      } else {
+        std::string type = "tensor<fp32, [1]>";
+        for (int level = 1; level < c.depth; ++level) type = "list<" + type + ", ?>";
+        statement = type + " l = relu(x = x)[name = string(\"l\")];";
+      }
+      b.rawStatement(statement);
+      b.output("y", x);
+      b.write(dir.path() / "Deep.mlmodelc");
+      try {
+        MLModel::load(dir.path() / "Deep.mlmodelc");
+      } catch (const MLModelError& e) {
+        description = e.description();
+      }
+    }
+    if (expected.empty()) {
+      EXPECT_EQ(description.find("nested"), std::string::npos) << description;
+    } else {
+      const std::string prefix = c.package ? "Invalid model package: " : "Invalid model.mil at line ";
+      EXPECT_EQ(description.rfind(prefix, 0), 0u) << description;
+      EXPECT_EQ(description.substr(description.size() - expected.size()), expected) << description;
+    }
+  }
+}
+
+TEST(PackageTest, APackageWithoutItsManifestSaysSo) {
+  TempDir dir;
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {2});
+  b.output("y", b.op("relu", {{"x", x}}));
+  for (const char* name : {"Bare.mlpackage", "Renamed"}) {
+    SCOPED_TRACE(name);
+    const fs::path package = dir.path() / name;
+    b.writePackage(package);
+    fs::remove(package / "Manifest.json");
+    for (bool compile : {false, true}) {
+      try {
+        if (compile) MLModel::compileModel(package);
+        else MLModel::load(package);
+        ADD_FAILURE() << "no error";
+      } catch (const MLModelError& e) {
+        EXPECT_EQ(e.code(), MLModelError::Code::invalidModel);
+        EXPECT_EQ(e.description().rfind("Invalid model package: Manifest.json is missing", 0), 0u) << e.description();
+      }
+    }
+  }
+}
+
 TEST(PackageTest, LoadingAPackageLeavesNothingInTheTemporaryFolder) {
   TempDir dir;
   ModelBuilder b;

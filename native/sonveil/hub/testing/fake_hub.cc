@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -128,6 +129,14 @@ Reply Reply::endless() {
   Reply r;
   r.passThrough = true;
   r.delivery = Delivery::endless;
+  return r;
+}
+
+Reply Reply::chunked(std::optional<std::string> body) {
+  Reply r;
+  r.passThrough = !body;
+  if (body) r.body = std::move(*body);
+  r.delivery = Delivery::chunked;
   return r;
 }
 
@@ -326,6 +335,7 @@ void FakeHub::serve(int fd, int which) {
       reply.trickleBytes = scripted->trickleBytes;
       reply.trickleInterval = scripted->trickleInterval;
       reply.cutAfter = scripted->cutAfter;
+      reply.chunkBytes = scripted->chunkBytes;
     }
   }
   deliver(fd, reply);
@@ -338,11 +348,14 @@ void FakeHub::deliver(int fd, const Reply& reply) {
   }
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
   const bool endless = reply.delivery == Reply::Delivery::endless;
+  const bool chunked = reply.delivery == Reply::Delivery::chunked;
+  const bool lengthless = endless || chunked;
   bool hasLength = platform::http::findHeader(reply.headers, "Content-Length").has_value();
   for (const auto& [k, v] : reply.headers) {
-    if (!endless || strcasecmp(k.c_str(), "Content-Length") != 0) head += k + ": " + v + "\r\n";
+    if (!lengthless || strcasecmp(k.c_str(), "Content-Length") != 0) head += k + ": " + v + "\r\n";
   }
-  if (!hasLength && !endless) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (!hasLength && !lengthless) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (chunked) head += "Transfer-Encoding: chunked\r\n";
   head += "Connection: close\r\n\r\n";
   if (!sendAll(fd, head.data(), head.size())) return;
   switch (reply.delivery) {
@@ -356,6 +369,18 @@ void FakeHub::deliver(int fd, const Reply& reply) {
       while (!stopping_ && sendAll(fd, block.data(), block.size())) {
       }
       return;
+    }
+    case Reply::Delivery::chunked: {
+      for (size_t sent = 0; sent < reply.body.size();) {
+        size_t n = std::min(std::max<size_t>(reply.chunkBytes, 1), reply.body.size() - sent);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        std::string chunk = size + reply.body.substr(sent, n) + "\r\n";
+        if (!sendAll(fd, chunk.data(), chunk.size())) return;
+        sent += n;
+      }
+      if (!sendAll(fd, "0\r\n\r\n", 5)) return;
+      break;
     }
     case Reply::Delivery::cutMidBody:
       sendAll(fd, reply.body.data(), std::min(reply.cutAfter, reply.body.size()));

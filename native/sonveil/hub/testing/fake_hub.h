@@ -39,6 +39,7 @@ struct Reply {
     trickle,  // head, then `trickleBytes` every `trickleInterval`
     cutMidBody,  // head with the full length, `cutAfter` body bytes, then the connection closes
     endless,  // head without a length, then the body over and over until the client goes away
+    chunked,  // head without a length, the body in chunks of `chunkBytes`
   };
 
   int status = 200;
@@ -51,6 +52,7 @@ struct Reply {
   size_t trickleBytes = 1;
   std::chrono::milliseconds trickleInterval{50};
   size_t cutAfter = 0;
+  size_t chunkBytes = 1000;
 
   static Reply withStatus(int status, std::string body = "", platform::http::Headers headers = {});
   static Reply json(int status, std::string body);
@@ -61,6 +63,8 @@ struct Reply {
   static Reply trickle(size_t bytes, std::chrono::milliseconds interval);
   static Reply cut(size_t afterBytes);
   static Reply endless();
+  // The hub's own answer in chunked transfer encoding; with `body`, that body instead.
+  static Reply chunked(std::optional<std::string> body = std::nullopt);
 };
 
 // How the hub serves and lists one file.

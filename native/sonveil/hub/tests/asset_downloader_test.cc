@@ -8,6 +8,7 @@
 
 #include "hub_test_support.h"
 #include "platform/http/http_client.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/testing/fake_hub.h"
 
 namespace sonveil {
@@ -90,6 +91,38 @@ TEST_F(AssetDownloaderTest, StatusOutsideSuccessFailsAndKeepsTheOldCopy) {
   EXPECT_EQ(AssetDownloader::fetchData(url, "voice", session, logger), "");
   hub.script(FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json"), Reply::withStatus(300, ""));
   EXPECT_THROW(AssetDownloader::fetchData(url, "voice", session, logger), AssetDownloader::Error);
+}
+
+TEST_F(AssetDownloaderTest, BodiesPastTheirLimitFailAndKeepTheOldCopy) {
+  // Chunked: no length announced, so only the bytes themselves can pass the cap.
+  const std::string path = FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json");
+  const std::string big(10000, 'v');
+  hub.script(path, Reply::chunked(big));
+  EXPECT_EQ(AssetDownloader::fetchData(url, "voice", session, logger, {}, 10000), big);
+  hub.script(path, Reply::chunked(big));
+  try {
+    AssetDownloader::fetchData(url, "voice", session, logger, {}, 4096);
+    ADD_FAILURE();
+  } catch (const platform::http::URLError& e) {
+    EXPECT_EQ(e.urlCode(), platform::http::URLError::dataLengthExceedsMaximum);
+  }
+  EXPECT_GE(AssetDownloader::kMaxDataBytes, size_t{256} << 20);
+
+  // Written to a file: stopped at the file limit, and the old copy stays.
+  auto d = descriptor(AssetDownloader::TransferMode::file(AssetDownloader::defaultFileMover));
+  writeFile(d.destinationURL, "old");
+  hub.script(path, Reply::chunked(big));
+  try {
+    AssetDownloader::ensure(d, session, logger, {}, 4096);
+    ADD_FAILURE();
+  } catch (const platform::http::URLError& e) {
+    EXPECT_EQ(e.urlCode(), platform::http::URLError::dataLengthExceedsMaximum);
+  }
+  EXPECT_EQ(readFile(d.destinationURL), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.destinationURL.parent_path()), fs::directory_iterator()), 1);
+  hub.script(path, Reply::chunked(big));
+  AssetDownloader::ensure(d, session, logger, {}, 10000);
+  EXPECT_EQ(readFile(d.destinationURL), big);
 }
 
 TEST_F(AssetDownloaderTest, FailedMoveKeepsTheOldAsset) {

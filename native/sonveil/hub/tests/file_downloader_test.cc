@@ -349,6 +349,45 @@ TEST_F(FileDownloaderTest, BodyLongerThanListedIsStoppedAndRemoved) {
   EXPECT_FALSE(requests[1].header("Range"));
 }
 
+TEST_F(FileDownloaderTest, ChunkedBodiesAreBoundByTheListedSizeOrTheCeiling) {
+  const std::string content = pattern(5000);
+  hub.addFile(kRepo, "main", "m.bin", content);
+  const std::string path = FakeHub::resolvePath(kRepo, "main", "m.bin");
+  config.maxUnsizedBytes = 4096;
+  struct Case {
+    const char* name;
+    int64_t listed;
+    Reply reply;
+    std::string reason;  // empty: the file arrives whole
+  };
+  const std::vector<Case> cases = {
+      {"listed, exact", 5000, Reply::chunked(), ""},
+      {"listed, longer", 10, Reply::chunked(), "size mismatch (expected 10 bytes, got more)"},
+      {"listed, endless", 5000, Reply::endless(), "size mismatch (expected 5000 bytes, got more)"},
+      {"unlisted, under the ceiling", -1, Reply::chunked(pattern(4000)), ""},
+      {"unlisted, past the ceiling", -1, Reply::chunked(), "no size given and more than 4096 bytes sent"},
+      {"unlisted, endless", -1, Reply::endless(), "no size given and more than 4096 bytes sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "m.bin");
+    hub.clearRequests();
+    hub.script(path, c.reply, c.reason.empty() ? 1 : 4);
+    if (c.reason.empty()) {
+      EXPECT_EQ(ensure("m.bin", c.listed), FileDownloader::Outcome::downloaded);
+      EXPECT_EQ(readFile(dir / "m.bin"), c.reply.passThrough ? content : c.reply.body);
+      EXPECT_EQ(hub.requestsTo(path).size(), 1u);
+    } else {
+      auto e = downloadError([&] { ensure("m.bin", c.listed); });
+      EXPECT_EQ(e.kind(), DownloadError::Case::invalidArtifact);
+      EXPECT_EQ(e.reason(), c.reason);
+      EXPECT_EQ(hub.requestsTo(path).size(), 4u);
+      EXPECT_FALSE(fs::exists(dir / "m.bin"));
+      EXPECT_FALSE(fs::exists(dir / "m.bin.partial"));
+    }
+  }
+}
+
 TEST_F(FileDownloaderTest, SilentServersAreStopped) {
   std::string path = FakeHub::resolvePath(kRepo, "main", "m.bin");
   hub.addFile(kRepo, "main", "m.bin", pattern(100));

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "hub_test_support.h"
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/http/url_error.h"
 #include "sonveil/hub/download_error.h"
+#include "sonveil/hub/folder_lock.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_registry.h"
@@ -68,6 +77,25 @@ class ModelHubTest : public ::testing::Test {
       FakeHub::FileOptions options;
       options.lfs = entry.path().extension() == ".bin";
       hub.addFile(kRepo, revision, kModel + "/" + rel, readFile(entry.path()), options);
+    }
+  }
+
+  // The first request for the model's program trickles, so a download holds the folder a while.
+  void slowFirstFetch() {
+    const std::string mil = readFile(root / "built" / kModel / "model.mil");
+    hub.script(FakeHub::resolvePath(kRepo, "main", kModel + "/model.mil"),
+               Reply::trickle(std::max<size_t>(mil.size() / 20, 1), std::chrono::milliseconds(20)));
+  }
+
+  // Every published file sits intact in the folder and was served once.
+  void expectOneIntactCopy() {
+    const fs::path built = root / "built" / kModel;
+    for (const auto& entry : fs::recursive_directory_iterator(built)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string rel = entry.path().lexically_relative(built).generic_string();
+      EXPECT_EQ(readFile(folder / kModel / rel), readFile(entry.path())) << rel;
+      EXPECT_EQ(hub.requestsTo(FakeHub::resolvePath(kRepo, "main", kModel + "/" + rel)).size(), 1u) << rel;
+      EXPECT_FALSE(fs::exists(folder / kModel / (rel + ".partial"))) << rel;
     }
   }
 
@@ -231,6 +259,85 @@ TEST_F(ModelHubTest, PinnedRevisionAdoptsMatchingFilesOfAnUnmarkedFolder) {
   EXPECT_EQ(readFile(folder / ModelCache::kRevisionMarker), kPinned + "\n");
 }
 
+TEST_F(ModelHubTest, TwoStoresFetchingOneRepositoryTakeTurns) {
+  publishModel();
+  slowFirstFetch();
+  std::exception_ptr errors[2];
+  auto store = [&](int i) {
+    try {
+      ModelHub::download(Repo::vad, models);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
+  std::thread first(store, 0), second(store, 1);
+  first.join();
+  second.join();
+  EXPECT_FALSE(errors[0]);
+  EXPECT_FALSE(errors[1]);
+  expectOneIntactCopy();
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "DownloadUtils"),
+                       "Waiting for another download into " + folder.string()));
+
+  // A store that waits can be cancelled; it touches nothing.
+  hub.clearRequests();
+  FolderLock held = FolderLock::acquire(folder);
+  platform::CancellationToken cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel.cancel();
+  });
+  EXPECT_THROW(ModelHub::download(Repo::vad, "voices", folder, DownloadConfig::defaultConfig(), nullptr, nullptr,
+                                  nullptr, cancel),
+               platform::CancellationError);
+  canceller.join();
+  EXPECT_TRUE(hub.requests().empty());
+}
+
+// Runs in a child process of the test below.
+TEST(ModelHubTwoProcesses, DISABLED_ChildDownload) {
+  const char* hubURL = std::getenv("SONVEIL_TEST_HUB_URL");
+  const char* modelsDir = std::getenv("SONVEIL_TEST_MODELS");
+  ASSERT_TRUE(hubURL && modelsDir);
+  testing::HubEnvironment env;
+  ModelRegistry::setBaseURL(hubURL);
+  ModelHub::download(Repo::vad, modelsDir);
+}
+
+TEST_F(ModelHubTest, TwoProcessesFetchingOneRepositoryTakeTurns) {
+  publishModel();
+  slowFirstFetch();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  environment.push_back("SONVEIL_TEST_HUB_URL=" + hub.baseURL());
+  environment.push_back("SONVEIL_TEST_MODELS=" + models.string());
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=ModelHubTwoProcesses.DISABLED_ChildDownload";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), filter.data(), disabled.data(), nullptr};
+
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string log = (root / ("child" + std::to_string(i) + ".log")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ASSERT_EQ(posix_spawn(&children[i], self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << readFile(root / ("child" + std::to_string(i) + ".log"));
+  }
+  expectOneIntactCopy();
+}
+
 TEST_F(ModelHubTest, SubdirectoryDownloadFetchesConcurrentlyAndSkips) {
   for (const std::string p : {"voices/a.bin", "voices/b.bin", "voices/deep/c.bin", "voices/skip/d.bin"}) {
     hub.addFile(kRepo, "main", p, "content of " + p);
@@ -301,6 +408,16 @@ TEST_F(ModelHubTest, FetchWithAuthReturnsAnyStatusAndSendsTheTokenAsIs) {
   unsetenv("HF_TOKEN");
   auto [body, response] = ModelHub::fetchWithAuth(hub.baseURL() + "/missing");
   EXPECT_EQ(response.status, 404);
+
+  // A chunked body past the cap fails instead of growing without end.
+  const std::string path = FakeHub::resolvePath(kRepo, "main", "config.json");
+  hub.script(path, Reply::chunked(std::string(10000, '{')));
+  try {
+    ModelHub::fetchWithAuth(url, {}, 4096);
+    ADD_FAILURE();
+  } catch (const platform::http::URLError& e) {
+    EXPECT_EQ(e.urlCode(), platform::http::URLError::dataLengthExceedsMaximum);
+  }
 
   HFClient::setOfflineMode(true);
   try {
