@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/span_classifier.h"
 #include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::driver {
@@ -161,7 +162,7 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
 std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
                       const Transducer* postProcessor, std::string_view text,
                       std::string_view joiner) {
-  const auto tagged = engine::apply(classifier, text);
+  const auto tagged = classifyInSpans(classifier, text);
   if (!tagged) return std::string(text);
 
   const FieldList tokens = TagParser(*tagged).parse();

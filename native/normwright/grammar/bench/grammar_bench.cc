@@ -100,6 +100,42 @@ void BM_LanguageSentence(benchmark::State& state) {
 }
 BENCHMARK(BM_LanguageSentence)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// A text of about `bytes` bytes: the language's sentence repeated, cut at a sentence end.
+std::string textOf(size_t language, size_t bytes) {
+  static const std::vector<const char*> kParagraphs = {
+      "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 "
+      "dollars or 50% more. We drove 12 km in 2.5 hours; that is -3 degrees. ",
+      "我在2024年买了3个苹果，花了12.5元，占50%。他有100000001000个想法。",
+      "2024年に15人が来て、3.5時間いました。全部で１２３４円です。",
+      "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus. Il y a 1 593 072 "
+      "personnes. ",
+      "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más. Son 2.000.000 de personas. ",
+      "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr. Es sind 1000005 "
+      "Leute. ",
+      "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये। यह ११२२३४५५६७ है। "};
+  const std::string paragraph = kParagraphs[language];
+  std::string text;
+  while (text.size() + paragraph.size() <= bytes) text += paragraph;
+  return text;
+}
+
+const std::vector<const char*> kCodes = {"en", "zh", "ja", "fr", "es", "de", "hi"};
+
+// Throughput of the whole grammar road on 4 KB and 64 KB of one language; time should grow
+// with the text, no faster.
+void BM_LanguageText(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  const std::string text = textOf(language, static_cast<size_t>(state.range(1)) * 1024);
+  state.SetLabel(kCodes[language]);
+  tn_fst("1", kCodes[language]);  // grammars built outside the timing
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LanguageText)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {4, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -54,7 +54,9 @@ Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value +
 Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights,
               const Rule* wordChars) {
   Rule word = nameToken(weighted(plus(wordChars ? *wordChars : wordChar()), weights.word));
-  if (wordChars) word = word | nameToken(weighted(plus(wordChar()), weights.anyWord));
+  // Priced per character: a long run of narrow words must never come cheaper as one any-word
+  // (which would leave the numbers in a long sentence without spaces unread).
+  if (wordChars) word = word | nameToken(plus(weighted(wordChar(), weights.anyWord)));
   const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);

@@ -39,7 +39,8 @@ struct TokenWeights {
   float word = 100;     // a run of non-space characters passed through
   float punct = 2.1f;   // one ASCII punctuation mark
   float adjacent = 1;   // two tokens with no space between them
-  float anyWord = 1000; // any run of non-space characters, when words are narrower than that
+  float anyWord = 1000; // per character of any run of non-space characters, when words are
+                        // narrower than that
 };
 
 // A whole text: tokens separated by white space (written as one space) or abutting. `classes`

@@ -1,0 +1,124 @@
+#include "normwright/grammar/span_classifier.h"
+
+#include <algorithm>
+
+#include "normwright/grammar/engine.h"
+
+namespace normwright::grammar::driver {
+namespace {
+
+// A place between two pieces: the white space [begin, end) dropped there, or none (begin == end).
+struct Boundary {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Ideographic full stop and comma, full-width ! ? ; and , : texts without spaces break there.
+size_t ideographicStopLength(std::string_view text, size_t at) {
+  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
+                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
+    if (text.substr(at, mark.size()) == mark) return mark.size();
+  }
+  return 0;
+}
+
+// The first boundary at or after `from`.
+std::optional<Boundary> nextBoundary(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at) {
+    if (isAsciiSpace(text[at])) {
+      size_t end = at;
+      while (end < text.size() && isAsciiSpace(text[end])) ++end;
+      if (end == text.size()) return std::nullopt;  // trailing space ends the last piece
+      return Boundary{at, end};
+    }
+    if (const size_t n = ideographicStopLength(text, at)) {
+      at += n;
+      if (at < text.size() && !isAsciiSpace(text[at])) return Boundary{at, at};
+      --at;
+    }
+  }
+  return std::nullopt;
+}
+
+size_t charStartAtOrBefore(std::string_view text, size_t at) {
+  while (at > 0 && at < text.size() && isContinuationByte(text[at])) --at;
+  return at;
+}
+
+size_t charStartAtOrAfter(std::string_view text, size_t at) {
+  while (at < text.size() && isContinuationByte(text[at])) ++at;
+  return at;
+}
+
+class SpanClassifier {
+ public:
+  SpanClassifier(const Transducer& classifier, std::string_view text, const SpanLimits& limits)
+      : classifier_(classifier), text_(text), limits_(limits) {}
+
+  std::optional<std::string> run() {
+    std::string tagged;
+    size_t at = 0;
+    while (text_.size() - at > limits_.whole) {
+      const Boundary cut = chooseBoundary(at);
+      if (cut.begin >= text_.size()) break;
+      auto piece = engine::apply(classifier_, text_.substr(at, cut.begin - at));
+      if (!piece) return std::nullopt;
+      append(tagged, *piece);
+      at = cut.end;
+    }
+    auto piece = engine::apply(classifier_, text_.substr(at));
+    if (!piece) return std::nullopt;
+    append(tagged, *piece);
+    return tagged;
+  }
+
+ private:
+  // Pieces of tagged text are token lists; one space separates tokens.
+  static void append(std::string& tagged, const std::string& piece) {
+    if (!tagged.empty() && !piece.empty()) tagged += ' ';
+    tagged += piece;
+  }
+
+  Boundary chooseBoundary(size_t at) const {
+    const size_t latest = std::min(text_.size(), at + limits_.most);
+    std::optional<Boundary> checked;
+    int checks = 0;
+    for (auto b = nextBoundary(text_, at + limits_.target); b && b->begin < latest;
+         b = nextBoundary(text_, b->end)) {
+      checked = b;
+      if (isSafe(at, *b)) return *b;
+      if (++checks == limits_.checks) break;
+    }
+    if (checked) return *checked;
+    // No boundary within reach: one long run of text is read whole, never cut inside.
+    if (const auto b = nextBoundary(text_, latest)) return *b;
+    return Boundary{text_.size(), text_.size()};
+  }
+
+  // Whether the classifier reads the words around `b` as it reads each side alone.
+  bool isSafe(size_t at, const Boundary& b) const {
+    const size_t from = charStartAtOrAfter(text_, b.begin - std::min(b.begin - at, limits_.window));
+    const size_t to = charStartAtOrBefore(text_, std::min(text_.size(), b.end + limits_.window));
+    const auto left = engine::apply(classifier_, text_.substr(from, b.begin - from));
+    const auto right = engine::apply(classifier_, text_.substr(b.end, to - b.end));
+    if (!left || !right) return false;
+    const auto both = engine::apply(classifier_, text_.substr(from, to - from));
+    return both && *both == *left + " " + *right;
+  }
+
+  const Transducer& classifier_;
+  std::string_view text_;
+  const SpanLimits& limits_;
+};
+
+}  // namespace
+
+std::optional<std::string> classifyInSpans(const Transducer& classifier, std::string_view text,
+                                           const SpanLimits& limits) {
+  return SpanClassifier(classifier, text, limits).run();
+}
+
+}  // namespace normwright::grammar::driver
