@@ -120,15 +120,22 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
     const bool equal = inCount == std::count(out.begin(), out.end(), p);
     size_t inAt = 0;
     size_t outAt = 0;
+    // The mark's next place in the output only moves when `outAt` does: found once per move, so
+    // that many unmatched marks in the input do not rescan the output each.
+    size_t o = 0;
+    size_t oFoundFrom = std::string::npos;
     while (true) {
       const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())),
                                  in.end(), p);
       if (kIt == in.end()) break;
-      const auto oIt = std::find(
-          out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
-      if (oIt == out.end()) break;
+      if (oFoundFrom != outAt) {
+        const auto oIt = std::find(
+            out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
+        o = static_cast<size_t>(oIt - out.begin());
+        oFoundFrom = outAt;
+      }
+      if (o == out.size()) break;
       const auto k = static_cast<size_t>(kIt - in.begin());
-      const auto o = static_cast<size_t>(oIt - out.begin());
       const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
                          (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
       if (!equal && !valid) {
