@@ -8,6 +8,7 @@
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/tests/tiny_grammars.h"
 #include "normwright/grammar/grammar_interface.h"
+#include "normwright/normwright.h"
 
 namespace {
 
@@ -135,6 +136,31 @@ BENCHMARK(BM_LanguageText)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {4, 64}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// `count` spoken number words, as a long transcript of figures reads.
+std::string numberWords(size_t count) {
+  static const std::vector<const char*> kWords = {
+      "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+      "twelve", "twenty", "thirty", "forty", "fifty", "hundred", "thousand", "million", "and"};
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += kWords[(i * 7) % kWords.size()];
+  }
+  return text;
+}
+
+// The English sentence pipeline (spoken to written) over 500 and 8,000 number words.
+void BM_SentenceNumberWords(benchmark::State& state) {
+  const std::string text = numberWords(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    char* out = nemo_normalize_sentence(text.c_str());
+    benchmark::DoNotOptimize(out);
+    nemo_free_string(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SentenceNumberWords)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
