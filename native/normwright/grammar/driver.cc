@@ -99,7 +99,11 @@ std::vector<std::string> permute(const FieldList& fields) {
 
 std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
   std::string input(inputText);
-  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
+  // Pairs of backquotes stand for the quote the grammars made of them; pairs the grammars kept
+  // as two marks (now apart) are respaced as marks, or they would stay apart.
+  const auto backquotes = [](std::string_view s) { return std::count(s.begin(), s.end(), '`'); };
+  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos &&
+      backquotes(normalized) < backquotes(input)) {
     replaceAll(input, "``", "\"");
   }
   const std::vector<std::string> in = splitCharacters(input);

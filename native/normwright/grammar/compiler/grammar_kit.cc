@@ -127,7 +127,12 @@ std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
   const Rule wholeIn = optimize(digitsOf(noLeadingZero | accept("0")) | compose(star(toAscii | anyOf(".,") | whitespaceChar()), grouped));
   const Rule reading = optimize(compose(wholeIn, whole));
 
-  const Rule cardinal = classToken("cardinal", field("integer", reading), false);
+  // A digit run that no number reading covers (too long, or leading zeros) is said digit by
+  // digit in one token: dearer than any reading, cheaper than cutting the run into two tokens.
+  const Rule spelled = l.digitNames.empty()
+                           ? Rule()
+                           : weighted(compose(plus(toAscii), spellDigits(l.digitNames, l.separator)), 1);
+  const Rule cardinal = classToken("cardinal", field("integer", reading | spelled), false);
   const Rule fraction = compose(star(toAscii), l.fraction);
   const Rule decimalBody = field("integer_part", reading) + insert(" ") +
                            field("fractional_part", erase(l.decimalMark) + fraction);
@@ -189,7 +194,8 @@ Rule groupedNumber(const NumberSystem& system) {
     return p - 1;
   };
   std::vector<Rule> alternatives;
-  Rule tail = epsilon();  // the lower groups below the current level
+  Rule tail = epsilon();     // the lower groups below the current level
+  Rule gapTail = epsilon();  // the same after a group of zeros: the gap word before the next group
   for (size_t level = 0; level < system.groupDigits.size(); ++level) {
     const int d = system.groupDigits[level];
     const int l = static_cast<int>(level);
@@ -201,8 +207,20 @@ Rule groupedNumber(const NumberSystem& system) {
     }
     const Rule top = optimize(unionOf(tops));
     alternatives.push_back(top + tail);
-    const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
-    tail = optimize(lower + tail);
+    if (system.gapWord.empty()) {
+      const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
+      tail = optimize(lower + tail);
+      continue;
+    }
+    const Rule zeros = numberMap(0, 0, d, [&](uint64_t v) { return system.lower(v, l); });
+    const Rule lower = numberMap(1, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
+    const Rule gapped = numberMap(1, limit(d), d, [&](uint64_t v) {
+      const std::string reading = system.lower(v, l);
+      return reading.rfind(system.gapWord, 0) == 0 ? reading : system.gapWord + reading;
+    });
+    const Rule nextTail = optimize((lower + tail) | (zeros + gapTail));
+    gapTail = optimize((gapped + tail) | (zeros + gapTail));
+    tail = nextTail;
   }
   return optimize(unionOf(alternatives));
 }

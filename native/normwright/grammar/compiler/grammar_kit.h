@@ -80,6 +80,9 @@ struct NumberSystem {
   std::function<std::string(uint64_t value, int level)> top;
   // A lower group at `level` (value 0 up), including its own separator; "" when it says nothing.
   std::function<std::string(uint64_t value, int level)> lower;
+  // Said before the next group that says something when whole groups of zeros come between
+  // (Chinese 零: 一千亿零一千); "" for none. Not repeated when that group's reading begins with it.
+  std::string gapWord;
 };
 
 // Digit strings without leading zeros (1 up to the system's digit count) to their readings.
@@ -115,6 +118,7 @@ struct NumberLanguage {
   std::string code;             // "fr"
   Rule number;                  // ASCII digits without leading zeros to words
   std::string zero;             // the word for "0"
+  std::vector<std::string> digitNames;  // "0".."9" said one by one: digit runs no reading covers
   Rule digitForms = digit();    // characters read as digits (mapped to ASCII digits)
   std::vector<std::string> thousandsSeparators;
   std::string decimalMark;      // "," or "."
