@@ -26,6 +26,7 @@ struct Scratch {
   std::vector<int32_t> slot;  // per grammar state: its hypothesis at the current position
   std::vector<Hypothesis> hypotheses;
   std::vector<int32_t> queue;
+  bool slotsEmpty = true;  // every call empties the slots it filled, unless an exception cut it short
 
   void release() {
     constexpr size_t kKeep = 1 << 16;
@@ -38,8 +39,9 @@ class Search {
  public:
   Search(const SearchIndex& index, Scratch& scratch)
       : index_(index), slot_(scratch.slot), hypotheses_(scratch.hypotheses), queue_(scratch.queue) {
-    // Slots are left empty by every call; a call cut short by an exception may not have.
-    slot_.assign(std::max(slot_.size(), index.finals.size()), kNoHypothesis);
+    if (!scratch.slotsEmpty || slot_.size() < index.finals.size()) {
+      slot_.assign(std::max(slot_.size(), index.finals.size()), kNoHypothesis);
+    }
     hypotheses_.clear();
   }
 
@@ -159,7 +161,10 @@ class Search {
 
 std::optional<std::string> cheapestOutput(const Transducer& grammar, std::string_view text) {
   thread_local Scratch scratch;
-  std::optional<std::string> out = Search(grammar.index(), scratch).run(text);
+  Search search(grammar.index(), scratch);
+  scratch.slotsEmpty = false;
+  std::optional<std::string> out = search.run(text);
+  scratch.slotsEmpty = true;
   scratch.release();
   return out;
 }
