@@ -121,7 +121,13 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
     const std::string p(1, mark);
     const auto inCount = std::count(in.begin(), in.end(), p);
     if (inCount == 0) continue;
-    const bool equal = inCount == std::count(out.begin(), out.end(), p);
+    // A mark that an earlier mark's respacing gave a trailing space is still that mark: without
+    // this, "a . !" lost the space before "." once "!" was respaced.
+    const auto isMark = [&p](const std::string& element) {
+      return element.size() >= p.size() && element.compare(0, p.size(), p) == 0 &&
+             element.find_first_not_of(' ', p.size()) == std::string::npos;
+    };
+    const bool equal = inCount == std::count_if(out.begin(), out.end(), isMark);
     size_t inAt = 0;
     size_t outAt = 0;
     // The mark's next place in the output only moves when `outAt` does: found once per move, so
@@ -133,8 +139,8 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
                                  in.end(), p);
       if (kIt == in.end()) break;
       if (oFoundFrom != outAt) {
-        const auto oIt = std::find(
-            out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
+        const auto oIt = std::find_if(
+            out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), isMark);
         o = static_cast<size_t>(oIt - out.begin());
         oFoundFrom = outAt;
       }

@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/tag_parser.h"
+#include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::driver {
 namespace {
 
-// A place between two pieces: the white space [begin, end) dropped there, or none (begin == end).
+// A place between two pieces: the white space [begin, end) dropped there, or none (begin == end),
+// and the tagged text the classifier writes there between the two sides' tokens.
 struct Boundary {
   size_t begin = 0;
   size_t end = 0;
+  std::string between = " ";
 };
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -66,22 +70,17 @@ class SpanClassifier {
       if (cut.begin >= text_.size()) break;
       auto piece = engine::apply(classifier_, text_.substr(at, cut.begin - at));
       if (!piece) return std::nullopt;
-      append(tagged, *piece);
+      tagged += *piece;
+      tagged += cut.between;
       at = cut.end;
     }
     auto piece = engine::apply(classifier_, text_.substr(at));
     if (!piece) return std::nullopt;
-    append(tagged, *piece);
+    tagged += *piece;
     return tagged;
   }
 
  private:
-  // Pieces of tagged text are token lists; one space separates tokens.
-  static void append(std::string& tagged, const std::string& piece) {
-    if (!tagged.empty() && !piece.empty()) tagged += ' ';
-    tagged += piece;
-  }
-
   Boundary chooseBoundary(size_t at) const {
     const size_t latest = std::min(text_.size(), at + limits_.most);
     std::optional<Boundary> checked;
@@ -89,7 +88,10 @@ class SpanClassifier {
     for (auto b = nextBoundary(text_, at + limits_.target); b && b->begin < latest;
          b = nextBoundary(text_, b->end)) {
       checked = b;
-      if (isSafe(at, *b)) return *b;
+      if (auto between = tagsBetween(at, *b)) {
+        b->between = std::move(*between);
+        return *b;
+      }
       if (++checks == limits_.checks) break;
     }
     if (checked) return *checked;
@@ -98,15 +100,33 @@ class SpanClassifier {
     return Boundary{text_.size(), text_.size()};
   }
 
-  // Whether the classifier reads the words around `b` as it reads each side alone.
-  bool isSafe(size_t at, const Boundary& b) const {
+  // When the classifier reads the words around `b` as it reads each side alone, the tagged text
+  // it writes between them (a space, or a token for the white space itself).
+  std::optional<std::string> tagsBetween(size_t at, const Boundary& b) const {
     const size_t from = charStartAtOrAfter(text_, b.begin - std::min(b.begin - at, limits_.window));
     const size_t to = charStartAtOrBefore(text_, std::min(text_.size(), b.end + limits_.window));
     const auto left = engine::apply(classifier_, text_.substr(from, b.begin - from));
     const auto right = engine::apply(classifier_, text_.substr(b.end, to - b.end));
-    if (!left || !right) return false;
+    if (!left || !right) return std::nullopt;
     const auto both = engine::apply(classifier_, text_.substr(from, to - from));
-    return both && *both == *left + " " + *right;
+    if (!both || both->size() <= left->size() + right->size() || both->rfind(*left, 0) != 0 ||
+        both->compare(both->size() - right->size(), right->size(), *right) != 0) {
+      return std::nullopt;
+    }
+    std::string between = both->substr(left->size(), both->size() - left->size() - right->size());
+    if (between.find_first_not_of(' ') == std::string::npos) return between;
+    // Besides spaces only a token that passes the white space through: never a reading that
+    // needed both sides.
+    if (b.begin == b.end || !isWhiteSpaceToken(between)) return std::nullopt;
+    return between;
+  }
+
+  static bool isWhiteSpaceToken(std::string_view tagged) {
+    const FieldList fields = TagParser(tagged).parse();
+    if (fields.size() != 1 || fields[0].value.kind != Val::Kind::List) return false;
+    const FieldList& inner = fields[0].value.list;
+    return inner.size() == 1 && inner[0].name == "name" && inner[0].value.kind == Val::Kind::Text &&
+           !inner[0].value.text.empty() && trimWhitespace(inner[0].value.text).empty();
   }
 
   const Transducer& classifier_;

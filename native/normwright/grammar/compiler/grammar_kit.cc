@@ -57,10 +57,13 @@ Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWei
   // Priced per character: a long run of narrow words must never come cheaper as one any-word
   // (which would leave the numbers in a long sentence without spaces unread).
   if (wordChars) word = word | nameToken(plus(weighted(wordChar(), weights.anyWord)));
-  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  // A run of marks is one token: as separate tokens they were joined with spaces that the
+  // respacing could not always take back (">>" came out as "> >").
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule gap = erase(plus(whitespaceChar())) +
+                   insert(weights.spaceTokens ? " tokens { name: \" \" } " : " ");
   const Rule abut = weighted(insert(" "), weights.adjacent);
   const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
   const Rule spaces = erase(star(whitespaceChar()));
@@ -164,7 +167,9 @@ std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
-  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, {},
+  TokenWeights weights;
+  weights.spaceTokens = l.separator.empty();
+  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, weights,
                                    l.wordsWithoutDigits ? &narrowWord : nullptr);
   std::vector<Archive> out = {
       {l.code + "_classify.fst", builder::finish(classifier)},

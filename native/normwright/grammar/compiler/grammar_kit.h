@@ -41,6 +41,9 @@ struct TokenWeights {
   float adjacent = 1;   // two tokens with no space between them
   float anyWord = 1000; // per character of any run of non-space characters, when words are
                         // narrower than that
+  // White space between tokens becomes a name token of one space: for languages whose tokens
+  // are joined without spaces, so that words the text kept apart stay apart.
+  bool spaceTokens = false;
 };
 
 // A whole text: tokens separated by white space (written as one space) or abutting. `classes`

@@ -81,6 +81,9 @@ const std::vector<Example> kExamples = {
     {"en", "1, ", "one,"},
     {"en", "abbreviation. U.S.A..", "abbreviation. U.S.A.."},
     {"en", "a``b (``) ``x''", "a``b (``) ``x''"},
+    // Words the text kept apart stay apart where tokens are joined without spaces.
+    {"zh", "I love you 3 times.", "I love you 三 times."},
+    {"ja", "see 3 cats", "see 三 cats"},
 };
 
 TEST(GrammarInterface, LanguageExamples) {

@@ -50,6 +50,7 @@ TEST(LongText, RepeatedParagraphsReadAsOne) {
       {"en", "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and 5 kg cost 1,234 dollars.", " "},
       {"zh", "我有3个苹果，价格是12.5元。", ""},
       {"ja", "2024年に１５人が来た。", ""},
+      {"ja", "I saw 15 cats at 3.5 km.", " "},
       {"fr", "J'ai 21 ans et 3,5 euros, soit 50 % de plus.", " \n"},
       {"hi", "मेरे पास 25 किताबें हैं।", " "},
   };
