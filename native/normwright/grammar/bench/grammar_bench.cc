@@ -1,6 +1,8 @@
 // Time per call of the engine and of the whole driver road over a generated grammar pair.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <random>
 
 #include "normwright/grammar/core/builder.h"
@@ -131,6 +133,10 @@ void BM_LanguageText(benchmark::State& state) {
   tn_fst("1", kCodes[language]);  // grammars built outside the timing
   for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  // The process's peak so far: it stays put as texts grow when memory is bounded.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_LanguageText)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {4, 64}})
@@ -161,6 +167,22 @@ void BM_SentenceNumberWords(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SentenceNumberWords)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pipeline over 500 and 8,000 written numbers (8,000 are about 45 KB).
+void BM_SentenceNumerals(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string((i * 7919) % 100000);
+  }
+  for (auto _ : state) {
+    char* out = nemo_normalize_sentence(text.c_str());
+    benchmark::DoNotOptimize(out);
+    nemo_free_string(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SentenceNumerals)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -36,6 +36,10 @@ TEST(LongText, EightThousandNumbersReadOneByOne) {
   const std::string start = "zero seven thousand nine hundred and nineteen one five eight three eight ";
   EXPECT_EQ(spoken.substr(0, start.size()), start);
   EXPECT_EQ(spoken, expected);
+
+  // Spoken number words are words to this road: they come back as written.
+  const std::string words = repeated("twenty three thousand and forty five point six", 1000, " ");
+  EXPECT_EQ(en::normalize(words), words);
 }
 
 // Pieces are cut only where no token crosses: dates, times, money and measures that span
