@@ -64,7 +64,11 @@ class SpanClassifier {
 
   std::optional<std::string> run() {
     std::string tagged;
+    // Leading white space says nothing; a first piece of nothing but white space would read as
+    // nothing at all.
     size_t at = 0;
+    while (at < text_.size() && isAsciiSpace(text_[at])) ++at;
+    if (at == text_.size()) at = 0;
     while (text_.size() - at > limits_.whole) {
       const Boundary cut = chooseBoundary(at);
       if (cut.begin >= text_.size()) break;

@@ -79,6 +79,13 @@ TEST(LongText, SmallPiecesGiveTheWholeTextsTags) {
   EXPECT_EQ(driver::classifyInSpans(classifier, text, small), engine::apply(classifier, text));
 }
 
+// Long runs of white space say nothing, wherever they are.
+TEST(LongText, LongWhiteSpace) {
+  const std::string spaces(5000, ' ');
+  EXPECT_EQ(en::normalize(spaces + "5" + spaces + "6\n\n" + spaces), "five six");
+  EXPECT_EQ(en::normalize(spaces), spaces);  // nothing to read: back as it was
+}
+
 // A run of text without any place to cut is read whole: never split inside.
 TEST(LongText, RunWithoutBoundariesIsNotCut) {
   const std::string word(20000, 'a');
