@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/span_classifier.h"
 #include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::driver {
@@ -98,7 +99,11 @@ std::vector<std::string> permute(const FieldList& fields) {
 
 std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
   std::string input(inputText);
-  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
+  // Pairs of backquotes stand for the quote the grammars made of them; pairs the grammars kept
+  // as two marks (now apart) are respaced as marks, or they would stay apart.
+  const auto backquotes = [](std::string_view s) { return std::count(s.begin(), s.end(), '`'); };
+  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos &&
+      backquotes(normalized) < backquotes(input)) {
     replaceAll(input, "``", "\"");
   }
   const std::vector<std::string> in = splitCharacters(input);
@@ -116,18 +121,31 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
     const std::string p(1, mark);
     const auto inCount = std::count(in.begin(), in.end(), p);
     if (inCount == 0) continue;
-    const bool equal = inCount == std::count(out.begin(), out.end(), p);
+    // A mark that an earlier mark's respacing gave a trailing space is still that mark: without
+    // this, "a . !" lost the space before "." once "!" was respaced.
+    const auto isMark = [&p](const std::string& element) {
+      return element.size() >= p.size() && element.compare(0, p.size(), p) == 0 &&
+             element.find_first_not_of(' ', p.size()) == std::string::npos;
+    };
+    const bool equal = inCount == std::count_if(out.begin(), out.end(), isMark);
     size_t inAt = 0;
     size_t outAt = 0;
+    // The mark's next place in the output only moves when `outAt` does: found once per move, so
+    // that many unmatched marks in the input do not rescan the output each.
+    size_t o = 0;
+    size_t oFoundFrom = std::string::npos;
     while (true) {
       const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())),
                                  in.end(), p);
       if (kIt == in.end()) break;
-      const auto oIt = std::find(
-          out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
-      if (oIt == out.end()) break;
+      if (oFoundFrom != outAt) {
+        const auto oIt = std::find_if(
+            out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), isMark);
+        o = static_cast<size_t>(oIt - out.begin());
+        oFoundFrom = outAt;
+      }
+      if (o == out.size()) break;
       const auto k = static_cast<size_t>(kIt - in.begin());
-      const auto o = static_cast<size_t>(oIt - out.begin());
       const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
                          (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
       if (!equal && !valid) {
@@ -161,7 +179,7 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
 std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
                       const Transducer* postProcessor, std::string_view text,
                       std::string_view joiner) {
-  const auto tagged = engine::apply(classifier, text);
+  const auto tagged = classifyInSpans(classifier, text);
   if (!tagged) return std::string(text);
 
   const FieldList tokens = TagParser(*tagged).parse();

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "normwright/grammar/path_search.h"
+
 namespace normwright::grammar::engine {
 namespace {
 
@@ -61,14 +63,11 @@ std::string decodeLossy(const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> apply(const Transducer& grammar, std::string_view text) {
-  std::optional<Lattice> composed;
-  try {
-    composed = composeText(grammar, text);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (!composed) return std::nullopt;
-  return bestOutput(*composed);
+  const std::optional<std::string> bytes = cheapestOutput(grammar, text);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  std::string decoded = decodeLossy(*bytes);
+  if (decoded.empty()) return std::nullopt;
+  return decoded;
 }
 
 std::optional<std::string> bestOutput(const Lattice& lattice) {

@@ -1,6 +1,8 @@
 // Time per call of the engine and of the whole driver road over a generated grammar pair.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <random>
 
 #include "normwright/grammar/core/builder.h"
@@ -8,6 +10,7 @@
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/tests/tiny_grammars.h"
 #include "normwright/grammar/grammar_interface.h"
+#include "normwright/normwright.h"
 
 namespace {
 
@@ -99,6 +102,87 @@ void BM_LanguageSentence(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tn_fst(sentence, code));
 }
 BENCHMARK(BM_LanguageSentence)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// A text of about `bytes` bytes: the language's sentence repeated, cut at a sentence end.
+std::string textOf(size_t language, size_t bytes) {
+  static const std::vector<const char*> kParagraphs = {
+      "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 "
+      "dollars or 50% more. We drove 12 km in 2.5 hours; that is -3 degrees. ",
+      "我在2024年买了3个苹果，花了12.5元，占50%。他有100000001000个想法。",
+      "2024年に15人が来て、3.5時間いました。全部で１２３４円です。",
+      "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus. Il y a 1 593 072 "
+      "personnes. ",
+      "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más. Son 2.000.000 de personas. ",
+      "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr. Es sind 1000005 "
+      "Leute. ",
+      "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये। यह ११२२३४५५६७ है। "};
+  const std::string paragraph = kParagraphs[language];
+  std::string text;
+  while (text.size() + paragraph.size() <= bytes) text += paragraph;
+  return text;
+}
+
+const std::vector<const char*> kCodes = {"en", "zh", "ja", "fr", "es", "de", "hi"};
+
+// Throughput of the whole grammar road on 4 KB and 64 KB of one language; time should grow
+// with the text, no faster.
+void BM_LanguageText(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  const std::string text = textOf(language, static_cast<size_t>(state.range(1)) * 1024);
+  state.SetLabel(kCodes[language]);
+  tn_fst("1", kCodes[language]);  // grammars built outside the timing
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  // The process's peak so far: it stays put as texts grow when memory is bounded.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_LanguageText)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {4, 64}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// `count` spoken number words, as a long transcript of figures reads.
+std::string numberWords(size_t count) {
+  static const std::vector<const char*> kWords = {
+      "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+      "twelve", "twenty", "thirty", "forty", "fifty", "hundred", "thousand", "million", "and"};
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += kWords[(i * 7) % kWords.size()];
+  }
+  return text;
+}
+
+// The English sentence pipeline (spoken to written) over 500 and 8,000 number words.
+void BM_SentenceNumberWords(benchmark::State& state) {
+  const std::string text = numberWords(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    char* out = nemo_normalize_sentence(text.c_str());
+    benchmark::DoNotOptimize(out);
+    nemo_free_string(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SentenceNumberWords)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pipeline over 500 and 8,000 written numbers (8,000 are about 45 KB).
+void BM_SentenceNumerals(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string((i * 7919) % 100000);
+  }
+  for (auto _ : state) {
+    char* out = nemo_normalize_sentence(text.c_str());
+    benchmark::DoNotOptimize(out);
+    nemo_free_string(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SentenceNumerals)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -54,11 +54,16 @@ Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value +
 Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights,
               const Rule* wordChars) {
   Rule word = nameToken(weighted(plus(wordChars ? *wordChars : wordChar()), weights.word));
-  if (wordChars) word = word | nameToken(weighted(plus(wordChar()), weights.anyWord));
-  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  // Priced per character: a long run of narrow words must never come cheaper as one any-word
+  // (which would leave the numbers in a long sentence without spaces unread).
+  if (wordChars) word = word | nameToken(plus(weighted(wordChar(), weights.anyWord)));
+  // A run of marks is one token: as separate tokens they were joined with spaces that the
+  // respacing could not always take back (">>" came out as "> >").
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule gap = erase(plus(whitespaceChar())) +
+                   insert(weights.spaceTokens ? " tokens { name: \" \" } " : " ");
   const Rule abut = weighted(insert(" "), weights.adjacent);
   const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
   const Rule spaces = erase(star(whitespaceChar()));
@@ -125,7 +130,12 @@ std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
   const Rule wholeIn = optimize(digitsOf(noLeadingZero | accept("0")) | compose(star(toAscii | anyOf(".,") | whitespaceChar()), grouped));
   const Rule reading = optimize(compose(wholeIn, whole));
 
-  const Rule cardinal = classToken("cardinal", field("integer", reading), false);
+  // A digit run that no number reading covers (too long, or leading zeros) is said digit by
+  // digit in one token: dearer than any reading, cheaper than cutting the run into two tokens.
+  const Rule spelled = l.digitNames.empty()
+                           ? Rule()
+                           : weighted(compose(plus(toAscii), spellDigits(l.digitNames, l.separator)), 1);
+  const Rule cardinal = classToken("cardinal", field("integer", reading | spelled), false);
   const Rule fraction = compose(star(toAscii), l.fraction);
   const Rule decimalBody = field("integer_part", reading) + insert(" ") +
                            field("fractional_part", erase(l.decimalMark) + fraction);
@@ -157,7 +167,9 @@ std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
-  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, {},
+  TokenWeights weights;
+  weights.spaceTokens = l.separator.empty();
+  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, weights,
                                    l.wordsWithoutDigits ? &narrowWord : nullptr);
   std::vector<Archive> out = {
       {l.code + "_classify.fst", builder::finish(classifier)},
@@ -187,7 +199,8 @@ Rule groupedNumber(const NumberSystem& system) {
     return p - 1;
   };
   std::vector<Rule> alternatives;
-  Rule tail = epsilon();  // the lower groups below the current level
+  Rule tail = epsilon();     // the lower groups below the current level
+  Rule gapTail = epsilon();  // the same after a group of zeros: the gap word before the next group
   for (size_t level = 0; level < system.groupDigits.size(); ++level) {
     const int d = system.groupDigits[level];
     const int l = static_cast<int>(level);
@@ -199,8 +212,20 @@ Rule groupedNumber(const NumberSystem& system) {
     }
     const Rule top = optimize(unionOf(tops));
     alternatives.push_back(top + tail);
-    const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
-    tail = optimize(lower + tail);
+    if (system.gapWord.empty()) {
+      const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
+      tail = optimize(lower + tail);
+      continue;
+    }
+    const Rule zeros = numberMap(0, 0, d, [&](uint64_t v) { return system.lower(v, l); });
+    const Rule lower = numberMap(1, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
+    const Rule gapped = numberMap(1, limit(d), d, [&](uint64_t v) {
+      const std::string reading = system.lower(v, l);
+      return reading.rfind(system.gapWord, 0) == 0 ? reading : system.gapWord + reading;
+    });
+    const Rule nextTail = optimize((lower + tail) | (zeros + gapTail));
+    gapTail = optimize((gapped + tail) | (zeros + gapTail));
+    tail = nextTail;
   }
   return optimize(unionOf(alternatives));
 }

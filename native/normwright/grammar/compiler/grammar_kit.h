@@ -39,7 +39,11 @@ struct TokenWeights {
   float word = 100;     // a run of non-space characters passed through
   float punct = 2.1f;   // one ASCII punctuation mark
   float adjacent = 1;   // two tokens with no space between them
-  float anyWord = 1000; // any run of non-space characters, when words are narrower than that
+  float anyWord = 1000; // per character of any run of non-space characters, when words are
+                        // narrower than that
+  // White space between tokens becomes a name token of one space: for languages whose tokens
+  // are joined without spaces, so that words the text kept apart stay apart.
+  bool spaceTokens = false;
 };
 
 // A whole text: tokens separated by white space (written as one space) or abutting. `classes`
@@ -79,6 +83,9 @@ struct NumberSystem {
   std::function<std::string(uint64_t value, int level)> top;
   // A lower group at `level` (value 0 up), including its own separator; "" when it says nothing.
   std::function<std::string(uint64_t value, int level)> lower;
+  // Said before the next group that says something when whole groups of zeros come between
+  // (Chinese 零: 一千亿零一千); "" for none. Not repeated when that group's reading begins with it.
+  std::string gapWord;
 };
 
 // Digit strings without leading zeros (1 up to the system's digit count) to their readings.
@@ -114,6 +121,7 @@ struct NumberLanguage {
   std::string code;             // "fr"
   Rule number;                  // ASCII digits without leading zeros to words
   std::string zero;             // the word for "0"
+  std::vector<std::string> digitNames;  // "0".."9" said one by one: digit runs no reading covers
   Rule digitForms = digit();    // characters read as digits (mapped to ASCII digits)
   std::vector<std::string> thousandsSeparators;
   std::string decimalMark;      // "," or "."

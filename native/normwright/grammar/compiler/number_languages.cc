@@ -27,6 +27,14 @@ Rule fractionAsNumber(const Rule& number, const std::string& zero) {
                   zeros);
 }
 
+// Digits after the decimal mark said two by two ("1313": treize treize); a pair that begins with
+// 0 is said digit by digit ("05": zéro cinq) and a last lone digit alone.
+Rule fractionInPairs(const Rule& number, const std::string& zero) {
+  const Rule one = compose(nonZeroDigit(), number) | cross("0", zero);
+  const Rule pair = compose(nonZeroDigit() + digit(), number) | (cross("0", zero) + insert(" ") + one);
+  return optimize(star(pair + insert(" ")) + (pair | one));
+}
+
 // Full-width digits as ASCII digits (Chinese and Japanese text uses both).
 Rule asciiAndFullWidthDigits() {
   std::vector<Rule> forms{digit()};
@@ -66,6 +74,7 @@ NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
   l.code = std::move(code);
   l.number = groupedNumber(system);
   l.zero = "零";
+  l.digitNames = {kHanDigits.begin(), kHanDigits.end()};
   l.digitForms = asciiAndFullWidthDigits();
   l.thousandsSeparators = {","};
   l.decimalMark = ".";
@@ -85,6 +94,7 @@ std::vector<Archive> chinese() {
     if (v == 0) return "";
     return std::string(v < 1000 ? "零" : "") + chineseGroup(v, false) + kScales[level];
   };
+  s.gapWord = "零";
   NumberLanguage l = hanNumerals("zh", s);
   l.minus = "负";
   l.percentBefore = "百分之";
@@ -167,9 +177,10 @@ std::vector<Archive> french() {
   l.code = "fr";
   l.number = groupedNumber(s);
   l.zero = "zéro";
+  l.digitNames = {kFrenchUnits.begin(), kFrenchUnits.begin() + 10};
   l.thousandsSeparators = {".", "\xC2\xA0", "\xE2\x80\xAF"};
   l.decimalMark = ",";
-  l.fraction = fractionAsNumber(l.number, "zéro");
+  l.fraction = fractionInPairs(l.number, "zéro");
   l.pointWord = "virgule";
   l.minus = "moins ";
   l.percentAfter = "pour cent";
@@ -241,6 +252,7 @@ std::vector<Archive> spanish() {
   l.code = "es";
   l.number = groupedNumber(s);
   l.zero = "cero";
+  l.digitNames = {kSpanishUnits.begin(), kSpanishUnits.begin() + 10};
   l.thousandsSeparators = {".", "\xC2\xA0"};
   l.decimalMark = ",";
   l.fraction = fractionAsNumber(l.number, "cero");
@@ -292,6 +304,7 @@ std::vector<Archive> german() {
   l.code = "de";
   l.number = optimize(compose(groupedNumber(s), stripTrailingSpace()));
   l.zero = "null";
+  l.digitNames = {kGermanUnits.begin(), kGermanUnits.begin() + 10};
   l.thousandsSeparators = {".", "\xC2\xA0"};
   l.decimalMark = ",";
   l.fraction = digitsToWords({kGermanUnits.begin(), kGermanUnits.begin() + 10}, " ");
@@ -321,15 +334,16 @@ std::string hindiBelow1000(uint64_t v) {
   return out;
 }
 
-// Indian grouping: the last three digits, then thousands, lakhs and crores by two digits.
+// Indian grouping: the last three digits, then thousands, lakhs, crores, arabs, kharabs, neels
+// and padmas by two digits.
 std::string hindiGroup(uint64_t v, int level) {
-  static const std::array<const char*, 4> kScales = {"", "हज़ार", "लाख", "करोड़"};
+  static const std::array<const char*, 8> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म"};
   return level == 0 ? hindiBelow1000(v) : std::string(kHindi[v]) + " " + kScales[level];
 }
 
 std::vector<Archive> hindi() {
   NumberSystem s;
-  s.groupDigits = {3, 2, 2, 2};
+  s.groupDigits = {3, 2, 2, 2, 2, 2, 2, 2};
   s.top = hindiGroup;
   s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", hindiGroup(v, level)); };
   std::vector<Rule> digits{digit()};
@@ -341,6 +355,7 @@ std::vector<Archive> hindi() {
   l.code = "hi";
   l.number = groupedNumber(s);
   l.zero = kHindi[0];
+  l.digitNames = {kHindi.begin(), kHindi.begin() + 10};
   l.digitForms = optimize(unionOf(digits));
   l.thousandsSeparators = {","};
   l.decimalMark = ".";

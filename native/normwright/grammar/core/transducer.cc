@@ -1,5 +1,6 @@
 #include "normwright/grammar/core/transducer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -44,6 +45,55 @@ void checkHeader(std::string_view bytes) {
   }
 }
 
+// Arcs of each state in input-label order (stable, so equal labels keep their stored order),
+// each continued through the pass-on states behind it.
+SearchIndex indexOf(const fst::StdVectorFst& f) {
+  constexpr size_t kLongestRun = 512;
+  const auto n = static_cast<size_t>(f.NumStates());
+  std::vector<float> finals(n);
+  std::vector<int32_t> passOn(n, -1);  // the one arc of a pass-on state, as (olabel, next)
+  std::vector<int32_t> passOnLabel(n, 0);
+  std::vector<float> passOnWeight(n, 0);
+  for (size_t s = 0; s < n; ++s) {
+    const auto state = static_cast<fst::StdArc::StateId>(s);
+    finals[s] = f.Final(state).Value();
+    if (finals[s] != std::numeric_limits<float>::infinity() || f.NumArcs(state) != 1) continue;
+    const auto& a = fst::ArcIterator<fst::StdVectorFst>(f, state).Value();
+    if (a.ilabel != 0) continue;
+    passOn[s] = a.nextstate;
+    passOnLabel[s] = a.olabel;
+    passOnWeight[s] = a.weight.Value();
+  }
+
+  SearchIndex index;
+  index.start = static_cast<int32_t>(f.Start());
+  index.finals = finals;
+  index.first.reserve(n + 1);
+  for (size_t s = 0; s < n; ++s) {
+    index.first.push_back(static_cast<uint32_t>(index.arcs.size()));
+    const size_t from = index.arcs.size();
+    for (fst::ArcIterator<fst::StdVectorFst> it(f, static_cast<fst::StdArc::StateId>(s)); !it.Done(); it.Next()) {
+      const auto& a = it.Value();
+      SearchIndex::Arc arc{a.ilabel, a.weight.Value(), a.nextstate,
+                           static_cast<uint32_t>(index.outputs.size()), 0};
+      if (a.olabel != 0) index.outputs.push_back(static_cast<char>(a.olabel));
+      // A bounded run, so that a cycle of pass-on states cannot hold it.
+      for (size_t steps = 0; steps < kLongestRun && passOn[static_cast<size_t>(arc.next)] >= 0; ++steps) {
+        const auto t = static_cast<size_t>(arc.next);
+        if (passOnLabel[t] != 0) index.outputs.push_back(static_cast<char>(passOnLabel[t]));
+        arc.weight += passOnWeight[t];
+        arc.next = passOn[t];
+      }
+      arc.outputLength = static_cast<uint32_t>(index.outputs.size()) - arc.output;
+      index.arcs.push_back(arc);
+    }
+    std::stable_sort(index.arcs.begin() + static_cast<std::ptrdiff_t>(from), index.arcs.end(),
+                     [](const SearchIndex::Arc& a, const SearchIndex::Arc& b) { return a.ilabel < b.ilabel; });
+  }
+  index.first.push_back(static_cast<uint32_t>(index.arcs.size()));
+  return index;
+}
+
 }  // namespace
 
 Transducer::Transducer(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
@@ -53,6 +103,7 @@ Transducer makeTransducer(fst::StdVectorFst&& f) {
   impl->fst = std::move(f);
   fst::ArcSort(&impl->fst, fst::ILabelCompare<fst::StdArc>());
   impl->fst.Properties(fst::kFstProperties, true);
+  impl->index = indexOf(impl->fst);
   return Transducer(std::move(impl));
 }
 
@@ -67,6 +118,7 @@ Transducer Transducer::parse(std::string_view bytes) {
   impl->fst = std::move(*read);
   // Computed once here: composition asks for these bits on every call otherwise.
   impl->fst.Properties(fst::kFstProperties, true);
+  impl->index = indexOf(impl->fst);
   return Transducer(std::move(impl));
 }
 
@@ -79,6 +131,8 @@ std::string Transducer::serialize() const {
 int64_t Transducer::start() const { return impl_->fst.Start(); }
 int64_t Transducer::numStates() const { return impl_->fst.NumStates(); }
 float Transducer::finalWeight(int64_t state) const { return impl_->fst.Final(state).Value(); }
+
+const SearchIndex& Transducer::index() const { return impl_->index; }
 
 std::vector<TransducerArc> Transducer::arcs(int64_t state) const {
   std::vector<TransducerArc> out;

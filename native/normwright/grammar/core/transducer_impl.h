@@ -10,6 +10,7 @@ namespace normwright::grammar {
 
 struct Transducer::Impl {
   fst::StdVectorFst fst;
+  SearchIndex index;  // filled from `fst` once it is final
 };
 
 // Takes the transducer, sorts its arcs by input label and computes its property bits.

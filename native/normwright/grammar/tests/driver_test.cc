@@ -121,6 +121,9 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"x,y", "x , y", "x,y"},
       {"a - b", "a-b", "a - b"},
       {"say ``hi'' now", "say \" hi \" now", "say \"hi \" now"},
+      // Backquotes the grammars kept as marks stay together.
+      {"a``b", "a` `b", "a``b"},
+      {"(``)", "( ` ` )", "(``)"},
       {"no marks", "no marks at all", "no marks at all"},
       {"", "", ""},
   };

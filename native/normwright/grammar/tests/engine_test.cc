@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/fst_fixture.h"
 
 namespace normwright::grammar {
@@ -57,6 +58,18 @@ TEST(EngineApply, GrammarCases) {
        {{kNo, {{'a', 'o', 0, 1}}}, {kNo, {{0, 0xFF, 0, 2}}}, {kNo, {{0, 'k', 0, 3}}}, {kFinal, {}}},
        "a",
        "o\xEF\xBF\xBDk"},
+      {"a run of inserting states read from its start",
+       {{kNo, {{'a', 'x', 0, 1}, {'b', 'w', 0, 2}}}, {kNo, {{0, 'y', 1, 2}}}, {kNo, {{0, 'z', 1, 3}}}, {kFinal, {}}},
+       "a",
+       "xyz"},
+      {"a run of inserting states entered in its middle",
+       {{kNo, {{'a', 'x', 0, 1}, {'b', 'w', 0, 2}}}, {kNo, {{0, 'y', 1, 2}}}, {kNo, {{0, 'z', 1, 3}}}, {kFinal, {}}},
+       "b",
+       "wz"},
+      {"a run of inserting states ending in a final state that goes on",
+       {{kNo, {{'a', 'x', 0, 1}}}, {kNo, {{0, 'y', 0, 2}}}, {kFinal, {{0, 'z', 5, 3}}}, {kFinal, {}}},
+       "a",
+       "xy"},
       {"text the grammar does not accept",
        {{kNo, {{'a', 'x', 0, 1}}}, {kFinal, {}}},
        "ab",
@@ -101,6 +114,35 @@ TEST(EngineBestOutput, TieRules) {
       {"no final state reached", {0, {kNo, kNo}, {{{'x', 0, 1}}, {}}}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::bestOutput(c.lattice), c.expected) << c.what;
+}
+
+}  // namespace engine_test
+}  // namespace
+}  // namespace normwright::grammar
+
+namespace normwright::grammar {
+namespace {
+namespace engine_test {
+
+// The search position by position finds what the search over the whole composed transducer
+// finds, on the built-in classifiers.
+TEST(EngineApply, AgreesWithTheComposedSearch) {
+  const std::vector<std::pair<const char*, const char*>> texts = {
+      {"en", "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and 5 kg cost 1,234 dollars."},
+      {"en", "-7 and .5 or 12345 at 3:00, 1990s (21st) 50% -- ``quoted''"},
+      {"zh", "我有3个苹果，价格是12.5元。100000001000 -5 007"},
+      {"ja", "2024年に１５人が来た。3.5時間 I saw 15 cats."},
+      {"fr", "J'ai 21 ans et 3,5 euros, soit 50 % de plus. 24,1313 1er 2e"},
+      {"es", "Tengo 15 años y 2 gatos, 3,5 veces 2.000.000."},
+      {"de", "Ich habe 3 Katzen und 21 Bücher, 3,5 mal 1000005."},
+      {"hi", "मेरे पास 25 किताबें हैं। ११२२३४५५६७ 1000000000000000"},
+  };
+  for (const auto& [code, text] : texts) {
+    const Transducer& classifier = grammarsFor(code)->classify().get();
+    const std::optional<Lattice> lattice = composeText(classifier, text);
+    ASSERT_TRUE(lattice.has_value()) << text;
+    EXPECT_EQ(engine::apply(classifier, text), engine::bestOutput(*lattice)) << text;
+  }
 }
 
 }  // namespace engine_test

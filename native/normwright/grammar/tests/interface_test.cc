@@ -59,6 +59,31 @@ const std::vector<Example> kExamples = {
     {"hi", "100", "एक सौ"},
     {"hi", "100000", "एक लाख"},
     {"hi", "मेरे पास 25 किताबें हैं।", "मेरे पास पच्चीस किताबें हैं।"},
+    // Scales above the crore; runs no reading covers are said digit by digit in one token.
+    {"hi", "११२२३४५५६७", "एक अरब बारह करोड़ तेईस लाख पैंतालीस हज़ार पाँच सौ सड़सठ"},
+    {"hi", "10000000000000", "एक नील"},
+    {"hi", "1000000000000000", "एक पद्म"},
+    {"hi", "12345678901234567", "बारह पद्म चौंतीस नील छप्पन खरब अठहत्तर अरब नब्बे करोड़ बारह लाख चौंतीस हज़ार पाँच सौ सड़सठ"},
+    {"hi", "007", "शून्य शून्य सात"},
+    {"de", "123456789012345", "eins zwei drei vier fünf sechs sieben acht neun null eins zwei drei vier fünf"},
+    // 零 stands for whole groups of zeros between two groups that say something.
+    {"zh", "100000001000", "一千亿零一千"},
+    {"zh", "100010000000", "一千亿一千万"},
+    {"zh", "100000010", "一亿零一十"},
+    {"zh", "50100", "五万零一百"},
+    {"ja", "100900000000", "一千九億"},
+    // French decimals two digits at a time.
+    {"fr", "24,1313", "vingt-quatre virgule treize treize"},
+    {"fr", "3,05", "trois virgule zéro cinq"},
+    {"fr", "3,125", "trois virgule douze cinq"},
+    // Marks next to numbers and dotted abbreviations pass through.
+    {"en", "is $5, each", "is five dollars, each"},
+    {"en", "1, ", "one,"},
+    {"en", "abbreviation. U.S.A..", "abbreviation. U.S.A.."},
+    {"en", "a``b (``) ``x''", "a``b (``) ``x''"},
+    // Words the text kept apart stay apart where tokens are joined without spaces.
+    {"zh", "I love you 3 times.", "I love you 三 times."},
+    {"ja", "see 3 cats", "see 三 cats"},
 };
 
 TEST(GrammarInterface, LanguageExamples) {

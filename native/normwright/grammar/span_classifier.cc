@@ -1,0 +1,148 @@
+#include "normwright/grammar/span_classifier.h"
+
+#include <algorithm>
+
+#include "normwright/grammar/engine.h"
+#include "normwright/grammar/tag_parser.h"
+#include "normwright/grammar/unicode_text.h"
+
+namespace normwright::grammar::driver {
+namespace {
+
+// A place between two pieces: the white space [begin, end) dropped there, or none (begin == end),
+// and the tagged text the classifier writes there between the two sides' tokens.
+struct Boundary {
+  size_t begin = 0;
+  size_t end = 0;
+  std::string between = " ";
+};
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Ideographic full stop and comma, full-width ! ? ; and , : texts without spaces break there.
+size_t ideographicStopLength(std::string_view text, size_t at) {
+  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
+                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
+    if (text.substr(at, mark.size()) == mark) return mark.size();
+  }
+  return 0;
+}
+
+// The first boundary at or after `from`.
+std::optional<Boundary> nextBoundary(std::string_view text, size_t from) {
+  for (size_t at = from; at < text.size(); ++at) {
+    if (isAsciiSpace(text[at])) {
+      size_t end = at;
+      while (end < text.size() && isAsciiSpace(text[end])) ++end;
+      if (end == text.size()) return std::nullopt;  // trailing space ends the last piece
+      return Boundary{at, end};
+    }
+    if (const size_t n = ideographicStopLength(text, at)) {
+      at += n;
+      if (at < text.size() && !isAsciiSpace(text[at])) return Boundary{at, at};
+      --at;
+    }
+  }
+  return std::nullopt;
+}
+
+size_t charStartAtOrBefore(std::string_view text, size_t at) {
+  while (at > 0 && at < text.size() && isContinuationByte(text[at])) --at;
+  return at;
+}
+
+size_t charStartAtOrAfter(std::string_view text, size_t at) {
+  while (at < text.size() && isContinuationByte(text[at])) ++at;
+  return at;
+}
+
+class SpanClassifier {
+ public:
+  SpanClassifier(const Transducer& classifier, std::string_view text, const SpanLimits& limits)
+      : classifier_(classifier), text_(text), limits_(limits) {}
+
+  std::optional<std::string> run() {
+    std::string tagged;
+    // Leading white space says nothing; a first piece of nothing but white space would read as
+    // nothing at all.
+    size_t at = 0;
+    while (at < text_.size() && isAsciiSpace(text_[at])) ++at;
+    if (at == text_.size()) at = 0;
+    while (text_.size() - at > limits_.whole) {
+      const Boundary cut = chooseBoundary(at);
+      if (cut.begin >= text_.size()) break;
+      auto piece = engine::apply(classifier_, text_.substr(at, cut.begin - at));
+      if (!piece) return std::nullopt;
+      tagged += *piece;
+      tagged += cut.between;
+      at = cut.end;
+    }
+    auto piece = engine::apply(classifier_, text_.substr(at));
+    if (!piece) return std::nullopt;
+    tagged += *piece;
+    return tagged;
+  }
+
+ private:
+  Boundary chooseBoundary(size_t at) const {
+    const size_t latest = std::min(text_.size(), at + limits_.most);
+    std::optional<Boundary> checked;
+    int checks = 0;
+    for (auto b = nextBoundary(text_, at + limits_.target); b && b->begin < latest;
+         b = nextBoundary(text_, b->end)) {
+      checked = b;
+      if (auto between = tagsBetween(at, *b)) {
+        b->between = std::move(*between);
+        return *b;
+      }
+      if (++checks == limits_.checks) break;
+    }
+    if (checked) return *checked;
+    // No boundary within reach: one long run of text is read whole, never cut inside.
+    if (const auto b = nextBoundary(text_, latest)) return *b;
+    return Boundary{text_.size(), text_.size()};
+  }
+
+  // When the classifier reads the words around `b` as it reads each side alone, the tagged text
+  // it writes between them (a space, or a token for the white space itself).
+  std::optional<std::string> tagsBetween(size_t at, const Boundary& b) const {
+    const size_t from = charStartAtOrAfter(text_, b.begin - std::min(b.begin - at, limits_.window));
+    const size_t to = charStartAtOrBefore(text_, std::min(text_.size(), b.end + limits_.window));
+    const auto left = engine::apply(classifier_, text_.substr(from, b.begin - from));
+    const auto right = engine::apply(classifier_, text_.substr(b.end, to - b.end));
+    if (!left || !right) return std::nullopt;
+    const auto both = engine::apply(classifier_, text_.substr(from, to - from));
+    if (!both || both->size() <= left->size() + right->size() || both->rfind(*left, 0) != 0 ||
+        both->compare(both->size() - right->size(), right->size(), *right) != 0) {
+      return std::nullopt;
+    }
+    std::string between = both->substr(left->size(), both->size() - left->size() - right->size());
+    if (between.find_first_not_of(' ') == std::string::npos) return between;
+    // Besides spaces only a token that passes the white space through: never a reading that
+    // needed both sides.
+    if (b.begin == b.end || !isWhiteSpaceToken(between)) return std::nullopt;
+    return between;
+  }
+
+  static bool isWhiteSpaceToken(std::string_view tagged) {
+    const FieldList fields = TagParser(tagged).parse();
+    if (fields.size() != 1 || fields[0].value.kind != Val::Kind::List) return false;
+    const FieldList& inner = fields[0].value.list;
+    return inner.size() == 1 && inner[0].name == "name" && inner[0].value.kind == Val::Kind::Text &&
+           !inner[0].value.text.empty() && trimWhitespace(inner[0].value.text).empty();
+  }
+
+  const Transducer& classifier_;
+  std::string_view text_;
+  const SpanLimits& limits_;
+};
+
+}  // namespace
+
+std::optional<std::string> classifyInSpans(const Transducer& classifier, std::string_view text,
+                                           const SpanLimits& limits) {
+  return SpanClassifier(classifier, text, limits).run();
+}
+
+}  // namespace normwright::grammar::driver

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "normwright/grammar/core/transducer.h"
+
+namespace normwright::grammar::driver {
+
+// Bounds on the pieces a long text is classified in.
+struct SpanLimits {
+  size_t whole = 2048;   // texts up to this size are classified in one piece
+  size_t target = 1024;  // a piece ends at the first safe boundary after this many bytes
+  size_t most = 4096;    // and at the latest at the last boundary before this, safe or not
+  size_t window = 48;    // bytes of context on each side when a boundary is checked
+  int checks = 16;       // boundaries checked per piece before the last one checked is taken
+};
+
+// The classifier's tagged output for the text. A long text is classified piece by piece, cut
+// at white space (or after an ideographic comma or full stop) where no token crosses: a boundary
+// is taken when the classifier reads the words around it exactly as it reads the words on each
+// side alone. Work and memory then grow with the text, not faster; a single run of text without
+// any boundary is never cut. Nothing when a piece cannot be read.
+std::optional<std::string> classifyInSpans(const Transducer& classifier, std::string_view text,
+                                           const SpanLimits& limits = {});
+
+}  // namespace normwright::grammar::driver
