@@ -12,6 +12,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
 #include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
 
 using namespace sonveil;
 using Clock = std::chrono::steady_clock;
@@ -21,24 +22,6 @@ namespace {
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::vector<std::string> rescanMerge(std::vector<std::string> symbols, const Ranks& ranks) {
-  while (symbols.size() >= 2) {
-    int64_t bestRank = INT64_MAX;
-    std::size_t best = symbols.size();
-    for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-      auto it = ranks.find(symbols[i] + " " + symbols[i + 1]);
-      if (it != ranks.end() && it->second < bestRank) {
-        bestRank = it->second;
-        best = i;
-      }
-    }
-    if (best == symbols.size()) break;
-    symbols[best] += symbols[best + 1];
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-  return symbols;
 }
 
 // Every pair of letters, then pairs of those pairs: most of a random word merges twice.
@@ -71,7 +54,7 @@ int main(int argc, char** argv) {
     std::printf("%6zu bytes: heap %8.2f ms (%zu symbols)", bytes, msSince(start), merged);
     if (rescan && bytes <= 8192) {
       start = Clock::now();
-      const std::size_t same = rescanMerge(word, ranks).size();
+      const std::size_t same = testing::rescanMerge(word, ranks).size();
       std::printf(", rescan %9.2f ms (%zu symbols)", msSince(start), same);
     }
     std::printf("\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
+#include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
 #include "sonveil/tts/frontend/unicode_text.h"
 
 namespace sonveil::chatterbox_text {
@@ -15,26 +16,6 @@ namespace chatterbox_bpe_merge_test {
 
 using Ranks = std::unordered_map<std::string, int64_t>;
 using Symbols = std::vector<std::string>;
-
-// The plain form of the merge: rescan every pair, join the one of smallest rank (leftmost on
-// a tie), repeat.
-Symbols referenceMerge(Symbols symbols, const Ranks& ranks) {
-  while (symbols.size() >= 2) {
-    int64_t bestRank = INT64_MAX;
-    std::size_t best = symbols.size();
-    for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-      auto it = ranks.find(symbols[i] + " " + symbols[i + 1]);
-      if (it != ranks.end() && it->second < bestRank) {
-        bestRank = it->second;
-        best = i;
-      }
-    }
-    if (best == symbols.size()) break;
-    symbols[best] += symbols[best + 1];
-    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-  return symbols;
-}
 
 Symbols letters(const std::string& word) {
   Symbols out;
@@ -88,7 +69,7 @@ TEST(ChatterboxBpeMerge, AgreesWithTheRescanOnRandomTables) {
           word.push_back(unicode::utf8(std::u32string_view(&c, 1)));
         }
       }
-      ASSERT_EQ(bpeMerge(word, ranks), referenceMerge(word, ranks)) << "table " << table << " word " << w;
+      ASSERT_EQ(bpeMerge(word, ranks), sonveil::testing::rescanMerge(word, ranks)) << "table " << table << " word " << w;
     }
   }
 }
