@@ -141,14 +141,19 @@ Rule englishOrdinal() {
                                                     "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
   static const std::array<const char*, 10> kTensOrdinal = {"", "", "ट्वेंटिएथ", "थर्टिएथ", "फ़ोर्टिएथ",
                                                            "फ़िफ़्टिएथ", "सिक्सटिएथ", "सेवंटिएथ", "एटिएथ", "नाइंटिएथ"};
+  static const std::array<const char*, 10> kOnes = {"", "वन", "टू", "थ्री", "फ़ोर", "फ़ाइव", "सिक्स", "सेवन", "एट", "नाइन"};
+  const auto below100 = [](uint64_t v) {
+    if (v < 20) return std::string(kOnesOrdinal[v]);
+    if (v % 10 == 0) return std::string(kTensOrdinal[v / 10]);
+    return std::string(kTens[v / 10]) + " " + kOnesOrdinal[v % 10];
+  };
   Pairs pairs;
-  for (uint64_t v = 1; v < 100; ++v) {
+  for (uint64_t v = 1; v < 1000; ++v) {
     const uint64_t last = v % 10, lastTwo = v % 100;
     const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
     std::string spoken;
-    if (v < 20) spoken = kOnesOrdinal[v];
-    else if (last == 0) spoken = kTensOrdinal[v / 10];
-    else spoken = std::string(kTens[v / 10]) + " " + kOnesOrdinal[last];
+    if (v >= 100) spoken = std::string(kOnes[v / 100]) + (lastTwo == 0 ? " हंड्रेडथ" : " हंड्रेड ");
+    if (lastTwo > 0) spoken += below100(lastTwo);
     for (const auto& s : caseVariants(suffix)) pairs.emplace_back(std::to_string(v) + s, spoken);
   }
   return stringMap(pairs);
@@ -262,8 +267,8 @@ Rule dateClass() {
   }
   const Rule inOrder = unionOf({
       unionOf(numeric),
-      // 12-07: day and month
-      day + erase("-") + sp + monthNumber,
+      // 12-07: day and month, both in two digits ("5-6" is a range)
+      field("day", numberMap(1, 31, 2, cardinalWords)) + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)),
       // 30 मई 2070, 30 मई, मई 2070
       day + space() + named + optional(space() + year),
       named + space() + year,
@@ -302,11 +307,11 @@ struct Currency {
 
 Rule moneyClass(const Numbers& n) {
   const std::vector<Currency> currencies = {
-      {{"₹", "Rs.", "Rs", "Rs. ", "Rs ", "INR", "INR ", "रु.", "रु. ", "रू."}, {"₹", "INR", "Rs.", "Rs"}, "रुपए", "पैसे"},
-      {{"$", "US$", "USD", "USD "}, {"$", "USD"}, "डॉलर", "सेंट"},
-      {{"€", "EUR", "EUR "}, {"€", "EUR"}, "यूरो", "सेंट"},
-      {{"£", "GBP", "GBP "}, {"£", "GBP"}, "पाउंड", "पेंस"},
-      {{"¥", "JPY", "JPY "}, {"¥", "JPY"}, "येन", nullptr},
+      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs"}, "रुपए", "पैसे"},
+      {{"$", "US$", "USD"}, {"$", "USD"}, "डॉलर", "सेंट"},
+      {{"€", "EUR"}, {"€", "EUR"}, "यूरो", "सेंट"},
+      {{"£", "GBP"}, {"£", "GBP"}, "पाउंड", "पेंस"},
+      {{"¥", "JPY"}, {"¥", "JPY"}, "येन", nullptr},
   };
   const Rule sp = insert(" ");
   Pairs minorPairs;
@@ -328,8 +333,8 @@ Rule moneyClass(const Numbers& n) {
     const Rule major = field("currency_maj", insert(c.major));
     const Rule both = c.minor ? major + sp + field("currency_min", insert(c.minor)) : Rule();
     for (const auto& b : c.before) {
-      before.push_back(erase(b) + major + sp);
-      if (c.minor) beforeMinor.push_back(erase(b) + both + sp);
+      before.push_back(erase(b) + optionalSpace() + major + sp);
+      if (c.minor) beforeMinor.push_back(erase(b) + optionalSpace() + both + sp);
     }
     for (const auto& a : c.after) {
       behind.push_back(sp + optionalSpace() + erase(a) + major);
@@ -418,7 +423,12 @@ Pairs units() {
 
 Rule measureBody(const Numbers& n, const Rule& sign) {
   const Rule quantity = field("quantity", sign + (n.cardinal | decimalNumber(n)));
-  return quantity + optionalSpace() + insert(" ") + field("units", stringMap(units()));
+  // Lone letters that end other words ("1990s") are units only after a space.
+  Pairs glued;
+  for (const auto& u : units()) {
+    if (u.first != "s" && u.first != "h" && u.first != "t") glued.push_back(u);
+  }
+  return quantity + insert(" ") + ((space() + field("units", stringMap(units()))) | field("units", stringMap(glued)));
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
@@ -543,6 +553,33 @@ Rule postProcessor() {
 }
 
 
+// A number is never cut in two: the text is read with a marker between any two characters that
+// are not both digits, and two tokens abut only at such a marker ("2020-21" is not
+// "20 | 20-2 | 1"). Otherwise as the shared sentence rule.
+constexpr const char* kAbut = "\x1D";
+
+Rule digitChar() { return byteRange('0', '9') | (accept("\xE0\xA5") + byteRange(0xA6, 0xAF)); }
+
+Rule abutMarkers() {
+  const Rule other = difference(utf8Char(), digitChar() | accept(kAbut));
+  const Rule marked = difference(star(digitChar() | other | accept(kAbut)),
+                                 star(anyByte()) + digitChar() + accept(kAbut) + digitChar() + star(anyByte()));
+  return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
+}
+
+Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(erase(kAbut) + insert(" "), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(compose(abutMarkers(), removeEpsilons(spaces + optional(body) + spaces)));
+}
+
 Rule classifier() {
   const Numbers& n = numbers();
   const float w = 1.1f;
@@ -567,7 +604,7 @@ Rule classifier() {
                                               negativeFractionClass(n) | negativeMeasureClass(n))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
-  return sentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));
+  return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------
