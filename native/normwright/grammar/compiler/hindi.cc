@@ -204,7 +204,11 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
 }
 
 Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), false); }
+// "-3.5", and ".5" without its zero: both only at the start or after white space.
+Rule negativeDecimalClass(const Numbers& n) {
+  return classToken("decimal", decimalBody(n, minusSign()), false) |
+         classToken("decimal", field("fractional_part", erase(".") + n.digits), false);
+}
 
 Rule fractionBody(const Numbers& n) {
   const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
@@ -351,16 +355,16 @@ Rule moneyClass(const Numbers& n) {
 Pairs units() {
   const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
   const std::vector<std::pair<std::vector<std::string>, const char*>> table = {
-      {{"mm", "मि.मी."}, "मिलीमीटर"},
-      {{"cm", "से.मी."}, "सेंटीमीटर"},
+      {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
+      {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
       {{"m", "मी."}, "मीटर"},
-      {{"km", "कि.मी."}, "किलोमीटर"},
+      {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
       {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
       {{"nm"}, "नैनोमीटर"},
       {{"mg"}, "मिलीग्राम"},
       {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
       {{"g", "ग्रा."}, "ग्राम"},
-      {{"kg", "कि.ग्रा."}, "किलोग्राम"},
+      {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
       {{"t"}, "टन"},
       {{"ml", "mL"}, "मिलीलीटर"},
       {{"l", "L", "ली."}, "लीटर"},
@@ -533,8 +537,8 @@ Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},
       {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफ़ेसर"},
-      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"मो.", "मोहम्मद"},   {"ई.पू.", "ईसा पूर्व"},
-      {"कं.", "कंपनी"},     {"लि.", "लिमिटेड"},  {"प्रा.", "प्राइवेट"}, {"सं.", "संख्या"},
+      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"},
+      {"कं.", "कंपनी"},     {"लि.", "लिमिटेड"},  {"नं.", "नंबर"},       {"रु.", "रुपए"},
       {"Dr.", "डॉक्टर"},    {"Mr.", "मिस्टर"},   {"Mrs.", "मिसेज़"},   {"Ms.", "मिस"},
       {"Prof.", "प्रोफ़ेसर"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
   };
@@ -617,7 +621,7 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
-      verbalizeBlock("decimal", ((f("integer_part") + insert(" दशमलव ") + f("fractional_part") +
+      verbalizeBlock("decimal", ((optional(f("integer_part") + sp) + insert("दशमलव ") + f("fractional_part") +
                                   optional(sp + f("quantity"))) |
                                  (f("integer_part") + sp + f("quantity"))) +
                                     marker),
