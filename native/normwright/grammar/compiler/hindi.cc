@@ -178,20 +178,12 @@ Rule ordinalClass(const Numbers& n) {
 
 // Amounts written after a number: "१.५ लाख", "2 करोड़".
 Rule quantityWord() {
-  Pairs pairs;
-  for (const char* w : {"हज़ार", "हजार", "लाख", "करोड़", "करोड", "अरब", "खरब"}) pairs.emplace_back(w, w);
-  pairs.emplace_back("हजार", "हज़ार");
-  pairs.emplace_back("करोड", "करोड़");
+  Pairs pairs = {{"हज़ार", "हज़ार"}, {"हजार", "हज़ार"}, {"लाख", "लाख"}, {"करोड़", "करोड़"},
+                 {"करोड", "करोड़"}, {"अरब", "अरब"}, {"खरब", "खरब"}};
   for (const auto& [written, spoken] : Pairs{{"million", "मिलियन"}, {"billion", "बिलियन"}, {"trillion", "ट्रिलियन"}}) {
     for (const auto& v : caseVariants(written)) pairs.emplace_back(v, spoken);
   }
-  Pairs unique;
-  for (const auto& p : pairs) {
-    bool seen = false;
-    for (const auto& u : unique) seen = seen || u.first == p.first;
-    if (!seen) unique.push_back(p);
-  }
-  return optimize(stringMap(unique));
+  return optimize(stringMap(pairs));
 }
 
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
@@ -293,11 +285,13 @@ Rule timeClass() {
   const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
   const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
   const Rule body = unionOf({
-      hours + erase(":00"),                               // 3:00: तीन बजे
-      hours + colon + sp + minutes,                       // 3:59
+      hours + erase(":00"),                                    // 3:00: तीन बजे
+      hours + colon + sp + minutes,                            // 3:59
       hours + colon + sp + anyMinutes + colon + sp + seconds,  // 3:59:36
   });
-  return classToken("time", optimize(body), true);
+  // "3:00 बजे" is said once: तीन बजे.
+  const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
+  return classToken("time", optimize(body + optional(oClock)), true);
 }
 
 // --- money ---------------------------------------------------------------------------------
