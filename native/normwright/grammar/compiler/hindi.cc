@@ -291,7 +291,12 @@ Rule timeClass() {
   });
   // "3:00 बजे" is said once: तीन बजे.
   const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
-  return classToken("time", optimize(body + optional(oClock)), true);
+  Pairs suffixes;
+  for (const auto& [written, spoken] : Pairs{{"am", "ए एम"}, {"pm", "पी एम"}, {"a.m.", "ए एम"}, {"p.m.", "पी एम"}}) {
+    for (const auto& v : caseVariants(written)) suffixes.emplace_back(v, spoken);
+  }
+  const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
+  return classToken("time", optimize(body + optional(oClock | suffix)), true);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -627,7 +632,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +
-                                 marker),
+                                 optional(sp + f("suffix")) + marker),
       verbalizeBlock("money", ((f("integer_part") + optional(sp + f("quantity")) + sp + f("currency_maj") +
                                 optional(sp + f("fractional_part") + sp + f("currency_min"))) |
                                (verbalizeField("currency_maj", erase(v)) + f("fractional_part") + sp +
