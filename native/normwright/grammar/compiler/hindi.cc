@@ -426,12 +426,14 @@ Pairs units() {
 
 Rule measureBody(const Numbers& n, const Rule& sign) {
   const Rule quantity = field("quantity", sign + (n.cardinal | decimalNumber(n)));
-  // Lone letters that end other words ("1990s") are units only after a space.
-  Pairs glued;
+  // Lone letters that end other words ("1990s") are units only after a space; letters that
+  // name sections or grades ("कक्षा 5 A") only when joined to the number.
+  Pairs glued, spaced;
   for (const auto& u : units()) {
     if (u.first != "s" && u.first != "h" && u.first != "t") glued.push_back(u);
+    if (u.first != "A" && u.first != "K") spaced.push_back(u);
   }
-  return quantity + insert(" ") + ((space() + field("units", stringMap(units()))) | field("units", stringMap(glued)));
+  return quantity + insert(" ") + ((space() + field("units", stringMap(spaced))) | field("units", stringMap(glued)));
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }

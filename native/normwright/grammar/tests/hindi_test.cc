@@ -134,6 +134,8 @@ TEST(HindiGrammars, Measures) {
       {"३ किमी", "तीन किलोमीटर"},
       // A letter glued to a year is no unit.
       {"1990s", "1990s"},
+      {"5A", "पाँच एम्पियर"},
+      {"कक्षा 5 A में", "कक्षा पाँच A में"},
   });
 }
 
