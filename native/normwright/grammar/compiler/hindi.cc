@@ -511,7 +511,9 @@ Rule electronicClass(const Numbers& n) {
   const Rule dot = cross(".", "डॉट");
   const Rule domain = labelsJoinedBy(".-");
   const Rule username = labelsJoinedBy("._-+");
-  const Rule email = field("username", username) + erase("@") + sp + field("domain", domain);
+  // The host of an address has a dot: "a@b" is no address.
+  const Rule host = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
+  const Rule email = field("username", username) + erase("@") + sp + field("domain", host);
   Pairs protocols;
   for (const char* p : {"http", "https", "ftp"}) {
     std::string spoken;
