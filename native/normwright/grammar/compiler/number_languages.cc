@@ -1,4 +1,4 @@
-// Chinese, Japanese, French, Spanish, German and Hindi: number readings over the shared
+// Chinese, Japanese, French, Spanish and German: number readings over the shared
 // number-language grammars (cardinals, decimals, percentages; French ordinals).
 
 #include <array>
@@ -314,59 +314,6 @@ std::vector<Archive> german() {
   return buildNumberLanguage(l);
 }
 
-// --- Hindi -----------------------------------------------------------------------------------
-const std::array<const char*, 100> kHindi = {
-    "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
-    "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
-    "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
-    "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
-    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
-    "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
-    "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
-    "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
-    "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
-    "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
-
-std::string hindiBelow1000(uint64_t v) {
-  const uint64_t h = v / 100, r = v % 100;
-  std::string out = h ? std::string(kHindi[h]) + " सौ" : "";
-  if (r > 0) out += (out.empty() ? "" : " ") + std::string(kHindi[r]);
-  return out;
-}
-
-// Indian grouping: the last three digits, then thousands, lakhs, crores, arabs, kharabs, neels
-// and padmas by two digits.
-std::string hindiGroup(uint64_t v, int level) {
-  static const std::array<const char*, 8> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म"};
-  return level == 0 ? hindiBelow1000(v) : std::string(kHindi[v]) + " " + kScales[level];
-}
-
-std::vector<Archive> hindi() {
-  NumberSystem s;
-  s.groupDigits = {3, 2, 2, 2, 2, 2, 2, 2};
-  s.top = hindiGroup;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", hindiGroup(v, level)); };
-  std::vector<Rule> digits{digit()};
-  for (int d = 0; d < 10; ++d) {
-    const std::string devanagari = {'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
-    digits.push_back(cross(devanagari, std::string(1, static_cast<char>('0' + d))));
-  }
-  NumberLanguage l;
-  l.code = "hi";
-  l.number = groupedNumber(s);
-  l.zero = kHindi[0];
-  l.digitNames = {kHindi.begin(), kHindi.begin() + 10};
-  l.digitForms = optimize(unionOf(digits));
-  l.thousandsSeparators = {","};
-  l.decimalMark = ".";
-  l.fraction = digitsToWords({kHindi.begin(), kHindi.begin() + 10}, " ");
-  l.pointWord = "दशमलव";
-  l.minus = "ऋण ";
-  l.percentAfter = "प्रतिशत";
-  l.postProcessor = true;
-  return buildNumberLanguage(l);
-}
-
 }  // namespace
 
 std::vector<Archive> buildChinese() { return chinese(); }
@@ -374,6 +321,5 @@ std::vector<Archive> buildJapanese() { return japanese(); }
 std::vector<Archive> buildFrench() { return french(); }
 std::vector<Archive> buildSpanish() { return spanish(); }
 std::vector<Archive> buildGerman() { return german(); }
-std::vector<Archive> buildHindi() { return hindi(); }
 
 }  // namespace normwright::grammar::compiler

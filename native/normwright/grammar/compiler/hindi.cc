@@ -1,0 +1,659 @@
+// Hindi grammars. Numbers in Indian grouping (हज़ार, लाख, करोड़, अरब ...) from ASCII or
+// Devanagari digits; ordinals keep their written suffix ("९१वीं": इक्यानबेवीं); currencies and
+// units after the amount; dates as "तीस मई दो हज़ार सत्तर"; times as "पाँच बजकर बारह मिनट";
+// electronic addresses with Latin letters named in Devanagari.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
+
+const std::array<const char*, 100> kHindi = {
+    "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
+    "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
+    "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
+    "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
+    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
+    "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
+    "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
+    "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
+    "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
+    "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
+
+const std::array<const char*, 8> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म"};
+
+std::string below1000(uint64_t v) {
+  const uint64_t h = v / 100, r = v % 100;
+  std::string out = h ? std::string(kHindi[h]) + " सौ" : "";
+  if (r > 0) out += (out.empty() ? "" : " ") + std::string(kHindi[r]);
+  return out;
+}
+
+// Indian grouping: the last three digits, then thousands, lakhs, crores, arabs, kharabs, neels
+// and padmas by two digits.
+std::string group(uint64_t v, int level) {
+  return level == 0 ? below1000(v) : std::string(kHindi[v]) + " " + kScales[static_cast<size_t>(level)];
+}
+
+std::string cardinalWords(uint64_t n) {
+  if (n == 0) return kHindi[0];
+  std::string out;
+  uint64_t rest = n;
+  for (int level = 0; rest > 0; ++level) {
+    const uint64_t size = level == 0 ? 1000 : 100;
+    const uint64_t v = rest % size;
+    rest /= size;
+    if (v == 0) continue;
+    const std::string g = group(v, level);
+    out = out.empty() ? g : g + " " + out;
+  }
+  return out;
+}
+
+// Years whose hundreds digit is not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक");
+// the others ("दो हज़ार सत्तर") as cardinals.
+std::string yearWords(uint64_t y) {
+  if (y < 1100 || (y / 100) % 10 == 0) return cardinalWords(y);
+  const std::string hundreds = std::string(kHindi[y / 100]) + " सौ";
+  return y % 100 == 0 ? hundreds : hundreds + " " + kHindi[y % 100];
+}
+
+// Devanagari digits read as ASCII digits; every other character copied.
+Rule asciiDigits() {
+  const Rule devanagari = accept("\xE0\xA5") + byteRange(0xA6, 0xAF);
+  std::vector<Rule> forms{difference(utf8Char(), devanagari)};
+  for (int d = 0; d < 10; ++d) {
+    const std::string written = {'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
+    forms.push_back(cross(written, std::string(1, static_cast<char>('0' + d))));
+  }
+  return optimize(star(unionOf(forms)));
+}
+
+Rule digitWords() { return spellDigits({kHindi.begin(), kHindi.begin() + 10}, " "); }
+
+// White space inside a token: one space written, any white space read.
+Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
+Rule optionalSpace() { return erase(star(whitespaceChar())); }
+
+struct Numbers {
+  Rule number;    // ASCII digits without leading zeros (up to 17) to words
+  Rule wholeIn;   // a whole number as written (plain, or grouped by commas) to plain digits
+  Rule cardinal;  // a written whole number to words, "0" included
+  Rule positive;  // as cardinal, without "0"
+  Rule digits;    // digit by digit
+};
+
+const Numbers& numbers() {
+  static const Numbers n = [] {
+    NumberSystem s;
+    s.groupDigits = {3, 2, 2, 2, 2, 2, 2, 2};
+    s.top = group;
+    s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
+    Numbers out;
+    out.number = groupedNumber(s);
+    const Rule comma = erase(",");
+    // 1,00,000 (Indian) and 100,000 (Western).
+    const Rule indian = nonZeroDigit() + repeat(digit(), 0, 1) + star(comma + repeat(digit(), 2, 2)) + comma +
+                        repeat(digit(), 3, 3);
+    out.wholeIn = optimize((nonZeroDigit() + star(digit())) | indian | groupedDigits(","));
+    out.positive = optimize(compose(out.wholeIn, out.number));
+    out.cardinal = optimize(out.positive | cross("0", kHindi[0]));
+    out.digits = digitWords();
+    return out;
+  }();
+  return n;
+}
+
+Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण "); }
+
+// --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
+
+Rule cardinalClass(const Numbers& n) {
+  // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
+  const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
+  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+}
+
+Rule negativeCardinalClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+}
+
+// English ordinals written with Latin suffixes, read as the English words in Devanagari.
+Rule englishOrdinal() {
+  static const std::array<const char*, 20> kOnesOrdinal = {
+      "", "फ़र्स्ट", "सेकंड", "थर्ड", "फ़ोर्थ", "फ़िफ़्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ", "टेंथ", "इलेवंथ",
+      "ट्वेल्फ़्थ", "थर्टींथ", "फ़ोर्टींथ", "फ़िफ़्टींथ", "सिक्सटींथ", "सेवनटींथ", "एटींथ", "नाइनटींथ"};
+  static const std::array<const char*, 10> kTens = {"", "", "ट्वेंटी", "थर्टी", "फ़ोर्टी", "फ़िफ़्टी",
+                                                    "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
+  static const std::array<const char*, 10> kTensOrdinal = {"", "", "ट्वेंटिएथ", "थर्टिएथ", "फ़ोर्टिएथ",
+                                                           "फ़िफ़्टिएथ", "सिक्सटिएथ", "सेवंटिएथ", "एटिएथ", "नाइंटिएथ"};
+  static const std::array<const char*, 10> kOnes = {"", "वन", "टू", "थ्री", "फ़ोर", "फ़ाइव", "सिक्स", "सेवन", "एट", "नाइन"};
+  const auto below100 = [](uint64_t v) {
+    if (v < 20) return std::string(kOnesOrdinal[v]);
+    if (v % 10 == 0) return std::string(kTensOrdinal[v / 10]);
+    return std::string(kTens[v / 10]) + " " + kOnesOrdinal[v % 10];
+  };
+  Pairs pairs;
+  for (uint64_t v = 1; v < 1000; ++v) {
+    const uint64_t last = v % 10, lastTwo = v % 100;
+    const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    std::string spoken;
+    if (v >= 100) spoken = std::string(kOnes[v / 100]) + (lastTwo == 0 ? " हंड्रेडथ" : " हंड्रेड ");
+    if (lastTwo > 0) spoken += below100(lastTwo);
+    for (const auto& s : caseVariants(suffix)) pairs.emplace_back(std::to_string(v) + s, spoken);
+  }
+  return stringMap(pairs);
+}
+
+Rule ordinalClass(const Numbers& n) {
+  // The Hindi suffix as written, joined to the number: "९वां" नौवां, "२१वीं" इक्कीसवीं.
+  Rule suffix = Rule();
+  for (const char* s : {"वां", "वाँ", "वीं", "वी", "वें", "वे", "वा"}) suffix = suffix | accept(s);
+  const Rule regular = n.positive + suffix;
+  // The first few have ordinals of their own: "1ला" पहला, "2री" दूसरी, "4थे" चौथे, "6ठा" छठा.
+  Pairs own;
+  const std::vector<std::tuple<const char*, const char*, const char*>> stems = {
+      {"1", "ल", "पहल"}, {"2", "र", "दूसर"}, {"3", "र", "तीसर"}, {"4", "थ", "चौथ"}, {"6", "ठ", "छठ"}};
+  for (const auto& [digitText, letter, stem] : stems) {
+    for (const char* ending : {"ा", "ी", "े"}) {
+      own.emplace_back(std::string(digitText) + letter + ending, std::string(stem) + ending);
+    }
+  }
+  return classToken("ordinal", field("integer", optimize(regular | stringMap(own) | englishOrdinal())), false);
+}
+
+// Amounts written after a number: "१.५ लाख", "2 करोड़".
+Rule quantityWord() {
+  Pairs pairs = {{"हज़ार", "हज़ार"}, {"हजार", "हज़ार"}, {"लाख", "लाख"}, {"करोड़", "करोड़"},
+                 {"करोड", "करोड़"}, {"अरब", "अरब"}, {"खरब", "खरब"}};
+  for (const auto& [written, spoken] : Pairs{{"million", "मिलियन"}, {"billion", "बिलियन"}, {"trillion", "ट्रिलियन"}}) {
+    for (const auto& v : caseVariants(written)) pairs.emplace_back(v, spoken);
+  }
+  return optimize(stringMap(pairs));
+}
+
+Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
+
+Rule decimalBody(const Numbers& n, const Rule& sign) {
+  const Rule integer = field("integer_part", sign + n.cardinal);
+  const Rule fraction = field("fractional_part", erase(".") + n.digits);
+  const Rule quantity = field("quantity", erase(" ") + quantityWord());
+  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+}
+
+Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
+// "-3.5", and ".5" without its zero: both only at the start or after white space.
+Rule negativeDecimalClass(const Numbers& n) {
+  return classToken("decimal", decimalBody(n, minusSign()), false) |
+         classToken("decimal", field("fractional_part", erase(".") + n.digits), false);
+}
+
+Rule fractionBody(const Numbers& n) {
+  const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
+  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"एक\" denominator: \"दो\""},
+                                 {"\xC2\xBC", "numerator: \"एक\" denominator: \"चार\""},
+                                 {"\xC2\xBE", "numerator: \"तीन\" denominator: \"चार\""},
+                                 {"\xE2\x85\x93", "numerator: \"एक\" denominator: \"तीन\""},
+                                 {"\xE2\x85\x94", "numerator: \"दो\" denominator: \"तीन\""}});
+  const Rule whole = field("integer_part", n.positive) + insert(" ");
+  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+}
+
+Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
+Rule negativeFractionClass(const Numbers& n) {
+  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण")) +
+                                    insert(" ") + fractionBody(n),
+                    true);
+}
+
+// --- date ----------------------------------------------------------------------------------
+
+const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                                             "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+
+Rule monthName() {
+  // Written forms: the Hindi names (with and without nukta or anusvara variants) and English.
+  const std::vector<std::vector<std::string>> hindiForms = {
+      {"जनवरी"}, {"फ़रवरी", "फरवरी"}, {"मार्च"}, {"अप्रैल", "अप्रेल"}, {"मई"}, {"जून"},
+      {"जुलाई"}, {"अगस्त"}, {"सितंबर", "सितम्बर"}, {"अक्टूबर", "अक्तूबर"}, {"नवंबर", "नवम्बर"},
+      {"दिसंबर", "दिसम्बर"}};
+  const std::array<const char*, 12> english = {"january", "february", "march", "april", "may", "june",
+                                               "july", "august", "september", "october", "november", "december"};
+  const std::array<const char*, 12> shortNames = {"jan", "feb", "mar", "apr", "", "jun",
+                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+  Pairs pairs;
+  for (size_t m = 0; m < 12; ++m) {
+    for (const auto& f : hindiForms[m]) pairs.emplace_back(f, kMonths[m]);
+    for (const auto& v : caseVariants(english[m])) pairs.emplace_back(v, kMonths[m]);
+    if (*shortNames[m]) {
+      for (const auto& v : caseVariants(shortNames[m])) {
+        pairs.emplace_back(v, kMonths[m]);
+        pairs.emplace_back(v + ".", kMonths[m]);
+      }
+    }
+  }
+  return optimize(stringMap(pairs));
+}
+
+Rule dateClass() {
+  const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
+  const Rule day = field("day", dayReading);
+  const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule named = field("month", monthName());
+  const Rule sp = insert(" ");
+  std::vector<Rule> numeric;
+  for (const char* mark : {"-", "/", "."}) {
+    numeric.push_back(day + erase(mark) + sp + monthNumber + erase(mark) + sp + year);
+  }
+  const Rule inOrder = unionOf({
+      unionOf(numeric),
+      // 12-07: day and month, both in two digits ("5-6" is a range)
+      field("day", numberMap(1, 31, 2, cardinalWords)) + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)),
+      // 30 मई 2070, 30 मई, मई 2070
+      day + space() + named + optional(space() + year),
+      named + space() + year,
+  });
+  // 2070-05-30: the year first; the driver's field orders bring the day to the front.
+  const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
+                   field("day", numberMap(1, 31, 2, cardinalWords));
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false));
+}
+
+// --- time ----------------------------------------------------------------------------------
+
+Rule timeClass() {
+  const Rule hours = field("hours", numberMap(0, 24, 0, cardinalWords) | numberMap(0, 9, 2, cardinalWords));
+  const Rule sp = insert(" ");
+  const Rule colon = erase(":");
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
+  const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
+  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  const Rule body = unionOf({
+      hours + erase(":00"),                                    // 3:00: तीन बजे
+      hours + colon + sp + minutes,                            // 3:59
+      hours + colon + sp + anyMinutes + colon + sp + seconds,  // 3:59:36
+  });
+  // "3:00 बजे" is said once: तीन बजे.
+  const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
+  Pairs suffixes;
+  for (const auto& [written, spoken] : Pairs{{"am", "ए एम"}, {"pm", "पी एम"}, {"a.m.", "ए एम"}, {"p.m.", "पी एम"}}) {
+    for (const auto& v : caseVariants(written)) suffixes.emplace_back(v, spoken);
+  }
+  const Rule suffix = optionalSpace() + sp + field("suffix", stringMap(suffixes));
+  return classToken("time", optimize(body + optional(oClock | suffix)), true);
+}
+
+// --- money ---------------------------------------------------------------------------------
+
+struct Currency {
+  std::vector<std::string> before;  // written before the amount ("₹")
+  std::vector<std::string> after;   // written after it ("₹", "INR")
+  const char* major;
+  const char* minor;  // nullptr: no minor unit
+};
+
+Rule moneyClass(const Numbers& n) {
+  const std::vector<Currency> currencies = {
+      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs", "रु."}, "रुपए", "पैसे"},
+      {{"$", "US$", "USD"}, {"$", "USD"}, "डॉलर", "सेंट"},
+      {{"€", "EUR"}, {"€", "EUR"}, "यूरो", "सेंट"},
+      {{"£", "GBP"}, {"£", "GBP"}, "पाउंड", "पेंस"},
+      {{"¥", "JPY"}, {"¥", "JPY"}, "येन", nullptr},
+  };
+  const Rule sp = insert(" ");
+  Pairs minorPairs;
+  for (uint64_t v = 1; v <= 99; ++v) {
+    minorPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), kHindi[v]);
+    if (v % 10 == 0) minorPairs.emplace_back(std::to_string(v / 10), kHindi[v]);
+  }
+  const Rule minor = field("fractional_part", erase(".") + stringMap(minorPairs));
+  // A quantity word makes the amount a plain number: "₹1.5 करोड़" एक दशमलव पाँच करोड़ रुपए.
+  const Rule large = field("integer_part", n.cardinal | decimalNumber(n)) + sp +
+                     field("quantity", optionalSpace() + quantityWord());
+  const Rule whole = field("integer_part", n.cardinal) + optional(erase(".00") | erase(".-") | erase("/-"));
+  // Amounts with more decimals than the minor unit has are read as decimals.
+  const Rule fine = field("integer_part", n.cardinal + cross(".", " दशमलव ") + compose(repeat(digit(), 3, 6), n.digits));
+  const Rule withoutMinor = optimize(whole | large | fine);
+  const Rule withMinor = optimize((field("integer_part", n.positive) + sp + minor) | (erase("0") + minor));
+  std::vector<Rule> before, behind, beforeMinor, behindMinor;
+  for (const auto& c : currencies) {
+    const Rule major = field("currency_maj", insert(c.major));
+    const Rule both = c.minor ? major + sp + field("currency_min", insert(c.minor)) : Rule();
+    for (const auto& b : c.before) {
+      before.push_back(erase(b) + optionalSpace() + major + sp);
+      if (c.minor) beforeMinor.push_back(erase(b) + optionalSpace() + both + sp);
+    }
+    for (const auto& a : c.after) {
+      behind.push_back(sp + optionalSpace() + erase(a) + major);
+      if (c.minor) behindMinor.push_back(sp + optionalSpace() + erase(a) + both);
+    }
+  }
+  const Rule body = (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
+                    (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
+  return classToken("money", optimize(body), false);
+}
+
+// --- measure -------------------------------------------------------------------------------
+
+Pairs units() {
+  const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+  const std::vector<std::pair<std::vector<std::string>, const char*>> table = {
+      {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
+      {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
+      {{"m", "मी."}, "मीटर"},
+      {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
+      {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
+      {{"nm"}, "नैनोमीटर"},
+      {{"mg"}, "मिलीग्राम"},
+      {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
+      {{"g", "ग्रा."}, "ग्राम"},
+      {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
+      {{"t"}, "टन"},
+      {{"ml", "mL"}, "मिलीलीटर"},
+      {{"l", "L", "ली."}, "लीटर"},
+      {{"gal"}, "गैलन"},
+      {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
+      {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
+      {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
+      {{"mm" + sq}, "वर्ग मिलीमीटर"},
+      {{"ft" + sq, "sq ft"}, "वर्ग फ़ुट"},
+      {{"m" + cube, "m3"}, "घन मीटर"},
+      {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
+      {{"ha"}, "हेक्टेयर"},
+      {{"h", "hr", "hrs"}, "घंटे"},
+      {{"min"}, "मिनट"},
+      {{"s", "sec"}, "सेकंड"},
+      {{"ms"}, "मिलीसेकंड"},
+      {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
+      {{"m/s"}, "मीटर प्रति सेकंड"},
+      {{"mph"}, "मील प्रति घंटा"},
+      {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
+      {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
+      {{deg}, "डिग्री"},
+      {{"K"}, "केल्विन"},
+      {{"ft"}, "फ़ुट"},
+      {{"yd"}, "गज"},
+      {{"mi"}, "मील"},
+      {{"lb", "lbs"}, "पाउंड"},
+      {{"oz"}, "औंस"},
+      {{"V"}, "वोल्ट"},
+      {{"kV"}, "किलोवोल्ट"},
+      {{"W"}, "वाट"},
+      {{"kW"}, "किलोवाट"},
+      {{"MW"}, "मेगावाट"},
+      {{"kWh"}, "किलोवाट घंटा"},
+      {{"A"}, "एम्पियर"},
+      {{"mA"}, "मिलीएम्पियर"},
+      {{"Hz"}, "हर्ट्ज़"},
+      {{"kHz"}, "किलोहर्ट्ज़"},
+      {{"MHz"}, "मेगाहर्ट्ज़"},
+      {{"GHz"}, "गीगाहर्ट्ज़"},
+      {{"KB", "kB"}, "किलोबाइट"},
+      {{"MB"}, "मेगाबाइट"},
+      {{"GB"}, "गीगाबाइट"},
+      {{"TB"}, "टेराबाइट"},
+      {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
+      {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
+      {{"kcal"}, "किलोकैलोरी"},
+      {{"cal"}, "कैलोरी"},
+      {{"hp"}, "हॉर्सपावर"},
+      {{"Pa"}, "पास्कल"},
+      {{"dB"}, "डेसिबल"},
+      {{"%"}, "प्रतिशत"},
+  };
+  Pairs out;
+  for (const auto& [written, spoken] : table) {
+    for (const auto& w : written) out.emplace_back(w, spoken);
+  }
+  return out;
+}
+
+Rule measureBody(const Numbers& n, const Rule& sign) {
+  const Rule quantity = field("quantity", sign + (n.cardinal | decimalNumber(n)));
+  // Lone letters that end other words ("1990s") are units only after a space; letters that
+  // name sections or grades ("कक्षा 5 A") only when joined to the number.
+  Pairs glued, spaced;
+  for (const auto& u : units()) {
+    if (u.first != "s" && u.first != "h" && u.first != "t") glued.push_back(u);
+    if (u.first != "A" && u.first != "K") spaced.push_back(u);
+  }
+  return quantity + insert(" ") + ((space() + field("units", stringMap(spaced))) | field("units", stringMap(glued)));
+}
+
+Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
+Rule negativeMeasureClass(const Numbers& n) {
+  return classToken("measure", optimize(measureBody(n, minusSign())), true);
+}
+
+// --- telephone -----------------------------------------------------------------------------
+
+Rule telephoneClass(const Numbers& n) {
+  const Rule sp = insert(" ");
+  const Rule separator = anyOf(" -");
+  const Rule next = star(erase(separator) + sp + n.digits);
+  const Rule country = field("country_code", cross("+", "प्लस ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits));
+  // +91 9876543210 123, +91-98765-43210
+  const Rule international = country + erase(separator) + sp +
+                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
+  // 011-23456789, 98765 43210, (011) 2345 6789
+  const Rule area = compose(accept("0") + repeat(digit(), 2, 4), n.digits);
+  const Rule national =
+      field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) | (area + erase(separator))) +
+                               sp + compose(repeat(digit(), 6, 8), n.digits) + optional(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits))) |
+      field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) + erase(separator) + sp +
+                               compose(repeat(digit(), 5, 5), n.digits));
+  return classToken("telephone", optimize(international | national), true);
+}
+
+// --- electronic ----------------------------------------------------------------------------
+
+const std::array<const char*, 26> kLetters = {
+    "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+    "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+
+Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Runs of letters and digits: spelled, but for a few words said whole ("gmail": जीमेल).
+Rule label() {
+  const Pairs known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
+                       {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
+                       {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}};
+  Pairs chars;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+    chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+  }
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+  const Rule one = stringMap(chars);
+  const Rule spelled = one + star(insert(" ") + one);
+  const Rule knownWords = stringMap(known);
+  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+}
+
+Rule symbols(std::string_view chars) {
+  static const Pairs all = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
+                            {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
+                            {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}};
+  Pairs pairs;
+  for (const auto& [written, spoken] : all) {
+    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
+  }
+  const Rule one = stringMap(pairs);
+  return one + star(insert(" ") + one);
+}
+
+Rule labelsJoinedBy(std::string_view marks) {
+  const Rule l = label();
+  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
+}
+
+Rule electronicClass(const Numbers& n) {
+  const Rule sp = insert(" ");
+  const Rule tld = optimize(stringMap({{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
+                                       {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
+                                       {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}));
+  const Rule dot = cross(".", "डॉट");
+  const Rule domain = labelsJoinedBy(".-");
+  const Rule username = labelsJoinedBy("._-+");
+  // The host of an address has a dot: "a@b" is no address.
+  const Rule host = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
+  const Rule email = field("username", username) + erase("@") + sp + field("domain", host);
+  Pairs protocols;
+  for (const char* p : {"http", "https", "ftp"}) {
+    std::string spoken;
+    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + kLetters[static_cast<size_t>(*c - 'a')];
+    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश");
+  }
+  const Rule protocol = field("protocol", stringMap(protocols));
+  const Rule pathMarks = symbols("/-_.?=&%#~+");
+  const Rule path = sp + cross("/", "फॉरवर्ड स्लैश") +
+                    optional(sp + label() + star(sp + pathMarks + sp + label()) + optional(sp + pathMarks));
+  const Rule www = compose(accept("www.") + star(anyByte()), domain);
+  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
+                   // gmail.com, example.co.in: a bare host needs a known top-level domain.
+                   field("domain", domain + sp + dot + sp + tld + optional(path));
+  // 192.168.1.1: digits one by one.
+  const Rule part = compose(repeat(digit(), 1, 3), n.digits);
+  const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
+  return classToken("electronic", optimize(email | url | ip), true);
+}
+
+// --- whitelist -----------------------------------------------------------------------------
+
+Rule whitelistClass() {
+  const Pairs entries = {
+      {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
+      {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफ़ेसर"},
+      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"},
+      {"कं.", "कंपनी"},     {"लि.", "लिमिटेड"},  {"नं.", "नंबर"},       {"रु.", "रुपए"},
+      {"Dr.", "डॉक्टर"},    {"Mr.", "मिस्टर"},   {"Mrs.", "मिसेज़"},   {"Ms.", "मिस"},
+      {"Prof.", "प्रोफ़ेसर"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
+  };
+  return nameToken(stringMap(entries));
+}
+
+// --- sentence ------------------------------------------------------------------------------
+
+// Written before a mark that abutted the token before it; the post-processor removes it with the
+// space the driver put between them. A control character no text the grammars read contains.
+constexpr const char* kJoinBefore = "\x1F";
+
+Rule postProcessor() {
+  const Rule copy = difference(anyByte(), accept(kJoinBefore));
+  return optimize(star(copy | erase(accept(" ") + accept(kJoinBefore)) | weighted(erase(kJoinBefore), 1)));
+}
+
+
+// A number is never cut in two: the text is read with a marker between any two characters that
+// are not both digits, and two tokens abut only at such a marker ("2020-21" is not
+// "20 | 20-2 | 1"). Otherwise as the shared sentence rule.
+constexpr const char* kAbut = "\x1D";
+
+Rule digitChar() { return byteRange('0', '9') | (accept("\xE0\xA5") + byteRange(0xA6, 0xAF)); }
+
+Rule abutMarkers() {
+  const Rule other = difference(utf8Char(), digitChar() | accept(kAbut));
+  const Rule marked = difference(star(digitChar() | other | accept(kAbut)),
+                                 star(anyByte()) + digitChar() + accept(kAbut) + digitChar() + star(anyByte()));
+  return optimize(compose(star(digitChar() | other | insert(kAbut)), optimize(marked)));
+}
+
+Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(erase(kAbut) + insert(" "), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(compose(abutMarkers(), removeEpsilons(spaces + optional(body) + spaces)));
+}
+
+Rule classifier() {
+  const Numbers& n = numbers();
+  const float w = 1.1f;
+  const std::vector<std::pair<const char*, Rule>> parts = {
+      {"cardinal", cardinalClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
+      {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
+      {"money", moneyClass(n)},       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)},
+      {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
+  const Rule digitsIn = asciiDigits();
+  std::vector<Rule> classes;
+  for (const auto& [name, rule] : parts) {
+    const Rule optimized = optimize(compose(digitsIn, rule));
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
+    classes.push_back(weighted(optimized, w));
+  }
+  // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
+  // to the token before it, it carries a marker that tells the post-processor to join it again.
+  const Rule danda = accept("।") | accept("॥");
+  classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
+  const Rule signedClasses =
+      weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
+                                              negativeFractionClass(n) | negativeMeasureClass(n))),
+               w);
+  // After white space the danda keeps its space: cheaper than the joined one.
+  return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));
+}
+
+// --- verbalizer ----------------------------------------------------------------------------
+
+Rule verbalizerClasses() {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const Rule sp = insert(" ");
+  return unionOf({
+      verbalizeBlock("cardinal", f("integer") + marker),
+      verbalizeBlock("ordinal", f("integer") + marker),
+      verbalizeBlock("decimal", ((optional(f("integer_part") + sp) + insert("दशमलव ") + f("fractional_part") +
+                                  optional(sp + f("quantity"))) |
+                                 (f("integer_part") + sp + f("quantity"))) +
+                                    marker),
+      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" सही ")) +
+                                     f("numerator") + insert(" बटा ") + f("denominator") + marker),
+      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
+                              (f("month") + sp + f("year"))) +
+                                 marker),
+      verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
+                              (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
+                               optional(sp + f("seconds") + insert(" सेकंड")))) +
+                                 optional(sp + f("suffix")) + marker),
+      verbalizeBlock("money", ((f("integer_part") + optional(sp + f("quantity")) + sp + f("currency_maj") +
+                                optional(sp + f("fractional_part") + sp + f("currency_min"))) |
+                               (verbalizeField("currency_maj", erase(v)) + f("fractional_part") + sp +
+                                f("currency_min"))) +
+                                  marker),
+      verbalizeBlock("measure", joinedFields(" ")),
+      verbalizeBlock("telephone", joinedFields(" ")),
+      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" एट ")) + f("domain") + marker),
+  });
+}
+
+}  // namespace
+
+std::vector<Archive> buildHindi() {
+  return {{"hi_classify.fst", builder::finish(classifier())},
+          {"hi_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))},
+          {"hi_postprocess.fst", builder::finish(postProcessor())}};
+}
+
+}  // namespace normwright::grammar::compiler
