@@ -28,11 +28,12 @@ const std::array<const char*, 20> kUnits = {
     "dix",  "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
 
 // Scales from a thousand up: singular and plural ("mille" never takes an "s").
-const std::array<std::pair<const char*, const char*>, 5> kScales = {{{"mille", "mille"},
+const std::array<std::pair<const char*, const char*>, 6> kScales = {{{"mille", "mille"},
                                                                      {"million", "millions"},
                                                                      {"milliard", "milliards"},
                                                                      {"billion", "billions"},
-                                                                     {"billiard", "billiards"}}};
+                                                                     {"billiard", "billiards"},
+                                                                     {"trillion", "trillions"}}};
 
 std::string below100(uint64_t n, bool pluralVingts) {
   static const std::array<const char*, 7> kTens = {"", "dix", "vingt", "trente", "quarante", "cinquante", "soixante"};
@@ -127,6 +128,8 @@ Rule optionalSpace() { return erase(star(whitespaceChar())); }
 Rule sp() { return insert(" "); }
 
 Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins "); }
+// "-3" moins trois, "+14 %" plus quatorze pour cent.
+Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
 
 // Digits after the decimal comma said two by two ("1313": treize treize); a pair that begins
 // with 0 is said digit by digit ("05": zéro cinq) and a last lone digit alone.
@@ -149,7 +152,7 @@ struct Numbers {
   Rule amountPlural;    // 2 and up, possibly with decimals
 };
 
-// `groups`: how many groups of three digits are read (6: below 10^18).
+// `groups`: how many groups of three digits are read (7: below 10^21).
 Numbers numbers(size_t groups) {
   NumberSystem s;
   s.groupDigits.assign(groups, 3);
@@ -180,15 +183,16 @@ Numbers numbers(size_t groups) {
 Rule cardinalClass(const Numbers& n) {
   // Leading zeros and numbers too long to say are read digit by digit.
   const Rule spelled = compose((accept("0") + plus(digit())) |
-                                   (nonZeroDigit() + repeat(digit(), 18, 18) + star(digit())),
+                                   (nonZeroDigit() + repeat(digit(), 21, 21) + star(digit())),
                                n.digits);
   return classToken("cardinal", field("integer", n.cardinal | weighted(spelled, 0.5f)), false);
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
-                                    sp() + field("integer", n.cardinal),
-                    true);
+  const Rule negative = classToken("cardinal", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
+                                                   sp() + field("integer", n.cardinal),
+                                   true);
+  return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + n.cardinal), false);
 }
 
 // Roman numerals 1..399 (upper case) to ASCII digits.
@@ -222,7 +226,7 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
       erase(one) + insert("premiers") + erase(er + s),
       erase(one) + insert("première") + erase(re),
       erase(one) + insert("premières") + erase(re + s),
-      erase(two) + insert("second") + erase(accept("nd") | accept("d")),
+      erase(two) + insert("second") + erase(accept("nd") | accept("d") | accept("\xE1\xB5\x88") | accept("\xE2\x81\xBF\xE1\xB5\x88")),
       erase(two) + insert("seconde") + erase(accept("nde") | accept("de")),
       erase(two) + insert("seconds") + erase(accept("nds") | accept("ds")),
       erase(two) + insert("secondes") + erase(accept("ndes") | accept("des")),
@@ -232,8 +236,12 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
 }
 
 Rule ordinalClass(const Numbers& n) {
-  // "10°" is the tenth (a temperature is written "10 °C" or "10°C").
-  const Rule degree = compose(compose(n.wholeIn, n.number), ordinalize()) + erase("\xC2\xB0");
+  // "10°" is the tenth (a temperature is written "10 °C" or "10°C"), as is "10º".
+  const Rule mark = erase(accept("\xC2\xB0") | accept("\xC2\xBA"));
+  const Rule degree = (compose(compose(n.wholeIn, difference(noLeadingZero(), accept("1"))),
+                               compose(n.number, ordinalize())) |
+                       cross("1", "premier")) +
+                      mark;
   const Rule reading = ordinalReading(n, n.wholeIn | romanNumerals()) | degree;
   return classToken("ordinal", field("integer", reading), false);
 }
@@ -258,12 +266,14 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
 }
 
 Rule decimalClass(const Numbers& n) {
-  // A point between digits that cannot group thousands ("2.5", "1.0") is said "point".
-  const Rule point = nameToken(n.cardinal + cross(".", " point ") +
-                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.digits));
+  // Points between numbers that do not group thousands ("2.5", "3.2.1", "192.168.1.1") are
+  // said "point"; a part with a leading zero or of four digits and more digit by digit.
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) |
+                    compose((accept("0") + star(digit())) | repeat(digit(), 4, 20), n.digits);
+  const Rule point = nameToken(n.cardinal + plus(cross(".", " point ") + part));
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
 }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
 
 // "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
 Rule denominator(const Numbers& n, bool plural) {
@@ -463,12 +473,25 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
 }
 
+// "€/mois": the rate's unit follows as a word of its own ("euros par mois").
+Rule perUnit() {
+  const Rule unit = stringMap({{"an", "an"},         {"mois", "mois"},           {"jour", "jour"},
+                               {"j", "jour"},         {"semaine", "semaine"},     {"nuit", "nuit"},
+                               {"h", "heure"},        {"heure", "heure"},         {"personne", "personne"},
+                               {"pers.", "personne"}, {"kg", "kilogramme"},       {"g", "gramme"},
+                               {"l", "litre"},        {"L", "litre"},             {"litre", "litre"},
+                               {"km", "kilomètre"},   {"m\xC2\xB2", "mètre carré"}, {"m2", "mètre carré"},
+                               {"kWh", "kilowattheure"}, {"min", "minute"},       {"mot", "mot"},
+                               {"page", "page"},      {"unité", "unité"},         {"action", "action"}});
+  return optional(insert(" ") + nameToken(cross("/", "par ") + unit));
+}
+
 Rule moneyClass(const Numbers& n) {
-  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false);
+  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
 }
 Rule negativeMoneyClass(const Numbers& n) {
   const Rule lead = erase(accept("-") | accept("\xE2\x88\x92"));
-  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false);
+  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
 }
 
 // The money fields of one currency in spoken order, the currency agreeing with the amount.
@@ -595,7 +618,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
 Rule negativeMeasureClass(const Numbers& n) {
-  return classToken("measure", optimize(measureBody(n, minusSign())), true);
+  return classToken("measure", optimize(measureBody(n, sign())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -709,7 +732,8 @@ Rule electronicClass() {
 
 Rule whitelistClass() {
   const std::string sup_e = "\xE1\xB5\x89", sup_m = "\xE1\xB5\x90", sup_l = "\xCB\xA1", sup_s = "\xCB\xA2",
-                    sup_r = "\xCA\xB3", sup_g = "\xE1\xB5\x8D";
+                    sup_r = "\xCA\xB3", sup_g = "\xE1\xB5\x8D", sup_t = "\xE1\xB5\x97",
+                    sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92";
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"M.", "monsieur"},
       {"MM.", "messieurs"},
@@ -724,6 +748,16 @@ Rule whitelistClass() {
       {"Mgr", "monseigneur"},
       {"M" + sup_g + sup_r, "monseigneur"},
       {"M" + sup_e, "maître"},
+      {"M" + sup_e + sup_s, "maîtres"},
+      {"M" + sup_g + sup_r + sup_s, "messeigneurs"},
+      {"D" + sup_r + sup_s, "docteurs"},
+      {"S" + sup_t, "saint"},
+      {"S" + sup_t + sup_e, "sainte"},
+      {"C" + sup_i + sup_e, "compagnie"},
+      {"V" + sup_v + sup_e, "veuve"},
+      {"n" + sup_o, "numéro"},
+      {"N" + sup_o, "numéro"},
+      {"n" + sup_o + sup_s, "numéros"},
       {"Dr", "docteur"},
       {"Dr.", "docteur"},
       {"D" + sup_r, "docteur"},
@@ -761,7 +795,8 @@ Rule whitelistClass() {
 Rule frenchSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const TokenWeights weights;
   const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
+  // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+  const Rule punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct)));
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule abut = weighted(insert(" "), weights.adjacent);
@@ -772,8 +807,8 @@ Rule frenchSentence(const Rule& classes, const Rule& classesAfterSpace) {
 }
 
 Rule classifier() {
-  // Plain numbers are read up to 18 digits; amounts and measures up to 12, fractions up to 6.
-  const Numbers full = numbers(6);
+  // Plain numbers are read up to 21 digits; amounts and measures up to 12, fractions up to 6.
+  const Numbers full = numbers(7);
   const Numbers n = numbers(4);
   const Numbers small = numbers(2);
   const float w = 1.1f;

@@ -25,6 +25,7 @@ TEST(FrenchGrammars, Cardinals) {
       {"200000000", "deux cents millions"},
       {"1.000.000", "un million"},
       {"1000000000000", "un billion"},
+      {"+5", "plus cinq"},
       {"-2", "moins deux"},
       {"007", "zéro zéro sept"},
       {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
@@ -35,6 +36,7 @@ TEST(FrenchGrammars, Ordinals) {
   expectReadings({
       {"3e", "troisième"},
       {"10°", "dixième"},
+      {"1°", "premier"},
       {"1er", "premier"},
       {"1re", "première"},
       {"1ers", "premiers"},
@@ -59,6 +61,7 @@ TEST(FrenchGrammars, Decimals) {
       {"-0,5", "moins zéro virgule cinq"},
       {"12 345,67", "douze mille trois cent quarante-cinq virgule soixante-sept"},
       {"2.5", "deux point cinq"},
+      {"l'article 3.2.1", "l'article trois point deux point un"},
   });
 }
 
@@ -124,6 +127,8 @@ TEST(FrenchGrammars, Money) {
       {"2,5 Md€", "deux virgule cinq milliards d'euros"},
       {"5 millions d'euros", "cinq millions d'euros"},
       {"-5 €", "moins cinq euros"},
+      {"Un livre à 9,99 $.", "Un livre à neuf dollars quatre-vingt-dix-neuf cents."},
+      {"25 €/mois", "vingt-cinq euros par mois"},
   });
 }
 
@@ -142,6 +147,8 @@ TEST(FrenchGrammars, Measures) {
       {"20 °", "vingt degrés"},
       {"18%", "dix-huit pour cent"},
       {"-3,2 %", "moins trois virgule deux pour cent"},
+      // A mark after the unit stays a mark of its own.
+      {"soit +14 %.", "soit plus quatorze pour cent."},
   });
 }
 
