@@ -160,11 +160,10 @@ Numbers numbers(size_t groups) {
   s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
   Numbers n;
   n.number = groupedNumber(s);
-  Rule grouped = Rule();
-  // Spaces of any width group thousands, as does the dot of older texts.
-  for (const char* separator : {" ", ".", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}) {
-    grouped = grouped | groupedDigits(separator);
-  }
+  // Spaces of any width group thousands, as do the dot of older texts and the Swiss apostrophe.
+  const Rule separator = unionOf({accept(" "), accept("."), accept("'"), accept("\xE2\x80\x99"), accept("\xC2\xA0"),
+                                  accept("\xE2\x80\xAF"), accept("\xE2\x80\x89")});
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + plus(erase(separator) + repeat(digit(), 3, 3));
   n.wholeIn = optimize(noLeadingZero() | grouped);
   const Rule zero = cross("0", "zéro");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
@@ -428,11 +427,16 @@ std::vector<Currency> currencies() {
 Rule largeAmount(const Numbers& n, const Rule& sign) {
   const Rule scaleWord = unionOf({accept("millions"), accept("million"), accept("milliards"), accept("milliard"),
                                   accept("billions"), accept("billion")});
-  const Rule abbreviated = stringMap({{"M", "millions"}, {"Md", "milliards"}, {"Mds", "milliards"},
-                                      {"Mrd", "milliards"}, {"Mrds", "milliards"}});
-  const Rule amount = n.amountSingular | n.amountPlural;
-  return field("integer_part", sign + amount) + sp() +
-         field("quantity", (erase(plus(whitespaceChar())) + scaleWord) | (optionalSpace() + abbreviated));
+  // Abbreviations agree with the amount: "1 Md€" un milliard, "2 Md€" deux milliards.
+  const auto abbreviated = [](const std::string& s) {
+    return stringMap({{"M", "million" + s}, {"Md", "milliard" + s}, {"Mds", "milliard" + s},
+                      {"Mrd", "milliard" + s}, {"Mrds", "milliard" + s}});
+  };
+  const auto quantity = [&](const std::string& s) {
+    return sp() + field("quantity", (erase(plus(whitespaceChar())) + scaleWord) | (optionalSpace() + abbreviated(s)));
+  };
+  return (field("integer_part", sign + n.amountSingular) + quantity("")) |
+         (field("integer_part", sign + n.amountPlural) + quantity("s"));
 }
 
 // The classifier writes the amount as plain words and the currency by its singular name,
