@@ -392,7 +392,19 @@ Rule timeClass() {
       hours + erase(":00"),
       hours + colon + sp() + field("minutes", numberMap(0, 59, 2, minuteWord)) + colon + sp() + seconds,
   });
-  return classToken("time", optimize(body + zone), true);
+  // 12-hour times: "10 am" dix heures du matin, "7:30 pm" sept heures trente du soir.
+  std::vector<Rule> twelveHour;
+  const Rule am = unionOf({accept("am"), accept("AM"), accept("a.m."), accept("A.M.")});
+  const Rule pm = unionOf({accept("pm"), accept("PM"), accept("p.m."), accept("P.M.")});
+  for (uint64_t hour = 1; hour <= 12; ++hour) {
+    const Rule written = numberMap(hour, hour, 0, hourWord) | numberMap(hour, hour, 2, hourWord);
+    const char* evening = hour >= 6 && hour < 12 ? "du soir" : "de l'après-midi";
+    const Rule suffix = compose(am, erase(star(anyByte())) + insert("du matin")) |
+                        compose(pm, erase(star(anyByte())) + insert(evening));
+    twelveHour.push_back(field("hours", written) + optional(colon + sp() + minutes) + optionalSpace() + sp() +
+                         field("suffix", suffix));
+  }
+  return classToken("time", optimize((body | unionOf(twelveHour)) + zone), true);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -869,7 +881,7 @@ Rule verbalizerClasses() {
                                  marker),
       verbalizeBlock("time", hours + optional(sp() + f("minutes") +
                                               optional(insert(" minutes et ") + f("seconds") + insert(" secondes"))) +
-                                 optional(sp() + f("zone")) + marker),
+                                 optional(sp() + f("suffix")) + optional(sp() + f("zone")) + marker),
       verbalizeBlock("money", unionOf(money) + marker),
       verbalizeBlock("measure", ((verbalizeField("quantity", feminize()) + sp() + verbalizeField("units", feminineUnits)) |
                                  (f("quantity") + sp() + verbalizeField("units", difference(v, feminineUnits)))) +

@@ -103,6 +103,9 @@ TEST(FrenchGrammars, Times) {
       {"00:00", "zéro heure"},
       {"23:59:59", "vingt-trois heures cinquante-neuf minutes et cinquante-neuf secondes"},
       {"12:00 UTC", "douze heures U T C"},
+      {"10 am", "dix heures du matin"},
+      {"7:30 pm", "sept heures trente du soir"},
+      {"3 p.m.", "trois heures de l'après-midi"},
   });
 }
 
