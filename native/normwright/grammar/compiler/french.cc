@@ -341,7 +341,7 @@ Rule dateClass() {
   const Rule first = cross("1", "premier") + erase(accept("er") | accept("\xE1\xB5\x89\xCA\xB3"));
   const Rule dayWritten = optimize(dayNumber | first);
   // Days of a list: "17-18-19 juin" (the dashes are not said), "1er et 2".
-  const Rule dayList = dayWritten + star(erase(anyOf("-/")) + sp() + dayWritten);
+  const Rule dayList = dayWritten + star(erase(anyOf("-/") | accept("\xE2\x80\x93")) + sp() + dayWritten);
   const Rule day = field("day", dayWritten);
   const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
   const Rule year = field("year", numberMap(1000, 2999, 0, cardinalWords));
@@ -749,7 +749,8 @@ Rule electronicClass() {
 Rule whitelistClass() {
   const std::string sup_e = "\xE1\xB5\x89", sup_m = "\xE1\xB5\x90", sup_l = "\xCB\xA1", sup_s = "\xCB\xA2",
                     sup_r = "\xCA\xB3", sup_g = "\xE1\xB5\x8D", sup_t = "\xE1\xB5\x97",
-                    sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92";
+                    sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92",
+                    sup_d = "\xE1\xB5\x88";
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"M.", "monsieur"},
       {"MM.", "messieurs"},
@@ -774,6 +775,8 @@ Rule whitelistClass() {
       {"n" + sup_o, "numéro"},
       {"N" + sup_o, "numéro"},
       {"n" + sup_o + sup_s, "numéros"},
+      {"B" + sup_d, "boulevard"},
+      {"F" + sup_g, "faubourg"},
       {"Dr", "docteur"},
       {"Dr.", "docteur"},
       {"D" + sup_r, "docteur"},
