@@ -204,6 +204,23 @@ TEST(FrenchGrammars, Sentences) {
   });
 }
 
+// Long texts are classified in pieces cut at spaces: tokens that hold spaces (dates, amounts,
+// telephone numbers, grouped thousands) read the same anywhere in a long text.
+TEST(FrenchGrammars, LongTextReadsAsItsParagraphs) {
+  const std::string paragraph =
+      "Le 1er mai 2023 à 14 h 30, M. Dupont a payé 5,50 € (soit +14 %) pour 2 kg ; appelez le 01 42 68 53 00, "
+      "le 02.03.2003 ou les 17-18-19 juin, 1/4 et 0,2 million de 1 593 072 962 personnes. ";
+  const std::string one = fr::normalize(paragraph);
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    text += paragraph;
+    expected += (i == 0 ? "" : " ") + one;
+  }
+  ASSERT_GT(text.size(), 30000u);
+  EXPECT_EQ(fr::normalize(text), expected);
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar
