@@ -211,11 +211,11 @@ Rule romanNumerals() {
 
 Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
   // "1er" premier, "1re" première, "2nd" second, "21e" vingt et unième; "es" makes a plural.
-  const Rule e = unionOf({accept("e"), accept("è"), accept("ème"), accept("eme"), accept("ième"),
+  const Rule e = unionOf({accept("e"), accept("è"), accept("ème"), accept("eme"), accept("ième"), accept("ieme"),
                           accept("\xE1\xB5\x89"), accept("\xE1\xB5\x89\xE1\xB5\x90\xE1\xB5\x89")});
   const Rule s = accept("s") | accept("\xCB\xA2");
   const Rule er = accept("er") | accept("\xE1\xB5\x89\xCA\xB3");
-  const Rule re = accept("re") | accept("ère") | accept("\xCA\xB3\xE1\xB5\x89");
+  const Rule re = accept("re") | accept("ère") | accept("ere") | accept("\xCA\xB3\xE1\xB5\x89");
   const Rule one = compose(digitsIn, accept("1"));
   const Rule many = compose(compose(digitsIn, difference(noLeadingZero(), accept("1"))),
                             compose(n.number, ordinalize()));
@@ -625,8 +625,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
     return gap + field("units", stringMap(pairs));
   };
-  // The verbalizer makes the number agree with a feminine unit.
-  // A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
+  // The verbalizer makes the number agree with a feminine unit. A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
   return (field("quantity", sign + n.amountSingular) + (unitsOf(one) | degree("degré"))) |
          (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
