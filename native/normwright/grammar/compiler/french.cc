@@ -743,6 +743,22 @@ Rule electronicClass() {
   return classToken("electronic", optimize(email | url), true);
 }
 
+// "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
+// and "cents" ("les années quatre-vingt", "les années mille neuf cent").
+Rule decadesClass() {
+  const auto invariable = [](uint64_t v) {
+    std::string words = cardinalWords(v);
+    if (words.size() > 1 && words.back() == 's') words.pop_back();
+    return words;
+  };
+  std::vector<std::pair<std::string, std::string>> decades;
+  for (uint64_t v = 10; v <= 90; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
+  for (uint64_t v = 1000; v <= 2090; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
+  std::vector<Rule> forms;
+  for (const auto& w : caseVariants("années")) forms.push_back(accept(w));
+  return nameToken(unionOf(forms) + space() + stringMap(decades));
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 Rule whitelistClass() {
@@ -855,7 +871,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass()},   {"whitelist", whitelistClass()}};
+      {"electronic", electronicClass()},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);

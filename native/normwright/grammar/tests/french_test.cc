@@ -29,6 +29,8 @@ TEST(FrenchGrammars, Cardinals) {
       {"-2", "moins deux"},
       {"007", "zéro zéro sept"},
       {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
+      // A decade keeps "quatre-vingt" and "cent" without their plural "s".
+      {"les années 80", "les années quatre-vingt"},
   });
 }
 
