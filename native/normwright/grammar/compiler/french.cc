@@ -439,16 +439,21 @@ std::vector<Currency> currencies() {
 Rule largeAmount(const Numbers& n, const Rule& sign) {
   const Rule scaleWord = unionOf({accept("millions"), accept("million"), accept("milliards"), accept("milliard"),
                                   accept("billions"), accept("billion")});
-  // Abbreviations agree with the amount: "1 Md€" un milliard, "2 Md€" deux milliards.
+  // Abbreviations agree with the amount: "1 Md€" un milliard, "2 Md€" deux milliards; "40 k€"
+  // quarante mille.
   const auto abbreviated = [](const std::string& s) {
-    return stringMap({{"M", "million" + s}, {"Md", "milliard" + s}, {"Mds", "milliard" + s},
-                      {"Mrd", "milliard" + s}, {"Mrds", "milliard" + s}});
+    // For a singular amount, "1 k€" reads better as "mille euros" below.
+    const Rule thousand = weighted(stringMap({{"k", "mille"}, {"K", "mille"}}), s.empty() ? 0.01f : 0.0f);
+    return thousand | stringMap({{"M", "million" + s}, {"Md", "milliard" + s}, {"Mds", "milliard" + s},
+                                 {"Mrd", "milliard" + s}, {"Mrds", "milliard" + s}});
   };
   const auto quantity = [&](const std::string& s) {
     return sp() + field("quantity", (erase(plus(whitespaceChar())) + scaleWord) | (optionalSpace() + abbreviated(s)));
   };
+  // "1 k€" is "mille euros".
+  const Rule oneThousand = field("integer_part", sign + cross("1", "mille") + optionalSpace() + erase(anyOf("kK")));
   return (field("integer_part", sign + n.amountSingular) + quantity("")) |
-         (field("integer_part", sign + n.amountPlural) + quantity("s"));
+         (field("integer_part", sign + n.amountPlural) + quantity("s")) | oneThousand;
 }
 
 // The classifier writes the amount as plain words and the currency by its singular name,
@@ -524,7 +529,9 @@ Rule verbalizeMoney(const Currency& c) {
   const Rule integer = (verbalizeField("integer_part", compose(one, agree)) + then(c.one)) |
                        (verbalizeField("integer_part", scaled) + then(c.ofMany)) |
                        (verbalizeField("integer_part", compose(other, agree)) + then(c.many)) |
-                       (verbalizeField("integer_part", v) + sp() + verbalizeField("quantity", v) + then(c.ofMany));
+                       (verbalizeField("integer_part", v) + sp() +
+                        ((verbalizeField("quantity", accept("mille")) + then(c.many)) |
+                         (verbalizeField("quantity", difference(v, accept("mille"))) + then(c.ofMany))));
   const Rule minorOne = sign + accept("un");
   const Rule minor = (verbalizeField("fractional_part", minorOne) + then(c.minorOne)) |
                      (verbalizeField("fractional_part", difference(v, minorOne)) + then(c.minorMany));
