@@ -827,7 +827,6 @@ Rule whitelistClass() {
       {"Mr", "monsieur"},
       {"Mr.", "monsieur"},
       {"Melle", "mademoiselle"},
-      {"Dre", "docteure"},
       {"Prof.", "professeur"},
       {"Cie", "compagnie"},
       {"Vve", "veuve"},
@@ -852,9 +851,9 @@ Rule whitelistClass() {
 // --- classifier and verbalizer -------------------------------------------------------------
 
 // The shared sentence rule, written so that each class appears twice rather than three times
-// (the first token, then every later one): signed classes only at the start or after white
-// space, the others anywhere.
-Rule frenchSentence(const Rule& classes, const Rule& classesAfterSpace) {
+// (the first token, then every later one): signed classes only at the start, after white space
+// or right after an opening mark ("(-5 °C)"), the others anywhere.
+Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
   const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
   // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
@@ -862,6 +861,8 @@ Rule frenchSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule abut = weighted(insert(" "), weights.adjacent);
+  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
+  const Rule classesAfterSpace = optional(opener + abut) + signedClasses;
   const Rule body = removeEpsilons(classesAfterSpace | any) +
                     star((gap + classesAfterSpace) | ((gap | abut) + any));
   const Rule spaces = erase(star(whitespaceChar()));

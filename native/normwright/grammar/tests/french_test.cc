@@ -27,6 +27,8 @@ TEST(FrenchGrammars, Cardinals) {
       {"1000000000000", "un billion"},
       {"+5", "plus cinq"},
       {"-2", "moins deux"},
+      // A dash between numbers is not a sign.
+      {"3-2", "trois-deux"},
       {"007", "zéro zéro sept"},
       {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
       // A decade keeps "quatre-vingt" and "cent" without their plural "s".
@@ -152,6 +154,7 @@ TEST(FrenchGrammars, Measures) {
       {"100 m²", "cent mètres carrés"},
       {"20°C", "vingt degrés Celsius"},
       {"-5 °C", "moins cinq degrés Celsius"},
+      {"(-5 °C)", "(moins cinq degrés Celsius)"},
       {"20 °", "vingt degrés"},
       {"18%", "dix-huit pour cent"},
       {"-3,2 %", "moins trois virgule deux pour cent"},
