@@ -78,6 +78,17 @@ std::string cardinalWords(uint64_t n) {
   return out;
 }
 
+// Years and decades do not take the plural "s" of "quatre-vingts" and "cents" ("en mille neuf
+// cent quatre-vingt", "les années quatre-vingt").
+std::string invariable(uint64_t v) {
+  std::string words = cardinalWords(v);
+  const auto endsWith = [&](std::string_view end) {
+    return words.size() >= end.size() && words.compare(words.size() - end.size(), end.size(), end) == 0;
+  };
+  if (endsWith("cents") || endsWith("vingts")) words.pop_back();
+  return words;
+}
+
 // A number said before a feminine noun: a closing "un" becomes "une" ("vingt et une heures").
 std::string feminine(const std::string& words) {
   const size_t n = words.size();
@@ -344,7 +355,7 @@ Rule dateClass() {
   const Rule dayList = dayWritten + star(erase(anyOf("-/") | accept("\xE2\x80\x93")) + sp() + dayWritten);
   const Rule day = field("day", dayWritten);
   const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
-  const Rule year = field("year", numberMap(1000, 2999, 0, cardinalWords));
+  const Rule year = field("year", numberMap(1000, 2999, 0, invariable));
   const Rule named = field("month", monthName());
   std::vector<Rule> numeric;
   for (const char* mark : {".", "/", "-"}) {
@@ -753,17 +764,30 @@ Rule electronicClass() {
 // "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
 // and "cents" ("les années quatre-vingt", "les années mille neuf cent").
 Rule decadesClass() {
-  const auto invariable = [](uint64_t v) {
-    std::string words = cardinalWords(v);
-    if (words.size() > 1 && words.back() == 's') words.pop_back();
-    return words;
-  };
   std::vector<std::pair<std::string, std::string>> decades;
   for (uint64_t v = 10; v <= 90; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   for (uint64_t v = 1000; v <= 2090; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   std::vector<Rule> forms;
   for (const auto& w : caseVariants("années")) forms.push_back(accept(w));
-  return nameToken(unionOf(forms) + space() + stringMap(decades));
+  // "en 1980", "l'an 800": a year after these words (only where the reading differs).
+  const auto years = [](uint64_t from) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (uint64_t v = from; v <= 2099; ++v) {
+      if (invariable(v) != cardinalWords(v)) pairs.emplace_back(std::to_string(v), invariable(v));
+    }
+    return stringMap(pairs);
+  };
+  const auto wordsOf = [](const std::vector<const char*>& words) {
+    std::vector<Rule> out;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) out.push_back(accept(v));
+    }
+    return unionOf(out);
+  };
+  // "en 200 mètres" is no year: before 1000 only after "l'an" and "année".
+  const Rule anyYear = wordsOf({"l'an", "l\xE2\x80\x99an", "année"}) + space() + years(100);
+  const Rule laterYear = wordsOf({"en", "depuis", "vers"}) + space() + years(1000);
+  return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear);
 }
 
 // --- whitelist -----------------------------------------------------------------------------

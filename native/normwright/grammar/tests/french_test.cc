@@ -31,8 +31,11 @@ TEST(FrenchGrammars, Cardinals) {
       {"3-2", "trois-deux"},
       {"007", "zéro zéro sept"},
       {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
-      // A decade keeps "quatre-vingt" and "cent" without their plural "s".
+      // A decade keeps "quatre-vingt" and "cent" without their plural "s"...
       {"les années 80", "les années quatre-vingt"},
+      // So does a year: "en 1980", but "en 200 mètres" counts metres.
+      {"en 1980", "en mille neuf cent quatre-vingt"},
+      {"en 200 mètres", "en deux cents mètres"},
   });
 }
 
@@ -92,6 +95,7 @@ TEST(FrenchGrammars, Dates) {
       {"2003-03-02", "deux mars deux mille trois"},
       {"31 déc. 1999", "trente et un décembre mille neuf cent quatre-vingt-dix-neuf"},
       {"févr. 2020", "février deux mille vingt"},
+      {"14 juillet 1900", "quatorze juillet mille neuf cent"},
   });
 }
 
