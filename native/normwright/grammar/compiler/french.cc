@@ -785,7 +785,7 @@ Rule decadesClass() {
     return unionOf(out);
   };
   // "en 200 mètres" is no year: before 1000 only after "l'an" and "année".
-  const Rule anyYear = wordsOf({"l'an", "l\xE2\x80\x99an", "année"}) + space() + years(100);
+  const Rule anyYear = wordsOf({"l'an", "l\xE2\x80\x99" "an", "année"}) + space() + years(100);
   const Rule laterYear = wordsOf({"en", "depuis", "vers"}) + space() + years(1000);
   return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear);
 }
