@@ -1,0 +1,973 @@
+// French grammars. Numbers in the traditional spelling ("soixante et onze", "quatre-vingts",
+// "deux cents millions"), ordinals in "-ième" ("troisième", "premier"), decimals with "virgule"
+// and the digits after the comma two by two, units and currencies after the amount with their
+// plural from two up ("un virgule cinq kilomètre", "deux euros"), "de" after millions
+// ("cinq millions d'euros"), dates as "deux mars deux mille trois", times as "quatorze heures
+// trente", telephone numbers in pairs.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
+
+const std::array<const char*, 20> kUnits = {
+    "zéro", "un",   "deux", "trois",    "quatre",  "cinq",  "six",   "sept",     "huit",     "neuf",
+    "dix",  "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
+
+// Scales from a thousand up: singular and plural ("mille" never takes an "s").
+const std::array<std::pair<const char*, const char*>, 6> kScales = {{{"mille", "mille"},
+                                                                     {"million", "millions"},
+                                                                     {"milliard", "milliards"},
+                                                                     {"billion", "billions"},
+                                                                     {"billiard", "billiards"},
+                                                                     {"trillion", "trillions"}}};
+
+std::string below100(uint64_t n, bool pluralVingts) {
+  static const std::array<const char*, 7> kTens = {"", "dix", "vingt", "trente", "quarante", "cinquante", "soixante"};
+  if (n < 20) return kUnits[n];
+  if (n < 70) {
+    const uint64_t u = n % 10;
+    if (u == 0) return kTens[n / 10];
+    return std::string(kTens[n / 10]) + (u == 1 ? " et un" : after("-", kUnits[u]));
+  }
+  if (n < 80) return n == 71 ? "soixante et onze" : after("soixante-", kUnits[n - 60]);
+  if (n == 80) return pluralVingts ? "quatre-vingts" : "quatre-vingt";
+  return after("quatre-vingt-", kUnits[n - 80]);
+}
+
+// `plural`: "cents" and "quatre-vingts" keep their "s" at the end of a number and before a
+// scale noun ("deux cents millions"), not before "mille" ("deux cent mille").
+std::string below1000(uint64_t n, bool plural) {
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out;
+  if (h == 1) out = "cent";
+  if (h > 1) out = std::string(kUnits[h]) + (r == 0 && plural ? " cents" : " cent");
+  if (r > 0) out += (out.empty() ? "" : " ") + below100(r, plural);
+  return out;
+}
+
+std::string group(uint64_t v, int level) {
+  if (level == 0) return below1000(v, true);
+  if (level == 1) return v == 1 ? "mille" : below1000(v, false) + " mille";
+  const auto& [one, many] = kScales[static_cast<size_t>(level - 1)];
+  return below1000(v, true) + " " + (v == 1 ? one : many);
+}
+
+std::string cardinalWords(uint64_t n) {
+  if (n == 0) return "zéro";
+  std::string out;
+  int level = 0;
+  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
+    if (rest % 1000 == 0) continue;
+    const std::string g = group(rest % 1000, level);
+    out = out.empty() ? g : g + " " + out;
+  }
+  return out;
+}
+
+// Years and decades do not take the plural "s" of "quatre-vingts" and "cents" ("en mille neuf
+// cent quatre-vingt", "les années quatre-vingt").
+std::string invariable(uint64_t v) {
+  std::string words = cardinalWords(v);
+  const auto endsWith = [&](std::string_view end) {
+    return words.size() >= end.size() && words.compare(words.size() - end.size(), end.size(), end) == 0;
+  };
+  if (endsWith("cents") || endsWith("vingts")) words.pop_back();
+  return words;
+}
+
+// A number said before a feminine noun: a closing "un" becomes "une" ("vingt et une heures").
+std::string feminine(const std::string& words) {
+  const size_t n = words.size();
+  if (words == "un") return "une";
+  if (n > 3 && words.compare(n - 3, 3, " un") == 0) return words + "e";
+  if (n > 3 && words.compare(n - 3, 3, "-un") == 0) return words + "e";
+  return words;
+}
+
+Rule lastWordBoundary() { return optional(star(anyByte()) + anyOf(" -")); }
+
+Rule feminize() {
+  const Rule endsInUn = lastWordBoundary() + accept("un");
+  return optimize((lastWordBoundary() + accept("un") + insert("e")) | difference(star(anyByte()), endsInUn));
+}
+
+// The last word of a number to its "-ième" form: "cinq" cinquième, "vingts" vingtième.
+std::vector<std::pair<std::string, std::string>> ordinalEndings() {
+  std::vector<std::pair<std::string, std::string>> last = {
+      {"un", "unième"},       {"cinq", "cinquième"},   {"neuf", "neuvième"},  {"vingt", "vingtième"},
+      {"vingts", "vingtième"}, {"trente", "trentième"}, {"quarante", "quarantième"},
+      {"cinquante", "cinquantième"}, {"soixante", "soixantième"}, {"cent", "centième"},
+      {"cents", "centième"}, {"mille", "millième"}};
+  for (int n = 2; n <= 16; ++n) {
+    if (n == 5 || n == 9) continue;
+    std::string stem = kUnits[n];
+    if (stem.back() == 'e') stem.pop_back();  // quatre, onze, douze ... seize
+    last.emplace_back(kUnits[n], stem + "ième");
+  }
+  for (const auto& [one, many] : kScales) {
+    if (std::string(one) == "mille") continue;
+    last.emplace_back(one, after(one, "ième"));
+    last.emplace_back(many, after(one, "ième"));
+  }
+  return last;
+}
+
+Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEndings())); }
+
+const Rule& noLeadingZero() {
+  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
+  return rule;
+}
+
+// White space inside a token: one space written, any white space read.
+Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
+Rule optionalSpace() { return erase(star(whitespaceChar())); }
+Rule sp() { return insert(" "); }
+
+Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins "); }
+// "-3" moins trois, "+14 %" plus quatorze pour cent.
+Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
+
+// Digits after the decimal comma said two by two ("1313": treize treize); a pair that begins
+// with 0 is said digit by digit ("05": zéro cinq) and a last lone digit alone.
+Rule fractionInPairs() {
+  const Rule one = numberMap(0, 9, 1, cardinalWords);
+  const Rule pair = numberMap(10, 99, 2, cardinalWords) |
+                    (cross("0", "zéro") + insert(" ") + one);
+  return optimize(star(pair + insert(" ")) + (pair | one));
+}
+
+struct Numbers {
+  Rule number;       // digits without leading zeros to words
+  Rule wholeIn;      // digits as written (thousands groups allowed) to plain digits
+  Rule cardinal;     // a written whole number to words, "0" included
+  Rule singular;     // 0 and 1: the amounts a noun stays singular after
+  Rule plural;       // 2 and up
+  Rule digits;       // digit by digit
+  Rule fraction;     // digits after the decimal comma
+  Rule amountSingular;  // 0 and 1, possibly with decimals ("1,5": un virgule cinq)
+  Rule amountPlural;    // 2 and up, possibly with decimals
+};
+
+// `groups`: how many groups of three digits are read (7: below 10^21).
+Numbers numbers(size_t groups) {
+  NumberSystem s;
+  s.groupDigits.assign(groups, 3);
+  s.top = group;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
+  Numbers n;
+  n.number = groupedNumber(s);
+  // Spaces of any width group thousands, as do the dot of older texts and the Swiss apostrophe.
+  const Rule separator = unionOf({accept(" "), accept("."), accept("'"), accept("\xE2\x80\x99"), accept("\xC2\xA0"),
+                                  accept("\xE2\x80\xAF"), accept("\xE2\x80\x89")});
+  const Rule grouped = nonZeroDigit() + repeat(digit(), 0, 2) + plus(erase(separator) + repeat(digit(), 3, 3));
+  n.wholeIn = optimize(noLeadingZero() | grouped);
+  const Rule zero = cross("0", "zéro");
+  n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
+  n.singular = optimize(cross("1", "un") | zero);
+  n.plural = optimize(compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)));
+  n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+  n.fraction = fractionInPairs();
+  const Rule comma = cross(",", " virgule ");
+  n.amountSingular = optimize(n.singular + optional(comma + n.fraction));
+  n.amountPlural = optimize(n.plural + optional(comma + n.fraction));
+  return n;
+}
+
+// --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
+
+Rule cardinalClass(const Numbers& n) {
+  // Leading zeros and numbers too long to say are read digit by digit.
+  const Rule spelled = compose((accept("0") + plus(digit())) |
+                                   (nonZeroDigit() + repeat(digit(), 21, 21) + star(digit())),
+                               n.digits);
+  return classToken("cardinal", field("integer", n.cardinal | weighted(spelled, 0.5f)), false);
+}
+
+Rule negativeCardinalClass(const Numbers& n) {
+  const Rule negative = classToken("cardinal", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
+                                                   sp() + field("integer", n.cardinal),
+                                   true);
+  return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + n.cardinal), false);
+}
+
+// Roman numerals 1..399 (upper case) to ASCII digits.
+Rule romanNumerals() {
+  static const std::array<const char*, 10> ones = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+  static const std::array<const char*, 10> tens = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
+  static const std::array<const char*, 4> hundreds = {"", "C", "CC", "CCC"};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int v = 1; v < 400; ++v) {
+    const std::string roman = std::string(hundreds[v / 100]) + tens[v / 10 % 10] + ones[v % 10];
+    // "Le" and "Ce" are words, not the fiftieth and the hundredth.
+    if (roman == "L" || roman == "C") continue;
+    pairs.emplace_back(roman, std::to_string(v));
+  }
+  return optimize(stringMap(pairs));
+}
+
+Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
+  // "1er" premier, "1re" première, "2nd" second, "21e" vingt et unième; "es" makes a plural.
+  const Rule e = unionOf({accept("e"), accept("è"), accept("ème"), accept("eme"), accept("ième"), accept("ieme"),
+                          accept("\xE1\xB5\x89"), accept("\xE1\xB5\x89\xE1\xB5\x90\xE1\xB5\x89")});
+  const Rule s = accept("s") | accept("\xCB\xA2");
+  const Rule er = accept("er") | accept("\xE1\xB5\x89\xCA\xB3");
+  const Rule re = accept("re") | accept("ère") | accept("ere") | accept("\xCA\xB3\xE1\xB5\x89");
+  const Rule one = compose(digitsIn, accept("1"));
+  const Rule many = compose(compose(digitsIn, difference(noLeadingZero(), accept("1"))),
+                            compose(n.number, ordinalize()));
+  const Rule two = compose(digitsIn, accept("2"));
+  return unionOf({
+      erase(one) + insert("premier") + erase(er),
+      erase(one) + insert("premiers") + erase(er + s),
+      erase(one) + insert("première") + erase(re),
+      erase(one) + insert("premières") + erase(re + s),
+      erase(two) + insert("second") + erase(accept("nd") | accept("d") | accept("\xE1\xB5\x88") | accept("\xE2\x81\xBF\xE1\xB5\x88")),
+      erase(two) + insert("seconde") + erase(accept("nde") | accept("de")),
+      erase(two) + insert("seconds") + erase(accept("nds") | accept("ds")),
+      erase(two) + insert("secondes") + erase(accept("ndes") | accept("des")),
+      many + erase(e),
+      many + insert("s") + erase(e + s),
+  });
+}
+
+Rule ordinalClass(const Numbers& n) {
+  // "10°" is the tenth (a temperature is written "10 °C" or "10°C"), as is "10º".
+  const Rule mark = erase(accept("\xC2\xB0") | accept("\xC2\xBA"));
+  const Rule degree = (compose(compose(n.wholeIn, difference(noLeadingZero(), accept("1"))),
+                               compose(n.number, ordinalize())) |
+                       cross("1", "premier")) +
+                      mark;
+  const Rule reading = ordinalReading(n, n.wholeIn | romanNumerals()) | degree;
+  return classToken("ordinal", field("integer", reading), false);
+}
+
+// Words for large amounts written after a number ("0,2 million", "10 billions"), kept as
+// written; "M" and "Md" before a currency sign.
+Rule quantityWord() {
+  std::vector<Rule> forms;
+  for (const auto& [one, many] : kScales) {
+    if (std::string(one) == "mille") continue;
+    forms.push_back(accept(one));
+    forms.push_back(accept(many));
+  }
+  return optimize(unionOf(forms));
+}
+
+Rule decimalBody(const Numbers& n, const Rule& sign) {
+  const Rule integer = field("integer_part", sign + n.cardinal);
+  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
+  const Rule quantity = field("quantity", erase(plus(whitespaceChar())) + quantityWord());
+  return integer + sp() + ((fraction + optional(sp() + quantity)) | quantity);
+}
+
+Rule decimalClass(const Numbers& n) {
+  // Points between numbers that do not group thousands ("2.5", "3.2.1", "192.168.1.1") are
+  // said "point"; a part with a leading zero or of four digits and more digit by digit.
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) |
+                    compose((accept("0") + star(digit())) | repeat(digit(), 4, 20), n.digits);
+  const Rule point = nameToken(n.cardinal + plus(cross(".", " point ") + part));
+  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
+}
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
+
+// "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
+Rule denominator(const Numbers& n, bool plural) {
+  const std::string s = plural ? "s" : "";
+  const Rule special = stringMap({{"2", "demi" + s}, {"3", "tiers"}, {"4", "quart" + s}});
+  const Rule other = compose(difference(noLeadingZero(), anyOf("234")),
+                             compose(n.number, ordinalize())) + insert(s);
+  return optimize(special | other);
+}
+
+Rule fractionBody(const Numbers& n) {
+  const Rule slash = erase("/") | erase("\xE2\x81\x84");  // "/" and the fraction slash
+  const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
+  const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
+  const Rule simple = one | many;
+  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"un\" denominator: \"demi\""},
+                                 {"\xC2\xBC", "numerator: \"un\" denominator: \"quart\""},
+                                 {"\xC2\xBE", "numerator: \"trois\" denominator: \"quarts\""},
+                                 {"\xE2\x85\x93", "numerator: \"un\" denominator: \"tiers\""},
+                                 {"\xE2\x85\x94", "numerator: \"deux\" denominator: \"tiers\""}});
+  const Rule whole = field("integer_part", n.cardinal) + sp();
+  return simple | vulgar | (whole + erase(plus(whitespaceChar())) + simple) | (whole + optionalSpace() + vulgar);
+}
+
+Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
+Rule negativeFractionClass(const Numbers& n) {
+  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
+                                    sp() + fractionBody(n),
+                    true);
+}
+
+// --- date ----------------------------------------------------------------------------------
+
+const std::array<const char*, 12> kMonths = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                             "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+
+Rule monthName() {
+  const std::vector<std::vector<std::string>> abbreviations = {
+      {"janv", "jan"}, {"févr", "fév", "fevr", "fev"}, {}, {"avr"}, {}, {},
+      {"juil"}, {}, {"sept", "sep"}, {"oct"}, {"nov"}, {"déc", "dec"}};
+  std::vector<Rule> months;
+  for (size_t m = 0; m < 12; ++m) {
+    std::vector<std::string> written = caseVariants(kMonths[m]);
+    if (m == 1) written.push_back("fevrier");
+    if (m == 7) written.push_back("aout");
+    if (m == 11) written.push_back("decembre");
+    std::vector<Rule> forms;
+    for (const auto& w : written) forms.push_back(accept(w));
+    for (const auto& a : abbreviations[m]) {
+      for (const auto& v : caseVariants(a)) forms.push_back(accept(v) + accept("."));
+    }
+    // Upper case of the accented names: "FÉVRIER", "AOÛT", "DÉCEMBRE".
+    if (m == 1) forms.push_back(accept("FÉVRIER"));
+    if (m == 7) forms.push_back(accept("AOÛT"));
+    if (m == 11) forms.push_back(accept("DÉCEMBRE"));
+    months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(kMonths[m])));
+  }
+  return optimize(unionOf(months));
+}
+
+std::string dayWords(uint64_t d) { return d == 1 ? "premier" : cardinalWords(d); }
+std::string monthWord(uint64_t m) { return kMonths[m - 1]; }
+
+Rule dateClass() {
+  const Rule dayNumber = optimize(numberMap(1, 31, 0, dayWords) | numberMap(1, 9, 2, dayWords));
+  const Rule first = cross("1", "premier") + erase(accept("er") | accept("\xE1\xB5\x89\xCA\xB3"));
+  const Rule dayWritten = optimize(dayNumber | first);
+  // Days of a list: "17-18-19 juin" (the dashes are not said), "1er et 2".
+  const Rule dayList = dayWritten + star(erase(anyOf("-/") | accept("\xE2\x80\x93")) + sp() + dayWritten);
+  const Rule day = field("day", dayWritten);
+  const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
+  const Rule year = field("year", numberMap(1000, 2999, 0, invariable));
+  const Rule named = field("month", monthName());
+  std::vector<Rule> numeric;
+  for (const char* mark : {".", "/", "-"}) {
+    // 02.03.2003, 2/3/2003, 02-03-2003
+    numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() + year);
+  }
+  const Rule body = unionOf({
+      unionOf(numeric),
+      // 10 mars 2023, 1er janvier, les 17-18-19 juin
+      field("day", dayList) + space() + named + optional(space() + year),
+      // févr. 2020
+      named + space() + year,
+      // 2003-03-02: written year first; the verbalizer says the day first.
+      year + erase("-") + sp() + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp() +
+          field("day", numberMap(1, 31, 2, dayWords)),
+  });
+  return classToken("date", optimize(body), false);
+}
+
+// --- time ----------------------------------------------------------------------------------
+
+Rule timeClass() {
+  const auto hourWord = [](uint64_t h) { return feminine(cardinalWords(h)); };
+  const auto hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const auto minuteWord = [](uint64_t m) { return feminine(cardinalWords(m)); };
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, minuteWord));
+  const Rule seconds = field("seconds", numberMap(0, 59, 2, minuteWord));
+  const Rule colon = erase(":");
+  const Rule h = optionalSpace() + erase(accept("h") | accept("H")) + optionalSpace();
+  std::vector<std::pair<std::string, std::string>> zones;
+  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) {
+    std::string spoken;
+    for (const char* c = z; *c; ++c) {
+      if (!spoken.empty()) spoken += ' ';
+      spoken += *c;
+    }
+    zones.emplace_back(z, spoken);
+  }
+  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule body = unionOf({
+      // 14h30, 14 h 30, 14h, 8H05
+      hours + h + optional((sp() + minutes) | erase("00")),
+      // 14:30, 14:30:15, 14:00
+      hours + colon + sp() + minutes,
+      hours + erase(":00"),
+      hours + colon + sp() + field("minutes", numberMap(0, 59, 2, minuteWord)) + colon + sp() + seconds,
+  });
+  // 12-hour times: "10 am" dix heures du matin, "7:30 pm" sept heures trente du soir.
+  std::vector<Rule> twelveHour;
+  const Rule am = unionOf({accept("am"), accept("AM"), accept("a.m."), accept("A.M.")});
+  const Rule pm = unionOf({accept("pm"), accept("PM"), accept("p.m."), accept("P.M.")});
+  for (uint64_t hour = 1; hour <= 12; ++hour) {
+    const Rule written = numberMap(hour, hour, 0, hourWord) | numberMap(hour, hour, 2, hourWord);
+    const char* evening = hour >= 6 && hour < 12 ? "du soir" : "de l'après-midi";
+    const Rule suffix = compose(am, erase(star(anyByte())) + insert("du matin")) |
+                        compose(pm, erase(star(anyByte())) + insert(evening));
+    twelveHour.push_back(field("hours", written) + optional(colon + sp() + minutes) + optionalSpace() + sp() +
+                         field("suffix", suffix));
+  }
+  return classToken("time", optimize((body | unionOf(twelveHour)) + zone), true);
+}
+
+// --- money ---------------------------------------------------------------------------------
+
+struct Currency {
+  std::vector<std::string> before;  // written before the amount ("$")
+  std::vector<std::string> after;   // written after it ("€", "EUR")
+  const char* one;                  // "euro"
+  const char* many;                 // "euros"
+  const char* ofMany;               // after millions: "d'euros"
+  bool feminine;                    // "une livre"
+  const char* minorOne;             // "centime"
+  const char* minorMany;
+};
+
+std::vector<Currency> currencies() {
+  const std::string euro = "\xE2\x82\xAC", pound = "\xC2\xA3", yen = "\xC2\xA5";
+  return {
+      {{euro, "EUR"}, {euro, "EUR"}, "euro", "euros", "d'euros", false, "centime", "centimes"},
+      {{"$", "US$", "USD"}, {"$", "USD", "US$"}, "dollar", "dollars", "de dollars", false, "cent", "cents"},
+      {{"CA$", "CAD"}, {"CAD", "$CA", "$ CA"}, "dollar canadien", "dollars canadiens", "de dollars canadiens",
+       false, "cent", "cents"},
+      {{pound, "GBP"}, {pound, "GBP"}, "livre", "livres", "de livres", true, "penny", "pence"},
+      {{yen, "JPY"}, {yen, "JPY"}, "yen", "yens", "de yens", false, "sen", "sen"},
+      {{"CHF"}, {"CHF", "FS"}, "franc suisse", "francs suisses", "de francs suisses", false, "centime", "centimes"},
+      {{"\xE2\x82\xB9", "INR"}, {"\xE2\x82\xB9", "INR"}, "roupie", "roupies", "de roupies", true, "paisa", "paise"},
+      {{"CNY"}, {"CNY"}, "yuan", "yuans", "de yuans", false, "fen", "fen"},
+  };
+}
+
+// "5 millions €" and "5 M€": the amount says its scale word.
+Rule largeAmount(const Numbers& n, const Rule& sign) {
+  const Rule scaleWord = unionOf({accept("millions"), accept("million"), accept("milliards"), accept("milliard"),
+                                  accept("billions"), accept("billion")});
+  // Abbreviations agree with the amount: "1 Md€" un milliard, "2 Md€" deux milliards; "40 k€"
+  // quarante mille.
+  const auto abbreviated = [](const std::string& s) {
+    // For a singular amount, "1 k€" reads better as "mille euros" below.
+    const Rule thousand = weighted(stringMap({{"k", "mille"}, {"K", "mille"}}), s.empty() ? 0.01f : 0.0f);
+    return thousand | stringMap({{"M", "million" + s}, {"Md", "milliard" + s}, {"Mds", "milliard" + s},
+                                 {"Mrd", "milliard" + s}, {"Mrds", "milliard" + s}});
+  };
+  const auto quantity = [&](const std::string& s) {
+    return sp() + field("quantity", (erase(plus(whitespaceChar())) + scaleWord) | (optionalSpace() + abbreviated(s)));
+  };
+  // "1 k€" is "mille euros".
+  const Rule oneThousand = field("integer_part", sign + cross("1", "mille") + optionalSpace() + erase(anyOf("kK")));
+  return (field("integer_part", sign + n.amountSingular) + quantity("")) |
+         (field("integer_part", sign + n.amountPlural) + quantity("s")) | oneThousand;
+}
+
+// The classifier writes the amount as plain words and the currency by its singular name,
+// where the sign is read (before or after the amount); the verbalizer reads the currency first
+// (the driver's field orders bring it there), says it after the amount and makes it agree:
+// "un euro", "deux euros", "un million d'euros", "une livre".
+// `sign` goes into the first amount field when the sign stands next to the number ("-5 €"),
+// `lead` is read before a currency written first ("-€5") and `signLater` then marks the amount.
+Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule& signLater) {
+  // Minor units: two digits, or one in tenths ("5,5 €").
+  std::vector<std::pair<std::string, std::string>> minorPairs;
+  for (uint64_t v = 1; v <= 99; ++v) {
+    minorPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), cardinalWords(v));
+    if (v % 10 == 0) minorPairs.emplace_back(std::to_string(v / 10), cardinalWords(v));
+  }
+  const Rule minorReading = optimize(stringMap(minorPairs));
+  const Rule noMinor = erase(",00") | erase(".00") | erase(",-");
+  const Rule sep = erase(accept(",") | accept("."));
+  const Rule gap = optionalSpace() + sp();
+  const Rule positive = compose(n.wholeIn, n.number);
+  const auto amount = [&](const Rule& s) {
+    const Rule minor = sep + sp() + field("fractional_part", minorReading);
+    // "0,50 €": the cents alone.
+    return optimize((field("integer_part", s + n.cardinal) + optional(noMinor | minor)) |
+                    (erase("0") + sep + field("fractional_part", s + minorReading)) | largeAmount(n, s));
+  };
+  std::vector<std::pair<std::string, std::string>> before, behind;
+  for (const auto& c : currencies()) {
+    for (const auto& b : c.before) before.emplace_back(b, c.one);
+    for (const auto& a : c.after) behind.emplace_back(a, c.one);
+  }
+  const auto currency = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return field("currency_maj", stringMap(pairs));
+  };
+  // "2€50": the sign between the whole amount and its cents.
+  const Rule between = field("integer_part", sign + positive) + gap + currency(behind) + sp() +
+                       field("fractional_part", compose(digit() + digit(), minorReading));
+  return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
+}
+
+// "€/mois": the rate's unit follows as a word of its own ("euros par mois").
+Rule perUnit() {
+  const Rule unit = stringMap({{"an", "an"},         {"mois", "mois"},           {"jour", "jour"},
+                               {"j", "jour"},         {"semaine", "semaine"},     {"nuit", "nuit"},
+                               {"h", "heure"},        {"heure", "heure"},         {"personne", "personne"},
+                               {"pers.", "personne"}, {"kg", "kilogramme"},       {"g", "gramme"},
+                               {"l", "litre"},        {"L", "litre"},             {"litre", "litre"},
+                               {"km", "kilomètre"},   {"m\xC2\xB2", "mètre carré"}, {"m2", "mètre carré"},
+                               {"kWh", "kilowattheure"}, {"min", "minute"},       {"mot", "mot"},
+                               {"page", "page"},      {"unité", "unité"},         {"action", "action"}});
+  return optional(insert(" ") + nameToken(cross("/", "par ") + unit));
+}
+
+Rule moneyClass(const Numbers& n) {
+  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
+}
+Rule negativeMoneyClass(const Numbers& n) {
+  const Rule lead = erase(accept("-") | accept("\xE2\x88\x92"));
+  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
+}
+
+// The money fields of one currency in spoken order, the currency agreeing with the amount.
+Rule verbalizeMoney(const Currency& c) {
+  const Rule v = fieldValue();
+  const Rule sign = optional(accept("moins "));
+  const Rule one = sign + (accept("un") | accept("zéro"));
+  const Rule scaleNoun = unionOf({accept("million"), accept("millions"), accept("milliard"), accept("milliards"),
+                                  accept("billion"), accept("billions")});
+  const Rule scaled = star(difference(anyByte(), accept("\""))) + accept(" ") + scaleNoun;
+  const Rule other = difference(v, one | scaled);
+  const Rule agree = c.feminine ? feminize() : star(anyByte());
+  const auto then = [](const char* word) { return insert(after(" ", word)); };
+  const Rule integer = (verbalizeField("integer_part", compose(one, agree)) + then(c.one)) |
+                       (verbalizeField("integer_part", scaled) + then(c.ofMany)) |
+                       (verbalizeField("integer_part", compose(other, agree)) + then(c.many)) |
+                       (verbalizeField("integer_part", v) + sp() +
+                        ((verbalizeField("quantity", accept("mille")) + then(c.many)) |
+                         (verbalizeField("quantity", difference(v, accept("mille"))) + then(c.ofMany))));
+  const Rule minorOne = sign + accept("un");
+  const Rule minor = (verbalizeField("fractional_part", minorOne) + then(c.minorOne)) |
+                     (verbalizeField("fractional_part", difference(v, minorOne)) + then(c.minorMany));
+  const Rule amount = (integer + optional(sp() + minor)) | minor;
+  const Rule name = verbalizeField("currency_maj", erase(c.one));
+  return name + amount;
+}
+
+// --- measure -------------------------------------------------------------------------------
+
+struct Unit {
+  std::vector<std::string> written;
+  const char* one;
+  const char* many;
+  bool feminine;  // "une tonne"
+};
+
+std::vector<Unit> units() {
+  const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+  return {
+      {{"mm"}, "millimètre", "millimètres", false},
+      {{"cm"}, "centimètre", "centimètres", false},
+      {{"dm"}, "décimètre", "décimètres", false},
+      {{"m"}, "mètre", "mètres", false},
+      {{"km"}, "kilomètre", "kilomètres", false},
+      {{micro1 + "m", micro2 + "m"}, "micromètre", "micromètres", false},
+      {{"nm"}, "nanomètre", "nanomètres", false},
+      {{"mg"}, "milligramme", "milligrammes", false},
+      {{micro1 + "g", micro2 + "g"}, "microgramme", "microgrammes", false},
+      {{"g"}, "gramme", "grammes", false},
+      {{"kg"}, "kilogramme", "kilogrammes", false},
+      {{"t"}, "tonne", "tonnes", true},
+      {{"ml", "mL"}, "millilitre", "millilitres", false},
+      {{"cl", "cL"}, "centilitre", "centilitres", false},
+      {{"dl", "dL"}, "décilitre", "décilitres", false},
+      {{"l", "L"}, "litre", "litres", false},
+      {{"hl", "hL"}, "hectolitre", "hectolitres", false},
+      {{"m" + sq, "m2"}, "mètre carré", "mètres carrés", false},
+      {{"km" + sq, "km2"}, "kilomètre carré", "kilomètres carrés", false},
+      {{"cm" + sq, "cm2"}, "centimètre carré", "centimètres carrés", false},
+      {{"mm" + sq, "mm2"}, "millimètre carré", "millimètres carrés", false},
+      {{"m" + cube, "m3"}, "mètre cube", "mètres cubes", false},
+      {{"cm" + cube, "cm3"}, "centimètre cube", "centimètres cubes", false},
+      {{"ha"}, "hectare", "hectares", false},
+      {{"h"}, "heure", "heures", true},
+      {{"min", "mn"}, "minute", "minutes", true},
+      {{"s"}, "seconde", "secondes", true},
+      {{"ms"}, "milliseconde", "millisecondes", true},
+      {{"km/h"}, "kilomètre par heure", "kilomètres par heure", false},
+      {{"m/s"}, "mètre par seconde", "mètres par seconde", false},
+      {{deg + "C", deg + " C"}, "degré Celsius", "degrés Celsius", false},
+      {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
+      {{"K"}, "kelvin", "kelvins", false},
+      {{"%", "\xEF\xBC\x85"}, "pour cent", "pour cent", false},
+      {{"\xE2\x80\xB0"}, "pour mille", "pour mille", false},
+      {{"V"}, "volt", "volts", false},
+      {{"mV"}, "millivolt", "millivolts", false},
+      {{"kV"}, "kilovolt", "kilovolts", false},
+      {{"W"}, "watt", "watts", false},
+      {{"kW"}, "kilowatt", "kilowatts", false},
+      {{"MW"}, "mégawatt", "mégawatts", false},
+      {{"kWh"}, "kilowattheure", "kilowattheures", false},
+      {{"A"}, "ampère", "ampères", false},
+      {{"mA"}, "milliampère", "milliampères", false},
+      {{"Hz"}, "hertz", "hertz", false},
+      {{"kHz"}, "kilohertz", "kilohertz", false},
+      {{"MHz"}, "mégahertz", "mégahertz", false},
+      {{"GHz"}, "gigahertz", "gigahertz", false},
+      {{"ko", "Ko"}, "kilooctet", "kilooctets", false},
+      {{"Mo"}, "mégaoctet", "mégaoctets", false},
+      {{"Go"}, "gigaoctet", "gigaoctets", false},
+      {{"To"}, "téraoctet", "téraoctets", false},
+      {{"Mbit/s", "Mb/s", "Mbps"}, "mégabit par seconde", "mégabits par seconde", false},
+      {{"kcal"}, "kilocalorie", "kilocalories", true},
+      {{"cal"}, "calorie", "calories", true},
+      {{"ch"}, "cheval", "chevaux", false},
+      {{"bar"}, "bar", "bars", false},
+      {{"hPa"}, "hectopascal", "hectopascals", false},
+      {{"Pa"}, "pascal", "pascals", false},
+      {{"dB"}, "décibel", "décibels", false},
+      {{"mph"}, "mile par heure", "miles par heure", false},
+      {{"mi"}, "mile", "miles", false},
+      {{"ft"}, "pied", "pieds", false},
+      {{"lb", "lbs"}, "livre", "livres", true},
+      {{"oz"}, "once", "onces", true},
+  };
+}
+
+Rule measureBody(const Numbers& n, const Rule& sign) {
+  std::vector<std::pair<std::string, std::string>> one, many;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      one.emplace_back(w, u.one);
+      many.emplace_back(w, u.many);
+    }
+  }
+  const Rule gap = optionalSpace() + sp();
+  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return gap + field("units", stringMap(pairs));
+  };
+  // The verbalizer makes the number agree with a feminine unit. A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
+  const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
+  return (field("quantity", sign + n.amountSingular) + (unitsOf(one) | degree("degré"))) |
+         (field("quantity", sign + n.amountPlural) + (unitsOf(many) | degree("degrés")));
+}
+
+Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
+Rule negativeMeasureClass(const Numbers& n) {
+  return classToken("measure", optimize(measureBody(n, sign())), true);
+}
+
+// --- telephone -----------------------------------------------------------------------------
+
+// Two digits said as one number, a leading 0 apart: "05" zéro cinq, "00" zéro zéro.
+Rule digitPair() {
+  return optimize(numberMap(10, 99, 2, cardinalWords) | (cross("0", "zéro ") + numberMap(0, 9, 1, cardinalWords)));
+}
+
+Rule telephoneClass(const Numbers& n) {
+  const Rule pair = digitPair();
+  const Rule mark = erase(anyOf(" .-") | accept("\xC2\xA0"));
+  // 01 23 45 67 89, 01.23.45.67.89, 0123456789
+  const auto pairs = [&](int count, bool separated) {
+    Rule out = pair;
+    for (int i = 1; i < count; ++i) out = out + (separated ? mark : epsilon()) + sp() + pair;
+    return out;
+  };
+  const Rule national = accept("0") + nonZeroDigit();
+  const Rule nationalNumber = compose(national + repeat(digit(), 8, 8), pairs(5, false)) |
+                              compose(national + repeat(anyOf(" .-") + digit() + digit(), 4, 4), pairs(5, true));
+  // +33 1 23 45 67 89, +33 (0)1 23 45 67 89, +33612345678
+  const Rule country = field("country_code", cross("+", "plus ") +
+                                                 compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+  const Rule frenchRest = optional(erase("(0)") + optionalSpace()) +
+                          compose(nonZeroDigit(), n.number) + sp() +
+                          ((optionalSpace() + pairs(4, false)) |
+                           (mark + pairs(4, true)));
+  // Other countries: groups of digits, pairs two by two and the rest digit by digit.
+  const Rule groupWords = pair | compose(digit() | repeat(digit(), 3, 12), n.digits);
+  const Rule otherRest = groupWords + star(mark + sp() + groupWords);
+  const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
+                             (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
+  return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
+}
+
+// --- electronic ----------------------------------------------------------------------------
+
+Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
+Rule label() {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
+      {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
+      {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}};
+  std::vector<std::pair<std::string, std::string>> chars;
+  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kUnits[static_cast<size_t>(d)]);
+  const Rule one = stringMap(chars);
+  const Rule spelled = one + star(insert(" ") + one);
+  const Rule knownWords = stringMap(known);
+  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+}
+
+Rule symbols(std::string_view chars) {
+  static const std::vector<std::pair<std::string, std::string>> all = {
+      {".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
+      {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
+      {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [written, spoken] : all) {
+    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
+  }
+  const Rule one = stringMap(pairs);
+  return one + star(insert(" ") + one);
+}
+
+// Labels with runs of the given marks between them.
+Rule labelsJoinedBy(std::string_view marks) {
+  const Rule l = label();
+  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
+}
+
+Rule electronicClass() {
+  const Rule tld = optimize(stringMap({{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
+                                       {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
+                                       {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
+                                       {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
+                                       {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
+                                       {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}}));
+  const Rule dot = cross(".", "point");
+  const Rule domain = labelsJoinedBy(".-");
+  const Rule username = labelsJoinedBy("._-+");
+  // The host of an address ends in a known top-level domain.
+  const Rule host = domain + sp() + dot + sp() + tld;
+  const Rule email = field("username", username) + erase("@") + sp() + field("domain", host);
+  std::vector<std::pair<std::string, std::string>> protocols;
+  for (const char* p : {"http", "https", "ftp"}) {
+    std::string spoken;
+    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
+    for (const auto& v : caseVariants(p)) {
+      protocols.emplace_back(v + "://", spoken + " deux-points barre oblique barre oblique");
+    }
+  }
+  const Rule protocol = field("protocol", stringMap(protocols));
+  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
+  const Rule pathMarks = symbols("/-_.?=&%#~+");
+  const Rule path = sp() + cross("/", "barre oblique") +
+                    optional(sp() + label() + star(sp() + pathMarks + sp() + label()) + optional(sp() + pathMarks));
+  const Rule www = compose(accept("www.") + star(anyByte()), domain);
+  const Rule url = (protocol + sp() + field("domain", domain + optional(path))) |
+                   field("domain", www + optional(path)) |
+                   // exemple.fr, service-public.fr: a bare host needs a known top-level domain.
+                   field("domain", host + optional(path));
+  return classToken("electronic", optimize(email | url), true);
+}
+
+// "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
+// and "cents" ("les années quatre-vingt", "les années mille neuf cent").
+Rule decadesClass() {
+  std::vector<std::pair<std::string, std::string>> decades;
+  for (uint64_t v = 10; v <= 90; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
+  for (uint64_t v = 1000; v <= 2090; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
+  std::vector<Rule> forms;
+  for (const auto& w : caseVariants("années")) forms.push_back(accept(w));
+  // "en 1980", "l'an 800": a year after these words (only where the reading differs).
+  const auto years = [](uint64_t from) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (uint64_t v = from; v <= 2099; ++v) {
+      if (invariable(v) != cardinalWords(v)) pairs.emplace_back(std::to_string(v), invariable(v));
+    }
+    return stringMap(pairs);
+  };
+  const auto wordsOf = [](const std::vector<const char*>& words) {
+    std::vector<Rule> out;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) out.push_back(accept(v));
+    }
+    return unionOf(out);
+  };
+  // "en 200 mètres" is no year: before 1000 only after "l'an" and "année".
+  const Rule anyYear = wordsOf({"l'an", "l\xE2\x80\x99" "an", "année"}) + space() + years(100);
+  const Rule laterYear = wordsOf({"en", "depuis", "vers"}) + space() + years(1000);
+  return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear);
+}
+
+// --- whitelist -----------------------------------------------------------------------------
+
+Rule whitelistClass() {
+  const std::string sup_e = "\xE1\xB5\x89", sup_m = "\xE1\xB5\x90", sup_l = "\xCB\xA1", sup_s = "\xCB\xA2",
+                    sup_r = "\xCA\xB3", sup_g = "\xE1\xB5\x8D", sup_t = "\xE1\xB5\x97",
+                    sup_i = "\xE2\x81\xB1", sup_v = "\xE1\xB5\x9B", sup_o = "\xE1\xB5\x92",
+                    sup_d = "\xE1\xB5\x88";
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"M.", "monsieur"},
+      {"MM.", "messieurs"},
+      {"Mme", "madame"},
+      {"Mmes", "mesdames"},
+      {"M" + sup_m + sup_e, "madame"},
+      {"M" + sup_m + sup_e + sup_s, "mesdames"},
+      {"Mlle", "mademoiselle"},
+      {"Mlles", "mesdemoiselles"},
+      {"M" + sup_l + sup_l + sup_e, "mademoiselle"},
+      {"M" + sup_l + sup_l + sup_e + sup_s, "mesdemoiselles"},
+      {"Mgr", "monseigneur"},
+      {"M" + sup_g + sup_r, "monseigneur"},
+      {"M" + sup_e, "maître"},
+      {"M" + sup_e + sup_s, "maîtres"},
+      {"M" + sup_g + sup_r + sup_s, "messeigneurs"},
+      {"D" + sup_r + sup_s, "docteurs"},
+      {"S" + sup_t, "saint"},
+      {"S" + sup_t + sup_e, "sainte"},
+      {"C" + sup_i + sup_e, "compagnie"},
+      {"V" + sup_v + sup_e, "veuve"},
+      {"n" + sup_o, "numéro"},
+      {"N" + sup_o, "numéro"},
+      {"n" + sup_o + sup_s, "numéros"},
+      {"B" + sup_d, "boulevard"},
+      {"F" + sup_g, "faubourg"},
+      {"Dr", "docteur"},
+      {"Dr.", "docteur"},
+      {"D" + sup_r, "docteur"},
+      {"Drs", "docteurs"},
+      {"Pr", "professeur"},
+      {"Pr.", "professeur"},
+      {"P" + sup_r, "professeur"},
+      {"St", "saint"},
+      {"Ste", "sainte"},
+      {"etc", "et cetera"},
+      {"cf.", "confer"},
+      {"p. ex.", "par exemple"},
+      {"c.-à-d.", "c'est-à-dire"},
+      {"c-à-d", "c'est-à-dire"},
+      {"av. J.-C.", "avant Jésus-Christ"},
+      {"apr. J.-C.", "après Jésus-Christ"},
+      {"J.-C.", "Jésus-Christ"},
+      {"n\xC2\xB0", "numéro"},
+      {"N\xC2\xB0", "numéro"},
+      {"n\xC2\xBA", "numéro"},
+      {"N\xC2\xBA", "numéro"},
+      {"tél.", "téléphone"},
+      {"Tél.", "téléphone"},
+      {"env.", "environ"},
+      {"vs", "versus"},
+      {"Mr", "monsieur"},
+      {"Mr.", "monsieur"},
+      {"Melle", "mademoiselle"},
+      {"Prof.", "professeur"},
+      {"Cie", "compagnie"},
+      {"Vve", "veuve"},
+      {"chap.", "chapitre"},
+      {"fig.", "figure"},
+      {"hab.", "habitants"},
+      {"max.", "maximum"},
+      {"N.B.", "nota bene"},
+      {"P.S.", "post-scriptum"},
+      {"S.V.P.", "s'il vous plaît"},
+      {"svp", "s'il vous plaît"},
+      {"SVP", "s'il vous plaît"},
+      {"rdv", "rendez-vous"},
+      {"RDV", "rendez-vous"},
+      {"qqn", "quelqu'un"},
+      {"qqch", "quelque chose"},
+      {"càd", "c'est-à-dire"},
+  };
+  return nameToken(stringMap(entries));
+}
+
+// --- classifier and verbalizer -------------------------------------------------------------
+
+// The shared sentence rule, written so that each class appears twice rather than three times
+// (the first token, then every later one): signed classes only at the start, after white space
+// or right after an opening mark ("(-5 °C)"), the others anywhere.
+Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+  const Rule punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct)));
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(" "), weights.adjacent);
+  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
+  const Rule classesAfterSpace = optional(opener + abut) + signedClasses;
+  const Rule body = removeEpsilons(classesAfterSpace | any) +
+                    star((gap + classesAfterSpace) | ((gap | abut) + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(spaces + optional(body) + spaces);
+}
+
+Rule classifier() {
+  // Plain numbers are read up to 21 digits; amounts and measures up to 12, fractions up to 6.
+  const Numbers full = numbers(7);
+  const Numbers n = numbers(4);
+  const Numbers small = numbers(2);
+  const float w = 1.1f;
+  const std::vector<std::pair<const char*, Rule>> parts = {
+      {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
+      {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
+      {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
+      {"electronic", electronicClass()},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
+  std::vector<Rule> classes;
+  for (const auto& [name, rule] : parts) {
+    const Rule optimized = optimize(rule);
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {
+      const Transducer t = builder::finish(optimized);
+      size_t arcs = 0;
+      for (int64_t st = 0; st < t.numStates(); ++st) arcs += t.arcs(st).size();
+      std::fprintf(stderr, "%s %zu states %zu arcs\n", name, optimized.numStates(), arcs);
+    }
+    classes.push_back(weighted(optimized, w));
+  }
+  const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
+                                               negativeFractionClass(small) | negativeMeasureClass(n) |
+                                               negativeMoneyClass(n)),
+                                      w);
+  return frenchSentence(unionOf(classes), signedClasses);
+}
+
+Rule verbalizerClasses() {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const Rule joined = joinedFields(" ");
+  // "zéro heure", "une heure", "deux heures"
+  const Rule oneHour = accept("zéro") | accept("une");
+  const Rule hours = verbalizeField("hours", (oneHour + insert(" heure")) |
+                                                 (difference(v, oneHour) + insert(" heures")));
+  std::vector<Rule> feminineForms;
+  for (const auto& u : units()) {
+    if (u.feminine) feminineForms.push_back(accept(u.one) | accept(u.many));
+  }
+  const Rule feminineUnits = unionOf(feminineForms);
+  std::vector<Rule> money;
+  for (const auto& c : currencies()) money.push_back(verbalizeMoney(c));
+  return unionOf({
+      verbalizeBlock("cardinal", optional(f("negative") + sp()) + f("integer") + marker),
+      verbalizeBlock("ordinal", f("integer") + marker),
+      verbalizeBlock("decimal", ((f("integer_part") + insert(" virgule ") + f("fractional_part") +
+                                  optional(sp() + f("quantity"))) |
+                                 (f("integer_part") + sp() + f("quantity"))) +
+                                    marker),
+      verbalizeBlock("fraction", optional(f("negative") + sp()) + optional(f("integer_part") + insert(" et ")) +
+                                     f("numerator") + sp() + f("denominator") + marker),
+      verbalizeBlock("date", ((f("day") + sp() + f("month") + optional(sp() + f("year"))) |
+                              (f("month") + sp() + f("year"))) +
+                                 marker),
+      verbalizeBlock("time", hours + optional(sp() + f("minutes") +
+                                              optional(insert(" minutes et ") + f("seconds") + insert(" secondes"))) +
+                                 optional(sp() + f("suffix")) + optional(sp() + f("zone")) + marker),
+      verbalizeBlock("money", unionOf(money) + marker),
+      verbalizeBlock("measure", ((verbalizeField("quantity", feminize()) + sp() + verbalizeField("units", feminineUnits)) |
+                                 (f("quantity") + sp() + verbalizeField("units", difference(v, feminineUnits)))) +
+                                    marker),
+      verbalizeBlock("telephone", joined),
+      verbalizeBlock("electronic", optional(f("protocol") + sp()) + optional(f("username") + insert(" arobase ")) +
+                                       f("domain") + marker),
+  });
+}
+
+}  // namespace
+
+std::vector<Archive> buildFrench() {
+  return {{"fr_classify.fst", builder::finish(classifier())},
+          {"fr_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))}};
+}
+
+}  // namespace normwright::grammar::compiler

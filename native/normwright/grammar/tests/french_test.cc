@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+namespace french_test {
+
+struct Case {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(fr::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(FrenchGrammars, Cardinals) {
+  expectReadings({
+      {"71", "soixante et onze"},
+      {"80", "quatre-vingts"},
+      {"81", "quatre-vingt-un"},
+      {"200 000", "deux cent mille"},
+      {"1 593 072 962", "un milliard cinq cent quatre-vingt-treize millions soixante-douze mille neuf cent soixante-deux"},
+      {"200000000", "deux cents millions"},
+      {"1.000.000", "un million"},
+      {"1000000000000", "un billion"},
+      {"+5", "plus cinq"},
+      {"-2", "moins deux"},
+      // A dash between numbers is not a sign.
+      {"3-2", "trois-deux"},
+      {"007", "zéro zéro sept"},
+      {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
+      // A decade keeps "quatre-vingt" and "cent" without their plural "s"...
+      {"les années 80", "les années quatre-vingt"},
+      // So does a year: "en 1980", but "en 200 mètres" counts metres.
+      {"en 1980", "en mille neuf cent quatre-vingt"},
+      {"en 200 mètres", "en deux cents mètres"},
+  });
+}
+
+TEST(FrenchGrammars, Ordinals) {
+  expectReadings({
+      {"3e", "troisième"},
+      {"10°", "dixième"},
+      {"1°", "premier"},
+      {"1er", "premier"},
+      {"1re", "première"},
+      {"1ers", "premiers"},
+      {"2nde", "seconde"},
+      {"21e", "vingt et unième"},
+      {"4èmes", "quatrièmes"},
+      {"80e", "quatre-vingtième"},
+      {"9ᵉ", "neuvième"},
+      {"Le XXIe siècle", "Le vingt et unième siècle"},
+      // Roman numerals need their suffix; "Le" is not the fiftieth.
+      {"Louis XIV", "Louis XIV"},
+      {"Le chat", "Le chat"},
+  });
+}
+
+TEST(FrenchGrammars, Decimals) {
+  expectReadings({
+      {"24,1313", "vingt-quatre virgule treize treize"},
+      {"3,05", "trois virgule zéro cinq"},
+      {"0,2 million", "zéro virgule deux million"},
+      {"10 billions", "dix billions"},
+      {"-0,5", "moins zéro virgule cinq"},
+      {"12 345,67", "douze mille trois cent quarante-cinq virgule soixante-sept"},
+      {"2.5", "deux point cinq"},
+      {"l'article 3.2.1", "l'article trois point deux point un"},
+  });
+}
+
+TEST(FrenchGrammars, Fractions) {
+  expectReadings({
+      {"1/4", "un quart"},
+      {"2/9", "deux neuvièmes"},
+      {"1/2", "un demi"},
+      {"2/3", "deux tiers"},
+      {"3/4", "trois quarts"},
+      {"1/100", "un centième"},
+      {"2 1/2", "deux et un demi"},
+      {"-1/8", "moins un huitième"},
+  });
+}
+
+TEST(FrenchGrammars, Dates) {
+  expectReadings({
+      {"10 mars 2023", "dix mars deux mille vingt-trois"},
+      {"le 02.03.2003", "le deux mars deux mille trois"},
+      {"le 1er janvier", "le premier janvier"},
+      {"01/05/1999", "premier mai mille neuf cent quatre-vingt-dix-neuf"},
+      {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
+      {"2003-03-02", "deux mars deux mille trois"},
+      {"31 déc. 1999", "trente et un décembre mille neuf cent quatre-vingt-dix-neuf"},
+      {"févr. 2020", "février deux mille vingt"},
+      {"14 juillet 1900", "quatorze juillet mille neuf cent"},
+  });
+}
+
+TEST(FrenchGrammars, Times) {
+  expectReadings({
+      {"14h30", "quatorze heures trente"},
+      {"14 h 30", "quatorze heures trente"},
+      {"14:30", "quatorze heures trente"},
+      {"8H05", "huit heures cinq"},
+      {"14h00", "quatorze heures"},
+      {"1h", "une heure"},
+      {"21h01", "vingt et une heures une"},
+      {"00:00", "zéro heure"},
+      {"23:59:59", "vingt-trois heures cinquante-neuf minutes et cinquante-neuf secondes"},
+      {"12:00 UTC", "douze heures U T C"},
+      {"10 am", "dix heures du matin"},
+      {"7:30 pm", "sept heures trente du soir"},
+      {"3 p.m.", "trois heures de l'après-midi"},
+  });
+}
+
+TEST(FrenchGrammars, Money) {
+  expectReadings({
+      {"5 €", "cinq euros"},
+      {"1 €", "un euro"},
+      {"5,50 €", "cinq euros cinquante centimes"},
+      {"2€50", "deux euros cinquante centimes"},
+      {"0,50 €", "cinquante centimes"},
+      {"1,01 €", "un euro un centime"},
+      {"€2,50", "deux euros cinquante centimes"},
+      {"$5", "cinq dollars"},
+      {"0,01 $", "un cent"},
+      {"£1", "une livre"},
+      {"21 £", "vingt et une livres"},
+      {"3,50 £", "trois livres cinquante pence"},
+      {"100 ¥", "cent yens"},
+      {"CHF 10", "dix francs suisses"},
+      {"1 000 000 €", "un million d'euros"},
+      {"5 millions €", "cinq millions d'euros"},
+      {"2,5 Md€", "deux virgule cinq milliards d'euros"},
+      {"1 Md€", "un milliard d'euros"},
+      {"40 k€", "quarante mille euros"},
+      {"1 k$", "mille dollars"},
+      {"5 millions d'euros", "cinq millions d'euros"},
+      {"-5 €", "moins cinq euros"},
+      {"Un livre à 9,99 $.", "Un livre à neuf dollars quatre-vingt-dix-neuf cents."},
+      {"25 €/mois", "vingt-cinq euros par mois"},
+  });
+}
+
+TEST(FrenchGrammars, Measures) {
+  expectReadings({
+      {"5 km", "cinq kilomètres"},
+      {"1 km", "un kilomètre"},
+      {"1,5 kg", "un virgule cinq kilogramme"},
+      {"50 km/h", "cinquante kilomètres par heure"},
+      {"21 t", "vingt et une tonnes"},
+      {"1 h", "une heure"},
+      {"33 cl", "trente-trois centilitres"},
+      {"100 m²", "cent mètres carrés"},
+      {"20°C", "vingt degrés Celsius"},
+      {"-5 °C", "moins cinq degrés Celsius"},
+      {"(-5 °C)", "(moins cinq degrés Celsius)"},
+      {"20 °", "vingt degrés"},
+      {"18%", "dix-huit pour cent"},
+      {"-3,2 %", "moins trois virgule deux pour cent"},
+      // A mark after the unit stays a mark of its own.
+      {"soit +14 %.", "soit plus quatorze pour cent."},
+  });
+}
+
+TEST(FrenchGrammars, Telephone) {
+  expectReadings({
+      {"01 23 45 67 89", "zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"06.12.34.56.78", "zéro six douze trente-quatre cinquante-six soixante-dix-huit"},
+      {"0612345678", "zéro six douze trente-quatre cinquante-six soixante-dix-huit"},
+      {"+33 1 23 45 67 89", "plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"+33 (0)1 23 45 67 00", "plus trente-trois un vingt-trois quarante-cinq soixante-sept zéro zéro"},
+      {"+33612345678", "plus trente-trois six douze trente-quatre cinquante-six soixante-dix-huit"},
+  });
+}
+
+TEST(FrenchGrammars, Electronic) {
+  expectReadings({
+      {"jean.dupont@gmail.com", "j e a n point d u p o n t arobase g mail point com"},
+      {"info@sncf.com", "info arobase s n c f point com"},
+      {"https://www.service-public.fr/aide",
+       "h t t p s deux-points barre oblique barre oblique w w w point s e r v i c e tiret p u b l i c point f r "
+       "barre oblique a i d e"},
+      {"www.google.fr", "w w w point g o o g l e point f r"},
+      // Without a known top-level domain an "@" is only a mark.
+      {"a@b", "a@b"},
+  });
+}
+
+TEST(FrenchGrammars, Whitelist) {
+  expectReadings({
+      {"M. Dupont", "monsieur Dupont"},
+      {"Mme Martin", "madame Martin"},
+      {"Mᵐᵉˢ", "mesdames"},
+      {"Mˡˡᵉ", "mademoiselle"},
+      {"Dr Martin", "docteur Martin"},
+      {"n° 5", "numéro cinq"},
+      {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ"},
+      // The period of "etc." also ends the sentence: it stays.
+      {"etc.", "et cetera."},
+  });
+}
+
+TEST(FrenchGrammars, Sentences) {
+  expectReadings({
+      {"Le 1er mai 2023 à 14h30, j'ai payé 5,50 € pour 2 kg de pommes.",
+       "Le premier mai deux mille vingt-trois à quatorze heures trente, j'ai payé cinq euros cinquante centimes "
+       "pour deux kilogrammes de pommes."},
+      {"J'ai 21 ans, et toi ?", "J'ai vingt et un ans, et toi ?"},
+      {"La 2e et la 3e place.", "La deuxième et la troisième place."},
+      {"« Bonjour », dit-il.", "« Bonjour », dit-il."},
+  });
+}
+
+// Long texts are classified in pieces cut at spaces: tokens that hold spaces (dates, amounts,
+// telephone numbers, grouped thousands) read the same anywhere in a long text.
+TEST(FrenchGrammars, LongTextReadsAsItsParagraphs) {
+  const std::string paragraph =
+      "Le 1er mai 2023 à 14 h 30, M. Dupont a payé 5,50 € (soit +14 %) pour 2 kg ; appelez le 01 42 68 53 00, "
+      "le 02.03.2003 ou les 17-18-19 juin, 1/4 et 0,2 million de 1 593 072 962 personnes. ";
+  const std::string one = fr::normalize(paragraph);
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    text += paragraph;
+    expected += (i == 0 ? "" : " ") + one;
+  }
+  ASSERT_GT(text.size(), 30000u);
+  EXPECT_EQ(fr::normalize(text), expected);
+}
+
+}  // namespace french_test
+}  // namespace
+}  // namespace normwright::grammar
