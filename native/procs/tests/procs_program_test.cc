@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -71,9 +72,12 @@ TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {
     // Dirty 64 MiB of private memory and spend some processor time, then wait to be listed.
     auto* block = static_cast<volatile char*>(std::malloc(kBytes));
     for (std::size_t i = 0; i < kBytes; i += 4096) block[i] = 1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    // Spin on its own processor clock, not the wall clock: on a busy machine 60 ms of wall
+    // time may hold much less processor time.
+    timespec spent{};
+    do {
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    } while (spent.tv_sec == 0 && spent.tv_nsec < 60'000'000);
     char c = 'r';
     (void)!write(ready[1], &c, 1);
     (void)!read(hold[0], &c, 1);
