@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,7 +13,6 @@
 #include "platform/audio/audio_system_pulse.h"
 
 extern "C" void openblas_set_num_threads(int);
-extern "C" void blas_thread_shutdown_(void);
 
 int main(int argc, char** argv) {
   // The models run many small products, one chunk at a time on each side: OpenBLAS's worker
@@ -19,10 +20,10 @@ int main(int argc, char** argv) {
   // fall behind the recording. One thread, unless the user chose otherwise. The library has
   // already started its workers while loading; at one thread they would only sit there, each
   // holding a stack and the library's 60 KB thread-local block, so they are ended (the library
-  // does the same before a fork).
+  // does the same before a fork). Only threaded builds of the library have the call.
   if (!std::getenv("OPENBLAS_NUM_THREADS")) {
     openblas_set_num_threads(1);
-    blas_thread_shutdown_();
+    if (auto endWorkers = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "blas_thread_shutdown_"))) endWorkers();
   }
   orvik::meet::setAudioSystemFactory(
       [] { return std::shared_ptr<platform::audio::AudioSystem>(platform::audio::makePulseAudioSystem()); });
