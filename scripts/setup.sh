@@ -25,8 +25,9 @@ PACKAGES=(
   libfst-dev zlib1g-dev
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
-  # MeCab's indexer compiles the Japanese test dictionary; the full dictionary for the benchmark
-  mecab-utils mecab-ipadic-utf8
+  # MeCab's indexer compiles the Japanese test dictionary; the full dictionary and the mecab
+  # command are the reference of the tokenizer's test and benchmark
+  mecab mecab-utils mecab-ipadic-utf8
   # model packages: the protobuf model spec read by the runtime's compile step
   libprotobuf-dev protobuf-compiler
   # jieba's HMM probabilities: the Mandarin segmentation tables and oracle of the tests (Debian's python3)

@@ -1,20 +1,15 @@
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 
+#include "platform/http/curl_library.h"
 #include "platform/http/http_client.h"
 #include "platform/http/url.h"
 
 namespace platform::http {
 namespace {
-
-void ensureGlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The one table from curl's results to the platform's URL-loading codes, so that retry and
 // cancellation rules see the same codes on every backend.
@@ -72,7 +67,7 @@ class CurlTask : public HttpTask, public std::enable_shared_from_this<CurlTask> 
   void cancel() override {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
-    if (multi_ != nullptr) curl_multi_wakeup(multi_);
+    if (multi_ != nullptr) curl().multiWakeup(multi_);
   }
 
   HttpResponse run(const Handlers& handlers) override;
@@ -144,7 +139,7 @@ bool CurlTask::deliverResponse() {
   response_.status = status_;
   response_.headers = headers_;
   char* effective = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+  if (curl().easyGetinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
     response_.url = effective;
   } else {
     response_.url = request_.url;
@@ -170,14 +165,14 @@ size_t CurlTask::onBody(const char* data, size_t size) {
 }
 
 HttpResponse CurlTask::run(const Handlers& handlers) {
-  ensureGlobalInit();
+  curl();  // opens the library before any handle exists
   handlers_ = &handlers;
   auto url = Url::parse(request_.url);
   if (!url) throw URLError(URLError::badURL);
   if (url->scheme != "http" && url->scheme != "https") throw URLError(URLError::unsupportedURL);
 
-  easy_ = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  easy_ = curl().easyInit();
+  CURLM* multi = curl().multiInit();
   curl_slist* header_list = nullptr;
   struct Cleanup {
     CurlTask* self;
@@ -188,30 +183,30 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
         std::lock_guard lock(self->mutex_);
         self->multi_ = nullptr;
       }
-      curl_multi_remove_handle(multi, self->easy_);
-      curl_easy_cleanup(self->easy_);
-      curl_multi_cleanup(multi);
-      curl_slist_free_all(list);
+      curl().multiRemoveHandle(multi, self->easy_);
+      curl().easyCleanup(self->easy_);
+      curl().multiCleanup(multi);
+      curl().slistFreeAll(list);
       self->easy_ = nullptr;
     }
   } cleanup{this, multi, header_list};
 
-  curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, config_.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(config_.maxRedirects));
+  curl().easySetopt(easy_, CURLOPT_URL, request_.url.c_str());
+  curl().easySetopt(easy_, CURLOPT_HTTPGET, 1L);
+  curl().easySetopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl().easySetopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easySetopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easySetopt(easy_, CURLOPT_FOLLOWLOCATION, config_.maxRedirects > 0 ? 1L : 0L);
+  curl().easySetopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(config_.maxRedirects));
   // Custom Authorization headers must never follow a redirect to another host or port.
-  curl_easy_setopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl().easySetopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl().easySetopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   long connect_ms = static_cast<long>(std::max(1.0, request_.timeout * 1000.0));
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTask::headerCallback);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTask::writeCallback);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl().easySetopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
+  curl().easySetopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTask::headerCallback);
+  curl().easySetopt(easy_, CURLOPT_HEADERDATA, this);
+  curl().easySetopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTask::writeCallback);
+  curl().easySetopt(easy_, CURLOPT_WRITEDATA, this);
 
   // Only our own proxy settings apply; "" stops curl from reading proxy variables itself.
   std::string proxy;
@@ -219,17 +214,17 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
     const auto& endpoint = url->scheme == "https" ? config_.proxies->https : config_.proxies->http;
     if (endpoint) proxy = "http://" + endpoint->host + ":" + std::to_string(endpoint->port);
   }
-  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  curl().easySetopt(easy_, CURLOPT_PROXY, proxy.c_str());
 
   for (const auto& [name, value] : request_.headers) {
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    header_list = curl_slist_append(header_list, line.c_str());
+    header_list = curl().slistAppend(header_list, line.c_str());
   }
   // curl adds "Accept: */*" unless told otherwise; keep requests to what the caller set.
-  header_list = curl_slist_append(header_list, "Accept:");
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, header_list);
+  header_list = curl().slistAppend(header_list, "Accept:");
+  curl().easySetopt(easy_, CURLOPT_HTTPHEADER, header_list);
 
-  curl_multi_add_handle(multi, easy_);
+  curl().multiAddHandle(multi, easy_);
   {
     std::lock_guard lock(mutex_);
     if (cancelled_) throw URLError(URLError::cancelled);
@@ -245,10 +240,10 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
   bool done = false;
   while (!done) {
     int running = 0;
-    CURLMcode mc = curl_multi_perform(multi, &running);
+    CURLMcode mc = curl().multiPerform(multi, &running);
     if (mc != CURLM_OK) throw URLError(URLError::unknown);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl().multiInfoRead(multi, &queued)) {
       if (msg->msg == CURLMSG_DONE) {
         result = msg->data.result;
         done = true;
@@ -265,7 +260,7 @@ HttpResponse CurlTask::run(const Handlers& handlers) {
       left = std::min<long long>(left, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1);
     }
     int wait_ms = static_cast<int>(std::min<long long>(left, 1000));
-    curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+    curl().multiPoll(multi, nullptr, 0, wait_ms, nullptr);
   }
 
   if (isCancelled() || refused_) throw URLError(URLError::cancelled);

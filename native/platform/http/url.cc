@@ -1,23 +1,23 @@
 #include "platform/http/url.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "platform/http/curl_library.h"
 
 namespace platform::http {
 namespace {
 
 struct UrlHandleDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { curl().urlCleanup(u); }
 };
 
 std::string part(CURLU* u, CURLUPart which, unsigned flags = 0) {
   char* value = nullptr;
-  if (curl_url_get(u, which, &value, flags) != CURLUE_OK || value == nullptr) return "";
+  if (curl().urlGet(u, which, &value, flags) != CURLUE_OK || value == nullptr) return "";
   std::string out(value);
-  curl_free(value);
+  curl().free(value);
   return out;
 }
 
@@ -34,9 +34,9 @@ std::optional<Url> Url::parse(const std::string& text) {
   for (unsigned char c : text) {
     if (c <= 0x20 || c == 0x7f) return std::nullopt;
   }
-  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl_url());
+  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl().url());
   if (!handle) return std::nullopt;
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl().urlSet(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   Url url;

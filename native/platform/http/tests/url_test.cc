@@ -1,6 +1,9 @@
 #include "platform/http/url.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace platform::http {
 namespace {
@@ -37,6 +40,20 @@ TEST(Url, LoopbackAndRedaction) {
   EXPECT_EQ(redactedURL("http://user:secret@proxy:3128/x"), "http://user:***@proxy:3128/x");
   EXPECT_EQ(redactedURL("http://user@proxy:3128"), "http://user@proxy:3128");
   EXPECT_EQ(redactedURL("http://proxy:3128"), "http://proxy:3128");
+}
+
+// A program that never goes on line must not carry libcurl and the libraries behind it: the
+// library is opened by the first use. Checked in a fresh process (other tests may have used it).
+TEST(Url, LibcurlIsOpenedByTheFirstUse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto loaded = [] { return ::dlopen("libcurl.so.4", RTLD_LAZY | RTLD_NOLOAD) != nullptr; };
+  EXPECT_EXIT(
+      {
+        const bool before = loaded();
+        const bool parsed = Url::parse("http://127.0.0.1:8080/x").has_value();
+        std::exit(!before && parsed && loaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace url_test

@@ -90,43 +90,47 @@ JapaneseMecabDictionary::Lexicon::Lexicon(const std::filesystem::path& file) : d
   featuresLength_ = u32(p + 32);
 }
 
-JapaneseMecabDictionary::Lexicon::Unit JapaneseMecabDictionary::Lexicon::unit(std::int64_t index) const {
+inline JapaneseMecabDictionary::Lexicon::Unit JapaneseMecabDictionary::Lexicon::unit(std::int64_t index) const {
   const std::uint8_t* p = data_.data() + kHeaderSize + 8 * static_cast<std::size_t>(index);
   return {static_cast<std::int32_t>(u32(p)), u32(p + 4)};
 }
 
-void JapaneseMecabDictionary::Lexicon::addLeaf(std::vector<Match>& out, std::int64_t b, std::int64_t length) const {
+template <typename OnMatch>
+void JapaneseMecabDictionary::Lexicon::reportLeaf(std::int64_t b, std::int64_t length, OnMatch& onMatch) const {
   if (b < 0 || b >= dartsUnits_) return;
   const Unit u = unit(b);
-  if (u.check == static_cast<std::uint32_t>(b) && u.base < 0) {
-    out.push_back({-static_cast<std::int64_t>(u.base) - 1, length});
+  if (u.check == static_cast<std::uint32_t>(b) && u.base < 0) onMatch(Match{-static_cast<std::int64_t>(u.base) - 1, length});
+}
+
+template <typename OnMatch>
+void JapaneseMecabDictionary::Lexicon::searchPrefixes(std::span<const std::uint8_t> key, std::size_t from,
+                                                      OnMatch onMatch) const {
+  if (dartsUnits_ == 0) return;
+  std::int64_t b = unit(0).base;
+  const std::size_t n = key.size();
+  for (std::size_t i = from; i < n; ++i) {
+    reportLeaf(b, static_cast<std::int64_t>(i - from), onMatch);
+    const std::int64_t next = b + key[i];
+    const std::int64_t p = next + 1;
+    // A damaged array can lead anywhere: every index is checked and the search just ends.
+    if (next < -1 || p >= dartsUnits_) return;
+    const Unit u = unit(p);
+    if (u.check != static_cast<std::uint32_t>(b)) return;
+    b = u.base;
   }
+  reportLeaf(b, static_cast<std::int64_t>(n > from ? n - from : 0), onMatch);
 }
 
 std::vector<JapaneseMecabDictionary::Lexicon::Match> JapaneseMecabDictionary::Lexicon::commonPrefixSearch(
     std::span<const std::uint8_t> key, std::size_t from) const {
   std::vector<Match> out;
-  if (dartsUnits_ == 0) return out;
-  std::int64_t b = unit(0).base;
-  const std::size_t n = key.size();
-  for (std::size_t i = from; i < n; ++i) {
-    addLeaf(out, b, static_cast<std::int64_t>(i - from));
-    const std::int64_t next = b + key[i];
-    const std::int64_t p = next + 1;
-    // A damaged array can lead anywhere: every index is checked and the search just ends.
-    if (next < -1 || p >= dartsUnits_) return out;
-    const Unit u = unit(p);
-    if (u.check != static_cast<std::uint32_t>(b)) return out;
-    b = u.base;
-  }
-  addLeaf(out, b, static_cast<std::int64_t>(n > from ? n - from : 0));
+  searchPrefixes(key, from, [&](const Match& m) { out.push_back(m); });
   return out;
 }
 
-std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::entries(
-    std::span<const std::uint8_t> key, std::size_t from) const {
-  std::vector<Entry> out;
-  for (const Match& m : commonPrefixSearch(key, from)) {
+void JapaneseMecabDictionary::Lexicon::appendEntries(std::span<const std::uint8_t> key, std::size_t from,
+                                                     std::vector<Entry>& out) const {
+  searchPrefixes(key, from, [&](const Match& m) {
     const std::int64_t first = m.value >> 8;
     const std::int64_t count = m.value & 0xFF;
     for (std::int64_t t = first; t < first + count; ++t) {
@@ -134,7 +138,13 @@ std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::en
       const std::uint8_t* p = data_.data() + tokensOffset_ + 16 * t;
       out.push_back({m.length, u16(p), u16(p + 2), static_cast<std::int16_t>(u16(p + 6)), u32(p + 8)});
     }
-  }
+  });
+}
+
+std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::entries(
+    std::span<const std::uint8_t> key, std::size_t from) const {
+  std::vector<Entry> out;
+  appendEntries(key, from, out);
   return out;
 }
 
@@ -148,20 +158,17 @@ std::vector<JapaneseMecabDictionary::Entry> JapaneseMecabDictionary::Lexicon::en
 JapaneseMecabDictionary::Feature JapaneseMecabDictionary::Lexicon::feature(std::int64_t featureOffset) const {
   Feature f;
   if (featureOffset < 0 || featureOffset >= featuresLength_) return f;
-  const std::uint8_t* begin = data_.data() + featuresOffset_ + featureOffset;
-  const std::uint8_t* end = data_.data() + featuresOffset_ + featuresLength_;
-  const std::uint8_t* stop = begin;
-  while (stop < end && *stop != 0) ++stop;
-  const std::string text = unicode::validUtf8(
-      std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
-  std::string* fields[] = {&f.first, &f.second, &f.third};
-  std::size_t start = 0;
-  for (std::string* field : fields) {
-    if (start > text.size()) break;
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    std::string value = text.substr(start, comma - start);
-    if (value != "*") *field = std::move(value);
-    start = comma + 1;
+  // Splitting the raw bytes is the same as splitting the decoded text: a comma is never part of
+  // an invalid sequence. Only the three fields read are scanned and decoded.
+  const char* p = reinterpret_cast<const char*>(data_.data() + featuresOffset_ + featureOffset);
+  const char* const end = reinterpret_cast<const char*>(data_.data() + featuresOffset_ + featuresLength_);
+  for (std::string* field : {&f.first, &f.second, &f.third}) {
+    const char* stop = p;
+    while (stop < end && *stop != ',' && *stop != 0) ++stop;
+    const std::string_view value(p, static_cast<std::size_t>(stop - p));
+    if (value != "*") *field = unicode::validUtf8(value);
+    if (stop == end || *stop != ',') break;  // the text ends after this field
+    p = stop + 1;
   }
   return f;
 }
@@ -180,11 +187,13 @@ JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& di
     categoryNames_.push_back(unicode::validUtf8(std::string_view(reinterpret_cast<const char*>(name), length)));
   }
   charMapOffset_ = 4 + kCategoryNameSize * n;
+  charMap_ = charData_->data() + charMapOffset_;
 
   matrix_ = std::make_unique<MappedFileData>(directory / "matrix.bin");
   validateConnectionMatrix(bytesOf(*matrix_));
   leftSize_ = u16(matrix_->data());
   rightSize_ = u16(matrix_->data() + 2);
+  costs_ = matrix_->data() + 4;
 
   for (const Lexicon* lexicon : {system_.get(), unknown_.get()}) {
     if (lexicon->leftSize() != leftSize_ || lexicon->rightSize() != rightSize_) {
@@ -193,18 +202,6 @@ JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& di
            std::to_string(rightSize_));
     }
   }
-}
-
-JapaneseMecabDictionary::CharInfo JapaneseMecabDictionary::charInfo(char32_t scalar) const {
-  const std::size_t index = scalar < 0xFFFF ? scalar : 0;
-  const std::uint32_t v = u32(charData_->data() + charMapOffset_ + 4 * index);
-  return {v & 0x3FFFFu, (v >> 18) & 0xFFu, (v >> 26) & 0xFu, ((v >> 30) & 1u) != 0, (v >> 31) != 0};
-}
-
-std::int64_t JapaneseMecabDictionary::connectionCost(std::int64_t previousRightID, std::int64_t nextLeftID) const {
-  if (previousRightID < 0 || nextLeftID < 0 || previousRightID >= leftSize_ || nextLeftID >= rightSize_) return 0;
-  const std::uint8_t* p = matrix_->data() + 4 + 2 * (previousRightID + nextLeftID * leftSize_);
-  return static_cast<std::int16_t>(u16(p));
 }
 
 }  // namespace sonveil

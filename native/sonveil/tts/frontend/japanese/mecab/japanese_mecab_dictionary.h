@@ -57,6 +57,8 @@ class JapaneseMecabDictionary {
     };
     std::vector<Match> commonPrefixSearch(std::span<const std::uint8_t> key, std::size_t from) const;
     std::vector<Entry> entries(std::span<const std::uint8_t> key, std::size_t from) const;
+    // The same entries appended to `out`: the tokenizer reuses one list for every position.
+    void appendEntries(std::span<const std::uint8_t> key, std::size_t from, std::vector<Entry>& out) const;
     std::vector<Entry> entries(std::string_view exactKey) const;
     Feature feature(std::int64_t featureOffset) const;
 
@@ -70,7 +72,10 @@ class JapaneseMecabDictionary {
       std::uint32_t check;
     };
     Unit unit(std::int64_t index) const;
-    void addLeaf(std::vector<Match>& out, std::int64_t b, std::int64_t length) const;
+    template <typename OnMatch>
+    void searchPrefixes(std::span<const std::uint8_t> key, std::size_t from, OnMatch onMatch) const;
+    template <typename OnMatch>
+    void reportLeaf(std::int64_t b, std::int64_t length, OnMatch& onMatch) const;
 
     MappedFileData data_;
     std::int64_t dartsUnits_ = 0;
@@ -86,9 +91,34 @@ class JapaneseMecabDictionary {
   explicit JapaneseMecabDictionary(const std::filesystem::path& directory);
 
   // Code points from U+FFFF up share the record of U+0000.
-  CharInfo charInfo(char32_t scalar) const;
+  CharInfo charInfo(char32_t scalar) const {
+    const std::size_t index = scalar < 0xFFFF ? scalar : 0;
+    const std::uint32_t v = readU32(charMap_ + 4 * index);
+    return {v & 0x3FFFFu, (v >> 18) & 0xFFu, (v >> 26) & 0xFu, ((v >> 30) & 1u) != 0, (v >> 31) != 0};
+  }
+  // The costs of every previous word before a word of one left context: a row of the matrix.
+  class ConnectionRow {
+   public:
+    ConnectionRow(const std::uint8_t* costs, std::int64_t size) : costs_(costs), size_(size) {}
+    // 0 outside the matrix.
+    std::int64_t cost(std::int64_t previousRightID) const {
+      if (previousRightID < 0 || previousRightID >= size_) return 0;
+      const std::uint8_t* p = costs_ + 2 * previousRightID;
+      return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+    }
+
+   private:
+    const std::uint8_t* costs_;
+    std::int64_t size_;  // 0 for a left context outside the matrix
+  };
+  ConnectionRow connectionRow(std::int64_t nextLeftID) const {
+    if (nextLeftID < 0 || nextLeftID >= rightSize_) return {costs_, 0};
+    return {costs_ + 2 * nextLeftID * leftSize_, leftSize_};
+  }
   // 0 for a pair outside the matrix.
-  std::int64_t connectionCost(std::int64_t previousRightID, std::int64_t nextLeftID) const;
+  std::int64_t connectionCost(std::int64_t previousRightID, std::int64_t nextLeftID) const {
+    return connectionRow(nextLeftID).cost(previousRightID);
+  }
 
   const Lexicon& system() const { return *system_; }
   const Lexicon& unknown() const { return *unknown_; }
@@ -105,12 +135,19 @@ class JapaneseMecabDictionary {
   static void validateAsset(const std::string& name, const std::filesystem::path& file);
 
  private:
+  static std::uint32_t readU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+
   std::unique_ptr<Lexicon> system_;
   std::unique_ptr<Lexicon> unknown_;
   std::unique_ptr<MappedFileData> charData_;
   std::vector<std::string> categoryNames_;
   std::size_t charMapOffset_ = 0;
   std::unique_ptr<MappedFileData> matrix_;
+  const std::uint8_t* charMap_ = nullptr;  // the per-character records in charData_
+  const std::uint8_t* costs_ = nullptr;    // the cost table in matrix_
   std::int64_t leftSize_ = 0;
   std::int64_t rightSize_ = 0;
 };
