@@ -1,0 +1,762 @@
+// Spanish grammars: the classifier reads numbers, ordinals, fractions, dates, times, money,
+// measures, telephone numbers, e-mail addresses and URLs and common abbreviations; the verbalizer
+// lays the tagged fields out as Spanish words.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+// g++ 12 warns falsely about `"literal" + std::string`.
+std::string cat(std::string_view a, std::string_view b) {
+  std::string out(a);
+  out += b;
+  return out;
+}
+
+// --- number words ------------------------------------------------------------------------------
+
+// How a number agrees with what follows it: "uno" alone, "un" before a masculine noun or a scale
+// word, "una" and "doscientas" before a feminine noun.
+struct Form {
+  const char* one;       // "uno", "un" or "una"
+  const char* twentyOne; // "veintiuno", "veintiún" or "veintiuna"
+  bool feminineHundreds;
+};
+const Form kPlain{"uno", "veintiuno", false};
+const Form kApocope{"un", "veintiún", false};
+const Form kFeminine{"una", "veintiuna", true};
+// Only the closing one is feminine ("una coma cinco"), the hundreds stay as they are.
+const Form kFeminineOne{"una", "veintiuna", false};
+
+const std::array<const char*, 30> kUnits = {
+    "cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
+    "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete", "dieciocho",
+    "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro", "veinticinco",
+    "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
+
+std::string below100(uint64_t n, const Form& f) {
+  static const std::array<const char*, 10> kTens = {"", "", "", "treinta", "cuarenta", "cincuenta",
+                                                    "sesenta", "setenta", "ochenta", "noventa"};
+  if (n == 1) return f.one;
+  if (n == 21) return f.twentyOne;
+  if (n < 30) return kUnits[n];
+  const uint64_t u = n % 10;
+  if (u == 0) return kTens[n / 10];
+  return std::string(kTens[n / 10]) + " y " + (u == 1 ? f.one : kUnits[u]);
+}
+
+std::string below1000(uint64_t n, const Form& f) {
+  static const std::array<const char*, 10> kHundreds = {
+      "", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos", "seiscientos",
+      "setecientos", "ochocientos", "novecientos"};
+  if (n == 100) return "cien";
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out = kHundreds[h];
+  if (f.feminineHundreds && h > 1) out.replace(out.size() - 2, 2, "as");
+  if (r > 0) out += (out.empty() ? "" : " ") + below100(r, f);
+  return out;
+}
+
+// Words of a whole number (tests of the maps below and readings of small numbers).
+std::string words(uint64_t n) { return n == 0 ? "cero" : below1000(n, kPlain); }
+
+const Rule& noLeadingZero() {
+  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
+  return rule;
+}
+
+// 1..999 without leading zeros.
+Rule upTo999(const Form& f) {
+  return numberMap(1, 999, 0, [&](uint64_t v) { return below1000(v, f); });
+}
+
+// Three digits (000..999) after a higher part: "" for 000, else a space and the words.
+Rule lower3(const Form& f) {
+  return numberMap(0, 999, 3, [&](uint64_t v) { return v == 0 ? std::string() : cat(" ", below1000(v, f)); });
+}
+
+// A group of up to six digits: thousands ("mil", "veintiún mil", "doscientas mil") and units.
+Rule top6(const Form& units, const Form& thousands) {
+  const Rule oneToThree = nonZeroDigit() + repeat(digit(), 0, 2);
+  const Rule thousandsWords = cross("1", "mil") |
+                              (compose(difference(oneToThree, accept("1")), upTo999(thousands)) + insert(" mil"));
+  return optimize(upTo999(units) | (thousandsWords + lower3(units)));
+}
+
+// Exactly six digits after a higher group: "" for 000000.
+Rule low6(const Form& units, const Form& thousands) {
+  const Rule thousandsWords = numberMap(0, 999, 3, [&](uint64_t v) {
+    if (v == 0) return std::string();
+    if (v == 1) return std::string(" mil");
+    return cat(" ", below1000(v, thousands)) + " mil";
+  });
+  return optimize(thousandsWords + lower3(units));
+}
+
+// Digits without leading zeros, up to 24 of them, to words. The long scale: millón (10^6),
+// billón (10^12), trillón (10^18), each counted by groups of six digits ("mil millones").
+Rule number(const Form& f) {
+  const Form& thousandsForm = f.feminineHundreds ? Form{"un", "veintiún", true} : kApocope;
+  static const std::array<const char*, 4> kOne = {"", "millón", "billón", "trillón"};
+  static const std::array<const char*, 4> kMany = {"", "millones", "billones", "trillones"};
+  const Rule six = repeat(digit(), 6, 6);
+  const Rule topDigits = nonZeroDigit() + repeat(digit(), 0, 5);
+  const Rule scaled = optimize(top6(kApocope, kApocope));
+  const Rule scaledLow = optimize(low6(kApocope, kApocope));
+  std::vector<Rule> alternatives = {top6(f, thousandsForm)};
+  Rule tail = low6(f, thousandsForm);
+  for (int level = 1; level <= 3; ++level) {
+    const std::string one = kOne[level], many = kMany[level];
+    const Rule top = cross("1", cat("un ", one)) |
+                     (compose(difference(topDigits, accept("1")), scaled) + insert(" " + many));
+    alternatives.push_back(top + tail);
+    const Rule lower = cross("000000", "") | cross("000001", cat(" un ", one)) |
+                       (compose(difference(six, accept("000000") | accept("000001")), scaledLow) +
+                        insert(" " + many));
+    tail = optimize(lower + tail);
+  }
+  return optimize(unionOf(alternatives));
+}
+
+// Digits written with thousands separators: "2.000.000", "1 000", "10 000" (separators erased).
+Rule thousandsGrouped() {
+  static const Rule rule = optimize(groupedDigits(".") | groupedDigits(" ") | groupedDigits("\xC2\xA0") |
+                                    groupedDigits("\xE2\x80\xAF"));
+  return rule;
+}
+
+// A whole number as written: plain digits or grouped ones; leading zeros read as "cero" each.
+Rule wholeNumber(const Form& f) {
+  const Rule n = number(f);
+  const Rule plain = compose(noLeadingZero() | thousandsGrouped(), n);
+  const Rule zeros = cross("0", "cero") + star(insert(" ") + cross("0", "cero"));
+  return optimize(plain | (zeros + optional(insert(" ") + compose(noLeadingZero(), n))));
+}
+
+// The digits after a decimal mark, read two by two: "25300" veinticinco treinta cero, "05" cero cinco.
+Rule fractionDigits() {
+  const Rule pair = numberMap(10, 99, 0, words) | numberMap(0, 9, 2, [](uint64_t v) {
+                      return cat("cero ", kUnits[v]);
+                    });
+  const Rule single = numberMap(0, 9, 0, words);
+  return optimize(star(pair + insert(" ")) + (pair | single));
+}
+
+const std::vector<std::string>& digitWords() {
+  static const std::vector<std::string> out(kUnits.begin(), kUnits.begin() + 10);
+  return out;
+}
+
+struct Numbers {
+  Rule plain = wholeNumber(kPlain);
+  Rule apocope = wholeNumber(kApocope);
+  Rule feminine = wholeNumber(kFeminine);
+  Rule feminineOne = wholeNumber(kFeminineOne);
+  Rule fraction = fractionDigits();
+};
+
+// --- classes -------------------------------------------------------------------------------------
+
+const Rule kMinus = erase("-") + insert("negative: \"-\" ");
+
+Rule cardinal(const Numbers& n) {
+  return classToken("cardinal", field("integer", n.plain), false);
+}
+
+Rule negativeCardinal(const Numbers& n) {
+  return classToken("cardinal", kMinus + field("integer", n.plain), false);
+}
+
+const std::vector<std::pair<std::string, std::string>>& quantityWords() {
+  static const std::vector<std::pair<std::string, std::string>> out = {
+      {"mil", "mil"},           {"millón", "millón"},       {"millones", "millones"},
+      {"mil millones", "mil millones"}, {"billón", "billón"}, {"billones", "billones"},
+      {"trillón", "trillón"},   {"trillones", "trillones"}};
+  return out;
+}
+
+Rule quantity() {
+  std::vector<Rule> q;
+  for (const auto& [written, spoken] : quantityWords()) q.push_back(cross(written, spoken));
+  return erase(" ") + field("quantity", unionOf(q));
+}
+
+// "3,14": integer part, fractional part.
+Rule decimalNumber(const Numbers& n, const Rule& integer) {
+  return field("integer_part", integer) + insert(" ") + field("fractional_part", erase(",") + n.fraction);
+}
+
+Rule decimal(const Numbers& n, bool negative) {
+  const Rule sign = negative ? kMinus : epsilon();
+  const Rule plain = sign + decimalNumber(n, n.feminineOne);
+  // "1 millón", "2,5 millones", "1 000 millones".
+  const Rule withQuantity = sign + ((field("integer_part", n.apocope) + insert(" ") + quantity()) |
+                                    (decimalNumber(n, n.feminineOne) + insert(" ") + quantity()));
+  return classToken("decimal", optimize(plain | withQuantity), true);
+}
+
+// Ordinal words of 1..999 (masculine); 1000 is "milésimo".
+std::string ordinalWords(uint64_t n) {
+  static const std::array<const char*, 10> kUnitsOrd = {"", "primero", "segundo", "tercero", "cuarto",
+                                                        "quinto", "sexto", "séptimo", "octavo", "noveno"};
+  static const std::array<const char*, 10> kTensOrd = {"", "décimo", "vigésimo", "trigésimo", "cuadragésimo",
+                                                       "quincuagésimo", "sexagésimo", "septuagésimo",
+                                                       "octogésimo", "nonagésimo"};
+  static const std::array<const char*, 10> kTeens = {"décimo", "undécimo", "duodécimo", "decimotercero",
+                                                     "decimocuarto", "decimoquinto", "decimosexto",
+                                                     "decimoséptimo", "decimoctavo", "decimonoveno"};
+  static const std::array<const char*, 10> kHundredsOrd = {
+      "", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo", "quingentésimo",
+      "sexcentésimo", "septingentésimo", "octingentésimo", "noningentésimo"};
+  if (n == 1000) return "milésimo";
+  std::string out = kHundredsOrd[n / 100];
+  const uint64_t r = n % 100;
+  std::string rest;
+  if (r >= 10 && r < 20) {
+    rest = kTeens[r - 10];
+  } else if (r > 0) {
+    rest = kTensOrd[r / 10];
+    if (r % 10) rest += (rest.empty() ? "" : " ") + std::string(kUnitsOrd[r % 10]);
+  }
+  if (!rest.empty()) out += (out.empty() ? "" : " ") + rest;
+  return out;
+}
+
+// "primero" to "primera" word by word; "primero" to "primer" at the end.
+std::string feminineOrdinal(std::string s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == 'o' && (i + 1 == s.size() || s[i + 1] == ' ')) s[i] = 'a';
+  }
+  return s;
+}
+std::string shortOrdinal(std::string s) {
+  for (const char* full : {"primero", "tercero"}) {
+    const std::string f(full);
+    if (s.size() >= f.size() && s.compare(s.size() - f.size(), f.size(), f) == 0) s.pop_back();
+  }
+  return s;
+}
+
+Rule ordinal() {
+  const Rule masculine = numberMap(1, 1000, 0, ordinalWords);
+  const Rule feminine = numberMap(1, 1000, 0, [](uint64_t v) { return feminineOrdinal(ordinalWords(v)); });
+  const Rule shortForm = numberMap(1, 1000, 0, [](uint64_t v) { return shortOrdinal(ordinalWords(v)); });
+  const Rule dot = optional(accept("."));
+  // º (ordinal indicator), ° (degree sign, often written for it), ª, ᵉʳ.
+  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xC2\xB0") | accept("o") |
+                                          accept("ro") | accept("do") | accept("to") | accept("mo") |
+                                          accept("vo") | accept("no")));
+  const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("a") | accept("ra") | accept("da") |
+                                         accept("ta") | accept("ma") | accept("va") | accept("na")));
+  const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
+  // Plain letters after digits are ordinals only after a dot or as the usual endings.
+  const Rule body = (masculine + masculineMark) | (feminine + feminineMark) | (shortForm + shortMark);
+  return classToken("ordinal", field("integer", optimize(body)), false);
+}
+
+// Denominators: "medio", "tercio", ..., "décimo", then "onceavo" and so on; plural with "s".
+std::string denominatorWord(uint64_t d) {
+  static const std::array<const char*, 11> kSmall = {"", "", "medio", "tercio", "cuarto", "quinto",
+                                                     "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  if (d <= 10) return kSmall[d];
+  if (d == 100) return "centésimo";
+  if (d == 1000) return "milésimo";
+  std::string w = below1000(d, kPlain);
+  if (w.find(' ') != std::string::npos && d % 100 != 0) {
+    // "treinta y uno": the compound keeps its words, the last one takes the ending.
+  }
+  const auto endsWith = [&](std::string_view e) { return w.size() >= e.size() && w.compare(w.size() - e.size(), e.size(), e) == 0; };
+  if (endsWith("uno")) w.replace(w.size() - 3, 3, "un");
+  else if (endsWith("dós")) w.replace(w.size() - 3, 3, "dos");
+  else if (endsWith("trés")) w.replace(w.size() - 4, 4, "tres");
+  else if (endsWith("séis")) w.replace(w.size() - 4, 4, "seis");
+  if (endsWith("a")) w.pop_back();  // "treinta" treintavo
+  return w + "avo";
+}
+
+Rule fraction(const Numbers& n, bool negative) {
+  const Rule denominatorDigits = nonZeroDigit() + repeat(digit(), 0, 3);
+  const Rule one = numberMap(2, 1000, 0, [](uint64_t d) { return cat("un ", denominatorWord(d)); });
+  const Rule many = numberMap(2, 1000, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
+  const Rule numeratorMany = compose(difference(noLeadingZero(), accept("1")), n.apocope);
+  const Rule simple = (erase("1/") + field("denominator", compose(denominatorDigits, one))) |
+                      (field("numerator", numeratorMany) + erase("/") + insert(" ") +
+                       field("denominator", compose(denominatorDigits, many)));
+  const Rule mixed = field("integer_part", compose(noLeadingZero(), n.plain)) + erase(" ") + insert(" ") + simple;
+  const Rule sign = negative ? kMinus : epsilon();
+  return classToken("fraction", optimize(sign + (simple | mixed)), false);
+}
+
+const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                             "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+
+std::string dayWord(uint64_t d) { return d == 1 ? "primero" : words(d); }
+
+Rule date(const Numbers& n) {
+  const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
+  const Rule monthNumber = field("month", numberMap(1, 12, 0, [](uint64_t m) { return kMonths[m - 1]; }) |
+                                              numberMap(1, 9, 2, [](uint64_t m) { return kMonths[m - 1]; }));
+  std::vector<Rule> names;
+  for (int m = 0; m < 12; ++m) {
+    for (const auto& v : caseVariants(kMonths[m])) names.push_back(compose(accept(v), erase(v) + insert(kMonths[m])));
+  }
+  names.push_back(cross("setiembre", "septiembre"));
+  const Rule monthName = field("month", unionOf(names));
+  const Rule year = field("year", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain));
+  std::vector<Rule> eras;
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"a. c.", "antes de cristo"}, {"a.c.", "antes de cristo"}, {"a. C.", "antes de cristo"},
+           {"a.C.", "antes de cristo"}, {"a. de C.", "antes de cristo"}, {"d. c.", "después de cristo"},
+           {"d.c.", "después de cristo"}, {"d. C.", "después de cristo"}, {"d.C.", "después de cristo"},
+           {"d. de C.", "después de cristo"}, {"a. n. e.", "antes de nuestra era"},
+           {"n. e.", "de nuestra era"}}) {
+    eras.push_back(cross(written, spoken));
+  }
+  const Rule era = erase(" ") + field("era", unionOf(eras));
+  const Rule sep = erase(anyOf("/-."));
+  const Rule deWord = erase(" de ");
+  std::vector<Rule> forms;
+  // 10/10/1989, 10-10-1989, 10.10.1989 (day first).
+  forms.push_back(day + sep + insert(" ") + monthNumber + sep + insert(" ") + year);
+  // 1989-10-10.
+  forms.push_back(compose(digit() + digit() + digit() + digit() + accept("-") + digit() + digit() + accept("-") +
+                              digit() + digit(),
+                          year + erase("-") + insert(" ") + monthNumber + erase("-") + insert(" ") + day));
+  // 1 de marzo [de 2020].
+  forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
+  // 10.000 a. c., 300 d. C.
+  const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
+  forms.push_back(eraYear + insert(" ") + era);
+  return classToken("date", optimize(unionOf(forms)), true);
+}
+
+Rule timeOfDay(const Numbers& n) {
+  const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
+  const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) {
+    if (m == 15) return std::string("cuarto");
+    if (m == 30) return std::string("media");
+    return below100(m, kPlain);
+  });
+  const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
+  const Rule hm = hours + ((erase(":00") ) | (erase(":") + insert(" ") + field("minutes", minutes)));
+  const Rule hms = hours + erase(":") + insert(" ") +
+                   field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
+                   insert(" ") + field("seconds", seconds);
+  std::vector<Rule> halves;
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"am", "a m"}, {"a.m.", "a m"}, {"a. m.", "a m"}, {"a.m", "a m"},
+           {"pm", "p m"}, {"p.m.", "p m"}, {"p. m.", "p m"}, {"p.m", "p m"}}) {
+    for (const auto& v : caseVariants(written)) halves.push_back(cross(v, spoken));
+  }
+  const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", unionOf(halves));
+  std::vector<Rule> zones;
+  for (const char* z : {"utc", "gmt", "cet", "cest", "est", "edt", "pst", "pdt", "cst", "cdt", "mst", "art"}) {
+    std::string spoken;
+    for (const char* c = z; *c; ++c) spoken += (spoken.empty() ? "" : " ") + std::string(1, *c);
+    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spoken));
+  }
+  const Rule offset = erase(" ") + insert(" ") +
+                      (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
+  const Rule zone = erase(" ") + insert(" ") + field("zone", unionOf(zones) + optional(offset));
+  const Rule body = (hm | hms) + optional(suffix) + optional(zone);
+  // "5 pm": an hour alone with its half of the day.
+  const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix;
+  return classToken("time", optimize(body | bareHour), true);
+}
+
+struct Currency {
+  std::vector<std::string> written;  // signs and codes
+  const char* one;                   // "euro"
+  const char* many;                  // "euros"
+  bool feminine;
+  const char* minorOne;              // "" when the currency has no minor unit read here
+  const char* minorMany;
+};
+
+const std::vector<Currency>& currencies() {
+  static const std::vector<Currency> out = {
+      {{"\xE2\x82\xAC", "eur"}, "euro", "euros", false, "céntimo", "céntimos"},
+      {{"$", "usd", "us$", "US$"}, "dólar", "dólares", false, "centavo", "centavos"},
+      {{"\xC2\xA3", "gbp"}, "libra", "libras", true, "penique", "peniques"},
+      {{"\xC2\xA5", "jpy"}, "yen", "yenes", false, "", ""},
+      {{"\xE2\x82\xA9", "krw"}, "won", "wones", false, "", ""},
+      {{"\xE2\x82\xB9", "inr"}, "rupia", "rupias", true, "", ""},
+      {{"cny"}, "yuan", "yuanes", false, "", ""},
+      {{"\xE2\x82\xBD", "rub"}, "rublo", "rublos", false, "", ""},
+      {{"chf"}, "franco suizo", "francos suizos", false, "céntimo", "céntimos"},
+      {{"cad"}, "dólar canadiense", "dólares canadienses", false, "centavo", "centavos"},
+      {{"aud"}, "dólar australiano", "dólares australianos", false, "centavo", "centavos"},
+      {{"gtq"}, "quetzal", "quetzales", false, "centavo", "centavos"},
+      {{"mxn"}, "peso mexicano", "pesos mexicanos", false, "centavo", "centavos"},
+      {{"ars"}, "peso argentino", "pesos argentinos", false, "centavo", "centavos"},
+      {{"clp"}, "peso chileno", "pesos chilenos", false, "centavo", "centavos"},
+      {{"cop"}, "peso colombiano", "pesos colombianos", false, "centavo", "centavos"},
+      {{"cup"}, "peso cubano", "pesos cubanos", false, "centavo", "centavos"},
+      {{"dop"}, "peso dominicano", "pesos dominicanos", false, "centavo", "centavos"},
+      {{"uyu"}, "peso uruguayo", "pesos uruguayos", false, "centésimo", "centésimos"},
+      {{"php"}, "peso filipino", "pesos filipinos", false, "centavo", "centavos"},
+      {{"pen", "S/"}, "sol", "soles", false, "céntimo", "céntimos"},
+      {{"bob", "Bs"}, "boliviano", "bolivianos", false, "centavo", "centavos"},
+      {{"ves", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},
+      {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes", false, "", ""},
+      {{"crc", "\xE2\x82\xA1"}, "colón", "colones", false, "céntimo", "céntimos"},
+      {{"hnl"}, "lempira", "lempiras", true, "centavo", "centavos"},
+      {{"nio"}, "córdoba", "córdobas", false, "centavo", "centavos"},
+      {{"pab"}, "balboa", "balboas", false, "centésimo", "centésimos"},
+      {{"brl", "R$"}, "real", "reales", false, "centavo", "centavos"},
+  };
+  return out;
+}
+
+// Amount readings that end in a scale word take "de" before the currency: "dos millones de euros".
+Rule endsInScale() {
+  std::vector<Rule> scales;
+  for (const char* s : {"millón", "millones", "billón", "billones", "trillón", "trillones"}) scales.push_back(accept(s));
+  return optimize(star(anyByte()) + unionOf(scales));
+}
+
+// The classifier writes the currency where its sign stands (before or after the amount) and in
+// the plural; the verbalizer puts it after the amount, in the singular after "un" and "una" and
+// with "de" after a scale word. So one amount grammar serves every currency.
+Rule money(const Numbers& n) {
+  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped());
+  const Rule manyIn = compose(difference(inputSide(wholeIn), accept("1")), wholeIn);
+  std::vector<Rule> alternatives;
+  for (const bool feminine : {false, true}) {
+    const Rule& amount = feminine ? n.feminine : n.apocope;
+    std::vector<Rule> majors, minors;
+    for (const Currency& c : currencies()) {
+      if (c.feminine != feminine) continue;
+      std::vector<Rule> signs;
+      for (const auto& w : c.written) {
+        for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
+      }
+      const Rule sign = erase(unionOf(signs));
+      majors.push_back(sign + field("currency_maj", insert(c.many)));
+      if (*c.minorOne) {
+        minors.push_back(sign + field("currency_maj", insert(c.many)) + insert(" ") +
+                         field("currency_min", insert(c.minorMany)));
+      }
+    }
+    const Rule major = optimize(unionOf(majors));
+    const Rule withMinor = optimize(unionOf(minors));
+    const Rule integer = field("integer_part", cross("1", feminine ? "una" : "un") | compose(manyIn, amount));
+    const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
+    const Rule cents = erase(accept(",") | accept(".")) +
+                       field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kApocope); }));
+    const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 2));
+    const Rule decimalAmount = field("integer_part", compose(wholeIn | accept("0"), n.feminineOne)) + insert(" ") +
+                               field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
+    // "2,5 millones", "1 millón": a scale word after the amount.
+    const Rule scaled = (field("integer_part", compose(wholeIn, n.apocope)) | decimalNumber(n, n.feminineOne)) +
+                        insert(" ") + quantity();
+    const Rule gap = erase(optional(accept(" "))) + insert(" ");
+    const Rule plainAmounts = optimize((integer + noMinor) | decimalAmount);
+    const Rule centAmounts = optimize((integer + insert(" ") + cents) | (erase("0") + cents));
+    alternatives.push_back(major + gap + (plainAmounts | scaled));
+    alternatives.push_back(withMinor + gap + centAmounts);
+    alternatives.push_back(plainAmounts + gap + major);
+    alternatives.push_back(centAmounts + gap + withMinor);
+    alternatives.push_back(scaled + erase(" ") + insert(" ") + major);
+  }
+  return classToken("money", optimize(unionOf(alternatives)), false);
+}
+
+struct Unit {
+  const char* key;
+  const char* one;
+  const char* many;
+  bool feminine = false;
+};
+
+const std::vector<Unit>& units() {
+  static const std::vector<Unit> out = {
+      {"mm", "milímetro", "milímetros"},     {"cm", "centímetro", "centímetros"},
+      {"dm", "decímetro", "decímetros"},     {"m", "metro", "metros"},
+      {"km", "kilómetro", "kilómetros"},     {"µm", "micrómetro", "micrómetros"},
+      {"μm", "micrómetro", "micrómetros"},   {"nm", "nanómetro", "nanómetros"},
+      {"mm²", "milímetro cuadrado", "milímetros cuadrados"},
+      {"cm²", "centímetro cuadrado", "centímetros cuadrados"},
+      {"m²", "metro cuadrado", "metros cuadrados"}, {"km²", "kilómetro cuadrado", "kilómetros cuadrados"},
+      {"m2", "metro cuadrado", "metros cuadrados"}, {"km2", "kilómetro cuadrado", "kilómetros cuadrados"},
+      {"cm³", "centímetro cúbico", "centímetros cúbicos"}, {"m³", "metro cúbico", "metros cúbicos"},
+      {"m3", "metro cúbico", "metros cúbicos"}, {"cc", "centímetro cúbico", "centímetros cúbicos"},
+      {"ha", "hectárea", "hectáreas", true}, {"mg", "miligramo", "miligramos"},
+      {"g", "gramo", "gramos"},              {"kg", "kilogramo", "kilogramos"},
+      {"t", "tonelada", "toneladas", true},  {"lb", "libra", "libras", true},
+      {"lbs", "libra", "libras", true},      {"oz", "onza", "onzas", true},
+      {"ml", "mililitro", "mililitros"},     {"cl", "centilitro", "centilitros"},
+      {"dl", "decilitro", "decilitros"},     {"l", "litro", "litros"},
+      {"L", "litro", "litros"},              {"mL", "mililitro", "mililitros"},
+      {"h", "hora", "horas", true},          {"hr", "hora", "horas", true},
+      {"hrs", "hora", "horas", true},        {"min", "minuto", "minutos"},
+      {"s", "segundo", "segundos"},          {"seg", "segundo", "segundos"},
+      {"ms", "milisegundo", "milisegundos"}, {"km/h", "kilómetro por hora", "kilómetros por hora"},
+      {"m/s", "metro por segundo", "metros por segundo"}, {"mph", "milla por hora", "millas por hora"},
+      {"mi", "milla", "millas", true},       {"ft", "pie", "pies"},
+      {"in", "pulgada", "pulgadas", true},   {"\xC2\xB0" "C", "grado celsius", "grados celsius"},
+      {"\xC2\xB0" "F", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0", "grado", "grados"},
+      {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
+      {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
+      {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
+      {"mV", "milivoltio", "milivoltios"},   {"kV", "kilovoltio", "kilovoltios"},
+      {"mA", "miliamperio", "miliamperios"}, {"Hz", "hercio", "hercios"},
+      {"kHz", "kilohercio", "kilohercios"},  {"MHz", "megahercio", "megahercios"},
+      {"GHz", "gigahercio", "gigahercios"},  {"KB", "kilobyte", "kilobytes"},
+      {"kB", "kilobyte", "kilobytes"},       {"MB", "megabyte", "megabytes"},
+      {"GB", "gigabyte", "gigabytes"},       {"TB", "terabyte", "terabytes"},
+      {"Mb", "megabit", "megabits"},         {"Gb", "gigabit", "gigabits"},
+      {"Mbps", "megabit por segundo", "megabits por segundo"},
+      {"kcal", "kilocaloría", "kilocalorías", true}, {"cal", "caloría", "calorías", true},
+      {"dB", "decibelio", "decibelios"},     {"Pa", "pascal", "pascales"},
+      {"hPa", "hectopascal", "hectopascales"}, {"atm", "atmósfera", "atmósferas", true},
+      {"bar", "bar", "bares"},               {"psi", "p s i", "p s i"},
+      {"rpm", "revolución por minuto", "revoluciones por minuto", true},
+      {"%", "por ciento", "por ciento"},
+  };
+  return out;
+}
+
+Rule measure(const Numbers& n, bool negative) {
+  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | accept("0"));
+  const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
+  const Rule manyIn = compose(difference(inputSide(wholeIn), accept("1")), wholeIn);
+  const Rule decimalIn = optimize(compose(wholeIn | accept("0"), n.feminineOne) + cross(",", " coma ") + n.fraction);
+  std::vector<Rule> alternatives;
+  for (const Unit& u : units()) {
+    const std::string_view key(u.key);
+    const bool letters = key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
+    // Units that are one letter are read only after a space ("3 h"), others may abut ("5km").
+    const Rule gap = letters && key.size() == 1 ? erase(" ") : erase(optional(accept(" ")));
+    const Rule& amount = u.feminine ? n.feminine : n.apocope;
+    const Rule one = field("quantity", sign + cross("1", u.feminine ? "una" : "un")) + gap + insert(" ") +
+                     field("units", erase(u.key) + insert(u.one));
+    const Rule many = field("quantity", sign + (compose(manyIn, amount) | decimalIn)) + gap + insert(" ") +
+                      field("units", erase(u.key) + insert(u.many));
+    alternatives.push_back(one | many);
+  }
+  return classToken("measure", optimize(unionOf(alternatives)), true);
+}
+
+const std::vector<std::pair<char, std::string>>& symbolWords() {
+  static const std::vector<std::pair<char, std::string>> out = {
+      {'.', "punto"}, {'/', "barra"}, {':', "dos puntos"}, {'@', "arroba"}, {'-', "guion"},
+      {'_', "guion bajo"}, {'?', "signo de interrogación"}, {'=', "igual"}, {'&', "y"},
+      {'#', "numeral"}, {'%', "por ciento"}, {'~', "tilde"}, {'+', "más"}};
+  return out;
+}
+
+// One character of an address to its word: letters spelled (lower case), digits and marks read.
+Rule addressChar(bool withSymbols) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    pairs.emplace_back(std::string(1, c), std::string(1, c));
+    pairs.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), std::string(1, c));
+  }
+  for (int d = 0; d < 10; ++d) pairs.emplace_back(std::string(1, static_cast<char>('0' + d)), kUnits[d]);
+  if (withSymbols) {
+    for (const auto& [c, w] : symbolWords()) pairs.emplace_back(std::string(1, c), w);
+  }
+  return stringMap(pairs);
+}
+
+Rule spellRun(const Rule& chars) { return chars + star(insert(" ") + chars); }
+
+Rule electronic() {
+  const Rule letterOrDigit = addressChar(false);
+  const Rule dash = cross("-", "guion") | cross("_", "guion bajo");
+  const Rule label = optimize(spellRun(letterOrDigit | dash));
+  const Rule dotWord = cross(".", " punto ");
+  const Rule com = cross("com", "com");
+  std::vector<Rule> tldForms;
+  for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
+                        "de", "fr", "it", "uk", "io", "info", "eu", "us", "br", "ec", "bo", "py", "cr", "pa",
+                        "do", "cu", "gt", "hn", "sv", "ni", "pt", "cat", "biz", "tv", "me", "ai", "app", "dev"}) {
+    tldForms.push_back(std::string(t) == "com" ? com : compose(accept(t), spellRun(letterOrDigit)));
+  }
+  const Rule tld = unionOf(tldForms);
+  // Host labels, the last one read as a word when it is "com".
+  const Rule host = optimize(star(compose(label, star(anyByte())) + dotWord) + (com | label));
+  const Rule knownHost = optimize(plus(label + dotWord) + tld);
+  const Rule pathChars = addressChar(true);
+  const Rule path = cross("/", " barra") + star(insert(" ") + pathChars);
+  const Rule protocol = field("protocol", (cross("https", "h t t p s") | cross("http", "h t t p")) +
+                                              cross("://", " dos puntos barra barra"));
+  const Rule www = cross("www.", "w w w punto ");
+  const Rule url = (protocol + insert(" ") + field("domain", optional(www) + host + optional(path))) |
+                   field("domain", www + host + optional(path)) |
+                   field("domain", knownHost + optional(path));
+  const Rule username = field("username", label + star(dotWord + label));
+  const Rule email = username + insert(" ") + field("domain", cross("@", "arroba ") + knownHost);
+  const Rule handle = field("domain", cross("@", "arroba ") + label);
+  return classToken("electronic", optimize(url | email | handle), true);
+}
+
+Rule telephone() {
+  const Rule digits = spellDigits(digitWords(), " ");
+  const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
+  const Rule sep = erase(anyOf("- .")) + insert(" ");
+  const Rule country = field("country_code", cross("+", "más ") + group(1, 3));
+  // Groups of 2 to 4 digits, at least three digits in all after the country code.
+  const Rule groups = group(2, 4) + plus(sep + group(2, 4));
+  const Rule withCountry = country + sep + field("number_part", groups | group(6, 12));
+  const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
+  const Rule usual = field("number_part", (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
+                                              (area + group(3, 4) + sep + group(4, 4)));
+  // "0-800-hermano": the service prefix read as a number, the word after it kept.
+  const Rule service = field("number_part", cross("0", "cero") + erase("-") + insert(" ") +
+                                                (cross("800", "ochocientos") | cross("900", "novecientos")) +
+                                                cross("-", " ") + plus(difference(wordChar(), asciiPunctuation())));
+  return classToken("telephone", optimize(withCountry | usual | service), true);
+}
+
+// An IP address: the first group two digits at a time, the others digit by digit.
+Rule ipAddress(const Numbers& n) {
+  const Rule digits = spellDigits(digitWords(), " ");
+  const Rule octet = repeat(digit(), 1, 3);
+  const Rule first = compose(octet, n.fraction);
+  const Rule rest = cross(".", " punto ") + compose(octet, digits);
+  return classToken("telephone", field("number_part", first + rest + rest + rest), true);
+}
+
+const std::vector<std::pair<std::string, std::string>>& abbreviations() {
+  static const std::vector<std::pair<std::string, std::string>> out = {
+      {"sr.", "señor"},           {"sra.", "señora"},         {"srta.", "señorita"},
+      {"sres.", "señores"},       {"sras.", "señoras"},       {"dr.", "doctor"},
+      {"dra.", "doctora"},        {"dres.", "doctores"},      {"lic.", "licenciado"},
+      {"lcda.", "licenciada"},    {"lcdo.", "licenciado"},    {"ing.", "ingeniero"},
+      {"arq.", "arquitecto"},     {"prof.", "profesor"},      {"profa.", "profesora"},
+      {"gral.", "general"},       {"cap.", "capitán"},        {"pdte.", "presidente"},
+      {"sto.", "santo"},          {"sta.", "santa"},          {"d.", "don"},
+      {"dña.", "doña"},           {"ud.", "usted"},           {"uds.", "ustedes"},
+      {"vd.", "usted"},           {"vds.", "ustedes"},        {"pza.", "plaza"},
+      {"av.", "avenida"},         {"avda.", "avenida"},       {"c/", "calle"},
+      {"pº", "paseo"},            {"ctra.", "carretera"},     {"etc.", "etcétera"},
+      {"pág.", "página"},         {"págs.", "páginas"},       {"núm.", "número"},
+      {"nº", "número"},           {"n.º", "número"},          {"tel.", "teléfono"},
+      {"tfno.", "teléfono"},      {"aprox.", "aproximadamente"}, {"dpto.", "departamento"},
+      {"depto.", "departamento"}, {"cía.", "compañía"},       {"admón.", "administración"},
+      {"p. ej.", "por ejemplo"},  {"p.ej.", "por ejemplo"},   {"ej.", "ejemplo"},
+      {"vol.", "volumen"},        {"cap.", "capítulo"},       {"ee. uu.", "estados unidos"},
+      {"ee.uu.", "estados unidos"}, {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"},
+      {"s.a.", "sociedad anónima"}, {"S.A.", "sociedad anónima"}, {"a.m.", "a m"},
+      {"p.m.", "p m"},            {"vs.", "versus"},          {"máx.", "máximo"},
+      {"mín.", "mínimo"},         {"izq.", "izquierda"},      {"dcha.", "derecha"},
+  };
+  return out;
+}
+
+Rule whitelist() {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::string> seen;
+  for (const auto& [written, spoken] : abbreviations()) {
+    for (const auto& v : caseVariants(written)) {
+      bool dup = false;
+      for (const auto& s : seen) dup = dup || s == v;
+      if (dup) continue;
+      seen.push_back(v);
+      pairs.emplace_back(v, spoken);
+    }
+  }
+  return nameToken(stringMap(pairs));
+}
+
+Rule classifier() {
+  const Numbers n;
+  const float w = 1.1f;
+  std::vector<std::pair<const char*, Rule>> named = {
+      {"cardinal", cardinal(n)},       {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
+      {"fraction", fraction(n, false)}, {"date", date(n)},             {"time", timeOfDay(n)},
+      {"money", money(n)},             {"measure", measure(n, false)}, {"electronic", electronic()},
+      {"telephone", telephone()},      {"whitelist", whitelist()}};
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
+    for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+  }
+  std::vector<Rule> classes;
+  for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
+  // Four dotted groups are a thousands-grouped number first, an address otherwise.
+  classes.push_back(weighted(optimize(ipAddress(n)), w + 0.1f));
+  const Rule signedClasses = weighted(
+      optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w);
+  return sentence(unionOf(classes), signedClasses);
+}
+
+Rule verbalizerClasses() {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const Rule minus = optional(erase("negative:") + skipSpaces() + erase("\"-\"") + skipSpaces() + insert("menos "));
+  const Rule quantity = optional(insert(" ") + verbalizeField("quantity", v));
+  const Rule decimalBody = minus +
+                           ((verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v)) |
+                            verbalizeField("integer_part", v)) +
+                           quantity + marker;
+  const Rule fractionBody = minus + optional(verbalizeField("integer_part", v) + insert(" y ")) +
+                            optional(verbalizeField("numerator", v) + insert(" ")) +
+                            verbalizeField("denominator", v);
+  // Money: the amount, then its currency; "un euro", "dos millones de euros", "cinco euros con diez céntimos".
+  std::vector<std::pair<std::string, std::string>> singulars;
+  for (const Currency& c : currencies()) {
+    singulars.emplace_back(c.many, c.one);
+    if (*c.minorOne) singulars.emplace_back(c.minorMany, c.minorOne);
+  }
+  const Rule singular = optimize(stringMap(singulars));
+  const Rule one = accept("un") | accept("una");
+  const Rule scaleEnd = endsInScale();
+  const Rule other = optimize(difference(difference(fieldValue(), one), scaleEnd));
+  const auto unit = [&](std::string_view name) {
+    return verbalizeField(name, singular);
+  };
+  const auto units = [&](std::string_view name) { return verbalizeField(name, v); };
+  const Rule integerAndMajor =
+      (verbalizeField("integer_part", one) + insert(" ") + unit("currency_maj")) |
+      (verbalizeField("integer_part", other) + insert(" ") + units("currency_maj")) |
+      (verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + units("currency_maj"));
+  const Rule minor = (verbalizeField("fractional_part", one) + insert(" ") + unit("currency_min")) |
+                     (verbalizeField("fractional_part", difference(fieldValue(), one)) + insert(" ") +
+                      units("currency_min"));
+  const Rule moneyBody =
+      (integerAndMajor + optional(insert(" con ") + minor)) | (minor + verbalizeField("currency_maj", erase(v))) |
+      (verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v) +
+       optional(insert(" ") + verbalizeField("quantity", v) + insert(" de")) + insert(" ") + units("currency_maj")) |
+      (verbalizeField("integer_part", v) + insert(" ") + verbalizeField("quantity", v) + insert(" de ") +
+       units("currency_maj"));
+  const Rule dateBody = (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
+                         optional(insert(" de ") + verbalizeField("year", v)) + marker) |
+                        (verbalizeField("year", v) + insert(" de ") + verbalizeField("month", v) +
+                         insert(" de ") + verbalizeField("day", v) + marker) |
+                        (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker);
+  const Rule timeBody = verbalizeField("hours", v) +
+                        optional(insert(" y ") + verbalizeField("minutes", v) +
+                                 optional(insert(" minutos y ") + verbalizeField("seconds", v) + insert(" segundos"))) +
+                        optional(insert(" ") + verbalizeField("suffix", v)) +
+                        optional(insert(" ") + verbalizeField("zone", v)) + marker;
+  return unionOf({
+      verbalizeBlock("cardinal", minus + verbalizeField("integer", v)),
+      verbalizeBlock("ordinal", verbalizeField("integer", v)),
+      verbalizeBlock("decimal", decimalBody),
+      verbalizeBlock("fraction", fractionBody),
+      verbalizeBlock("money", moneyBody),
+      verbalizeBlock("measure", joinedFields(" ")),
+      verbalizeBlock("date", dateBody),
+      verbalizeBlock("time", timeBody),
+      verbalizeBlock("telephone", joinedFields(" ")),
+      verbalizeBlock("electronic", joinedFields(" ")),
+  });
+}
+
+}  // namespace
+
+std::vector<Archive> buildSpanish() {
+  return {{"es_classify.fst", builder::finish(classifier())},
+          {"es_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))}};
+}
+
+}  // namespace normwright::grammar::compiler
