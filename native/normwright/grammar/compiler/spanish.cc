@@ -72,15 +72,31 @@ const Rule& noLeadingZero() {
   return rule;
 }
 
+// Hundreds digit and the two digits after it are read apart: small maps instead of one of a
+// thousand entries.
+Rule hundreds(const Form& f, bool alone) {
+  return numberMap(1, 9, 0, [&](uint64_t h) {
+    if (h == 1) return std::string(alone ? "cien" : "ciento");
+    return below1000(h * 100, f);
+  });
+}
+
+// Exactly three digits, not 000.
+Rule three(const Form& f) {
+  const Rule tens = numberMap(1, 99, 2, [&](uint64_t v) { return below100(v, f); });
+  return optimize((erase("0") + tens) | (hundreds(f, true) + erase("00")) |
+                  (hundreds(f, false) + insert(" ") + tens));
+}
+
 // 1..999 without leading zeros.
 Rule upTo999(const Form& f) {
-  return numberMap(1, 999, 0, [&](uint64_t v) { return below1000(v, f); });
+  const Rule three = nonZeroDigit() + digit() + digit();
+  return optimize(numberMap(1, 99, 0, [&](uint64_t v) { return below100(v, f); }) |
+                  compose(three, compose(three, ::normwright::grammar::compiler::three(f))));
 }
 
 // Three digits (000..999) after a higher part: "" for 000, else a space and the words.
-Rule lower3(const Form& f) {
-  return numberMap(0, 999, 3, [&](uint64_t v) { return v == 0 ? std::string() : cat(" ", below1000(v, f)); });
-}
+Rule lower3(const Form& f) { return optimize(cross("000", "") | (insert(" ") + three(f))); }
 
 // A group of up to six digits: thousands ("mil", "veintiún mil", "doscientas mil") and units.
 Rule top6(const Form& units, const Form& thousands) {
@@ -92,11 +108,10 @@ Rule top6(const Form& units, const Form& thousands) {
 
 // Exactly six digits after a higher group: "" for 000000.
 Rule low6(const Form& units, const Form& thousands) {
-  const Rule thousandsWords = numberMap(0, 999, 3, [&](uint64_t v) {
-    if (v == 0) return std::string();
-    if (v == 1) return std::string(" mil");
-    return cat(" ", below1000(v, thousands)) + " mil";
-  });
+  const Rule threeDigits = repeat(digit(), 3, 3);
+  const Rule thousandsWords = cross("000", "") | cross("001", " mil") |
+                              (insert(" ") + compose(difference(threeDigits, accept("000") | accept("001")), three(thousands)) +
+                               insert(" mil"));
   return optimize(thousandsWords + lower3(units));
 }
 
@@ -133,8 +148,8 @@ Rule thousandsGrouped() {
 }
 
 // A whole number as written: plain digits or grouped ones; leading zeros read as "cero" each.
-Rule wholeNumber(const Form& f) {
-  const Rule n = number(f);
+Rule wholeNumber() {
+  const Rule n = number(kPlain);
   const Rule plain = compose(noLeadingZero() | thousandsGrouped(), n);
   const Rule zeros = cross("0", "cero") + star(insert(" ") + cross("0", "cero"));
   return optimize(plain | (zeros + optional(insert(" ") + compose(noLeadingZero(), n))));
@@ -154,11 +169,12 @@ const std::vector<std::string>& digitWords() {
   return out;
 }
 
+// The classifier writes every number in its plain form ("uno", "veintiuno", "doscientos"); the
+// verbalizer makes it agree with what follows ("un euro", "una hora", "doscientas libras").
 struct Numbers {
-  Rule plain = wholeNumber(kPlain);
-  Rule apocope = wholeNumber(kApocope);
-  Rule feminine = wholeNumber(kFeminine);
-  Rule feminineOne = wholeNumber(kFeminineOne);
+  Rule plain = wholeNumber();
+  // Amounts of money and measures: no leading zeros.
+  Rule amount = optimize(compose(noLeadingZero() | thousandsGrouped() | accept("0"), plain));
   Rule fraction = fractionDigits();
 };
 
@@ -195,10 +211,9 @@ Rule decimalNumber(const Numbers& n, const Rule& integer) {
 
 Rule decimal(const Numbers& n, bool negative) {
   const Rule sign = negative ? kMinus : epsilon();
-  const Rule plain = sign + decimalNumber(n, n.feminineOne);
+  const Rule plain = sign + decimalNumber(n, n.plain);
   // "1 millón", "2,5 millones", "1 000 millones".
-  const Rule withQuantity = sign + ((field("integer_part", n.apocope) + insert(" ") + quantity()) |
-                                    (decimalNumber(n, n.feminineOne) + insert(" ") + quantity()));
+  const Rule withQuantity = sign + (field("integer_part", n.plain) | decimalNumber(n, n.plain)) + insert(" ") + quantity();
   return classToken("decimal", optimize(plain | withQuantity), true);
 }
 
@@ -285,7 +300,7 @@ Rule fraction(const Numbers& n, bool negative) {
   const Rule denominatorDigits = nonZeroDigit() + repeat(digit(), 0, 3);
   const Rule one = numberMap(2, 1000, 0, [](uint64_t d) { return cat("un ", denominatorWord(d)); });
   const Rule many = numberMap(2, 1000, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
-  const Rule numeratorMany = compose(difference(noLeadingZero(), accept("1")), n.apocope);
+  const Rule numeratorMany = compose(difference(noLeadingZero(), accept("1")), n.plain);
   const Rule simple = (erase("1/") + field("denominator", compose(denominatorDigits, one))) |
                       (field("numerator", numeratorMany) + erase("/") + insert(" ") +
                        field("denominator", compose(denominatorDigits, many)));
@@ -423,51 +438,35 @@ Rule endsInScale() {
   return optimize(star(anyByte()) + unionOf(scales));
 }
 
-// The classifier writes the currency where its sign stands (before or after the amount) and in
-// the plural; the verbalizer puts it after the amount, in the singular after "un" and "una" and
-// with "de" after a scale word. So one amount grammar serves every currency.
+// The classifier writes the currency (plural) where its sign stands, before or after the amount,
+// and marks cents with an empty "currency_min"; the verbalizer reads the currency first and lays
+// the amount out before it with the right agreement. So one amount grammar serves every currency.
 Rule money(const Numbers& n) {
   const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped());
-  const Rule manyIn = compose(difference(inputSide(wholeIn), accept("1")), wholeIn);
-  std::vector<Rule> alternatives;
-  for (const bool feminine : {false, true}) {
-    const Rule& amount = feminine ? n.feminine : n.apocope;
-    std::vector<Rule> majors, minors;
-    for (const Currency& c : currencies()) {
-      if (c.feminine != feminine) continue;
-      std::vector<Rule> signs;
-      for (const auto& w : c.written) {
-        for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
-      }
-      const Rule sign = erase(unionOf(signs));
-      majors.push_back(sign + field("currency_maj", insert(c.many)));
-      if (*c.minorOne) {
-        minors.push_back(sign + field("currency_maj", insert(c.many)) + insert(" ") +
-                         field("currency_min", insert(c.minorMany)));
-      }
+  std::vector<Rule> majors;
+  for (const Currency& c : currencies()) {
+    std::vector<Rule> signs;
+    for (const auto& w : c.written) {
+      for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
     }
-    const Rule major = optimize(unionOf(majors));
-    const Rule withMinor = optimize(unionOf(minors));
-    const Rule integer = field("integer_part", cross("1", feminine ? "una" : "un") | compose(manyIn, amount));
-    const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
-    const Rule cents = erase(accept(",") | accept(".")) +
-                       field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kApocope); }));
-    const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 2));
-    const Rule decimalAmount = field("integer_part", compose(wholeIn | accept("0"), n.feminineOne)) + insert(" ") +
-                               field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
-    // "2,5 millones", "1 millón": a scale word after the amount.
-    const Rule scaled = (field("integer_part", compose(wholeIn, n.apocope)) | decimalNumber(n, n.feminineOne)) +
-                        insert(" ") + quantity();
-    const Rule gap = erase(optional(accept(" "))) + insert(" ");
-    const Rule plainAmounts = optimize((integer + noMinor) | decimalAmount);
-    const Rule centAmounts = optimize((integer + insert(" ") + cents) | (erase("0") + cents));
-    alternatives.push_back(major + gap + (plainAmounts | scaled));
-    alternatives.push_back(withMinor + gap + centAmounts);
-    alternatives.push_back(plainAmounts + gap + major);
-    alternatives.push_back(centAmounts + gap + withMinor);
-    alternatives.push_back(scaled + erase(" ") + insert(" ") + major);
+    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
   }
-  return classToken("money", optimize(unionOf(alternatives)), false);
+  const Rule major = optimize(unionOf(majors));
+  const Rule integer = field("integer_part", compose(wholeIn, n.plain));
+  const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
+  const Rule cents = erase(accept(",") | accept(".")) +
+                     field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kPlain); })) +
+                     insert(" currency_min: \"\"");
+  const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 2));
+  const Rule decimalAmount = field("integer_part", compose(wholeIn | accept("0"), n.plain)) + insert(" ") +
+                             field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
+  // "2,5 millones", "1 millón": a scale word after the amount.
+  const Rule scaled = (integer | decimalNumber(n, n.plain)) + insert(" ") + quantity();
+  const Rule amounts = optimize((integer + noMinor) | decimalAmount | (integer + insert(" ") + cents) |
+                                (erase("0") + cents) | scaled);
+  const Rule gap = erase(optional(accept(" "))) + insert(" ");
+  const Rule body = (major + gap + amounts) | (amounts + gap + major);
+  return classToken("money", optimize(body), false);
 }
 
 struct Unit {
@@ -525,25 +524,23 @@ const std::vector<Unit>& units() {
   return out;
 }
 
+// The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
 Rule measure(const Numbers& n, bool negative) {
-  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | accept("0"));
   const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
-  const Rule manyIn = compose(difference(inputSide(wholeIn), accept("1")), wholeIn);
-  const Rule decimalIn = optimize(compose(wholeIn | accept("0"), n.feminineOne) + cross(",", " coma ") + n.fraction);
-  std::vector<Rule> alternatives;
+  const Rule decimalIn = compose(noLeadingZero() | thousandsGrouped() | accept("0"), n.plain) +
+                         cross(",", " coma ") + n.fraction;
+  const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
+  std::vector<Rule> joined, spaced;
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
-    const bool letters = key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
-    // Units that are one letter are read only after a space ("3 h"), others may abut ("5km").
-    const Rule gap = letters && key.size() == 1 ? erase(" ") : erase(optional(accept(" ")));
-    const Rule& amount = u.feminine ? n.feminine : n.apocope;
-    const Rule one = field("quantity", sign + cross("1", u.feminine ? "una" : "un")) + gap + insert(" ") +
-                     field("units", erase(u.key) + insert(u.one));
-    const Rule many = field("quantity", sign + (compose(manyIn, amount) | decimalIn)) + gap + insert(" ") +
-                      field("units", erase(u.key) + insert(u.many));
-    alternatives.push_back(one | many);
+    const Rule unit = field("units", erase(u.key) + insert(u.many));
+    // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
+    const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
+    (letter ? spaced : joined).push_back(unit);
   }
-  return classToken("measure", optimize(unionOf(alternatives)), true);
+  const Rule body = quantity + insert(" ") +
+                    ((erase(optional(accept(" "))) + unionOf(joined)) | (erase(" ") + unionOf(spaced)));
+  return classToken("measure", optimize(body), true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
@@ -678,7 +675,7 @@ Rule classifier() {
       {"money", money(n)},             {"measure", measure(n, false)}, {"electronic", electronic()},
       {"telephone", telephone()},      {"whitelist", whitelist()}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
-    for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+    for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu %zu\n", name, rule.numStates(), builder::finish(optimize(rule)).serialize().size());
   }
   std::vector<Rule> classes;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
@@ -689,45 +686,113 @@ Rule classifier() {
   return sentence(unionOf(classes), signedClasses);
 }
 
+// Agreement of a plain number reading with what follows it.
+const Rule& nonSpace() {
+  static const Rule rule = optimize(difference(difference(anyByte(), accept(" ")), accept("\"")));
+  return rule;
+}
+
+// Rewrites the last word by `pairs`, keeps other last words.
+Rule lastWord(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  const Rule map = stringMap(pairs);
+  const Rule kept = difference(plus(nonSpace()), inputSide(map));
+  return optimize(optional(star(nonSpace() | accept(" ")) + accept(" ")) + (map | kept));
+}
+
+// "un euro", "veintiún kilómetros".
+Rule apocope() { return lastWord({{"uno", "un"}, {"veintiuno", "veintiún"}}); }
+// "una coma cinco".
+Rule feminineOne() { return lastWord({{"uno", "una"}, {"veintiuno", "veintiuna"}}); }
+
+// "doscientas libras", "veintiuna horas".
+Rule feminine() {
+  std::vector<std::pair<std::string, std::string>> hundreds;
+  for (uint64_t h = 2; h <= 9; ++h) hundreds.emplace_back(below1000(h * 100, kPlain), below1000(h * 100, kFeminine));
+  const Rule hundredsWord = stringMap(hundreds);
+  const Rule ones = stringMap({{"uno", "una"}, {"veintiuno", "veintiuna"}});
+  const Rule word = hundredsWord | difference(plus(nonSpace()), inputSide(hundredsWord));
+  const Rule last = hundredsWord | ones | difference(plus(nonSpace()), inputSide(hundredsWord) | inputSide(ones));
+  return optimize(star(word + accept(" ")) + last);
+}
+
+// A decimal quantity "uno coma cinco": the integer's last word feminine before "coma".
+Rule feminineBeforeComma() {
+  const Rule text = star(nonSpace() | accept(" "));
+  return optimize(compose(text + accept(" coma ") + text, optional(text + accept(" ")) +
+                                                          (stringMap({{"uno", "una"}, {"veintiuno", "veintiuna"}}) |
+                                                           difference(plus(nonSpace()), accept("uno") | accept("veintiuno"))) +
+                                                          accept(" coma ") + text));
+}
+
 Rule verbalizerClasses() {
   const Rule v = fieldValue();
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule minus = optional(erase("negative:") + skipSpaces() + erase("\"-\"") + skipSpaces() + insert("menos "));
-  const Rule quantity = optional(insert(" ") + verbalizeField("quantity", v));
-  const Rule decimalBody = minus +
-                           ((verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v)) |
-                            verbalizeField("integer_part", v)) +
-                           quantity + marker;
-  const Rule fractionBody = minus + optional(verbalizeField("integer_part", v) + insert(" y ")) +
-                            optional(verbalizeField("numerator", v) + insert(" ")) +
-                            verbalizeField("denominator", v);
-  // Money: the amount, then its currency; "un euro", "dos millones de euros", "cinco euros con diez céntimos".
-  std::vector<std::pair<std::string, std::string>> singulars;
-  for (const Currency& c : currencies()) {
-    singulars.emplace_back(c.many, c.one);
-    if (*c.minorOne) singulars.emplace_back(c.minorMany, c.minorOne);
-  }
-  const Rule singular = optimize(stringMap(singulars));
-  const Rule one = accept("un") | accept("una");
+  const Rule one = accept("uno");
+  const Rule un = compose(one, apocope());
   const Rule scaleEnd = endsInScale();
-  const Rule other = optimize(difference(difference(fieldValue(), one), scaleEnd));
-  const auto unit = [&](std::string_view name) {
-    return verbalizeField(name, singular);
-  };
-  const auto units = [&](std::string_view name) { return verbalizeField(name, v); };
-  const Rule integerAndMajor =
-      (verbalizeField("integer_part", one) + insert(" ") + unit("currency_maj")) |
-      (verbalizeField("integer_part", other) + insert(" ") + units("currency_maj")) |
-      (verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + units("currency_maj"));
-  const Rule minor = (verbalizeField("fractional_part", one) + insert(" ") + unit("currency_min")) |
-                     (verbalizeField("fractional_part", difference(fieldValue(), one)) + insert(" ") +
-                      units("currency_min"));
-  const Rule moneyBody =
-      (integerAndMajor + optional(insert(" con ") + minor)) | (minor + verbalizeField("currency_maj", erase(v))) |
-      (verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v) +
-       optional(insert(" ") + verbalizeField("quantity", v) + insert(" de")) + insert(" ") + units("currency_maj")) |
-      (verbalizeField("integer_part", v) + insert(" ") + verbalizeField("quantity", v) + insert(" de ") +
-       units("currency_maj"));
+  const Rule agreeing = optimize(difference(difference(fieldValue(), one), scaleEnd));
+
+  // Decimals: "una coma cinco", "un millón", "dos coma cinco millones".
+  const Rule decimalBody =
+      minus +
+      ((verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
+        verbalizeField("fractional_part", v)) |
+       verbalizeField("integer_part", compose(v, apocope()))) +
+      optional(insert(" ") + verbalizeField("quantity", v)) + marker;
+  const Rule fractionBody = minus + optional(verbalizeField("integer_part", v) + insert(" y ")) +
+                            optional(verbalizeField("numerator", compose(v, apocope())) + insert(" ")) +
+                            verbalizeField("denominator", v);
+
+  // Money, read currency first: the amount, then the currency; "un euro", "doscientas libras",
+  // "dos millones de euros", "cinco euros con diez céntimos".
+  std::vector<Rule> moneyBodies;
+  for (const Currency& c : currencies()) {
+    const Rule amount =
+        (verbalizeField("integer_part", compose(one, c.feminine ? feminineOne() : apocope())) + insert(" ") +
+         insert(c.one)) |
+        (verbalizeField("integer_part", compose(agreeing, c.feminine ? feminine() : apocope())) + insert(" ") +
+         insert(c.many)) |
+        (verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + insert(c.many));
+    const Rule marker2 = verbalizeField("currency_min", epsilon());
+    const Rule minor = *c.minorOne
+        ? (verbalizeField("fractional_part", un) + insert(" ") + insert(c.minorOne) + marker2) |
+              (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) + insert(" ") +
+               insert(c.minorMany) + marker2)
+        : verbalizeField("fractional_part", v) + insert(" ") + insert(c.many) + marker2;
+    const Rule decimalAmount = verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
+                               verbalizeField("fractional_part", v);
+    const Rule bodies =
+        (amount + optional(insert(*c.minorOne ? " con " : " coma ") + minor)) | minor |
+        (decimalAmount + insert(" ") + insert(c.many)) |
+        (((verbalizeField("integer_part", compose(v, apocope()))) | decimalAmount) + insert(" ") +
+         verbalizeField("quantity", v) + insert(" de ") + insert(c.many));
+    moneyBodies.push_back(verbalizeField("currency_maj", erase(c.many)) + bodies);
+  }
+
+  // Measures: "un kilómetro", "una hora", "veintiún kilómetros", "doscientas toneladas",
+  // "una coma cinco kilómetros".
+  std::vector<Rule> measureBodies;
+  for (const bool fem : {false, true}) {
+    std::vector<std::pair<std::string, std::string>> singular;
+    std::vector<Rule> plural;
+    for (const Unit& u : units()) {
+      if (u.feminine != fem) continue;
+      singular.emplace_back(u.many, u.one);
+      plural.push_back(accept(u.many));
+    }
+    const Rule pluralUnit = verbalizeField("units", unionOf(plural));
+    const Rule minusWord = optional(accept("menos "));
+    const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
+    const Rule whole = difference(difference(fieldValue(), minusWord + one), comma);
+    measureBodies.push_back(verbalizeField("quantity", minusWord + compose(one, fem ? feminineOne() : apocope())) +
+                            insert(" ") + verbalizeField("units", stringMap(singular)));
+    measureBodies.push_back(verbalizeField("quantity", compose(whole, fem ? feminine() : apocope())) + insert(" ") +
+                            pluralUnit);
+    measureBodies.push_back(verbalizeField("quantity", compose(comma, feminineBeforeComma())) + insert(" ") +
+                            pluralUnit);
+  }
+
   const Rule dateBody = (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
                          optional(insert(" de ") + verbalizeField("year", v)) + marker) |
                         (verbalizeField("year", v) + insert(" de ") + verbalizeField("month", v) +
@@ -743,8 +808,8 @@ Rule verbalizerClasses() {
       verbalizeBlock("ordinal", verbalizeField("integer", v)),
       verbalizeBlock("decimal", decimalBody),
       verbalizeBlock("fraction", fractionBody),
-      verbalizeBlock("money", moneyBody),
-      verbalizeBlock("measure", joinedFields(" ")),
+      verbalizeBlock("money", unionOf(moneyBodies)),
+      verbalizeBlock("measure", unionOf(measureBodies) + marker),
       verbalizeBlock("date", dateBody),
       verbalizeBlock("time", timeBody),
       verbalizeBlock("telephone", joinedFields(" ")),
