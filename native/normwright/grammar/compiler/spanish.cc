@@ -183,7 +183,11 @@ struct Numbers {
 const Rule kMinus = erase("-") + insert("negative: \"-\" ");
 
 Rule cardinal(const Numbers& n) {
-  return classToken("cardinal", field("integer", n.plain), false);
+  // "1.5": a dot that cannot group thousands reads "punto" rather than being left between numbers.
+  const Rule dotFraction = difference(plus(digit()), repeat(digit(), 3, 3));
+  const Rule dotted = compose(noLeadingZero() | accept("0"), n.plain) + cross(".", " punto ") +
+                      compose(dotFraction, n.fraction);
+  return classToken("cardinal", field("integer", n.plain | dotted), false);
 }
 
 Rule negativeCardinal(const Numbers& n) {
@@ -264,8 +268,8 @@ Rule ordinal() {
   const Rule feminine = numberMap(1, 1000, 0, [](uint64_t v) { return feminineOrdinal(ordinalWords(v)); });
   const Rule shortForm = numberMap(1, 1000, 0, [](uint64_t v) { return shortOrdinal(ordinalWords(v)); });
   const Rule dot = optional(accept("."));
-  // º (ordinal indicator), ° (degree sign, often written for it), ª, ᵉʳ.
-  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xC2\xB0") | accept("o") |
+  // º and ª (ordinal indicators), ᵉʳ; the degree sign is left to measures.
+  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("o") |
                                           accept("ro") | accept("do") | accept("to") | accept("mo") |
                                           accept("vo") | accept("no")));
   const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("a") | accept("ra") | accept("da") |
@@ -381,7 +385,10 @@ Rule timeOfDay(const Numbers& n) {
   const Rule offset = erase(" ") + insert(" ") +
                       (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
   const Rule zone = erase(" ") + insert(" ") + field("zone", unionOf(zones) + optional(offset));
-  const Rule body = (hm | hms) + optional(suffix) + optional(zone);
+  const Rule hoursWord = erase(" ") + insert(" ") +
+                         field("suffix", cross("h", "horas") | cross("hs", "horas") | cross("hrs", "horas") |
+                                             cross("horas", "horas"));
+  const Rule body = (hm | hms) + optional(suffix | hoursWord) + optional(zone);
   // "5 pm": an hour alone with its half of the day.
   const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix;
   return classToken("time", optimize(body | bareHour), true);
@@ -570,18 +577,19 @@ Rule spellRun(const Rule& chars) { return chars + star(insert(" ") + chars); }
 Rule electronic() {
   const Rule letterOrDigit = addressChar(false);
   const Rule dash = cross("-", "guion") | cross("_", "guion bajo");
-  const Rule label = optimize(spellRun(letterOrDigit | dash));
-  const Rule dotWord = cross(".", " punto ");
   const Rule com = cross("com", "com");
+  // A label is spelled out, except "com", which is read as a word.
+  const Rule spelledLabel = spellRun(letterOrDigit | dash);
+  const Rule label = optimize(compose(difference(inputSide(spelledLabel), accept("com")), spelledLabel) | com);
+  const Rule dotWord = cross(".", " punto ");
   std::vector<Rule> tldForms;
   for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
                         "de", "fr", "it", "uk", "io", "info", "eu", "us", "br", "ec", "bo", "py", "cr", "pa",
                         "do", "cu", "gt", "hn", "sv", "ni", "pt", "cat", "biz", "tv", "me", "ai", "app", "dev"}) {
-    tldForms.push_back(std::string(t) == "com" ? com : compose(accept(t), spellRun(letterOrDigit)));
+    tldForms.push_back(compose(accept(t), label));
   }
   const Rule tld = unionOf(tldForms);
-  // Host labels, the last one read as a word when it is "com".
-  const Rule host = optimize(star(compose(label, star(anyByte())) + dotWord) + (com | label));
+  const Rule host = optimize(star(label + dotWord) + label);
   const Rule knownHost = optimize(plus(label + dotWord) + tld);
   const Rule pathChars = addressChar(true);
   const Rule path = cross("/", " barra") + star(insert(" ") + pathChars);
@@ -632,7 +640,7 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"lcda.", "licenciada"},    {"lcdo.", "licenciado"},    {"ing.", "ingeniero"},
       {"arq.", "arquitecto"},     {"prof.", "profesor"},      {"profa.", "profesora"},
       {"gral.", "general"},       {"cap.", "capitán"},        {"pdte.", "presidente"},
-      {"sto.", "santo"},          {"sta.", "santa"},          {"d.", "don"},
+      {"sto.", "santo"},          {"sta.", "santa"},
       {"dña.", "doña"},           {"ud.", "usted"},           {"uds.", "ustedes"},
       {"vd.", "usted"},           {"vds.", "ustedes"},        {"pza.", "plaza"},
       {"av.", "avenida"},         {"avda.", "avenida"},       {"c/", "calle"},
