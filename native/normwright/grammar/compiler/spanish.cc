@@ -32,8 +32,6 @@ struct Form {
 const Form kPlain{"uno", "veintiuno", false};
 const Form kApocope{"un", "veintiún", false};
 const Form kFeminine{"una", "veintiuna", true};
-// Only the closing one is feminine ("una coma cinco"), the hundreds stay as they are.
-const Form kFeminineOne{"una", "veintiuna", false};
 
 const std::array<const char*, 30> kUnits = {
     "cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
@@ -118,15 +116,14 @@ Rule low6(const Form& units, const Form& thousands) {
 // Digits without leading zeros, up to 24 of them, to words. The long scale: millón (10^6),
 // billón (10^12), trillón (10^18), each counted by groups of six digits ("mil millones").
 Rule number(const Form& f) {
-  const Form& thousandsForm = f.feminineHundreds ? Form{"un", "veintiún", true} : kApocope;
   static const std::array<const char*, 4> kOne = {"", "millón", "billón", "trillón"};
   static const std::array<const char*, 4> kMany = {"", "millones", "billones", "trillones"};
   const Rule six = repeat(digit(), 6, 6);
   const Rule topDigits = nonZeroDigit() + repeat(digit(), 0, 5);
   const Rule scaled = optimize(top6(kApocope, kApocope));
   const Rule scaledLow = optimize(low6(kApocope, kApocope));
-  std::vector<Rule> alternatives = {top6(f, thousandsForm)};
-  Rule tail = low6(f, thousandsForm);
+  std::vector<Rule> alternatives = {top6(f, kApocope)};
+  Rule tail = low6(f, kApocope);
   for (int level = 1; level <= 3; ++level) {
     const std::string one = kOne[level], many = kMany[level];
     const Rule top = cross("1", cat("un ", one)) |
@@ -255,6 +252,14 @@ std::string feminineOrdinal(std::string s) {
   }
   return s;
 }
+std::string pluralOrdinal(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (i + 1 == s.size() || s[i + 1] == ' ') out += 's';
+  }
+  return out;
+}
 std::string shortOrdinal(std::string s) {
   for (const char* full : {"primero", "tercero"}) {
     const std::string f(full);
@@ -265,18 +270,28 @@ std::string shortOrdinal(std::string s) {
 
 Rule ordinal() {
   const Rule masculine = numberMap(1, 1000, 0, ordinalWords);
+  const Rule masculinePlural = numberMap(1, 1000, 0, [](uint64_t v) { return pluralOrdinal(ordinalWords(v)); });
+  const Rule femininePlural =
+      numberMap(1, 1000, 0, [](uint64_t v) { return pluralOrdinal(feminineOrdinal(ordinalWords(v))); });
   const Rule feminine = numberMap(1, 1000, 0, [](uint64_t v) { return feminineOrdinal(ordinalWords(v)); });
   const Rule shortForm = numberMap(1, 1000, 0, [](uint64_t v) { return shortOrdinal(ordinalWords(v)); });
   const Rule dot = optional(accept("."));
-  // º and ª (ordinal indicators), ᵉʳ; the degree sign is left to measures.
-  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("o") |
+  // º and ª (ordinal indicators), their superscript-letter forms ᵒ ᵃ, ᵉʳ; the degree sign is
+  // left to measures.
+  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xE1\xB5\x92") | accept("o") |
                                           accept("ro") | accept("do") | accept("to") | accept("mo") |
                                           accept("vo") | accept("no")));
-  const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("a") | accept("ra") | accept("da") |
+  const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("da") |
                                          accept("ta") | accept("ma") | accept("va") | accept("na")));
   const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
   // Plain letters after digits are ordinals only after a dot or as the usual endings.
-  const Rule body = (masculine + masculineMark) | (feminine + feminineMark) | (shortForm + shortMark);
+  const Rule superS = accept("\xCB\xA2");
+  const Rule masculinePluralMark = erase(dot + (accept("os") | (accept("\xE1\xB5\x92") + superS) |
+                                                (accept("\xC2\xBA") + (accept("s") | superS))));
+  const Rule femininePluralMark = erase(dot + (accept("as") | (accept("\xE1\xB5\x83") + superS) |
+                                               (accept("\xC2\xAA") + (accept("s") | superS))));
+  const Rule body = (masculine + masculineMark) | (feminine + feminineMark) | (shortForm + shortMark) |
+                    (masculinePlural + masculinePluralMark) | (femininePlural + femininePluralMark);
   return classToken("ordinal", field("integer", optimize(body)), false);
 }
 
@@ -344,16 +359,16 @@ Rule date(const Numbers& n) {
   std::vector<Rule> forms;
   // 10/10/1989, 10-10-1989, 10.10.1989 (day first).
   forms.push_back(day + sep + insert(" ") + monthNumber + sep + insert(" ") + year);
-  // 1989-10-10.
-  forms.push_back(compose(digit() + digit() + digit() + digit() + accept("-") + digit() + digit() + accept("-") +
-                              digit() + digit(),
-                          year + erase("-") + insert(" ") + monthNumber + erase("-") + insert(" ") + day));
   // 1 de marzo [de 2020].
   forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
   forms.push_back(eraYear + insert(" ") + era);
-  return classToken("date", optimize(unionOf(forms)), true);
+  // 1989-10-10: written year first, read day first (the verbalizer takes the fields in that order).
+  const Rule iso = compose(digit() + digit() + digit() + digit() + accept("-") + digit() + digit() + accept("-") +
+                               digit() + digit(),
+                           year + erase("-") + insert(" ") + monthNumber + erase("-") + insert(" ") + day);
+  return classToken("date", optimize(unionOf(forms)), true) | classToken("date", optimize(iso), false);
 }
 
 Rule timeOfDay(const Numbers& n) {
@@ -616,11 +631,15 @@ Rule telephone() {
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
   const Rule usual = field("number_part", (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
                                               (area + group(3, 4) + sep + group(4, 4)));
+  // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
+  const Rule pairSep = erase(anyOf("- ")) + insert(" ");
+  const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
+                                                 group(2, 2) + pairSep + group(2, 2));
   // "0-800-hermano": the service prefix read as a number, the word after it kept.
   const Rule service = field("number_part", cross("0", "cero") + erase("-") + insert(" ") +
                                                 (cross("800", "ochocientos") | cross("900", "novecientos")) +
                                                 cross("-", " ") + plus(difference(wordChar(), asciiPunctuation())));
-  return classToken("telephone", optimize(withCountry | usual | service), true);
+  return classToken("telephone", optimize(withCountry | usual | national | service), true);
 }
 
 // An IP address: the first group two digits at a time, the others digit by digit.
@@ -803,8 +822,6 @@ Rule verbalizerClasses() {
 
   const Rule dateBody = (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
                          optional(insert(" de ") + verbalizeField("year", v)) + marker) |
-                        (verbalizeField("year", v) + insert(" de ") + verbalizeField("month", v) +
-                         insert(" de ") + verbalizeField("day", v) + marker) |
                         (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker);
   const Rule timeBody = verbalizeField("hours", v) +
                         optional(insert(" y ") + verbalizeField("minutes", v) +

@@ -45,6 +45,8 @@ TEST(SpanishGrammars, Cardinals) {
       {"3000000000000000000", "tres trillones"},
       {"-2", "menos dos"},
       {"-1.500", "menos mil quinientos"},
+      {"1.5", "uno punto cinco"},
+      {"1,000", "una coma cero cero cero"},
       {"007", "cero cero siete"},
       {"0", "cero"},
       {"Tengo 15 años y 2 gatos.", "Tengo quince años y dos gatos."},
@@ -77,6 +79,9 @@ TEST(SpanishGrammars, Ordinals) {
       {"31.ᵉʳ", "trigésimo primer"},
       {"900.º", "noningentésimo"},
       {"el 2º piso", "el segundo piso"},
+      {"las 3.ªs", "las terceras"},
+      {"los 1.ᵒˢ", "los primeros"},
+      {"10°", "diez grados"},
   });
 }
 
@@ -98,7 +103,7 @@ TEST(SpanishGrammars, Dates) {
       {"20 de marzo", "veinte de marzo"},
       {"10/10/1989", "diez de octubre de mil novecientos ochenta y nueve"},
       {"01-05-2020", "primero de mayo de dos mil veinte"},
-      {"2024-02-29", "dos mil veinticuatro de febrero de veintinueve"},
+      {"2024-02-29", "veintinueve de febrero de dos mil veinticuatro"},
       {"5 de Enero de 2024", "cinco de enero de dos mil veinticuatro"},
       {"10.000 a. c.", "diez mil antes de cristo"},
       {"300 d.C.", "trescientos después de cristo"},
@@ -116,6 +121,7 @@ TEST(SpanishGrammars, Times) {
       {"10:15 am", "diez y cuarto a m"},
       {"5 pm", "cinco p m"},
       {"12:30:05", "doce y treinta minutos y cinco segundos"},
+      {"a las 15:45 h", "a las quince y cuarenta y cinco horas"},
   });
 }
 
@@ -168,6 +174,8 @@ TEST(SpanishGrammars, Telephones) {
       {"+34 912 345 678", "más tres cuatro nueve uno dos tres cuatro cinco seis siete ocho"},
       {"(55) 1234-5678", "cinco cinco uno dos tres cuatro cinco seis siete ocho"},
       {"0-800-hermano", "cero ochocientos hermano"},
+      {"91 234 56 78", "nueve uno dos tres cuatro cinco seis siete ocho"},
+      {"612-34-56-78", "seis uno dos tres cuatro cinco seis siete ocho"},
       {"123.123.0.40", "doce tres punto uno dos tres punto cero punto cuatro cero"},
   });
 }
@@ -178,6 +186,7 @@ TEST(SpanishGrammars, Electronic) {
       {"https://www.abc.com", "h t t p s dos puntos barra barra w w w punto a b c punto com"},
       {"abc@gmail.com", "a b c arroba g m a i l punto com"},
       {"www.abc.es/ayuda", "w w w punto a b c punto e s barra a y u d a"},
+      {"info@empresa.com.mx", "i n f o arroba e m p r e s a punto com punto m x"},
       {"visita brettspielversand.de", "visita b r e t t s p i e l v e r s a n d punto d e"},
   });
 }
