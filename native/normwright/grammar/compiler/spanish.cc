@@ -359,6 +359,9 @@ Rule date(const Numbers& n) {
   std::vector<Rule> forms;
   // 10/10/1989, 10-10-1989, 10.10.1989 (day first).
   forms.push_back(day + sep + insert(" ") + monthNumber + sep + insert(" ") + year);
+  // 12/2020: month and year.
+  forms.push_back(monthNumber + erase("/") + insert(" ") +
+                  field("year", compose(nonZeroDigit() + repeat(digit(), 3, 3), n.plain)));
   // 1 de marzo [de 2020].
   forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
   // 10.000 a. c., 300 d. C.
@@ -525,6 +528,7 @@ const std::vector<Unit>& units() {
       {"mi", "milla", "millas", true},       {"ft", "pie", "pies"},
       {"in", "pulgada", "pulgadas", true},   {"\xC2\xB0" "C", "grado celsius", "grados celsius"},
       {"\xC2\xB0" "F", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0", "grado", "grados"},
+      {"\xC2\xBA" "C", "grado celsius", "grados celsius"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
@@ -630,7 +634,8 @@ Rule telephone() {
   const Rule withCountry = country + sep + field("number_part", groups | group(6, 12));
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
   const Rule usual = field("number_part", (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
-                                              (area + group(3, 4) + sep + group(4, 4)));
+                                              (area + group(3, 4) + sep + group(4, 4)) |
+                                              (group(3, 3) + erase("-") + insert(" ") + group(4, 4)));
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
   const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
@@ -658,7 +663,7 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"dra.", "doctora"},        {"dres.", "doctores"},      {"lic.", "licenciado"},
       {"lcda.", "licenciada"},    {"lcdo.", "licenciado"},    {"ing.", "ingeniero"},
       {"arq.", "arquitecto"},     {"prof.", "profesor"},      {"profa.", "profesora"},
-      {"gral.", "general"},       {"cap.", "capitán"},        {"pdte.", "presidente"},
+      {"gral.", "general"},       {"pdte.", "presidente"},
       {"sto.", "santo"},          {"sta.", "santa"},
       {"dña.", "doña"},           {"ud.", "usted"},           {"uds.", "ustedes"},
       {"vd.", "usted"},           {"vds.", "ustedes"},        {"pza.", "plaza"},
@@ -700,16 +705,18 @@ Rule classifier() {
       {"cardinal", cardinal(n)},       {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},             {"time", timeOfDay(n)},
       {"money", money(n)},             {"measure", measure(n, false)}, {"electronic", electronic()},
-      {"telephone", telephone()},      {"whitelist", whitelist()}};
+      {"whitelist", whitelist()}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
-    for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu %zu\n", name, rule.numStates(), builder::finish(optimize(rule)).serialize().size());
+    for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
   }
   std::vector<Rule> classes;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
-  // Four dotted groups are a thousands-grouped number first, an address otherwise.
-  classes.push_back(weighted(optimize(ipAddress(n)), w + 0.1f));
-  const Rule signedClasses = weighted(
-      optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w);
+  // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
+  // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
+  // thousands-grouped number first, an address otherwise.
+  const Rule signedClasses =
+      weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w) |
+      weighted(optimize(telephone()), w) | weighted(optimize(ipAddress(n)), w + 0.1f);
   return sentence(unionOf(classes), signedClasses);
 }
 
@@ -820,7 +827,8 @@ Rule verbalizerClasses() {
                             pluralUnit);
   }
 
-  const Rule dateBody = (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
+  const Rule dateBody = (verbalizeField("month", v) + insert(" de ") + verbalizeField("year", v) + marker) |
+                        (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
                          optional(insert(" de ") + verbalizeField("year", v)) + marker) |
                         (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker);
   const Rule timeBody = verbalizeField("hours", v) +

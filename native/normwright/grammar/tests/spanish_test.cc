@@ -105,6 +105,7 @@ TEST(SpanishGrammars, Dates) {
       {"01-05-2020", "primero de mayo de dos mil veinte"},
       {"2024-02-29", "veintinueve de febrero de dos mil veinticuatro"},
       {"5 de Enero de 2024", "cinco de enero de dos mil veinticuatro"},
+      {"12/2020", "diciembre de dos mil veinte"},
       {"10.000 a. c.", "diez mil antes de cristo"},
       {"300 d.C.", "trescientos después de cristo"},
   });
@@ -177,6 +178,10 @@ TEST(SpanishGrammars, Telephones) {
       {"91 234 56 78", "nueve uno dos tres cuatro cinco seis siete ocho"},
       {"612-34-56-78", "seis uno dos tres cuatro cinco seis siete ocho"},
       {"123.123.0.40", "doce tres punto uno dos tres punto cero punto cuatro cero"},
+      {"tel. 555-1234", "teléfono cinco cinco cinco uno dos tres cuatro"},
+      // A range of years is no telephone number, nor is a number grouped by thousands an address.
+      {"1990-2000", "mil novecientos noventa-dos mil"},
+      {"1.000.000.000", "mil millones"},
   });
 }
 
