@@ -139,8 +139,10 @@ Rule number(const Form& f) {
 
 // Digits written with thousands separators: "2.000.000", "1 000", "10 000" (separators erased).
 Rule thousandsGrouped() {
+  // A comma groups thousands only twice or more ("1,000,000"): "1,000" is a decimal.
+  const Rule commas = nonZeroDigit() + repeat(digit(), 0, 2) + repeat(erase(",") + repeat(digit(), 3, 3), 2, 8);
   static const Rule rule = optimize(groupedDigits(".") | groupedDigits(" ") | groupedDigits("\xC2\xA0") |
-                                    groupedDigits("\xE2\x80\xAF"));
+                                    groupedDigits("\xE2\x80\xAF") | commas);
   return rule;
 }
 
@@ -323,7 +325,19 @@ Rule fraction(const Numbers& n, bool negative) {
   const Rule simple = (erase("1/") + field("denominator", compose(denominatorDigits, one))) |
                       (field("numerator", numeratorMany) + erase("/") + insert(" ") +
                        field("denominator", compose(denominatorDigits, many)));
-  const Rule mixed = field("integer_part", compose(noLeadingZero(), n.plain)) + erase(" ") + insert(" ") + simple;
+  // ½, ⅓, ¼ ... written as one character.
+  const Rule vulgar = stringMap({{"\xC2\xBD", "denominator: \"un medio\""},
+                                 {"\xC2\xBC", "denominator: \"un cuarto\""},
+                                 {"\xC2\xBE", "numerator: \"tres\" denominator: \"cuartos\""},
+                                 {"\xE2\x85\x93", "denominator: \"un tercio\""},
+                                 {"\xE2\x85\x94", "numerator: \"dos\" denominator: \"tercios\""},
+                                 {"\xE2\x85\x95", "denominator: \"un quinto\""},
+                                 {"\xE2\x85\x99", "denominator: \"un sexto\""},
+                                 {"\xE2\x85\x9B", "denominator: \"un octavo\""},
+                                 {"\xE2\x85\x9C", "numerator: \"tres\" denominator: \"octavos\""}});
+  const Rule integer = field("integer_part", compose(noLeadingZero(), n.plain));
+  const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
+                     (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
   const Rule sign = negative ? kMinus : epsilon();
   return classToken("fraction", optimize(sign + (simple | mixed)), false);
 }
@@ -368,9 +382,14 @@ Rule date(const Numbers& n) {
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
   forms.push_back(eraYear + insert(" ") + era);
   // 1989-10-10: written year first, read day first (the verbalizer takes the fields in that order).
-  const Rule iso = compose(digit() + digit() + digit() + digit() + accept("-") + digit() + digit() + accept("-") +
-                               digit() + digit(),
-                           year + erase("-") + insert(" ") + monthNumber + erase("-") + insert(" ") + day);
+  // 2023/12/31 too, with the same mark twice.
+  std::vector<Rule> isoForms;
+  for (const char* mark : {"-", "/", "."}) {
+    isoForms.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
+                                   repeat(digit(), 1, 2),
+                               year + erase(mark) + insert(" ") + monthNumber + erase(mark) + insert(" ") + day));
+  }
+  const Rule iso = unionOf(isoForms);
   return classToken("date", optimize(unionOf(forms)), true) | classToken("date", optimize(iso), false);
 }
 

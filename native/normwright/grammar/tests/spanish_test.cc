@@ -36,6 +36,7 @@ TEST(SpanishGrammars, Cardinals) {
       {"1000000", "un millón"},
       {"2.000.000", "dos millones"},
       {"1 000 000", "un millón"},
+      {"1,000,000", "un millón"},
       {"21000000", "veintiún millones"},
       {"1000000000", "mil millones"},
       {"1001000000", "mil un millones"},
@@ -94,6 +95,8 @@ TEST(SpanishGrammars, Fractions) {
       {"3/11", "tres onceavos"},
       {"1/30", "un treintavo"},
       {"2 1/4", "dos y un cuarto"},
+      {"2½", "dos y un medio"},
+      {"¾", "tres cuartos"},
       {"-1/3", "menos un tercio"},
   });
 }
@@ -106,6 +109,7 @@ TEST(SpanishGrammars, Dates) {
       {"2024-02-29", "veintinueve de febrero de dos mil veinticuatro"},
       {"5 de Enero de 2024", "cinco de enero de dos mil veinticuatro"},
       {"12/2020", "diciembre de dos mil veinte"},
+      {"2023/12/31", "treinta y uno de diciembre de dos mil veintitrés"},
       {"10.000 a. c.", "diez mil antes de cristo"},
       {"300 d.C.", "trescientos después de cristo"},
   });
