@@ -396,11 +396,8 @@ Rule date(const Numbers& n) {
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
-  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) {
-    if (m == 15) return std::string("cuarto");
-    if (m == 30) return std::string("media");
-    return below100(m, kPlain);
-  });
+  // Minutes read as numbers, "y cincuenta" rather than "menos diez", so "y quince", not "y cuarto".
+  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) { return below100(m, kPlain); });
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
   const Rule hm = hours + ((erase(":00") ) | (erase(":") + insert(" ") + field("minutes", minutes)));
   const Rule hms = hours + erase(":") + insert(" ") +
@@ -830,7 +827,7 @@ Rule verbalizerClasses() {
     std::vector<std::pair<std::string, std::string>> singular;
     std::vector<Rule> plural;
     for (const Unit& u : units()) {
-      if (u.feminine != fem) continue;
+      if (u.feminine != fem || std::string_view(u.key) == "%") continue;
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
     }
@@ -845,6 +842,13 @@ Rule verbalizerClasses() {
     measureBodies.push_back(verbalizeField("quantity", compose(comma, feminineBeforeComma())) + insert(" ") +
                             pluralUnit);
   }
+
+  // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
+  const Rule percentUnit = verbalizeField("units", accept("por ciento"));
+  const Rule anyComma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
+  measureBodies.push_back(verbalizeField("quantity", difference(fieldValue(), anyComma)) + insert(" ") + percentUnit);
+  measureBodies.push_back(verbalizeField("quantity", compose(anyComma, feminineBeforeComma())) + insert(" ") +
+                          percentUnit);
 
   const Rule dateBody = (verbalizeField("month", v) + insert(" de ") + verbalizeField("year", v) + marker) |
                         (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
