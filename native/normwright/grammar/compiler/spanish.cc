@@ -483,7 +483,9 @@ Rule endsInScale() {
 // and marks cents with an empty "currency_min"; the verbalizer reads the currency first and lays
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
 Rule money(const Numbers& n) {
-  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped());
+  // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
+  // then never has three decimals.
+  const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
   std::vector<Rule> majors;
   for (const Currency& c : currencies()) {
     std::vector<Rule> signs;
@@ -493,12 +495,12 @@ Rule money(const Numbers& n) {
     majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
   }
   const Rule major = optimize(unionOf(majors));
-  const Rule integer = field("integer_part", compose(wholeIn, n.plain));
+  const Rule integer = field("integer_part", compose(wholeIn, compose(noLeadingZero(), n.plain)));
   const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
   const Rule cents = erase(accept(",") | accept(".")) +
                      field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kPlain); })) +
                      insert(" currency_min: \"\"");
-  const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 2));
+  const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 3));
   const Rule decimalAmount = field("integer_part", compose(wholeIn | accept("0"), n.plain)) + insert(" ") +
                              field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
   // "2,5 millones", "1 millón": a scale word after the amount.
@@ -561,6 +563,20 @@ const std::vector<Unit>& units() {
       {"hPa", "hectopascal", "hectopascales"}, {"atm", "atmósfera", "atmósferas", true},
       {"bar", "bar", "bares"},               {"psi", "p s i", "p s i"},
       {"rpm", "revolución por minuto", "revoluciones por minuto", true},
+      {"gr", "gramo", "gramos"},             {"grs", "gramo", "gramos"},
+      {"kgs", "kilogramo", "kilogramos"},    {"lt", "litro", "litros"},
+      {"lts", "litro", "litros"},            {"mts", "metro", "metros"},
+      {"kms", "kilómetro", "kilómetros"},    {"µg", "microgramo", "microgramos"},
+      {"mcg", "microgramo", "microgramos"},  {"mmHg", "milímetro de mercurio", "milímetros de mercurio"},
+      {"\xCE\xA9", "ohmio", "ohmios"},         {"k\xCE\xA9", "kiloohmio", "kiloohmios"},
+      {"J", "julio", "julios"},              {"kJ", "kilojulio", "kilojulios"},
+      {"N", "newton", "newtons"},            {"Wh", "vatio hora", "vatios hora"},
+      {"mAh", "miliamperio hora", "miliamperios hora"}, {"GW", "gigavatio", "gigavatios"},
+      {"yd", "yarda", "yardas", true},       {"gal", "galón", "galones"},
+      {"ppm", "parte por millón", "partes por millón", true}, {"\xC2\xBA" "F", "grado fahrenheit", "grados fahrenheit"},
+      {"kbps", "kilobit por segundo", "kilobits por segundo"}, {"Gbps", "gigabit por segundo", "gigabits por segundo"},
+      {"mg/dl", "miligramo por decilitro", "miligramos por decilitro"},
+      {"m/s²", "metro por segundo al cuadrado", "metros por segundo al cuadrado"},
       {"%", "por ciento", "por ciento"},
   };
   return out;

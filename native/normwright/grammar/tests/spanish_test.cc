@@ -150,6 +150,9 @@ TEST(SpanishGrammars, Money) {
       {"10 MXN", "diez pesos mexicanos"},
       {"$5,00", "cinco dólares"},
       {"2,5 €", "dos coma cinco euros"},
+      {"$1,500", "mil quinientos dólares"},
+      {"$1,234.56", "mil doscientos treinta y cuatro dólares con cincuenta y seis centavos"},
+      {"$1.234,56", "mil doscientos treinta y cuatro dólares con cincuenta y seis centavos"},
       {"€1,5 millones", "una coma cinco millones de euros"},
       {"Cuesta $5, más o menos.", "Cuesta cinco dólares, más o menos."},
   });
@@ -171,6 +174,8 @@ TEST(SpanishGrammars, Measures) {
       {"5km/h", "cinco kilómetros por hora"},
       {"20 °C", "veinte grados celsius"},
       {"100 m²", "cien metros cuadrados"},
+      {"500 gr", "quinientos gramos"},
+      {"1 ppm", "una parte por millón"},
       {"de 3 a 5", "de tres a cinco"},
   });
 }
