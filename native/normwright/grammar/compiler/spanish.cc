@@ -172,7 +172,7 @@ const std::vector<std::string>& digitWords() {
 // verbalizer makes it agree with what follows ("un euro", "una hora", "doscientas libras").
 struct Numbers {
   Rule plain = wholeNumber();
-  // Amounts of money and measures: no leading zeros.
+  // Measured quantities: no leading zeros.
   Rule amount = optimize(compose(noLeadingZero() | thousandsGrouped() | accept("0"), plain));
   Rule fraction = fractionDigits();
 };
@@ -193,17 +193,12 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
-const std::vector<std::pair<std::string, std::string>>& quantityWords() {
-  static const std::vector<std::pair<std::string, std::string>> out = {
-      {"mil", "mil"},           {"millón", "millón"},       {"millones", "millones"},
-      {"mil millones", "mil millones"}, {"billón", "billón"}, {"billones", "billones"},
-      {"trillón", "trillón"},   {"trillones", "trillones"}};
-  return out;
-}
-
+// A scale word written after a number: "2,5 millones".
 Rule quantity() {
   std::vector<Rule> q;
-  for (const auto& [written, spoken] : quantityWords()) q.push_back(cross(written, spoken));
+  for (const char* w : {"mil", "millón", "millones", "mil millones", "billón", "billones", "trillón", "trillones"}) {
+    q.push_back(accept(w));
+  }
   return erase(" ") + field("quantity", unionOf(q));
 }
 
@@ -247,7 +242,7 @@ std::string ordinalWords(uint64_t n) {
   return out;
 }
 
-// "primero" to "primera" word by word; "primero" to "primer" at the end.
+// "vigésimo primero" to "vigésima primera"; to "vigésimos primeros"; to "vigésimo primer".
 std::string feminineOrdinal(std::string s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == 'o' && (i + 1 == s.size() || s[i + 1] == ' ')) s[i] = 'a';
@@ -286,7 +281,6 @@ Rule ordinal() {
   const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("da") |
                                          accept("ta") | accept("ma") | accept("va") | accept("na")));
   const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
-  // Plain letters after digits are ordinals only after a dot or as the usual endings.
   const Rule superS = accept("\xCB\xA2");
   const Rule masculinePluralMark = erase(dot + (accept("os") | (accept("\xE1\xB5\x92") + superS) |
                                                 (accept("\xC2\xBA") + (accept("s") | superS))));
@@ -305,9 +299,6 @@ std::string denominatorWord(uint64_t d) {
   if (d == 100) return "centésimo";
   if (d == 1000) return "milésimo";
   std::string w = below1000(d, kPlain);
-  if (w.find(' ') != std::string::npos && d % 100 != 0) {
-    // "treinta y uno": the compound keeps its words, the last one takes the ending.
-  }
   const auto endsWith = [&](std::string_view e) { return w.size() >= e.size() && w.compare(w.size() - e.size(), e.size(), e) == 0; };
   if (endsWith("uno")) w.replace(w.size() - 3, 3, "un");
   else if (endsWith("dós")) w.replace(w.size() - 3, 3, "dos");
@@ -399,7 +390,7 @@ Rule timeOfDay(const Numbers& n) {
   // Minutes read as numbers, "y cincuenta" rather than "menos diez", so "y quince", not "y cuarto".
   const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) { return below100(m, kPlain); });
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
-  const Rule hm = hours + ((erase(":00") ) | (erase(":") + insert(" ") + field("minutes", minutes)));
+  const Rule hm = hours + (erase(":00") | (erase(":") + insert(" ") + field("minutes", minutes)));
   const Rule hms = hours + erase(":") + insert(" ") +
                    field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
                    insert(" ") + field("seconds", seconds);
@@ -416,7 +407,7 @@ Rule timeOfDay(const Numbers& n) {
     for (const char* c = z; *c; ++c) spoken += (spoken.empty() ? "" : " ") + std::string(1, *c);
     for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spoken));
   }
-  const Rule offset = erase(" ") + insert(" ") +
+  const Rule offset = erase(optional(accept(" "))) + insert(" ") +
                       (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
   const Rule zone = erase(" ") + insert(" ") + field("zone", unionOf(zones) + optional(offset));
   const Rule hoursWord = erase(" ") + insert(" ") +
