@@ -348,7 +348,8 @@ Rule date(const Numbers& n) {
   }
   names.push_back(cross("setiembre", "septiembre"));
   const Rule monthName = field("month", unionOf(names));
-  const Rule year = field("year", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.plain));
+  // Two or four digits: "1.2.3" is a version, not a date.
+  const Rule year = field("year", compose(nonZeroDigit() + (digit() | repeat(digit(), 3, 3)), n.plain));
   std::vector<Rule> eras;
   for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
            {"a. c.", "antes de cristo"}, {"a.c.", "antes de cristo"}, {"a. C.", "antes de cristo"},
@@ -721,6 +722,44 @@ Rule whitelist() {
   return nameToken(stringMap(pairs));
 }
 
+// Marks in the classifier's output while it is built: the end of a class token, the start of one
+// that begins with a digit, and two tokens written without a space between them. Bytes that
+// UTF-8 text never holds, so no copied word is taken for a mark.
+constexpr char kClassEnd[] = "\xFC";
+constexpr char kStartsWithDigit[] = "\xFD";
+constexpr char kJoined[] = "\xFE";
+
+Rule markClasses(const Rule& classes) {
+  const Rule starts = digit() + star(anyByte());
+  return optimize(insert(kStartsWithDigit) + compose(starts, classes) + insert(kClassEnd)) |
+         optimize(compose(difference(star(anyByte()), starts), classes) + insert(kClassEnd));
+}
+
+// A whole text as the shared sentence grammar reads it, except that a class token written right
+// after another one does not begin with a digit: "25:00" is no number 2 before the time 5:00,
+// "1/10000" no fraction 1/10 before 000.
+Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  const Rule any = removeEpsilons(markClasses(classes) | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | markClasses(classesAfterSpace));
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(kJoined), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  const Rule marked = removeEpsilons(spaces + optional(body) + spaces);
+  // Reads the marked output: drops the marks, writes a join as a space, refuses a class token
+  // beginning with a digit right after another class token.
+  const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
+  const Rule afterClass = erase(kClassEnd);
+  const Rule joinAfterClass = afterClass + cross(kJoined, " ");
+  const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
+                    (joinAfterClass + plain);
+  const Rule filter = optimize(star(step) + optional(afterClass));
+  return removeEpsilons(compose(marked, filter));
+}
+
 Rule classifier() {
   const Numbers n;
   const float w = 1.1f;
@@ -740,7 +779,7 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w) |
       weighted(optimize(telephone()), w) | weighted(optimize(ipAddress(n)), w + 0.1f);
-  return sentence(unionOf(classes), signedClasses);
+  return spanishSentence(unionOf(classes), signedClasses);
 }
 
 // Agreement of a plain number reading with what follows it.

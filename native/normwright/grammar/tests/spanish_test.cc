@@ -193,6 +193,8 @@ TEST(SpanishGrammars, Telephones) {
       // A range of years is no telephone number, nor is a number grouped by thousands an address.
       {"1990-2000", "mil novecientos noventa-dos mil"},
       {"1.000.000.000", "mil millones"},
+      // Nor does a number end inside a run of digits to let another token begin there.
+      {"1/10000", "uno/diez mil"},
   });
 }
 
