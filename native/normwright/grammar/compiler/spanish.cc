@@ -2,6 +2,7 @@
 // measures, telephone numbers, e-mail addresses and URLs and common abbreviations; the verbalizer
 // lays the tagged fields out as Spanish words.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -460,6 +461,32 @@ const std::vector<Currency>& currencies() {
       {{"nio"}, "córdoba", "córdobas", false, "centavo", "centavos"},
       {{"pab"}, "balboa", "balboas", false, "centésimo", "centésimos"},
       {{"brl", "R$"}, "real", "reales", false, "centavo", "centavos"},
+      {{"\xE2\x82\xB1"}, "peso", "pesos", false, "centavo", "centavos"},
+      {{"RD$"}, "peso dominicano", "pesos dominicanos", false, "centavo", "centavos"},
+      {{"C$"}, "córdoba", "córdobas", false, "centavo", "centavos"},
+      {{"hkd"}, "dólar de hong kong", "dólares de hong kong", false, "centavo", "centavos"},
+      {{"sgd"}, "dólar de singapur", "dólares de singapur", false, "centavo", "centavos"},
+      {{"nzd"}, "dólar neozelandés", "dólares neozelandeses", false, "centavo", "centavos"},
+      {{"twd"}, "nuevo dólar taiwanés", "nuevos dólares taiwaneses", false, "centavo", "centavos"},
+      {{"sek"}, "corona sueca", "coronas suecas", true, "", ""},
+      {{"nok"}, "corona noruega", "coronas noruegas", true, "", ""},
+      {{"dkk"}, "corona danesa", "coronas danesas", true, "", ""},
+      {{"czk"}, "corona checa", "coronas checas", true, "", ""},
+      {{"kr"}, "corona", "coronas", true, "", ""},
+      {{"pln", "z\xC5\x82"}, "esloti", "eslotis", false, "", ""},
+      {{"huf"}, "forinto", "forintos", false, "", ""},
+      {{"\xE2\x82\xBA"}, "lira turca", "liras turcas", true, "", ""},
+      {{"\xE2\x82\xB4", "uah"}, "grivna", "grivnas", true, "", ""},
+      {{"\xE2\x82\xAA", "ils"}, "nuevo séquel", "nuevos séqueles", false, "", ""},
+      {{"\xE0\xB8\xBF", "thb"}, "baht", "bahts", false, "", ""},
+      {{"\xE2\x82\xAB", "vnd"}, "dong", "dongs", false, "", ""},
+      {{"\xE2\x82\xA6", "ngn"}, "naira", "nairas", false, "", ""},
+      {{"zar"}, "rand", "rands", false, "", ""},
+      {{"idr"}, "rupia indonesia", "rupias indonesias", true, "", ""},
+      {{"egp"}, "libra egipcia", "libras egipcias", true, "", ""},
+      {{"sar"}, "rial saudí", "riales saudíes", false, "", ""},
+      {{"aed"}, "dírham", "dírhams", false, "", ""},
+      {{"\xE2\x82\xBF", "btc"}, "bitcoin", "bitcoins", false, "", ""},
   };
   return out;
 }
@@ -840,31 +867,70 @@ Rule verbalizerClasses() {
                             optional(verbalizeField("numerator", compose(v, apocope())) + insert(" ")) +
                             verbalizeField("denominator", v);
 
-  // Money, read currency first: the amount, then the currency; "un euro", "doscientas libras",
-  // "dos millones de euros", "cinco euros con diez céntimos".
-  std::vector<Rule> moneyBodies;
+  // Money: the amount, then the currency, then the cents: "un euro", "doscientas libras", "dos
+  // millones de euros", "cinco euros con diez céntimos". The amount is read before the currency,
+  // so its agreement is guessed and the currency must then fit the guess; the cents' unit only
+  // depends on the kind of minor unit, so the amounts are not copied for every currency.
+  const Rule marker2 = verbalizeField("currency_min", epsilon());
+  std::vector<std::pair<std::string, std::string>> minorKinds;  // ("céntimo", "céntimos"), ("", "")
   for (const Currency& c : currencies()) {
-    const Rule amount =
-        (verbalizeField("integer_part", compose(one, c.feminine ? feminineOne() : apocope())) + insert(" ") +
-         insert(c.one)) |
-        (verbalizeField("integer_part", compose(agreeing, c.feminine ? feminine() : apocope())) + insert(" ") +
-         insert(c.many)) |
-        (verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + insert(c.many));
-    const Rule marker2 = verbalizeField("currency_min", epsilon());
-    const Rule minor = *c.minorOne
-        ? (verbalizeField("fractional_part", un) + insert(" ") + insert(c.minorOne) + marker2) |
-              (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) + insert(" ") +
-               insert(c.minorMany) + marker2)
-        : verbalizeField("fractional_part", v) + insert(" ") + insert(c.many) + marker2;
-    const Rule decimalAmount = verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
-                               verbalizeField("fractional_part", v);
-    const Rule bodies =
-        (amount + optional(insert(*c.minorOne ? " con " : " coma ") + minor)) | minor |
-        (decimalAmount + insert(" ") + insert(c.many)) |
-        (((verbalizeField("integer_part", compose(v, apocope()))) | decimalAmount) + insert(" ") +
-         verbalizeField("quantity", v) + insert(" de ") + insert(c.many));
-    moneyBodies.push_back(verbalizeField("currency_maj", erase(c.many)) + bodies);
+    const std::pair<std::string, std::string> kind(c.minorOne, c.minorMany);
+    if (std::find(minorKinds.begin(), minorKinds.end(), kind) == minorKinds.end()) minorKinds.push_back(kind);
   }
+  // The currency_maj field of the currencies that `fits`, written as their name (or erased).
+  enum class Name { Singular, Plural, Silent };
+  const auto currencyName = [&](const std::function<bool(const Currency&)>& fits, Name name) {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Currency& c : currencies()) {
+      if (!fits(c)) continue;
+      names.emplace_back(c.many, name == Name::Singular ? c.one : name == Name::Plural ? c.many : "");
+    }
+    return names.empty() ? Rule() : verbalizeField("currency_maj", stringMap(names));
+  };
+  const auto sameKind = [](const Currency& c, const std::pair<std::string, std::string>& kind) {
+    return kind.first == c.minorOne;
+  };
+  const Rule decimalAmount = verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
+                             verbalizeField("fractional_part", v);
+  const auto anyCurrency = [](const Currency&) { return true; };
+  std::vector<Rule> moneyBodies;
+  for (const bool fem : {false, true}) {
+    const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
+    const Rule manyAmount = verbalizeField("integer_part", compose(agreeing, fem ? feminine() : apocope()));
+    for (const auto& kind : minorKinds) {
+      const auto fits = [&](const Currency& c) { return c.feminine == fem && sameKind(c, kind); };
+      Rule cents = epsilon();
+      if (!kind.first.empty()) {
+        cents = optional(insert(" con ") +
+                         ((verbalizeField("fractional_part", un) + insert(" " + kind.first) + marker2) |
+                          (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
+                           insert(" " + kind.second) + marker2)));
+      }
+      moneyBodies.push_back(oneAmount + insert(" ") + currencyName(fits, Name::Singular) + cents);
+      moneyBodies.push_back(manyAmount + insert(" ") + currencyName(fits, Name::Plural) + cents);
+    }
+  }
+  for (const auto& kind : minorKinds) {
+    const auto fits = [&](const Currency& c) { return sameKind(c, kind); };
+    if (kind.first.empty()) {
+      // No minor unit read here: the cents are decimals of the amount.
+      moneyBodies.push_back(decimalAmount + marker2 + insert(" ") + currencyName(fits, Name::Plural));
+      moneyBodies.push_back(insert("cero coma ") + verbalizeField("fractional_part", v) + marker2 + insert(" ") +
+                            currencyName(fits, Name::Plural));
+    } else {
+      // "$0,50": cents alone.
+      moneyBodies.push_back(
+          ((verbalizeField("fractional_part", un) + insert(" " + kind.first)) |
+           (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
+            insert(" " + kind.second))) +
+          marker2 + currencyName(fits, Name::Silent));
+    }
+  }
+  const Rule plural = currencyName(anyCurrency, Name::Plural);
+  moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
+  moneyBodies.push_back(decimalAmount + insert(" ") + plural);
+  moneyBodies.push_back((verbalizeField("integer_part", compose(v, apocope())) | decimalAmount) + insert(" ") +
+                        verbalizeField("quantity", v) + insert(" de ") + plural);
 
   // Measures: "un kilómetro", "una hora", "veintiún kilómetros", "doscientas toneladas",
   // "una coma cinco kilómetros".
