@@ -173,7 +173,7 @@ const std::vector<std::string>& digitWords() {
 // verbalizer makes it agree with what follows ("un euro", "una hora", "doscientas libras").
 struct Numbers {
   Rule plain = wholeNumber();
-  // Measured quantities: no leading zeros.
+  // Amounts, measures and decimals: no leading zeros.
   Rule amount = optimize(compose(noLeadingZero() | thousandsGrouped() | accept("0"), plain));
   Rule fraction = fractionDigits();
 };
@@ -210,9 +210,9 @@ Rule decimalNumber(const Numbers& n, const Rule& integer) {
 
 Rule decimal(const Numbers& n, bool negative) {
   const Rule sign = negative ? kMinus : epsilon();
-  const Rule plain = sign + decimalNumber(n, n.plain);
+  const Rule plain = sign + decimalNumber(n, n.amount);
   // "1 millón", "2,5 millones", "1 000 millones".
-  const Rule withQuantity = sign + (field("integer_part", n.plain) | decimalNumber(n, n.plain)) + insert(" ") + quantity();
+  const Rule withQuantity = sign + (field("integer_part", n.amount) | decimalNumber(n, n.amount)) + insert(" ") + quantity();
   return classToken("decimal", optimize(plain | withQuantity), true);
 }
 
@@ -514,16 +514,18 @@ Rule money(const Numbers& n) {
     majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
   }
   const Rule major = optimize(unionOf(majors));
-  const Rule integer = field("integer_part", compose(wholeIn, compose(noLeadingZero(), n.plain)));
+  const Rule amount = optimize(compose(wholeIn | accept("0"), n.plain));
+  const Rule integer = field("integer_part", amount);
   const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
   const Rule cents = erase(accept(",") | accept(".")) +
                      field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kPlain); })) +
                      insert(" currency_min: \"\"");
   const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 3));
-  const Rule decimalAmount = field("integer_part", compose(wholeIn | accept("0"), n.plain)) + insert(" ") +
+  const Rule decimalAmount = integer + insert(" ") +
                              field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
   // "2,5 millones", "1 millón": a scale word after the amount.
-  const Rule scaled = (integer | decimalNumber(n, n.plain)) + insert(" ") + quantity();
+  const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", erase(",") + n.fraction))) +
+                      insert(" ") + quantity();
   const Rule amounts = optimize((integer + noMinor) | decimalAmount | (integer + insert(" ") + cents) |
                                 (erase("0") + cents) | scaled);
   const Rule gap = erase(optional(accept(" "))) + insert(" ");
@@ -604,8 +606,7 @@ const std::vector<Unit>& units() {
 // The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
 Rule measure(const Numbers& n, bool negative) {
   const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
-  const Rule decimalIn = compose(noLeadingZero() | thousandsGrouped() | accept("0"), n.plain) +
-                         cross(",", " coma ") + n.fraction;
+  const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced;
   for (const Unit& u : units()) {
