@@ -49,7 +49,7 @@ TEST(SpanishGrammars, Cardinals) {
       {"1.5", "uno punto cinco"},
       {"1,000", "una coma cero cero cero"},
       {"007", "cero cero siete"},
-      {"0", "cero"},
+      {"123456789012", "ciento veintitrés mil cuatrocientos cincuenta y seis millones setecientos ochenta y nueve mil doce"},
       {"Tengo 15 años y 2 gatos.", "Tengo quince años y dos gatos."},
   });
 }
@@ -104,6 +104,7 @@ TEST(SpanishGrammars, Fractions) {
 TEST(SpanishGrammars, Dates) {
   expectReadings({
       {"20 de marzo", "veinte de marzo"},
+      {"el 1.º de mayo", "el primero de mayo"},
       {"10/10/1989", "diez de octubre de mil novecientos ochenta y nueve"},
       {"01-05-2020", "primero de mayo de dos mil veinte"},
       {"2024-02-29", "veintinueve de febrero de dos mil veinticuatro"},
