@@ -680,14 +680,19 @@ Rule telephone() {
   const Rule digits = spellDigits(digitWords(), " ");
   const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
   const Rule sep = erase(anyOf("- .")) + insert(" ");
-  const Rule country = field("country_code", cross("+", "más ") + group(1, 3));
-  // Groups of 2 to 4 digits, at least three digits in all after the country code.
-  const Rule groups = group(2, 4) + plus(sep + group(2, 4));
-  const Rule withCountry = country + sep + field("number_part", groups | group(6, 12));
+  const Rule country = field("country_code", (cross("+", "más ") + group(1, 3)) |
+                                                  (erase("(") + cross("+", "más ") + group(1, 3) + erase(")")));
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
+  // After a country code: groups of 1 to 4 digits, or one run of 6 to 12.
+  const Rule groups = (optional(area) + group(1, 4) + plus(sep + group(1, 4))) | group(6, 12);
+  const Rule withCountry = country + sep + field("number_part", groups);
+  const Rule dash = erase("-") + insert(" ");
   const Rule usual = field("number_part", (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
                                               (area + group(3, 4) + sep + group(4, 4)) |
-                                              (group(3, 3) + erase("-") + insert(" ") + group(4, 4)));
+                                              (group(3, 3) + dash + group(4, 4)) |
+                                              (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
+                                              (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
+                                               group(4, 4)));
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
   const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +

@@ -189,6 +189,8 @@ TEST(SpanishGrammars, Telephones) {
       {"+1-123-123-5678", "más uno uno dos tres uno dos tres cinco seis siete ocho"},
       {"+34 912 345 678", "más tres cuatro nueve uno dos tres cuatro cinco seis siete ocho"},
       {"(55) 1234-5678", "cinco cinco uno dos tres cuatro cinco seis siete ocho"},
+      {"(+34) 912 345 678", "más tres cuatro nueve uno dos tres cuatro cinco seis siete ocho"},
+      {"+1 (555) 123-4567", "más uno cinco cinco cinco uno dos tres cuatro cinco seis siete"},
       {"0-800-hermano", "cero ochocientos hermano"},
       {"91 234 56 78", "nueve uno dos tres cuatro cinco seis siete ocho"},
       {"612-34-56-78", "seis uno dos tres cuatro cinco seis siete ocho"},
