@@ -648,16 +648,16 @@ Rule spellRun(const Rule& chars) { return chars + star(insert(" ") + chars); }
 Rule electronic() {
   const Rule letterOrDigit = addressChar(false);
   const Rule dash = cross("-", "guion") | cross("_", "guion bajo");
-  const Rule com = cross("com", "com");
   // A label is spelled out, except "com", which is read as a word.
   const Rule spelledLabel = spellRun(letterOrDigit | dash);
-  const Rule label = optimize(compose(difference(inputSide(spelledLabel), accept("com")), spelledLabel) | com);
+  const Rule com = cross("com", "com") | cross("Com", "com") | cross("COM", "com");
+  const Rule label = optimize(compose(difference(inputSide(spelledLabel), inputSide(com)), spelledLabel) | com);
   const Rule dotWord = cross(".", " punto ");
   std::vector<Rule> tldForms;
   for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
                         "de", "fr", "it", "uk", "io", "info", "eu", "us", "br", "ec", "bo", "py", "cr", "pa",
                         "do", "cu", "gt", "hn", "sv", "ni", "pt", "cat", "biz", "tv", "me", "ai", "app", "dev"}) {
-    tldForms.push_back(compose(accept(t), label));
+    for (const auto& variant : caseVariants(t)) tldForms.push_back(compose(accept(variant), label));
   }
   const Rule tld = unionOf(tldForms);
   const Rule host = optimize(star(label + dotWord) + label);

@@ -209,6 +209,7 @@ TEST(SpanishGrammars, Electronic) {
       {"@jensen", "arroba j e n s e n"},
       {"https://www.abc.com", "h t t p s dos puntos barra barra w w w punto a b c punto com"},
       {"abc@gmail.com", "a b c arroba g m a i l punto com"},
+      {"ABC@GMAIL.COM", "a b c arroba g m a i l punto com"},
       {"www.abc.es/ayuda", "w w w punto a b c punto e s barra a y u d a"},
       {"info@empresa.com.mx", "i n f o arroba e m p r e s a punto com punto m x"},
       {"visita brettspielversand.de", "visita b r e t t s p i e l v e r s a n d punto d e"},
