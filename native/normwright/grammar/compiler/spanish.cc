@@ -349,6 +349,15 @@ Rule date(const Numbers& n) {
   }
   names.push_back(cross("setiembre", "septiembre"));
   const Rule monthName = field("month", unionOf(names));
+  // Abbreviated months, only inside a written date: "5 ene. 2020".
+  static const std::array<const char*, 12> kShort = {"ene", "feb", "mar", "abr", "may", "jun",
+                                                     "jul", "ago", "sep", "oct", "nov", "dic"};
+  std::vector<Rule> shortNames;
+  for (int m = 0; m < 12; ++m) {
+    for (const auto& v : caseVariants(kShort[m])) shortNames.push_back(cross(v, kMonths[m]) + erase(optional(accept("."))));
+  }
+  for (const auto& v : caseVariants("sept")) shortNames.push_back(cross(v, "septiembre") + erase(optional(accept("."))));
+  const Rule anyMonthName = field("month", unionOf(names) | unionOf(shortNames));
   // Two or four digits: "1.2.3" is a version, not a date.
   const Rule year = field("year", compose(nonZeroDigit() + (digit() | repeat(digit(), 3, 3)), n.plain));
   std::vector<Rule> eras;
@@ -369,6 +378,8 @@ Rule date(const Numbers& n) {
   // 12/2020: month and year.
   forms.push_back(monthNumber + erase("/") + insert(" ") +
                   field("year", compose(nonZeroDigit() + repeat(digit(), 3, 3), n.plain)));
+  // 5 marzo 2020, 5 ene. 2020.
+  forms.push_back(day + erase(" ") + insert(" ") + anyMonthName + erase(" ") + insert(" ") + year);
   // 1 de marzo [de 2020].
   forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
   // 10.000 a. c., 300 d. C.

@@ -110,6 +110,8 @@ TEST(SpanishGrammars, Dates) {
       {"2024-02-29", "veintinueve de febrero de dos mil veinticuatro"},
       {"5 de Enero de 2024", "cinco de enero de dos mil veinticuatro"},
       {"12/2020", "diciembre de dos mil veinte"},
+      {"5 ene. 2020", "cinco de enero de dos mil veinte"},
+      {"el mar 5", "el mar cinco"},
       {"2023/12/31", "treinta y uno de diciembre de dos mil veintitrés"},
       {"10.000 a. c.", "diez mil antes de cristo"},
       {"300 d.C.", "trescientos después de cristo"},
