@@ -747,6 +747,11 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"s.a.", "sociedad anónima"}, {"S.A.", "sociedad anónima"}, {"a.m.", "a m"},
       {"p.m.", "p m"},            {"vs.", "versus"},          {"máx.", "máximo"},
       {"mín.", "mínimo"},         {"izq.", "izquierda"},      {"dcha.", "derecha"},
+      {"art.", "artículo"},       {"arts.", "artículos"},     {"col.", "colonia"},
+      {"blvd.", "bulevar"},       {"mtro.", "maestro"},       {"mtra.", "maestra"},
+      {"hnos.", "hermanos"},      {"fig.", "figura"},         {"tlf.", "teléfono"},
+      {"c.p.", "código postal"},  {"C.P.", "código postal"},  {"a.C.", "antes de cristo"},
+      {"d.C.", "después de cristo"}, {"sr", "señor"},         {"sra", "señora"},
   };
   return out;
 }
