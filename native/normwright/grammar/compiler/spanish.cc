@@ -187,7 +187,9 @@ Rule cardinal(const Numbers& n) {
   const Rule dotFraction = difference(plus(digit()), repeat(digit(), 3, 3));
   const Rule dotted = compose(noLeadingZero() | accept("0"), n.plain) + cross(".", " punto ") +
                       compose(dotFraction, n.fraction);
-  return classToken("cardinal", field("integer", n.plain | dotted), false);
+  // A digit run no reading covers (more than 24 digits) is said digit by digit.
+  const Rule spelled = weighted(compose(plus(digit()), spellDigits(digitWords(), " ")), 1);
+  return classToken("cardinal", field("integer", n.plain | dotted | spelled), false);
 }
 
 Rule negativeCardinal(const Numbers& n) {
@@ -790,7 +792,8 @@ Rule markClasses(const Rule& classes) {
 Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const TokenWeights weights;
   const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  // A run of marks is one token, so that the respacing does not part ">>".
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
   const Rule any = removeEpsilons(markClasses(classes) | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | markClasses(classesAfterSpace));
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");

@@ -44,6 +44,8 @@ TEST(SpanishGrammars, Cardinals) {
       {"1000000000000", "un billón"},
       {"1000001000000", "un billón un millón"},
       {"3000000000000000000", "tres trillones"},
+      {"1234567890123456789012345", "uno dos tres cuatro cinco seis siete ocho nueve cero uno dos tres cuatro cinco seis "
+                                    "siete ocho nueve cero uno dos tres cuatro cinco"},
       {"-2", "menos dos"},
       {"-1.500", "menos mil quinientos"},
       {"1.5", "uno punto cinco"},
@@ -230,7 +232,7 @@ TEST(SpanishGrammars, Abbreviations) {
 
 TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"¿Qué tal? ¡Muy bien!", "aalbaek", "el niño (pequeño) -- «dijo» sí; no: fin.",
-                           "a+b=c [x] {y} <z> #tema", ""}) {
+                           "a+b=c [x] {y} <z> #tema", "¿Sí?... >> fin", ""}) {
     EXPECT_EQ(es::normalize(text), text) << text;
   }
 }
