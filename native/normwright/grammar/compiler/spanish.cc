@@ -685,8 +685,15 @@ Rule electronic() {
                    field("domain", knownHost + optional(path));
   const Rule username = field("username", label + star(dotWord + label));
   const Rule email = username + insert(" ") + field("domain", cross("@", "arroba ") + knownHost);
-  const Rule handle = field("domain", cross("@", "arroba ") + label);
-  return classToken("electronic", optimize(url | email | handle), true);
+  return classToken("electronic", optimize(url | email), true);
+}
+
+// "@jensen": a handle of two or more letters and digits, only after a space, so that marks
+// around an @ in other text stay as they are.
+Rule handle() {
+  const Rule letters = addressChar(false);
+  const Rule body = letters + plus(insert(" ") + letters);
+  return classToken("electronic", field("domain", cross("@", "arroba ") + optimize(body)), true);
 }
 
 Rule telephone() {
@@ -830,7 +837,8 @@ Rule classifier() {
   // thousands-grouped number first, an address otherwise.
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w) |
-      weighted(optimize(telephone()), w) | weighted(optimize(ipAddress(n)), w + 0.1f);
+      weighted(optimize(telephone()), w) | weighted(optimize(ipAddress(n)), w + 0.1f) |
+      weighted(optimize(handle()), w);
   return spanishSentence(unionOf(classes), signedClasses);
 }
 

@@ -211,6 +211,8 @@ TEST(SpanishGrammars, Telephones) {
 TEST(SpanishGrammars, Electronic) {
   expectReadings({
       {"@jensen", "arroba j e n s e n"},
+      {"escribe a @ana", "escribe a arroba a n a"},
+      {"a:@b", "a:@b"},
       {"https://www.abc.com", "h t t p s dos puntos barra barra w w w punto a b c punto com"},
       {"abc@gmail.com", "a b c arroba g m a i l punto com"},
       {"ABC@GMAIL.COM", "a b c arroba g m a i l punto com"},
