@@ -169,12 +169,19 @@ const std::vector<std::string>& digitWords() {
   return out;
 }
 
+// Amounts below a trillón (up to 18 digits, separators between them): a smaller grammar than
+// the 24 digits of cardinals.
+Rule upTo18Digits() {
+  const Rule separator = anyOf(". ,") | accept("\xC2\xA0") | accept("\xE2\x80\xAF");
+  return optimize(digit() + repeat(optional(separator) + digit(), 0, 17));
+}
+
 // The classifier writes every number in its plain form ("uno", "veintiuno", "doscientos"); the
 // verbalizer makes it agree with what follows ("un euro", "una hora", "doscientas libras").
 struct Numbers {
   Rule plain = wholeNumber();
   // Amounts, measures and decimals: no leading zeros.
-  Rule amount = optimize(compose(noLeadingZero() | thousandsGrouped() | accept("0"), plain));
+  Rule amount = optimize(compose(compose(upTo18Digits(), noLeadingZero() | thousandsGrouped() | accept("0")), plain));
   Rule fraction = fractionDigits();
 };
 
@@ -315,7 +322,7 @@ Rule fraction(const Numbers& n, bool negative) {
   const Rule denominatorDigits = nonZeroDigit() + repeat(digit(), 0, 3);
   const Rule one = numberMap(2, 1000, 0, [](uint64_t d) { return cat("un ", denominatorWord(d)); });
   const Rule many = numberMap(2, 1000, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
-  const Rule numeratorMany = compose(difference(noLeadingZero(), accept("1")), n.plain);
+  const Rule numeratorMany = compose(compose(upTo18Digits(), difference(noLeadingZero(), accept("1"))), n.plain);
   const Rule simple = (erase("1/") + field("denominator", compose(denominatorDigits, one))) |
                       (field("numerator", numeratorMany) + erase("/") + insert(" ") +
                        field("denominator", compose(denominatorDigits, many)));
@@ -329,7 +336,7 @@ Rule fraction(const Numbers& n, bool negative) {
                                  {"\xE2\x85\x99", "denominator: \"un sexto\""},
                                  {"\xE2\x85\x9B", "denominator: \"un octavo\""},
                                  {"\xE2\x85\x9C", "numerator: \"tres\" denominator: \"octavos\""}});
-  const Rule integer = field("integer_part", compose(noLeadingZero(), n.plain));
+  const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
   const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
                      (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
   const Rule sign = negative ? kMinus : epsilon();
@@ -527,7 +534,7 @@ Rule money(const Numbers& n) {
     majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
   }
   const Rule major = optimize(unionOf(majors));
-  const Rule amount = optimize(compose(wholeIn | accept("0"), n.plain));
+  const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
   const Rule integer = field("integer_part", amount);
   const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
   const Rule cents = erase(accept(",") | accept(".")) +
