@@ -288,7 +288,7 @@ Rule ordinal() {
   const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xE1\xB5\x92") | accept("o") |
                                           accept("ro") | accept("do") | accept("to") | accept("mo") |
                                           accept("vo") | accept("no")));
-  const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("da") |
+  const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("era") | accept("da") |
                                          accept("ta") | accept("ma") | accept("va") | accept("na")));
   const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
   const Rule superS = accept("\xCB\xA2");
@@ -435,7 +435,9 @@ Rule timeOfDay(const Numbers& n) {
   const Rule hoursWord = erase(" ") + insert(" ") +
                          field("suffix", cross("h", "horas") | cross("hs", "horas") | cross("hrs", "horas") |
                                              cross("horas", "horas"));
-  const Rule body = (hm | hms) + optional(suffix | hoursWord) + optional(zone);
+  // "13.30 h": a dot between hours and minutes only with the hours word after them.
+  const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + field("minutes", minutes))) + hoursWord;
+  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | dotted;
   // "5 pm": an hour alone with its half of the day.
   const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix;
   return classToken("time", optimize(body | bareHour), true);

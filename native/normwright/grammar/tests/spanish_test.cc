@@ -75,6 +75,7 @@ TEST(SpanishGrammars, Ordinals) {
       {"1.º", "primero"},
       {"1.ª", "primera"},
       {"1.er", "primer"},
+      {"3era", "tercera"},
       {"3.er", "tercer"},
       {"17.º", "decimoséptimo"},
       {"17.ª", "decimoséptima"},
@@ -132,6 +133,7 @@ TEST(SpanishGrammars, Times) {
       {"5 pm", "cinco p m"},
       {"12:30:05", "doce y treinta minutos y cinco segundos"},
       {"a las 15:45 h", "a las quince y cuarenta y cinco horas"},
+      {"a las 13.30 h", "a las trece y treinta horas"},
   });
 }
 
