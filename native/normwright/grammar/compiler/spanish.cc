@@ -455,7 +455,7 @@ struct Currency {
 const std::vector<Currency>& currencies() {
   static const std::vector<Currency> out = {
       {{"\xE2\x82\xAC", "eur"}, "euro", "euros", false, "céntimo", "céntimos"},
-      {{"$", "usd", "us$", "US$"}, "dólar", "dólares", false, "centavo", "centavos"},
+      {{"$", "usd", "us$", "US$", "u$s", "U$S"}, "dólar", "dólares", false, "centavo", "centavos"},
       {{"\xC2\xA3", "gbp"}, "libra", "libras", true, "penique", "peniques"},
       {{"\xC2\xA5", "jpy"}, "yen", "yenes", false, "", ""},
       {{"\xE2\x82\xA9", "krw"}, "won", "wones", false, "", ""},
@@ -972,7 +972,9 @@ Rule verbalizerClasses() {
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
   moneyBodies.push_back(decimalAmount + insert(" ") + plural);
   moneyBodies.push_back((verbalizeField("integer_part", compose(v, apocope())) | decimalAmount) + insert(" ") +
-                        verbalizeField("quantity", v) + insert(" de ") + plural);
+                        ((verbalizeField("quantity", accept("mil")) + insert(" ")) |
+                         (verbalizeField("quantity", difference(fieldValue(), accept("mil"))) + insert(" de "))) +
+                        plural);
 
   // Measures: "un kilómetro", "una hora", "veintiún kilómetros", "doscientas toneladas",
   // "una coma cinco kilómetros".

@@ -164,6 +164,7 @@ TEST(SpanishGrammars, Money) {
       {"$1,234.56", "mil doscientos treinta y cuatro dólares con cincuenta y seis centavos"},
       {"$1.234,56", "mil doscientos treinta y cuatro dólares con cincuenta y seis centavos"},
       {"€1,5 millones", "una coma cinco millones de euros"},
+      {"$5 mil", "cinco mil dólares"},
       {"Cuesta $5, más o menos.", "Cuesta cinco dólares, más o menos."},
   });
 }
