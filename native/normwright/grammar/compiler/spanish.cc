@@ -548,7 +548,9 @@ Rule money(const Numbers& n) {
   // "2,5 millones", "1 millón": a scale word after the amount.
   const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", erase(",") + n.fraction))) +
                       insert(" ") + quantity();
-  const Rule amounts = optimize((integer + noMinor) | decimalAmount | (integer + insert(" ") + cents) |
+  // "0,50 €" is cents alone, never "cero euros con ...".
+  const Rule wholeUnits = field("integer_part", compose(compose(upTo18Digits(), wholeIn), n.plain));
+  const Rule amounts = optimize((integer + noMinor) | decimalAmount | (wholeUnits + insert(" ") + cents) |
                                 (erase("0") + cents) | scaled);
   const Rule gap = erase(optional(accept(" "))) + insert(" ");
   const Rule body = (major + gap + amounts) | (amounts + gap + major);

@@ -150,6 +150,8 @@ TEST(SpanishGrammars, Money) {
       {"$2.50", "dos dólares con cincuenta centavos"},
       {"1,01 €", "un euro con un céntimo"},
       {"$0,99", "noventa y nueve centavos"},
+      {"0,50 €", "cincuenta céntimos"},
+      {"0 €", "cero euros"},
       {"€1.000.000", "un millón de euros"},
       {"2.500.000 €", "dos millones quinientos mil euros"},
       {"£200", "doscientas libras"},
