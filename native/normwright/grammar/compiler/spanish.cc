@@ -476,7 +476,7 @@ const std::vector<Currency>& currencies() {
       {{"php"}, "peso filipino", "pesos filipinos", false, "centavo", "centavos"},
       {{"pen", "S/"}, "sol", "soles", false, "céntimo", "céntimos"},
       {{"bob", "Bs"}, "boliviano", "bolivianos", false, "centavo", "centavos"},
-      {{"ves", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},
+      {{"VES", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},  // "ves" is a word
       {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes", false, "", ""},
       {{"crc", "\xE2\x82\xA1"}, "colón", "colones", false, "céntimo", "céntimos"},
       {{"hnl"}, "lempira", "lempiras", true, "centavo", "centavos"},
@@ -557,6 +557,7 @@ Rule money(const Numbers& n) {
   return classToken("money", optimize(body), false);
 }
 
+// Unit symbols that are also Spanish words ("ha", "mi") are left out: "2020 ha sido".
 struct Unit {
   const char* key;
   const char* one;
@@ -576,7 +577,7 @@ const std::vector<Unit>& units() {
       {"m2", "metro cuadrado", "metros cuadrados"}, {"km2", "kilómetro cuadrado", "kilómetros cuadrados"},
       {"cm³", "centímetro cúbico", "centímetros cúbicos"}, {"m³", "metro cúbico", "metros cúbicos"},
       {"m3", "metro cúbico", "metros cúbicos"}, {"cc", "centímetro cúbico", "centímetros cúbicos"},
-      {"ha", "hectárea", "hectáreas", true}, {"mg", "miligramo", "miligramos"},
+      {"mg", "miligramo", "miligramos"},
       {"g", "gramo", "gramos"},              {"kg", "kilogramo", "kilogramos"},
       {"t", "tonelada", "toneladas", true},  {"lb", "libra", "libras", true},
       {"lbs", "libra", "libras", true},      {"oz", "onza", "onzas", true},
@@ -588,7 +589,7 @@ const std::vector<Unit>& units() {
       {"s", "segundo", "segundos"},          {"seg", "segundo", "segundos"},
       {"ms", "milisegundo", "milisegundos"}, {"km/h", "kilómetro por hora", "kilómetros por hora"},
       {"m/s", "metro por segundo", "metros por segundo"}, {"mph", "milla por hora", "millas por hora"},
-      {"mi", "milla", "millas", true},       {"ft", "pie", "pies"},
+      {"ft", "pie", "pies"},
       {"in", "pulgada", "pulgadas", true},   {"\xC2\xB0" "C", "grado celsius", "grados celsius"},
       {"\xC2\xB0" "F", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0", "grado", "grados"},
       {"\xC2\xBA" "C", "grado celsius", "grados celsius"},

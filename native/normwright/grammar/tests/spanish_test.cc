@@ -190,6 +190,7 @@ TEST(SpanishGrammars, Measures) {
       {"500 gr", "quinientos gramos"},
       {"1 ppm", "una parte por millón"},
       {"de 3 a 5", "de tres a cinco"},
+      {"el 2020 ha sido", "el dos mil veinte ha sido"},
   });
 }
 
