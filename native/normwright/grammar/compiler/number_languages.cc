@@ -1,4 +1,4 @@
-// Chinese, Japanese, Spanish and German: number readings over the shared
+// Chinese, Japanese and German: number readings over the shared
 // number-language grammars (cardinals, decimals, percentages).
 
 #include <array>
@@ -122,63 +122,6 @@ std::vector<Archive> japanese() {
   return buildNumberLanguage(l);
 }
 
-// --- Spanish ---------------------------------------------------------------------------------
-const std::array<const char*, 30> kSpanishUnits = {
-    "cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
-    "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete", "dieciocho",
-    "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro", "veinticinco",
-    "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
-
-// `apocope`: "un" and "veintiún" before "mil" and "millones".
-std::string spanishBelow100(uint64_t n, bool apocope) {
-  static const std::array<const char*, 10> kTens = {"", "", "", "treinta", "cuarenta", "cincuenta",
-                                                    "sesenta", "setenta", "ochenta", "noventa"};
-  if (apocope && n == 1) return "un";
-  if (apocope && n == 21) return "veintiún";
-  if (n < 30) return kSpanishUnits[n];
-  const uint64_t u = n % 10;
-  if (u == 0) return kTens[n / 10];
-  return std::string(kTens[n / 10]) + " y " + (u == 1 && apocope ? "un" : kSpanishUnits[u]);
-}
-
-std::string spanishBelow1000(uint64_t n, bool apocope) {
-  static const std::array<const char*, 10> kHundreds = {
-      "", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos", "seiscientos",
-      "setecientos", "ochocientos", "novecientos"};
-  if (n == 100) return "cien";
-  const uint64_t h = n / 100, r = n % 100;
-  std::string out = kHundreds[h];
-  if (r > 0) out += (out.empty() ? "" : " ") + spanishBelow100(r, apocope);
-  return out;
-}
-
-std::string spanishGroup(uint64_t v, int level) {
-  switch (level) {
-    case 0: return spanishBelow1000(v, false);
-    case 1: return v == 1 ? "mil" : spanishBelow1000(v, true) + " mil";
-    default: return v == 1 ? "un millón" : spanishBelow1000(v, true) + " millones";
-  }
-}
-
-std::vector<Archive> spanish() {
-  NumberSystem s;
-  s.groupDigits = {3, 3, 3};
-  s.top = spanishGroup;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", spanishGroup(v, level)); };
-  NumberLanguage l;
-  l.code = "es";
-  l.number = groupedNumber(s);
-  l.zero = "cero";
-  l.digitNames = {kSpanishUnits.begin(), kSpanishUnits.begin() + 10};
-  l.thousandsSeparators = {".", "\xC2\xA0"};
-  l.decimalMark = ",";
-  l.fraction = fractionAsNumber(l.number, "cero");
-  l.pointWord = "coma";
-  l.minus = "menos ";
-  l.percentAfter = "por ciento";
-  return buildNumberLanguage(l);
-}
-
 // --- German ----------------------------------------------------------------------------------
 const std::array<const char*, 20> kGermanUnits = {
     "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
@@ -235,7 +178,6 @@ std::vector<Archive> german() {
 
 std::vector<Archive> buildChinese() { return chinese(); }
 std::vector<Archive> buildJapanese() { return japanese(); }
-std::vector<Archive> buildSpanish() { return spanish(); }
 std::vector<Archive> buildGerman() { return german(); }
 
 }  // namespace normwright::grammar::compiler
