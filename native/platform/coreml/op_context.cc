@@ -171,9 +171,8 @@ std::vector<int64_t> OpContext::intsArg(const std::string& key) const {
 std::vector<float> OpContext::floatsArg(const std::string& key) const {
   TensorPtr t = in(key);
   if (t->isString()) fail("input '" + key + "' must be numeric");
-  std::vector<float> out(static_cast<size_t>(t->size()));
-  for (size_t k = 0; k < out.size(); ++k) out[k] = t->floatAt(static_cast<int64_t>(k));
-  return out;
+  if (t->isFloat()) return std::vector<float>(t->f.begin(), t->f.begin() + t->size());
+  return std::vector<float>(t->i.begin(), t->i.begin() + t->size());
 }
 
 OpFn findOp(const std::string& type) {
