@@ -71,7 +71,7 @@ Geometry geometry(OpContext& ctx, const Tensor& x, const Shape& kernel, bool poo
 }
 
 std::vector<float> asFloats(const Tensor& t) {
-  return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
+  return t.isFloat() ? std::vector<float>(t.f.begin(), t.f.end()) : std::vector<float>(t.i.begin(), t.i.end());
 }
 
 // Rows [rowBegin, rowEnd) of the column matrix of a group's input planes: row (c, ka, kb, kc)

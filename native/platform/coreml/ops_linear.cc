@@ -9,7 +9,7 @@ namespace coreml::rt {
 namespace {
 
 std::vector<float> floatsOf(const Tensor& t) {
-  if (t.isFloat()) return t.f;
+  if (t.isFloat()) return std::vector<float>(t.f.begin(), t.f.end());
   return std::vector<float>(t.i.begin(), t.i.end());
 }
 

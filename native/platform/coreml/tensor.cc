@@ -199,6 +199,14 @@ KeptBuffers& kept() {
 
 void releaseKeptBuffers() { kept().release(); }
 
+void FloatBuffer::copyBorrowed() {
+  std::vector<float> values = kept().take<float>(count_);
+  values.assign(borrowed_, borrowed_ + count_);
+  dropBorrow();
+  kept().giveBack(own_);
+  own_ = std::move(values);
+}
+
 std::vector<float> takeFloatBuffer(size_t n) { return kept().take<float>(n); }
 
 void keepFloatBuffer(std::vector<float>& buffer) noexcept { kept().giveBack(buffer); }
@@ -217,8 +225,8 @@ Tensor::Tensor(const Tensor& other) { *this = other; }
 
 Tensor& Tensor::operator=(const Tensor& other) {
   if (this == &other) return *this;
-  if (f.capacity() < other.f.size()) {
-    kept().giveBack(f);
+  if (!other.f.borrowed() && f.capacity() < other.f.size()) {
+    kept().giveBack(f.ownVector());
     f = kept().take<float>(other.f.size());
   }
   if (i.capacity() < other.i.size()) {
@@ -242,7 +250,7 @@ Tensor& Tensor::operator=(const Tensor& other) {
 
 Tensor& Tensor::operator=(Tensor&& other) noexcept {
   if (this == &other) return *this;
-  kept().giveBack(f);
+  kept().giveBack(f.ownVector());
   kept().giveBack(i);
   f = std::move(other.f);
   i = std::move(other.i);
@@ -259,7 +267,7 @@ Tensor& Tensor::operator=(Tensor&& other) noexcept {
 }
 
 Tensor::~Tensor() {
-  kept().giveBack(f);
+  kept().giveBack(f.ownVector());
   kept().giveBack(i);
 }
 
@@ -346,9 +354,10 @@ void conformTo(Tensor& t, ScalarType dtype) {
   } else if (!toFloat && t.isFloat()) {
     double lo, hi;
     integerRange(dtype, &lo, &hi);
-    t.i.resize(t.f.size());
-    for (size_t k = 0; k < t.f.size(); ++k) {
-      t.i[k] = dtype == ScalarType::Bool ? (t.f[k] != 0.0f) : clampInt(t.f[k], lo, hi);
+    const FloatBuffer& from = t.f;  // read only: a borrowed input stays uncopied
+    t.i.resize(from.size());
+    for (size_t k = 0; k < from.size(); ++k) {
+      t.i[k] = dtype == ScalarType::Bool ? (from[k] != 0.0f) : clampInt(from[k], lo, hi);
     }
     t.f.clear();
   } else if (!toFloat && dtype != t.dtype) {

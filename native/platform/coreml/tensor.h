@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/coreml/float_buffer.h"
 #include "platform/coreml/mil_program.h"
 #include "platform/coreml/ml_model_error.h"
 
@@ -34,7 +35,7 @@ struct Tensor {
 
   ScalarType dtype = ScalarType::Fp32;
   Shape shape;
-  std::vector<float> f;
+  FloatBuffer f;
   std::vector<int32_t> i;
   std::string s;
 
