@@ -224,20 +224,23 @@ int main(int argc, char** argv) {
     b.output("y", b.op("add", {{"x", h}, {"y", ff}}));
     b.write(dir / "attention.mlmodelc");
     // The same products as plain BLAS calls: four projections, scores and weighted sums per
-    // head, the two FFN layers.
-    auto xin = std::make_shared<std::vector<float>>(T * D, 0.01f), w = std::make_shared<std::vector<float>>(D * F, 0.01f),
-         o = std::make_shared<std::vector<float>>(T * F), qk = std::make_shared<std::vector<float>>(T * T);
+    // head, the two FFN layers, each on weights of its own as in the model (one matrix used
+    // for all of them would stay in cache).
+    auto xin = std::make_shared<std::vector<float>>(T * D, 0.01f),
+         w = std::make_shared<std::vector<float>>(4 * D * D + 2 * D * F, 0.01f), o = std::make_shared<std::vector<float>>(T * F),
+         qk = std::make_shared<std::vector<float>>(T * T);
     auto blas = [=] {
       for (int p = 0; p < 4; ++p)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin->data(), D, w->data(), D, 0, o->data(), D);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin->data(), D, w->data() + p * D * D, D, 0, o->data(), D);
       for (int hd = 0; hd < Hh; ++hd) {
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, T, Dh, 1, xin->data() + hd * Dh, D, xin->data() + hd * Dh, D, 0,
                     qk->data(), T);
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, T, Dh, T, 1, qk->data(), T, xin->data() + hd * Dh, D, 0,
                     o->data() + hd * Dh, D);
       }
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin->data(), D, w->data(), D, 0, o->data(), F);
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o->data(), F, w->data(), F, 0, xin->data(), D);
+      const float* w1 = w->data() + 4 * D * D;
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin->data(), D, w1, D, 0, o->data(), F);
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o->data(), F, w1 + D * F, F, 0, xin->data(), D);
     };
     graphs.push_back({"attention block 188x1024", dir / "attention.mlmodelc", {{"x", {1, T, D}}},
                       2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F, blas});
