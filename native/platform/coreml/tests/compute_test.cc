@@ -1,4 +1,5 @@
 #include "platform/coreml/compute.h"
+#include "platform/coreml/exp_floats.h"
 
 #include <cblas.h>
 
@@ -224,6 +225,34 @@ TEST(ComputeTest, ConvColumnBlocksKeepTheWholeProductsBits) {
     int64_t wrong = 0;
     for (size_t k = 0; k < y.size(); ++k) wrong += !sameBits(y[k], expected[k]);
     EXPECT_EQ(wrong, 0) << c.C << " -> " << c.Co << " on " << c.H << "x" << c.W;
+  }
+}
+
+// Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float:
+// a sweep over all bit patterns, the edges of overflow and underflow, infinities and NaN, runs
+// of every length up to a few lanes, and results written over their inputs.
+TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+  std::vector<float> x;
+  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 4099) {
+    const auto bits = static_cast<uint32_t>(u);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    x.push_back(v);
+  }
+  for (float v : {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY, -INFINITY,
+                  NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)})
+    x.push_back(v);
+  std::vector<float> e(x.size()), en(x.size());
+  expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
+  expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
+  int64_t wrong = 0;
+  for (size_t k = 0; k < x.size(); ++k) wrong += !sameBits(e[k], std::exp(x[k])) + !sameBits(en[k], std::exp(-x[k]));
+  EXPECT_EQ(wrong, 0);
+  for (int64_t n = 0; n <= 19; ++n) {
+    std::vector<float> run(x.end() - 19, x.end() - 19 + n);
+    const auto before = run;
+    expFloats(run.data(), run.data(), n);
+    for (int64_t k = 0; k < n; ++k) EXPECT_TRUE(sameBits(run[k], std::exp(before[k]))) << n << " " << k;
   }
 }
 
