@@ -114,7 +114,7 @@ std::vector<Tensor> binary(OpContext& ctx) {
       forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
       return results(std::move(r));
     }
-    Tensor r = Tensor::floats(t, out);
+    Tensor r = Tensor::floatsUnset(t, out);  // every element written below
     float* o = r.f.data();
     if (a->isFloat() && b->isFloat()) {
       const float* x = a->f.data();
@@ -187,7 +187,7 @@ template <typename Fn>
 std::vector<Tensor> unaryFloat(OpContext& ctx, Fn fn) {
   TensorPtr x = ctx.in("x");
   if (x->isString()) ctx.fail("string operand");
-  Tensor r = Tensor::floats(floatResultType(ctx, *x), x->shape);
+  Tensor r = Tensor::floatsUnset(floatResultType(ctx, *x), x->shape);  // every element written below
   const int64_t n = x->size();
   if (x->isFloat()) {
     const float* in = x->f.data();
@@ -220,7 +220,7 @@ template <bool negate, typename Finish>
 std::vector<Tensor> unaryFromExp(OpContext& ctx, Finish finish) {
   TensorPtr x = ctx.in("x");
   if (!x->isFloat()) return unaryFloat(ctx, [finish](float v) { return finish(v, std::exp(negate ? -v : v)); });
-  Tensor r = Tensor::floats(floatResultType(ctx, *x), x->shape);
+  Tensor r = Tensor::floatsUnset(floatResultType(ctx, *x), x->shape);
   const float* in = x->f.data();
   float* o = r.f.data();
   parallelFor(x->size(), kElementGrain, [&](int64_t begin, int64_t end) {

@@ -139,7 +139,8 @@ class KeptBuffers {
     std::vector<int32_t> droppedI;
     try {
       std::lock_guard<std::mutex> lock(mutex_);
-      v.clear();
+      // Kept at its size: a result of the same size taken later and written whole
+      // (floatsUnset) needs no pass to size it.
       listOf<T>().push_back(std::move(v));
       bytes_ += bytes;
       // Beyond the bound the oldest go, freed after the lock is let go.
@@ -277,6 +278,16 @@ Tensor Tensor::floats(ScalarType dtype, Shape shape, float value) {
   const size_t n = allocationCount(shape);
   t.f = kept().take<float>(n);
   t.f.assign(n, value);
+  t.shape = std::move(shape);
+  return t;
+}
+
+Tensor Tensor::floatsUnset(ScalarType dtype, Shape shape) {
+  Tensor t;
+  t.dtype = dtype;
+  const size_t n = allocationCount(shape);
+  t.f = kept().take<float>(n);
+  t.f.resize(n);
   t.shape = std::move(shape);
   return t;
 }

@@ -58,6 +58,8 @@ struct Tensor {
   int64_t intAt(int64_t k) const;
 
   static Tensor floats(ScalarType dtype, Shape shape, float value = 0.0f);  // every element `value`
+  // Elements undefined (a kept buffer's old values): only for results written whole.
+  static Tensor floatsUnset(ScalarType dtype, Shape shape);
   static Tensor ints(ScalarType dtype, Shape shape, int32_t value = 0);
   static Tensor like(ScalarType dtype, Shape shape);
   static Tensor scalarFloat(float v, ScalarType dtype = ScalarType::Fp32);
