@@ -58,7 +58,7 @@ __attribute__((target("avx2,fma"))) __m256d expHalf(__m128 x, const long long* t
 }
 
 template <bool negate>
-__attribute__((target("avx2,fma"), noinline, noclone)) void expAvx2(const float* x, float* out, int64_t n) {
+__attribute__((target("avx2,fma"))) void expAvx2(const float* x, float* out, int64_t n) {
   const long long* tab = expTable().bits;
   // Magnitudes from 88 on (and NaN, infinities): the library's own overflow and underflow.
   const __m256i limit = _mm256_set1_epi32(0x42afffff), magnitude = _mm256_set1_epi32(0x7fffffff);
@@ -87,7 +87,8 @@ bool expLanesMatchLibrary() {
   probe[2] = 1e-30f;
   probe[3] = 87.99f;
   probe[4] = -87.99f;
-  expAvx2<false>(probe, got, 64);
+  volatile int64_t count = 64;  // not a constant: the compiler's range checks see the general case
+  expAvx2<false>(probe, got, count);
   for (int i = 0; i < 64; ++i) {
     const float want = std::exp(probe[i]);
     if (std::memcmp(&want, &got[i], sizeof want) != 0) return false;
