@@ -563,7 +563,9 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
           a->dataPointer() == result->f.data() && a->shape() == result->shape) {
         adopted = result;
       } else {
-        t = tensorFromArray(*a, p.type.dtype, a);
+        // Read in place, unless results are to be written into caller arrays, which may be
+        // this very one while a result still reads it.
+        t = tensorFromArray(*a, p.type.dtype, options.outputBackings.empty() ? a : nullptr);
       }
     } else if (v->type() == MLFeatureType::int64 || v->type() == MLFeatureType::double_) {
       const double x = v->type() == MLFeatureType::int64 ? static_cast<double>(v->int64Value()) : v->doubleValue();

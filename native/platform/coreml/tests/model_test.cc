@@ -76,6 +76,19 @@ TEST(ModelTest, ReadsStridedInputsAndWritesStridedAliasingBackings) {
   EXPECT_EQ(out->multiArray("y").get(), in.get());
   test::expectNear(in->toFloatVector(), {2, 4, 6, 8, 10, 12}, 0);
   EXPECT_EQ(in->data<float>()[16], 8.0f);
+  // A backing that is a dense input of another result: that result still has the input's values.
+  ModelBuilder twice;
+  auto v = twice.input("v", DataType::Float32, {1, 8});
+  twice.output("doubled", twice.op("mul", {{"x", v}, {"y", 2.0}}));
+  twice.output("rows", twice.op("reshape", {{"x", v}, {"shape", testing::ints({2, 4})}}));
+  twice.write(dir.path() / "Twice.mlmodelc");
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto dense = test::arrayOf(values, {1, 8});
+  MLPredictionOptions overwrite;
+  overwrite.outputBackings["doubled"] = dense;
+  auto both = MLModel::load(dir.path() / "Twice.mlmodelc")->prediction(MLDictionaryFeatureProvider({{"v", dense}}), overwrite);
+  test::expectNear(dense->toFloatVector(), {2, 4, 6, 8, 10, 12, 14, 16}, 0);
+  EXPECT_EQ(both->multiArray("rows")->toFloatVector(), values);
   // Without backings every prediction gets a fresh array.
   auto a = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
   auto c = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
