@@ -96,6 +96,11 @@ Tensor OpContext::take(const std::string& key) {
   return out;
 }
 
+bool OpContext::ownsStorage(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  return a && !a->isTuple && a->values.size() == 1 && a->values[0].use_count() == 1 && !a->values[0]->f.borrowed();
+}
+
 std::vector<Tensor> OpContext::forward(std::vector<TensorPtr> values) {
   forwarded_ = std::move(values);
   return std::vector<Tensor>(forwarded_.size());

@@ -104,15 +104,19 @@ std::vector<Tensor> binary(OpContext& ctx) {
     ScalarType t = a->isFloat() ? a->dtype : b->dtype;
     if (mil::isFloatType(ctx.outType())) t = ctx.outType();
     if (a->isFloat() && b->isFloat() && a->shape == out && a.get() != b.get()) {
-      // Each result element replaces the x element it is made from: x's storage is reused
-      // when this op holds its only reference.
       a.reset();
-      Tensor r = ctx.take("x");
-      r.dtype = t;
-      float* o = r.f.data();
-      const float* y = b->f.data();
-      forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
-      return results(std::move(r));
+      if (ctx.ownsStorage("x")) {
+        // Each result element replaces the x element it is made from: x's storage is reused
+        // when this op holds its only reference (a copy first would cost a pass more than a
+        // fresh result).
+        Tensor r = ctx.take("x");
+        r.dtype = t;
+        float* o = r.f.data();
+        const float* y = b->f.data();
+        forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
+        return results(std::move(r));
+      }
+      a = ctx.in("x");
     }
     Tensor r = Tensor::floatsUnset(t, out);  // every element written below
     float* o = r.f.data();
