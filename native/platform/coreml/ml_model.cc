@@ -113,15 +113,20 @@ std::string dimsText(const std::vector<int64_t>& dims) {
   return out;
 }
 
-// Reads a caller's array into a runtime tensor of the declared element type.
-Tensor tensorFromArray(const MLMultiArray& a, ScalarType dtype) {
+// Reads an array into a runtime tensor of the declared element type. With `owner`, a dense
+// float32 array is read where it lies for this prediction (the tensor keeps the owner alive and
+// copies the elements before anything could write to them).
+Tensor tensorFromArray(const MLMultiArray& a, ScalarType dtype, const MLMultiArrayPtr& owner = nullptr) {
   Tensor t;
   t.shape = a.shape();
   if (mil::isFloatType(dtype)) {
     t.dtype = ScalarType::Fp32;
-    if (a.dataType() == DataType::Int32 || a.dataType() == DataType::Float64) {
+    if (owner && a.dataType() == DataType::Float32 && a.isContiguous()) {
+      t.f = rt::FloatBuffer::borrow(a.data<float>(), static_cast<size_t>(a.count()), owner);
+    } else if (a.dataType() == DataType::Int32 || a.dataType() == DataType::Float64) {
       t.f.resize(static_cast<size_t>(a.count()));
-      for (int64_t k = 0; k < a.count(); ++k) t.f[k] = static_cast<float>(a.value(k));
+      float* out = t.f.data();
+      for (int64_t k = 0; k < a.count(); ++k) out[k] = static_cast<float>(a.value(k));
     } else {
       t.f = a.toFloatVector();
     }
@@ -212,9 +217,11 @@ class StateBinding : public rt::StateAccess {
     keepOriginal(name);
     const ScalarType type = stateType(*a);
     TensorPtr stored = value;
-    if (value->dtype != type) {
+    // A caller's input read in place lives only as long as this prediction: the state gets a copy.
+    if (value->dtype != type || value->f.borrowed()) {
       Tensor converted = *value;
       rt::conformTo(converted, type);
+      converted.f.data();  // storage of its own
       stored = std::make_shared<const Tensor>(std::move(converted));
     }
     state_->setValueLocked(name, stored);
@@ -558,7 +565,9 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::run(const MLFeatureProvide
           a->dataPointer() == result->f.data() && a->shape() == result->shape) {
         adopted = result;
       } else {
-        t = tensorFromArray(*a, p.type.dtype);
+        // Read in place, unless results are to be written into caller arrays, which may be
+        // this very one while a result still reads it.
+        t = tensorFromArray(*a, p.type.dtype, options.outputBackings.empty() ? a : nullptr);
       }
     } else if (v->type() == MLFeatureType::int64 || v->type() == MLFeatureType::double_) {
       const double x = v->type() == MLFeatureType::int64 ? static_cast<double>(v->int64Value()) : v->doubleValue();
@@ -618,7 +627,8 @@ std::shared_ptr<MLDictionaryFeatureProvider> MLModel::outputsOf(const rt::Prepar
     const DataType type = arrayTypeFor(function.outputTypes[k].dtype);
     if (backing != options.outputBackings.end() && backing->second) {
       array = backing->second;
-    } else if (type == DataType::Float32 && t.isFloat() && t.f.size() >= kAdoptedOutputFloats && outs[k].use_count() == 1) {
+    } else if (type == DataType::Float32 && t.isFloat() && !t.f.borrowed() && t.f.size() >= kAdoptedOutputFloats &&
+               outs[k].use_count() == 1) {
       // A large float result nothing else holds becomes the output array's storage as it is:
       // no fresh array to fault in, no copy.
       auto owned = std::const_pointer_cast<Tensor>(outs[k]);

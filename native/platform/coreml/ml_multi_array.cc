@@ -197,7 +197,9 @@ void MLMultiArray::setValue(int64_t linearIndex, double value) { writeAt(storage
 void MLMultiArray::setValue(const Shape& index, double value) { writeAt(storageOffset(index), value); }
 
 std::vector<float> MLMultiArray::toFloatVector() const {
-  std::vector<float> out(static_cast<size_t>(count_));
+  // Large vectors from the buffers earlier values left: already paged in.
+  std::vector<float> out = rt::takeFloatBuffer(static_cast<size_t>(count_));
+  out.resize(static_cast<size_t>(count_));
   if (count_ == 0) return out;
   if (isContiguous() && type_ == DataType::Float32) {
     std::memcpy(out.data(), data_, out.size() * 4);

@@ -96,6 +96,11 @@ Tensor OpContext::take(const std::string& key) {
   return out;
 }
 
+bool OpContext::ownsStorage(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  return a && !a->isTuple && a->values.size() == 1 && a->values[0].use_count() == 1 && !a->values[0]->f.borrowed();
+}
+
 std::vector<Tensor> OpContext::forward(std::vector<TensorPtr> values) {
   forwarded_ = std::move(values);
   return std::vector<Tensor>(forwarded_.size());
@@ -171,9 +176,8 @@ std::vector<int64_t> OpContext::intsArg(const std::string& key) const {
 std::vector<float> OpContext::floatsArg(const std::string& key) const {
   TensorPtr t = in(key);
   if (t->isString()) fail("input '" + key + "' must be numeric");
-  std::vector<float> out(static_cast<size_t>(t->size()));
-  for (size_t k = 0; k < out.size(); ++k) out[k] = t->floatAt(static_cast<int64_t>(k));
-  return out;
+  if (t->isFloat()) return std::vector<float>(t->f.begin(), t->f.begin() + t->size());
+  return std::vector<float>(t->i.begin(), t->i.begin() + t->size());
 }
 
 OpFn findOp(const std::string& type) {

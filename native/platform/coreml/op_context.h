@@ -122,6 +122,9 @@ class OpContext {
   // reference (the value dies with this op), else copied. Later reads of `key` see nothing:
   // take it after the kernel's last look at the input (and drop its own pointers to it first).
   Tensor take(const std::string& key);
+  // Whether take(key) would hand over the input's own storage: this op holds the only reference
+  // and it is not a caller's array read in place (take would copy then).
+  bool ownsStorage(const std::string& key) const;
   // Results that are existing values as they are (identity, state reads): returned in place of
   // the kernel's results, without a copy.
   std::vector<Tensor> forward(std::vector<TensorPtr> values);

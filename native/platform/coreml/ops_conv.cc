@@ -12,6 +12,11 @@ namespace {
 
 // Floats per piece when copies (column rows, bias rows) are spread over threads.
 constexpr int64_t kCopyGrain = 1 << 15;
+// Floats of one block of im2col columns at one thread (about a quarter of a core's L2 cache),
+// and the least multiply-adds of a block's product (OpenBLAS takes products of up to 10^6 to
+// its small-matrix kernels).
+constexpr int64_t kColumnBlockFloats = int64_t{1} << 17;
+constexpr int64_t kLeastBlockMacs = int64_t{1} << 22;
 
 struct Geometry {
   int64_t spatial = 0;
@@ -71,16 +76,19 @@ Geometry geometry(OpContext& ctx, const Tensor& x, const Shape& kernel, bool poo
 }
 
 std::vector<float> asFloats(const Tensor& t) {
-  return t.isFloat() ? t.f : std::vector<float>(t.i.begin(), t.i.end());
+  return t.isFloat() ? std::vector<float>(t.f.begin(), t.f.end()) : std::vector<float>(t.i.begin(), t.i.end());
 }
 
 // Rows [rowBegin, rowEnd) of the column matrix of a group's input planes: row (c, ka, kb, kc)
 // holds, for every output position, the input value under that kernel tap (zero in the
 // padding). Each output row's in-range span is one contiguous copy at stride 1. Rows are
 // independent, so ranges of them can be laid out side by side.
+// Only output lines (positions along the last axis at fixed outer coordinates) [lineBegin,
+// lineEnd) are laid out, a row then holding (lineEnd - lineBegin) lines.
 void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_t in3[3], const int64_t k3[3],
-                const int64_t o3[3], const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], float* cols) {
-  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = o3[0] * o3[1] * o3[2], kProd = k3[0] * k3[1] * k3[2];
+                const int64_t o3[3], const int64_t s3[3], const int64_t d3[3], const int64_t p3[3], int64_t lineBegin,
+                int64_t lineEnd, float* cols) {
+  const int64_t inPlane = in3[0] * in3[1] * in3[2], oProd = (lineEnd - lineBegin) * o3[2], kProd = k3[0] * k3[1] * k3[2];
   for (int64_t rowIndex = rowBegin; rowIndex < rowEnd; ++rowIndex) {
     const int64_t c = rowIndex / kProd, tap = rowIndex % kProd;
     const int64_t ka = tap / (k3[1] * k3[2]), kb = tap / k3[2] % k3[1], kc = tap % k3[2];
@@ -90,24 +98,23 @@ void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_
     const int64_t shift = kc * d3[2] - p3[2];
     const int64_t lo = std::min(o3[2], shift >= 0 ? 0 : (-shift + s3[2] - 1) / s3[2]);
     const int64_t hi = std::max(lo, std::min(o3[2], in3[2] - shift <= 0 ? 0 : (in3[2] - shift - 1) / s3[2] + 1));
-    for (int64_t oa = 0; oa < o3[0]; ++oa) {
+    for (int64_t line = lineBegin; line < lineEnd; ++line) {
+      const int64_t oa = line / o3[1], ob = line % o3[1];
       const int64_t ia = oa * s3[0] + ka * d3[0] - p3[0];
-      for (int64_t ob = 0; ob < o3[1]; ++ob) {
-        const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
-        float* dst = col + (oa * o3[1] + ob) * o3[2];
-        if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
-          std::fill(dst, dst + o3[2], 0.0f);
-          continue;
-        }
-        const float* row = plane + (ia * in3[1] + ib) * in3[2];
-        std::fill(dst, dst + lo, 0.0f);
-        if (s3[2] == 1) {
-          std::copy(row + lo + shift, row + hi + shift, dst + lo);
-        } else {
-          for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
-        }
-        std::fill(dst + hi, dst + o3[2], 0.0f);
+      const int64_t ib = ob * s3[1] + kb * d3[1] - p3[1];
+      float* dst = col + (line - lineBegin) * o3[2];
+      if (ia < 0 || ia >= in3[0] || ib < 0 || ib >= in3[1]) {
+        std::fill(dst, dst + o3[2], 0.0f);
+        continue;
       }
+      const float* row = plane + (ia * in3[1] + ib) * in3[2];
+      std::fill(dst, dst + lo, 0.0f);
+      if (s3[2] == 1) {
+        std::copy(row + lo + shift, row + hi + shift, dst + lo);
+      } else {
+        for (int64_t oc = lo; oc < hi; ++oc) dst[oc] = row[oc * s3[2] + shift];
+      }
+      std::fill(dst + hi, dst + o3[2], 0.0f);
     }
   }
 }
@@ -145,6 +152,7 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;
   const size_t colFloats = direct ? 0 : static_cast<size_t>(CinG * kProd * oProd);
+  const bool oneThread = computeWidth() == 1;
   // One (batch entry, group) piece: columns, then the bias (or zero) laid down once and the
   // product added to it (no zeroing pass inside the GEMM: the output is written twice, not
   // three times). `pieceOfMany`: one of several pieces run at once on the pool, everything on
@@ -156,15 +164,33 @@ std::vector<Tensor> opConv(OpContext& ctx) {
       if (pieceOfMany) body(0, count);
       else parallelFor(count, std::max<int64_t>(1, kCopyGrain / std::max<int64_t>(1, oProd)), body);
     };
-    if (!direct) rows(CinG * kProd, [&](int64_t begin, int64_t end) { im2colRows(src, begin, end, in3, k3, o3, s3, d3, p3, cols); });
     if (bp) {
       rows(CoutG, [&](int64_t begin, int64_t end) {
         for (int64_t co = begin; co < end; ++co) std::fill(out + co * oProd, out + (co + 1) * oProd, bp->floatAt(gi * CoutG + co));
       });
     }
-    if (CoutG > 0 && oProd > 0 && CinG * kProd > 0)
-      (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, CinG * kProd, 1.0f, W + gi * CoutG * CinG * kProd,
-                                        CinG * kProd, direct ? src : cols, oProd, 1.0f, out, oProd);
+    const int64_t depth = CinG * kProd;
+    if (CoutG <= 0 || oProd <= 0 || depth <= 0) return;
+    const float* Wg = W + gi * CoutG * depth;
+    if (direct) {
+      (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, oProd, depth, 1.0f, Wg, depth, src, oProd, 1.0f, out, oProd);
+      return;
+    }
+    // At one thread the columns go in blocks of output lines that stay in cache from their
+    // layout to the product; otherwise all at once. OpenBLAS's value of an element does not
+    // depend on the columns beside it as long as every block stays out of its small-matrix
+    // kernels, which sum in another order.
+    const int64_t lines = o3[0] * o3[1];
+    const int64_t lineMacs = CoutG * depth * o3[2];
+    const int64_t perBlock = std::max({int64_t{1}, kColumnBlockFloats / (depth * o3[2]), (kLeastBlockMacs + lineMacs - 1) / lineMacs});
+    const int64_t blocks = oneThread ? std::max<int64_t>(1, lines / perBlock) : 1;
+    for (int64_t block = 0; block < blocks; ++block) {
+      // Blocks of equal size, each at least perBlock lines.
+      const int64_t l0 = block * lines / blocks, l1 = (block + 1) * lines / blocks, width = (l1 - l0) * o3[2];
+      rows(depth, [&](int64_t begin, int64_t end) { im2colRows(src, begin, end, in3, k3, o3, s3, d3, p3, l0, l1, cols); });
+      (pieceOfMany ? gemmSingle : gemm)(false, false, CoutG, width, depth, 1.0f, Wg, depth, cols, width, 1.0f,
+                                        out + l0 * o3[2], oProd);
+    }
   };
   if (splitIntoPieces(N * groups, CoutG, oProd, CinG * kProd)) {
     // Groups (depthwise convolutions) and batch entries side by side, each with its own columns.

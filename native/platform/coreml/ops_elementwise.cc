@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/exp_floats.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -103,17 +104,21 @@ std::vector<Tensor> binary(OpContext& ctx) {
     ScalarType t = a->isFloat() ? a->dtype : b->dtype;
     if (mil::isFloatType(ctx.outType())) t = ctx.outType();
     if (a->isFloat() && b->isFloat() && a->shape == out && a.get() != b.get()) {
-      // Each result element replaces the x element it is made from: x's storage is reused
-      // when this op holds its only reference.
       a.reset();
-      Tensor r = ctx.take("x");
-      r.dtype = t;
-      float* o = r.f.data();
-      const float* y = b->f.data();
-      forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
-      return results(std::move(r));
+      if (ctx.ownsStorage("x")) {
+        // Each result element replaces the x element it is made from: x's storage is reused
+        // when this op holds its only reference (a copy first would cost a pass more than a
+        // fresh result).
+        Tensor r = ctx.take("x");
+        r.dtype = t;
+        float* o = r.f.data();
+        const float* y = b->f.data();
+        forBroadcast(out, out, b->shape, [&](int64_t k, int64_t, int64_t j) { o[k] = applyFloat(op, o[k], y[j]); });
+        return results(std::move(r));
+      }
+      a = ctx.in("x");
     }
-    Tensor r = Tensor::floats(t, out);
+    Tensor r = Tensor::floatsUnset(t, out);  // every element written below
     float* o = r.f.data();
     if (a->isFloat() && b->isFloat()) {
       const float* x = a->f.data();
@@ -186,7 +191,7 @@ template <typename Fn>
 std::vector<Tensor> unaryFloat(OpContext& ctx, Fn fn) {
   TensorPtr x = ctx.in("x");
   if (x->isString()) ctx.fail("string operand");
-  Tensor r = Tensor::floats(floatResultType(ctx, *x), x->shape);
+  Tensor r = Tensor::floatsUnset(floatResultType(ctx, *x), x->shape);  // every element written below
   const int64_t n = x->size();
   if (x->isFloat()) {
     const float* in = x->f.data();
@@ -213,6 +218,32 @@ std::vector<Tensor> unaryNumeric(OpContext& ctx, FnF ff, FnI fi) {
 
 inline float sigmoidf(float v) { return 1.0f / (1.0f + std::exp(-v)); }
 
+// Ops made from e^-x (or e^x): the exponentials of a whole run of elements at once (the same
+// bits as std::exp), then `finish(x, e)` per element.
+template <bool negate, typename Finish>
+std::vector<Tensor> unaryFromExp(OpContext& ctx, Finish finish) {
+  TensorPtr x = ctx.in("x");
+  if (!x->isFloat()) return unaryFloat(ctx, [finish](float v) { return finish(v, std::exp(negate ? -v : v)); });
+  Tensor r = Tensor::floatsUnset(floatResultType(ctx, *x), x->shape);
+  const float* in = x->f.data();
+  float* o = r.f.data();
+  parallelFor(x->size(), kElementGrain, [&](int64_t begin, int64_t end) {
+    (negate ? expNegFloats : expFloats)(in + begin, o + begin, end - begin);
+    for (int64_t k = begin; k < end; ++k) o[k] = finish(in[k], o[k]);
+  });
+  return results(std::move(r));
+}
+
+std::vector<Tensor> opExp(OpContext& ctx) {
+  return unaryFromExp<false>(ctx, [](float, float e) { return e; });
+}
+std::vector<Tensor> opSigmoid(OpContext& ctx) {
+  return unaryFromExp<true>(ctx, [](float, float e) { return 1.0f / (1.0f + e); });
+}
+std::vector<Tensor> opSilu(OpContext& ctx) {
+  return unaryFromExp<true>(ctx, [](float v, float e) { return v * (1.0f / (1.0f + e)); });
+}
+
 #define UNARY(NAME, EXPR) \
   std::vector<Tensor> NAME(OpContext& ctx) { return unaryFloat(ctx, [](float v) { return EXPR; }); }
 
@@ -224,7 +255,6 @@ UNARY(opCeil, std::ceil(v))
 UNARY(opCos, std::cos(v))
 UNARY(opCosh, std::cosh(v))
 UNARY(opErf, std::erf(v))
-UNARY(opExp, std::exp(v))
 UNARY(opFloor, std::floor(v))
 UNARY(opRound, std::nearbyint(v))
 UNARY(opSin, std::sin(v))
@@ -234,8 +264,6 @@ UNARY(opTan, std::tan(v))
 UNARY(opTanh, std::tanh(v))
 UNARY(opRelu, v > 0.0f ? v : 0.0f)
 UNARY(opRelu6, std::min(std::max(v, 0.0f), 6.0f))
-UNARY(opSigmoid, sigmoidf(v))
-UNARY(opSilu, v * sigmoidf(v))
 UNARY(opSoftsign, v / (1.0f + std::fabs(v)))
 UNARY(opSoftplus, std::max(v, 0.0f) + std::log1p(std::exp(-std::fabs(v))))
 #undef UNARY
@@ -398,10 +426,16 @@ std::vector<Tensor> opSoftmax(OpContext& ctx) {
       float m = -INFINITY;
       for (int64_t k = 0; k < len; ++k) m = std::max(m, src[k * inner]);
       float sum = 0;
-      for (int64_t k = 0; k < len; ++k) {
-        const float e = std::exp(src[k * inner] - m);
-        dst[k * inner] = e;
-        sum += e;
+      if (inner == 1) {
+        for (int64_t k = 0; k < len; ++k) dst[k] = src[k] - m;
+        expFloats(dst, dst, len);
+        for (int64_t k = 0; k < len; ++k) sum += dst[k];
+      } else {
+        for (int64_t k = 0; k < len; ++k) {
+          const float e = std::exp(src[k * inner] - m);
+          dst[k * inner] = e;
+          sum += e;
+        }
       }
       if (logForm) {
         const float ls = std::log(sum);

@@ -9,7 +9,7 @@ namespace coreml::rt {
 namespace {
 
 std::vector<float> floatsOf(const Tensor& t) {
-  if (t.isFloat()) return t.f;
+  if (t.isFloat()) return std::vector<float>(t.f.begin(), t.f.end());
   return std::vector<float>(t.i.begin(), t.i.end());
 }
 
@@ -24,8 +24,10 @@ std::vector<Tensor> opLinear(OpContext& ctx) {
   if (b && b->size() != dout) ctx.fail("bias must have Dout values");
   Shape outShape = x->shape;
   outShape.back() = dout;
-  Tensor r = Tensor::floats(floatResultType(ctx, *x), outShape);
   const int64_t m = din == 0 ? 0 : x->size() / din;
+  // Products of several rows write (or, with a bias, first fill) every element.
+  const bool whole = m > 1 && din > 0 && dout > 0;
+  Tensor r = whole ? Tensor::floatsUnset(floatResultType(ctx, *x), outShape) : Tensor::floats(floatResultType(ctx, *x), outShape);
   std::vector<float> xf, wf;
   const float* xp = x->isFloat() ? x->f.data() : (xf = floatsOf(*x)).data();
   const float* wp = w->isFloat() ? w->f.data() : (wf = floatsOf(*w)).data();
@@ -66,7 +68,9 @@ std::vector<Tensor> opMatmul(OpContext& ctx) {
   Shape outShape = batch;
   if (!xVec) outShape.push_back(M);
   if (!yVec) outShape.push_back(N);
-  Tensor r = Tensor::floats(x->isFloat() ? floatResultType(ctx, *x) : floatResultType(ctx, *y), outShape);
+  const ScalarType rt = x->isFloat() ? floatResultType(ctx, *x) : floatResultType(ctx, *y);
+  // With K > 0 every product writes its whole block.
+  Tensor r = K > 0 ? Tensor::floatsUnset(rt, outShape) : Tensor::floats(rt, outShape);
   std::vector<float> xf, yf;
   const float* xp = x->isFloat() ? x->f.data() : (xf = floatsOf(*x)).data();
   const float* yp = y->isFloat() ? y->f.data() : (yf = floatsOf(*y)).data();

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/exp_floats.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -222,10 +223,9 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
         continue;
       }
       float sum = 0;
-      for (int64_t s = 0; s < S; ++s) {
-        row[s] = std::exp(row[s] - m);
-        sum += row[s];
-      }
+      for (int64_t s = 0; s < S; ++s) row[s] -= m;
+      expFloats(row, row, S);
+      for (int64_t s = 0; s < S; ++s) sum += row[s];
       for (int64_t s = 0; s < S; ++s) row[s] /= sum;
     }
     if (rows > 0 && EV > 0 && S > 0)

@@ -114,25 +114,60 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
   };
   fill(true, normOff, normShape);
   fill(false, keepOff, keepShape);
+  const float* xf = x->f.data();
+  float* of = out.f.data();
+  auto floatsOf = [](const TensorPtr& t) {
+    return t->isFloat() ? std::vector<float>(t->f.begin(), t->f.end()) : std::vector<float>(t->i.begin(), t->i.end());
+  };
+  const std::vector<float> gv = g ? floatsOf(g) : std::vector<float>(), bv = b ? floatsOf(b) : std::vector<float>();
+  // The last axes normalized, rows one after the other: kRows rows at a time, each row's sums
+  // still one chain in element order (the same bits), the chains side by side.
+  const bool lastAxes = nKeep == 0 || (keepOff.back() == (nKeep - 1) * nNorm && (nNorm == 0 || normOff.back() == nNorm - 1));
+  constexpr int64_t kRows = 4;
+  auto normalize = [&](int64_t base, double mean, double var) {
+    const float inv = 1.0f / std::sqrt(static_cast<float>(var) + eps);
+    for (int64_t j = 0; j < nNorm; ++j) {
+      float v = (xf[base + normOff[j]] - static_cast<float>(mean)) * inv;
+      if (g) v *= gv[j];
+      if (b) v += bv[j];
+      of[base + normOff[j]] = v;
+    }
+  };
   // Rows are independent: pieces of them run side by side.
   parallelFor(nKeep, std::max<int64_t>(1, (1 << 15) / std::max<int64_t>(1, nNorm)), [&](int64_t kBegin, int64_t kEnd) {
-  for (int64_t kp = kBegin; kp < kEnd; ++kp) {
+  int64_t kp = kBegin;
+  if (lastAxes) {
+    const double count = static_cast<double>(std::max<int64_t>(nNorm, 1));
+    for (; kp + kRows <= kEnd; kp += kRows) {
+      const float* rows[kRows];
+      double mean[kRows], var[kRows];
+      for (int64_t q = 0; q < kRows; ++q) {
+        rows[q] = xf + (kp + q) * nNorm;
+        mean[q] = 0;
+        var[q] = 0;
+      }
+      for (int64_t j = 0; j < nNorm; ++j)
+        for (int64_t q = 0; q < kRows; ++q) mean[q] += rows[q][j];
+      for (int64_t q = 0; q < kRows; ++q) mean[q] /= count;
+      for (int64_t j = 0; j < nNorm; ++j)
+        for (int64_t q = 0; q < kRows; ++q) {
+          const double dv = rows[q][j] - mean[q];
+          var[q] += dv * dv;
+        }
+      for (int64_t q = 0; q < kRows; ++q) normalize((kp + q) * nNorm, mean[q], var[q] / count);
+    }
+  }
+  for (; kp < kEnd; ++kp) {
     const int64_t base = keepOff[kp];
     double mean = 0, var = 0;
-    for (int64_t j = 0; j < nNorm; ++j) mean += x->f[base + normOff[j]];
+    for (int64_t j = 0; j < nNorm; ++j) mean += xf[base + normOff[j]];
     mean /= std::max<int64_t>(nNorm, 1);
     for (int64_t j = 0; j < nNorm; ++j) {
-      const double dv = x->f[base + normOff[j]] - mean;
+      const double dv = xf[base + normOff[j]] - mean;
       var += dv * dv;
     }
     var /= std::max<int64_t>(nNorm, 1);
-    const float inv = 1.0f / std::sqrt(static_cast<float>(var) + eps);
-    for (int64_t j = 0; j < nNorm; ++j) {
-      float v = (x->f[base + normOff[j]] - static_cast<float>(mean)) * inv;
-      if (g) v *= g->floatAt(j);
-      if (b) v += b->floatAt(j);
-      out.f[base + normOff[j]] = v;
-    }
+    normalize(base, mean, var);
   }
   });
   return results(std::move(out));

@@ -195,11 +195,12 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   conformTo(x, ScalarType::Fp32);
   const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
   Weights wihW = weights(ctx, "weight_ih");
-  std::vector<float> whh = ctx.floatsArg("weight_hh");
+  // Read where it lies: a copy of the recurrent weights per call cost more than the steps.
+  Weights whh = weights(ctx, "weight_hh");
   TensorPtr wt = ctx.in("weight_ih");
   if (wt->rank() != 2 || wt->shape[0] % 3 != 0 || wt->shape[1] != I) ctx.fail("weight_ih must be [3H, I]");
   const int64_t H = wt->shape[0] / 3;
-  if (static_cast<int64_t>(whh.size()) != 3 * H * H) ctx.fail("weight_hh must be [3H, H]");
+  if (static_cast<int64_t>(whh.size) != 3 * H * H) ctx.fail("weight_hh must be [3H, H]");
   std::vector<float> bias = floatsOr(ctx, "bias", static_cast<size_t>(3 * H));
   std::vector<float> ibias = floatsOr(ctx, "input_bias", static_cast<size_t>(3 * H));
   std::vector<float> h = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
@@ -213,7 +214,7 @@ std::vector<Tensor> opGru(OpContext& ctx) {
   Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
   // Per step: the recurrent products of all rows at once through BLAS (for the candidate
   // rows only with reset_after; otherwise they take r * h and come after the reset gate).
-  const float* W = whh.data();
+  const float* W = whh.data;
   std::vector<float> rec3(static_cast<size_t>(B * 3 * H)), rh(static_cast<size_t>(B * H)), cand(static_cast<size_t>(B * H));
   std::vector<float> r(static_cast<size_t>(B * H)), z(static_cast<size_t>(B * H));
   auto product = [&](const float* w, int64_t rows, const float* in, float* out, int64_t ldOut) {

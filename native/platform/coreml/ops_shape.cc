@@ -87,7 +87,8 @@ std::vector<Tensor> opTranspose(OpContext& ctx) {
     out[k] = x->shape[perm[k]];
   }
   const auto xs = contiguousStrides(x->shape);
-  Tensor res = emptyLike(*x, out);
+  // The float path below writes every element.
+  Tensor res = x->isFloat() && r > 0 ? Tensor::floatsUnset(x->dtype, out) : emptyLike(*x, out);
   std::vector<int64_t> s(r);
   for (int64_t k = 0; k < r; ++k) s[k] = xs[perm[k]];
   if (x->isFloat() && r > 0) {

@@ -139,7 +139,8 @@ class KeptBuffers {
     std::vector<int32_t> droppedI;
     try {
       std::lock_guard<std::mutex> lock(mutex_);
-      v.clear();
+      // Kept at its size: a result of the same size taken later and written whole
+      // (floatsUnset) needs no pass to size it.
       listOf<T>().push_back(std::move(v));
       bytes_ += bytes;
       // Beyond the bound the oldest go, freed after the lock is let go.
@@ -199,6 +200,14 @@ KeptBuffers& kept() {
 
 void releaseKeptBuffers() { kept().release(); }
 
+void FloatBuffer::copyBorrowed() {
+  std::vector<float> values = kept().take<float>(count_);
+  values.assign(borrowed_, borrowed_ + count_);
+  dropBorrow();
+  kept().giveBack(own_);
+  own_ = std::move(values);
+}
+
 std::vector<float> takeFloatBuffer(size_t n) { return kept().take<float>(n); }
 
 void keepFloatBuffer(std::vector<float>& buffer) noexcept { kept().giveBack(buffer); }
@@ -217,8 +226,8 @@ Tensor::Tensor(const Tensor& other) { *this = other; }
 
 Tensor& Tensor::operator=(const Tensor& other) {
   if (this == &other) return *this;
-  if (f.capacity() < other.f.size()) {
-    kept().giveBack(f);
+  if (!other.f.borrowed() && f.capacity() < other.f.size()) {
+    kept().giveBack(f.ownVector());
     f = kept().take<float>(other.f.size());
   }
   if (i.capacity() < other.i.size()) {
@@ -242,7 +251,7 @@ Tensor& Tensor::operator=(const Tensor& other) {
 
 Tensor& Tensor::operator=(Tensor&& other) noexcept {
   if (this == &other) return *this;
-  kept().giveBack(f);
+  kept().giveBack(f.ownVector());
   kept().giveBack(i);
   f = std::move(other.f);
   i = std::move(other.i);
@@ -259,7 +268,7 @@ Tensor& Tensor::operator=(Tensor&& other) noexcept {
 }
 
 Tensor::~Tensor() {
-  kept().giveBack(f);
+  kept().giveBack(f.ownVector());
   kept().giveBack(i);
 }
 
@@ -269,6 +278,16 @@ Tensor Tensor::floats(ScalarType dtype, Shape shape, float value) {
   const size_t n = allocationCount(shape);
   t.f = kept().take<float>(n);
   t.f.assign(n, value);
+  t.shape = std::move(shape);
+  return t;
+}
+
+Tensor Tensor::floatsUnset(ScalarType dtype, Shape shape) {
+  Tensor t;
+  t.dtype = dtype;
+  const size_t n = allocationCount(shape);
+  t.f = kept().take<float>(n);
+  t.f.resize(n);
   t.shape = std::move(shape);
   return t;
 }
@@ -346,9 +365,10 @@ void conformTo(Tensor& t, ScalarType dtype) {
   } else if (!toFloat && t.isFloat()) {
     double lo, hi;
     integerRange(dtype, &lo, &hi);
-    t.i.resize(t.f.size());
-    for (size_t k = 0; k < t.f.size(); ++k) {
-      t.i[k] = dtype == ScalarType::Bool ? (t.f[k] != 0.0f) : clampInt(t.f[k], lo, hi);
+    const FloatBuffer& from = t.f;  // read only: a borrowed input stays uncopied
+    t.i.resize(from.size());
+    for (size_t k = 0; k < from.size(); ++k) {
+      t.i[k] = dtype == ScalarType::Bool ? (from[k] != 0.0f) : clampInt(from[k], lo, hi);
     }
     t.f.clear();
   } else if (!toFloat && dtype != t.dtype) {

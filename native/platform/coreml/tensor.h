@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/coreml/float_buffer.h"
 #include "platform/coreml/mil_program.h"
 #include "platform/coreml/ml_model_error.h"
 
@@ -34,7 +35,7 @@ struct Tensor {
 
   ScalarType dtype = ScalarType::Fp32;
   Shape shape;
-  std::vector<float> f;
+  FloatBuffer f;
   std::vector<int32_t> i;
   std::string s;
 
@@ -57,6 +58,8 @@ struct Tensor {
   int64_t intAt(int64_t k) const;
 
   static Tensor floats(ScalarType dtype, Shape shape, float value = 0.0f);  // every element `value`
+  // Elements undefined (a kept buffer's old values): only for results written whole.
+  static Tensor floatsUnset(ScalarType dtype, Shape shape);
   static Tensor ints(ScalarType dtype, Shape shape, int32_t value = 0);
   static Tensor like(ScalarType dtype, Shape shape);
   static Tensor scalarFloat(float v, ScalarType dtype = ScalarType::Fp32);

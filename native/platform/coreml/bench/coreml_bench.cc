@@ -1,9 +1,10 @@
-// Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a 3x3
-// conv2d and a kernel-3 conv1d at one thread and at eight, each next to the plain BLAS calls of
-// the same products in the same run (OpenBLAS threaded at the same count), and a 1-second GRU
-// sequence unrolled into a while_loop against the gru op. `coreml_bench pool [threads]` prints
-// what handing work to the runtime's pool costs and one-row products at a few sizes. A
-// benchmark, never a test.
+// Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a
+// 512-wide GRU step, a 3x3 conv2d, a kernel-3 conv1d and a model that is one 1024^3 matmul of
+// its two inputs, at one thread and at eight, each next to the plain BLAS calls of the same
+// products in the same run (OpenBLAS threaded at the same count), and a 1-second GRU sequence
+// unrolled into a while_loop against the gru op. `coreml_bench pool [threads]` prints what
+// handing work to the runtime's pool costs and one-row products at a few sizes. A benchmark,
+// never a test.
 
 #include <cblas.h>
 #include <unistd.h>
@@ -79,8 +80,7 @@ double timePerCall(Body body, double span = 0.3) {
 struct Graph {
   std::string name;
   std::filesystem::path folder;
-  std::string input;
-  std::vector<int64_t> shape;
+  std::vector<std::pair<std::string, std::vector<int64_t>>> inputs;
   double flops;
   std::function<void()> blas;
 };
@@ -97,10 +97,15 @@ void letBlasThreadsSleep() { std::this_thread::sleep_for(std::chrono::millisecon
 // Model and BLAS in alternating rounds at the BLAS thread count in force.
 Timing measure(const Graph& g, int rounds) {
   auto model = coreml::MLModel::load(g.folder);
-  auto x = coreml::MLMultiArray::make(g.shape, DataType::Float32);
-  auto values = randomValues(static_cast<size_t>(x->count()), 7);
-  x->fillFrom(values.data(), x->count());
-  coreml::MLDictionaryFeatureProvider in({{g.input, x}});
+  std::map<std::string, coreml::MLFeatureValue> features;
+  unsigned seed = 7;
+  for (const auto& [name, shape] : g.inputs) {
+    auto x = coreml::MLMultiArray::make(shape, DataType::Float32);
+    auto values = randomValues(static_cast<size_t>(x->count()), seed++);
+    x->fillFrom(values.data(), x->count());
+    features[name] = x;
+  }
+  coreml::MLDictionaryFeatureProvider in(std::move(features));
   std::vector<double> m, b;
   for (int r = 0; r < rounds; ++r) {
     m.push_back(timePerCall([&] { model->prediction(in); }));
@@ -220,22 +225,25 @@ int main(int argc, char** argv) {
     b.output("y", b.op("add", {{"x", h}, {"y", ff}}));
     b.write(dir / "attention.mlmodelc");
     // The same products as plain BLAS calls: four projections, scores and weighted sums per
-    // head, the two FFN layers.
-    auto xin = std::make_shared<std::vector<float>>(T * D, 0.01f), w = std::make_shared<std::vector<float>>(D * F, 0.01f),
-         o = std::make_shared<std::vector<float>>(T * F), qk = std::make_shared<std::vector<float>>(T * T);
+    // head, the two FFN layers, each on weights of its own as in the model (one matrix used
+    // for all of them would stay in cache).
+    auto xin = std::make_shared<std::vector<float>>(T * D, 0.01f),
+         w = std::make_shared<std::vector<float>>(4 * D * D + 2 * D * F, 0.01f), o = std::make_shared<std::vector<float>>(T * F),
+         qk = std::make_shared<std::vector<float>>(T * T);
     auto blas = [=] {
       for (int p = 0; p < 4; ++p)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin->data(), D, w->data(), D, 0, o->data(), D);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, D, 1, xin->data(), D, w->data() + p * D * D, D, 0, o->data(), D);
       for (int hd = 0; hd < Hh; ++hd) {
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, T, Dh, 1, xin->data() + hd * Dh, D, xin->data() + hd * Dh, D, 0,
                     qk->data(), T);
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, T, Dh, T, 1, qk->data(), T, xin->data() + hd * Dh, D, 0,
                     o->data() + hd * Dh, D);
       }
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin->data(), D, w->data(), D, 0, o->data(), F);
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o->data(), F, w->data(), F, 0, xin->data(), D);
+      const float* w1 = w->data() + 4 * D * D;
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, F, D, 1, xin->data(), D, w1, D, 0, o->data(), F);
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, T, D, F, 1, o->data(), F, w1 + D * F, F, 0, xin->data(), D);
     };
-    graphs.push_back({"attention block 188x1024", dir / "attention.mlmodelc", "x", {1, T, D},
+    graphs.push_back({"attention block 188x1024", dir / "attention.mlmodelc", {{"x", {1, T, D}}},
                       2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F, blas});
   }
   // conv2d: 64 -> 64 channels, 3x3, same padding, on 56x56 (im2col then GEMM).
@@ -246,7 +254,7 @@ int main(int argc, char** argv) {
     b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K * K, 8), {C, C, K, K})},
                                 {"bias", b.constant("bias", randomValues(C, 10), {C})}, {"pad_type", "same"}}));
     b.write(dir / "conv2d.mlmodelc");
-    graphs.push_back({"conv2d 64x56x56 3x3", dir / "conv2d.mlmodelc", "x", {1, C, Hs, Hs}, 2.0 * C * C * K * K * Hs * Hs,
+    graphs.push_back({"conv2d 64x56x56 3x3", dir / "conv2d.mlmodelc", {{"x", {1, C, Hs, Hs}}}, 2.0 * C * C * K * K * Hs * Hs,
                       convGemm(C, Hs * Hs, C * K * K)});
   }
   // conv1d: 256 -> 256 channels, kernel 3, same padding, over 1000 frames.
@@ -257,7 +265,7 @@ int main(int argc, char** argv) {
     b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", randomValues(C * C * K, 9), {C, C, K})},
                                 {"bias", b.constant("bias", randomValues(C, 11), {C})}, {"pad_type", "same"}}));
     b.write(dir / "conv1d.mlmodelc");
-    graphs.push_back({"conv1d 256x1000 k3", dir / "conv1d.mlmodelc", "x", {1, C, T1}, 2.0 * C * C * K * T1,
+    graphs.push_back({"conv1d 256x1000 k3", dir / "conv1d.mlmodelc", {{"x", {1, C, T1}}}, 2.0 * C * C * K * T1,
                       convGemm(C, T1, C * K)});
   }
   // One LSTM step, 640 wide.
@@ -283,7 +291,42 @@ int main(int argc, char** argv) {
         cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w->data() + p * 4 * H * H, H, v->data(), 1, p ? 1.0f : 0.0f,
                     g->data(), 1);
     };
-    graphs.push_back({"lstm step 640", dir / "lstm.mlmodelc", "x", {1, 1, H}, 2.0 * 2 * 4 * H * H, blas});
+    graphs.push_back({"lstm step 640", dir / "lstm.mlmodelc", {{"x", {1, 1, H}}}, 2.0 * 2 * 4 * H * H, blas});
+  }
+  // One GRU step, 512 wide (a streaming enhancer's recurrent layer).
+  {
+    const int64_t H = 512;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, 1, H});
+    auto outs = b.ops("gru", {{"x", x},
+                              {"weight_ih", b.constant("wih", randomValues(3 * H * H, 12), {3 * H, H})},
+                              {"weight_hh", b.constant("whh", randomValues(3 * H * H, 13), {3 * H, H})},
+                              {"bias", b.constant("bias", randomValues(3 * H, 14), {3 * H})},
+                              {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
+                              {"direction", "forward"}, {"output_sequence", true}},
+                      2);
+    b.output("y", outs[0]);
+    b.write(dir / "gru.mlmodelc");
+    auto w = std::make_shared<std::vector<float>>(2 * 3 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
+         g = std::make_shared<std::vector<float>>(3 * H);
+    auto blas = [=] {
+      for (int p = 0; p < 2; ++p)
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, 3 * H, H, 1, w->data() + p * 3 * H * H, H, v->data(), 1, p ? 1.0f : 0.0f,
+                    g->data(), 1);
+    };
+    graphs.push_back({"gru step 512", dir / "gru.mlmodelc", {{"x", {1, 1, H}}}, 2.0 * 2 * 3 * H * H, blas});
+  }
+  // A whole model that is one 1024^3 product of its two inputs: what a prediction adds around
+  // the arithmetic (reading the inputs, handing out the result).
+  {
+    const int64_t n = 1024;
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {n, n});
+    auto y = b.input("y", DataType::Float32, {n, n});
+    b.output("z", b.op("matmul", {{"x", x}, {"y", y}}));
+    b.write(dir / "matmul.mlmodelc");
+    graphs.push_back({"matmul 1024^3 (inputs)", dir / "matmul.mlmodelc", {{"x", {n, n}}, {"y", {n, n}}}, 2.0 * n * n * n,
+                      convGemm(n, n, n)});
   }
 
   // Each graph at one BLAS thread and at eight, the model next to the plain BLAS calls of its
@@ -336,7 +379,7 @@ int main(int argc, char** argv) {
       const auto folder = dir / (loop ? "gru_loop.mlmodelc" : "gru_op.mlmodelc");
       b.write(folder);
       const double flops = 2.0 * T * 3 * H * (I + H);
-      const Timing t = measure({loop ? "gru 1 s as while_loop" : "gru 1 s as gru op", folder, "x", {T, 1, I}, flops, [] {}}, 3);
+      const Timing t = measure({loop ? "gru 1 s as while_loop" : "gru 1 s as gru op", folder, {{"x", {T, 1, I}}}, flops, [] {}}, 3);
       perStep[loop] = t.model / T;
     }
     std::printf("gru per step: while_loop %.2f us, gru op %.2f us (%.1fx)\n", perStep[1] * 1e6, perStep[0] * 1e6,

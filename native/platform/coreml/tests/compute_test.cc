@@ -1,4 +1,5 @@
 #include "platform/coreml/compute.h"
+#include "platform/coreml/exp_floats.h"
 
 #include <cblas.h>
 
@@ -190,6 +191,71 @@ TEST(ComputeTest, FewRowsAgainstRowMajorBAreGemmSingle) {
 
 // parallelFor covers every index once at any width, from several callers at once and from
 // inside its own pieces, and hands a piece's exception back to its caller.
+// At one thread a convolution lays its columns out in blocks of output rows, each product on
+// its own: the bits stay those of one OpenBLAS product of the whole column matrix. The second
+// case's blocks are as small as they get without reaching OpenBLAS's small-matrix kernels.
+TEST(ComputeTest, ConvColumnBlocksKeepTheWholeProductsBits) {
+  struct Case {
+    int64_t C, Co, H, W;
+  };
+  for (const Case& c : {Case{16, 32, 64, 64}, Case{8, 4, 300, 300}}) {
+    const int64_t depth = c.C * 9, plane = c.H * c.W;
+    const auto xv = test::randomValues(static_cast<size_t>(c.C * plane), 31);
+    const auto wv = test::randomValues(static_cast<size_t>(c.Co * depth), 32), bv = test::randomValues(c.Co, 33);
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {1, c.C, c.H, c.W});
+    b.output("y", b.op("conv", {{"x", x}, {"weight", b.constant("w", wv, {c.Co, c.C, 3, 3})},
+                                {"bias", b.constant("b", bv, {c.Co})}, {"pad_type", "same"}}));
+    test::TempDir dir;
+    Width width(1);
+    const auto y = test::runModel(b, dir, {{"x", test::arrayOf(xv, {1, c.C, c.H, c.W})}})->multiArray("y")->toFloatVector();
+    std::vector<float> cols(static_cast<size_t>(depth * plane), 0.0f), expected(static_cast<size_t>(c.Co * plane));
+    for (int64_t ch = 0; ch < c.C; ++ch)
+      for (int64_t tap = 0; tap < 9; ++tap)
+        for (int64_t oa = 0; oa < c.H; ++oa)
+          for (int64_t ob = 0; ob < c.W; ++ob) {
+            const int64_t ia = oa + tap / 3 - 1, ib = ob + tap % 3 - 1;
+            if (ia >= 0 && ia < c.H && ib >= 0 && ib < c.W) cols[(ch * 9 + tap) * plane + oa * c.W + ob] = xv[ch * plane + ia * c.W + ib];
+          }
+    for (int64_t co = 0; co < c.Co; ++co) std::fill(expected.begin() + co * plane, expected.begin() + (co + 1) * plane, bv[co]);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(c.Co), static_cast<int>(plane), static_cast<int>(depth),
+                1.0f, wv.data(), static_cast<int>(depth), cols.data(), static_cast<int>(plane), 1.0f, expected.data(),
+                static_cast<int>(plane));
+    ASSERT_EQ(y.size(), expected.size());
+    int64_t wrong = 0;
+    for (size_t k = 0; k < y.size(); ++k) wrong += !sameBits(y[k], expected[k]);
+    EXPECT_EQ(wrong, 0) << c.C << " -> " << c.Co << " on " << c.H << "x" << c.W;
+  }
+}
+
+// Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float:
+// a sweep over all bit patterns, the edges of overflow and underflow, infinities and NaN, runs
+// of every length up to a few lanes, and results written over their inputs.
+TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+  std::vector<float> x;
+  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 4099) {
+    const auto bits = static_cast<uint32_t>(u);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    x.push_back(v);
+  }
+  for (float v : {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY, -INFINITY,
+                  NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)})
+    x.push_back(v);
+  std::vector<float> e(x.size()), en(x.size());
+  expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
+  expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
+  int64_t wrong = 0;
+  for (size_t k = 0; k < x.size(); ++k) wrong += !sameBits(e[k], std::exp(x[k])) + !sameBits(en[k], std::exp(-x[k]));
+  EXPECT_EQ(wrong, 0);
+  for (int64_t n = 0; n <= 19; ++n) {
+    std::vector<float> run(x.end() - 19, x.end() - 19 + n);
+    const auto before = run;
+    expFloats(run.data(), run.data(), n);
+    for (int64_t k = 0; k < n; ++k) EXPECT_TRUE(sameBits(run[k], std::exp(before[k]))) << n << " " << k;
+  }
+}
+
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
   for (int threads : {1, 3, 8}) {
     Width width(threads);

@@ -76,6 +76,19 @@ TEST(ModelTest, ReadsStridedInputsAndWritesStridedAliasingBackings) {
   EXPECT_EQ(out->multiArray("y").get(), in.get());
   test::expectNear(in->toFloatVector(), {2, 4, 6, 8, 10, 12}, 0);
   EXPECT_EQ(in->data<float>()[16], 8.0f);
+  // A backing that is a dense input of another result: that result still has the input's values.
+  ModelBuilder twice;
+  auto v = twice.input("v", DataType::Float32, {1, 8});
+  twice.output("doubled", twice.op("mul", {{"x", v}, {"y", 2.0}}));
+  twice.output("rows", twice.op("reshape", {{"x", v}, {"shape", testing::ints({2, 4})}}));
+  twice.write(dir.path() / "Twice.mlmodelc");
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto dense = test::arrayOf(values, {1, 8});
+  MLPredictionOptions overwrite;
+  overwrite.outputBackings["doubled"] = dense;
+  auto both = MLModel::load(dir.path() / "Twice.mlmodelc")->prediction(MLDictionaryFeatureProvider({{"v", dense}}), overwrite);
+  test::expectNear(dense->toFloatVector(), {2, 4, 6, 8, 10, 12, 14, 16}, 0);
+  EXPECT_EQ(both->multiArray("rows")->toFloatVector(), values);
   // Without backings every prediction gets a fresh array.
   auto a = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
   auto c = model->prediction(MLDictionaryFeatureProvider({{"x", in}}))->multiArray("y");
@@ -354,6 +367,48 @@ TEST(ModelTest, LargeResultsAreHandedOutAndTakenBackWithoutSharingModelData) {
   EXPECT_EQ(third->multiArray("fixed")->toFloatVector(), constant);
   EXPECT_EQ(input->toFloatVector(), inputValues);
   EXPECT_EQ(third->multiArray("same")->toFloatVector(), inputValues);
+}
+
+// Dense float32 inputs are read where they lie: ops that would reuse an input's storage (an add
+// on its only use, a reshape) work on a copy, so the caller's arrays never change and no result
+// shares their storage; a provider's array stays alive for the whole prediction.
+TEST(ModelTest, CallerInputsAreReadInPlaceNeverWrittenNorShared) {
+  const int64_t n = 8192;
+  TempDir dir;
+  ModelBuilder b;
+  auto a = b.input("a", DataType::Float32, {1, n});
+  auto c = b.input("c", DataType::Float32, {1, n});
+  b.output("plus", b.op("add", {{"x", a}, {"y", 1.0f}}));
+  b.output("rows", b.op("reshape", {{"x", c}, {"shape", ints({n / 2, 2})}}));
+  b.write(dir.path() / "M.mlmodelc");
+  auto model = MLModel::load(dir.path() / "M.mlmodelc");
+  const auto aValues = test::randomValues(n, 3), cValues = test::randomValues(n, 4);
+  auto aArray = test::arrayOf(aValues, {1, n}), cArray = test::arrayOf(cValues, {1, n});
+  auto out = model->prediction(MLDictionaryFeatureProvider({{"a", aArray}, {"c", cArray}}));
+  EXPECT_EQ(aArray->toFloatVector(), aValues);
+  EXPECT_EQ(cArray->toFloatVector(), cValues);
+  auto plus = out->multiArray("plus"), rows = out->multiArray("rows");
+  EXPECT_NE(plus->dataPointer(), aArray->dataPointer());
+  EXPECT_NE(rows->dataPointer(), cArray->dataPointer());
+  for (int64_t k = 0; k < n; k += 997) EXPECT_EQ(plus->data<float>()[k], aValues[k] + 1.0f) << k;
+  cArray->data<float>()[5] = 1000.0f;
+  EXPECT_EQ(rows->toFloatVector(), cValues);
+
+  // Arrays made per request and poisoned when let go: a value read after its array died shows.
+  struct Fresh : MLFeatureProvider {
+    std::vector<float> values;
+    std::set<std::string> featureNames() const override { return {"a", "c"}; }
+    std::optional<MLFeatureValue> featureValue(const std::string&) const override {
+      auto storage = std::make_shared<std::vector<float>>(values);
+      return MLFeatureValue(MLMultiArray::wrap(storage->data(), {1, n}, DataType::Float32, {n, 1}, [storage](void*) {
+        std::fill(storage->begin(), storage->end(), std::nanf(""));
+      }));
+    }
+  } fresh;
+  fresh.values = aValues;
+  auto again = model->prediction(fresh);
+  test::expectNear(again->multiArray("plus")->toFloatVector(), out->multiArray("plus")->toFloatVector(), 0);
+  EXPECT_EQ(again->multiArray("rows")->toFloatVector(), aValues);
 }
 
 TEST(ModelTest, DescriptionAndMetadataComeFromTheFolder) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/ml_multi_array.h"
@@ -77,6 +79,41 @@ TEST(MultiArrayStorageTest, KeptBuffersComeBackCleanAndGoOnUnload) {
 
   model.reset();
   EXPECT_EQ(rt::keptBufferBytes(), 0);
+}
+
+// Results that ops write whole take kept buffers without clearing them: nothing of what a
+// buffer held before may show in a result. The pool is filled with NaN between two runs of the
+// same prediction; the second must give the first's bits.
+TEST(MultiArrayStorageTest, ResultsWrittenWholeShowNothingOfWhatTheirBufferHeld) {
+  constexpr int64_t n = 512;
+  test::TempDir dir;
+  testing::ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {n, n});
+  auto w = b.constant("w", test::randomValues(n * n, 41), {n, n});
+  b.output("linear", b.op("linear", {{"x", x}, {"weight", w}}));
+  b.output("matmul", b.op("matmul", {{"x", x}, {"y", w}}));
+  b.output("transpose", b.op("transpose", {{"x", x}, {"perm", testing::ints({1, 0})}}));
+  b.output("silu", b.op("silu", {{"x", x}}));
+  b.output("sigmoid", b.op("sigmoid", {{"x", x}}));
+  b.output("exp", b.op("exp", {{"x", x}}));
+  b.output("tanh", b.op("tanh", {{"x", x}}));
+  b.output("sum", b.op("add", {{"x", x}, {"y", w}}));
+  b.write(dir.path() / "m.mlmodelc");
+  auto model = MLModel::load(dir.path() / "m.mlmodelc");
+  const MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(n * n, 42), {n, n})}});
+  std::map<std::string, std::vector<float>> first;
+  {
+    auto result = model->prediction(in);
+    for (const auto& [name, value] : result->dictionary()) first[name] = value.multiArrayValue()->toFloatVector();
+  }
+  rt::releaseKeptBuffers();
+  {
+    std::vector<rt::Tensor> poison;
+    for (int k = 0; k < 12; ++k) poison.push_back(rt::Tensor::floats(rt::ScalarType::Fp32, {n * n}, NAN));
+  }
+  EXPECT_GE(rt::keptBufferBytes(), 12 * n * n * 4);
+  auto second = model->prediction(in);
+  for (const auto& [name, values] : first) EXPECT_EQ(second->multiArray(name)->toFloatVector(), values) << name;
 }
 
 }  // namespace multi_array_storage_test

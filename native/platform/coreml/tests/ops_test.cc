@@ -455,6 +455,57 @@ TEST(OpsTest, QuantizedWeightsDecodeAtLoad) {
   test::expectNear(res->multiArray("y4")->toFloatVector(), e4, 1e-5f);
 }
 
+// Each normalized group's mean and variance are sums in double in element order, whichever
+// rows share a pass: the same bits for every row count and for inner or outer axes.
+TEST(OpsTest, LayerNormMatchesPerRowChainsBitForBit) {
+  struct Case {
+    std::vector<int64_t> shape;
+    std::vector<int64_t> axes;
+  };
+  for (const Case& c : std::vector<Case>{{{7, 37}, {-1}}, {{1, 9, 4, 5}, {2, 3}}, {{5, 3, 8}, {1}}, {{4, 1}, {0}}}) {
+    int64_t n = 1;
+    for (int64_t d : c.shape) n *= d;
+    const auto xv = test::randomValues(static_cast<size_t>(n), 21, -3.0f, 5.0f);
+    const int64_t rank = static_cast<int64_t>(c.shape.size());
+    int64_t groupSize = 1;
+    std::vector<bool> norm(c.shape.size(), false);
+    for (int64_t a : c.axes) norm[(a + rank) % rank] = true;
+    for (int64_t d = 0; d < rank; ++d)
+      if (norm[d]) groupSize *= c.shape[d];
+    const auto gamma = test::randomValues(static_cast<size_t>(groupSize), 22), beta = test::randomValues(static_cast<size_t>(groupSize), 23);
+    std::vector<int64_t> normShape;
+    for (int64_t d = 0; d < rank; ++d)
+      if (norm[d]) normShape.push_back(c.shape[d]);
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, c.shape);
+    b.output("y", b.op("layer_norm", {{"x", x}, {"axes", ints(c.axes)}, {"epsilon", 1e-5},
+                                      {"gamma", b.constant("g", gamma, normShape)}, {"beta", b.constant("b", beta, normShape)}}));
+    const auto y = outputOf(b, {{"x", test::arrayOf(xv, c.shape)}});
+    // Groups: elements with equal kept coordinates, in row-major order within the group.
+    std::map<std::vector<int64_t>, std::vector<int64_t>> groups;
+    for (int64_t k = 0; k < n; ++k) {
+      std::vector<int64_t> kept;
+      int64_t rem = k;
+      for (int64_t d = rank; d-- > 0;) {
+        if (!norm[d]) kept.insert(kept.begin(), rem % c.shape[d]);
+        rem /= c.shape[d];
+      }
+      groups[kept].push_back(k);
+    }
+    ASSERT_EQ(y.size(), xv.size());
+    for (const auto& [kept, at] : groups) {
+      double mean = 0, var = 0;
+      for (int64_t k : at) mean += xv[k];
+      mean /= static_cast<double>(at.size());
+      for (int64_t k : at) var += (xv[k] - mean) * (xv[k] - mean);
+      var /= static_cast<double>(at.size());
+      const float inv = 1.0f / std::sqrt(static_cast<float>(var) + 1e-5f);
+      for (size_t j = 0; j < at.size(); ++j)
+        EXPECT_EQ(y[at[j]], (xv[at[j]] - static_cast<float>(mean)) * inv * gamma[j] + beta[j]) << c.shape.size() << " at " << at[j];
+    }
+  }
+}
+
 TEST(OpsTest, ReductionsAndPooling) {
   std::vector<float> xv = {1, -2, 3, 4, 5, -6, 7, 8};
   ModelBuilder b;

@@ -1,14 +1,16 @@
 // Clarent stream on a model of the real size (about 4.8 million parameters of convolution and
 // GRU layers, random weights), one thread: time per 256-sample block (16 ms of audio) and per
-// 4096-sample block (256 ms), against the audio time they cover.
+// 4096-sample block (256 ms), the median of the blocks, against the audio time they cover.
 // Run: sonveil_enhancement_bench [blocks, default 200]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "sonveil/enhancement/clarent_stream.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
@@ -36,11 +38,17 @@ int main(int argc, char** argv) {
     }
     stream.enhance(mic, ref);  // warm-up
     const int count = samples == 256 ? blocks : std::max(1, blocks / 8);
-    const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) stream.enhance(mic, ref);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / count;
+    // The median block: a shared machine's stalls land in a few blocks, not in the middle.
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+      const auto start = Clock::now();
+      stream.enhance(mic, ref);
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double ms = times[times.size() / 2];
     const double audioMs = static_cast<double>(samples) / 16.0;
-    std::printf("%5lld-sample blocks: %.3f ms per block for %.0f ms of audio (%.1f%% of real time, %d blocks)\n",
+    std::printf("%5lld-sample blocks: %.3f ms per block (median) for %.0f ms of audio (%.1f%% of real time, %d blocks)\n",
                 static_cast<long long>(samples), ms, audioMs, 100.0 * ms / audioMs, count);
   }
   std::filesystem::remove_all(dir);

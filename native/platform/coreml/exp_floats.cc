@@ -1,0 +1,127 @@
+#include "platform/coreml/exp_floats.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/coreml/gemm_kernel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace coreml::rt {
+namespace {
+
+#if defined(__x86_64__)
+// glibc's expf (2.28 on): x * 32 / ln 2 = k + r, e^x = 2^(k/32) * p(r), in double, one rounding
+// to float at the end. Over every float below 88 in magnitude that gives std::exp's bits
+// whether or not the steps are fused.
+constexpr double kExpInvLn2N = 0x1.71547652b82fep+0 * 32;
+constexpr double kExpShift = 0x1.8p+52;
+constexpr double kExpC0 = 0x1.c6af84b912394p-5 / 32 / 32 / 32, kExpC1 = 0x1.ebfce50fac4f3p-3 / 32 / 32,
+                 kExpC2 = 0x1.62e42ff0c52d6p-1 / 32;
+
+// 2^(i/32) with i/32 taken out of its exponent: the exponent is added back from k.
+struct ExpTable {
+  long long bits[32];
+  ExpTable() {
+    for (int i = 0; i < 32; ++i) {
+      const double v = static_cast<double>(exp2l(static_cast<long double>(i) / 32));
+      uint64_t b;
+      std::memcpy(&b, &v, 8);
+      bits[i] = static_cast<long long>(b - (static_cast<uint64_t>(i) << 47));
+    }
+  }
+};
+const ExpTable& expTable() {
+  static const ExpTable t;
+  return t;
+}
+
+template <bool negate>
+__attribute__((target("avx2,fma"))) __m256d expHalf(__m128 x, const long long* tab) {
+  __m256d xd = _mm256_cvtps_pd(x);
+  if (negate) xd = _mm256_sub_pd(_mm256_setzero_pd(), xd);
+  const __m256d z = _mm256_mul_pd(_mm256_set1_pd(kExpInvLn2N), xd);
+  __m256d kd = _mm256_add_pd(z, _mm256_set1_pd(kExpShift));
+  const __m256i ki = _mm256_castpd_si256(kd);
+  kd = _mm256_sub_pd(kd, _mm256_set1_pd(kExpShift));
+  const __m256d r = _mm256_sub_pd(z, kd);
+  __m256i t = _mm256_i64gather_epi64(tab, _mm256_and_si256(ki, _mm256_set1_epi64x(31)), 8);
+  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+  const __m256d s = _mm256_castsi256_pd(t);
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  const __m256d p = _mm256_fmadd_pd(_mm256_set1_pd(kExpC0), r, _mm256_set1_pd(kExpC1));
+  __m256d y = _mm256_fmadd_pd(_mm256_set1_pd(kExpC2), r, _mm256_set1_pd(1.0));
+  y = _mm256_fmadd_pd(p, r2, y);
+  return _mm256_mul_pd(y, s);
+}
+
+template <bool negate>
+__attribute__((target("avx2,fma"))) void expAvx2(const float* x, float* out, int64_t n) {
+  const long long* tab = expTable().bits;
+  // Magnitudes from 88 on (and NaN, infinities): the library's own overflow and underflow.
+  const __m256i limit = _mm256_set1_epi32(0x42afffff), magnitude = _mm256_set1_epi32(0x7fffffff);
+  int64_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_loadu_ps(x + k);
+    const __m256i big = _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_castps_si256(v), magnitude), limit);
+    if (!_mm256_testz_si256(big, big)) {
+      for (int l = 0; l < 8; ++l) out[k + l] = std::exp(negate ? -x[k + l] : x[k + l]);
+      continue;
+    }
+    const __m128 lo = _mm256_cvtpd_ps(expHalf<negate>(_mm256_castps256_ps128(v), tab));
+    const __m128 hi = _mm256_cvtpd_ps(expHalf<negate>(_mm256_extractf128_ps(v, 1), tab));
+    _mm256_storeu_ps(out + k, _mm256_set_m128(hi, lo));
+  }
+  for (; k < n; ++k) out[k] = std::exp(negate ? -x[k] : x[k]);
+}
+
+// Whether the lanes give std::exp's bits here: a few values across the range, edges included.
+bool expLanesMatchLibrary() {
+  if (!kernel::hasAvx2Fma()) return false;
+  float probe[64], got[64];
+  for (int i = 0; i < 64; ++i) probe[i] = -87.5f + 175.0f * static_cast<float>(i) / 63.0f + 1e-3f * static_cast<float>(i % 7);
+  probe[0] = 0.0f;
+  probe[1] = -0.0f;
+  probe[2] = 1e-30f;
+  probe[3] = 87.99f;
+  probe[4] = -87.99f;
+  volatile int64_t count = 64;  // not a constant: the compiler's range checks see the general case
+  expAvx2<false>(probe, got, count);
+  for (int i = 0; i < 64; ++i) {
+    const float want = std::exp(probe[i]);
+    if (std::memcmp(&want, &got[i], sizeof want) != 0) return false;
+  }
+  return true;
+}
+
+bool useExpLanes() {
+  static const bool ok = expLanesMatchLibrary();
+  return ok;
+}
+#endif
+
+}  // namespace
+
+void expFloats(const float* x, float* out, int64_t n) {
+#if defined(__x86_64__)
+  if (useExpLanes()) {
+    expAvx2<false>(x, out, n);
+    return;
+  }
+#endif
+  for (int64_t k = 0; k < n; ++k) out[k] = std::exp(x[k]);
+}
+
+void expNegFloats(const float* x, float* out, int64_t n) {
+#if defined(__x86_64__)
+  if (useExpLanes()) {
+    expAvx2<true>(x, out, n);
+    return;
+  }
+#endif
+  for (int64_t k = 0; k < n; ++k) out[k] = std::exp(-x[k]);
+}
+
+}  // namespace coreml::rt
