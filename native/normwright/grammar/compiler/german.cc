@@ -151,11 +151,10 @@ Numbers numbers(size_t groups) {
   s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
   Numbers n;
   n.number = groupedNumber(s);
-  Rule grouped = Rule();
-  for (const char* separator : {".", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}) {
-    grouped = grouped | groupedDigits(separator);
-  }
-  n.wholeIn = optimize(noLeadingZero() | grouped);
+  // Thousands separators are optional at every group boundary: one path for plain and grouped
+  // digits keeps every rule that reads numbers small.
+  const Rule separator = erase(accept(".") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") | accept("\xE2\x80\x89"));
+  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + star(optional(separator) + repeat(digit(), 3, 3)));
   const Rule zero = cross("0", "null");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
   const Rule many = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number));
@@ -486,15 +485,14 @@ Rule telephoneClass(const Numbers& n) {
   const Rule sp = insert(" ");
   const Rule separator = anyOf(" -/");
   // Groups of digits read one by one; the separators between them are not read.
-  const Rule groups = compose(repeat(digit(), 2, 20) + star(separator + repeat(digit(), 2, 20)),
-                              n.digits + star(erase(separator) + insert(" ") + n.digits));
+  const Rule next = star(erase(separator) + insert(" ") + n.digits);
   const Rule country = field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
   // +49 1234-1234, +49 (0) 30 1234567
   const Rule international = country + erase(" ") + optional(erase("(0)") + erase(optional(accept(" ")))) + sp +
-                             field("number_part", compose(repeat(digit() | separator, 6, 30), groups));
+                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
   // (0411) 0234-1234, 0411/12345, 030 1234567
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
-  const Rule rest = compose(repeat(digit(), 3, 12) + optional(separator + repeat(digit(), 2, 12)), groups);
+  const Rule rest = compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next;
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
                                               (area + erase(separator))) +
                                                  sp + rest);
@@ -598,6 +596,22 @@ Rule whitelistClass() {
   return nameToken(stringMap(pairs));
 }
 
+// The same mapping, but whatever `r` writes before reading its first byte is written just after
+// it: the tags of a class cost nothing at the places where the class cannot start.
+Rule firstByteFirst(const Rule& r) {
+  // Composition runs the first rule's output-free moves before the second rule's input-free
+  // ones, so reading the byte, then writing it, puts r's leading output after the byte.
+  static const Rule shift = [] {
+    std::vector<Rule> bytes;
+    for (int b = 1; b < 256; ++b) {
+      const std::string byte(1, static_cast<char>(b));
+      bytes.push_back(erase(byte) + insert(byte));
+    }
+    return removeEpsilons(unionOf(bytes) + star(anyByte()));
+  }();
+  return optimize(compose(shift, r));
+}
+
 // --- sentence ------------------------------------------------------------------------------
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
@@ -621,27 +635,29 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
 }
 
 Rule classifier() {
-  // Plain numbers are read up to 21 digits; amounts, measures and fractions up to 12.
+  // Plain numbers are read up to 21 digits, amounts, measures and ordinals up to 12, fractions
+  // up to 6: every rule holds its own copy of the number readings.
   const Numbers full = numbers(7);
   const Numbers n = numbers(4);
+  const Numbers small = numbers(2);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(n)},
+      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(small)},
       {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n)},
       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass()}, {"whitelist", whitelistClass()}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
-    const Rule optimized = optimize(rule);
+    const Rule optimized = firstByteFirst(optimize(rule));
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
   const Rule signedClasses = weighted(
-      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
+      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
                negativeMeasureClass(n)),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
-  return germanSentence(unionOf(classes), signedClasses, ordinal);
+  return germanSentence(unionOf(classes), firstByteFirst(signedClasses), firstByteFirst(ordinal));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------
