@@ -153,7 +153,8 @@ Numbers numbers(size_t groups) {
   n.number = groupedNumber(s);
   // Thousands separators are optional at every group boundary: one path for plain and grouped
   // digits keeps every rule that reads numbers small.
-  const Rule separator = erase(accept(".") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") | accept("\xE2\x80\x89"));
+  const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |
+                               accept("\xE2\x80\x89"));
   n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + star(optional(separator) + repeat(digit(), 3, 3)));
   const Rule zero = cross("0", "null");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
@@ -187,6 +188,13 @@ Rule ordinalClass(const Numbers& n) {
   return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
 }
 
+// "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
+Rule inflectedOrdinalClass(const Numbers& n) {
+  const Rule stem = compose(ordinalReading(n), star(anyByte()) + erase("r"));
+  const Rule ending = (erase("te") | erase("ste")) + optional(anyOf("rnsm"));
+  return classToken("ordinal", field("integer", stem + ending), false);
+}
+
 // Words for large amounts written after a number: "18 milliarden", "€1 million", "2 Mio.".
 Rule quantityWord() {
   std::vector<Rule> forms;
@@ -213,7 +221,10 @@ Rule decimalClass(const Numbers& n) {
   // Points as in versions ("2.0", "1.5"; not thousands groups) are said as "punkt".
   const Rule point = nameToken(n.cardinal + cross(".", " punkt ") +
                                compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
-  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
+  // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2) | accept("0"), n.cardinal);
+  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
+  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
 
@@ -284,7 +295,16 @@ Rule dateClass() {
   // 2003-03-02: written year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", compose(numberMap(1, 31, 2, cardinalWords), ordinalize()));
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false));
+  // Decades: "90er" neunziger, "1990er" neunzehn hundert neunziger.
+  const Rule decadeEnding = lastWord({{"zehn", "zehner"}, {"hundert", "hunderter"}, {"tausend", "tausender"}}) |
+                            (star(anyByte()) + anyOf("gt") + insert("er"));
+  const Rule decade = compose(numberMap(1, 9, 0, [](uint64_t t) { return cardinalWords(t * 10); }) |
+                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }),
+                              optimize(decadeEnding));
+  const Rule decades = field("year", decade + erase("0er"));
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
+                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
+                  weighted(classToken("date", decades, false), -3.5f));
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -294,7 +314,7 @@ Rule timeClass() {
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
   const Rule minuteReading = numberMap(1, 59, 2, cardinalWords);
   const Rule minutes = field("minutes", minuteReading);
-  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
@@ -310,7 +330,7 @@ Rule timeClass() {
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");
-  const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
+  const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) | (hours + erase(":00") + optional(erase(":00")));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr
@@ -332,13 +352,13 @@ struct Currency {
   const char* minor;  // nullptr: no minor unit
 };
 
-Rule moneyClass(const Numbers& n) {
+Rule moneyClass(const Numbers& n, const Rule& sign) {
   const std::vector<Currency> currencies = {
-      {{"\xE2\x82\xAC", "EUR", "EUR "}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
-      {{"$", "US$", "USD", "USD "}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
-      {{"\xC2\xA3", "GBP", "GBP "}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
-      {{"\xC2\xA5", "JPY", "JPY "}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
-      {{"CHF", "CHF ", "Fr. "}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
+      {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
+      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
+      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
+      {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
+      {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
   };
   const Rule sp = insert(" ");
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
@@ -348,31 +368,38 @@ Rule moneyClass(const Numbers& n) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
     if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  const Rule cents = field("fractional_part", erase(accept(",") | accept(".")) + stringMap(centPairs));
+  const Rule centReading = erase(accept(",") | accept(".")) + stringMap(centPairs);
+  const Rule cents = field("fractional_part", centReading);
   // A quantity word turns the amount into a plain number: "€1 million" is "eins million euro".
-  const Rule large = field("integer_part", n.cardinal | (n.cardinal + cross(",", " komma ") + n.fraction)) + sp +
+  const Rule large = field("integer_part", sign + (n.cardinal | (n.cardinal + cross(",", " komma ") + n.fraction))) + sp +
                      field("quantity", erase(" ") + quantityWord());
-  const Rule whole = field("integer_part", n.ein) +
+  const Rule whole = field("integer_part", sign + n.ein) +
                      optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
   // Amounts are shared by all currencies: the currency's fields are written where its sign
   // is read, and the driver's field orders put them after the amount.
-  const Rule withoutCents = optimize(whole | large);
-  const Rule withCents = optimize((field("integer_part", n.einPositive) + sp + cents) | (erase("0") + cents));
+  // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
+  const Rule decimalAmount = field("integer_part", sign + n.cardinal + cross(",", " komma ") +
+                                                       compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+  const Rule withoutCents = optimize(whole | large | decimalAmount);
+  const Rule withCents = optimize((field("integer_part", sign + n.einPositive) + sp + cents) | field("fractional_part", sign + erase("0") + centReading));
   std::vector<Rule> before, behind, beforeCents, behindCents;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.major));
     const Rule both = c.minor ? major + sp + field("currency_min", insert(c.minor)) : Rule();
     for (const auto& b : c.before) {
-      before.push_back(erase(b) + major + sp);
-      if (c.minor) beforeCents.push_back(erase(b) + both + sp);
+      before.push_back(erase(b) + optionalSpace() + major + sp);
+      if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + both + sp);
     }
     for (const auto& a : c.after) {
       behind.push_back(sp + optionalSpace() + erase(a) + major);
       if (c.minor) behindCents.push_back(sp + optionalSpace() + erase(a) + both);
     }
   }
+  // "50 ct", "99 Cent": cents alone.
+  const Rule centsOnly = field("fractional_part", sign + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+                         field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
   const Rule body = (unionOf(before) + withoutCents) | (unionOf(beforeCents) + withCents) |
-                    (withoutCents + unionOf(behind)) | (withCents + unionOf(behindCents));
+                    (withoutCents + unionOf(behind)) | (withCents + unionOf(behindCents)) | centsOnly;
   return classToken("money", optimize(body), false);
 }
 
@@ -582,6 +609,13 @@ Rule whitelistClass() {
       {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
       {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
       {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Dipl.-Ing.", "diplomingenieur"},
+      {"Jr.", "junior"},           {"Sr.", "senior"},          {"Ing.", "ingenieur"},
+      {"Dipl.", "diplom"},         {"gem.", "gemäß"},          {"ggü.", "gegenüber"},
+      {"Kap.", "kapitel"},         {"Bd.", "band"},            {"Jg.", "jahrgang"},
+      {"Tab.", "tabelle"},         {"Anm.", "anmerkung"},      {"Hbf.", "hauptbahnhof"},
+      {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
+      {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
+      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -643,8 +677,8 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(small)},
-      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n)},
-      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)},
+      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, epsilon())},
+      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)},
       {"electronic", electronicClass()}, {"whitelist", whitelistClass()}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
@@ -654,7 +688,7 @@ Rule classifier() {
   }
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n)),
+               negativeMeasureClass(n) | moneyClass(n, minusSign())),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
   return germanSentence(unionOf(classes), firstByteFirst(signedClasses), firstByteFirst(ordinal));
@@ -678,7 +712,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" und ")) +
                                      f("numerator") + sp + f("denominator") + marker),
       verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
-                              (f("month") + sp + f("year"))) +
+                              (f("month") + sp + f("year")) | f("year")) +
                                  marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
                                  optional(sp + f("minutes") +
@@ -686,7 +720,7 @@ Rule verbalizerClasses() {
                                  optional(sp + f("zone")) + marker),
       verbalizeBlock("money", (f("integer_part") + optional(sp + f("quantity")) + sp + f("currency_maj") +
                                optional(sp + f("fractional_part") + sp + f("currency_min"))) |
-                                  (verbalizeField("currency_maj", erase(v)) + f("fractional_part") + sp +
+                                  (optional(verbalizeField("currency_maj", erase(v))) + f("fractional_part") + sp +
                                    f("currency_min"))),
       verbalizeBlock("measure", joined),
       verbalizeBlock("telephone", joined),

@@ -34,6 +34,7 @@ TEST(GermanGrammars, Cardinal) {
       {"007", "null null sieben"},
       {"Ich habe 3 Katzen und 21 Bücher.", "Ich habe drei Katzen und ein und zwanzig Bücher."},
       {"3-D-Drucker", "drei-D-Drucker"},
+      {"1 000 000", "eine million"},
   });
 }
 
@@ -50,6 +51,8 @@ TEST(GermanGrammars, Ordinal) {
       {"der 4. Platz", "der vierter Platz"},
       // A number that ends a sentence keeps its period.
       {"Er ist 30.", "Er ist dreißig."},
+      {"der 4te", "der vierte"},
+      {"am 20sten", "am zwanzigsten"},
   });
 }
 
@@ -63,6 +66,7 @@ TEST(GermanGrammars, Decimal) {
       {"1,5 Mio.", "eins komma fünf millionen"},
       {"1,2,3,4", "eins komma zwei, drei komma vier"},
       {"Version 2.0", "Version zwei punkt null"},
+      {"Version 1.2.3", "Version eins punkt zwei punkt drei"},
   });
 }
 
@@ -89,6 +93,8 @@ TEST(GermanGrammars, Date) {
       {"März 2010", "märz zwei tausend zehn"},
       {"2003-03-02", "zweiter märz zwei tausend drei"},
       {"am 24.12. um 18 Uhr", "am vier und zwanzigster dezember um achtzehn uhr"},
+      {"90er", "neunziger"},
+      {"die 1990er-Jahre", "die neunzehn hundert neunziger-Jahre"},
   });
 }
 
@@ -102,6 +108,7 @@ TEST(GermanGrammars, Time) {
       {"14:15", "vierzehn uhr fünfzehn"},
       {"9.45 Uhr", "neun uhr fünf und vierzig"},
       {"12:30:15 Uhr", "zwölf uhr dreißig minuten fünfzehn sekunden"},
+      {"12:30:00", "zwölf uhr dreißig"},
       {"20:00 Uhr MEZ", "zwanzig uhr m e z"},
   });
 }
@@ -119,6 +126,11 @@ TEST(GermanGrammars, Money) {
       {"¥100", "ein hundert yen"},
       {"CHF 20", "zwanzig franken"},
       {"10,-€", "zehn euro"},
+      {"€ 5", "fünf euro"},
+      {"-5 €", "minus fünf euro"},
+      {"-0,50 €", "minus fünfzig cent"},
+      {"50 ct", "fünfzig cent"},
+      {"5 000 €", "fünf tausend euro"},
       {"Es kostet 12 €, nicht mehr.", "Es kostet zwölf euro, nicht mehr."},
   });
 }
