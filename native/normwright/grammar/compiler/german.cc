@@ -678,17 +678,18 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(small)},
       {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, epsilon())},
-      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)},
-      {"electronic", electronicClass()}, {"whitelist", whitelistClass()}};
+      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = firstByteFirst(optimize(rule));
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Signed numbers, and the classes that begin with a letter: these never start inside a word,
+  // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, minusSign())),
+               negativeMeasureClass(n) | moneyClass(n, minusSign()) | electronicClass() | whitelistClass()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
   return germanSentence(unionOf(classes), firstByteFirst(signedClasses), firstByteFirst(ordinal));
