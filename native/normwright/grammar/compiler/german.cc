@@ -333,8 +333,8 @@ Rule timeClass() {
   const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) | (hours + erase(":00") + optional(erase(":00")));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
   const Rule body = unionOf({
-      // 11:30, 11:30 Uhr, 23:30:15 Uhr
-      (hm | hms) + optional(clock) + zone,
+      // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
+      (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
       // 11.30 Uhr (the dot needs the "Uhr" to be a time)
       ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + clock + zone,
       // 11 Uhr, 11 Uhr 30
@@ -648,6 +648,38 @@ Rule firstByteFirst(const Rule& r) {
 
 // --- sentence ------------------------------------------------------------------------------
 
+// Two tokens side by side with digits at the seam ("2" then "003-2005") never read as well as
+// one. Tokens mark a digit at either end with bytes that UTF-8 text never holds; a filter over
+// the tagged text removes the paths where such tokens abut, then the marks.
+const char kEndsInDigit[] = "\xF8";
+const char kAbut[] = "\xF9";
+const char kStartsWithDigit[] = "\xFA";
+
+// Marks a class by the digits at its ends, then writes its tags after its first byte.
+Rule markedClass(const Rule& c) {
+  const Rule any = star(anyByte());
+  const Rule nonDigit = difference(anyByte(), digit());
+  std::vector<Rule> pieces;
+  for (const bool startDigit : {true, false}) {
+    for (const bool endDigit : {true, false}) {
+      // The input side of the class's paths with these ends (a single byte is its own first and last).
+      const Rule input = optimize(compose((startDigit ? digit() : nonDigit) + any, any + (endDigit ? digit() : nonDigit)));
+      pieces.push_back(insert(startDigit ? kStartsWithDigit : "") + compose(input, c) +
+                       insert(endDigit ? kEndsInDigit : ""));
+    }
+  }
+  return firstByteFirst(optimize(unionOf(pieces)));
+}
+
+// Removes the paths where a token ending in a digit abuts one starting with a digit, then the marks.
+Rule seamFilter() {
+  const Rule any = star(anyByte());
+  const Rule allowed = difference(any, any + accept(std::string(kEndsInDigit) + " " + kAbut + kStartsWithDigit) + any);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit);
+  const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
+  return optimize(compose(allowed, eraseMarks));
+}
+
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
@@ -659,13 +691,13 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
   const Rule any = removeEpsilons(classes | word | punct);
   const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(" "), weights.adjacent);
+  const Rule abut = weighted(insert(std::string(" ") + kAbut), weights.adjacent);
   const Rule ordinals = star(ordinal + gap);
   const Rule afterSpace = removeEpsilons(ordinals + anyAfterSpace);
   const Rule afterAbut = removeEpsilons(ordinals + any);
   const Rule body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
   const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body | ordinal) + spaces);
+  return compose(removeEpsilons(spaces + optional(body | ordinal) + spaces), seamFilter());
 }
 
 Rule classifier() {
@@ -681,9 +713,9 @@ Rule classifier() {
       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
-    const Rule optimized = firstByteFirst(optimize(rule));
-    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
-    classes.push_back(weighted(optimized, w));
+    const Rule marked = markedClass(optimize(rule));
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
+    classes.push_back(weighted(marked, w));
   }
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
@@ -692,7 +724,7 @@ Rule classifier() {
                negativeMeasureClass(n) | moneyClass(n, minusSign()) | electronicClass() | whitelistClass()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
-  return germanSentence(unionOf(classes), firstByteFirst(signedClasses), firstByteFirst(ordinal));
+  return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
 }
 
 // --- verbalizer ----------------------------------------------------------------------------

@@ -35,6 +35,8 @@ TEST(GermanGrammars, Cardinal) {
       {"Ich habe 3 Katzen und 21 Bücher.", "Ich habe drei Katzen und ein und zwanzig Bücher."},
       {"3-D-Drucker", "drei-D-Drucker"},
       {"1 000 000", "eine million"},
+      // Digits never split into two tokens side by side.
+      {"2003-2005", "zwei tausend drei-zwei tausend fünf"},
   });
 }
 
@@ -109,6 +111,7 @@ TEST(GermanGrammars, Time) {
       {"9.45 Uhr", "neun uhr fünf und vierzig"},
       {"12:30:15 Uhr", "zwölf uhr dreißig minuten fünfzehn sekunden"},
       {"12:30:00", "zwölf uhr dreißig"},
+      {"14:30h", "vierzehn uhr dreißig"},
       {"20:00 Uhr MEZ", "zwanzig uhr m e z"},
   });
 }
