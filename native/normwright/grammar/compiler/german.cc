@@ -330,7 +330,8 @@ Rule timeClass() {
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");
-  const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) | (hours + erase(":00") + optional(erase(":00")));
+  const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) |
+                  (hours + erase(":00") + optional(erase(":00")));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
@@ -352,14 +353,21 @@ struct Currency {
   const char* minor;  // nullptr: no minor unit
 };
 
-Rule moneyClass(const Numbers& n, const Rule& sign) {
-  const std::vector<Currency> currencies = {
+const std::vector<Currency>& currencies() {
+  static const std::vector<Currency> all = {
       {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
       {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
       {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
       {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
       {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
   };
+  return all;
+}
+
+// Fields in the order they are said (amount, currency, cents, cent word), except after a
+// currency sign written first: then the currency's fields come first and the verbalizer, which
+// knows every currency, says them after the amount. Both keep one field order per token.
+Rule moneyClass(const Numbers& n, const Rule& sign) {
   const Rule sp = insert(" ");
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
@@ -368,39 +376,73 @@ Rule moneyClass(const Numbers& n, const Rule& sign) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
     if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  const Rule centReading = erase(accept(",") | accept(".")) + stringMap(centPairs);
+  const Rule centReading = optimize(erase(accept(",") | accept(".")) + stringMap(centPairs));
   const Rule cents = field("fractional_part", centReading);
+  const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
   // A quantity word turns the amount into a plain number: "€1 million" is "eins million euro".
-  const Rule large = field("integer_part", sign + (n.cardinal | (n.cardinal + cross(",", " komma ") + n.fraction))) + sp +
-                     field("quantity", erase(" ") + quantityWord());
+  const Rule large = field("integer_part", sign + (n.cardinal | (n.cardinal + cross(",", " komma ") + n.fraction))) +
+                     sp + field("quantity", erase(" ") + quantityWord());
   const Rule whole = field("integer_part", sign + n.ein) +
                      optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
-  // Amounts are shared by all currencies: the currency's fields are written where its sign
-  // is read, and the driver's field orders put them after the amount.
   // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
   const Rule decimalAmount = field("integer_part", sign + n.cardinal + cross(",", " komma ") +
                                                        compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+  // The amounts are shared by all currencies.
   const Rule withoutCents = optimize(whole | large | decimalAmount);
-  const Rule withCents = optimize((field("integer_part", sign + n.einPositive) + sp + cents) | field("fractional_part", sign + erase("0") + centReading));
-  std::vector<Rule> before, behind, beforeCents, behindCents;
-  for (const auto& c : currencies) {
+  const Rule positive = field("integer_part", sign + n.einPositive);
+  const Rule withCents = optimize((positive + sp + cents) | zeroCents);
+  std::vector<Rule> before, beforeCents, behind, behindCents, behindZero;
+  for (const auto& c : currencies()) {
     const Rule major = field("currency_maj", insert(c.major));
-    const Rule both = c.minor ? major + sp + field("currency_min", insert(c.minor)) : Rule();
+    const Rule minor = c.minor ? field("currency_min", insert(c.minor)) : Rule();
+    std::vector<Rule> signsAfter;
+    for (const auto& a : c.after) signsAfter.push_back(erase(a));
+    const Rule signAfter = optionalSpace() + unionOf(signsAfter);
     for (const auto& b : c.before) {
       before.push_back(erase(b) + optionalSpace() + major + sp);
-      if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + both + sp);
+      if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + major + sp + minor + sp);
     }
-    for (const auto& a : c.after) {
-      behind.push_back(sp + optionalSpace() + erase(a) + major);
-      if (c.minor) behindCents.push_back(sp + optionalSpace() + erase(a) + both);
+    behind.push_back(sp + major + signAfter);
+    if (c.minor) {
+      // The cents are read before the sign: each currency has its own small copy of them.
+      behindCents.push_back(sp + major + sp + cents + sp + minor + signAfter);
+      behindZero.push_back(sp + major + sp + minor + signAfter);
     }
   }
   // "50 ct", "99 Cent": cents alone.
-  const Rule centsOnly = field("fractional_part", sign + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
-                         field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
+  const Rule centsOnly =
+      field("fractional_part", sign + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+      field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
   const Rule body = (unionOf(before) + withoutCents) | (unionOf(beforeCents) + withCents) |
-                    (withoutCents + unionOf(behind)) | (withCents + unionOf(behindCents)) | centsOnly;
-  return classToken("money", optimize(body), false);
+                    (withoutCents + unionOf(behind)) | (positive + unionOf(behindCents)) |
+                    (zeroCents + unionOf(behindZero)) | centsOnly;
+  return classToken("money", optimize(body), true);
+}
+
+// Says the currency after the amount when the classifier wrote it first.
+Rule moneyVerbalizer() {
+  const Rule v = fieldValue();
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const auto skip = [](const char* name, const char* value) {
+    return erase(std::string(name) + ":") + skipSpaces() + erase(std::string("\"") + value + "\"") + skipSpaces();
+  };
+  const Rule sp = insert(" ");
+  const Rule amount = f("integer_part") + optional(sp + f("quantity"));
+  std::vector<Rule> alternatives = {
+      amount + sp + f("currency_maj") + optional(sp + f("fractional_part") + sp + f("currency_min")),
+      f("fractional_part") + optional(verbalizeField("currency_maj", erase(v))) + sp + f("currency_min"),
+  };
+  for (const auto& c : currencies()) {
+    const std::string major(c.major);
+    alternatives.push_back(skip("currency_maj", c.major) + amount + insert(" " + major));
+    if (c.minor) {
+      const std::string minor(c.minor);
+      alternatives.push_back(skip("currency_maj", c.major) + skip("currency_min", c.minor) +
+                             optional(amount + insert(" " + major) + sp) + f("fractional_part") +
+                             insert(" " + minor));
+    }
+  }
+  return unionOf(alternatives) + verbalizeOrderMarker();
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -513,7 +555,8 @@ Rule telephoneClass(const Numbers& n) {
   const Rule separator = anyOf(" -/");
   // Groups of digits read one by one; the separators between them are not read.
   const Rule next = star(erase(separator) + insert(" ") + n.digits);
-  const Rule country = field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+  const Rule country =
+      field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
   // +49 1234-1234, +49 (0) 30 1234567
   const Rule international = country + erase(" ") + optional(erase("(0)") + erase(optional(accept(" ")))) + sp +
                              field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
@@ -663,7 +706,8 @@ Rule markedClass(const Rule& c) {
   for (const bool startDigit : {true, false}) {
     for (const bool endDigit : {true, false}) {
       // The input side of the class's paths with these ends (a single byte is its own first and last).
-      const Rule input = optimize(compose((startDigit ? digit() : nonDigit) + any, any + (endDigit ? digit() : nonDigit)));
+      const Rule input =
+          optimize(compose((startDigit ? digit() : nonDigit) + any, any + (endDigit ? digit() : nonDigit)));
       pieces.push_back(insert(startDigit ? kStartsWithDigit : "") + compose(input, c) +
                        insert(endDigit ? kEndsInDigit : ""));
     }
@@ -751,10 +795,7 @@ Rule verbalizerClasses() {
                                  optional(sp + f("minutes") +
                                           optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
                                  optional(sp + f("zone")) + marker),
-      verbalizeBlock("money", (f("integer_part") + optional(sp + f("quantity")) + sp + f("currency_maj") +
-                               optional(sp + f("fractional_part") + sp + f("currency_min"))) |
-                                  (optional(verbalizeField("currency_maj", erase(v))) + f("fractional_part") + sp +
-                                   f("currency_min"))),
+      verbalizeBlock("money", moneyVerbalizer()),
       verbalizeBlock("measure", joined),
       verbalizeBlock("telephone", joined),
       verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" at ")) +

@@ -182,8 +182,8 @@ TEST(GermanGrammars, Whitelist) {
 }
 
 TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
-  for (const char* text : {"aachen's", "Hallo, Welt!", "Straße (groß) — „Zitat“ ok…", "Er sagte: \"nein\"; dann ging er.",
-                           ""}) {
+  for (const char* text :
+       {"aachen's", "Hallo, Welt!", "Straße (groß) — „Zitat“ ok…", "Er sagte: \"nein\"; dann ging er.", ""}) {
     EXPECT_EQ(de::normalize(text), text) << text;
   }
 }
