@@ -222,7 +222,7 @@ Rule decimalClass(const Numbers& n) {
   const Rule point = nameToken(n.cardinal + cross(".", " punkt ") +
                                compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2) | accept("0"), n.cardinal);
+  const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
   const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
 }
@@ -367,8 +367,11 @@ const std::vector<Currency>& currencies() {
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
 // currency sign written first: then the currency's fields come first and the verbalizer, which
 // knows every currency, says them after the amount. Both keep one field order per token.
-Rule moneyClass(const Numbers& n, const Rule& sign) {
+// `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
+Rule moneyClass(const Numbers& n, bool negative) {
   const Rule sp = insert(" ");
+  const Rule readMinus = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule sayMinus = negative ? insert("minus ") : epsilon();
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
   std::vector<std::pair<std::string, std::string>> centPairs;
@@ -378,20 +381,30 @@ Rule moneyClass(const Numbers& n, const Rule& sign) {
   }
   const Rule centReading = optimize(erase(accept(",") | accept(".")) + stringMap(centPairs));
   const Rule cents = field("fractional_part", centReading);
-  const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
-  // A quantity word turns the amount into a plain number: "€1 million" is "eins million euro".
-  const Rule large = field("integer_part", sign + (n.cardinal | (n.cardinal + cross(",", " komma ") + n.fraction))) +
-                     sp + field("quantity", erase(" ") + quantityWord());
-  const Rule whole = field("integer_part", sign + n.ein) +
-                     optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
-  // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
-  const Rule decimalAmount = field("integer_part", sign + n.cardinal + cross(",", " komma ") +
-                                                       compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
-  // The amounts are shared by all currencies.
-  const Rule withoutCents = optimize(whole | large | decimalAmount);
-  const Rule positive = field("integer_part", sign + n.einPositive);
-  const Rule withCents = optimize((positive + sp + cents) | zeroCents);
-  std::vector<Rule> before, beforeCents, behind, behindCents, behindZero;
+  const Rule komma = n.cardinal + cross(",", " komma ");
+  // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
+  struct Amounts {
+    Rule withoutCents, positive, zeroCents, withCents, anyDecimal;
+  };
+  const auto amounts = [&](const Rule& sign) {
+    // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
+    const Rule large = field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
+                       field("quantity", erase(" ") + quantityWord());
+    const Rule whole = field("integer_part", sign + n.ein) +
+                       optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
+    // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
+    const Rule decimal =
+        field("integer_part", sign + komma + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+    const Rule positive = field("integer_part", sign + n.einPositive);
+    const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
+    // Currencies without cents: "¥1,50" is eins komma fünf null yen.
+    const Rule anyDecimal = field("integer_part", sign + komma + n.fraction);
+    return Amounts{optimize(whole | large | decimal), positive, zeroCents,
+                   optimize((positive + sp + cents) | zeroCents), anyDecimal};
+  };
+  const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
+  const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
+  std::vector<Rule> before, beforeCents, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
   for (const auto& c : currencies()) {
     const Rule major = field("currency_maj", insert(c.major));
     const Rule minor = c.minor ? field("currency_min", insert(c.minor)) : Rule();
@@ -401,21 +414,27 @@ Rule moneyClass(const Numbers& n, const Rule& sign) {
     for (const auto& b : c.before) {
       before.push_back(erase(b) + optionalSpace() + major + sp);
       if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + major + sp + minor + sp);
+      if (!c.minor) beforeNoCents.push_back(erase(b) + optionalSpace() + major + sp);
     }
     behind.push_back(sp + major + signAfter);
     if (c.minor) {
       // The cents are read before the sign: each currency has its own small copy of them.
       behindCents.push_back(sp + major + sp + cents + sp + minor + signAfter);
       behindZero.push_back(sp + major + sp + minor + signAfter);
+    } else {
+      behindNoCents.push_back(sp + major + signAfter);
     }
   }
   // "50 ct", "99 Cent": cents alone.
   const Rule centsOnly =
-      field("fractional_part", sign + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+      field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
-  const Rule body = (unionOf(before) + withoutCents) | (unionOf(beforeCents) + withCents) |
-                    (withoutCents + unionOf(behind)) | (positive + unionOf(behindCents)) |
-                    (zeroCents + unionOf(behindZero)) | centsOnly;
+  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) |
+                                  (unionOf(beforeCents) + prefixed.withCents) |
+                                  (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
+                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
+                    (trailing.zeroCents + unionOf(behindZero)) | (trailing.anyDecimal + unionOf(behindNoCents)) |
+                    centsOnly;
   return classToken("money", optimize(body), true);
 }
 
@@ -753,7 +772,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(small)},
-      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, epsilon())},
+      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, false)},
       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
@@ -765,7 +784,7 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, minusSign()) | electronicClass() | whitelistClass()),
+               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));

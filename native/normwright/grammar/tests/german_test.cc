@@ -133,6 +133,12 @@ TEST(GermanGrammars, Money) {
       {"-5 €", "minus fünf euro"},
       {"-0,50 €", "minus fünfzig cent"},
       {"50 ct", "fünfzig cent"},
+      {"-€5", "minus fünf euro"},
+      {"€1,50", "ein euro fünfzig cent"},
+      {"0,50 €", "fünfzig cent"},
+      {"£1,01", "ein pfund ein pence"},
+      {"1,50 CHF", "ein franken fünfzig rappen"},
+      {"¥1,50", "eins komma fünf null yen"},
       {"5 000 €", "fünf tausend euro"},
       {"Es kostet 12 €, nicht mehr.", "Es kostet zwölf euro, nicht mehr."},
   });
