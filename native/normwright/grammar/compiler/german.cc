@@ -295,13 +295,17 @@ Rule dateClass() {
   // 2003-03-02: written year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", compose(numberMap(1, 31, 2, cardinalWords), ordinalize()));
-  // Decades: "90er" neunziger, "1990er" neunzehn hundert neunziger.
-  const Rule decadeEnding = lastWord({{"zehn", "zehner"}, {"hundert", "hunderter"}, {"tausend", "tausender"}}) |
-                            (star(anyByte()) + anyOf("gt") + insert("er"));
-  const Rule decade = compose(numberMap(1, 9, 0, [](uint64_t t) { return cardinalWords(t * 10); }) |
-                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }),
-                              optimize(decadeEnding));
-  const Rule decades = field("year", decade + erase("0er"));
+  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
+  std::vector<std::pair<std::string, std::string>> nouns = {
+      {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
+  for (int d = 2; d < 20; ++d) {
+    if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
+  }
+  for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
+  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
+                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0"),
+                              lastWord(nouns));
+  const Rule decades = field("year", decade + erase("er"));
   return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
                   // Cheap enough to beat a number followed by a word: "90er-Jahre".
                   weighted(classToken("date", decades, false), -3.5f));
@@ -778,7 +782,9 @@ Rule classifier() {
   for (const auto& [name, rule] : parts) {
     const Rule marked = markedClass(optimize(rule));
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
-    classes.push_back(weighted(marked, w));
+    // A number with its unit or currency goes before a bare number: "5%-Hürde".
+    const bool unit = std::string_view(name) == "measure" || std::string_view(name) == "money";
+    classes.push_back(weighted(marked, unit ? w - 0.05f : w));
   }
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.

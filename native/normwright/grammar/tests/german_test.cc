@@ -96,6 +96,7 @@ TEST(GermanGrammars, Date) {
       {"2003-03-02", "zweiter märz zwei tausend drei"},
       {"am 24.12. um 18 Uhr", "am vier und zwanzigster dezember um achtzehn uhr"},
       {"90er", "neunziger"},
+      {"3er-Pack", "dreier-Pack"},
       {"die 1990er-Jahre", "die neunzehn hundert neunziger-Jahre"},
   });
 }
@@ -157,6 +158,7 @@ TEST(GermanGrammars, Measure) {
       {"50%", "fünfzig prozent"},
       {"3 kW", "drei kilowatt"},
       {"10km", "zehn kilometer"},
+      {"die 5%-Hürde", "die fünf prozent-Hürde"},
   });
 }
 
