@@ -311,6 +311,14 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
+// "im Jahr 1989": after the word "Jahr" a number of four digits is a year.
+Rule yearAfterWord() {
+  std::vector<Rule> words;
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr"}) words.push_back(accept(w));
+  return nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+         classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 Rule timeClass() {
@@ -790,7 +798,8 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass()),
+               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass() |
+               yearAfterWord()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));

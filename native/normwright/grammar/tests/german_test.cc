@@ -95,6 +95,8 @@ TEST(GermanGrammars, Date) {
       {"März 2010", "märz zwei tausend zehn"},
       {"2003-03-02", "zweiter märz zwei tausend drei"},
       {"am 24.12. um 18 Uhr", "am vier und zwanzigster dezember um achtzehn uhr"},
+      {"im Jahr 1989", "im Jahr neunzehn hundert neun und achtzig"},
+      {"1989", "ein tausend neun hundert neun und achtzig"},
       {"90er", "neunziger"},
       {"3er-Pack", "dreier-Pack"},
       {"die 1990er-Jahre", "die neunzehn hundert neunziger-Jahre"},
