@@ -217,9 +217,10 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
   return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
 }
 
-Rule decimalClass(const Numbers& n) {
+// `small`: the numbers before a point ("2.0", "1.5") are small.
+Rule decimalClass(const Numbers& n, const Numbers& small) {
   // Points as in versions ("2.0", "1.5"; not thousands groups) are said as "punkt".
-  const Rule point = nameToken(n.cardinal + cross(".", " punkt ") +
+  const Rule point = nameToken(small.cardinal + cross(".", " punkt ") +
                                compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
@@ -783,7 +784,7 @@ Rule classifier() {
   const Numbers small = numbers(2);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n)}, {"fraction", fractionClass(small)},
+      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(small)},
       {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, false)},
       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
