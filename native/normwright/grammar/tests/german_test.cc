@@ -191,6 +191,17 @@ TEST(GermanGrammars, Whitelist) {
   });
 }
 
+TEST(GermanGrammars, SentencesKeepTheirPunctuation) {
+  expectReadings({
+      {"Am 1. Mai 2020 um 10:15 Uhr kostete es 3,50 €.",
+       "Am erster mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
+      {"E-Mail: info@firma.de!", "E-Mail: info at f i r m a punkt d e!"},
+      {"(siehe Kap. 3)", "(siehe kapitel drei)"},
+      {"Mein Handy: +49 170 1234567.",
+       "Mein Handy: plus neun und vierzig eins sieben null eins zwei drei vier fünf sechs sieben."},
+  });
+}
+
 TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text :
        {"aachen's", "Hallo, Welt!", "Straße (groß) — „Zitat“ ok…", "Er sagte: \"nein\"; dann ging er.", ""}) {
