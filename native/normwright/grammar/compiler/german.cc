@@ -705,22 +705,6 @@ Rule whitelistClass() {
   return nameToken(stringMap(pairs));
 }
 
-// The same mapping, but whatever `r` writes before reading its first byte is written just after
-// it: the tags of a class cost nothing at the places where the class cannot start.
-Rule firstByteFirst(const Rule& r) {
-  // Composition runs the first rule's output-free moves before the second rule's input-free
-  // ones, so reading the byte, then writing it, puts r's leading output after the byte.
-  static const Rule shift = [] {
-    std::vector<Rule> bytes;
-    for (int b = 1; b < 256; ++b) {
-      const std::string byte(1, static_cast<char>(b));
-      bytes.push_back(erase(byte) + insert(byte));
-    }
-    return removeEpsilons(unionOf(bytes) + star(anyByte()));
-  }();
-  return optimize(compose(shift, r));
-}
-
 // --- sentence ------------------------------------------------------------------------------
 
 // Two tokens side by side with digits at the seam ("2" then "003-2005") never read as well as
@@ -744,7 +728,7 @@ Rule markedClass(const Rule& c) {
                        insert(endDigit ? kEndsInDigit : ""));
     }
   }
-  return firstByteFirst(optimize(unionOf(pieces)));
+  return outputAfterFirstByte(optimize(unionOf(pieces)));
 }
 
 // Removes the paths where a token ending in a digit abuts one starting with a digit, then the marks.
