@@ -70,6 +70,20 @@ Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWei
   return removeEpsilons(spaces + optional(body) + spaces);
 }
 
+Rule outputAfterFirstByte(const Rule& r) {
+  // Composition takes the first rule's output-free moves before the second rule's input-free
+  // ones, so reading a byte and only then writing it puts r's leading output after the byte.
+  static const Rule shift = [] {
+    std::vector<Rule> bytes;
+    for (int b = 1; b < 256; ++b) {
+      const std::string byte(1, static_cast<char>(b));
+      bytes.push_back(erase(byte) + insert(byte));
+    }
+    return removeEpsilons(unionOf(bytes) + star(anyByte()));
+  }();
+  return optimize(compose(shift, r));
+}
+
 Rule skipSpaces() { return star(erase(" ")); }
 
 Rule verbalizeBlock(std::string_view name, const Rule& body) {

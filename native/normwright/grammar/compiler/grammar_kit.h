@@ -53,6 +53,10 @@ struct TokenWeights {
 Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights = {},
               const Rule* wordChars = nullptr);
 
+// The same mapping, but whatever `r` writes before reading its first byte is written right after
+// that byte: a class's tags then cost nothing at the places where the class cannot start.
+Rule outputAfterFirstByte(const Rule& r);
+
 // --- verbalizer side -----------------------------------------------------------------------
 Rule skipSpaces();
 // Reads `name {` (with any spacing around) and the matching `}` around `body`.

@@ -1,5 +1,5 @@
-// Chinese, Japanese and German: number readings over the shared
-// number-language grammars (cardinals, decimals, percentages).
+// Chinese and Japanese: number readings over the shared number-language grammars
+// (cardinals, decimals, percentages).
 
 #include <array>
 
@@ -122,62 +122,9 @@ std::vector<Archive> japanese() {
   return buildNumberLanguage(l);
 }
 
-// --- German ----------------------------------------------------------------------------------
-const std::array<const char*, 20> kGermanUnits = {
-    "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
-    "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
-
-// `final`: a closing 1 is "eins" ("hunderteins"), inside a compound "ein" ("eintausend").
-std::string germanBelow100(uint64_t n, bool final) {
-  static const std::array<const char*, 10> kTens = {"", "", "zwanzig", "dreißig", "vierzig",
-                                                    "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
-  if (n == 1) return final ? "eins" : "ein";
-  if (n < 20) return kGermanUnits[n];
-  const uint64_t u = n % 10;
-  if (u == 0) return kTens[n / 10];
-  return std::string(u == 1 ? "ein" : kGermanUnits[u]) + "und" + kTens[n / 10];
-}
-
-std::string germanBelow1000(uint64_t n, bool final) {
-  const uint64_t h = n / 100, r = n % 100;
-  std::string out = h == 0 ? "" : h == 1 ? "hundert" : std::string(kGermanUnits[h]) + "hundert";
-  if (r > 0) out += germanBelow100(r, final);
-  return out;
-}
-
-// Millions and above are words of their own, followed by a space that the end strips.
-std::string germanGroup(uint64_t v, int level) {
-  switch (level) {
-    case 0: return germanBelow1000(v, true);
-    case 1: return (v == 1 ? "" : germanBelow1000(v, false)) + "tausend";
-    case 2: return v == 1 ? "eine Million " : germanBelow1000(v, true) + " Millionen ";
-    default: return v == 1 ? "eine Milliarde " : germanBelow1000(v, true) + " Milliarden ";
-  }
-}
-
-std::vector<Archive> german() {
-  NumberSystem s;
-  s.groupDigits = {3, 3, 3, 3};
-  s.top = germanGroup;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : germanGroup(v, level); };
-  NumberLanguage l;
-  l.code = "de";
-  l.number = optimize(compose(groupedNumber(s), stripTrailingSpace()));
-  l.zero = "null";
-  l.digitNames = {kGermanUnits.begin(), kGermanUnits.begin() + 10};
-  l.thousandsSeparators = {".", "\xC2\xA0"};
-  l.decimalMark = ",";
-  l.fraction = digitsToWords({kGermanUnits.begin(), kGermanUnits.begin() + 10}, " ");
-  l.pointWord = "Komma";
-  l.minus = "minus ";
-  l.percentAfter = "Prozent";
-  return buildNumberLanguage(l);
-}
-
 }  // namespace
 
 std::vector<Archive> buildChinese() { return chinese(); }
 std::vector<Archive> buildJapanese() { return japanese(); }
-std::vector<Archive> buildGerman() { return german(); }
 
 }  // namespace normwright::grammar::compiler

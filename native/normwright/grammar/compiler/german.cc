@@ -1,0 +1,834 @@
+// German grammars. Numbers are read as separate lower-case words ("zwei tausend drei",
+// "sieben und neunzig"), ordinals in the masculine nominative ("vierter"), currencies and units
+// after the amount, dates as "zweiter märz zwei tausend drei", times as "elf uhr dreißig".
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "normwright/grammar/compiler/grammar_kit.h"
+
+namespace normwright::grammar::compiler {
+namespace {
+
+using namespace builder;
+
+// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
+
+const std::array<const char*, 20> kUnits = {
+    "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
+    "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
+const std::array<const char*, 10> kTens = {"", "", "zwanzig", "dreißig", "vierzig",
+                                           "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
+// Scales from a million up: singular and plural.
+const std::array<std::pair<const char*, const char*>, 5> kScales = {{{"million", "millionen"},
+                                                                     {"milliarde", "milliarden"},
+                                                                     {"billion", "billionen"},
+                                                                     {"billiarde", "billiarden"},
+                                                                     {"trillion", "trillionen"}}};
+
+// `final`: a closing 1 is "eins" ("ein hundert eins"), before a scale or "und" it is "ein".
+std::string below100(uint64_t n, bool final) {
+  if (n == 1) return final ? "eins" : "ein";
+  if (n < 20) return kUnits[n];
+  const uint64_t u = n % 10;
+  if (u == 0) return kTens[n / 10];
+  return std::string(u == 1 ? "ein" : kUnits[u]) + " und " + kTens[n / 10];
+}
+
+std::string below1000(uint64_t n, bool final) {
+  const uint64_t h = n / 100, r = n % 100;
+  std::string out;
+  if (h > 0) out = std::string(h == 1 ? "ein" : kUnits[h]) + " hundert";
+  if (r > 0) out += (out.empty() ? "" : " ") + below100(r, final);
+  return out;
+}
+
+std::string group(uint64_t v, int level) {
+  if (level == 0) return below1000(v, true);
+  if (level == 1) return below1000(v, false) + " tausend";
+  const auto& [one, many] = kScales[static_cast<size_t>(level - 2)];
+  return v == 1 ? after("eine ", one) : below1000(v, false) + " " + many;
+}
+
+std::string cardinalWords(uint64_t n) {
+  if (n == 0) return "null";
+  std::string out;
+  int level = 0;
+  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
+    if (rest % 1000 == 0) continue;
+    const std::string g = group(rest % 1000, level);
+    out = out.empty() ? g : g + " " + out;
+  }
+  return out;
+}
+
+// Years 1100-1999 in hundreds ("neunzehn hundert vier und neunzig"), others as cardinals.
+std::string yearWords(uint64_t y) {
+  if (y >= 1100 && y < 2000) {
+    const std::string hundreds = std::string(kUnits[y / 100]) + " hundert";
+    return y % 100 == 0 ? hundreds : hundreds + " " + below100(y % 100, true);
+  }
+  return cardinalWords(y);
+}
+
+// Rewrites the last word of a reading through `last` (the words before it are copied).
+Rule lastWord(const std::vector<std::pair<std::string, std::string>>& last) {
+  return optimize(optional(star(anyByte()) + accept(" ")) + stringMap(last));
+}
+
+// "zwei" to "zweiter", "zwanzig" to "zwanzigster" ...
+Rule ordinalize() {
+  std::vector<std::pair<std::string, std::string>> last = {
+      {"null", "nullter"}, {"eins", "erster"}, {"drei", "dritter"}, {"sieben", "siebter"},
+      {"acht", "achter"}, {"hundert", "hundertster"}, {"tausend", "tausendster"}};
+  for (int n = 2; n < 20; ++n) {
+    if (n == 3 || n == 7 || n == 8) continue;
+    last.emplace_back(kUnits[n], after(kUnits[n], "ter"));
+  }
+  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "ster"));
+  for (const auto& [one, many] : kScales) {
+    std::string stem(one);  // "milliarde" to "milliard"
+    if (stem.back() == 'e') stem.pop_back();
+    last.emplace_back(one, stem + "ster");
+    last.emplace_back(many, stem + "ster");
+  }
+  return lastWord(last);
+}
+
+// "drei" to "drittel", "hundert" to "hundertstel"; halves are handled apart.
+Rule denominatorize() {
+  std::vector<std::pair<std::string, std::string>> last = {
+      {"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
+      {"hundert", "hundertstel"}, {"tausend", "tausendstel"}};
+  for (int n = 2; n < 20; ++n) {
+    if (n == 3 || n == 7 || n == 8) continue;
+    last.emplace_back(kUnits[n], after(kUnits[n], "tel"));
+  }
+  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "stel"));
+  for (const auto& [one, many] : kScales) {
+    std::string stem(one);
+    if (stem.back() == 'e') stem.pop_back();
+    last.emplace_back(one, stem + "stel");
+    last.emplace_back(many, stem + "stel");
+  }
+  return lastWord(last);
+}
+
+const Rule& noLeadingZero() {
+  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
+  return rule;
+}
+
+Rule digitWords() {
+  return spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
+}
+
+// White space inside a token: one space written, any white space read.
+Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
+Rule optionalSpace() { return erase(star(whitespaceChar())); }
+
+struct Numbers {
+  Rule number;        // digits without leading zeros (up to 21) to words
+  Rule wholeIn;       // digits as written (thousands groups allowed) to plain digits
+  Rule cardinal;      // a written whole number to words, "0" included
+  Rule ein;           // as cardinal, but a lone 1 is "ein"
+  Rule einPositive;   // as ein, without "0"
+  Rule digits;        // digit by digit
+  Rule fraction;      // digits after the decimal comma, one word each
+};
+
+// `groups`: how many groups of three digits are read (7: below 10^21).
+Numbers numbers(size_t groups) {
+  NumberSystem s;
+  s.groupDigits.assign(groups, 3);
+  s.top = group;
+  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
+  Numbers n;
+  n.number = groupedNumber(s);
+  // Thousands separators are optional at every group boundary: one path for plain and grouped
+  // digits keeps every rule that reads numbers small.
+  const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |
+                               accept("\xE2\x80\x89"));
+  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + star(optional(separator) + repeat(digit(), 3, 3)));
+  const Rule zero = cross("0", "null");
+  n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
+  const Rule many = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number));
+  n.einPositive = optimize(cross("1", "ein") | many);
+  n.ein = optimize(n.einPositive | zero);
+  n.digits = digitWords();
+  n.fraction = n.digits;
+  return n;
+}
+
+Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus "); }
+
+// --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
+
+Rule cardinalClass(const Numbers& n) {
+  // Leading zeros and numbers too long to say are read digit by digit.
+  const Rule spelled = compose((accept("0") + plus(digit())) |
+                                   (nonZeroDigit() + repeat(digit(), 21, 21) + star(digit())),
+                               n.digits);
+  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+}
+
+Rule negativeCardinalClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+}
+
+Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
+
+Rule ordinalClass(const Numbers& n) {
+  return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
+}
+
+// "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
+Rule inflectedOrdinalClass(const Numbers& n) {
+  const Rule stem = compose(ordinalReading(n), star(anyByte()) + erase("r"));
+  const Rule ending = (erase("te") | erase("ste")) + optional(anyOf("rnsm"));
+  return classToken("ordinal", field("integer", stem + ending), false);
+}
+
+// Words for large amounts written after a number: "18 milliarden", "€1 million", "2 Mio.".
+Rule quantityWord() {
+  std::vector<Rule> forms;
+  for (const char* w : {"tausend", "million", "millionen", "milliarde", "milliarden", "billion",
+                        "billionen", "billiarde", "billiarden"}) {
+    for (const auto& v : caseVariants(w)) forms.push_back(cross(v, w));
+  }
+  for (const auto& [written, spoken] : std::vector<std::pair<const char*, const char*>>{
+           {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mio", "millionen"},
+           {"Mrd.", "milliarden"}, {"Mrd", "milliarden"}, {"Bio.", "billionen"}}) {
+    forms.push_back(cross(written, spoken));
+  }
+  return optimize(unionOf(forms));
+}
+
+Rule decimalBody(const Numbers& n, const Rule& sign) {
+  const Rule integer = field("integer_part", sign + n.cardinal);
+  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
+  const Rule quantity = field("quantity", erase(" ") + quantityWord());
+  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+}
+
+// `small`: the numbers before a point ("2.0", "1.5") are small.
+Rule decimalClass(const Numbers& n, const Numbers& small) {
+  // Points as in versions ("2.0", "1.5"; not thousands groups) are said as "punkt".
+  const Rule point = nameToken(small.cardinal + cross(".", " punkt ") +
+                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
+  // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
+  const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
+  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
+  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
+}
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
+
+Rule fractionBody(const Numbers& n) {
+  const Rule denominatorIn = optimize(noLeadingZero());
+  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
+  const Rule numeratorOne = field("numerator", cross("1", "ein"));
+  const Rule numeratorMany = field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal));
+  const Rule slash = erase("/");
+  const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
+                      (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
+  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"ein\" denominator: \"halb\""},
+                                 {"\xC2\xBC", "numerator: \"ein\" denominator: \"viertel\""},
+                                 {"\xC2\xBE", "numerator: \"drei\" denominator: \"viertel\""},
+                                 {"\xE2\x85\x93", "numerator: \"ein\" denominator: \"drittel\""},
+                                 {"\xE2\x85\x94", "numerator: \"zwei\" denominator: \"drittel\""}});
+  const Rule whole = field("integer_part", n.cardinal) + insert(" ");
+  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+}
+
+Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
+Rule negativeFractionClass(const Numbers& n) {
+  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus")) +
+                                    insert(" ") + fractionBody(n),
+                    true);
+}
+
+// --- date ----------------------------------------------------------------------------------
+
+const std::array<const char*, 12> kMonths = {"januar", "februar", "märz", "april", "mai", "juni",
+                                             "juli", "august", "september", "oktober", "november", "dezember"};
+
+Rule monthName() {
+  const std::vector<std::vector<std::string>> abbreviations = {
+      {"jan", "jän"}, {"feb", "febr"}, {"mär", "mrz", "märz"}, {"apr"}, {}, {"jun"},
+      {"jul"}, {"aug"}, {"sep", "sept"}, {"okt"}, {"nov"}, {"dez"}};
+  std::vector<Rule> months;
+  for (size_t m = 0; m < 12; ++m) {
+    std::vector<Rule> forms;
+    for (const auto& v : caseVariants(kMonths[m])) forms.push_back(accept(v));
+    for (const auto& a : abbreviations[m]) {
+      for (const auto& v : caseVariants(a)) forms.push_back(accept(v) + accept("."));
+    }
+    months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(kMonths[m])));
+  }
+  return optimize(unionOf(months));
+}
+
+Rule dateClass() {
+  const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule dayReading = optimize(compose(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords),
+                                           ordinalize()));
+  const Rule day = field("day", dayReading);
+  const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule named = field("month", monthName());
+  const Rule dot = erase(".");
+  const Rule sp = insert(" ");
+  const Rule inOrder = unionOf({
+      // 2.3.2003, 02.03.2003, 2.3.
+      day + dot + sp + monthNumber + dot + sp + year,
+      day + dot + sp + monthNumber + dot,
+      // 2. März 2003, 2. mär. 2003, 30. juni
+      day + dot + optionalSpace() + sp + named + optional(space() + year),
+      // März 2003
+      named + space() + year,
+  });
+  // 2003-03-02: written year first; the driver's field orders bring the day to the front.
+  const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
+                   field("day", compose(numberMap(1, 31, 2, cardinalWords), ordinalize()));
+  // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
+  std::vector<std::pair<std::string, std::string>> nouns = {
+      {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
+  for (int d = 2; d < 20; ++d) {
+    if (d != 7) nouns.emplace_back(kUnits[d], after(kUnits[d], "er"));
+  }
+  for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
+  const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
+                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0"),
+                              lastWord(nouns));
+  const Rule decades = field("year", decade + erase("er"));
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
+                  // Cheap enough to beat a number followed by a word: "90er-Jahre".
+                  weighted(classToken("date", decades, false), -3.5f));
+}
+
+// "im Jahr 1989": after the word "Jahr" a number of four digits is a year.
+Rule yearAfterWord() {
+  std::vector<Rule> words;
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr"}) words.push_back(accept(w));
+  return nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
+         classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
+}
+
+// --- time ----------------------------------------------------------------------------------
+
+Rule timeClass() {
+  const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
+  const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const Rule minuteReading = numberMap(1, 59, 2, cardinalWords);
+  const Rule minutes = field("minutes", minuteReading);
+  const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
+  const Rule sp = insert(" ");
+  std::vector<Rule> uhr;
+  for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
+  const Rule clock = optionalSpace() + unionOf(uhr);
+  std::vector<std::pair<std::string, std::string>> zones;
+  for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
+    std::string spoken;
+    for (const char* c = z; *c; ++c) {
+      if (!spoken.empty()) spoken += ' ';
+      spoken += static_cast<char>(*c - 'A' + 'a');
+    }
+    zones.emplace_back(z, spoken);
+  }
+  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule colon = erase(":");
+  const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) |
+                  (hours + erase(":00") + optional(erase(":00")));
+  const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
+  const Rule body = unionOf({
+      // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
+      (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
+      // 11.30 Uhr (the dot needs the "Uhr" to be a time)
+      ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + clock + zone,
+      // 11 Uhr, 11 Uhr 30
+      hours + clock + optional(space() + minutes) + zone,
+  });
+  return classToken("time", optimize(body), true);
+}
+
+// --- money ---------------------------------------------------------------------------------
+
+struct Currency {
+  std::vector<std::string> before;  // written before the amount ("€")
+  std::vector<std::string> after;   // written after it ("€", "EUR")
+  const char* major;
+  const char* minor;  // nullptr: no minor unit
+};
+
+const std::vector<Currency>& currencies() {
+  static const std::vector<Currency> all = {
+      {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
+      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
+      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
+      {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
+      {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
+  };
+  return all;
+}
+
+// Fields in the order they are said (amount, currency, cents, cent word), except after a
+// currency sign written first: then the currency's fields come first and the verbalizer, which
+// knows every currency, says them after the amount. Both keep one field order per token.
+// `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
+Rule moneyClass(const Numbers& n, bool negative) {
+  const Rule sp = insert(" ");
+  const Rule readMinus = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule sayMinus = negative ? insert("minus ") : epsilon();
+  // Cents: two digits (or one, in tenths), a lone 1 is "ein".
+  const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
+  std::vector<std::pair<std::string, std::string>> centPairs;
+  for (uint64_t v = 1; v <= 99; ++v) {
+    centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
+    if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
+  }
+  const Rule centReading = optimize(erase(accept(",") | accept(".")) + stringMap(centPairs));
+  const Rule cents = field("fractional_part", centReading);
+  const Rule komma = n.cardinal + cross(",", " komma ");
+  // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
+  struct Amounts {
+    Rule withoutCents, positive, zeroCents, withCents, anyDecimal;
+  };
+  const auto amounts = [&](const Rule& sign) {
+    // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
+    const Rule large = field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
+                       field("quantity", erase(" ") + quantityWord());
+    const Rule whole = field("integer_part", sign + n.ein) +
+                       optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
+    // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
+    const Rule decimal =
+        field("integer_part", sign + komma + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+    const Rule positive = field("integer_part", sign + n.einPositive);
+    const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
+    // Currencies without cents: "¥1,50" is eins komma fünf null yen.
+    const Rule anyDecimal = field("integer_part", sign + komma + n.fraction);
+    return Amounts{optimize(whole | large | decimal), positive, zeroCents,
+                   optimize((positive + sp + cents) | zeroCents), anyDecimal};
+  };
+  const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
+  const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
+  std::vector<Rule> before, beforeCents, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
+  for (const auto& c : currencies()) {
+    const Rule major = field("currency_maj", insert(c.major));
+    const Rule minor = c.minor ? field("currency_min", insert(c.minor)) : Rule();
+    std::vector<Rule> signsAfter;
+    for (const auto& a : c.after) signsAfter.push_back(erase(a));
+    const Rule signAfter = optionalSpace() + unionOf(signsAfter);
+    for (const auto& b : c.before) {
+      before.push_back(erase(b) + optionalSpace() + major + sp);
+      if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + major + sp + minor + sp);
+      if (!c.minor) beforeNoCents.push_back(erase(b) + optionalSpace() + major + sp);
+    }
+    behind.push_back(sp + major + signAfter);
+    if (c.minor) {
+      // The cents are read before the sign: each currency has its own small copy of them.
+      behindCents.push_back(sp + major + sp + cents + sp + minor + signAfter);
+      behindZero.push_back(sp + major + sp + minor + signAfter);
+    } else {
+      behindNoCents.push_back(sp + major + signAfter);
+    }
+  }
+  // "50 ct", "99 Cent": cents alone.
+  const Rule centsOnly =
+      field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
+      field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
+  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) |
+                                  (unionOf(beforeCents) + prefixed.withCents) |
+                                  (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
+                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
+                    (trailing.zeroCents + unionOf(behindZero)) | (trailing.anyDecimal + unionOf(behindNoCents)) |
+                    centsOnly;
+  return classToken("money", optimize(body), true);
+}
+
+// Says the currency after the amount when the classifier wrote it first.
+Rule moneyVerbalizer() {
+  const Rule v = fieldValue();
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const auto skip = [](const char* name, const char* value) {
+    return erase(std::string(name) + ":") + skipSpaces() + erase(std::string("\"") + value + "\"") + skipSpaces();
+  };
+  const Rule sp = insert(" ");
+  const Rule amount = f("integer_part") + optional(sp + f("quantity"));
+  std::vector<Rule> alternatives = {
+      amount + sp + f("currency_maj") + optional(sp + f("fractional_part") + sp + f("currency_min")),
+      f("fractional_part") + optional(verbalizeField("currency_maj", erase(v))) + sp + f("currency_min"),
+  };
+  for (const auto& c : currencies()) {
+    const std::string major(c.major);
+    alternatives.push_back(skip("currency_maj", c.major) + amount + insert(" " + major));
+    if (c.minor) {
+      const std::string minor(c.minor);
+      alternatives.push_back(skip("currency_maj", c.major) + skip("currency_min", c.minor) +
+                             optional(amount + insert(" " + major) + sp) + f("fractional_part") +
+                             insert(" " + minor));
+    }
+  }
+  return unionOf(alternatives) + verbalizeOrderMarker();
+}
+
+// --- measure -------------------------------------------------------------------------------
+
+struct Unit {
+  std::vector<std::string> written;
+  const char* one;
+  const char* many;
+  bool feminine;  // "eine stunde"
+};
+
+std::vector<Unit> units() {
+  const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0";
+  return {
+      {{"mm"}, "millimeter", "millimeter", false},
+      {{"cm"}, "zentimeter", "zentimeter", false},
+      {{"dm"}, "dezimeter", "dezimeter", false},
+      {{"m"}, "meter", "meter", false},
+      {{"km"}, "kilometer", "kilometer", false},
+      {{micro1 + "m", micro2 + "m"}, "mikrometer", "mikrometer", false},
+      {{"nm"}, "nanometer", "nanometer", false},
+      {{"mg"}, "milligramm", "milligramm", false},
+      {{micro1 + "g", micro2 + "g"}, "mikrogramm", "mikrogramm", false},
+      {{"g"}, "gramm", "gramm", false},
+      {{"kg"}, "kilogramm", "kilogramm", false},
+      {{"t"}, "tonne", "tonnen", true},
+      {{"ml"}, "milliliter", "milliliter", false},
+      {{"cl"}, "zentiliter", "zentiliter", false},
+      {{"dl"}, "deziliter", "deziliter", false},
+      {{"l"}, "liter", "liter", false},
+      {{"hl"}, "hektoliter", "hektoliter", false},
+      {{"m\xC2\xB2", "qm", "m2"}, "quadratmeter", "quadratmeter", false},
+      {{"km\xC2\xB2", "km2"}, "quadratkilometer", "quadratkilometer", false},
+      {{"cm\xC2\xB2", "cm2"}, "quadratzentimeter", "quadratzentimeter", false},
+      {{"m\xC2\xB3", "m3"}, "kubikmeter", "kubikmeter", false},
+      {{"cm\xC2\xB3", "cm3", "ccm"}, "kubikzentimeter", "kubikzentimeter", false},
+      {{"ha"}, "hektar", "hektar", false},
+      {{"h", "Std.", "std."}, "stunde", "stunden", true},
+      {{"min", "Min."}, "minute", "minuten", true},
+      {{"s", "sek", "Sek."}, "sekunde", "sekunden", true},
+      {{"ms"}, "millisekunde", "millisekunden", true},
+      {{"km/h", "kmh"}, "kilometer pro stunde", "kilometer pro stunde", false},
+      {{"m/s"}, "meter pro sekunde", "meter pro sekunde", false},
+      {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
+      {{deg + "C", deg + " C"}, "grad celsius", "grad celsius", false},
+      {{deg + "F", deg + " F"}, "grad fahrenheit", "grad fahrenheit", false},
+      {{deg}, "grad", "grad", false},
+      {{"K"}, "kelvin", "kelvin", false},
+      {{"%", "\xEF\xBC\x85"}, "prozent", "prozent", false},
+      {{"\xE2\x80\xB0"}, "promille", "promille", false},
+      {{"V"}, "volt", "volt", false},
+      {{"mV", "mv"}, "millivolt", "millivolt", false},
+      {{"kV", "kv"}, "kilovolt", "kilovolt", false},
+      {{"W"}, "watt", "watt", false},
+      {{"kW", "kw", "KW"}, "kilowatt", "kilowatt", false},
+      {{"MW"}, "megawatt", "megawatt", false},
+      {{"kWh", "kwh", "KWh"}, "kilowattstunde", "kilowattstunden", true},
+      {{"A"}, "ampere", "ampere", false},
+      {{"mA"}, "milliampere", "milliampere", false},
+      {{"Hz", "hz"}, "hertz", "hertz", false},
+      {{"kHz", "khz"}, "kilohertz", "kilohertz", false},
+      {{"MHz", "mhz"}, "megahertz", "megahertz", false},
+      {{"GHz", "ghz"}, "gigahertz", "gigahertz", false},
+      {{"kB", "KB", "kb"}, "kilobyte", "kilobyte", false},
+      {{"MB", "mb"}, "megabyte", "megabyte", false},
+      {{"GB", "gb"}, "gigabyte", "gigabyte", false},
+      {{"TB", "tb"}, "terabyte", "terabyte", false},
+      {{"Mbit/s", "MBit/s", "Mbps", "mbps"}, "megabit pro sekunde", "megabit pro sekunde", false},
+      {{"kcal"}, "kilokalorie", "kilokalorien", true},
+      {{"PS"}, "pferdestärke", "pferdestärken", true},
+      {{"ft"}, "fuß", "fuß", false},
+      {{"mi"}, "meile", "meilen", true},
+      {{"lb", "lbs"}, "pfund", "pfund", false},
+      {{"oz"}, "unze", "unzen", true},
+      {{"bar"}, "bar", "bar", false},
+      {{"hPa"}, "hektopascal", "hektopascal", false},
+      {{"Pa"}, "pascal", "pascal", false},
+      {{"dB"}, "dezibel", "dezibel", false},
+  };
+}
+
+Rule measureBody(const Numbers& n, const Rule& sign) {
+  std::vector<std::pair<std::string, std::string>> one, oneFeminine, many;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      (u.feminine ? oneFeminine : one).emplace_back(w, u.one);
+      many.emplace_back(w, u.many);
+    }
+  }
+  const Rule gap = optionalSpace() + insert(" ");
+  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return gap + field("units", stringMap(pairs));
+  };
+  const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
+                          cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);
+  const Rule single = (field("quantity", sign + cross("1", "ein")) + unitsOf(one)) |
+                      (field("quantity", sign + cross("1", "eine")) + unitsOf(oneFeminine));
+  return single | (field("quantity", sign + manyNumber) + unitsOf(many));
+}
+
+Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
+Rule negativeMeasureClass(const Numbers& n) {
+  return classToken("measure", optimize(measureBody(n, minusSign())), true);
+}
+
+// --- telephone -----------------------------------------------------------------------------
+
+Rule telephoneClass(const Numbers& n) {
+  const Rule sp = insert(" ");
+  const Rule separator = anyOf(" -/");
+  // Groups of digits read one by one; the separators between them are not read.
+  const Rule next = star(erase(separator) + insert(" ") + n.digits);
+  const Rule country =
+      field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
+  // +49 1234-1234, +49 (0) 30 1234567
+  const Rule international = country + erase(" ") + optional(erase("(0)") + erase(optional(accept(" ")))) + sp +
+                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
+  // (0411) 0234-1234, 0411/12345, 030 1234567
+  const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
+  const Rule rest = compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next;
+  const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
+                                              (area + erase(separator))) +
+                                                 sp + rest);
+  return classToken("telephone", optimize(international | national), true);
+}
+
+// --- electronic ----------------------------------------------------------------------------
+
+Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
+Rule label() {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
+      {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}};
+  std::vector<std::pair<std::string, std::string>> chars;
+  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kUnits[static_cast<size_t>(d)]);
+  const Rule one = stringMap(chars);
+  const Rule spelled = one + star(insert(" ") + one);
+  const Rule knownWords = stringMap(known);
+  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+}
+
+Rule symbols(std::string_view chars) {
+  static const std::vector<std::pair<std::string, std::string>> all = {
+      {".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
+      {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
+      {"%", "prozent"}, {"#", "raute"}};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [written, spoken] : all) {
+    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
+  }
+  const Rule one = stringMap(pairs);
+  return one + star(insert(" ") + one);
+}
+
+// Labels with runs of the given marks between them.
+Rule labelsJoinedBy(std::string_view marks) {
+  const Rule l = label();
+  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
+}
+
+Rule electronicClass() {
+  const Rule sp = insert(" ");
+  const Rule tld = optimize(stringMap({{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
+                                       {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
+                                       {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}));
+  const Rule dot = cross(".", "punkt");
+  const Rule domain = labelsJoinedBy(".-");
+  const Rule username = labelsJoinedBy("._-+");
+  // A host without a dot ("a@b") is no address.
+  const Rule dottedDomain = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
+  const Rule email = field("username", username) + erase("@") + sp + field("domain", dottedDomain);
+  std::vector<std::pair<std::string, std::string>> protocols;
+  for (const char* p : {"http", "https", "ftp"}) {
+    std::string spoken;
+    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
+    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " doppelpunkt slash slash");
+  }
+  const Rule protocol = field("protocol", stringMap(protocols));
+  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
+  const Rule pathMarks = symbols("/-_.?=&%#~+");
+  const Rule path = sp + cross("/", "slash") + optional(sp + label() + star(sp + pathMarks + sp + label()) +
+                                                          optional(sp + pathMarks));
+  const Rule www = compose(accept("www.") + star(anyByte()), domain);
+  const Rule url = (protocol + sp + field("domain", domain + optional(path))) |
+                   field("domain", www + optional(path)) |
+                   // example.com, web.de: a bare host needs a known top-level domain.
+                   field("domain", domain + sp + dot + sp + tld + optional(path));
+  return classToken("electronic", optimize(email | url), true);
+}
+
+// --- whitelist -----------------------------------------------------------------------------
+
+Rule whitelistClass() {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"z.B.", "zum beispiel"},   {"z. B.", "zum beispiel"},  {"Dr.", "doktor"},
+      {"Prof.", "professor"},      {"Mr.", "mister"},          {"Mrs.", "misses"},
+      {"Ms.", "miss"},             {"Hr.", "herr"},            {"Fr.", "frau"},
+      {"Nr.", "nummer"},           {"bzw.", "beziehungsweise"}, {"usw.", "und so weiter"},
+      {"u.a.", "unter anderem"},   {"u. a.", "unter anderem"}, {"d.h.", "das heißt"},
+      {"d. h.", "das heißt"},      {"ca.", "circa"},           {"evtl.", "eventuell"},
+      {"ggf.", "gegebenenfalls"},  {"inkl.", "inklusive"},     {"exkl.", "exklusive"},
+      {"zzgl.", "zuzüglich"},      {"z.T.", "zum teil"},       {"vgl.", "vergleiche"},
+      {"St.", "sankt"},            {"etc.", "et cetera"},      {"Str.", "straße"},
+      {"bspw.", "beispielsweise"}, {"sog.", "sogenannt"},      {"Tel.", "telefon"},
+      {"Abb.", "abbildung"},       {"Jh.", "jahrhundert"},     {"o.ä.", "oder ähnliches"},
+      {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"},
+      {"m.E.", "meines erachtens"}, {"Hrsg.", "herausgeber"},  {"Dipl.-Ing.", "diplomingenieur"},
+      {"Jr.", "junior"},           {"Sr.", "senior"},          {"Ing.", "ingenieur"},
+      {"Dipl.", "diplom"},         {"gem.", "gemäß"},          {"ggü.", "gegenüber"},
+      {"Kap.", "kapitel"},         {"Bd.", "band"},            {"Jg.", "jahrgang"},
+      {"Tab.", "tabelle"},         {"Anm.", "anmerkung"},      {"Hbf.", "hauptbahnhof"},
+      {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
+      {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
+      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [written, spoken] : entries) {
+    pairs.emplace_back(written, spoken);
+    // Sentence-initial capital: "Z.B.", "Usw."
+    if (written[0] >= 'a' && written[0] <= 'z') {
+      std::string title = written;
+      title[0] = static_cast<char>(title[0] - 'a' + 'A');
+      pairs.emplace_back(title, spoken);
+    }
+  }
+  return nameToken(stringMap(pairs));
+}
+
+// --- sentence ------------------------------------------------------------------------------
+
+// Two tokens side by side with digits at the seam ("2" then "003-2005") never read as well as
+// one. Tokens mark a digit at either end with bytes that UTF-8 text never holds; a filter over
+// the tagged text removes the paths where such tokens abut, then the marks.
+const char kEndsInDigit[] = "\xF8";
+const char kAbut[] = "\xF9";
+const char kStartsWithDigit[] = "\xFA";
+
+// Marks a class by the digits at its ends, then writes its tags after its first byte.
+Rule markedClass(const Rule& c) {
+  const Rule any = star(anyByte());
+  const Rule nonDigit = difference(anyByte(), digit());
+  std::vector<Rule> pieces;
+  for (const bool startDigit : {true, false}) {
+    for (const bool endDigit : {true, false}) {
+      // The input side of the class's paths with these ends (a single byte is its own first and last).
+      const Rule input =
+          optimize(compose((startDigit ? digit() : nonDigit) + any, any + (endDigit ? digit() : nonDigit)));
+      pieces.push_back(insert(startDigit ? kStartsWithDigit : "") + compose(input, c) +
+                       insert(endDigit ? kEndsInDigit : ""));
+    }
+  }
+  return outputAfterFirstByte(optimize(unionOf(pieces)));
+}
+
+// Removes the paths where a token ending in a digit abuts one starting with a digit, then the marks.
+Rule seamFilter() {
+  const Rule any = star(anyByte());
+  const Rule allowed = difference(any, any + accept(std::string(kEndsInDigit) + " " + kAbut + kStartsWithDigit) + any);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit);
+  const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
+  return optimize(compose(allowed, eraseMarks));
+}
+
+// Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
+// white space, unless it is the whole text: a number at the end of a sentence keeps its period.
+Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
+  const TokenWeights weights;
+  const Rule narrow = optimize(difference(wordChar(), digit()));
+  const Rule word = nameToken(weighted(plus(narrow), weights.word)) |
+                    nameToken(weighted(plus(wordChar()), weights.anyWord));
+  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(std::string(" ") + kAbut), weights.adjacent);
+  const Rule ordinals = star(ordinal + gap);
+  const Rule afterSpace = removeEpsilons(ordinals + anyAfterSpace);
+  const Rule afterAbut = removeEpsilons(ordinals + any);
+  const Rule body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return compose(removeEpsilons(spaces + optional(body | ordinal) + spaces), seamFilter());
+}
+
+Rule classifier() {
+  // Plain numbers are read up to 21 digits, amounts, measures and ordinals up to 12, fractions
+  // up to 6: every rule holds its own copy of the number readings.
+  const Numbers full = numbers(7);
+  const Numbers n = numbers(4);
+  const Numbers small = numbers(2);
+  const float w = 1.1f;
+  const std::vector<std::pair<const char*, Rule>> parts = {
+      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(small)},
+      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, false)},
+      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
+  std::vector<Rule> classes;
+  for (const auto& [name, rule] : parts) {
+    const Rule marked = markedClass(optimize(rule));
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
+    // A number with its unit or currency goes before a bare number: "5%-Hürde".
+    const bool unit = std::string_view(name) == "measure" || std::string_view(name) == "money";
+    classes.push_back(weighted(marked, unit ? w - 0.05f : w));
+  }
+  // Signed numbers, and the classes that begin with a letter: these never start inside a word,
+  // which spares trying them at every letter.
+  const Rule signedClasses = weighted(
+      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
+               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass() |
+               yearAfterWord()),
+      w);
+  const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
+  return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
+}
+
+// --- verbalizer ----------------------------------------------------------------------------
+
+Rule verbalizerClasses() {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const Rule sp = insert(" ");
+  const Rule joined = joinedFields(" ");
+  return unionOf({
+      verbalizeBlock("cardinal", f("integer") + marker),
+      verbalizeBlock("ordinal", f("integer") + marker),
+      verbalizeBlock("decimal", ((f("integer_part") + insert(" komma ") + f("fractional_part") +
+                                  optional(sp + f("quantity"))) |
+                                 (f("integer_part") + sp + f("quantity"))) +
+                                    marker),
+      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" und ")) +
+                                     f("numerator") + sp + f("denominator") + marker),
+      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
+                              (f("month") + sp + f("year")) | f("year")) +
+                                 marker),
+      verbalizeBlock("time", f("hours") + insert(" uhr") +
+                                 optional(sp + f("minutes") +
+                                          optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
+                                 optional(sp + f("zone")) + marker),
+      verbalizeBlock("money", moneyVerbalizer()),
+      verbalizeBlock("measure", joined),
+      verbalizeBlock("telephone", joined),
+      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" at ")) +
+                                       f("domain") + marker),
+  });
+}
+
+}  // namespace
+
+std::vector<Archive> buildGerman() {
+  return {{"de_classify.fst", builder::finish(classifier())},
+          {"de_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))}};
+}
+
+}  // namespace normwright::grammar::compiler

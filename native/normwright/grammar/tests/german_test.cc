@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+namespace german_test {
+
+struct Case {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(de::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(GermanGrammars, Cardinal) {
+  expectReadings({
+      {"10", "zehn"},
+      {"0", "null"},
+      {"1", "eins"},
+      {"21", "ein und zwanzig"},
+      {"101", "ein hundert eins"},
+      {"2003", "zwei tausend drei"},
+      {"1000000", "eine million"},
+      {"2000000", "zwei millionen"},
+      {"1.234.567", "eine million zwei hundert vier und dreißig tausend fünf hundert sieben und sechzig"},
+      {"10010000010100010", "zehn billiarden zehn billionen zehn millionen ein hundert tausend zehn"},
+      {"97808264772792005",
+       "sieben und neunzig billiarden acht hundert acht billionen zwei hundert vier und sechzig milliarden "
+       "sieben hundert zwei und siebzig millionen sieben hundert zwei und neunzig tausend fünf"},
+      {"-7", "minus sieben"},
+      {"007", "null null sieben"},
+      {"Ich habe 3 Katzen und 21 Bücher.", "Ich habe drei Katzen und ein und zwanzig Bücher."},
+      {"3-D-Drucker", "drei-D-Drucker"},
+      {"1 000 000", "eine million"},
+      // Digits never split into two tokens side by side.
+      {"2003-2005", "zwei tausend drei-zwei tausend fünf"},
+  });
+}
+
+TEST(GermanGrammars, Ordinal) {
+  expectReadings({
+      {"4.", "vierter"},
+      {"2.", "zweiter"},
+      {"13.", "dreizehnter"},
+      {"1.", "erster"},
+      {"3.", "dritter"},
+      {"7.", "siebter"},
+      {"20.", "zwanzigster"},
+      {"101.", "ein hundert erster"},
+      {"der 4. Platz", "der vierter Platz"},
+      // A number that ends a sentence keeps its period.
+      {"Er ist 30.", "Er ist dreißig."},
+      {"der 4te", "der vierte"},
+      {"am 20sten", "am zwanzigsten"},
+  });
+}
+
+TEST(GermanGrammars, Decimal) {
+  expectReadings({
+      {"3,5", "drei komma fünf"},
+      {"0,25", "null komma zwei fünf"},
+      {"-2,05", "minus zwei komma null fünf"},
+      {"1.000,5", "ein tausend komma fünf"},
+      {"18 milliarden", "achtzehn milliarden"},
+      {"1,5 Mio.", "eins komma fünf millionen"},
+      {"1,2,3,4", "eins komma zwei, drei komma vier"},
+      {"Version 2.0", "Version zwei punkt null"},
+      {"Version 1.2.3", "Version eins punkt zwei punkt drei"},
+  });
+}
+
+TEST(GermanGrammars, Fraction) {
+  expectReadings({
+      {"1/100", "ein ein hundertstel"},
+      {"1/60", "ein sechzigstel"},
+      {"1/17", "ein siebzehntel"},
+      {"3/4", "drei viertel"},
+      {"1/2", "ein halb"},
+      {"2 3/4", "zwei und drei viertel"},
+      {"½", "ein halb"},
+      {"-1/3", "minus ein drittel"},
+  });
+}
+
+TEST(GermanGrammars, Date) {
+  expectReadings({
+      {"2.3.2003", "zweiter märz zwei tausend drei"},
+      {"02.03.2003", "zweiter märz zwei tausend drei"},
+      {"2. mär. 2003", "zweiter märz zwei tausend drei"},
+      {"30. juni", "dreißigster juni"},
+      {"1. Januar 1994", "erster januar neunzehn hundert vier und neunzig"},
+      {"März 2010", "märz zwei tausend zehn"},
+      {"2003-03-02", "zweiter märz zwei tausend drei"},
+      {"am 24.12. um 18 Uhr", "am vier und zwanzigster dezember um achtzehn uhr"},
+      {"im Jahr 1989", "im Jahr neunzehn hundert neun und achtzig"},
+      {"1989", "ein tausend neun hundert neun und achtzig"},
+      {"90er", "neunziger"},
+      {"3er-Pack", "dreier-Pack"},
+      {"die 1990er-Jahre", "die neunzehn hundert neunziger-Jahre"},
+  });
+}
+
+TEST(GermanGrammars, Time) {
+  expectReadings({
+      {"11:30 Uhr", "elf uhr dreißig"},
+      {"23:30 Uhr", "drei und zwanzig uhr dreißig"},
+      {"00:00 Uhr", "null uhr"},
+      {"1:05 Uhr", "ein uhr fünf"},
+      {"8 Uhr", "acht uhr"},
+      {"14:15", "vierzehn uhr fünfzehn"},
+      {"9.45 Uhr", "neun uhr fünf und vierzig"},
+      {"12:30:15 Uhr", "zwölf uhr dreißig minuten fünfzehn sekunden"},
+      {"12:30:00", "zwölf uhr dreißig"},
+      {"14:30h", "vierzehn uhr dreißig"},
+      {"20:00 Uhr MEZ", "zwanzig uhr m e z"},
+  });
+}
+
+TEST(GermanGrammars, Money) {
+  expectReadings({
+      {"$2,20", "zwei dollar zwanzig cent"},
+      {"€0,02", "zwei cent"},
+      {"€1 million", "eins million euro"},
+      {"€1", "ein euro"},
+      {"5 €", "fünf euro"},
+      {"2,50 €", "zwei euro fünfzig cent"},
+      {"1.000 €", "ein tausend euro"},
+      {"£3", "drei pfund"},
+      {"¥100", "ein hundert yen"},
+      {"CHF 20", "zwanzig franken"},
+      {"10,-€", "zehn euro"},
+      {"€ 5", "fünf euro"},
+      {"-5 €", "minus fünf euro"},
+      {"-0,50 €", "minus fünfzig cent"},
+      {"50 ct", "fünfzig cent"},
+      {"-€5", "minus fünf euro"},
+      {"€1,50", "ein euro fünfzig cent"},
+      {"0,50 €", "fünfzig cent"},
+      {"£1,01", "ein pfund ein pence"},
+      {"1,50 CHF", "ein franken fünfzig rappen"},
+      {"¥1,50", "eins komma fünf null yen"},
+      {"5 000 €", "fünf tausend euro"},
+      {"Es kostet 12 €, nicht mehr.", "Es kostet zwölf euro, nicht mehr."},
+  });
+}
+
+TEST(GermanGrammars, Measure) {
+  expectReadings({
+      {"90 g", "neunzig gramm"},
+      {"300 μm", "drei hundert mikrometer"},
+      {"1 mv", "ein millivolt"},
+      {"1 h", "eine stunde"},
+      {"2 h", "zwei stunden"},
+      {"100 km/h", "ein hundert kilometer pro stunde"},
+      {"-5 °C", "minus fünf grad celsius"},
+      {"1,5 l", "eins komma fünf liter"},
+      {"50%", "fünfzig prozent"},
+      {"3 kW", "drei kilowatt"},
+      {"10km", "zehn kilometer"},
+      {"die 5%-Hürde", "die fünf prozent-Hürde"},
+  });
+}
+
+TEST(GermanGrammars, Telephone) {
+  expectReadings({
+      {"+49 12341234", "plus neun und vierzig eins zwei drei vier eins zwei drei vier"},
+      {"(0411) 0234-1234", "null vier eins eins null zwei drei vier eins zwei drei vier"},
+      {"+49 1234-1234", "plus neun und vierzig eins zwei drei vier eins zwei drei vier"},
+      {"030/1234567", "null drei null eins zwei drei vier fünf sechs sieben"},
+  });
+}
+
+TEST(GermanGrammars, Electronic) {
+  expectReadings({
+      {"abc@gmail.abc", "a b c at g mail punkt a b c"},
+      {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
+      {"max.muster@web.de", "m a x punkt m u s t e r at w e b punkt d e"},
+      {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash k o n t a k t"},
+  });
+}
+
+TEST(GermanGrammars, Whitelist) {
+  expectReadings({
+      {"Dr. dao", "doktor dao"},
+      {"ich mag essen z.B. eis", "ich mag essen zum beispiel eis"},
+      {"Mr. dao", "mister dao"},
+      {"usw.", "und so weiter"},
+  });
+}
+
+TEST(GermanGrammars, SentencesKeepTheirPunctuation) {
+  expectReadings({
+      {"Am 1. Mai 2020 um 10:15 Uhr kostete es 3,50 €.",
+       "Am erster mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
+      {"E-Mail: info@firma.de!", "E-Mail: info at f i r m a punkt d e!"},
+      {"(siehe Kap. 3)", "(siehe kapitel drei)"},
+      {"Mein Handy: +49 170 1234567.",
+       "Mein Handy: plus neun und vierzig eins sieben null eins zwei drei vier fünf sechs sieben."},
+  });
+}
+
+TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
+  for (const char* text :
+       {"aachen's", "Hallo, Welt!", "Straße (groß) — „Zitat“ ok…", "Er sagte: \"nein\"; dann ging er.", ""}) {
+    EXPECT_EQ(de::normalize(text), text) << text;
+  }
+}
+
+}  // namespace german_test
+}  // namespace
+}  // namespace normwright::grammar
