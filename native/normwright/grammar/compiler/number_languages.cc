@@ -1,4 +1,4 @@
-// Chinese, Japanese, French, Spanish and German: number readings over the shared
+// Japanese, French, Spanish and German: number readings over the shared
 // number-language grammars (cardinals, decimals, percentages; French ordinals).
 
 #include <array>
@@ -45,30 +45,10 @@ Rule asciiAndFullWidthDigits() {
   return optimize(unionOf(forms));
 }
 
-// --- Chinese ---------------------------------------------------------------------------------
+// --- Japanese and its Han numerals ---------------------------------------------------------
 const std::array<const char*, 10> kHanDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-std::string chineseGroup(uint64_t v, bool leading) {
-  static const std::array<const char*, 4> kUnits = {"千", "百", "十", ""};
-  const std::array<uint64_t, 4> d = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
-  std::string out;
-  bool started = false, pendingZero = false;
-  for (size_t i = 0; i < 4; ++i) {
-    if (d[i] == 0) {
-      pendingZero = started;
-      continue;
-    }
-    if (pendingZero) out += "零";
-    pendingZero = false;
-    // "十五", not "一十五", at the head of a number.
-    if (!(i == 2 && d[i] == 1 && leading && !started)) out += kHanDigits[d[i]];
-    out += kUnits[i];
-    started = true;
-  }
-  return out;
-}
-
-// Chinese and Japanese: Han numerals, full-width digits, no spaces between words.
+// Han numerals, full-width digits, no spaces between words.
 NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
   NumberLanguage l;
   l.code = std::move(code);
@@ -85,23 +65,6 @@ NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
   return l;
 }
 
-std::vector<Archive> chinese() {
-  static const std::array<const char*, 3> kScales = {"", "万", "亿"};
-  NumberSystem s;
-  s.groupDigits = {4, 4, 4};
-  s.top = [](uint64_t v, int level) { return chineseGroup(v, true) + kScales[level]; };
-  s.lower = [](uint64_t v, int level) -> std::string {
-    if (v == 0) return "";
-    return std::string(v < 1000 ? "零" : "") + chineseGroup(v, false) + kScales[level];
-  };
-  s.gapWord = "零";
-  NumberLanguage l = hanNumerals("zh", s);
-  l.minus = "负";
-  l.percentBefore = "百分之";
-  return buildNumberLanguage(l);
-}
-
-// --- Japanese --------------------------------------------------------------------------------
 std::string japaneseGroup(uint64_t v, bool beforeScale) {
   static const std::array<const char*, 4> kUnits = {"千", "百", "十", ""};
   const std::array<uint64_t, 4> d = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
@@ -316,7 +279,6 @@ std::vector<Archive> german() {
 
 }  // namespace
 
-std::vector<Archive> buildChinese() { return chinese(); }
 std::vector<Archive> buildJapanese() { return japanese(); }
 std::vector<Archive> buildFrench() { return french(); }
 std::vector<Archive> buildSpanish() { return spanish(); }

@@ -1,0 +1,53 @@
+#include "normwright/grammar/compiler/han_common.h"
+
+namespace normwright::grammar::compiler::han {
+
+using namespace builder;
+
+Rule asciiForms() {
+  static const Rule rule = [] {
+    std::vector<std::pair<std::string, std::string>> wide;
+    for (int d = 0; d < 10; ++d) {
+      wide.emplace_back(std::string{'\xEF', '\xBC', static_cast<char>(0x90 + d)}, std::string(1, static_cast<char>('0' + d)));
+    }
+    for (const auto& [w, a] : std::vector<std::pair<std::string, std::string>>{
+             {"\xEF\xBC\x9A", ":"}, {"\xEF\xBC\x8E", "."}, {"\xEF\xBC\x8F", "/"}, {"\xEF\xBC\x85", "%"},
+             {"\xEF\xBC\x8D", "-"}, {"\xE2\x88\x92", "-"}}) {
+      wide.emplace_back(w, a);
+    }
+    const Rule forms = stringMap(wide);
+    return optimize(star(difference(utf8Char(), inputSide(forms)) | forms));
+  }();
+  return rule;
+}
+
+Rule digitByDigit(const std::string& zero) {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = zero;
+  return spellDigits(words, "");
+}
+
+Rule sentence(const Rule& classes, const Rule& signedClasses) {
+  const Rule digits = asciiForms();
+  const Rule digitChar = optimize(inputSide(compose(digits, digit())));
+  const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
+  const Rule narrow = optimize(difference(wordChar(), digitChar | latin));
+  // Each token costs about the same, so a run is never cut without a reading to gain.
+  const Rule cjkWord = nameToken(weighted(plus(narrow), 100));
+  const Rule latinWord = nameToken(weighted(plus(latin), 100));
+  // The fallback that gives every text a path, priced per character.
+  const Rule anyWord = nameToken(plus(weighted(wordChar(), 1000)));
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
+  const Rule abut = weighted(insert(" "), 1);
+  const Rule any = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
+  // "気温は-4.2度": a minus right after a CJK word is a sign; after digits or letters a dash.
+  const Rule withSign = removeEpsilons(cjkWord + abut + signedClasses);
+  const Rule unit = removeEpsilons(any | withSign);
+  const Rule unitAfterSpace = removeEpsilons(unit | signedClasses);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" tokens { name: \" \" } ");
+  const Rule body = unitAfterSpace + star((gap + unitAfterSpace) | (abut + unit));
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(spaces + optional(body) + spaces);
+}
+
+}  // namespace normwright::grammar::compiler::han
