@@ -1,5 +1,5 @@
-// Japanese, French, Spanish and German: number readings over the shared
-// number-language grammars (cardinals, decimals, percentages; French ordinals).
+// French, Spanish and German: number readings over the shared number-language grammars
+// (cardinals, decimals, percentages; French ordinals).
 
 #include <array>
 
@@ -33,64 +33,6 @@ Rule fractionInPairs(const Rule& number, const std::string& zero) {
   const Rule one = compose(nonZeroDigit(), number) | cross("0", zero);
   const Rule pair = compose(nonZeroDigit() + digit(), number) | (cross("0", zero) + insert(" ") + one);
   return optimize(star(pair + insert(" ")) + (pair | one));
-}
-
-// Full-width digits as ASCII digits (Chinese and Japanese text uses both).
-Rule asciiAndFullWidthDigits() {
-  std::vector<Rule> forms{digit()};
-  for (int d = 0; d < 10; ++d) {
-    const std::string wide = {'\xEF', '\xBC', static_cast<char>(0x90 + d)};
-    forms.push_back(cross(wide, std::string(1, static_cast<char>('0' + d))));
-  }
-  return optimize(unionOf(forms));
-}
-
-// --- Japanese and its Han numerals ---------------------------------------------------------
-const std::array<const char*, 10> kHanDigits = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-
-// Han numerals, full-width digits, no spaces between words.
-NumberLanguage hanNumerals(std::string code, const NumberSystem& system) {
-  NumberLanguage l;
-  l.code = std::move(code);
-  l.number = groupedNumber(system);
-  l.zero = "零";
-  l.digitNames = {kHanDigits.begin(), kHanDigits.end()};
-  l.digitForms = asciiAndFullWidthDigits();
-  l.thousandsSeparators = {","};
-  l.decimalMark = ".";
-  l.fraction = digitsToWords({kHanDigits.begin(), kHanDigits.end()}, "");
-  l.pointWord = "点";
-  l.separator = "";
-  l.wordsWithoutDigits = true;
-  return l;
-}
-
-std::string japaneseGroup(uint64_t v, bool beforeScale) {
-  static const std::array<const char*, 4> kUnits = {"千", "百", "十", ""};
-  const std::array<uint64_t, 4> d = {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
-  std::string out;
-  for (size_t i = 0; i < 4; ++i) {
-    if (d[i] == 0) continue;
-    // "百", "十" and "千" stand alone for one of them; "一千万" keeps its "一".
-    const bool silentOne = d[i] == 1 && i < 3 && !(i == 0 && beforeScale);
-    if (!silentOne) out += kHanDigits[d[i]];
-    out += kUnits[i];
-  }
-  return out;
-}
-
-std::vector<Archive> japanese() {
-  static const std::array<const char*, 3> kScales = {"", "万", "億"};
-  NumberSystem s;
-  s.groupDigits = {4, 4, 4};
-  s.top = [](uint64_t v, int level) { return japaneseGroup(v, level > 0) + kScales[level]; };
-  s.lower = [](uint64_t v, int level) -> std::string {
-    return v == 0 ? "" : japaneseGroup(v, level > 0) + kScales[level];
-  };
-  NumberLanguage l = hanNumerals("ja", s);
-  l.minus = "マイナス";
-  l.percentAfter = "パーセント";
-  return buildNumberLanguage(l);
 }
 
 // --- French ----------------------------------------------------------------------------------
@@ -279,7 +221,6 @@ std::vector<Archive> german() {
 
 }  // namespace
 
-std::vector<Archive> buildJapanese() { return japanese(); }
 std::vector<Archive> buildFrench() { return french(); }
 std::vector<Archive> buildSpanish() { return spanish(); }
 std::vector<Archive> buildGerman() { return german(); }
