@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "normwright/grammar/compiler/han_common.h"
 
@@ -73,7 +75,7 @@ const Numbers& numbers() {
   return n;
 }
 
-Rule minus() { return cross("-", "负"); }
+Rule minus() { return han::sign("负"); }
 Rule optionalSpace() { return erase(star(accept(" "))); }
 
 // A whole number or a decimal as said: "十点五六七".
@@ -84,19 +86,18 @@ Rule quantityWord() { return optimize(stringMap({{"万", "万"}, {"亿", "亿"},
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
-Rule cardinalClass(const Numbers& n, bool negative) {
+Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  if (negative) return classToken("cardinal", field("integer", minus() + n.cardinal), false);
-  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+  return classToken("cardinal", field("integer", (optional(minus()) + n.cardinal) | spelled), false);
 }
 
 Rule ordinalClass(const Numbers& n) {
   return classToken("ordinal", erase("第") + field("integer", n.cardinal | compose(plus(digit()), n.digits)), false);
 }
 
-Rule decimalClass(const Numbers& n, bool negative) {
-  const Rule sign = negative ? field("negative", minus()) + insert(" ") : epsilon();
+Rule decimalClass(const Numbers& n) {
+  const Rule sign = optional(field("negative", minus()) + insert(" "));
   const Rule body = sign + field("integer_part", n.cardinal) + erase(".") + insert(" ") +
                     field("fractional_part", n.digits) +
                     optional(insert(" ") + field("quantity", quantityWord()));
@@ -104,8 +105,8 @@ Rule decimalClass(const Numbers& n, bool negative) {
 }
 
 // "1/3": 三分之一; "30%": 百分之三十; "2 1/2": 二又二分之一.
-Rule fractionClass(const Numbers& n, bool negative) {
-  const Rule sign = negative ? field("negative", minus()) + insert(" ") : epsilon();
+Rule fractionClass(const Numbers& n) {
+  const Rule sign = optional(field("negative", minus()) + insert(" "));
   const Rule slash = erase(optionalSpace() + accept("/") + optionalSpace());
   // The denominator is said first: the written numerator moves behind it.
   const Rule simple = field("numerator", n.cardinal) + slash + insert(" ") + field("denominator", n.positive);
@@ -195,7 +196,7 @@ struct Currency {
   const char* spoken;
 };
 
-Rule moneyClass(const Numbers& n, bool negative) {
+Rule moneyClass(const Numbers& n) {
   const std::vector<Currency> currencies = {
       {{"$", "US$", "USD"}, {"USD"}, "美元"},
       {{"€", "EUR"}, {"EUR"}, "欧元"},
@@ -211,23 +212,20 @@ Rule moneyClass(const Numbers& n, bool negative) {
       {{"NT$", "TWD"}, {"TWD"}, "新台币"},
   };
   const Rule sp = insert(" ");
-  const Rule sign = negative ? minus() : epsilon();
   // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
-  const Rule value = field("integer_part", sign + amount(n)) + optional(sp + field("quantity", quantityWord()));
-  std::vector<Rule> alternatives;
+  const Rule value = field("integer_part", amount(n)) + optional(sp + field("quantity", quantityWord()));
+  std::vector<Rule> signs, codes;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.spoken));
-    // "-$5": the minus stands before the sign.
-    for (const auto& b : c.before) {
-      alternatives.push_back((negative ? erase("-") + erase(b) + field("integer_part", insert("负") + amount(n)) +
-                                             optional(sp + field("quantity", quantityWord()))
-                                       : erase(b) + optionalSpace() + value) +
-                             sp + major);
-    }
-    for (const auto& a : c.after) alternatives.push_back(value + sp + erase(optionalSpace() + accept(a)) + major);
+    for (const auto& b : c.before) signs.push_back(erase(b) + major);
+    for (const auto& a : c.after) codes.push_back(erase(optionalSpace() + accept(a)) + major);
   }
-  const Rule body = unionOf(alternatives);
-  return classToken("money", optimize(body), true);
+  // A sign written first gives its field first (one copy of the amount for all signs); the
+  // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
+  const Rule negative = optional(field("negative", minus()) + sp);
+  const Rule signFirst = negative + unionOf(signs) + sp + optionalSpace() + value;
+  const Rule codeAfter = negative + value + sp + unionOf(codes);
+  return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -261,8 +259,8 @@ Pairs units() {
   return out;
 }
 
-Rule measureClass(const Numbers& n, bool negative) {
-  const Rule quantity = field("quantity", (negative ? minus() : epsilon()) + amount(n));
+Rule measureClass(const Numbers& n) {
+  const Rule quantity = field("quantity", optional(minus()) + amount(n));
   return classToken("measure", optimize(quantity + insert(" ") + optionalSpace() + field("units", stringMap(units()))), true);
 }
 
@@ -295,17 +293,18 @@ Rule whitelistClass() {
 Rule classifier() {
   const Numbers& n = numbers();
   const Rule in = han::asciiForms();
-  const auto ready = [&](const Rule& r, float w) { return weighted(optimize(compose(in, r)), w); };
+  const auto ready = [&](const Rule& r, float w) {
+    Rule out = optimize(compose(in, r));
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "class %zu\n", out.numStates());
+    return weighted(out, w);
+  };
   const std::vector<Rule> classes = {
-      ready(cardinalClass(n, false), 1.1f), ready(ordinalClass(n), 1.1f),
-      ready(decimalClass(n, false), 1.1f),  ready(fractionClass(n, false), 1.1f),
-      ready(dateClass(n), 1.0f),             ready(timeClass(), 1.0f),
-      ready(moneyClass(n, false), 1.0f),     ready(measureClass(n, false), 1.0f),
-      ready(whitelistClass(), 1.1f)};
-  const Rule signedClasses = ready(cardinalClass(n, true) | decimalClass(n, true) | fractionClass(n, true) |
-                                       moneyClass(n, true) | measureClass(n, true),
-                                   1.1f);
-  return han::sentence(unionOf(classes), signedClasses);
+      ready(cardinalClass(n), 1.1f), ready(ordinalClass(n), 1.1f), ready(decimalClass(n), 1.1f),
+      ready(fractionClass(n), 1.1f), ready(dateClass(n), 1.0f),    ready(timeClass(), 1.0f),
+      ready(moneyClass(n), 1.0f),    ready(measureClass(n), 1.0f), ready(whitelistClass(), 1.1f)};
+  const Rule out = han::sentence(unionOf(classes));
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "sentence %zu\n", out.numStates());
+  return out;
 }
 
 Rule verbalizerClasses() {
@@ -323,7 +322,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("date", joined | (f("era") + f("year") + optional(f("month") + optional(f("day"))))),
       // The part of day is said before the time.
       verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),
-      verbalizeBlock("money", joined),
+      verbalizeBlock("money", joined | (optional(f("negative")) + f("integer_part") + optional(f("quantity")) + f("currency_maj"))),
       verbalizeBlock("measure", joined),
   });
 }

@@ -27,7 +27,25 @@ Rule digitByDigit(const std::string& zero) {
   return spellDigits(words, "");
 }
 
-Rule sentence(const Rule& classes, const Rule& signedClasses) {
+// Put before a minus where it may be a sign: at the start, after white space or after a
+// character that is neither a digit nor a Latin letter. Only signed classes read it, so each class
+// is in the classifier once.
+constexpr const char* kSign = "\x1D";
+
+Rule signMarkers(const Rule& digitChar, const Rule& latin) {
+  const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92");
+  const Rule marker = accept(kSign);
+  const Rule all = star(utf8Char() | marker);
+  const Rule anything = star(anyByte());
+  const Rule wrong = (anything + (digitChar | latin) + marker + anything) |
+                     (anything + marker + difference(utf8Char(), minusChar) + anything) | (anything + marker);
+  const Rule allowed = optimize(difference(all, optimize(wrong)));
+  return optimize(compose(star(utf8Char() | insert(kSign)), allowed));
+}
+
+Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
+
+Rule sentence(const Rule& classes) {
   const Rule digits = asciiForms();
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
   const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
@@ -39,15 +57,11 @@ Rule sentence(const Rule& classes, const Rule& signedClasses) {
   const Rule anyWord = nameToken(plus(weighted(wordChar(), 1000)));
   const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
   const Rule abut = weighted(insert(" "), 1);
-  const Rule any = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
-  // "気温は-4.2度": a minus right after a CJK word is a sign; after digits or letters a dash.
-  const Rule withSign = removeEpsilons(cjkWord + abut + signedClasses);
-  const Rule unit = removeEpsilons(any | withSign);
-  const Rule unitAfterSpace = removeEpsilons(unit | signedClasses);
+  const Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
   const Rule gap = erase(plus(whitespaceChar())) + insert(" tokens { name: \" \" } ");
-  const Rule body = unitAfterSpace + star((gap + unitAfterSpace) | (abut + unit));
+  const Rule body = token + star((gap | abut) + token);
   const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body) + spaces);
+  return removeEpsilons(compose(signMarkers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
 }  // namespace normwright::grammar::compiler::han

@@ -19,10 +19,14 @@ Rule asciiForms();
 // Digits said one by one ("2934": 二九三四), zero as `zero`.
 Rule digitByDigit(const std::string& zero);
 
+// Reads a minus where it may be a sign (at the start, after white space or after a character
+// that is neither a digit nor a Latin letter: "気温は-4.2度", but "COVID-19", "1-3") and writes
+// `word`. Classes read it in front of their number.
+Rule sign(const std::string& word);
+
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
-// and runs of ASCII marks are name tokens; `classes` may stand anywhere, `signedClasses` (a
-// number with a minus) at the start, after white space or right after a run of CJK characters.
-// White space between tokens becomes a name token of one space.
-Rule sentence(const Rule& classes, const Rule& signedClasses);
+// and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
+// tokens becomes a name token of one space.
+Rule sentence(const Rule& classes);
 
 }  // namespace normwright::grammar::compiler::han

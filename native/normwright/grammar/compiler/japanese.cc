@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "normwright/grammar/compiler/han_common.h"
 
@@ -57,7 +59,7 @@ const Numbers& numbers() {
   return n;
 }
 
-Rule minus() { return cross("-", "マイナス"); }
+Rule minus() { return han::sign("マイナス"); }
 Rule optionalSpace() { return erase(star(accept(" "))); }
 
 // A whole number or a decimal as said: "二点三".
@@ -67,11 +69,10 @@ Rule quantityWord() { return optimize(stringMap({{"万", "万"}, {"億", "億"},
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
-Rule cardinalClass(const Numbers& n, bool negative) {
+Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  if (negative) return classToken("cardinal", field("integer", minus() + n.cardinal), false);
-  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+  return classToken("cardinal", field("integer", (optional(minus()) + n.cardinal) | spelled), false);
 }
 
 // "第5": 第五; "1002番目": 千二番目.
@@ -80,16 +81,16 @@ Rule ordinalClass(const Numbers& n) {
          classToken("ordinal", field("integer", n.cardinal) + insert(" ") + field("morphosyntactic_features", accept("番目")), true);
 }
 
-Rule decimalClass(const Numbers& n, bool negative) {
-  const Rule sign = negative ? field("negative", minus()) + insert(" ") : epsilon();
+Rule decimalClass(const Numbers& n) {
+  const Rule sign = optional(field("negative", minus()) + insert(" "));
   const Rule body = sign + field("integer_part", n.cardinal) + erase(".") + insert(" ") +
                     field("fractional_part", n.digits) + optional(insert(" ") + field("quantity", quantityWord()));
   return classToken("decimal", body, true);
 }
 
 // "1/2": 二分の一; "1荷1/2": 一荷二分の一; "√1/4": 四分のルート一; "50%": 五十パーセント.
-Rule fractionClass(const Numbers& n, bool negative) {
-  const Rule sign = negative ? field("negative", minus()) + insert(" ") : epsilon();
+Rule fractionClass(const Numbers& n) {
+  const Rule sign = optional(field("negative", minus()) + insert(" "));
   const Rule root = optional(cross("√", "ルート"));
   const Rule slash = erase(optionalSpace() + accept("/") + optionalSpace());
   // The denominator is said first: the written numerator moves behind it.
@@ -98,8 +99,8 @@ Rule fractionClass(const Numbers& n, bool negative) {
   return classToken("fraction", sign + (simple | mixed), false);
 }
 
-Rule percentClass(const Numbers& n, bool negative) {
-  const Rule sign = negative ? minus() : epsilon();
+Rule percentClass(const Numbers& n) {
+  const Rule sign = optional(minus());
   return classToken("measure", field("quantity", sign + amount(n)) + insert(" ") +
                                    field("units", cross("%", "パーセント")), true);
 }
@@ -160,7 +161,7 @@ struct Currency {
   const char* spoken;
 };
 
-Rule moneyClass(const Numbers& n, bool negative) {
+Rule moneyClass(const Numbers& n) {
   const std::vector<Currency> currencies = {
       {{"¥", "￥", "JPY"}, {"JPY"}, "円"},
       {{"$", "US$", "USD"}, {"USD"}, "ドル"},
@@ -175,21 +176,20 @@ Rule moneyClass(const Numbers& n, bool negative) {
       {{"CHF"}, {"CHF"}, "スイスフラン"},
   };
   const Rule sp = insert(" ");
-  const Rule sign = negative ? minus() : epsilon();
-  const Rule value = field("integer_part", sign + amount(n)) + optional(sp + field("quantity", quantityWord()));
-  std::vector<Rule> alternatives;
+  // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
+  const Rule value = field("integer_part", amount(n)) + optional(sp + field("quantity", quantityWord()));
+  std::vector<Rule> signs, codes;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.spoken));
-    // "-$5": the minus stands before the sign.
-    for (const auto& b : c.before) {
-      alternatives.push_back((negative ? erase("-") + erase(b) + field("integer_part", insert("マイナス") + amount(n)) +
-                                             optional(sp + field("quantity", quantityWord()))
-                                       : erase(b) + optionalSpace() + value) +
-                             sp + major);
-    }
-    for (const auto& a : c.after) alternatives.push_back(value + sp + erase(optionalSpace() + accept(a)) + major);
+    for (const auto& b : c.before) signs.push_back(erase(b) + major);
+    for (const auto& a : c.after) codes.push_back(erase(optionalSpace() + accept(a)) + major);
   }
-  return classToken("money", optimize(unionOf(alternatives)), true);
+  // A sign written first gives its field first (one copy of the amount for all signs); the
+  // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
+  const Rule negative = optional(field("negative", minus()) + sp);
+  const Rule signFirst = negative + unionOf(signs) + sp + optionalSpace() + value;
+  const Rule codeAfter = negative + value + sp + unionOf(codes);
+  return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -221,8 +221,8 @@ Pairs units() {
   return out;
 }
 
-Rule measureClass(const Numbers& n, bool negative) {
-  const Rule quantity = field("quantity", (negative ? minus() : epsilon()) + amount(n));
+Rule measureClass(const Numbers& n) {
+  const Rule quantity = field("quantity", optional(minus()) + amount(n));
   return classToken("measure", optimize(quantity + insert(" ") + optionalSpace() + field("units", stringMap(units()))), true);
 }
 
@@ -231,17 +231,18 @@ Rule measureClass(const Numbers& n, bool negative) {
 Rule classifier() {
   const Numbers& n = numbers();
   const Rule in = han::asciiForms();
-  const auto ready = [&](const Rule& r, float w) { return weighted(optimize(compose(in, r)), w); };
+  const auto ready = [&](const Rule& r, float w) {
+    Rule out = optimize(compose(in, r));
+    if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "class %zu\n", out.numStates());
+    return weighted(out, w);
+  };
   const std::vector<Rule> classes = {
-      ready(cardinalClass(n, false), 1.1f), ready(ordinalClass(n), 1.1f),
-      ready(decimalClass(n, false), 1.1f),  ready(fractionClass(n, false), 1.1f),
-      ready(percentClass(n, false), 1.1f),  ready(dateClass(n), 1.0f),
-      ready(timeClass(), 1.0f),             ready(moneyClass(n, false), 1.0f),
-      ready(measureClass(n, false), 1.0f)};
-  const Rule signedClasses = ready(cardinalClass(n, true) | decimalClass(n, true) | fractionClass(n, true) |
-                                       percentClass(n, true) | moneyClass(n, true) | measureClass(n, true),
-                                   1.1f);
-  return han::sentence(unionOf(classes), signedClasses);
+      ready(cardinalClass(n), 1.1f), ready(ordinalClass(n), 1.1f),   ready(decimalClass(n), 1.1f),
+      ready(fractionClass(n), 1.1f), ready(percentClass(n), 1.1f),   ready(dateClass(n), 1.0f),
+      ready(timeClass(), 1.0f),      ready(moneyClass(n), 1.0f),     ready(measureClass(n), 1.0f)};
+  const Rule out = han::sentence(unionOf(classes));
+  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "sentence %zu\n", out.numStates());
+  return out;
 }
 
 Rule verbalizerClasses() {
@@ -259,7 +260,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("date", joined),
       // The part of day is said before the time.
       verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),
-      verbalizeBlock("money", joined),
+      verbalizeBlock("money", joined | (optional(f("negative")) + f("integer_part") + optional(f("quantity")) + f("currency_maj"))),
       verbalizeBlock("measure", joined),
   });
 }
