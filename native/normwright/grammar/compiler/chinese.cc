@@ -89,7 +89,11 @@ Rule quantityWord() { return optimize(stringMap({{"万", "万"}, {"亿", "亿"},
 Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  return classToken("cardinal", field("integer", (optional(minus()) + n.cardinal) | spelled), false);
+  // "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word
+  // it begins, "2万元").
+  const Rule scaledGroup = numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万") |
+                           numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿");
+  return classToken("cardinal", field("integer", (optional(minus()) + (n.cardinal | weighted(scaledGroup, -0.5f))) | spelled), false);
 }
 
 Rule ordinalClass(const Numbers& n) {
@@ -120,7 +124,7 @@ Rule fractionClass(const Numbers& n) {
 // --- date ----------------------------------------------------------------------------------
 
 Rule dateClass(const Numbers& n) {
-  const auto said = [](uint64_t v) { return group(v, true); };
+  const auto said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
   const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
   const Rule fourDigits = compose(repeat(digit(), 4, 4), n.digits);
@@ -158,10 +162,10 @@ Rule dateClass(const Numbers& n) {
 // --- time ----------------------------------------------------------------------------------
 
 // Two o'clock is 两点.
-std::string hourWords(uint64_t h) { return h == 2 ? "两" : group(h, true); }
+std::string hourWords(uint64_t h) { return h == 2 ? "两" : h == 0 ? "零" : group(h, true); }
 
 Rule timeClass() {
-  const auto said = [](uint64_t v) { return group(v, true); };
+  const auto said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   const Rule hour = numberMap(0, 24, 0, hourWords) | numberMap(0, 9, 2, hourWords);
   const Rule minute = numberMap(1, 59, 2, said) | numberMap(1, 59, 0, said);
   const Rule sp = insert(" ");

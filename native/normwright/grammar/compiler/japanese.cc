@@ -72,7 +72,15 @@ Rule quantityWord() { return optimize(stringMap({{"万", "万"}, {"億", "億"},
 Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  return classToken("cardinal", field("integer", (optional(minus()) + n.cardinal) | spelled), false);
+  // "1000万": 一千万, as in 10000000; the scale word is part of the number (and taken before the
+  // word it begins, "1000万円").
+  static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
+  Rule scaledGroup = Rule();
+  for (const char* scale : kScales) {
+    scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
+  }
+  const Rule root = cross("√", "ルート") + n.cardinal;
+  return classToken("cardinal", field("integer", (optional(minus()) + (n.cardinal | weighted(scaledGroup, -0.5f))) | spelled | root), false);
 }
 
 // "第5": 第五; "1002番目": 千二番目.
