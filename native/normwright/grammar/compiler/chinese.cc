@@ -170,7 +170,8 @@ Rule timeClass() {
   const Rule minute = numberMap(1, 59, 2, said) | numberMap(1, 59, 0, said);
   const Rule sp = insert(" ");
   const Rule hours = field("hours", hour + insert("点"));
-  const Rule minutes = field("minutes", minute + insert("分"));
+  // After a colon the minutes have two digits: "3:1" is a score.
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, said) + insert("分"));
   const Rule seconds = field("seconds", (numberMap(1, 59, 2, said) | numberMap(0, 0, 2, said)) + insert("秒"));
   // 03:04, 15:30:05, 12:00
   const Rule colon = (hours + erase(":00") + optional(erase(":00"))) |

@@ -50,8 +50,10 @@ Rule sentence(const Rule& classes) {
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
   const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
   const Rule narrow = optimize(difference(wordChar(), digitChar | latin));
-  // Each token costs about the same, so a run is never cut without a reading to gain.
-  const Rule cjkWord = nameToken(weighted(plus(narrow), 100));
+  // Each token costs about the same, so a run is never cut without a reading to gain; a little
+  // more per character, so that a class that reads a character of the word beside it ("5℃。",
+  // "3.5%，") is taken.
+  const Rule cjkWord = nameToken(weighted(plus(weighted(narrow, 0.5f)), 100));
   const Rule latinWord = nameToken(weighted(plus(latin), 100));
   // The fallback that gives every text a path, priced per character.
   const Rule anyWord = nameToken(plus(weighted(wordChar(), 1000)));

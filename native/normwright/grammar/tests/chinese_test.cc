@@ -59,6 +59,8 @@ TEST(ChineseGrammars, DecimalsAndFractions) {
       {"30%", "百分之三十"},
       {"-5%", "负百分之五"},
       {"5‰", "千分之五"},
+      // The percent sign belongs to the number, not to the word after it.
+      {"股价上涨了3.5%，", "股价上涨了百分之三点五，"},
   });
 }
 
@@ -84,6 +86,7 @@ TEST(ChineseGrammars, Times) {
       {"12:00", "十二点"},
       {"2:00", "两点"},
       {"00:00", "零点"},
+      {"比分是3:1。", "比分是三:一。"},
       {"3点4分5秒", "三点四分五秒"},
       {"5点1刻", "五点一刻"},
       {"10:30am", "上午十点三十分"},
