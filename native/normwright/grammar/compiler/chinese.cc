@@ -277,7 +277,8 @@ Rule whitelistClass() {
   for (const char* a : {"ceo", "cfo", "cto", "coo", "wto", "iq", "eq", "nba", "cba", "gdp", "cpi", "ppi", "usb",
                         "dna", "rna", "atm", "vip", "ufo", "ktv", "mba", "ipo", "tv", "pc", "cd", "dvd", "gps",
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
-                        "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "ar", "5g"}) {
+                        "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
+                        "cnn", "usa", "nhk", "sim", "vcd", "mtv"}) {
     std::string upper(a), spaced, spacedUpper;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const char* c = a; *c; ++c) {

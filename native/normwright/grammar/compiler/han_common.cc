@@ -60,7 +60,8 @@ Rule sentence(const Rule& classes) {
   const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
   const Rule abut = weighted(insert(" "), 1);
   const Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" tokens { name: \" \" } ");
+  // White space is a token of its own, kept as written (an ideographic space stays one).
+  const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
   const Rule body = token + star((gap | abut) + token);
   const Rule spaces = erase(star(whitespaceChar()));
   return removeEpsilons(compose(signMarkers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));

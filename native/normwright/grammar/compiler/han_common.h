@@ -26,7 +26,7 @@ Rule sign(const std::string& word);
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
-// tokens becomes a name token of one space.
+// tokens is a name token as written.
 Rule sentence(const Rule& classes);
 
 }  // namespace normwright::grammar::compiler::han

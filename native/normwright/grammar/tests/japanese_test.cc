@@ -29,6 +29,8 @@ TEST(JapaneseGrammars, Cardinals) {
       {"007", "零零七"},
       {"COVID-19", "COVID-十九"},
       {"see 3 cats", "see 三 cats"},
+      // White space between words is kept as written, an ideographic space too.
+      {"日本　語3", "日本　語三"},
   });
 }
 
