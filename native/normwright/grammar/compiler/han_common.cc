@@ -31,16 +31,26 @@ Rule digitByDigit(const std::string& zero) {
 // character that is neither a digit nor a Latin letter. Only signed classes read it, so each class
 // is in the classifier once.
 constexpr const char* kSign = "\x1D";
+// Put where two tokens abut: never inside a run of digits or of Latin letters, so that no token
+// ends inside a number or a word ("5months" has no unit "m").
+constexpr const char* kBreak = "\x1C";
 
-Rule signMarkers(const Rule& digitChar, const Rule& latin) {
+Rule markers(const Rule& digitChar, const Rule& latin) {
   const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92");
-  const Rule marker = accept(kSign);
-  const Rule all = star(utf8Char() | marker);
+  const Rule sign = accept(kSign), cut = accept(kBreak);
+  const Rule all = star(utf8Char() | sign | cut);
   const Rule anything = star(anyByte());
-  const Rule wrong = (anything + (digitChar | latin) + marker + anything) |
-                     (anything + marker + difference(utf8Char(), minusChar) + anything) | (anything + marker);
+  const Rule plain = digitChar | latin;
+  const Rule wrong = unionOf({
+      anything + plain + optional(cut) + sign + anything,
+      anything + sign + difference(utf8Char(), minusChar) + anything,
+      anything + sign,
+      anything + latin + cut + latin + anything,
+      anything + digitChar + cut + digitChar + anything,
+      anything + cut + cut + anything,
+  });
   const Rule allowed = optimize(difference(all, optimize(wrong)));
-  return optimize(compose(star(utf8Char() | insert(kSign)), allowed));
+  return optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
 }
 
 Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
@@ -58,13 +68,13 @@ Rule sentence(const Rule& classes) {
   // The fallback that gives every text a path, priced per character.
   const Rule anyWord = nameToken(plus(weighted(wordChar(), 1000)));
   const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
-  const Rule abut = weighted(insert(" "), 1);
+  const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
   const Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
   const Rule body = token + star((gap | abut) + token);
   const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(compose(signMarkers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
+  return removeEpsilons(compose(markers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
 }  // namespace normwright::grammar::compiler::han

@@ -119,6 +119,7 @@ TEST(ChineseGrammars, Measures) {
       {"100km/h", "一百千米每小时"},
       // A letter that is a unit alone stays part of the word it begins.
       {"I love you 3 times.", "I love you 三 times."},
+      {"5months", "五months"},
   });
 }
 
