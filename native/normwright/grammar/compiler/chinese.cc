@@ -114,10 +114,17 @@ Rule fractionClass(const Numbers& n) {
   const Rule slash = erase(optionalSpace() + accept("/") + optionalSpace());
   // The denominator is said first: the written numerator moves behind it.
   const Rule simple = field("numerator", n.cardinal) + slash + insert(" ") + field("denominator", n.positive);
-  const Rule mixed = field("integer_part", n.positive) + erase(accept(" ") | accept("又")) + insert(" ") + simple;
+  // "½", "1½": the single-character fractions.
+  const Rule vulgar = stringMap({{"½", "numerator: \"一\" denominator: \"二\""},
+                                 {"⅓", "numerator: \"一\" denominator: \"三\""},
+                                 {"⅔", "numerator: \"二\" denominator: \"三\""},
+                                 {"¼", "numerator: \"一\" denominator: \"四\""},
+                                 {"¾", "numerator: \"三\" denominator: \"四\""}});
+  const Rule mixed = field("integer_part", n.positive) + ((erase(accept(" ") | accept("又")) + insert(" ") + simple) |
+                                                          (insert(" ") + vulgar));
   const Rule percent = (field("denominator", insert("百")) + insert(" ") + field("numerator", amount(n)) + erase("%")) |
                        (field("denominator", insert("千")) + insert(" ") + field("numerator", amount(n)) + erase("‰"));
-  return classToken("fraction", sign + (simple | mixed), false) |
+  return classToken("fraction", sign + (simple | vulgar | mixed), false) |
          classToken("fraction", sign + percent, true);
 }
 

@@ -103,8 +103,15 @@ Rule fractionClass(const Numbers& n) {
   const Rule slash = erase(optionalSpace() + accept("/") + optionalSpace());
   // The denominator is said first: the written numerator moves behind it.
   const Rule simple = field("numerator", root + n.cardinal) + slash + insert(" ") + field("denominator", root + n.positive);
-  const Rule mixed = field("integer_part", n.positive) + erase(accept(" ") | accept("荷")) + insert(" ") + simple;
-  return classToken("fraction", sign + (simple | mixed), false);
+  // "½", "1½": the single-character fractions.
+  const Rule vulgar = stringMap({{"½", "numerator: \"一\" denominator: \"二\""},
+                                 {"⅓", "numerator: \"一\" denominator: \"三\""},
+                                 {"⅔", "numerator: \"二\" denominator: \"三\""},
+                                 {"¼", "numerator: \"一\" denominator: \"四\""},
+                                 {"¾", "numerator: \"三\" denominator: \"四\""}});
+  const Rule mixed = field("integer_part", n.positive) + ((erase(accept(" ") | accept("荷")) + insert(" ") + simple) |
+                                                          (insert(" ") + vulgar));
+  return classToken("fraction", sign + (simple | vulgar | mixed), false);
 }
 
 Rule percentClass(const Numbers& n) {
