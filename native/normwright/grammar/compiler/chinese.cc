@@ -150,7 +150,10 @@ Rule dateClass(const Numbers& n) {
   const Rule day = field("day", dayNumber + (accept("日") | accept("号")));
   const Rule monthDay = optional(sp + month + optional(sp + day));
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
-  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day);
+  // "2010-2015年": both years digit by digit, the mark between them kept.
+  const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
+                         fourDigits + accept("年");
+  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) | field("year", yearRange);
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.
