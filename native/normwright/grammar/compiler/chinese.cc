@@ -153,7 +153,11 @@ Rule dateClass(const Numbers& n) {
   // "2010-2015年": both years digit by digit, the mark between them kept.
   const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
-  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) | field("year", yearRange);
+  // "05月", "08日": a month or day alone with its leading zero.
+  const Rule padded = field("month", numberMap(1, 9, 2, said) + accept("月")) |
+                      field("day", numberMap(1, 9, 2, said) + (accept("日") | accept("号")));
+  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
+                       field("year", yearRange) | padded;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.

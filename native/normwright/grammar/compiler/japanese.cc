@@ -130,7 +130,11 @@ Rule dateClass(const Numbers& n) {
   // 2021年06月, 06月05日: months and days written with a leading zero.
   const Rule month = field("month", monthNumber + accept("月"));
   const Rule day = field("day", dayNumber + accept("日"));
-  const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day);
+  // "05月", "08日": a month or day alone with its leading zero.
+  const Rule padded = field("month", numberMap(1, 9, 2, said) + accept("月")) |
+                      field("day", numberMap(1, 9, 2, said) + accept("日"));
+  const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day) |
+                       padded;
   // 2021/12/05, 2021-12-05, 2021.12.05
   Rule numeric = Rule();
   for (const char* mark : {"/", "-", "."}) {

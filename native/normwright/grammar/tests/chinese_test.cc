@@ -74,6 +74,7 @@ TEST(ChineseGrammars, Dates) {
       {"2021年12月5日", "二零二一年十二月五日"},
       {"2021-12-05", "二零二一年十二月五日"},
       {"03月05日", "三月五日"},
+      {"08日", "八日"},
       {"他在2010年到2015年之间", "他在二零一零年到二零一五年之间"},
       {"2010-2015年", "二零一零-二零一五年"},
       // Years are said digit by digit only when written as years; durations are numbers.
