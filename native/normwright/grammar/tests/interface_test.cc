@@ -22,7 +22,7 @@ const std::vector<Example> kExamples = {
     {"en", "I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
     {"zh", "123", "一百二十三"},
     {"zh", "15", "十五"},
-    {"zh", "2024", "二千零二十四"},
+    {"zh", "2024", "两千零二十四"},
     {"zh", "10001", "一万零一"},
     {"zh", "3.5", "三点五"},
     {"zh", "50%", "百分之五十"},

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+namespace chinese_test {
+
+struct Case {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(zh::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(ChineseGrammars, Cardinals) {
+  expectReadings({
+      {"11000000", "一千一百万"},
+      {"50100", "五万零一百"},
+      {"100000", "十万"},
+      {"100000001000", "一千亿零一千"},
+      {"2024", "两千零二十四"},
+      {"22000", "两万两千"},
+      {"200", "二百"},
+      {"2万元", "两万元"},
+      {"1000万", "一千万"},
+      {"1,234,567", "一百二十三万四千五百六十七"},
+      {"１２３", "一百二十三"},
+      {"-15", "负十五"},
+      {"007", "零零七"},
+      // A dash between numbers is no sign.
+      {"1-3天", "一-三天"},
+      {"气温是-5度", "气温是负五度"},
+      {"我有3个苹果，价格是12.5元。", "我有三个苹果，价格是十二点五元。"},
+  });
+}
+
+TEST(ChineseGrammars, Ordinals) {
+  expectReadings({
+      {"第5099", "第五千零九十九"},
+      {"第50010", "第五万零一十"},
+      {"第100010000000", "第一千亿一千万"},
+      {"第1名", "第一名"},
+  });
+}
+
+TEST(ChineseGrammars, DecimalsAndFractions) {
+  expectReadings({
+      {"10.567", "十点五六七"},
+      {"-2930.1929", "负两千九百三十点一九二九"},
+      {"-233123.9940亿", "负二十三万三千一百二十三点九九四零亿"},
+      {"-0.5", "负零点五"},
+      {"-1/3", "负三分之一"},
+      {"1 / 2", "二分之一"},
+      {"2 1/2", "二又二分之一"},
+      {"1½", "一又二分之一"},
+      {"0.4%", "百分之零点四"},
+      {"30%", "百分之三十"},
+      {"-5%", "负百分之五"},
+      {"5‰", "千分之五"},
+      // The percent sign belongs to the number, not to the word after it.
+      {"股价上涨了3.5%，", "股价上涨了百分之三点五，"},
+  });
+}
+
+TEST(ChineseGrammars, Dates) {
+  expectReadings({
+      {"公元2934年", "公元二九三四年"},
+      {"2934a.d.", "公元二九三四年"},
+      {"1823年3月bc", "公元前一八二三年三月"},
+      {"公元前221年", "公元前二二一年"},
+      {"2021年12月5日", "二零二一年十二月五日"},
+      {"2021-12-05", "二零二一年十二月五日"},
+      {"03月05日", "三月五日"},
+      {"08日", "八日"},
+      {"他在2010年到2015年之间", "他在二零一零年到二零一五年之间"},
+      {"2010-2015年", "二零一零-二零一五年"},
+      // Years are said digit by digit only when written as years; durations are numbers.
+      {"30年", "三十年"},
+  });
+}
+
+TEST(ChineseGrammars, Times) {
+  expectReadings({
+      {"03:04", "三点四分"},
+      {"15:30:05", "十五点三十分五秒"},
+      {"12:00", "十二点"},
+      {"2:00", "两点"},
+      {"00:00", "零点"},
+      {"比分是3:1。", "比分是三:一。"},
+      {"3点4分5秒", "三点四分五秒"},
+      {"5点1刻", "五点一刻"},
+      {"10:30am", "上午十点三十分"},
+      {"9pm", "下午九点"},
+  });
+}
+
+TEST(ChineseGrammars, Money) {
+  expectReadings({
+      {"我现在能拿出的现金是100000美元", "我现在能拿出的现金是十万美元"},
+      {"€5", "五欧元"},
+      {"5角", "五角"},
+      {"¥100", "一百元"},
+      {"$1,000.50", "一千点五零美元"},
+      {"-$5", "负五美元"},
+      {"$5亿", "五亿美元"},
+      {"100 USD", "一百美元"},
+      {"5元3角2分", "五元三角二分"},
+      {"人民币100元", "人民币一百元"},
+  });
+}
+
+TEST(ChineseGrammars, Measures) {
+  expectReadings({
+      {"25kg", "二十五千克"},
+      {"这个房子大概有120m²", "这个房子大概有一百二十平方米"},
+      {"5 kg", "五千克"},
+      {"3.5km", "三点五千米"},
+      {"-5°C", "负五摄氏度"},
+      {"100km/h", "一百千米每小时"},
+      // A letter that is a unit alone stays part of the word it begins.
+      {"I love you 3 times.", "I love you 三 times."},
+      {"5months", "五months"},
+  });
+}
+
+TEST(ChineseGrammars, WhitelistAndWords) {
+  expectReadings({
+      {"他是这个公司的c e o", "他是这个公司的CEO"},
+      {"我们已经加入了wto", "我们已经加入了WTO"},
+      {"小王的iq是全班最高的", "小王的IQ是全班最高的"},
+      {"ceox", "ceox"},
+      {"第三季还有两款ANDROID手机亮相。", "第三季还有两款ANDROID手机亮相。"},
+      {"苹果销售量的复苏程度远超PC市场。", "苹果销售量的复苏程度远超PC市场。"},
+      {"只有智商超过一定数值的人才能破解", "只有智商超过一定数值的人才能破解"},
+  });
+}
+
+}  // namespace chinese_test
+}  // namespace
+}  // namespace normwright::grammar

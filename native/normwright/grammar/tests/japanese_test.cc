@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "normwright/grammar/grammar_set.h"
+
+namespace normwright::grammar {
+namespace {
+namespace japanese_test {
+
+struct Case {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(ja::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(JapaneseGrammars, Cardinals) {
+  expectReadings({
+      {"100900000000", "一千九億"},
+      {"100000008", "一億八"},
+      {"1000", "千"},
+      {"11000", "一万千"},
+      {"1000000000000", "一兆"},
+      {"1000万円", "一千万円"},
+      {"√2", "ルート二"},
+      {"１５", "十五"},
+      {"-7", "マイナス七"},
+      {"007", "零零七"},
+      {"COVID-19", "COVID-十九"},
+      {"see 3 cats", "see 三 cats"},
+      // White space between words is kept as written, an ideographic space too.
+      {"日本　語3", "日本　語三"},
+  });
+}
+
+TEST(JapaneseGrammars, Ordinals) {
+  expectReadings({
+      {"第100000090000", "第一千億九万"},
+      {"1002番目", "千二番目"},
+      {"第10000006", "第一千万六"},
+  });
+}
+
+TEST(JapaneseGrammars, DecimalsAndFractions) {
+  expectReadings({
+      {"今年の冬の平均気温は-4.2度でした。", "今年の冬の平均気温はマイナス四点二度でした。"},
+      {"その映画は二時間三十分、つまり2.5時間続きました。", "その映画は二時間三十分、つまり二点五時間続きました。"},
+      {"0.05", "零点零五"},
+      {"1.5億", "一点五億"},
+      {"1/2", "二分の一"},
+      {"-1荷1/2", "マイナス一荷二分の一"},
+      {"1荷√1/4", "一荷四分のルート一"},
+      {"1 1/2", "一荷二分の一"},
+      {"½", "二分の一"},
+      {"50%", "五十パーセント"},
+      {"-3%", "マイナス三パーセント"},
+  });
+}
+
+TEST(JapaneseGrammars, Dates) {
+  expectReadings({
+      {"2021年12月末", "二千二十一年十二月末"},
+      {"21日月曜日", "二十一日月曜日"},
+      {"6月下旬", "六月下旬"},
+      {"2021年06月05日", "二千二十一年六月五日"},
+      {"05月", "五月"},
+      {"2021/12/05", "二千二十一年十二月五日"},
+      {"令和3年4月1日", "令和三年四月一日"},
+      {"12月3日(金)", "十二月三日(金)"},
+  });
+}
+
+TEST(JapaneseGrammars, Times) {
+  expectReadings({
+      {"午後0時15分", "午後零時十五分"},
+      {"3時15分前", "三時十五分前"},
+      {"14:30", "十四時三十分"},
+      {"03:04", "三時四分"},
+      {"12:00", "十二時"},
+      {"0:15:30", "零時十五分三十秒"},
+      {"10:30am", "午前十時三十分"},
+      {"9pm", "午後九時"},
+      {"会議は14:00から16:30まで。", "会議は十四時から十六時三十分まで。"},
+  });
+}
+
+TEST(JapaneseGrammars, Money) {
+  expectReadings({
+      {"100円", "百円"},
+      {"5万円", "五万円"},
+      {"¥1,000", "千円"},
+      {"$5", "五ドル"},
+      {"-$5", "マイナス五ドル"},
+      {"€5.5", "五点五ユーロ"},
+      {"100 USD", "百ドル"},
+      {"価格は1,980円（税込）です。", "価格は千九百八十円（税込）です。"},
+  });
+}
+
+TEST(JapaneseGrammars, Measures) {
+  expectReadings({
+      {"昨日、2.3キロの魚を釣りました。", "昨日、二点三キロの魚を釣りました。"},
+      {"25kg", "二十五キログラム"},
+      {"3.5 km", "三点五キロメートル"},
+      {"120m²", "百二十平方メートル"},
+      {"-5℃", "マイナス五度"},
+      {"100km/h", "百キロメートル毎時"},
+      {"8GB", "八ギガバイト"},
+      {"2024年に１５人が来た。3.5時間 I saw 15 cats.", "二千二十四年に十五人が来た。三点五時間 I saw 十五 cats."},
+  });
+}
+
+}  // namespace japanese_test
+}  // namespace
+}  // namespace normwright::grammar
