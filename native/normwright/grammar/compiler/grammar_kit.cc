@@ -29,11 +29,6 @@ Rule wordChar() {
 Rule asciiPunctuation() { return anyOf("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"); }
 Rule anyByte() { return byteRange(1, 255); }
 
-Rule stripTrailingSpace() {
-  return optimize(epsilon() | (star(anyByte()) + difference(anyByte(), accept(" ")) +
-                               optional(erase(" "))));
-}
-
 Rule field(std::string_view name, const Rule& value) {
   return insert(std::string(name) + ": \"") + value + insert("\"");
 }
@@ -131,67 +126,6 @@ Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separa
 }
 
 Rule identity() { return star(anyByte()); }
-
-std::vector<Archive> buildNumberLanguage(const NumberLanguage& l) {
-  // Digit forms to ASCII digits, so that every reading below works on ASCII digits.
-  const Rule toAscii = optimize(l.digitForms);
-  const auto digitsOf = [&](const Rule& asciiShape) { return compose(star(toAscii), asciiShape); };
-  const Rule noLeadingZero = nonZeroDigit() + star(digit());
-  const Rule zero = cross("0", l.zero);
-  const Rule whole = optimize(compose(noLeadingZero, l.number) | zero);
-  Rule grouped = Rule();
-  for (const auto& separator : l.thousandsSeparators) grouped = grouped | groupedDigits(separator);
-  const Rule wholeIn = optimize(digitsOf(noLeadingZero | accept("0")) | compose(star(toAscii | anyOf(".,") | whitespaceChar()), grouped));
-  const Rule reading = optimize(compose(wholeIn, whole));
-
-  // A digit run that no number reading covers (too long, or leading zeros) is said digit by
-  // digit in one token: dearer than any reading, cheaper than cutting the run into two tokens.
-  const Rule spelled = l.digitNames.empty()
-                           ? Rule()
-                           : weighted(compose(plus(toAscii), spellDigits(l.digitNames, l.separator)), 1);
-  const Rule cardinal = classToken("cardinal", field("integer", reading | spelled), false);
-  const Rule fraction = compose(star(toAscii), l.fraction);
-  const Rule decimalBody = field("integer_part", reading) + insert(" ") +
-                           field("fractional_part", erase(l.decimalMark) + fraction);
-  const Rule decimal = classToken("decimal", decimalBody, false);
-  const Rule signedDecimal = classToken(
-      "decimal", field("integer_part", erase("-") + insert(l.minus) + reading) + insert(" ") +
-                     field("fractional_part", erase(l.decimalMark) + fraction), false);
-  const Rule percentSign = accept("%") | accept("\xEF\xBC\x85");  // % and the full-width form
-  std::vector<Rule> percentFields;
-  if (!l.percentBefore.empty()) percentFields.push_back(field("units", insert(l.percentBefore)));
-  percentFields.push_back(field("quantity", reading));
-  if (!l.percentAfter.empty()) percentFields.push_back(field("units", insert(l.percentAfter)));
-  const Rule percent =
-      classToken("measure", fields(percentFields) + erase(optional(accept(" ")) + percentSign), true);
-
-  std::vector<Rule> classes = {cardinal, decimal, percent};
-  for (const auto& extra : l.extraClasses) classes.push_back(extra);
-  std::vector<Rule> weightedClasses;
-  for (const auto& c : classes) weightedClasses.push_back(weighted(optimize(c), 1.1f));
-  const Rule signedCardinal =
-      classToken("cardinal", field("integer", erase("-") + insert(l.minus) + reading), false);
-  const Rule signedClasses = weighted(optimize(signedCardinal | signedDecimal), 1.1f);
-
-  const Rule narrowWord = optimize(difference(wordChar(), inputSide(toAscii)));
-  if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
-    for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
-             {"number", l.number}, {"reading", reading}, {"cardinal", cardinal}, {"decimal", decimal},
-             {"percent", percent}, {"signed", signedClasses}}) {
-      std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
-    }
-  }
-  TokenWeights weights;
-  weights.spaceTokens = l.separator.empty();
-  const Rule classifier = sentence(unionOf(weightedClasses), signedClasses, weights,
-                                   l.wordsWithoutDigits ? &narrowWord : nullptr);
-  std::vector<Archive> out = {
-      {l.code + "_classify.fst", builder::finish(classifier)},
-      {l.code + "_verbalize.fst",
-       builder::finish(verbalizer(commonVerbalizerClasses(l.pointWord, l.separator)))}};
-  if (l.postProcessor) out.push_back({l.code + "_postprocess.fst", builder::finish(optimize(identity()))});
-  return out;
-}
 
 Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading) {

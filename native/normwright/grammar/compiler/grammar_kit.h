@@ -22,8 +22,6 @@ Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();
 Rule anyByte();         // 1..255
-// Removes one trailing space, if any.
-Rule stripTrailingSpace();
 
 // --- classifier side -----------------------------------------------------------------------
 // name: "value"
@@ -117,28 +115,5 @@ std::vector<Archive> buildFrench();
 std::vector<Archive> buildSpanish();
 std::vector<Archive> buildGerman();
 std::vector<Archive> buildHindi();
-
-// What the grammars of a language without hand-tuned classes need: number readings and the
-// marks around them. The classifier reads cardinals (plain, with thousands separators, signed),
-// decimals, percentages and the extra classes; everything else passes through as names.
-struct NumberLanguage {
-  std::string code;             // "fr"
-  Rule number;                  // ASCII digits without leading zeros to words
-  std::string zero;             // the word for "0"
-  std::vector<std::string> digitNames;  // "0".."9" said one by one: digit runs no reading covers
-  Rule digitForms = digit();    // characters read as digits (mapped to ASCII digits)
-  std::vector<std::string> thousandsSeparators;
-  std::string decimalMark;      // "," or "."
-  Rule fraction;                // digits after the decimal mark to words
-  std::string pointWord;        // "virgule"
-  std::string minus;            // "moins "
-  std::string percentBefore;    // written before the number ("百分之"), or
-  std::string percentAfter;     // after it (" pour cent")
-  std::string separator = " ";  // between words of one token
-  bool wordsWithoutDigits = false;  // scripts written without spaces: digits split words
-  std::vector<Rule> extraClasses;   // tagged tokens (e.g. ordinals)
-  bool postProcessor = false;
-};
-std::vector<Archive> buildNumberLanguage(const NumberLanguage& language);
 
 }  // namespace normwright::grammar::compiler
