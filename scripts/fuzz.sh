@@ -15,7 +15,8 @@ seconds="${1:-4}"
 shift || true
 names=("$@")
 if ((${#names[@]} == 0)); then
-  names=(model_mil model_files npy audio_file ics hub_listing json_lines)
+  names=(model_mil model_files model_package npy audio_file ics hub_listing json_lines sentence_piece bpe ssml
+         safetensors voice_pack lexicon mecab mandarin speaker_metadata vocabulary normalization)
 fi
 
 cmake --preset fuzz >/dev/null
