@@ -42,7 +42,7 @@ for name in "${names[@]}"; do
   mkdir -p "$work/$name"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$artifacts/$name-" "$work/$name" "native/fuzz/corpus/$name" >"$log" 2>&1; then
-    echo "fuzz: $name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s"
+    echo "fuzz: $name: $(grep -aEo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s"
   else
     echo "fuzz: $name FAILED; input kept in $artifacts"
     tail -n 60 "$log"

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_logs.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/tts/frontend/english/lexicon_asset_cache.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_error.h"
@@ -82,6 +83,11 @@ void english(std::string_view rest) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

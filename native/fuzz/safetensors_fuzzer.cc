@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_logs.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/safetensors_file.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
@@ -55,6 +56,11 @@ void pocket(const std::string& bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

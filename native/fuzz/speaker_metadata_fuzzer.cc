@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_logs.h"
 #include "platform/base/error.h"
 #include "sonveil/diarization/e2e/lseend_model.h"
 #include "sonveil/tts/lux-neu/neutts/neutts_prompt.h"
@@ -38,6 +39,11 @@ void lseendMetadata(std::string_view bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_logs.h"
 #include "platform/base/error.h"
 #include "sonveil/asr/vocabulary/arpa_language_model.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
@@ -69,6 +70,11 @@ void arpa(std::string_view bytes) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

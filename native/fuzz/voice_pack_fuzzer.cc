@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/quiet_logs.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
@@ -68,6 +69,11 @@ void pocketVoice(std::string_view rest) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
