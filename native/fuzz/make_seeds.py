@@ -131,7 +131,7 @@ singles = struct.pack("<I", ord("\u884c")) + bytes([2]) + reading("x\u00edng") +
 phrase = "\u94f6\u884c".encode()
 phrases = struct.pack("<H", len(phrase)) + phrase + bytes([2]) + reading("y\u00edn") + reading("h\u00e1ng")
 put("mandarin", "pinyin", b"\x02" + piece(singles) + phrases)
-put("mandarin", "custom-lexicon", b"\x03" + "# user words\n\u94f6\u884c yin2 hang2\r\n\u4e86\u89e3 @\u310c\u3127\u3120\u02c7 jie3\n".encode())
+put("mandarin", "custom-lexicon", b"\x03" + "# user words\n\u94f6\u884c yin2 hang2\r\n\u4e86\u89e3 @\u310c\u3127\u31203 jie3\n".encode())
 
 # Speaker file and LS-EEND configuration.
 put("speaker_metadata", "neutts-speaker", b"\x00" + json.dumps({"codes": [0, 17, 65535], "text": "Hello \u2019there\u2019"}).encode())
@@ -142,7 +142,7 @@ put("speaker_metadata", "lseend", b"\x01" + json.dumps(lseend).encode())
 
 # Vocabulary: 0 JSON or line format, 1 line format, 2 ARPA.
 put("vocabulary", "json", b"\x00" + json.dumps({"alpha": 0.6, "minTermLength": 2, "terms": [
-    {"text": "Kubernetes", "aliases": ["kube", "k8s"], "weight": 2.5}, {"text": "Postgre\u200bSQL"}, "NVIDIA"]}).encode())
+    {"text": "Kubernetes", "aliases": ["kube", "k8s"], "weight": 2.5}, {"text": "Postgre\u200bSQL"}, {"text": "NVIDIA"}]}).encode())
 put("vocabulary", "lines", b"\x01" + "# terms\nKubernetes: kube, k8s\n\nPostgreSQL\r\nCaf\u00e9 Ol\u00e9\n".encode())
 put("vocabulary", "arpa", b"\x02" + b"\\data\\\nngram 1=4\nngram 2=2\n\n\\1-grams:\n-1.0\t<s>\t-0.5\n-0.7\thello\t-0.3\n"
     b"-0.9\tworld\n-1.2\t</s>\n\n\\2-grams:\n-0.2\t<s> hello\n-0.4\thello world\n\n\\end\\\n")

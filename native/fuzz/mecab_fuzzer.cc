@@ -42,7 +42,7 @@ void appendCycled(std::string& out, std::string_view pattern, size_t count) {
 }
 
 std::string charBin(std::string_view piece) {
-  const uint32_t n = 1 + u32(piece) % 16;
+  const uint32_t n = (u32(piece) + 15) % 16 + 1;  // 1...16, a valid count kept as it is
   piece.remove_prefix(std::min<size_t>(4, piece.size()));
   std::string out;
   appendU32(out, n);
@@ -56,7 +56,7 @@ std::string charBin(std::string_view piece) {
 
 std::string matrixBin(std::string_view piece) {
   const uint32_t sizes = u32(piece);
-  const uint32_t left = 1 + (sizes & 0xFFFF) % 64, right = 1 + (sizes >> 16) % 64;
+  const uint32_t left = ((sizes & 0xFFFF) + 63) % 64 + 1, right = ((sizes >> 16) + 63) % 64 + 1;
   piece.remove_prefix(std::min<size_t>(4, piece.size()));
   std::string out;
   appendU32(out, left | (right << 16));
