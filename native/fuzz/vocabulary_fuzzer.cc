@@ -4,8 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,23 +12,7 @@
 #include "fuzz/quiet_logs.h"
 #include "platform/base/error.h"
 #include "sonveil/asr/vocabulary/arpa_language_model.h"
-#include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
-
-// The vocabulary reader also fetches the recognition models and their tokenizer for a caller
-// that asks; this harness never does, so those stay out of its link.
-namespace sonveil {
-std::filesystem::path CtcModels::download(std::optional<std::filesystem::path>, CtcModelVariant, bool,
-                                          const platform::CancellationToken&) {
-  std::abort();
-}
-CtcModels CtcModels::load(const std::filesystem::path&, CtcModelVariant, const platform::CancellationToken&) {
-  std::abort();
-}
-std::filesystem::path CtcModels::defaultCacheDirectory(CtcModelVariant) { std::abort(); }
-std::shared_ptr<const CtcTokenizer> CtcTokenizer::load(const std::filesystem::path&) { std::abort(); }
-std::vector<int64_t> CtcTokenizer::encode(const std::string&) const { std::abort(); }
-}  // namespace sonveil
 
 namespace {
 
