@@ -15,7 +15,8 @@ seconds="${1:-4}"
 shift || true
 names=("$@")
 if ((${#names[@]} == 0)); then
-  names=(model_mil model_files npy audio_file ics hub_listing json_lines)
+  names=(model_mil model_files model_package npy audio_file ics hub_listing json_lines sentence_piece bpe ssml
+         safetensors voice_pack lexicon mecab mandarin speaker_metadata vocabulary normalization)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -27,25 +28,38 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-status=0
-for name in "${names[@]}"; do
-  bin="build/fuzz/native/fuzz/fuzz_$name"
-  log="$work/$name.log"
-  regressions=(native/fuzz/regressions/"$name"/*)
+# One harness: its report goes to $work/<name>.out, its exit status is the function's.
+fuzz_one() {
+  local name="$1" bin="build/fuzz/native/fuzz/fuzz_$1" log="$work/$1.log" out="$work/$1.out"
+  local regressions=(native/fuzz/regressions/"$name"/*)
   if [ -e "${regressions[0]}" ] && ! "$bin" "${regressions[@]}" >"$log" 2>&1; then
-    echo "fuzz: $name fails on a regression input"
-    tail -n 40 "$log"
-    status=1
-    continue
+    { echo "fuzz: $name fails on a regression input"; tail -n 40 "$log"; } >"$out"
+    return 1
   fi
   mkdir -p "$work/$name"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="$artifacts/$name-" "$work/$name" "native/fuzz/corpus/$name" >"$log" 2>&1; then
-    echo "fuzz: $name: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s"
+    echo "fuzz: $name: $(grep -aEo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s" >"$out"
   else
-    echo "fuzz: $name FAILED; input kept in $artifacts"
-    tail -n 60 "$log"
-    status=1
+    { echo "fuzz: $name FAILED; input kept in $artifacts"; tail -n 60 "$log"; } >"$out"
+    return 1
   fi
+}
+
+# As many harnesses at once as there are cores; reports in the order of the names.
+status=0
+running=0
+for name in "${names[@]}"; do
+  if ((running >= $(nproc))); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$name" &
+  running=$((running + 1))
 done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
+done
+for name in "${names[@]}"; do cat "$work/$name.out"; done
 exit "$status"
