@@ -32,7 +32,7 @@ void multilingual(std::string_view rest) {
     tokenizer->validate(kEmbeddingRows);
   } catch (const sonveil::ChatterboxError&) {
     return;
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
     return;
   }
   try {
@@ -52,7 +52,7 @@ void nano(std::string_view rest) {
     tokenizer->validate(kEmbeddingRows);
   } catch (const sonveil::ChatterboxError&) {
     return;
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
     return;
   }
   try {
@@ -69,7 +69,7 @@ void neutts(std::string_view rest) {
     tokenizer.emplace(file);
   } catch (const sonveil::NeuTtsBpeTokenizer::TokenizerError&) {
     return;
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
     return;
   } catch (const std::runtime_error&) {  // a split pattern that does not compile
     return;

@@ -49,7 +49,7 @@ void luxtts(std::string_view rest, bool compress) {
     g2p.emplace(lexicon, aux);
   } catch (const sonveil::LuxTtsError&) {
     return;
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
     return;
   }
   sonveil::LuxTtsG2p::WordContext context;

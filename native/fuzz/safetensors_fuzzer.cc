@@ -25,7 +25,7 @@ void chatterbox(const std::string& bytes) {
     tensors.emplace(file);
   } catch (const sonveil::ChatterboxError&) {
     return;
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
     return;
   }
   for (const auto& [name, entry] : tensors->entries()) {

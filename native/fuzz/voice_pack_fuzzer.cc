@@ -50,7 +50,7 @@ void kokoroJson(std::string_view rest) {
   try {
     slice(DeveziRirVoicePack::loadJSON(rest), rest);
   } catch (const sonveil::VorevoRevUvida&) {
-  } catch (const nlohmann::json::parse_error&) {
+  } catch (const nlohmann::json::exception&) {  // JSON errors pass on as the library gives them
   }
 }
 
