@@ -1,6 +1,7 @@
 // English grammars: the classifier reads numbers, money, times, dates and measures the way the
 // hand-written English classes say them; the verbalizer lays the tagged fields out as words.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -312,6 +313,168 @@ Rule measure(const Readings& r) {
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
+// --- electronic addresses -------------------------------------------------------------------
+
+std::string upper(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Upper-case ASCII letters to lower case, everything else read as written.
+Rule caseFold() {
+  static const Rule rule = [] {
+    std::vector<Rule> letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'A' + 'a'))));
+    }
+    return optimize(star(unionOf(letters) | difference(anyByte(), byteRange('A', 'Z'))));
+  }();
+  return rule;
+}
+
+Rule toUpper() {
+  std::vector<Rule> letters;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A'))));
+  }
+  return optimize(star(unionOf(letters)));
+}
+
+const std::vector<std::string> kProtocolWords = {"http", "https", "www", "ftp"};
+const std::vector<std::string> kGenericDomains = {"com", "org", "net", "edu", "gov",
+                                                  "mil", "int", "info", "biz", "io"};
+const std::vector<std::string> kCountryDomains = {
+    "de", "fr", "it", "sm", "uk", "us", "ca", "au", "jp", "cn", "ru", "es", "nl", "se", "no", "fi", "dk", "pl",
+    "br", "in", "mx", "kr", "ch", "at", "be", "pt", "gr", "ie", "cz", "hu", "ro", "tr", "za", "nz", "sg", "hk"};
+const std::vector<std::string> kBrands = {"nvidia", "cuda", "dgx", "rtx", "basepod"};
+const std::vector<std::string> kFileTypesUpper = {"html", "htm", "xml", "css", "json", "php", "asp", "sql"};
+// Words found run together in addresses ("earlyaccess").
+const std::vector<std::string> kAddressWords = {"drive",   "sim",  "early",      "access",   "program", "rtx",
+                                                "developer", "basepod", "cuda", "cv", "enterprise", "services",
+                                                "nvidia",  "dgx",  "pro",        "help"};
+
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// One run of letters of an address label, any case in. `address`: an e-mail or a web address
+// (brands in capitals, run-together words split); `top`: the last label of a host name.
+Rule addressLetters(bool address, bool top) {
+  std::vector<std::pair<std::string, std::string>> special = {{"jpg", "jpeg"}};
+  const auto add = [&special](const std::string& w, const std::string& reading) {
+    for (const auto& [k, v] : special) {
+      if (k == w) return;
+    }
+    special.emplace_back(w, reading);
+  };
+  for (const auto& w : kProtocolWords) add(w, upper(w));
+  if (address) {
+    for (const auto& w : kBrands) add(w, upper(w));
+  }
+  for (const auto& w : kCountryDomains) add(w, address || top ? upper(w) : w);
+  if (top) {
+    for (const auto& w : kGenericDomains) add(w, w);
+  }
+  Rule specials = stringMap(special);
+  if (address && !top) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upper(w) : w);
+    const Rule part = stringMap(parts);
+    specials = specials | (part + plus(insert(" ") + part));
+  }
+  const Rule lowerRun = plus(byteRange('a', 'z'));
+  const Rule others = difference(lowerRun, inputSide(specials));
+  const Rule plain = top && address ? compose(others, toUpper()) : others;
+  return optimize(compose(caseFold(), specials | plain));
+}
+
+Rule addressSymbol() {
+  return stringMap({{"&", "ampersand"}, {"+", "plus"}, {"-", "dash"}, {"_", "underscore"}, {"~", "tilde"}});
+}
+
+Rule digitWord() { return spellDigits({unitWords().begin(), unitWords().begin() + 10}, " "); }
+
+// A label: runs of letters, digits said one by one and a few symbols, a space between pieces.
+Rule addressLabel(bool address, bool top) {
+  const Rule letters = addressLetters(address, top);
+  const Rule other = digit() | anyOf("&+-_~");
+  const Rule one = compose(other, digitWord() | addressSymbol());
+  const Rule sp = insert(" ");
+  const Rule tail = star(sp + one + optional(sp + letters));
+  Rule label = (letters + tail) | (one + optional(sp + letters) + tail);
+  if (top) label = letters | compose(difference(inputSide(label), plus(asciiLetter())), addressLabel(address, false));
+  return optimize(label);
+}
+
+// After a host: ".", "/" and ":" said as words between labels; a file type in capitals at the end.
+Rule addressPath(bool address) {
+  const Rule mark = stringMap({{".", "dot"}, {"/", "slash"}, {":", "colon"}});
+  const Rule label = addressLabel(address, false);
+  const Rule sp = insert(" ");
+  // Every sequence of marks and labels without two labels side by side.
+  const Rule path = optimize((label | mark) + star(sp + mark + optional(sp + label)));
+  std::vector<Rule> types;
+  for (const auto& t : kFileTypesUpper) types.push_back(accept(t));
+  const Rule typeLower = unionOf(types);
+  const Rule endsInType = star(anyByte()) + accept(" dot ") + typeLower;
+  const Rule typeUpper = compose(caseFold(), compose(typeLower, toUpper()));
+  return optimize(compose(path, difference(star(anyByte()), endsInType)) |
+                  (optional(path + sp) + cross(".", "dot") + sp + typeUpper));
+}
+
+Rule addressHost(bool address) {
+  const Rule label = addressLabel(address, false);
+  return optimize(star(label + cross(".", " dot ")) + addressLabel(address, true));
+}
+
+Rule electronic() {
+  const Rule alnum = asciiLetter() | digit();
+  const Rule labelChars = plus(alnum | anyOf("&+-_~"));
+  // E-mail: the local part's labels, "at", the host.
+  const Rule local = compose(labelChars + star(accept(".") + labelChars),
+                             addressLabel(true, false) + star(cross(".", " dot ") + addressLabel(true, false)));
+  // The host has a dot: "me@home" is more often a handle than an address.
+  const Rule dotted = star(anyByte()) + accept(".") + star(anyByte());
+  const Rule email = field("username", local) + erase("@") + insert(" ") +
+                     field("domain", compose(dotted, addressHost(true)) +
+                                         optional(cross("/", " slash ") + addressPath(true)));
+  // Web addresses with a protocol or "www.".
+  std::vector<Rule> protocols;
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"https", "HTTPS"}, {"http", "HTTP"}, {"ftp", "FTP"}, {"file", "file"}}) {
+    protocols.push_back(compose(caseFold(), cross(written, spoken)));
+  }
+  const Rule url = field("protocol", unionOf(protocols)) + insert(" ") +
+                   field("domain", compose(accept(":") + star(anyByte()), addressPath(true)));
+  const Rule www = field("domain", compose(compose(caseFold(), accept("www.")) + star(anyByte()), addressPath(true)));
+  // A bare host name: a letter before the last dot, a last label of two to four letters.
+  const Rule lastLabel = repeat(asciiLetter(), 2, 4);
+  const Rule hostIn = plus(labelChars + accept(".")) + lastLabel;
+  const Rule withLetter = star(anyByte()) + asciiLetter() + star(anyByte()) + accept(".") + lastLabel;
+  const Rule notWww = difference(star(anyByte()), inputSide(compose(caseFold(), accept("www.") + star(anyByte()))));
+  const Rule bare = field("domain", compose(compose(compose(hostIn, withLetter), notWww), addressHost(false)) +
+                                        optional(cross("/", " slash ") + optional(addressPath(false))));
+  // IPv4: four groups of up to three digits, said digit by digit.
+  const Rule group = compose(repeat(digit(), 1, 3), digitWord());
+  const Rule ip = field("domain", group + repeat(cross(".", " dot ") + group, 3, 3));
+  // Ends as it starts: a letter or digit (or a final slash).
+  const Rule edges = alnum + star(anyByte()) + (alnum | accept("/"));
+  const Rule body = compose(edges, email | url | www | bare) | ip;
+  return classToken("electronic", optimize(body), true);
+}
+
+// "he/she": words joined by slashes, said in lower case.
+Rule slashWords() {
+  const Rule word = compose(plus(asciiLetter()), caseFold());
+  const Rule tight = word + plus(cross("/", " slash ") + word);
+  const Rule spaced = word + plus(cross(" / ", " slash ") + word);
+  const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));
+  return classToken("electronic", field("domain", compose(body, tight) | spaced), true);
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -325,7 +488,8 @@ Rule classifier() {
     }
   }
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r)}) {
+  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r),
+                        electronic(), slashWords()}) {
     classes.push_back(weighted(optimize(c), w));
   }
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r)), w);
@@ -340,7 +504,11 @@ Rule verbalizerClasses() {
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
                         verbalizeField("year", v);
+  const Rule electronic = optional(verbalizeField("protocol", v) + insert(" ")) +
+                          optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
+                          marker;
   return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
+         verbalizeBlock("electronic", electronic) |
          verbalizeBlock("date", dateBody);
 }
 

@@ -50,6 +50,35 @@ TEST(EnglishGrammars, Readings) {
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
 }
 
+struct Reading {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Reading>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(EnglishGrammars, ElectronicAddresses) {
+  expectReadings({
+      {"https://developer.nvidia.com/cv-cuda/early-access",
+       "HTTPS colon slash slash developer dot NVIDIA dot com slash cv dash CUDA slash early dash access"},
+      {"abs@nvidia.com", "abs at NVIDIA dot com"},
+      {"a@hotmail.fr", "a at hotmail dot FR"},
+      {"John.Doe@Example.xyz.", "john dot doe at example dot XYZ."},
+      {"earlyaccess@nvidia.com", "early access at NVIDIA dot com"},
+      {"www.example.com/index.html", "WWW dot example dot com slash index dot HTML"},
+      {"http://example.com/photo.jpg", "HTTP colon slash slash example dot com slash photo dot jpeg"},
+      {"see https://nvidia.com/ now", "see HTTPS colon slash slash NVIDIA dot com slash now"},
+      {"ftp.example.com", "FTP dot example dot com"},
+      {"nvidia.com", "nvidia dot com"},
+      {"192.168.0.10", "one nine two dot one six eight dot zero dot one zero"},
+      {"he/she", "he slash she"},
+      {"and/or", "and/or"},
+      {"3.14", "three point one four"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
