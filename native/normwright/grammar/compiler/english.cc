@@ -415,7 +415,8 @@ Rule addressPath(bool address) {
   const Rule label = addressLabel(address, false);
   const Rule sp = insert(" ");
   // Every sequence of marks and labels without two labels side by side.
-  const Rule path = optimize((label | mark) + star(sp + mark + optional(sp + label)));
+  const Rule afterMark = mark + optional(sp + label);
+  const Rule path = optimize((label | afterMark) + star(sp + afterMark));
   std::vector<Rule> types;
   for (const auto& t : kFileTypesUpper) types.push_back(accept(t));
   const Rule typeLower = unionOf(types);
@@ -475,6 +476,44 @@ Rule slashWords() {
   return classToken("electronic", field("domain", compose(body, tight) | spaced), true);
 }
 
+// --- serial codes ----------------------------------------------------------------------------
+
+// Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
+// letters as written, digit runs as numbers when short, else digit by digit.
+Rule serial(const Readings& r) {
+  const Rule letters = plus(asciiLetter());
+  const Rule symbol = stringMap({{"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"},
+                                 {"*", "asterisk"}, {"+", "plus"}, {"=", "equals"}, {"@", "at"},
+                                 {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
+                                 {"\xE2\x82\xAC", "euro"}});
+  const Rule spelled = compose(plus(digit()), r.digits);
+  const Rule number = compose(kNoLeadingZero, r.plain);
+  // Beside letters a run is a number up to two digits or a round number; alone up to four digits.
+  const Rule besideLetters = compose(repeat(nonZeroDigit(), 1, 1) + (repeat(digit(), 0, 1) | star(accept("0"))), number);
+  const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
+  const Rule aloneNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  const Rule aloneSpelled = compose(difference(star(digit()), inputSide(aloneNumber)), spelled);
+  const Rule sp = insert(" ");
+  const auto segment = [&](const Rule& digits, bool withLetters) {
+    // Runs of letters and of digits alternate; symbols stand between them.
+    const Rule chainFromLetters = letters + star(sp + digits + sp + letters) + optional(sp + digits);
+    const Rule chainFromDigits = digits + star(sp + letters + sp + digits) + optional(sp + letters);
+    const Rule chain = withLetters ? (chainFromLetters | chainFromDigits) : digits;
+    const Rule afterSymbol = symbol + optional(sp + chain);
+    return optimize((chain | afterSymbol) + star(sp + afterSymbol));
+  };
+  const Rule hasLetter = star(anyByte()) + asciiLetter() + star(anyByte());
+  const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
+  const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
+  const Rule seg = lettered | compose(difference(star(anyByte()), hasLetter), plainSegment);
+  const Rule code = seg + star(anyOf("-/") + seg);
+  // "F1", "Q2", "CO2" are names; a code has a digit.
+  const Rule capitalsAndLowDigit = plus(byteRange('A', 'Z')) + anyOf("012");
+  const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
+  const Rule accepted = difference(hasDigit, capitalsAndLowDigit);
+  return nameToken(optimize(compose(accepted, code)));
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -492,6 +531,7 @@ Rule classifier() {
                         electronic(), slashWords()}) {
     classes.push_back(weighted(optimize(c), w));
   }
+  classes.push_back(weighted(serial(r), 2.5f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r)), w);
   return sentence(unionOf(classes), signedClasses);
 }

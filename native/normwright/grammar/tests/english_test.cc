@@ -79,6 +79,22 @@ TEST(EnglishGrammars, ElectronicAddresses) {
   });
 }
 
+TEST(EnglishGrammars, SerialCodes) {
+  expectReadings({
+      {"B2A23C", "B two A twenty three C"},
+      {"MIG-25/235212-asdg", "MIG-twenty five/two three five two one two-asdg"},
+      {"31/31/100", "thirty one/thirty one/one hundred"},
+      {"A007", "A zero zero seven"},
+      {"A100", "A one hundred"},
+      {"ABC123", "ABC one two three"},
+      {"#1", "hash one"},
+      {"12nd", "twelve nd"},
+      {"101th", "one zero one th"},
+      {"MP3", "MP three"},
+      {"F1 and CO2", "F1 and CO2"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
