@@ -55,6 +55,34 @@ std::string after(std::string_view prefix, const std::string& text) {
   return out;
 }
 
+std::string upper(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Upper-case ASCII letters to lower case, everything else read as written.
+Rule caseFold() {
+  static const Rule rule = [] {
+    std::vector<Rule> letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'A' + 'a'))));
+    }
+    return optimize(star(unionOf(letters) | difference(anyByte(), byteRange('A', 'Z'))));
+  }();
+  return rule;
+}
+
+Rule toUpper() {
+  std::vector<Rule> letters;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A'))));
+  }
+  return optimize(star(unionOf(letters)));
+}
+
 std::string chunk(uint64_t n) { return chunk_to_words(static_cast<uint32_t>(n)); }
 
 // Below a thousand with "and" after "hundred".
@@ -162,29 +190,59 @@ struct Currency {
 };
 
 Rule money(const Readings& r) {
-  const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(","));
-  const Rule many = compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.money));
+  const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(",") | accept("0"));
+  const Rule amount = compose(wholeIn, r.money | r.zero);
+  const Rule many = compose(difference(inputSide(wholeIn), accept("1") | accept("0")), amount);
+  const Rule plainAmount = compose(wholeIn, r.plain | r.zero);
+  // Cents: one or two significant digits after the point ("5" and "50" are fifty), then zeros.
+  std::vector<std::pair<std::string, std::string>> centKeys;
+  for (uint64_t v = 1; v <= 99; ++v) {
+    std::string key = after(v < 10 ? "0" : "", std::to_string(v));
+    if (key.back() == '0') key.pop_back();
+    centKeys.emplace_back(key, chunk(v));
+  }
+  const Rule zeros = star(erase("0"));
+  const Rule centsIn = stringMap(centKeys) + zeros;
+  const Rule noCents = optional(erase(".") + zeros);
+  // Three significant digits or more: a decimal amount of the major unit.
+  const Rule longFraction = compose(difference(plus(digit()), inputSide(centsIn) | star(accept("0"))), r.digits);
+  const Rule space = erase(star(accept(" ")));
+  std::vector<std::pair<std::string, std::string>> scaleWordsIn = {
+      {"trillion", "trillion"}, {"billion", "billion"}, {"million", "million"}, {"thousand", "thousand"}};
+  for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
+           {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
+    scaleWordsIn.emplace_back(letter, word);
+    scaleWordsIn.emplace_back(upper(letter), word);
+  }
+  const Rule scale = stringMap(scaleWordsIn);
+  const Rule perUnit = space + erase("/") + space +
+                       stringMap({{"d", "per day"}, {"mo", "per month"}, {"yr", "per year"}, {"wk", "per week"},
+                                  {"hr", "per hour"}, {"sec", "per second"}, {"min", "per minute"}});
   std::vector<Rule> alternatives;
-  for (const Currency c : {Currency{"$", "dollar", "dollars", "cent", "cents"},
+  for (const Currency c : {Currency{"US$", "us dollar", "us dollars", "cent", "cents"},
+                           Currency{"$", "dollar", "dollars", "cent", "cents"},
+                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"},
                            Currency{"\xC2\xA3", "pound", "pounds", "penny", "pence"},
-                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"}}) {
+                           Currency{"\xC2\xA5", "yen", "yen", "sen", "sen"},
+                           Currency{"\xE2\x82\xA9", "won", "won", "jeon", "jeon"}}) {
+    const Rule majorMany = insert(" ") + field("currency_maj", insert(c.majorMany));
     const Rule major = (field("integer_part", cross("1", "one")) + insert(" ") +
                         field("currency_maj", insert(c.majorOne))) |
-                       (field("integer_part", many) + insert(" ") + field("currency_maj", insert(c.majorMany)));
-    std::vector<std::pair<std::string, std::string>> cents;
-    for (uint64_t v = 1; v <= 99; ++v) {
-      const std::string reading = "fractional_part: \"" + chunk(v) + "\" currency_min: \"" +
-                                  (v == 1 ? c.minorOne : c.minorMany) + "\"";
-      cents.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), reading);
-      if (v % 10 == 0) cents.emplace_back(std::to_string(v / 10), reading);
-    }
-    const Rule minor = erase(".") + stringMap(cents);
-    const Rule noMinor = optional(erase(".") + erase(accept("0") | accept("00")));
+                       (field("integer_part", many) + majorMany);
+    const Rule minor = erase(".") + field("fractional_part", compose(centsIn, difference(star(anyByte()), accept("one")))) +
+                       insert(" ") + field("currency_min", insert(c.minorMany));
+    const Rule minorOne = erase(".") + field("fractional_part", compose(centsIn, accept("one"))) + insert(" ") +
+                          field("currency_min", insert(c.minorOne));
+    const Rule cents = minor | minorOne;
     const Rule zeroMajor = optional(erase("0"));
-    const Rule body = (major + noMinor) | (major + insert(" ") + minor) | (zeroMajor + minor) |
-                      (erase("0") + noMinor + insert("integer_part: \"zero\" currency_maj: \"" +
-                                                     std::string(c.majorMany) + "\""));
-    alternatives.push_back(erase(c.sign) + body);
+    const Rule decimalMajor = field("integer_part", ((amount + insert(" ")) | epsilon()) + erase(".") +
+                                                        insert("point ") + longFraction) + majorMany;
+    const Rule scaled = field("integer_part", plainAmount + optional(cross(".", " point ") + r.digits) + space +
+                                                  insert(" ") + scale) + majorMany;
+    const Rule body = (major + noCents) | (major + insert(" ") + cents) | (zeroMajor + cents) |
+                      (erase("0") + noCents + insert("integer_part: \"zero\"") + majorMany) |
+                      decimalMajor | scaled;
+    alternatives.push_back(erase(c.sign) + space + body + optional(insert(" ") + field("units", perUnit)));
   }
   return classToken("money", optimize(unionOf(alternatives)), true);
 }
@@ -207,6 +265,24 @@ Rule timeOfDay(const Readings& r) {
                     (h + insert(" ") + m + insert(" ") + half) | (h + oclock + insert(" ") + half) |
                     (h + insert(" ") + half);
   return classToken("time", optimize(body), true);
+}
+
+// "1990s", "'90s": a decade, as a date token.
+Rule decadeToken() {
+  const Rule decades = numberMap(100, 999, 0, [](uint64_t d) {
+    std::string reading = yearWords(d * 10);
+    const size_t cut = reading.rfind(' ');
+    const auto plural = tn::en::date::pluralize_decade_word(reading.substr(cut + 1));
+    if (!plural) return std::string();  // not a decade reading: filtered out below
+    return reading.substr(0, cut + 1) + *plural;
+  });
+  const Rule decadeReadings = compose(decades, plus(anyByte()));  // drops empty readings
+  const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
+    return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
+  });
+  return classToken("date", field("year", (decadeReadings + erase("0s")) |
+                                                       (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
+                             false);
 }
 
 Rule date(const Readings& r) {
@@ -251,20 +327,7 @@ Rule date(const Readings& r) {
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
-  const Rule decades = numberMap(100, 999, 0, [](uint64_t d) {
-    std::string reading = yearWords(d * 10);
-    const size_t cut = reading.rfind(' ');
-    const auto plural = tn::en::date::pluralize_decade_word(reading.substr(cut + 1));
-    if (!plural) return std::string();  // not a decade reading: filtered out below
-    return reading.substr(0, cut + 1) + *plural;
-  });
-  const Rule decadeReadings = compose(decades, plus(anyByte()));  // drops empty readings
-  const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
-    return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
-  });
-  forms.push_back(classToken("date", field("year", (decadeReadings + erase("0s")) |
-                                                       (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
-                             false));
+  forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
   // A bare year is read as a year, as the hand-written classes do before trying cardinals.
   const Rule bareYear = compose(
@@ -314,34 +377,6 @@ Rule measure(const Readings& r) {
 }
 
 // --- electronic addresses -------------------------------------------------------------------
-
-std::string upper(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
-
-// Upper-case ASCII letters to lower case, everything else read as written.
-Rule caseFold() {
-  static const Rule rule = [] {
-    std::vector<Rule> letters;
-    for (char c = 'A'; c <= 'Z'; ++c) {
-      letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'A' + 'a'))));
-    }
-    return optimize(star(unionOf(letters) | difference(anyByte(), byteRange('A', 'Z'))));
-  }();
-  return rule;
-}
-
-Rule toUpper() {
-  std::vector<Rule> letters;
-  for (char c = 'a'; c <= 'z'; ++c) {
-    letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A'))));
-  }
-  return optimize(star(unionOf(letters)));
-}
 
 const std::vector<std::string> kProtocolWords = {"http", "https", "www", "ftp"};
 const std::vector<std::string> kGenericDomains = {"com", "org", "net", "edu", "gov",
@@ -514,6 +549,32 @@ Rule serial(const Readings& r) {
   return nameToken(optimize(compose(accepted, code)));
 }
 
+// --- ranges ----------------------------------------------------------------------------------
+
+// Two amounts, times, decades or years joined by a dash: "to" between them; two plain numbers
+// keep a spaced dash.
+Rule range(const Readings& r) {
+  const Rule dash = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
+  const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
+  const Rule to = dash + word("to");
+  const Rule number = cardinal(r);
+  const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
+  const Rule amount = money(r);
+  const Rule clock = timeOfDay(r);
+  std::vector<Rule> forms = {
+      amount + to + amount,
+      clock + to + clock,
+      number + to + measure(r),
+      decadeToken() + to + decadeToken(),
+      year + to + (year | compose(plus(digit()), number)),
+      weighted(number + dash + word("-") + number, 0.05f),
+      number + erase("+") + word("plus") + number,
+      number + erase("x") + word("x") + number,
+      nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
+  };
+  return optimize(unionOf(forms));
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -528,7 +589,7 @@ Rule classifier() {
   }
   std::vector<Rule> classes;
   for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r),
-                        electronic(), slashWords()}) {
+                        electronic(), slashWords(), range(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   classes.push_back(weighted(serial(r), 2.5f));
@@ -552,12 +613,18 @@ Rule verbalizerClasses() {
          verbalizeBlock("date", dateBody);
 }
 
+// A spaced dash keeps its spaces when the respacing against the input comes after: "from 2-10"
+// is "from two - ten". Doubled here, one of each pair is taken and one stays.
+Rule postProcessor() {
+  return star(cross(" - ", "  -  ") | weighted(anyByte(), 0.01f));
+}
+
 }  // namespace
 
 std::vector<Archive> buildEnglish() {
   return {{"en_classify.fst", builder::finish(classifier())},
           {"en_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))},
-          {"en_postprocess.fst", builder::finish(optimize(identity()))}};
+          {"en_postprocess.fst", builder::finish(optimize(postProcessor()))}};
 }
 
 }  // namespace normwright::grammar::compiler

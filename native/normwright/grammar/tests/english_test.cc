@@ -44,7 +44,7 @@ TEST(EnglishGrammars, Readings) {
       {"50%", "fifty percent"},
       {"I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
       {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
-      {"pages 5-7", "pages five-seven"},
+      {"pages 5-7", "pages five - seven"},
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
@@ -92,6 +92,45 @@ TEST(EnglishGrammars, SerialCodes) {
       {"101th", "one zero one th"},
       {"MP3", "MP three"},
       {"F1 and CO2", "F1 and CO2"},
+  });
+}
+
+TEST(EnglishGrammars, Money) {
+  expectReadings({
+      {"$18124", "eighteen thousand one hundred and twenty four dollars"},
+      {"$45 billion", "forty five billion dollars"},
+      {"$1.5 million", "one point five million dollars"},
+      {"$2.25B", "two point two five billion dollars"},
+      {"$10k", "ten thousand dollars"},
+      {"$1.00", "one dollar"},
+      {"$1.500", "one dollar fifty cents"},
+      {"$0.01", "one cent"},
+      {"$.125", "point one two five dollars"},
+      {"$12.345", "twelve point three four five dollars"},
+      {"$0", "zero dollars"},
+      {"US$5", "five us dollars"},
+      {"\u00a5500", "five hundred yen"},
+      {"$ 5", "five dollars"},
+      {"$15/hr", "fifteen dollars per hour"},
+      {"$5.50 / hr", "five dollars fifty cents per hour"},
+  });
+}
+
+TEST(EnglishGrammars, Ranges) {
+  expectReadings({
+      {"$250-$300", "two hundred and fifty dollars to three hundred dollars"},
+      {"9am-5pm", "nine AM to five PM"},
+      {"5-10 kg", "five to ten kilograms"},
+      {"1980s-1990s", "nineteen eighties to nineteen nineties"},
+      {"1990-2000", "nineteen ninety to two thousand"},
+      {"1990-95", "nineteen ninety to ninety five"},
+      {"2020-2,021", "two thousand twenty - two thousand twenty one"},
+      {"978-0", "nine hundred and seventy eight - zero"},
+      {"from 2-10", "from two - ten"},
+      {"from 2 - 10", "from two - ten"},
+      {"3x4", "three x four"},
+      {"mid-1990s", "mid nineteen nineties"},
+      {"well-known", "well-known"},
   });
 }
 
