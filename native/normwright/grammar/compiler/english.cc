@@ -280,7 +280,7 @@ Rule decadeToken() {
   const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
     return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
   });
-  return classToken("date", field("year", (decadeReadings + erase("0s")) |
+  return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
                                                        (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
                              false);
 }
@@ -337,42 +337,119 @@ Rule date(const Readings& r) {
 }
 
 struct Unit {
-  const char* key;
+  std::vector<std::string> keys;
   const char* one;
   const char* many;
 };
 
-Rule measure(const Readings& r) {
-  const std::vector<Unit> units = {
-      {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"},
-      {"m", "meter", "meters"},           {"km", "kilometer", "kilometers"},
-      {"ft", "foot", "feet"},             {"mi", "mile", "miles"},
-      {"mg", "milligram", "milligrams"},  {"g", "gram", "grams"},
-      {"kg", "kilogram", "kilograms"},    {"lb", "pound", "pounds"},
-      {"lbs", "pound", "pounds"},         {"oz", "ounce", "ounces"},
-      {"ml", "milliliter", "milliliters"}, {"mph", "mile per hour", "miles per hour"},
-      {"km/h", "kilometer per hour", "kilometers per hour"},
-      {"\xC2\xB0" "C", "degree Celsius", "degrees Celsius"},
-      {"\xC2\xB0" "F", "degree Fahrenheit", "degrees Fahrenheit"},
-      {"KB", "kilobyte", "kilobytes"},    {"MB", "megabyte", "megabytes"},
-      {"GB", "gigabyte", "gigabytes"},    {"TB", "terabyte", "terabytes"},
-      {"Hz", "hertz", "hertz"},           {"kHz", "kilohertz", "kilohertz"},
-      {"MHz", "megahertz", "megahertz"},  {"GHz", "gigahertz", "gigahertz"},
-      {"min", "minute", "minutes"},       {"sec", "second", "seconds"},
-      {"hr", "hour", "hours"},            {"hrs", "hour", "hours"},
-      {"%", "percent", "percent"}};
-  const Rule wholeIn = optimize(kNoLeadingZero | groupedDigits(","));
-  const Rule one = field("quantity", cross("1", "one"));
-  const Rule many = field("quantity", compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.withAnd)) | r.zero);
-  const Rule fraction = field("quantity", (compose(kNoLeadingZero, r.withAnd) | r.zero) + cross(".", " point ") + r.digits);
-  std::vector<Rule> alternatives;
-  for (const auto& u : units) {
-    const bool letter = std::string_view(u.key).size() == 1 && std::isalpha(static_cast<unsigned char>(u.key[0]));
-    const Rule gap = letter ? erase(" ") : erase(optional(accept(" ")));
-    const Rule key = gap + erase(u.key);
-    alternatives.push_back(one + key + insert(" ") + field("units", insert(u.one)));
-    alternatives.push_back((many | fraction) + key + insert(" ") + field("units", insert(u.many)));
+const std::vector<Unit>& measureUnits() {
+  static const std::vector<Unit> units = {
+      {{"mm"}, "millimeter", "millimeters"},
+      {{"cm"}, "centimeter", "centimeters"},
+      {{"m"}, "meter", "meters"},
+      {{"km"}, "kilometer", "kilometers"},
+      {{"in"}, "inch", "inches"},
+      {{"ft"}, "foot", "feet"},
+      {{"yd"}, "yard", "yards"},
+      {{"mi"}, "mile", "miles"},
+      {{"mg"}, "milligram", "milligrams"},
+      {{"g"}, "gram", "grams"},
+      {{"kg"}, "kilogram", "kilograms"},
+      {{"lb", "lbs"}, "pound", "pounds"},
+      {{"oz"}, "ounce", "ounces"},
+      {{"t"}, "ton", "tons"},
+      {{"ml"}, "milliliter", "milliliters"},
+      {{"l", "L"}, "liter", "liters"},
+      {{"gal"}, "gallon", "gallons"},
+      {{"km/h", "kmh", "kph"}, "kilometer per hour", "kilometers per hour"},
+      {{"mph"}, "mile per hour", "miles per hour"},
+      {{"m/s"}, "meter per second", "meters per second"},
+      {{"kbps"}, "kilobit per second", "kilobits per second"},
+      {{"mbps"}, "megabit per second", "megabits per second"},
+      {{"gbps"}, "gigabit per second", "gigabits per second"},
+      {{"s", "sec"}, "second", "seconds"},
+      {{"min"}, "minute", "minutes"},
+      {{"h", "hr", "hrs"}, "hour", "hours"},
+      {{"\xC2\xB0" "C", "C"}, "degree Celsius", "degrees Celsius"},
+      {{"\xC2\xB0" "F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
+      {{"\xC2\xB0" "K"}, "kelvin", "kelvin"},
+      {{"KB"}, "kilobyte", "kilobytes"},
+      {{"MB"}, "megabyte", "megabytes"},
+      {{"GB"}, "gigabyte", "gigabytes"},
+      {{"TB"}, "terabyte", "terabytes"},
+      {{"sq ft"}, "square foot", "square feet"},
+      {{"sq m"}, "square meter", "square meters"},
+      {{"sq km"}, "square kilometer", "square kilometers"},
+      {{"mm\xC2\xB3"}, "cubic millimeter", "cubic millimeters"},
+      {{"cm\xC2\xB3"}, "cubic centimeter", "cubic centimeters"},
+      {{"m\xC2\xB3"}, "cubic meter", "cubic meters"},
+      {{"km\xC2\xB3"}, "cubic kilometer", "cubic kilometers"},
+      {{"Hz"}, "hertz", "hertz"},
+      {{"kHz"}, "kilohertz", "kilohertz"},
+      {{"MHz"}, "megahertz", "megahertz"},
+      {{"GHz"}, "gigahertz", "gigahertz"},
+      {{"psi"}, "p s i", "p s i"},
+      {{"atm"}, "atmosphere", "atmospheres"},
+      {{"%"}, "percent", "percent"},
+  };
+  return units;
+}
+
+// `negative`: only with a minus before (read only after a space or at the start).
+Rule measure(const Readings& r, bool negative = false) {
+  const Rule wholeIn = optimize(plus(digit()) | groupedDigits(","));
+  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (kNoLeadingZero | accept("0")), r.withAnd | r.zero));
+  const Rule one = compose(star(accept("0")) + accept("1"), whole);
+  const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
+  const Rule point = cross(".", " point ") + r.digits;
+  const Rule decimalQuantity = ((compose(plus(digit()), whole)) | insert("zero")) + point;
+  const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
+  const Rule space = erase(star(accept(" ")));
+  std::vector<std::pair<std::string, std::string>> scaleIn;
+  for (const char* w : {"thousand", "million", "billion", "trillion"}) {
+    for (const auto& v : caseVariants(w)) scaleIn.emplace_back(v, w);
   }
+  const Rule scaled = whole + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
+  std::vector<Rule> alternatives;
+  std::vector<std::pair<std::string, std::string>> perUnit;
+  for (const auto& u : measureUnits()) {
+    std::vector<Rule> keys;
+    for (const auto& k : u.keys) {
+      perUnit.emplace_back(k, u.one);
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      // One letter only after a space: "5m" is more often a code.
+      const Rule gap = letter ? erase(plus(accept(" "))) : space;
+      // "1990s" is a decade.
+      const Rule key = gap + erase(k);
+      keys.push_back(key);
+    }
+    const Rule key = unionOf(keys);
+    const Rule units = insert(" ") + field("units", insert(u.many));
+    alternatives.push_back(field("quantity", sign + one) + key + insert(" ") + field("units", insert(u.one)));
+    Rule quantity = sign + (many | decimalQuantity | scaled);
+    if (u.keys[0] == "s") quantity = compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))), quantity);
+    alternatives.push_back(field("quantity", quantity) + key + units);
+  }
+  // "2.5-inch", "1.5x": a decimal before a word.
+  const Rule letters = plus(asciiLetter());
+  alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
+                         insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
+  // "100x50 ft2": sides and a square or cubic unit.
+  const Rule side = compose(plus(digit()), whole);
+  alternatives.push_back(field("quantity", side + (cross("x", " by ") | cross("X", " by ")) + side) +
+                         erase(" ") + insert(" ") +
+                         field("units", stringMap({{"m2", "square meters"}, {"m\xC2\xB2", "square meters"},
+                                                   {"m3", "cubic meters"}, {"m\xC2\xB3", "cubic meters"},
+                                                   {"km2", "square kilometers"}, {"km\xC2\xB2", "square kilometers"},
+                                                   {"cm2", "square centimeters"}, {"cm\xC2\xB2", "square centimeters"},
+                                                   {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
+                                                   {"ft2", "square feet"}, {"km3", "cubic kilometers"},
+                                                   {"km\xC2\xB3", "cubic kilometers"}})));
+  // "10 kg/m", "5/hr": a measure or a number, per one unit.
+  const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
+  const Rule measured = unionOf(alternatives);
+  alternatives.push_back(measured + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
@@ -593,7 +670,7 @@ Rule classifier() {
     classes.push_back(weighted(optimize(c), w));
   }
   classes.push_back(weighted(serial(r), 2.5f));
-  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r)), w);
+  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true)), w);
   return sentence(unionOf(classes), signedClasses);
 }
 

@@ -134,6 +134,26 @@ TEST(EnglishGrammars, Ranges) {
   });
 }
 
+TEST(EnglishGrammars, Measures) {
+  expectReadings({
+      {"1 mbps", "one megabit per second"},
+      {"3 mbps", "three megabits per second"},
+      {"1\u00b0C.", "one degree Celsius."},
+      {"25 C", "twenty five degrees Celsius"},
+      {"-5 kg", "minus five kilograms"},
+      {".5 l", "zero point five liters"},
+      {"2 Thousand kg", "two thousand kilograms"},
+      {"10 sq ft", "ten square feet"},
+      {"100X50 ft2", "one hundred by fifty square feet"},
+      {"2.5-inch", "two point five inch"},
+      {"10 kg/m", "ten kilograms per meter"},
+      {"1,000 / s", "one thousand per second"},
+      {"24/h", "twenty four per hour"},
+      {"1995 s", "one thousand nine hundred and ninety five seconds"},
+      {"1990 s", "nineteen nineties"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
