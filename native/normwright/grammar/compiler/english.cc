@@ -248,23 +248,48 @@ Rule money(const Readings& r) {
 }
 
 Rule timeOfDay(const Readings& r) {
-  const Rule hours = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
-  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) {
-    return m < 10 ? after("oh ", words(m)) : words(m);
-  });
-  std::vector<Rule> halves;
-  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"am", "AM"}, {"a.m.", "AM"}, {"a.m", "AM"}, {"pm", "PM"}, {"p.m.", "PM"}, {"p.m", "PM"}}) {
-    for (const auto& v : caseVariants(written)) halves.push_back(cross(v, spoken));
+  (void)r;
+  const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
+  const auto unit = [](const char* one) {
+    return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
+  };
+  const Rule minute = numberMap(0, 59, 2, words) | numberMap(0, 9, 0, words);
+  const Rule minuteSaid = numberMap(1, 59, 2, [](uint64_t m) { return m < 10 ? after("oh ", words(m)) : words(m); }) |
+                          numberMap(1, 9, 0, [](uint64_t m) { return after("oh ", words(m)); });
+  const Rule zeroMinutes = accept("00") | accept("0");
+  std::vector<std::pair<std::string, std::string>> halfForms;
+  for (const char* h : {"a", "p"}) {
+    const std::string spoken = upper(h) + "M";
+    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
+      halfForms.emplace_back(form, spoken);
+    }
   }
-  const Rule half = erase(optional(accept(" "))) + field("suffix", unionOf(halves));
-  const Rule h = field("hours", hours);
-  const Rule m = field("minutes", erase(":") + minutes);
-  const Rule oclock = erase(":00");
-  const Rule body = (h + insert(" ") + m) | (h + oclock + insert(" minutes: \"o'clock\"")) |
-                    (h + insert(" ") + m + insert(" ") + half) | (h + oclock + insert(" ") + half) |
-                    (h + insert(" ") + half);
-  return classToken("time", optimize(body), true);
+  const Rule half = compose(caseFold(), stringMap(halfForms));
+  std::vector<std::pair<std::string, std::string>> zoneForms;
+  for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
+    zoneForms.emplace_back(z, upper(z));
+    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upper(z));
+  }
+  const Rule zone = compose(caseFold(), stringMap(zoneForms));
+  const Rule space = erase(star(accept(" ")));
+  const Rule sp = insert(" ");
+  const Rule suffix = space + sp + field("suffix", half);
+  const Rule zoneField = space + sp + field("zone", zone);
+  const Rule h = field("hours", hour);
+  const Rule colon = erase(":");
+  // Hours and minutes: "o'clock" for a full hour without a day half.
+  const Rule hm = h + colon + sp + field("minutes", minuteSaid);
+  const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
+  const Rule fullHour = h + colon + erase(zeroMinutes);
+  // Hours, minutes and seconds, each with its unit.
+  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 23, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
+                   colon + sp + field("minutes", compose(inputSide(minute), numberMap(0, 59, 2, unit("minute")) | numberMap(0, 9, 0, unit("minute")))) +
+                   colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
+  // "3.30 pm": a dot between hours and minutes only with a day half.
+  const Rule dotted = h + erase(".") + ((sp + field("minutes", minuteSaid)) | erase(zeroMinutes));
+  const Rule withHalf = (hm | fullHour | hms | dotted | h) + suffix + optional(zoneField);
+  const Rule withoutHalf = (hm | oclock | hms) + optional(zoneField);
+  return classToken("time", optimize(withHalf | withoutHalf), true);
 }
 
 // "1990s", "'90s": a decade, as a date token.
@@ -286,47 +311,68 @@ Rule decadeToken() {
 }
 
 Rule date(const Readings& r) {
-  std::vector<Rule> months;
-  const std::vector<std::pair<std::string, std::string>> names = {
-      {"january", "jan"}, {"february", "feb"}, {"march", "mar"},     {"april", "apr"},
-      {"may", ""},        {"june", "jun"},     {"july", "jul"},      {"august", "aug"},
-      {"september", "sep"}, {"october", "oct"}, {"november", "nov"}, {"december", "dec"}};
-  for (const auto& [full, abbreviation] : names) {
-    std::vector<std::string> written;
-    for (const auto& v : caseVariants(full)) {
-      if (v != full) written.push_back(v);  // "may" and "march" in lower case are words
-    }
-    std::vector<Rule> forms;
-    for (const auto& w : written) forms.push_back(accept(w));
-    if (!abbreviation.empty()) {
-      for (const auto& v : caseVariants(abbreviation)) {
-        if (v != abbreviation) forms.push_back(accept(v) + optional(accept(".")));
-      }
-    }
-    if (full == "september") {
-      for (const auto& v : caseVariants("sept")) {
-        if (v != "sept") forms.push_back(accept(v) + optional(accept(".")));
-      }
-    }
-    months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(full)));
+  (void)r;
+  const std::vector<std::string> fullNames = {"january", "february", "march",     "april",   "may",      "june",
+                                              "july",    "august",   "september", "october", "november", "december"};
+  std::vector<std::pair<std::string, std::string>> monthForms;
+  for (const auto& full : fullNames) monthForms.emplace_back(full, full);
+  for (const auto& [shortName, n] : std::vector<std::pair<std::string, int>>{
+           {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4}, {"jun", 6}, {"jul", 7}, {"aug", 8},
+           {"sep", 9}, {"sept", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12}}) {
+    monthForms.emplace_back(shortName, fullNames[static_cast<size_t>(n - 1)]);
+    monthForms.emplace_back(shortName + ".", fullNames[static_cast<size_t>(n - 1)]);
   }
-  const Rule month = field("month", optimize(unionOf(months)));
+  const Rule monthName = compose(caseFold(), stringMap(monthForms));
+  const Rule month = field("month", monthName);
   const auto dayWord = [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); };
-  const Rule day = field("day", (numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) +
-                                    optional(erase(anyOfWords({"st", "nd", "rd", "th"}))));
-  const Rule yearDigits = numberMap(1000, 2999, 0, yearWords);
-  const Rule year = field("year", yearDigits);
-  const Rule space = erase(" ") + insert(" ");
+  const Rule dayNumber = numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord);
+  const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
+  const Rule day = field("day", dayWithSuffix);
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
   const Rule monthDay = month + space + day;
   const Rule dayMonth = day + space + month;
 
   std::vector<Rule> forms;
-  forms.push_back(classToken("date", monthDay, true));
-  forms.push_back(classToken("date", monthDay + space + year, true));
-  forms.push_back(classToken("date", dayMonth + optional(space + year), true));
+  forms.push_back(classToken("date", monthDay + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
   // "Jan. 5th, 2024": the comma stays between the date and its year.
-  forms.push_back(classToken("date", monthDay, true) + insert(" ") + nameToken(accept(",")) +
+  forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
+
+  // Numeric dates: one separator twice. A two-digit year as a number ("07" digit by digit).
+  const auto monthOf = [&fullNames](uint64_t m) { return fullNames[static_cast<size_t>(m - 1)]; };
+  const Rule monthNumber = numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf);
+  const Rule shortYear = numberMap(10, 99, 0, words) | compose(accept("0") + digit(), r.digits);
+  const Rule yearField = field("year", numberMap(1000, 9999, 0, yearWords) | shortYear);
+  for (const char* sep : {"/", "-", "."}) {
+    const Rule s = erase(sep) + insert(" ");
+    const Rule bigDay = field("day", numberMap(13, 31, 0, dayWord));
+    forms.push_back(classToken("date", (month + s + day + s + yearField) |
+                                           (field("month", monthNumber) + s + field("day", dayNumber) + s + yearField) |
+                                           (bigDay + s + field("month", monthNumber) + s + yearField),
+                               true));
+    // Year first: the driver tries the fields in other orders until the verbalizer takes one.
+    forms.push_back(classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)) + s +
+                                           field("month", monthNumber) + s + day,
+                               false));
+  }
+  // "3Q2024": a quarter of a year.
+  const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
+  forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {
+                                                   return "the " + dayWord(q) + " quarter of ";
+                                                 }) + erase(anyOf("Qq")) + erase(star(accept(" "))) + quarterYear),
+                             false));
+  // "500 b.c.": a year of an era.
+  std::vector<std::pair<std::string, std::string>> eras;
+  for (const char* e : {"ad", "bc"}) {
+    for (const std::string& form : {std::string(e), std::string{e[0], '.', e[1]}, std::string{e[0], '.', e[1], '.'}}) {
+      eras.emplace_back(form, upper(e));
+    }
+  }
+  forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
+                                         field("era", compose(caseFold(), stringMap(eras))),
+                             true));
   forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
   // A bare year is read as a year, as the hand-written classes do before trying cardinals.
@@ -334,6 +380,7 @@ Rule date(const Readings& r) {
       difference(inputSide(numberMap(1000, 2099, 0, yearWords)), star(digit()) + accept("00")),
       numberMap(1000, 2099, 0, yearWords));
   return out | weighted(classToken("date", field("year", bareYear), false), -0.1f);
+  return out;
 }
 
 struct Unit {
@@ -681,7 +728,7 @@ Rule verbalizerClasses() {
   const Rule dateBody = (verbalizeField("month", v) + insert(" ") + verbalizeField("day", v) + year + marker) |
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
-                        verbalizeField("year", v);
+                        (verbalizeField("year", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
   const Rule electronic = optional(verbalizeField("protocol", v) + insert(" ")) +
                           optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
                           marker;

@@ -154,6 +154,41 @@ TEST(EnglishGrammars, Measures) {
   });
 }
 
+TEST(EnglishGrammars, Dates) {
+  expectReadings({
+      {"2006-08-05", "august fifth two thousand six"},
+      {"JAN. 15 2020", "january fifteenth twenty twenty"},
+      {"1980 s", "nineteen eighties"},
+      {"'90s", "nineties"},
+      {"13/6/2024", "the thirteenth of june twenty twenty four"},
+      {"05/06/07", "may sixth zero seven"},
+      {"12.31.2024", "december thirty first twenty twenty four"},
+      {"Jan/5th/2024", "january fifth twenty twenty four"},
+      {"the 5th January", "the fifth of january"},
+      {"5 January, 2024", "the fifth of january, twenty twenty four"},
+      {"sept 21st", "september twenty first"},
+      {"3Q2024", "the third quarter of twenty twenty four"},
+      {"500 b.c.", "five hundred BC"},
+      {"1066 A.D.", "ten sixty six AD"},
+      {"2000", "two thousand"},
+  });
+}
+
+TEST(EnglishGrammars, Times) {
+  expectReadings({
+      {"01:59 p.m.", "one fifty nine PM"},
+      {"1:59 p.m. e.s.t", "one fifty nine PM EST"},
+      {"1 a.m.", "one AM"},
+      {"14:00", "fourteen o'clock"},
+      {"3:00 pm", "three PM"},
+      {"12:5", "twelve oh five"},
+      {"3.30 pm", "three thirty PM"},
+      {"12:30utc", "twelve thirty UTC"},
+      {"7:30:15 pm", "seven hours thirty minutes and fifteen seconds PM"},
+      {"0:01:01", "zero hours one minute and one second"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
