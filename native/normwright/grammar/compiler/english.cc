@@ -176,9 +176,18 @@ Rule ordinal(const Readings& r) {
   const Rule agreeing = (endsIn("1") + accept("st")) | (endsIn("2") + accept("nd")) |
                         (endsIn("3") + accept("rd")) |
                         (((digits + anyOf("0456789")) | (digits + accept("1") + anyOf("123"))) + accept("th"));
-  const Rule reading = compose(compose(kNoLeadingZero | accept("0"), r.plain | r.zero), ordinalize()) +
-                       erase(anyOfWords({"st", "nd", "rd", "th"}));
-  return classToken("ordinal", field("integer", compose(optimize(agreeing), reading)), false);
+  const Rule suffix = anyOfWords({"st", "nd", "rd", "th"});
+  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule said = compose(value, ordinalize()) + erase(suffix);
+  // A suffix that does not agree is said after the number: "12nd" is "twelve nd".
+  const Rule below100 = compose(star(accept("0")) + repeat(digit(), 1, 2), value);
+  const Rule mismatched = (below100 | compose(difference(plus(digit()), inputSide(below100)), r.digits)) +
+                          insert(" ") + suffix;
+  const Rule reading = compose(optimize(agreeing), said) |
+                       compose(difference(plus(digit()) + suffix, agreeing), mismatched);
+  // Thousands separators are dropped first: "1,000th".
+  const Rule number = optimize(plus(digit()) | groupedDigits(","));
+  return classToken("ordinal", field("integer", compose(number + suffix, reading)), false);
 }
 
 struct Currency {

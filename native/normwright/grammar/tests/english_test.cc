@@ -189,6 +189,19 @@ TEST(EnglishGrammars, Times) {
   });
 }
 
+TEST(EnglishGrammars, Ordinals) {
+  expectReadings({
+      {"1st", "first"},
+      {"12th", "twelfth"},
+      {"12nd", "twelve nd"},
+      {"101th", "one zero one th"},
+      {"1,000th", "one thousandth"},
+      {"1,001st", "one thousand first"},
+      {"111th", "one hundred eleventh"},
+      {"the 21st century", "the twenty first century"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
