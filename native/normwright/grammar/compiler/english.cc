@@ -708,6 +708,62 @@ Rule range(const Readings& r) {
   return optimize(unionOf(forms));
 }
 
+// --- telephone numbers and fractions ------------------------------------------------------------
+
+// Groups of digits said digit by digit, a comma between groups. Seven digits at least, and a
+// sign of a telephone number: a leading "+", a dash or parenthesis, or three groups split by dots.
+Rule telephone(const Readings& r) {
+  const Rule group = compose(plus(digit()), r.digits);
+  const Rule body = optional(erase("(")) + group + star(erase(plus(anyOf(" ()-."))) + insert(", ") + group);
+  const Rule number = optional(cross("+", "plus ") + erase(star(accept(" ")))) + body;
+  const Rule any = star(anyByte());
+  const Rule nonDigit = difference(anyByte(), digit());
+  const Rule sevenDigits = repeat(star(nonDigit) + digit(), 7, 7) + any;
+  const Rule dotted = plus(digit()) + repeat(accept(".") + plus(digit()), 2, 20);
+  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
+  const Rule phone = field("number_part", compose(compose(sevenDigits, sign), number));
+  // "1-800-FLOWERS": numbers and capital words between dashes.
+  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule capitals = plus(byteRange('A', 'Z'));
+  const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
+  const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
+  const Rule vanity = field("number_part", compose(both, repeat(part, 2, 20) + (value | capitals)));
+  return classToken("telephone", optimize(phone | vanity), true);
+}
+
+// "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
+Rule fraction(const Readings& r, bool negative = false) {
+  const Rule whole = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule one = compose(star(accept("0")) + accept("1"), whole);
+  const Rule many = compose(difference(plus(digit()), star(accept("0")) + accept("1")), whole);
+  const Rule slash = erase(optional(accept(" ")) + accept("/") + optional(accept(" ")));
+  const Rule ordinalSuffix = optional(erase(compose(caseFold(), anyOfWords({"st", "nd", "rd", "th"}))));
+  const auto denominator = [&](bool singular) {
+    const Rule special = stringMap(singular ? std::vector<std::pair<std::string, std::string>>{
+                                                  {"1", "over one"}, {"2", "half"}, {"3", "third"}, {"4", "quarter"}}
+                                            : std::vector<std::pair<std::string, std::string>>{
+                                                  {"1", "over one"}, {"2", "halves"}, {"3", "thirds"}, {"4", "quarters"}});
+    const Rule general = compose(difference(plus(digit()), star(accept("0")) + anyOf("1234")),
+                                 compose(whole, ordinalize()) + (singular ? epsilon() : insert("s")));
+    return ((star(erase("0")) + special) | general) + ordinalSuffix;
+  };
+  const Rule simple = (field("numerator", one) + slash + insert(" ") + field("denominator", denominator(true))) |
+                      (field("numerator", many) + slash + insert(" ") + field("denominator", denominator(false)));
+  // In a mixed number one half is "a half".
+  const Rule mixedHalf = field("numerator", compose(one, cross("one", "a"))) + slash + insert(" ") +
+                         field("denominator", compose(star(accept("0")) + accept("2"), cross("2", "half")) + ordinalSuffix);
+  const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
+  const Rule minus = erase("-") + insert("minus ");
+  const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
+                     erase(plus(accept(" "))) + insert(" ") + mixedPart;
+  if (negative) {
+    const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
+                             field("denominator", denominator(false));
+    return classToken("fraction", optimize(minusSimple | mixed), true);
+  }
+  return classToken("fraction", optimize(simple | mixed), true);
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -722,11 +778,13 @@ Rule classifier() {
   }
   std::vector<Rule> classes;
   for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r),
-                        electronic(), slashWords(), range(r)}) {
+                        electronic(), slashWords(), range(r), fraction(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   classes.push_back(weighted(serial(r), 2.5f));
-  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true)), w);
+  // Below dates and ranges: "12.31.2024", "123-4567".
+  classes.push_back(weighted(telephone(r), 1.2f));
+  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true)), w);
   return sentence(unionOf(classes), signedClasses);
 }
 
@@ -742,7 +800,8 @@ Rule verbalizerClasses() {
                           optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
                           marker;
   return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
-         verbalizeBlock("electronic", electronic) |
+         verbalizeBlock("electronic", electronic) | verbalizeBlock("telephone", joinedFields(" ")) |
+         verbalizeBlock("fraction", joinedFields(" ")) |
          verbalizeBlock("date", dateBody);
 }
 

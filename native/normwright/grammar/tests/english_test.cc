@@ -202,6 +202,35 @@ TEST(EnglishGrammars, Ordinals) {
   });
 }
 
+TEST(EnglishGrammars, TelephoneNumbers) {
+  expectReadings({
+      {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
+      {"555-123-4567", "five five five, one two three, four five six seven"},
+      {"555.123.4567", "five five five, one two three, four five six seven"},
+      {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
+      {"1-800-FLOW-ERS", "one, eight hundred, FLOW ERS"},
+      {"3.14159265", "three point one four one five nine two six five"},
+      {"123-4567", "one hundred and twenty three - four thousand five hundred and sixty seven"},
+      {"call 555-123-4567.", "call five five five, one two three, four five six seven."},
+  });
+}
+
+TEST(EnglishGrammars, Fractions) {
+  expectReadings({
+      {"1/2", "one half"},
+      {"3/4", "three quarters"},
+      {"2/3", "two thirds"},
+      {"5/21", "five twenty firsts"},
+      {"7/1", "seven over one"},
+      {"1/4TH", "one quarter"},
+      {"3 /4", "three quarters"},
+      {"1 1/2", "one and a half"},
+      {"2 3/4", "two and three quarters"},
+      {"-1 1/2", "minus one and a half"},
+      {"5/6/2024", "may sixth twenty twenty four"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
