@@ -169,7 +169,8 @@ Rule negativeDecimal(const Readings& r) {
                     false);
 }
 
-Rule ordinal(const Readings& r) {
+// "21st" to "twenty first"; "12nd" to "twelve nd".
+Rule ordinalWords(const Readings& r) {
   const Rule digits = star(digit());
   const Rule notOne = anyOf("023456789");
   const auto endsIn = [&](const char* d) { return accept(d) | (digits + notOne + accept(d)); };
@@ -187,8 +188,10 @@ Rule ordinal(const Readings& r) {
                        compose(difference(plus(digit()) + suffix, agreeing), mismatched);
   // Thousands separators are dropped first: "1,000th".
   const Rule number = optimize(plus(digit()) | groupedDigits(","));
-  return classToken("ordinal", field("integer", compose(number + suffix, reading)), false);
+  return optimize(compose(number + suffix, reading));
 }
+
+Rule ordinal(const Readings& r) { return classToken("ordinal", field("integer", ordinalWords(r)), false); }
 
 struct Currency {
   const char* sign;
@@ -764,6 +767,189 @@ Rule fraction(const Readings& r, bool negative = false) {
   return classToken("fraction", optimize(simple | mixed), true);
 }
 
+// --- whitelist, math, roman numerals, addresses -----------------------------------------------
+
+Rule whitelist() {
+  const Rule words = stringMap({
+      {"Dr.", "doctor"},        {"Dr", "doctor"},          {"Mrs.", "misses"},
+      {"Mrs", "misses"},        {"Mr.", "mister"},         {"Mr", "mister"},
+      {"Ms.", "miss"},          {"Ms", "miss"},            {"St.", "saint"},
+      {"St", "saint"},          {"Prof.", "professor"},    {"Jr.", "junior"},
+      {"Sr.", "senior"},        {"Gen.", "general"},       {"Gov.", "governor"},
+      {"Sgt.", "sergeant"},     {"Capt.", "captain"},      {"Lt.", "lieutenant"},
+      {"Rev.", "reverend"},     {"e.g.", "for example"},   {"i.e.", "that is"},
+      {"etc.", "et cetera"},    {"vs.", "versus"},         {"vs", "versus"},
+      {"ft.", "feet"},          {"oz.", "ounces"},
+      {"lb.", "pounds"},        {"lbs.", "pounds"},        {"Ave.", "avenue"},
+      {"Blvd.", "boulevard"},   {"Dept.", "department"},   {"Inc.", "incorporated"},
+      {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
+      {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
+      {"ssn", "SSN"},           {"401(k)", "four oh one k"},
+  });
+  return nameToken(optimize(words));
+}
+
+// An expression with "=": numbers, letters and operators, one space between readings.
+Rule math(const Readings& r) {
+  const Rule op = stringMap({{"*", "times"}, {"\xE2\x88\x97", "times"}, {"\xC3\x97", "times"}, {"+", "plus"},
+                             {"-", "minus"}, {"/", "divided by"}, {"\xC3\xB7", "divided by"}, {"=", "equals"},
+                             {"\xE2\x89\xA7", "greater than or equal to"}, {"\xE2\x89\xA5", "greater than or equal to"},
+                             {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
+                             {"\xE2\x89\xA0", "not equal to"}});
+  const Rule number = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule operand = number | plus(asciiLetter());
+  const Rule gap = erase(star(accept(" "))) + insert(" ");
+  const Rule realGap = erase(plus(accept(" "))) + insert(" ");
+  // Two operands side by side need a space between them.
+  const Rule operands = operand + star(realGap + operand);
+  const Rule afterOp = op + optional(gap + operands);
+  const Rule expression = (operands | afterOp) + star(gap + afterOp);
+  // With a number: "a=b" alone is left as written.
+  const Rule hasEquals = star(anyByte()) + accept("=") + star(anyByte());
+  const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
+  return nameToken(optimize(compose(compose(hasEquals, hasDigit), expression)));
+}
+
+int romanLetterValue(char c) {
+  switch (c) {
+    case 'I': return 1;
+    case 'V': return 5;
+    case 'X': return 10;
+    case 'L': return 50;
+    case 'C': return 100;
+    case 'D': return 500;
+    case 'M': return 1000;
+    default: return 0;
+  }
+}
+
+// Right to left: a letter at least as large as the largest so far adds, a smaller one subtracts.
+int64_t romanValue(const std::string& numeral) {
+  int64_t total = 0;
+  int largest = 0;
+  for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
+    const int value = romanLetterValue(*it);
+    if (value >= largest) {
+      largest = value;
+      total += value;
+    } else {
+      total -= value;
+    }
+  }
+  return total;
+}
+
+std::string canonicalRoman(int n) {
+  static const std::vector<std::pair<int, const char*>> parts = {
+      {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+      {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  std::string out;
+  for (const auto& [value, letters] : parts) {
+    while (n >= value) {
+      out += letters;
+      n -= value;
+    }
+  }
+  return out;
+}
+
+std::string lower(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "Chapter IV" chapter four; "Henry VIII" Henry eighth (numerals of I, V and X after a name).
+Rule roman() {
+  std::vector<std::string> small = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> next;
+    for (const auto& w : small) {
+      if (static_cast<int>(w.size()) == length - 1) {
+        for (const char* c : {"I", "V", "X"}) next.push_back(w + c);
+      }
+    }
+    small.insert(small.end(), next.begin(), next.end());
+  }
+  small.erase(small.begin());
+  std::vector<std::string> all = small;
+  for (int n = 1; n <= 4999; ++n) all.push_back(canonicalRoman(n));
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  const auto readings = [](const std::vector<std::string>& numerals, bool ordinal, size_t minLength) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& numeral : numerals) {
+      if (numeral.size() < minLength) continue;
+      const int64_t value = romanValue(numeral);
+      const std::string reading = ordinal ? tn::en::number_to_ordinal_words(value) : number_to_words(value);
+      out.emplace_back(numeral, reading);
+      out.emplace_back(lower(numeral), reading);
+    }
+    return stringMap(out);
+  };
+  std::vector<Rule> sectionWords;
+  for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
+    sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
+  }
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
+  const Rule name = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+  const Rule king = name + space + readings(small, true, 2);
+  return nameToken(optimize(section | king));
+}
+
+// "708 N 1st St, San City, NY 10001": the house number like a year (with "zero" for "oh"), a
+// direction, up to three words, a street type, then places, states and a zip code.
+Rule address(const Readings& r) {
+  const Rule house = numberMap(1, 9999, 0, [](uint64_t n) {
+    std::string reading = yearWords(n);
+    std::string out;
+    size_t start = 0;
+    while (start <= reading.size()) {
+      size_t end = reading.find(' ', start);
+      if (end == std::string::npos) end = reading.size();
+      const std::string word = reading.substr(start, end - start);
+      if (!out.empty()) out += " ";
+      out += word == "oh" ? "zero" : word;
+      start = end + 1;
+    }
+    return out;
+  });
+  const Rule direction = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
+                                    {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}});
+  std::vector<std::pair<std::string, std::string>> suffixes;
+  for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+           {"st", "Street"}, {"ave", "Avenue"}, {"blvd", "Boulevard"}, {"rd", "Road"}, {"dr", "Drive"},
+           {"ln", "Lane"}, {"hwy", "Highway"}, {"sq", "Square"}, {"ct", "Court"}, {"pl", "Place"},
+           {"ter", "Terrace"}, {"cir", "Circle"}, {"way", "Way"}, {"pkwy", "Parkway"}, {"expy", "Expressway"},
+           {"trl", "Trail"}}) {
+    suffixes.emplace_back(k, v);
+  }
+  const Rule suffix = compose(caseFold(), stringMap(suffixes));
+  const Rule plainWord = difference(plus(difference(wordChar(), accept(","))), inputSide(suffix) | inputSide(direction));
+  const Rule streetWord = ordinalWords(r) | compose(difference(plainWord, plus(digit()) + anyOfWords({"st", "nd", "rd", "th"})), plainWord);
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule states = stringMap({
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
+  const Rule placeWord = plus(asciiLetter() | accept("'") | accept("."));
+  const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
+  const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
+  // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
+  const Rule places = star(accept(",") + space + place + star(space + place));
+  const Rule street = house + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix;
+  return nameToken(optimize(street + places));
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -778,7 +964,8 @@ Rule classifier() {
   }
   std::vector<Rule> classes;
   for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r),
-                        electronic(), slashWords(), range(r), fraction(r)}) {
+                        electronic(), slashWords(), range(r), fraction(r), whitelist(), math(r), roman(),
+                        address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   classes.push_back(weighted(serial(r), 2.5f));

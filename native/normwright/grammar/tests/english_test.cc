@@ -231,8 +231,31 @@ TEST(EnglishGrammars, Fractions) {
   });
 }
 
+TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
+  expectReadings({
+      {"tv", "TV"},
+      {"Dr. Evil", "doctor Evil"},
+      {"e.g. this", "for example this"},
+      {"Our company offers a 401(k) retirement savings plan",
+       "Our company offers a four oh one k retirement savings plan"},
+      {"y=x +1", "y equals x plus one"},
+      {"1\u2267 2=3", "one greater than or equal to two equals three"},
+      {"1\u22172=3", "one times two equals three"},
+      {"-5=x", "minus five equals x"},
+      {"a=b", "a=b"},
+      {"Chapter IV", "Chapter four"},
+      {"part ii", "part two"},
+      {"Henry VIII", "Henry eighth"},
+      {"Washington DC", "Washington DC"},
+      {"708 N 1st St, San City", "seven zero eight North first Street, San City"},
+      {"123 Smth St, City, NY", "one twenty three Smth Street, City, New York"},
+      {"12 S 1st st", "twelve South first Street"},
+      {"742 Elm St, Springfield, IL 62701", "seven forty two Elm Street, Springfield, Illinois six two seven zero one"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
-  for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
+  for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" eg. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
     EXPECT_EQ(en::normalize(text), text) << text;
   }
