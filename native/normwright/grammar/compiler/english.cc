@@ -963,11 +963,14 @@ Rule classifier() {
     }
   }
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r),
-                        electronic(), slashWords(), range(r), fraction(r), whitelist(), math(r), roman(),
-                        address(r)}) {
+  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), timeOfDay(r), date(r), electronic(), slashWords(),
+                        range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
+  // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
+  classes.push_back(weighted(optimize(money(r) | measure(r)), 1.0f));
+  // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
+  classes.push_back(weighted(whitelist(), 3.5f));
   classes.push_back(weighted(serial(r), 2.5f));
   // Below dates and ranges: "12.31.2024", "123-4567".
   classes.push_back(weighted(telephone(r), 1.2f));
