@@ -151,7 +151,8 @@ Rule negativeCardinal(const Readings& r) {
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
-  const Rule integer = compose(repeat(nonZeroDigit(), 1, 1) + repeat(digit(), 0, 17), r.plain) | r.zero;
+  const Rule integer = compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain) |
+                       compose(plus(accept("0")), r.zero);
   const Rule fraction = field("fractional_part", erase(".") + r.digits);
   return (field("integer_part", sign + integer) + insert(" ") + fraction);
 }
@@ -385,6 +386,9 @@ Rule date(const Readings& r) {
   forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
                                          field("era", compose(caseFold(), stringMap(eras))),
                              true));
+  // "May 2020": a month and a year, the month as written.
+  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(accept(" "))) + insert(" ") +
+                  classToken("date", year, false));
   forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
   // A bare year is read as a year, as the hand-written classes do before trying cardinals.

@@ -21,6 +21,7 @@ TEST(EnglishGrammars, Readings) {
       {"3.14", "three point one four"},
       {"-2.05", "minus two point zero five"},
       {".5", "point five"},
+      {"007.5", "seven point five"},
       {"21st", "twenty first"},
       {"112th", "one hundred twelfth"},
       {"$5.50", "five dollars fifty cents"},
@@ -171,6 +172,7 @@ TEST(EnglishGrammars, Dates) {
       {"500 b.c.", "five hundred BC"},
       {"1066 A.D.", "ten sixty six AD"},
       {"2000", "two thousand"},
+      {"May 2020", "May twenty twenty"},
   });
 }
 
