@@ -999,10 +999,11 @@ Rule verbalizerClasses() {
          verbalizeBlock("date", dateBody);
 }
 
-// A spaced dash keeps its spaces when the respacing against the input comes after: "from 2-10"
-// is "from two - ten". Doubled here, one of each pair is taken and one stays.
+// A spaced dash or quote keeps its spaces when the respacing against the input comes after:
+// "from 2-10" is "from two - ten", "'4" is "' four". Doubled here, one of each pair is taken and
+// one stays.
 Rule postProcessor() {
-  return star(cross(" - ", "  -  ") | weighted(anyByte(), 0.01f));
+  return star(cross(" - ", "  -  ") | cross(" ' ", "  '  ") | weighted(anyByte(), 0.01f));
 }
 
 }  // namespace

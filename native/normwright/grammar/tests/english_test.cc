@@ -47,6 +47,8 @@ TEST(EnglishGrammars, Readings) {
       {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
       {"pages 5-7", "pages five - seven"},
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
+      {"single quote. '4", "single quote. ' four"},
+      {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
 }
