@@ -576,7 +576,8 @@ Rule digitWord() { return spellDigits({unitWords().begin(), unitWords().begin() 
 Rule addressLabel(bool address, bool top) {
   const Rule letters = addressLetters(address, top);
   const Rule other = digit() | anyOf("&+-_~");
-  const Rule one = compose(other, digitWord() | addressSymbol());
+  // Other marks in a web address ("?q=x") are not said.
+  const Rule one = compose(other, digitWord() | addressSymbol()) | erase(anyOf("?=#%!,;()[]'*$|^{}<>"));
   const Rule sp = insert(" ");
   const Rule tail = star(sp + one + optional(sp + letters));
   Rule label = (letters + tail) | (one + optional(sp + letters) + tail);
@@ -718,7 +719,8 @@ Rule range(const Readings& r) {
 // --- telephone numbers and fractions ------------------------------------------------------------
 
 // Groups of digits said digit by digit, a comma between groups. Seven digits at least, and a
-// sign of a telephone number: a leading "+", a dash or parenthesis, or three groups split by dots.
+// sign of a telephone number: a leading "+", a dash or parenthesis, or three groups split by dots
+// (numbers split by spaces alone are left to the number classes).
 Rule telephone(const Readings& r) {
   const Rule group = compose(plus(digit()), r.digits);
   const Rule body = optional(erase("(")) + group + star(erase(plus(anyOf(" ()-."))) + insert(", ") + group);

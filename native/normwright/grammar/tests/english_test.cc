@@ -214,6 +214,8 @@ TEST(EnglishGrammars, TelephoneNumbers) {
       {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
       {"1-800-FLOW-ERS", "one, eight hundred, FLOW ERS"},
       {"3.14159265", "three point one four one five nine two six five"},
+      {"555 1234", "five hundred and fifty five twelve thirty four"},
+      {"https://www.google.com/search?q=test", "HTTPS colon slash slash WWW dot google dot com slash search q test"},
       {"123-4567", "one hundred and twenty three - four thousand five hundred and sixty seven"},
       {"call 555-123-4567.", "call five five five, one two three, four five six seven."},
   });
