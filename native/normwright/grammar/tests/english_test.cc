@@ -154,6 +154,11 @@ TEST(EnglishGrammars, Measures) {
       {"24/h", "twenty four per hour"},
       {"1995 s", "one thousand nine hundred and ninety five seconds"},
       {"1990 s", "nineteen nineties"},
+      {"3.5 kWh", "three point five kilowatt hours"},
+      {"45\u00b0", "forty five degrees"},
+      {"100 Mbps", "one hundred megabits per second"},
+      {"1 yr", "one year"},
+      {"Grade 5 A", "Grade five A"},
   });
 }
 
