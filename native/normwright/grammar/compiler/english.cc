@@ -770,15 +770,18 @@ Rule telephone(const Readings& r) {
   const Rule any = star(anyByte());
   const Rule nonDigit = difference(anyByte(), digit());
   const Rule sevenDigits = repeat(star(nonDigit) + digit(), 7, 7) + any;
-  const Rule dotted = plus(digit()) + repeat(accept(".") + plus(digit()), 2, 20);
+  const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
   const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
-  const Rule phone = field("number_part", compose(compose(sevenDigits, sign), number));
+  // The shape is checked on a small acceptor first: composed with the reading it stays small.
+  const Rule shape = optimize(compose(compose(sevenDigits, sign), inputSide(number)));
+  const Rule phone = field("number_part", compose(shape, number));
   // "1-800-FLOWERS": numbers and capital words between dashes.
   const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
   const Rule capitals = plus(byteRange('A', 'Z'));
   const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
   const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
-  const Rule vanity = field("number_part", compose(both, repeat(part, 2, 20) + (value | capitals)));
+  const Rule vanityReading = part + plus(part) + (value | capitals);
+  const Rule vanity = field("number_part", compose(optimize(compose(both, inputSide(vanityReading))), vanityReading));
   return classToken("telephone", optimize(phone | vanity), true);
 }
 
@@ -1006,7 +1009,9 @@ Rule classifier() {
     for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
-             {"time", timeOfDay(r)}, {"date", date(r)}, {"measure", measure(r)}}) {
+             {"time", timeOfDay(r)}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
+             {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
