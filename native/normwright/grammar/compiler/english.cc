@@ -514,7 +514,7 @@ Rule measure(const Readings& r, bool negative = false) {
   for (const char* w : {"thousand", "million", "billion", "trillion"}) {
     for (const auto& v : caseVariants(w)) scaleIn.emplace_back(v, w);
   }
-  const Rule scaled = whole + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
+  const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {

@@ -146,6 +146,7 @@ TEST(EnglishGrammars, Measures) {
       {"-5 kg", "minus five kilograms"},
       {".5 l", "zero point five liters"},
       {"2 Thousand kg", "two thousand kilograms"},
+      {"1.5 million km", "one point five million kilometers"},
       {"10 sq ft", "ten square feet"},
       {"100X50 ft2", "one hundred by fifty square feet"},
       {"2.5-inch", "two point five inch"},
