@@ -500,6 +500,13 @@ const std::vector<Unit>& measureUnits() {
   return units;
 }
 
+// Fraction fields: "3/4" and "1 1/2" (defined with the fraction class below).
+struct FractionReadings {
+  Rule simple;
+  Rule mixed;
+};
+FractionReadings fractionReadings(const Readings& r, bool negative);
+
 // `negative`: only with a minus before (read only after a space or at the start).
 Rule measure(const Readings& r, bool negative = false) {
   const Rule wholeIn = optimize(plus(digit()) | groupedDigits(","));
@@ -516,6 +523,8 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
+  std::vector<Rule> afterFraction;
+  std::vector<Rule> afterMixed;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     std::vector<Rule> keys;
@@ -534,7 +543,17 @@ Rule measure(const Readings& r, bool negative = false) {
     Rule quantity = sign + (many | decimalQuantity | scaled);
     if (u.keys[0] == "s") quantity = compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))), quantity);
     alternatives.push_back(field("quantity", quantity) + key + units);
+    // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
+    const std::string singular = u.one;
+    const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
+                       singular.rfind("hour", 0) == 0;
+    afterFraction.push_back(key + insert(" ") +
+                            field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
+    afterMixed.push_back(key + units);
   }
+  const FractionReadings f = fractionReadings(r, negative);
+  alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
+  alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
   // "2.5-inch", "1.5x": a decimal before a word.
   const Rule letters = plus(asciiLetter());
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
@@ -786,7 +805,7 @@ Rule telephone(const Readings& r) {
 }
 
 // "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
-Rule fraction(const Readings& r, bool negative = false) {
+FractionReadings fractionReadings(const Readings& r, bool negative) {
   const Rule whole = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(plus(digit()), star(accept("0")) + accept("1")), whole);
@@ -813,9 +832,14 @@ Rule fraction(const Readings& r, bool negative = false) {
   if (negative) {
     const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
                              field("denominator", denominator(false));
-    return classToken("fraction", optimize(minusSimple | mixed), true);
+    return {optimize(minusSimple), optimize(mixed)};
   }
-  return classToken("fraction", optimize(simple | mixed), true);
+  return {optimize(simple), optimize(mixed)};
+}
+
+Rule fraction(const Readings& r, bool negative = false) {
+  const FractionReadings f = fractionReadings(r, negative);
+  return classToken("fraction", optimize(f.simple | f.mixed), true);
 }
 
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
@@ -944,7 +968,7 @@ Rule roman() {
   }
   const Rule space = erase(plus(accept(" "))) + insert(" ");
   const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
-  const Rule name = byteRange('A', 'Z') + plus(byteRange('a', 'z'));
+  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
   const Rule king = name + space + readings(small, true, 2);
   return nameToken(optimize(section | king));
 }
@@ -978,7 +1002,9 @@ Rule address(const Readings& r) {
   }
   const Rule suffix = compose(caseFold(), stringMap(suffixes));
   const Rule plainWord = difference(plus(difference(wordChar(), accept(","))), inputSide(suffix) | inputSide(direction));
-  const Rule streetWord = ordinalWords(r) | compose(difference(plainWord, plus(digit()) + anyOfWords({"st", "nd", "rd", "th"})), plainWord);
+  // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
+  const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
+  const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
   const Rule space = erase(plus(accept(" "))) + insert(" ");
   const Rule states = stringMap({
       {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},

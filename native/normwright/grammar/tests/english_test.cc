@@ -160,6 +160,9 @@ TEST(EnglishGrammars, Measures) {
       {"100 Mbps", "one hundred megabits per second"},
       {"1 yr", "one year"},
       {"Grade 5 A", "Grade five A"},
+      {"1/2 tsp", "one half of a teaspoon"},
+      {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch. pipe"},
+      {"2 1/2 hrs", "two and a half hours"},
   });
 }
 
@@ -262,6 +265,8 @@ TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
       {"708 N 1st St, San City", "seven zero eight North first Street, San City"},
       {"123 Smth St, City, NY", "one twenty three Smth Street, City, New York"},
       {"12 S 1st st", "twelve South first Street"},
+      {"Route 66 before stopping", "Route sixty six before stopping"},
+      {"Section II", "Section two"},
       {"742 Elm St, Springfield, IL 62701", "seven forty two Elm Street, Springfield, Illinois six two seven zero one"},
   });
 }
