@@ -845,7 +845,7 @@ Rule fraction(const Readings& r, bool negative = false) {
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
 
 Rule whitelist() {
-  const Rule words = stringMap({
+  const std::vector<std::pair<std::string, std::string>> entries = {
       {"Dr.", "doctor"},        {"Dr", "doctor"},          {"Mrs.", "misses"},
       {"Mrs", "misses"},        {"Mr.", "mister"},         {"Mr", "mister"},
       {"Ms.", "miss"},          {"Ms", "miss"},            {"St.", "saint"},
@@ -860,8 +860,27 @@ Rule whitelist() {
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
       {"ssn", "SSN"},           {"401(k)", "four oh one k"},
-  });
-  return nameToken(optimize(words));
+  };
+  // A word with a final dot: before a space the dot is the word's ("Dr. Evil"); elsewhere it
+  // may close the sentence and stays ("..., etc.").
+  std::vector<std::pair<std::string, std::string>> plain;
+  std::vector<std::pair<std::string, std::string>> dotted;
+  for (const auto& [written, spoken] : entries) {
+    if (written.back() == '.') {
+      dotted.emplace_back(written.substr(0, written.size() - 1), spoken);
+    } else {
+      plain.emplace_back(written, spoken);
+    }
+  }
+  const Rule space = erase(plus(whitespaceChar()));
+  const Rule dottedWords = stringMap(dotted);
+  const Rule beforeSpace = nameToken(dottedWords + erase(".")) + space;
+  const Rule keepingDot = nameToken(dottedWords) + insert(" ") + nameToken(accept("."));
+  // "U.S. economy": single capitals between dots, said as one word, before a space only.
+  const Rule capital = byteRange('A', 'Z');
+  const Rule initials = capital + plus(erase(".") + capital) + erase(".");
+  return optimize(nameToken(stringMap(plain)) | beforeSpace | weighted(keepingDot, 1.5f) |
+                  (nameToken(initials) + space));
 }
 
 // An expression with "=": numbers, letters and operators, one space between readings.
