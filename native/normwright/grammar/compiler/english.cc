@@ -1020,7 +1020,8 @@ Rule address(const Readings& r) {
     suffixes.emplace_back(k, v);
   }
   const Rule suffix = compose(caseFold(), stringMap(suffixes));
-  const Rule plainWord = difference(plus(difference(wordChar(), accept(","))), inputSide(suffix) | inputSide(direction));
+  // No quote: it would end the tagged value early.
+  const Rule plainWord = difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(suffix) | inputSide(direction));
   // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
