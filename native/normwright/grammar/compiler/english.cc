@@ -202,7 +202,8 @@ struct Currency {
   const char* minorMany;
 };
 
-Rule money(const Readings& r) {
+// `negative`: "-$5" minus five dollars (read only after a space or at the start).
+Rule money(const Readings& r, bool negative = false) {
   const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(",") | accept("0"));
   const Rule amount = compose(wholeIn, r.money | r.zero);
   const Rule many = compose(difference(inputSide(wholeIn), accept("1") | accept("0")), amount);
@@ -257,7 +258,8 @@ Rule money(const Readings& r) {
                       decimalMajor | scaled;
     alternatives.push_back(erase(c.sign) + space + body + optional(insert(" ") + field("units", perUnit)));
   }
-  return classToken("money", optimize(unionOf(alternatives)), true);
+  const Rule sign = negative ? erase("-") + insert("negative: \"minus\" ") : epsilon();
+  return classToken("money", sign + optimize(unionOf(alternatives)), true);
 }
 
 Rule timeOfDay(const Readings& r) {
@@ -1073,7 +1075,8 @@ Rule classifier() {
   classes.push_back(weighted(serial(r), 2.5f));
   // Below dates and ranges: "12.31.2024", "123-4567".
   classes.push_back(weighted(telephone(r), 1.2f));
-  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true)), w);
+  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
+                                               money(r, true)), w);
   return sentence(unionOf(classes), signedClasses);
 }
 

@@ -111,6 +111,7 @@ TEST(EnglishGrammars, Money) {
       {"$.125", "point one two five dollars"},
       {"$12.345", "twelve point three four five dollars"},
       {"$0", "zero dollars"},
+      {"-$5", "minus five dollars"},
       {"US$5", "five us dollars"},
       {"\u00a5500", "five hundred yen"},
       {"$ 5", "five dollars"},
