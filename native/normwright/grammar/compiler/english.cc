@@ -1,5 +1,7 @@
-// English grammars: the classifier reads numbers, money, times, dates and measures the way the
-// hand-written English classes say them; the verbalizer lays the tagged fields out as words.
+// English grammars: the classifier reads numbers, money, times, dates, measures, ranges,
+// fractions, telephone numbers, electronic addresses, serial codes, street addresses, roman
+// numerals, math and whitelisted words the way the hand-written English classes say them; the
+// verbalizer lays the tagged fields out as words.
 
 #include <algorithm>
 #include <array>
@@ -262,8 +264,7 @@ Rule money(const Readings& r, bool negative = false) {
   return classToken("money", sign + optimize(unionOf(alternatives)), true);
 }
 
-Rule timeOfDay(const Readings& r) {
-  (void)r;
+Rule timeOfDay() {
   const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
   const auto unit = [](const char* one) {
     return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
@@ -326,7 +327,6 @@ Rule decadeToken() {
 }
 
 Rule date(const Readings& r) {
-  (void)r;
   const std::vector<std::string> fullNames = {"january", "february", "march",     "april",   "may",      "june",
                                               "july",    "august",   "september", "october", "november", "december"};
   std::vector<std::pair<std::string, std::string>> monthForms;
@@ -764,7 +764,7 @@ Rule range(const Readings& r) {
   const Rule number = cardinal(r);
   const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
   const Rule amount = money(r);
-  const Rule clock = timeOfDay(r);
+  const Rule clock = timeOfDay();
   std::vector<Rule> forms = {
       amount + to + amount,
       clock + to + clock,
@@ -1057,14 +1057,14 @@ Rule classifier() {
     for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
-             {"time", timeOfDay(r)}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
+             {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
              {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
              {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), timeOfDay(r), date(r), electronic(), slashWords(),
+  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), timeOfDay(), date(r), electronic(), slashWords(),
                         range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
