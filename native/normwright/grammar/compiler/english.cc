@@ -846,6 +846,11 @@ Rule fraction(const Readings& r, bool negative = false) {
 
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
 
+// Control bytes of the sentence shape (see englishSentence): the edges of a run of marks, and two
+// tokens side by side without a space.
+const std::string markEdge = "\x01";
+const std::string glue = "\x02";
+
 Rule whitelist() {
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"Dr.", "doctor"},        {"Dr", "doctor"},          {"Mrs.", "misses"},
@@ -876,13 +881,14 @@ Rule whitelist() {
   }
   const Rule space = erase(plus(whitespaceChar()));
   const Rule dottedWords = stringMap(dotted);
-  const Rule beforeSpace = nameToken(dottedWords + erase(".")) + space;
+  // The space is taken with the word: what follows is joined as after a mark.
+  const Rule beforeSpace = nameToken(dottedWords + erase(".")) + insert(markEdge) + space;
   const Rule keepingDot = nameToken(dottedWords) + insert(" ") + nameToken(accept("."));
   // "U.S. economy": single capitals between dots, said as one word, before a space only.
   const Rule capital = byteRange('A', 'Z');
   const Rule initials = capital + plus(erase(".") + capital) + erase(".");
   return optimize(nameToken(stringMap(plain)) | beforeSpace | weighted(keepingDot, 1.5f) |
-                  (nameToken(initials) + space));
+                  (nameToken(initials) + insert(markEdge) + space));
 }
 
 // An expression with "=": numbers, letters and operators, one space between readings.
@@ -1049,6 +1055,28 @@ Rule address(const Readings& r) {
   return nameToken(optimize(street + places));
 }
 
+// The shared sentence shape, except that two tokens side by side without a space need a run of
+// marks on one side: a reading never ends or starts inside a run of letters or digits ("5 Main
+// Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
+// are tagged with control bytes, checked on the output and dropped.
+Rule englishSentence(const Rule& classes, const Rule& classesAfterSpace) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  const Rule punct = insert(markEdge) + nameToken(weighted(plus(asciiPunctuation()), weights.punct)) + insert(markEdge);
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(glue + " "), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule plainByte = difference(anyByte(), anyOf(markEdge + glue));
+  const Rule glueBesideMark = (accept(markEdge) + accept(glue)) | (accept(glue + " ") + accept(markEdge));
+  const Rule check = optimize(star(plainByte | accept(markEdge) | glueBesideMark));
+  const Rule drop = optimize(star(plainByte | erase(markEdge) | erase(glue)));
+  return compose(compose(tagged, check), drop);
+}
+
 Rule classifier() {
   const Readings r{groupedNumber(system(LastGroup::Plain)), groupedNumber(system(LastGroup::And)),
                    groupedNumber(system(LastGroup::Money))};
@@ -1077,7 +1105,7 @@ Rule classifier() {
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
                                                money(r, true)), w);
-  return sentence(unionOf(classes), signedClasses);
+  return englishSentence(unionOf(classes), signedClasses);
 }
 
 Rule verbalizerClasses() {

@@ -275,6 +275,18 @@ TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
   });
 }
 
+TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
+  expectReadings({
+      {"I live at 5 Main Street now", "I live at five Main Street now"},
+      {"3 Oak Drive", "three Oak Drive"},
+      {"Henry VIIIth", "Henry VIIIth"},
+      {"May 2020", "May twenty twenty"},
+      {"5 mins", "five mins"},
+      {"(3:00).", "(three o'clock)."},
+      {"1/2 tsp", "one half of a teaspoon"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" eg. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
