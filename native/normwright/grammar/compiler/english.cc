@@ -850,6 +850,7 @@ Rule fraction(const Readings& r, bool negative = false) {
 // tokens side by side without a space.
 const std::string markEdge = "\x01";
 const std::string glue = "\x02";
+const std::string quoteSpace = "\x03";
 
 Rule whitelist() {
   const std::vector<std::pair<std::string, std::string>> entries = {
@@ -1055,6 +1056,17 @@ Rule address(const Readings& r) {
   return nameToken(optimize(street + places));
 }
 
+// "'4" after a space: the quote keeps a space before the number (see postProcessor).
+Rule quotedNumber(const Readings& r) {
+  return nameToken(accept("'") + insert(quoteSpace)) + insert(" ") + cardinal(r);
+}
+
+// Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
+Rule dottedNumbers(const Readings& r) {
+  const Rule group = compose(kNoLeadingZero, r.plain) | compose(accept("0") + star(digit()), r.digits);
+  return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
+}
+
 // The shared sentence shape, except that two tokens side by side without a space need a run of
 // marks on one side: a reading never ends or starts inside a run of letters or digits ("5 Main
 // Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
@@ -1101,10 +1113,12 @@ Rule classifier() {
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));
   classes.push_back(weighted(serial(r), 2.5f));
+  // Below dates, telephone numbers and IP addresses.
+  classes.push_back(weighted(dottedNumbers(r), 1.3f));
   // Below dates and ranges: "12.31.2024", "123-4567".
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
-                                               money(r, true)), w);
+                                               money(r, true) | quotedNumber(r)), w);
   return englishSentence(unionOf(classes), signedClasses);
 }
 
@@ -1125,11 +1139,11 @@ Rule verbalizerClasses() {
          verbalizeBlock("date", dateBody);
 }
 
-// A spaced dash or quote keeps its spaces when the respacing against the input comes after:
-// "from 2-10" is "from two - ten", "'4" is "' four". Doubled here, one of each pair is taken and
-// one stays.
+// A spaced dash keeps its spaces when the respacing against the input comes after: "from 2-10"
+// is "from two - ten". Doubled here, one of each pair is taken and one stays. A quote that opens
+// a number after a space ("'4") comes with a control byte for the space it keeps: "' four".
 Rule postProcessor() {
-  return star(cross(" - ", "  -  ") | cross(" ' ", "  '  ") | weighted(anyByte(), 0.01f));
+  return star(cross(" - ", "  -  ") | cross(quoteSpace, " ") | weighted(anyByte(), 0.01f));
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ TEST(EnglishGrammars, Readings) {
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
+      {"5'11\"", "five'eleven\""},
+      {"version 3.0.1", "version three point zero point one"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
 }
