@@ -1,6 +1,9 @@
-// English grammars: the classifier reads numbers, money, times, dates and measures the way the
-// hand-written English classes say them; the verbalizer lays the tagged fields out as words.
+// English grammars: the classifier reads numbers, money, times, dates, measures, ranges,
+// fractions, telephone numbers, electronic addresses, serial codes, street addresses, roman
+// numerals, math and whitelisted words the way the hand-written English classes say them; the
+// verbalizer lays the tagged fields out as words.
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -52,6 +55,34 @@ std::string after(std::string_view prefix, const std::string& text) {
   std::string out(prefix);
   out += text;
   return out;
+}
+
+std::string upper(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+
+// Upper-case ASCII letters to lower case, everything else read as written.
+Rule caseFold() {
+  static const Rule rule = [] {
+    std::vector<Rule> letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'A' + 'a'))));
+    }
+    return optimize(star(unionOf(letters) | difference(anyByte(), byteRange('A', 'Z'))));
+  }();
+  return rule;
+}
+
+Rule toUpper() {
+  std::vector<Rule> letters;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    letters.push_back(cross(std::string(1, c), std::string(1, static_cast<char>(c - 'a' + 'A'))));
+  }
+  return optimize(star(unionOf(letters)));
 }
 
 std::string chunk(uint64_t n) { return chunk_to_words(static_cast<uint32_t>(n)); }
@@ -122,7 +153,8 @@ Rule negativeCardinal(const Readings& r) {
 }
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
-  const Rule integer = compose(repeat(nonZeroDigit(), 1, 1) + repeat(digit(), 0, 17), r.plain) | r.zero;
+  const Rule integer = compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain) |
+                       compose(plus(accept("0")), r.zero);
   const Rule fraction = field("fractional_part", erase(".") + r.digits);
   return (field("integer_part", sign + integer) + insert(" ") + fraction);
 }
@@ -140,17 +172,29 @@ Rule negativeDecimal(const Readings& r) {
                     false);
 }
 
-Rule ordinal(const Readings& r) {
+// "21st" to "twenty first"; "12nd" to "twelve nd".
+Rule ordinalWords(const Readings& r) {
   const Rule digits = star(digit());
   const Rule notOne = anyOf("023456789");
   const auto endsIn = [&](const char* d) { return accept(d) | (digits + notOne + accept(d)); };
   const Rule agreeing = (endsIn("1") + accept("st")) | (endsIn("2") + accept("nd")) |
                         (endsIn("3") + accept("rd")) |
                         (((digits + anyOf("0456789")) | (digits + accept("1") + anyOf("123"))) + accept("th"));
-  const Rule reading = compose(compose(kNoLeadingZero | accept("0"), r.plain | r.zero), ordinalize()) +
-                       erase(anyOfWords({"st", "nd", "rd", "th"}));
-  return classToken("ordinal", field("integer", compose(optimize(agreeing), reading)), false);
+  const Rule suffix = anyOfWords({"st", "nd", "rd", "th"});
+  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule said = compose(value, ordinalize()) + erase(suffix);
+  // A suffix that does not agree is said after the number: "12nd" is "twelve nd".
+  const Rule below100 = compose(star(accept("0")) + repeat(digit(), 1, 2), value);
+  const Rule mismatched = (below100 | compose(difference(plus(digit()), inputSide(below100)), r.digits)) +
+                          insert(" ") + suffix;
+  const Rule reading = compose(optimize(agreeing), said) |
+                       compose(difference(plus(digit()) + suffix, agreeing), mismatched);
+  // Thousands separators are dropped first: "1,000th".
+  const Rule number = optimize(plus(digit()) | groupedDigits(","));
+  return optimize(compose(number + suffix, reading));
 }
+
+Rule ordinal(const Readings& r) { return classToken("ordinal", field("integer", ordinalWords(r)), false); }
 
 struct Currency {
   const char* sign;
@@ -160,96 +204,112 @@ struct Currency {
   const char* minorMany;
 };
 
-Rule money(const Readings& r) {
-  const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(","));
-  const Rule many = compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.money));
+// `negative`: "-$5" minus five dollars (read only after a space or at the start).
+Rule money(const Readings& r, bool negative = false) {
+  const Rule wholeIn = optimize((nonZeroDigit() + repeat(digit(), 0, 17)) | groupedDigits(",") | accept("0"));
+  const Rule amount = compose(wholeIn, r.money | r.zero);
+  const Rule many = compose(difference(inputSide(wholeIn), accept("1") | accept("0")), amount);
+  const Rule plainAmount = compose(wholeIn, r.plain | r.zero);
+  // Cents: one or two significant digits after the point ("5" and "50" are fifty), then zeros.
+  std::vector<std::pair<std::string, std::string>> centKeys;
+  for (uint64_t v = 1; v <= 99; ++v) {
+    std::string key = after(v < 10 ? "0" : "", std::to_string(v));
+    if (key.back() == '0') key.pop_back();
+    centKeys.emplace_back(key, chunk(v));
+  }
+  const Rule zeros = star(erase("0"));
+  const Rule centsIn = stringMap(centKeys) + zeros;
+  const Rule noCents = optional(erase(".") + zeros);
+  // Three significant digits or more: a decimal amount of the major unit.
+  const Rule longFraction = compose(difference(plus(digit()), inputSide(centsIn) | star(accept("0"))), r.digits);
+  const Rule space = erase(star(accept(" ")));
+  std::vector<std::pair<std::string, std::string>> scaleWordsIn = {
+      {"trillion", "trillion"}, {"billion", "billion"}, {"million", "million"}, {"thousand", "thousand"}};
+  for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
+           {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
+    scaleWordsIn.emplace_back(letter, word);
+    scaleWordsIn.emplace_back(upper(letter), word);
+  }
+  const Rule scale = stringMap(scaleWordsIn);
+  const Rule perUnit = space + erase("/") + space +
+                       stringMap({{"d", "per day"}, {"mo", "per month"}, {"yr", "per year"}, {"wk", "per week"},
+                                  {"hr", "per hour"}, {"sec", "per second"}, {"min", "per minute"}});
   std::vector<Rule> alternatives;
-  for (const Currency c : {Currency{"$", "dollar", "dollars", "cent", "cents"},
+  for (const Currency c : {Currency{"US$", "us dollar", "us dollars", "cent", "cents"},
+                           Currency{"$", "dollar", "dollars", "cent", "cents"},
+                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"},
                            Currency{"\xC2\xA3", "pound", "pounds", "penny", "pence"},
-                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"}}) {
+                           Currency{"\xC2\xA5", "yen", "yen", "sen", "sen"},
+                           Currency{"\xE2\x82\xA9", "won", "won", "jeon", "jeon"}}) {
+    const Rule majorMany = insert(" ") + field("currency_maj", insert(c.majorMany));
     const Rule major = (field("integer_part", cross("1", "one")) + insert(" ") +
                         field("currency_maj", insert(c.majorOne))) |
-                       (field("integer_part", many) + insert(" ") + field("currency_maj", insert(c.majorMany)));
-    std::vector<std::pair<std::string, std::string>> cents;
-    for (uint64_t v = 1; v <= 99; ++v) {
-      const std::string reading = "fractional_part: \"" + chunk(v) + "\" currency_min: \"" +
-                                  (v == 1 ? c.minorOne : c.minorMany) + "\"";
-      cents.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), reading);
-      if (v % 10 == 0) cents.emplace_back(std::to_string(v / 10), reading);
-    }
-    const Rule minor = erase(".") + stringMap(cents);
-    const Rule noMinor = optional(erase(".") + erase(accept("0") | accept("00")));
+                       (field("integer_part", many) + majorMany);
+    const Rule minor = erase(".") + field("fractional_part", compose(centsIn, difference(star(anyByte()), accept("one")))) +
+                       insert(" ") + field("currency_min", insert(c.minorMany));
+    const Rule minorOne = erase(".") + field("fractional_part", compose(centsIn, accept("one"))) + insert(" ") +
+                          field("currency_min", insert(c.minorOne));
+    const Rule cents = minor | minorOne;
     const Rule zeroMajor = optional(erase("0"));
-    const Rule body = (major + noMinor) | (major + insert(" ") + minor) | (zeroMajor + minor) |
-                      (erase("0") + noMinor + insert("integer_part: \"zero\" currency_maj: \"" +
-                                                     std::string(c.majorMany) + "\""));
-    alternatives.push_back(erase(c.sign) + body);
+    const Rule decimalMajor = field("integer_part", ((amount + insert(" ")) | epsilon()) + erase(".") +
+                                                        insert("point ") + longFraction) + majorMany;
+    const Rule scaled = field("integer_part", plainAmount + optional(cross(".", " point ") + r.digits) + space +
+                                                  insert(" ") + scale) + majorMany;
+    const Rule body = (major + noCents) | (major + insert(" ") + cents) | (zeroMajor + cents) |
+                      (erase("0") + noCents + insert("integer_part: \"zero\"") + majorMany) |
+                      decimalMajor | scaled;
+    alternatives.push_back(erase(c.sign) + space + body + optional(insert(" ") + field("units", perUnit)));
   }
-  return classToken("money", optimize(unionOf(alternatives)), true);
+  const Rule sign = negative ? erase("-") + insert("negative: \"minus\" ") : epsilon();
+  return classToken("money", sign + optimize(unionOf(alternatives)), true);
 }
 
-Rule timeOfDay(const Readings& r) {
-  const Rule hours = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
-  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) {
-    return m < 10 ? after("oh ", words(m)) : words(m);
-  });
-  std::vector<Rule> halves;
-  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"am", "AM"}, {"a.m.", "AM"}, {"a.m", "AM"}, {"pm", "PM"}, {"p.m.", "PM"}, {"p.m", "PM"}}) {
-    for (const auto& v : caseVariants(written)) halves.push_back(cross(v, spoken));
+Rule timeOfDay() {
+  const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
+  const auto unit = [](const char* one) {
+    return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
+  };
+  const Rule minute = numberMap(0, 59, 2, words) | numberMap(0, 9, 0, words);
+  const Rule minuteSaid = numberMap(1, 59, 2, [](uint64_t m) { return m < 10 ? after("oh ", words(m)) : words(m); }) |
+                          numberMap(1, 9, 0, [](uint64_t m) { return after("oh ", words(m)); });
+  const Rule zeroMinutes = accept("00") | accept("0");
+  std::vector<std::pair<std::string, std::string>> halfForms;
+  for (const char* h : {"a", "p"}) {
+    const std::string spoken = upper(h) + "M";
+    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
+      halfForms.emplace_back(form, spoken);
+    }
   }
-  const Rule half = erase(optional(accept(" "))) + field("suffix", unionOf(halves));
-  const Rule h = field("hours", hours);
-  const Rule m = field("minutes", erase(":") + minutes);
-  const Rule oclock = erase(":00");
-  const Rule body = (h + insert(" ") + m) | (h + oclock + insert(" minutes: \"o'clock\"")) |
-                    (h + insert(" ") + m + insert(" ") + half) | (h + oclock + insert(" ") + half) |
-                    (h + insert(" ") + half);
-  return classToken("time", optimize(body), true);
+  const Rule half = compose(caseFold(), stringMap(halfForms));
+  std::vector<std::pair<std::string, std::string>> zoneForms;
+  for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
+    zoneForms.emplace_back(z, upper(z));
+    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upper(z));
+  }
+  const Rule zone = compose(caseFold(), stringMap(zoneForms));
+  const Rule space = erase(star(accept(" ")));
+  const Rule sp = insert(" ");
+  const Rule suffix = space + sp + field("suffix", half);
+  const Rule zoneField = space + sp + field("zone", zone);
+  const Rule h = field("hours", hour);
+  const Rule colon = erase(":");
+  // Hours and minutes: "o'clock" for a full hour without a day half.
+  const Rule hm = h + colon + sp + field("minutes", minuteSaid);
+  const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
+  const Rule fullHour = h + colon + erase(zeroMinutes);
+  // Hours, minutes and seconds, each with its unit.
+  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 23, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
+                   colon + sp + field("minutes", compose(inputSide(minute), numberMap(0, 59, 2, unit("minute")) | numberMap(0, 9, 0, unit("minute")))) +
+                   colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
+  // "3.30 pm": a dot between hours and minutes only with a day half.
+  const Rule dotted = h + erase(".") + ((sp + field("minutes", minuteSaid)) | erase(zeroMinutes));
+  const Rule withHalf = (hm | fullHour | hms | dotted | h) + suffix + optional(zoneField);
+  const Rule withoutHalf = (hm | oclock | hms) + optional(zoneField);
+  return classToken("time", optimize(withHalf | withoutHalf), true);
 }
 
-Rule date(const Readings& r) {
-  std::vector<Rule> months;
-  const std::vector<std::pair<std::string, std::string>> names = {
-      {"january", "jan"}, {"february", "feb"}, {"march", "mar"},     {"april", "apr"},
-      {"may", ""},        {"june", "jun"},     {"july", "jul"},      {"august", "aug"},
-      {"september", "sep"}, {"october", "oct"}, {"november", "nov"}, {"december", "dec"}};
-  for (const auto& [full, abbreviation] : names) {
-    std::vector<std::string> written;
-    for (const auto& v : caseVariants(full)) {
-      if (v != full) written.push_back(v);  // "may" and "march" in lower case are words
-    }
-    std::vector<Rule> forms;
-    for (const auto& w : written) forms.push_back(accept(w));
-    if (!abbreviation.empty()) {
-      for (const auto& v : caseVariants(abbreviation)) {
-        if (v != abbreviation) forms.push_back(accept(v) + optional(accept(".")));
-      }
-    }
-    if (full == "september") {
-      for (const auto& v : caseVariants("sept")) {
-        if (v != "sept") forms.push_back(accept(v) + optional(accept(".")));
-      }
-    }
-    months.push_back(compose(unionOf(forms), erase(star(anyByte())) + insert(full)));
-  }
-  const Rule month = field("month", optimize(unionOf(months)));
-  const auto dayWord = [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); };
-  const Rule day = field("day", (numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord)) +
-                                    optional(erase(anyOfWords({"st", "nd", "rd", "th"}))));
-  const Rule yearDigits = numberMap(1000, 2999, 0, yearWords);
-  const Rule year = field("year", yearDigits);
-  const Rule space = erase(" ") + insert(" ");
-  const Rule monthDay = month + space + day;
-  const Rule dayMonth = day + space + month;
-
-  std::vector<Rule> forms;
-  forms.push_back(classToken("date", monthDay, true));
-  forms.push_back(classToken("date", monthDay + space + year, true));
-  forms.push_back(classToken("date", dayMonth + optional(space + year), true));
-  // "Jan. 5th, 2024": the comma stays between the date and its year.
-  forms.push_back(classToken("date", monthDay, true) + insert(" ") + nameToken(accept(",")) +
-                  erase(" ") + insert(" ") + classToken("date", year, false));
+// "1990s", "'90s": a decade, as a date token.
+Rule decadeToken() {
   const Rule decades = numberMap(100, 999, 0, [](uint64_t d) {
     std::string reading = yearWords(d * 10);
     const size_t cut = reading.rfind(' ');
@@ -261,55 +321,772 @@ Rule date(const Readings& r) {
   const Rule shortDecades = numberMap(1, 9, 0, [](uint64_t t) {
     return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
   });
-  forms.push_back(classToken("date", field("year", (decadeReadings + erase("0s")) |
+  return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
                                                        (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
+                             false);
+}
+
+Rule date(const Readings& r) {
+  const std::vector<std::string> fullNames = {"january", "february", "march",     "april",   "may",      "june",
+                                              "july",    "august",   "september", "october", "november", "december"};
+  std::vector<std::pair<std::string, std::string>> monthForms;
+  for (const auto& full : fullNames) monthForms.emplace_back(full, full);
+  for (const auto& [shortName, n] : std::vector<std::pair<std::string, int>>{
+           {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4}, {"jun", 6}, {"jul", 7}, {"aug", 8},
+           {"sep", 9}, {"sept", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12}}) {
+    monthForms.emplace_back(shortName, fullNames[static_cast<size_t>(n - 1)]);
+    monthForms.emplace_back(shortName + ".", fullNames[static_cast<size_t>(n - 1)]);
+  }
+  const Rule monthName = compose(caseFold(), stringMap(monthForms));
+  const Rule month = field("month", monthName);
+  const auto dayWord = [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); };
+  const Rule dayNumber = numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord);
+  const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
+  const Rule day = field("day", dayWithSuffix);
+  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule monthDay = month + space + day;
+  const Rule dayMonth = day + space + month;
+
+  std::vector<Rule> forms;
+  forms.push_back(classToken("date", monthDay + optional(space + year), true));
+  forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
+  // "Jan. 5th, 2024": the comma stays between the date and its year.
+  forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
+                  erase(" ") + insert(" ") + classToken("date", year, false));
+
+  // Numeric dates: one separator twice. A two-digit year as a number ("07" digit by digit).
+  const auto monthOf = [&fullNames](uint64_t m) { return fullNames[static_cast<size_t>(m - 1)]; };
+  const Rule monthNumber = numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf);
+  const Rule shortYear = numberMap(10, 99, 0, words) | compose(accept("0") + digit(), r.digits);
+  const Rule yearField = field("year", numberMap(1000, 9999, 0, yearWords) | shortYear);
+  for (const char* sep : {"/", "-", "."}) {
+    const Rule s = erase(sep) + insert(" ");
+    const Rule bigDay = field("day", numberMap(13, 31, 0, dayWord));
+    forms.push_back(classToken("date", (month + s + day + s + yearField) |
+                                           (field("month", monthNumber) + s + field("day", dayNumber) + s + yearField) |
+                                           (bigDay + s + field("month", monthNumber) + s + yearField),
+                               true));
+    // Year first: the driver tries the fields in other orders until the verbalizer takes one.
+    forms.push_back(classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)) + s +
+                                           field("month", monthNumber) + s + day,
+                               false));
+  }
+  // "3Q2024": a quarter of a year.
+  const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
+  forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {
+                                                   return "the " + dayWord(q) + " quarter of ";
+                                                 }) + erase(anyOf("Qq")) + erase(star(accept(" "))) + quarterYear),
                              false));
+  // "500 b.c.": a year of an era.
+  std::vector<std::pair<std::string, std::string>> eras;
+  for (const char* e : {"ad", "bc"}) {
+    for (const std::string& form : {std::string(e), std::string{e[0], '.', e[1]}, std::string{e[0], '.', e[1], '.'}}) {
+      eras.emplace_back(form, upper(e));
+    }
+  }
+  forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
+                                         field("era", compose(caseFold(), stringMap(eras))),
+                             true));
+  // "May 2020": a month and a year, the month as written.
+  forms.push_back(nameToken(inputSide(monthName)) + erase(plus(accept(" "))) + insert(" ") +
+                  classToken("date", year, false));
+  forms.push_back(decadeToken());
   Rule out = optimize(unionOf(forms));
   // A bare year is read as a year, as the hand-written classes do before trying cardinals.
   const Rule bareYear = compose(
       difference(inputSide(numberMap(1000, 2099, 0, yearWords)), star(digit()) + accept("00")),
       numberMap(1000, 2099, 0, yearWords));
   return out | weighted(classToken("date", field("year", bareYear), false), -0.1f);
+  return out;
 }
 
 struct Unit {
-  const char* key;
+  std::vector<std::string> keys;
   const char* one;
   const char* many;
 };
 
-Rule measure(const Readings& r) {
-  const std::vector<Unit> units = {
-      {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"},
-      {"m", "meter", "meters"},           {"km", "kilometer", "kilometers"},
-      {"ft", "foot", "feet"},             {"mi", "mile", "miles"},
-      {"mg", "milligram", "milligrams"},  {"g", "gram", "grams"},
-      {"kg", "kilogram", "kilograms"},    {"lb", "pound", "pounds"},
-      {"lbs", "pound", "pounds"},         {"oz", "ounce", "ounces"},
-      {"ml", "milliliter", "milliliters"}, {"mph", "mile per hour", "miles per hour"},
-      {"km/h", "kilometer per hour", "kilometers per hour"},
-      {"\xC2\xB0" "C", "degree Celsius", "degrees Celsius"},
-      {"\xC2\xB0" "F", "degree Fahrenheit", "degrees Fahrenheit"},
-      {"KB", "kilobyte", "kilobytes"},    {"MB", "megabyte", "megabytes"},
-      {"GB", "gigabyte", "gigabytes"},    {"TB", "terabyte", "terabytes"},
-      {"Hz", "hertz", "hertz"},           {"kHz", "kilohertz", "kilohertz"},
-      {"MHz", "megahertz", "megahertz"},  {"GHz", "gigahertz", "gigahertz"},
-      {"min", "minute", "minutes"},       {"sec", "second", "seconds"},
-      {"hr", "hour", "hours"},            {"hrs", "hour", "hours"},
-      {"%", "percent", "percent"}};
-  const Rule wholeIn = optimize(kNoLeadingZero | groupedDigits(","));
-  const Rule one = field("quantity", cross("1", "one"));
-  const Rule many = field("quantity", compose(difference(inputSide(wholeIn), accept("1")), compose(wholeIn, r.withAnd)) | r.zero);
-  const Rule fraction = field("quantity", (compose(kNoLeadingZero, r.withAnd) | r.zero) + cross(".", " point ") + r.digits);
-  std::vector<Rule> alternatives;
-  for (const auto& u : units) {
-    const bool letter = std::string_view(u.key).size() == 1 && std::isalpha(static_cast<unsigned char>(u.key[0]));
-    const Rule gap = letter ? erase(" ") : erase(optional(accept(" ")));
-    const Rule key = gap + erase(u.key);
-    alternatives.push_back(one + key + insert(" ") + field("units", insert(u.one)));
-    alternatives.push_back((many | fraction) + key + insert(" ") + field("units", insert(u.many)));
+const std::vector<Unit>& measureUnits() {
+  static const std::vector<Unit> units = {
+      {{"mm"}, "millimeter", "millimeters"},
+      {{"cm"}, "centimeter", "centimeters"},
+      {{"m"}, "meter", "meters"},
+      {{"km"}, "kilometer", "kilometers"},
+      {{"in"}, "inch", "inches"},
+      {{"ft"}, "foot", "feet"},
+      {{"yd"}, "yard", "yards"},
+      {{"mi"}, "mile", "miles"},
+      {{"mg"}, "milligram", "milligrams"},
+      {{"g"}, "gram", "grams"},
+      {{"kg"}, "kilogram", "kilograms"},
+      {{"lb", "lbs"}, "pound", "pounds"},
+      {{"oz"}, "ounce", "ounces"},
+      {{"t"}, "ton", "tons"},
+      {{"ml"}, "milliliter", "milliliters"},
+      {{"l", "L"}, "liter", "liters"},
+      {{"gal"}, "gallon", "gallons"},
+      {{"km/h", "kmh", "kph"}, "kilometer per hour", "kilometers per hour"},
+      {{"mph"}, "mile per hour", "miles per hour"},
+      {{"m/s"}, "meter per second", "meters per second"},
+      {{"kbps"}, "kilobit per second", "kilobits per second"},
+      {{"mbps"}, "megabit per second", "megabits per second"},
+      {{"gbps"}, "gigabit per second", "gigabits per second"},
+      {{"s", "sec"}, "second", "seconds"},
+      {{"min"}, "minute", "minutes"},
+      {{"h", "hr", "hrs"}, "hour", "hours"},
+      {{"\xC2\xB0" "C", "C"}, "degree Celsius", "degrees Celsius"},
+      {{"\xC2\xB0" "F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
+      {{"\xC2\xB0" "K"}, "kelvin", "kelvin"},
+      {{"KB"}, "kilobyte", "kilobytes"},
+      {{"MB"}, "megabyte", "megabytes"},
+      {{"GB"}, "gigabyte", "gigabytes"},
+      {{"TB"}, "terabyte", "terabytes"},
+      {{"sq ft"}, "square foot", "square feet"},
+      {{"sq m"}, "square meter", "square meters"},
+      {{"sq km"}, "square kilometer", "square kilometers"},
+      {{"mm\xC2\xB3"}, "cubic millimeter", "cubic millimeters"},
+      {{"cm\xC2\xB3"}, "cubic centimeter", "cubic centimeters"},
+      {{"m\xC2\xB3"}, "cubic meter", "cubic meters"},
+      {{"km\xC2\xB3"}, "cubic kilometer", "cubic kilometers"},
+      {{"Hz"}, "hertz", "hertz"},
+      {{"kHz"}, "kilohertz", "kilohertz"},
+      {{"MHz"}, "megahertz", "megahertz"},
+      {{"GHz"}, "gigahertz", "gigahertz"},
+      {{"psi"}, "p s i", "p s i"},
+      {{"atm"}, "atmosphere", "atmospheres"},
+      {{"%"}, "percent", "percent"},
+      // Beyond the everyday units: more SI units with their prefixes (a bare "A", "V", "W" or "J"
+      // after a number is more often a letter).
+      {{"\xC2\xB5m", "\xCE\xBCm"}, "micrometer", "micrometers"},
+      {{"nm"}, "nanometer", "nanometers"},
+      {{"m\xC2\xB2"}, "square meter", "square meters"},
+      {{"km\xC2\xB2"}, "square kilometer", "square kilometers"},
+      {{"cm\xC2\xB2"}, "square centimeter", "square centimeters"},
+      {{"mm\xC2\xB2"}, "square millimeter", "square millimeters"},
+      {{"ft\xC2\xB2"}, "square foot", "square feet"},
+      {{"sq mi"}, "square mile", "square miles"},
+      {{"ha"}, "hectare", "hectares"},
+      {{"mL"}, "milliliter", "milliliters"},
+      {{"ms"}, "millisecond", "milliseconds"},
+      {{"ns"}, "nanosecond", "nanoseconds"},
+      {{"yr", "yrs"}, "year", "years"},
+      {{"mV"}, "millivolt", "millivolts"},
+      {{"kV"}, "kilovolt", "kilovolts"},
+      {{"kW"}, "kilowatt", "kilowatts"},
+      {{"MW"}, "megawatt", "megawatts"},
+      {{"GW"}, "gigawatt", "gigawatts"},
+      {{"kWh"}, "kilowatt hour", "kilowatt hours"},
+      {{"mA"}, "milliampere", "milliamperes"},
+      {{"mAh"}, "milliampere hour", "milliampere hours"},
+      {{"kJ"}, "kilojoule", "kilojoules"},
+      {{"Pa"}, "pascal", "pascals"},
+      {{"kPa"}, "kilopascal", "kilopascals"},
+      {{"dB"}, "decibel", "decibels"},
+      {{"cal"}, "calorie", "calories"},
+      {{"kcal"}, "kilocalorie", "kilocalories"},
+      {{"rpm"}, "revolution per minute", "revolutions per minute"},
+      {{"mpg"}, "mile per gallon", "miles per gallon"},
+      {{"fps"}, "frame per second", "frames per second"},
+      {{"Kbps"}, "kilobit per second", "kilobits per second"},
+      {{"Mbps"}, "megabit per second", "megabits per second"},
+      {{"Gbps"}, "gigabit per second", "gigabits per second"},
+      {{"kB"}, "kilobyte", "kilobytes"},
+      {{"PB"}, "petabyte", "petabytes"},
+      {{"THz"}, "terahertz", "terahertz"},
+      {{"tbsp"}, "tablespoon", "tablespoons"},
+      {{"tsp"}, "teaspoon", "teaspoons"},
+      {{"qt"}, "quart", "quarts"},
+      {{"\xC2\xB0"}, "degree", "degrees"},
+  };
+  return units;
+}
+
+// Fraction fields: "3/4" and "1 1/2" (defined with the fraction class below).
+struct FractionReadings {
+  Rule simple;
+  Rule mixed;
+};
+FractionReadings fractionReadings(const Readings& r, bool negative);
+
+// `negative`: only with a minus before (read only after a space or at the start).
+Rule measure(const Readings& r, bool negative = false) {
+  const Rule wholeIn = optimize(plus(digit()) | groupedDigits(","));
+  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (kNoLeadingZero | accept("0")), r.withAnd | r.zero));
+  const Rule one = compose(star(accept("0")) + accept("1"), whole);
+  const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
+  const Rule point = cross(".", " point ") + r.digits;
+  const Rule decimalQuantity = ((compose(plus(digit()), whole)) | insert("zero")) + point;
+  const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
+  const Rule space = erase(star(accept(" ")));
+  std::vector<std::pair<std::string, std::string>> scaleIn;
+  for (const char* w : {"thousand", "million", "billion", "trillion"}) {
+    for (const auto& v : caseVariants(w)) scaleIn.emplace_back(v, w);
   }
+  const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
+  std::vector<Rule> alternatives;
+  std::vector<Rule> afterFraction;
+  std::vector<Rule> afterMixed;
+  std::vector<std::pair<std::string, std::string>> perUnit;
+  for (const auto& u : measureUnits()) {
+    std::vector<Rule> keys;
+    for (const auto& k : u.keys) {
+      perUnit.emplace_back(k, u.one);
+      const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
+      // One letter only after a space: "5m" is more often a code.
+      const Rule gap = letter ? erase(plus(accept(" "))) : space;
+      // "1990s" is a decade.
+      const Rule key = gap + erase(k);
+      keys.push_back(key);
+    }
+    const Rule key = unionOf(keys);
+    const Rule units = insert(" ") + field("units", insert(u.many));
+    alternatives.push_back(field("quantity", sign + one) + key + insert(" ") + field("units", insert(u.one)));
+    Rule quantity = sign + (many | decimalQuantity | scaled);
+    if (u.keys[0] == "s") quantity = compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))), quantity);
+    alternatives.push_back(field("quantity", quantity) + key + units);
+    // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
+    const std::string singular = u.one;
+    const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
+                       singular.rfind("hour", 0) == 0;
+    afterFraction.push_back(key + insert(" ") +
+                            field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
+    afterMixed.push_back(key + units);
+  }
+  const FractionReadings f = fractionReadings(r, negative);
+  alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
+  alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
+  // "2.5-inch", "1.5x": a decimal before a word.
+  const Rule letters = plus(asciiLetter());
+  alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
+                         insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
+  // "100x50 ft2": sides and a square or cubic unit.
+  const Rule side = compose(plus(digit()), whole);
+  alternatives.push_back(field("quantity", side + (cross("x", " by ") | cross("X", " by ")) + side) +
+                         erase(" ") + insert(" ") +
+                         field("units", stringMap({{"m2", "square meters"}, {"m\xC2\xB2", "square meters"},
+                                                   {"m3", "cubic meters"}, {"m\xC2\xB3", "cubic meters"},
+                                                   {"km2", "square kilometers"}, {"km\xC2\xB2", "square kilometers"},
+                                                   {"cm2", "square centimeters"}, {"cm\xC2\xB2", "square centimeters"},
+                                                   {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
+                                                   {"ft2", "square feet"}, {"km3", "cubic kilometers"},
+                                                   {"km\xC2\xB3", "cubic kilometers"}})));
+  // "10 kg/m", "5/hr": a measure or a number, per one unit.
+  const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
+  const Rule measured = unionOf(alternatives);
+  alternatives.push_back(measured + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
   return classToken("measure", optimize(unionOf(alternatives)), true);
+}
+
+// --- electronic addresses -------------------------------------------------------------------
+
+const std::vector<std::string> kProtocolWords = {"http", "https", "www", "ftp"};
+const std::vector<std::string> kGenericDomains = {"com", "org", "net", "edu", "gov",
+                                                  "mil", "int", "info", "biz", "io"};
+const std::vector<std::string> kCountryDomains = {
+    "de", "fr", "it", "sm", "uk", "us", "ca", "au", "jp", "cn", "ru", "es", "nl", "se", "no", "fi", "dk", "pl",
+    "br", "in", "mx", "kr", "ch", "at", "be", "pt", "gr", "ie", "cz", "hu", "ro", "tr", "za", "nz", "sg", "hk"};
+const std::vector<std::string> kBrands = {"nvidia", "cuda", "dgx", "rtx", "basepod"};
+const std::vector<std::string> kFileTypesUpper = {"html", "htm", "xml", "css", "json", "php", "asp", "sql"};
+// Words found run together in addresses ("earlyaccess").
+const std::vector<std::string> kAddressWords = {"drive",   "sim",  "early",      "access",   "program", "rtx",
+                                                "developer", "basepod", "cuda", "cv", "enterprise", "services",
+                                                "nvidia",  "dgx",  "pro",        "help"};
+
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// One run of letters of an address label, any case in. `address`: an e-mail or a web address
+// (brands in capitals, run-together words split); `top`: the last label of a host name.
+Rule addressLetters(bool address, bool top) {
+  std::vector<std::pair<std::string, std::string>> special = {{"jpg", "jpeg"}};
+  const auto add = [&special](const std::string& w, const std::string& reading) {
+    for (const auto& [k, v] : special) {
+      if (k == w) return;
+    }
+    special.emplace_back(w, reading);
+  };
+  for (const auto& w : kProtocolWords) add(w, upper(w));
+  if (address) {
+    for (const auto& w : kBrands) add(w, upper(w));
+  }
+  for (const auto& w : kCountryDomains) add(w, address || top ? upper(w) : w);
+  if (top) {
+    for (const auto& w : kGenericDomains) add(w, w);
+  }
+  Rule specials = stringMap(special);
+  if (address && !top) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upper(w) : w);
+    const Rule part = stringMap(parts);
+    specials = specials | (part + plus(insert(" ") + part));
+  }
+  const Rule lowerRun = plus(byteRange('a', 'z'));
+  const Rule others = difference(lowerRun, inputSide(specials));
+  const Rule plain = top && address ? compose(others, toUpper()) : others;
+  return optimize(compose(caseFold(), specials | plain));
+}
+
+Rule addressSymbol() {
+  return stringMap({{"&", "ampersand"}, {"+", "plus"}, {"-", "dash"}, {"_", "underscore"}, {"~", "tilde"}});
+}
+
+Rule digitWord() { return spellDigits({unitWords().begin(), unitWords().begin() + 10}, " "); }
+
+// A label: runs of letters, digits said one by one and a few symbols, a space between pieces.
+Rule addressLabel(bool address, bool top) {
+  const Rule letters = addressLetters(address, top);
+  const Rule other = digit() | anyOf("&+-_~");
+  // Other marks in a web address ("?q=x") are not said.
+  const Rule one = compose(other, digitWord() | addressSymbol()) | erase(anyOf("?=#%!,;()[]'*$|^{}<>"));
+  const Rule sp = insert(" ");
+  const Rule tail = star(sp + one + optional(sp + letters));
+  Rule label = (letters + tail) | (one + optional(sp + letters) + tail);
+  if (top) label = letters | compose(difference(inputSide(label), plus(asciiLetter())), addressLabel(address, false));
+  return optimize(label);
+}
+
+// After a host: ".", "/" and ":" said as words between labels; a file type in capitals at the end.
+Rule addressPath(bool address) {
+  const Rule mark = stringMap({{".", "dot"}, {"/", "slash"}, {":", "colon"}});
+  const Rule label = addressLabel(address, false);
+  const Rule sp = insert(" ");
+  // Every sequence of marks and labels without two labels side by side.
+  const Rule afterMark = mark + optional(sp + label);
+  const Rule path = optimize((label | afterMark) + star(sp + afterMark));
+  std::vector<Rule> types;
+  for (const auto& t : kFileTypesUpper) types.push_back(accept(t));
+  const Rule typeLower = unionOf(types);
+  const Rule endsInType = star(anyByte()) + accept(" dot ") + typeLower;
+  const Rule typeUpper = compose(caseFold(), compose(typeLower, toUpper()));
+  return optimize(compose(path, difference(star(anyByte()), endsInType)) |
+                  (optional(path + sp) + cross(".", "dot") + sp + typeUpper));
+}
+
+Rule addressHost(bool address) {
+  const Rule label = addressLabel(address, false);
+  return optimize(star(label + cross(".", " dot ")) + addressLabel(address, true));
+}
+
+Rule electronic() {
+  const Rule alnum = asciiLetter() | digit();
+  const Rule labelChars = plus(alnum | anyOf("&+-_~"));
+  // E-mail: the local part's labels, "at", the host.
+  const Rule local = compose(labelChars + star(accept(".") + labelChars),
+                             addressLabel(true, false) + star(cross(".", " dot ") + addressLabel(true, false)));
+  // The host has a dot: "me@home" is more often a handle than an address.
+  const Rule dotted = star(anyByte()) + accept(".") + star(anyByte());
+  const Rule email = field("username", local) + erase("@") + insert(" ") +
+                     field("domain", compose(dotted, addressHost(true)) +
+                                         optional(cross("/", " slash ") + addressPath(true)));
+  // Web addresses with a protocol or "www.".
+  std::vector<Rule> protocols;
+  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+           {"https", "HTTPS"}, {"http", "HTTP"}, {"ftp", "FTP"}, {"file", "file"}}) {
+    protocols.push_back(compose(caseFold(), cross(written, spoken)));
+  }
+  const Rule url = field("protocol", unionOf(protocols)) + insert(" ") +
+                   field("domain", compose(accept(":") + star(anyByte()), addressPath(true)));
+  const Rule www = field("domain", compose(compose(caseFold(), accept("www.")) + star(anyByte()), addressPath(true)));
+  // A bare host name: a letter before the last dot, a last label of two to four letters.
+  const Rule lastLabel = repeat(asciiLetter(), 2, 4);
+  const Rule hostIn = plus(labelChars + accept(".")) + lastLabel;
+  const Rule withLetter = star(anyByte()) + asciiLetter() + star(anyByte()) + accept(".") + lastLabel;
+  const Rule notWww = difference(star(anyByte()), inputSide(compose(caseFold(), accept("www.") + star(anyByte()))));
+  const Rule bare = field("domain", compose(compose(compose(hostIn, withLetter), notWww), addressHost(false)) +
+                                        optional(cross("/", " slash ") + optional(addressPath(false))));
+  // IPv4: four groups of up to three digits, said digit by digit.
+  const Rule group = compose(repeat(digit(), 1, 3), digitWord());
+  const Rule ip = field("domain", group + repeat(cross(".", " dot ") + group, 3, 3));
+  // Ends as it starts: a letter or digit (or a final slash).
+  const Rule edges = alnum + star(anyByte()) + (alnum | accept("/"));
+  const Rule body = compose(edges, email | url | www | bare) | ip;
+  return classToken("electronic", optimize(body), true);
+}
+
+// "he/she": words joined by slashes, said in lower case.
+Rule slashWords() {
+  const Rule word = compose(plus(asciiLetter()), caseFold());
+  const Rule tight = word + plus(cross("/", " slash ") + word);
+  const Rule spaced = word + plus(cross(" / ", " slash ") + word);
+  const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));
+  return classToken("electronic", field("domain", compose(body, tight) | spaced), true);
+}
+
+// --- serial codes ----------------------------------------------------------------------------
+
+// Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
+// letters as written, digit runs as numbers when short, else digit by digit.
+Rule serial(const Readings& r) {
+  const Rule letters = plus(asciiLetter());
+  const Rule symbol = stringMap({{"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"},
+                                 {"*", "asterisk"}, {"+", "plus"}, {"=", "equals"}, {"@", "at"},
+                                 {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
+                                 {"\xE2\x82\xAC", "euro"}});
+  const Rule spelled = compose(plus(digit()), r.digits);
+  const Rule number = compose(kNoLeadingZero, r.plain);
+  // Beside letters a run is a number up to two digits or a round number; alone up to four digits.
+  const Rule besideLetters = compose(repeat(nonZeroDigit(), 1, 1) + (repeat(digit(), 0, 1) | star(accept("0"))), number);
+  const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
+  const Rule aloneNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
+  const Rule aloneSpelled = compose(difference(star(digit()), inputSide(aloneNumber)), spelled);
+  const Rule sp = insert(" ");
+  const auto segment = [&](const Rule& digits, bool withLetters) {
+    // Runs of letters and of digits alternate; symbols stand between them.
+    const Rule chainFromLetters = letters + star(sp + digits + sp + letters) + optional(sp + digits);
+    const Rule chainFromDigits = digits + star(sp + letters + sp + digits) + optional(sp + letters);
+    const Rule chain = withLetters ? (chainFromLetters | chainFromDigits) : digits;
+    const Rule afterSymbol = symbol + optional(sp + chain);
+    return optimize((chain | afterSymbol) + star(sp + afterSymbol));
+  };
+  const Rule hasLetter = star(anyByte()) + asciiLetter() + star(anyByte());
+  const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
+  const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
+  const Rule seg = lettered | compose(difference(star(anyByte()), hasLetter), plainSegment);
+  const Rule code = seg + star(anyOf("-/") + seg);
+  // "F1", "Q2", "CO2" are names; a code has a digit.
+  const Rule capitalsAndLowDigit = plus(byteRange('A', 'Z')) + anyOf("012");
+  const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
+  const Rule accepted = difference(hasDigit, capitalsAndLowDigit);
+  return nameToken(optimize(compose(accepted, code)));
+}
+
+// --- ranges ----------------------------------------------------------------------------------
+
+// Two amounts, times, decades or years joined by a dash: "to" between them; two plain numbers
+// keep a spaced dash.
+Rule range(const Readings& r) {
+  const Rule dash = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
+  const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
+  const Rule to = dash + word("to");
+  const Rule number = cardinal(r);
+  const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
+  const Rule amount = money(r);
+  const Rule clock = timeOfDay();
+  std::vector<Rule> forms = {
+      amount + to + amount,
+      clock + to + clock,
+      number + to + measure(r),
+      decadeToken() + to + decadeToken(),
+      year + to + (year | compose(plus(digit()), number)),
+      weighted(number + dash + word("-") + number, 0.05f),
+      number + erase("+") + word("plus") + number,
+      number + erase("x") + word("x") + number,
+      nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
+  };
+  return optimize(unionOf(forms));
+}
+
+// --- telephone numbers and fractions ------------------------------------------------------------
+
+// Groups of digits said digit by digit, a comma between groups. Seven digits at least, and a
+// sign of a telephone number: a leading "+", a dash or parenthesis, or three groups split by dots
+// (numbers split by spaces alone are left to the number classes).
+Rule telephone(const Readings& r) {
+  const Rule group = compose(plus(digit()), r.digits);
+  const Rule body = optional(erase("(")) + group + star(erase(plus(anyOf(" ()-."))) + insert(", ") + group);
+  const Rule number = optional(cross("+", "plus ") + erase(star(accept(" ")))) + body;
+  const Rule any = star(anyByte());
+  const Rule nonDigit = difference(anyByte(), digit());
+  const Rule sevenDigits = repeat(star(nonDigit) + digit(), 7, 7) + any;
+  const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
+  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
+  // The shape is checked on a small acceptor first: composed with the reading it stays small.
+  const Rule shape = optimize(compose(compose(sevenDigits, sign), inputSide(number)));
+  const Rule phone = field("number_part", compose(shape, number));
+  // "1-800-FLOWERS": numbers and capital words between dashes.
+  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule capitals = plus(byteRange('A', 'Z'));
+  const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
+  const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
+  const Rule vanityReading = part + plus(part) + (value | capitals);
+  const Rule vanity = field("number_part", compose(optimize(compose(both, inputSide(vanityReading))), vanityReading));
+  return classToken("telephone", optimize(phone | vanity), true);
+}
+
+// "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
+FractionReadings fractionReadings(const Readings& r, bool negative) {
+  const Rule whole = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule one = compose(star(accept("0")) + accept("1"), whole);
+  const Rule many = compose(difference(plus(digit()), star(accept("0")) + accept("1")), whole);
+  const Rule slash = erase(optional(accept(" ")) + accept("/") + optional(accept(" ")));
+  const Rule ordinalSuffix = optional(erase(compose(caseFold(), anyOfWords({"st", "nd", "rd", "th"}))));
+  const auto denominator = [&](bool singular) {
+    const Rule special = stringMap(singular ? std::vector<std::pair<std::string, std::string>>{
+                                                  {"1", "over one"}, {"2", "half"}, {"3", "third"}, {"4", "quarter"}}
+                                            : std::vector<std::pair<std::string, std::string>>{
+                                                  {"1", "over one"}, {"2", "halves"}, {"3", "thirds"}, {"4", "quarters"}});
+    const Rule general = compose(difference(plus(digit()), star(accept("0")) + anyOf("1234")),
+                                 compose(whole, ordinalize()) + (singular ? epsilon() : insert("s")));
+    return ((star(erase("0")) + special) | general) + ordinalSuffix;
+  };
+  const Rule simple = (field("numerator", one) + slash + insert(" ") + field("denominator", denominator(true))) |
+                      (field("numerator", many) + slash + insert(" ") + field("denominator", denominator(false)));
+  // In a mixed number one half is "a half".
+  const Rule mixedHalf = field("numerator", compose(one, cross("one", "a"))) + slash + insert(" ") +
+                         field("denominator", compose(star(accept("0")) + accept("2"), cross("2", "half")) + ordinalSuffix);
+  const Rule mixedPart = weighted(mixedHalf, -0.01f) | simple;
+  const Rule minus = erase("-") + insert("minus ");
+  const Rule mixed = field("integer_part", (negative ? minus : epsilon()) + whole + insert(" and")) +
+                     erase(plus(accept(" "))) + insert(" ") + mixedPart;
+  if (negative) {
+    const Rule minusSimple = field("numerator", minus + (one | many)) + slash + insert(" ") +
+                             field("denominator", denominator(false));
+    return {optimize(minusSimple), optimize(mixed)};
+  }
+  return {optimize(simple), optimize(mixed)};
+}
+
+Rule fraction(const Readings& r, bool negative = false) {
+  const FractionReadings f = fractionReadings(r, negative);
+  return classToken("fraction", optimize(f.simple | f.mixed), true);
+}
+
+// --- whitelist, math, roman numerals, addresses -----------------------------------------------
+
+// Control bytes of the sentence shape (see englishSentence): the edges of a run of marks, and two
+// tokens side by side without a space.
+const std::string markEdge = "\x01";
+const std::string glue = "\x02";
+const std::string quoteSpace = "\x03";
+
+Rule whitelist() {
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"Dr.", "doctor"},        {"Dr", "doctor"},          {"Mrs.", "misses"},
+      {"Mrs", "misses"},        {"Mr.", "mister"},         {"Mr", "mister"},
+      {"Ms.", "miss"},          {"Ms", "miss"},            {"St.", "saint"},
+      {"St", "saint"},          {"Prof.", "professor"},    {"Jr.", "junior"},
+      {"Sr.", "senior"},        {"Gen.", "general"},       {"Gov.", "governor"},
+      {"Sgt.", "sergeant"},     {"Capt.", "captain"},      {"Lt.", "lieutenant"},
+      {"Rev.", "reverend"},     {"e.g.", "for example"},   {"i.e.", "that is"},
+      {"etc.", "et cetera"},    {"vs.", "versus"},         {"vs", "versus"},
+      {"ft.", "feet"},          {"oz.", "ounces"},
+      {"lb.", "pounds"},        {"lbs.", "pounds"},        {"Ave.", "avenue"},
+      {"Blvd.", "boulevard"},   {"Dept.", "department"},   {"Inc.", "incorporated"},
+      {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
+      {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
+      {"ssn", "SSN"},           {"401(k)", "four oh one k"},
+  };
+  // A word with a final dot: before a space the dot is the word's ("Dr. Evil"); elsewhere it
+  // may close the sentence and stays ("..., etc.").
+  std::vector<std::pair<std::string, std::string>> plain;
+  std::vector<std::pair<std::string, std::string>> dotted;
+  for (const auto& [written, spoken] : entries) {
+    if (written.back() == '.') {
+      dotted.emplace_back(written.substr(0, written.size() - 1), spoken);
+    } else {
+      plain.emplace_back(written, spoken);
+    }
+  }
+  const Rule space = erase(plus(whitespaceChar()));
+  const Rule dottedWords = stringMap(dotted);
+  // The space is taken with the word: what follows is joined as after a mark.
+  const Rule beforeSpace = nameToken(dottedWords + erase(".")) + insert(markEdge) + space;
+  const Rule keepingDot = nameToken(dottedWords) + insert(" ") + nameToken(accept("."));
+  // "U.S. economy": single capitals between dots, said as one word, before a space only.
+  const Rule capital = byteRange('A', 'Z');
+  const Rule initials = capital + plus(erase(".") + capital) + erase(".");
+  return optimize(nameToken(stringMap(plain)) | beforeSpace | weighted(keepingDot, 1.5f) |
+                  (nameToken(initials) + insert(markEdge) + space));
+}
+
+// An expression with "=": numbers, letters and operators, one space between readings.
+Rule math(const Readings& r) {
+  const Rule op = stringMap({{"*", "times"}, {"\xE2\x88\x97", "times"}, {"\xC3\x97", "times"}, {"+", "plus"},
+                             {"-", "minus"}, {"/", "divided by"}, {"\xC3\xB7", "divided by"}, {"=", "equals"},
+                             {"\xE2\x89\xA7", "greater than or equal to"}, {"\xE2\x89\xA5", "greater than or equal to"},
+                             {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
+                             {"\xE2\x89\xA0", "not equal to"}});
+  const Rule number = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule operand = number | plus(asciiLetter());
+  const Rule gap = erase(star(accept(" "))) + insert(" ");
+  const Rule realGap = erase(plus(accept(" "))) + insert(" ");
+  // Two operands side by side need a space between them.
+  const Rule operands = operand + star(realGap + operand);
+  const Rule afterOp = op + optional(gap + operands);
+  const Rule expression = (operands | afterOp) + star(gap + afterOp);
+  // With a number: "a=b" alone is left as written.
+  const Rule hasEquals = star(anyByte()) + accept("=") + star(anyByte());
+  const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
+  return nameToken(optimize(compose(compose(hasEquals, hasDigit), expression)));
+}
+
+int romanLetterValue(char c) {
+  switch (c) {
+    case 'I': return 1;
+    case 'V': return 5;
+    case 'X': return 10;
+    case 'L': return 50;
+    case 'C': return 100;
+    case 'D': return 500;
+    case 'M': return 1000;
+    default: return 0;
+  }
+}
+
+// Right to left: a letter at least as large as the largest so far adds, a smaller one subtracts.
+int64_t romanValue(const std::string& numeral) {
+  int64_t total = 0;
+  int largest = 0;
+  for (auto it = numeral.rbegin(); it != numeral.rend(); ++it) {
+    const int value = romanLetterValue(*it);
+    if (value >= largest) {
+      largest = value;
+      total += value;
+    } else {
+      total -= value;
+    }
+  }
+  return total;
+}
+
+std::string canonicalRoman(int n) {
+  static const std::vector<std::pair<int, const char*>> parts = {
+      {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+      {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  std::string out;
+  for (const auto& [value, letters] : parts) {
+    while (n >= value) {
+      out += letters;
+      n -= value;
+    }
+  }
+  return out;
+}
+
+std::string lower(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "Chapter IV" chapter four; "Henry VIII" Henry eighth (numerals of I, V and X after a name).
+Rule roman() {
+  std::vector<std::string> small = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> next;
+    for (const auto& w : small) {
+      if (static_cast<int>(w.size()) == length - 1) {
+        for (const char* c : {"I", "V", "X"}) next.push_back(w + c);
+      }
+    }
+    small.insert(small.end(), next.begin(), next.end());
+  }
+  small.erase(small.begin());
+  std::vector<std::string> all = small;
+  for (int n = 1; n <= 4999; ++n) all.push_back(canonicalRoman(n));
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  const auto readings = [](const std::vector<std::string>& numerals, bool ordinal, size_t minLength) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& numeral : numerals) {
+      if (numeral.size() < minLength) continue;
+      const int64_t value = romanValue(numeral);
+      const std::string reading = ordinal ? tn::en::number_to_ordinal_words(value) : number_to_words(value);
+      out.emplace_back(numeral, reading);
+      out.emplace_back(lower(numeral), reading);
+    }
+    return stringMap(out);
+  };
+  std::vector<Rule> sectionWords;
+  for (const char* w : {"part", "class", "paragraph", "chapter", "article", "section"}) {
+    sectionWords.push_back(inputSide(compose(caseFold(), accept(w))));
+  }
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule section = unionOf(sectionWords) + space + readings(all, false, 1);
+  const Rule name = difference(byteRange('A', 'Z') + plus(byteRange('a', 'z')), unionOf(sectionWords));
+  const Rule king = name + space + readings(small, true, 2);
+  return nameToken(optimize(section | king));
+}
+
+// "708 N 1st St, San City, NY 10001": the house number like a year (with "zero" for "oh"), a
+// direction, up to three words, a street type, then places, states and a zip code.
+Rule address(const Readings& r) {
+  const Rule house = numberMap(1, 9999, 0, [](uint64_t n) {
+    std::string reading = yearWords(n);
+    std::string out;
+    size_t start = 0;
+    while (start <= reading.size()) {
+      size_t end = reading.find(' ', start);
+      if (end == std::string::npos) end = reading.size();
+      const std::string word = reading.substr(start, end - start);
+      if (!out.empty()) out += " ";
+      out += word == "oh" ? "zero" : word;
+      start = end + 1;
+    }
+    return out;
+  });
+  const Rule direction = stringMap({{"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"},
+                                    {"NE", "Northeast"}, {"NW", "Northwest"}, {"SE", "Southeast"}, {"SW", "Southwest"}});
+  std::vector<std::pair<std::string, std::string>> suffixes;
+  for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+           {"st", "Street"}, {"ave", "Avenue"}, {"blvd", "Boulevard"}, {"rd", "Road"}, {"dr", "Drive"},
+           {"ln", "Lane"}, {"hwy", "Highway"}, {"sq", "Square"}, {"ct", "Court"}, {"pl", "Place"},
+           {"ter", "Terrace"}, {"cir", "Circle"}, {"way", "Way"}, {"pkwy", "Parkway"}, {"expy", "Expressway"},
+           {"trl", "Trail"}}) {
+    suffixes.emplace_back(k, v);
+  }
+  const Rule suffix = compose(caseFold(), stringMap(suffixes));
+  // No quote: it would end the tagged value early.
+  const Rule plainWord = difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(suffix) | inputSide(direction));
+  // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
+  const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
+  const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
+  const Rule space = erase(plus(accept(" "))) + insert(" ");
+  const Rule states = stringMap({
+      {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+      {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+      {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"},
+      {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"},
+      {"MA", "Massachusetts"}, {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"},
+      {"MO", "Missouri"}, {"MT", "Montana"}, {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"}, {"NM", "New Mexico"}, {"NY", "New York"}, {"NC", "North Carolina"},
+      {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"}, {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
+      {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
+      {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
+  const Rule placeWord = plus(asciiLetter() | accept("'") | accept("."));
+  const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
+  const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
+  // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
+  const Rule places = star(accept(",") + space + place + star(space + place));
+  const Rule street = house + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix;
+  return nameToken(optimize(street + places));
+}
+
+// "'4" after a space: the quote keeps a space before the number (see postProcessor).
+Rule quotedNumber(const Readings& r) {
+  return nameToken(accept("'") + insert(quoteSpace)) + insert(" ") + cardinal(r);
+}
+
+// Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
+Rule dottedNumbers(const Readings& r) {
+  const Rule group = compose(kNoLeadingZero, r.plain) | compose(accept("0") + star(digit()), r.digits);
+  return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
+}
+
+// The shared sentence shape, except that two tokens side by side without a space need a run of
+// marks on one side: a reading never ends or starts inside a run of letters or digits ("5 Main
+// Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
+// are tagged with control bytes, checked on the output and dropped.
+Rule englishSentence(const Rule& classes, const Rule& classesAfterSpace) {
+  const TokenWeights weights;
+  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
+  const Rule punct = insert(markEdge) + nameToken(weighted(plus(asciiPunctuation()), weights.punct)) + insert(markEdge);
+  const Rule any = removeEpsilons(classes | word | punct);
+  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(glue + " "), weights.adjacent);
+  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
+  const Rule spaces = erase(star(whitespaceChar()));
+  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule plainByte = difference(anyByte(), anyOf(markEdge + glue));
+  const Rule glueBesideMark = (accept(markEdge) + accept(glue)) | (accept(glue + " ") + accept(markEdge));
+  const Rule check = optimize(star(plainByte | accept(markEdge) | glueBesideMark));
+  const Rule drop = optimize(star(plainByte | erase(markEdge) | erase(glue)));
+  return compose(compose(tagged, check), drop);
 }
 
 Rule classifier() {
@@ -320,16 +1097,29 @@ Rule classifier() {
     for (const auto& [name, rule] : std::vector<std::pair<const char*, Rule>>{
              {"plain", r.plain}, {"and", r.withAnd}, {"money#", r.money}, {"cardinal", cardinal(r)},
              {"decimal", decimal(r)}, {"ordinal", ordinal(r)}, {"money", money(r)},
-             {"time", timeOfDay(r)}, {"date", date(r)}, {"measure", measure(r)}}) {
+             {"time", timeOfDay()}, {"date", date(r)}, {"measure", measure(r)}, {"electronic", electronic()},
+             {"range", range(r)}, {"fraction", fraction(r)}, {"telephone", telephone(r)}, {"serial", serial(r)},
+             {"whitelist", whitelist()}, {"math", math(r)}, {"roman", roman()}, {"address", address(r)}}) {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), money(r), timeOfDay(r), date(r), measure(r)}) {
+  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), timeOfDay(), date(r), electronic(), slashWords(),
+                        range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
-  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r)), w);
-  return sentence(unionOf(classes), signedClasses);
+  // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
+  classes.push_back(weighted(optimize(money(r) | measure(r)), 1.0f));
+  // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
+  classes.push_back(weighted(whitelist(), 3.5f));
+  classes.push_back(weighted(serial(r), 2.5f));
+  // Below dates, telephone numbers and IP addresses.
+  classes.push_back(weighted(dottedNumbers(r), 1.3f));
+  // Below dates and ranges: "12.31.2024", "123-4567".
+  classes.push_back(weighted(telephone(r), 1.2f));
+  const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
+                                               money(r, true) | quotedNumber(r)), w);
+  return englishSentence(unionOf(classes), signedClasses);
 }
 
 Rule verbalizerClasses() {
@@ -339,9 +1129,21 @@ Rule verbalizerClasses() {
   const Rule dateBody = (verbalizeField("month", v) + insert(" ") + verbalizeField("day", v) + year + marker) |
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
-                        verbalizeField("year", v);
+                        (verbalizeField("year", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
+  const Rule electronic = optional(verbalizeField("protocol", v) + insert(" ")) +
+                          optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
+                          marker;
   return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
+         verbalizeBlock("electronic", electronic) | verbalizeBlock("telephone", joinedFields(" ")) |
+         verbalizeBlock("fraction", joinedFields(" ")) |
          verbalizeBlock("date", dateBody);
+}
+
+// A spaced dash keeps its spaces when the respacing against the input comes after: "from 2-10"
+// is "from two - ten". Doubled here, one of each pair is taken and one stays. A quote that opens
+// a number after a space ("'4") comes with a control byte for the space it keeps: "' four".
+Rule postProcessor() {
+  return star(cross(" - ", "  -  ") | cross(quoteSpace, " ") | weighted(anyByte(), 0.01f));
 }
 
 }  // namespace
@@ -349,7 +1151,7 @@ Rule verbalizerClasses() {
 std::vector<Archive> buildEnglish() {
   return {{"en_classify.fst", builder::finish(classifier())},
           {"en_verbalize.fst", builder::finish(verbalizer(verbalizerClasses()))},
-          {"en_postprocess.fst", builder::finish(optimize(identity()))}};
+          {"en_postprocess.fst", builder::finish(optimize(postProcessor()))}};
 }
 
 }  // namespace normwright::grammar::compiler

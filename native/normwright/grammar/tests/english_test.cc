@@ -21,6 +21,7 @@ TEST(EnglishGrammars, Readings) {
       {"3.14", "three point one four"},
       {"-2.05", "minus two point zero five"},
       {".5", "point five"},
+      {"007.5", "seven point five"},
       {"21st", "twenty first"},
       {"112th", "one hundred twelfth"},
       {"$5.50", "five dollars fifty cents"},
@@ -44,14 +45,252 @@ TEST(EnglishGrammars, Readings) {
       {"50%", "fifty percent"},
       {"I paid $5.50 at 7:05 pm, right?", "I paid five dollars fifty cents at seven oh five PM, right?"},
       {"We met on Jan. 5th, 2024 (at 3:00).", "We met on january fifth, twenty twenty four (at three o'clock)."},
-      {"pages 5-7", "pages five-seven"},
+      {"pages 5-7", "pages five - seven"},
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
+      {"single quote. '4", "single quote. ' four"},
+      {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
+      {"5'11\"", "five'eleven\""},
+      {"version 3.0.1", "version three point zero point one"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
 }
 
+struct Reading {
+  const char* written;
+  const char* spoken;
+};
+
+void expectReadings(const std::vector<Reading>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
+}
+
+TEST(EnglishGrammars, ElectronicAddresses) {
+  expectReadings({
+      {"https://developer.nvidia.com/cv-cuda/early-access",
+       "HTTPS colon slash slash developer dot NVIDIA dot com slash cv dash CUDA slash early dash access"},
+      {"abs@nvidia.com", "abs at NVIDIA dot com"},
+      {"a@hotmail.fr", "a at hotmail dot FR"},
+      {"John.Doe@Example.xyz.", "john dot doe at example dot XYZ."},
+      {"earlyaccess@nvidia.com", "early access at NVIDIA dot com"},
+      {"www.example.com/index.html", "WWW dot example dot com slash index dot HTML"},
+      {"http://example.com/photo.jpg", "HTTP colon slash slash example dot com slash photo dot jpeg"},
+      {"see https://nvidia.com/ now", "see HTTPS colon slash slash NVIDIA dot com slash now"},
+      {"ftp.example.com", "FTP dot example dot com"},
+      {"nvidia.com", "nvidia dot com"},
+      {"192.168.0.10", "one nine two dot one six eight dot zero dot one zero"},
+      {"he/she", "he slash she"},
+      {"and/or", "and/or"},
+      {"3.14", "three point one four"},
+  });
+}
+
+TEST(EnglishGrammars, SerialCodes) {
+  expectReadings({
+      {"B2A23C", "B two A twenty three C"},
+      {"MIG-25/235212-asdg", "MIG-twenty five/two three five two one two-asdg"},
+      {"31/31/100", "thirty one/thirty one/one hundred"},
+      {"A007", "A zero zero seven"},
+      {"A100", "A one hundred"},
+      {"ABC123", "ABC one two three"},
+      {"#1", "hash one"},
+      {"12nd", "twelve nd"},
+      {"101th", "one zero one th"},
+      {"MP3", "MP three"},
+      {"F1 and CO2", "F1 and CO2"},
+  });
+}
+
+TEST(EnglishGrammars, Money) {
+  expectReadings({
+      {"$18124", "eighteen thousand one hundred and twenty four dollars"},
+      {"$45 billion", "forty five billion dollars"},
+      {"$1.5 million", "one point five million dollars"},
+      {"$2.25B", "two point two five billion dollars"},
+      {"$10k", "ten thousand dollars"},
+      {"$1.00", "one dollar"},
+      {"$1.500", "one dollar fifty cents"},
+      {"$0.01", "one cent"},
+      {"$.125", "point one two five dollars"},
+      {"$12.345", "twelve point three four five dollars"},
+      {"$0", "zero dollars"},
+      {"-$5", "minus five dollars"},
+      {"US$5", "five us dollars"},
+      {"\u00a5500", "five hundred yen"},
+      {"$ 5", "five dollars"},
+      {"$15/hr", "fifteen dollars per hour"},
+      {"$5.50 / hr", "five dollars fifty cents per hour"},
+  });
+}
+
+TEST(EnglishGrammars, Ranges) {
+  expectReadings({
+      {"$250-$300", "two hundred and fifty dollars to three hundred dollars"},
+      {"9am-5pm", "nine AM to five PM"},
+      {"5-10 kg", "five to ten kilograms"},
+      {"1980s-1990s", "nineteen eighties to nineteen nineties"},
+      {"1990-2000", "nineteen ninety to two thousand"},
+      {"1990-95", "nineteen ninety to ninety five"},
+      {"2020-2,021", "two thousand twenty - two thousand twenty one"},
+      {"978-0", "nine hundred and seventy eight - zero"},
+      {"from 2-10", "from two - ten"},
+      {"from 2 - 10", "from two - ten"},
+      {"3x4", "three x four"},
+      {"mid-1990s", "mid nineteen nineties"},
+      {"well-known", "well-known"},
+  });
+}
+
+TEST(EnglishGrammars, Measures) {
+  expectReadings({
+      {"1 mbps", "one megabit per second"},
+      {"3 mbps", "three megabits per second"},
+      {"1\u00b0C.", "one degree Celsius."},
+      {"25 C", "twenty five degrees Celsius"},
+      {"-5 kg", "minus five kilograms"},
+      {".5 l", "zero point five liters"},
+      {"2 Thousand kg", "two thousand kilograms"},
+      {"1.5 million km", "one point five million kilometers"},
+      {"10 sq ft", "ten square feet"},
+      {"100X50 ft2", "one hundred by fifty square feet"},
+      {"2.5-inch", "two point five inch"},
+      {"10 kg/m", "ten kilograms per meter"},
+      {"1,000 / s", "one thousand per second"},
+      {"24/h", "twenty four per hour"},
+      {"1995 s", "one thousand nine hundred and ninety five seconds"},
+      {"1990 s", "nineteen nineties"},
+      {"3.5 kWh", "three point five kilowatt hours"},
+      {"45\u00b0", "forty five degrees"},
+      {"100 Mbps", "one hundred megabits per second"},
+      {"1 yr", "one year"},
+      {"Grade 5 A", "Grade five A"},
+      {"1/2 tsp", "one half of a teaspoon"},
+      {"1 1/2 cups of 3/4 in. pipe", "one and a half cups of three quarters of an inch. pipe"},
+      {"2 1/2 hrs", "two and a half hours"},
+  });
+}
+
+TEST(EnglishGrammars, Dates) {
+  expectReadings({
+      {"2006-08-05", "august fifth two thousand six"},
+      {"JAN. 15 2020", "january fifteenth twenty twenty"},
+      {"1980 s", "nineteen eighties"},
+      {"'90s", "nineties"},
+      {"13/6/2024", "the thirteenth of june twenty twenty four"},
+      {"05/06/07", "may sixth zero seven"},
+      {"12.31.2024", "december thirty first twenty twenty four"},
+      {"Jan/5th/2024", "january fifth twenty twenty four"},
+      {"the 5th January", "the fifth of january"},
+      {"5 January, 2024", "the fifth of january, twenty twenty four"},
+      {"sept 21st", "september twenty first"},
+      {"3Q2024", "the third quarter of twenty twenty four"},
+      {"500 b.c.", "five hundred BC"},
+      {"1066 A.D.", "ten sixty six AD"},
+      {"2000", "two thousand"},
+      {"May 2020", "May twenty twenty"},
+  });
+}
+
+TEST(EnglishGrammars, Times) {
+  expectReadings({
+      {"01:59 p.m.", "one fifty nine PM"},
+      {"1:59 p.m. e.s.t", "one fifty nine PM EST"},
+      {"1 a.m.", "one AM"},
+      {"14:00", "fourteen o'clock"},
+      {"3:00 pm", "three PM"},
+      {"12:5", "twelve oh five"},
+      {"3.30 pm", "three thirty PM"},
+      {"12:30utc", "twelve thirty UTC"},
+      {"7:30:15 pm", "seven hours thirty minutes and fifteen seconds PM"},
+      {"0:01:01", "zero hours one minute and one second"},
+  });
+}
+
+TEST(EnglishGrammars, Ordinals) {
+  expectReadings({
+      {"1st", "first"},
+      {"12th", "twelfth"},
+      {"12nd", "twelve nd"},
+      {"101th", "one zero one th"},
+      {"1,000th", "one thousandth"},
+      {"1,001st", "one thousand first"},
+      {"111th", "one hundred eleventh"},
+      {"the 21st century", "the twenty first century"},
+  });
+}
+
+TEST(EnglishGrammars, TelephoneNumbers) {
+  expectReadings({
+      {"+1 (555) 123-4567", "plus one, five five five, one two three, four five six seven"},
+      {"555-123-4567", "five five five, one two three, four five six seven"},
+      {"555.123.4567", "five five five, one two three, four five six seven"},
+      {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
+      {"1-800-FLOW-ERS", "one, eight hundred, FLOW ERS"},
+      {"3.14159265", "three point one four one five nine two six five"},
+      {"555 1234", "five hundred and fifty five twelve thirty four"},
+      {"https://www.google.com/search?q=test", "HTTPS colon slash slash WWW dot google dot com slash search q test"},
+      {"123-4567", "one hundred and twenty three - four thousand five hundred and sixty seven"},
+      {"call 555-123-4567.", "call five five five, one two three, four five six seven."},
+  });
+}
+
+TEST(EnglishGrammars, Fractions) {
+  expectReadings({
+      {"1/2", "one half"},
+      {"3/4", "three quarters"},
+      {"2/3", "two thirds"},
+      {"5/21", "five twenty firsts"},
+      {"7/1", "seven over one"},
+      {"1/4TH", "one quarter"},
+      {"3 /4", "three quarters"},
+      {"1 1/2", "one and a half"},
+      {"2 3/4", "two and three quarters"},
+      {"-1 1/2", "minus one and a half"},
+      {"5/6/2024", "may sixth twenty twenty four"},
+  });
+}
+
+TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
+  expectReadings({
+      {"tv", "TV"},
+      {"Dr. Evil", "doctor Evil"},
+      {"e.g. this", "for example this"},
+      {"apples, pears, etc.", "apples, pears, et cetera."},
+      {"The U.S. economy grew", "The US economy grew"},
+      {"J. R. R. Tolkien", "J. R. R. Tolkien"},
+      {"Our company offers a 401(k) retirement savings plan",
+       "Our company offers a four oh one k retirement savings plan"},
+      {"y=x +1", "y equals x plus one"},
+      {"1\u2267 2=3", "one greater than or equal to two equals three"},
+      {"1\u22172=3", "one times two equals three"},
+      {"-5=x", "minus five equals x"},
+      {"a=b", "a=b"},
+      {"Chapter IV", "Chapter four"},
+      {"part ii", "part two"},
+      {"Henry VIII", "Henry eighth"},
+      {"Washington DC", "Washington DC"},
+      {"708 N 1st St, San City", "seven zero eight North first Street, San City"},
+      {"123 Smth St, City, NY", "one twenty three Smth Street, City, New York"},
+      {"12 S 1st st", "twelve South first Street"},
+      {"Route 66 before stopping", "Route sixty six before stopping"},
+      {"Section II", "Section two"},
+      {"742 Elm St, Springfield, IL 62701", "seven forty two Elm Street, Springfield, Illinois six two seven zero one"},
+  });
+}
+
+TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
+  expectReadings({
+      {"I live at 5 Main Street now", "I live at five Main Street now"},
+      {"3 Oak Drive", "three Oak Drive"},
+      {"Henry VIIIth", "Henry VIIIth"},
+      {"May 2020", "May twenty twenty"},
+      {"5 mins", "five mins"},
+      {"(3:00).", "(three o'clock)."},
+      {"1/2 tsp", "one half of a teaspoon"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
-  for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" e.g. this; that: done.",
+  for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" eg. this; that: done.",
                            "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
     EXPECT_EQ(en::normalize(text), text) << text;
   }
