@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "sonveil/hub/model_names_util.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil::ModelNames {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sonveil/diarization/e2e/sortformer_config.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/tts/more/moravin/moravin_error.h"
-#include "sonveil/tts/more/moravin_constants.h"
-#include "sonveil/tts/paired_gaussian_source.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
+#include "sonveil/tts/common/paired_gaussian_source.h"
 
 namespace sonveil {
 namespace {
