@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sonveil/tts/more/moravin/moravin_error.h"
-#include "sonveil/tts/more/moravin/moravin_constants.h"
 #include "sonveil/tts/common/paired_gaussian_source.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_error.h"
 
 namespace sonveil {
 namespace {
