@@ -45,7 +45,13 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::deveziRir: return DeveziRir::requiredModels();
     case Repo::deveziRirZh: return DeveziRir::requiredModelsZh();
     case Repo::deveziRirJa: return DeveziRir::requiredModelsJa();
-    case Repo::sortformer: return variant ? callerNamed(std::string(*variant)) : Sortformer::requiredModels();
+    case Repo::sortformer:
+      // The fp16 file of every variant; the diarizer's own catalogue entry names them too.
+      return variant ? callerNamed(std::string(*variant))
+                     : FileSet{"v3/fp16/Sortformer_v2.mlmodelc",           "v3/fp16/Sortformer_v2.1.mlmodelc",
+                               "v3/fp16/SortformerNvidiaLow_v2.mlmodelc",  "v3/fp16/SortformerNvidiaLow_v2.1.mlmodelc",
+                               "v3/fp16/SortformerNvidiaHigh_v2.mlmodelc", "v3/fp16/SortformerNvidiaHigh_v2.1.mlmodelc",
+                               "v3/fp16/SortformerEfficient_v2.1.mlmodelc"};
     case Repo::nemotron3Diarization:
       return variant ? callerNamed(std::string(*variant)) : Nemotron3::requiredAssets();
     case Repo::lseendAmi:

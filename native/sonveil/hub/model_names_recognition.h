@@ -17,7 +17,6 @@
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/enhancement/clarent_variant.h"
 #include "sonveil/hub/model_names_error.h"
-#include "sonveil/hub/model_names_sortformer.h"
 #include "sonveil/hub/repo.h"
 
 namespace sonveil {
