@@ -123,17 +123,6 @@ const FileSet& requiredModels() {
 }  // namespace NemotronStreaming
 
 namespace ParakeetUnified {
-std::string streamingEncoderFile(UnifiedEncoderPrecision precision, std::string_view contextSuffix) {
-  std::string name = "parakeet_unified_encoder_streaming_";
-  name += contextSuffix;
-  name += precision == UnifiedEncoderPrecision::int8 ? "_int8.mlmodelc" : ".mlmodelc";
-  return checkedRelativePath(std::move(name), contextSuffix);
-}
-
-std::string_view offlineEncoderFile(UnifiedEncoderPrecision precision) {
-  return precision == UnifiedEncoderPrecision::int8 ? offlineEncoderInt8File : offlineEncoderFp16File;
-}
-
 FileSet requiredModels(std::optional<std::string_view> variant) {
   FileSet out = setOf({decoderFile, jointDecisionFile, vocab, metadata});
   if (variant && variant->starts_with("offline")) {

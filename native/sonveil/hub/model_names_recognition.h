@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "sonveil/asr/other/canary_precision.h"
-#include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/enhancement/clarent_variant.h"
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/hub/repo.h"
@@ -247,10 +246,6 @@ inline constexpr std::string_view jointDecisionFile = "parakeet_unified_joint_de
 inline constexpr std::string_view vocab = "vocab.json";
 inline constexpr std::string_view metadata = "metadata.json";
 
-// "parakeet_unified_encoder_streaming_<suffix>[_int8].mlmodelc". Throws ModelNamesError
-// when the suffix would make the name leave the model folder.
-std::string streamingEncoderFile(UnifiedEncoderPrecision precision, std::string_view contextSuffix);
-std::string_view offlineEncoderFile(UnifiedEncoderPrecision precision);
 // Decoder, joint and text files; a variant starting with "offline" adds one offline encoder
 // (fp16 when it ends with "fp16", else int8). The streaming engine names its encoder itself.
 FileSet requiredModels(std::optional<std::string_view> variant);

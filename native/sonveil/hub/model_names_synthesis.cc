@@ -22,29 +22,9 @@ FileSet unionOf(const FileSet& a, std::initializer_list<std::string_view> names)
 }  // namespace
 
 namespace PocketTTS {
-std::string_view flowlmStepFileFor(PocketTtsPrecision precision) {
-  return precision == PocketTtsPrecision::int8 ? flowlmStepV2File : flowlmStepFile;
-}
-
-FileSet requiredModels(PocketTtsPrecision precision, PocketTtsModelPlacement placement) {
-  switch (placement) {
-    case PocketTtsModelPlacement::gpu:
-      return setOf({condPrefillFile, flowlmStepFileFor(precision), flowDecoderFusedFile, mimiDecoderFile,
-                    constantsBinDir});
-    case PocketTtsModelPlacement::ane:
-      return setOf({condPrefillAneFile, flowlmStepAneFile, flowDecoderFusedFile, mimiDecoderFile, constantsBinDir});
-    case PocketTtsModelPlacement::aneState:
-      return setOf({pocketStateFile, mimiDecoderFile, constantsBinDir});
-  }
-  return {};
-}
-
-FileSet requiredModels(PocketTtsPrecision precision) {
-  return requiredModels(precision, PocketTtsModelPlacement::gpu);
-}
-
 const FileSet& requiredModels() {
-  static const FileSet set = requiredModels(PocketTtsPrecision::fp16, PocketTtsModelPlacement::gpu);
+  static const FileSet set =
+      setOf({condPrefillFile, flowlmStepFile, flowDecoderFusedFile, mimiDecoderFile, constantsBinDir});
   return set;
 }
 }  // namespace PocketTTS

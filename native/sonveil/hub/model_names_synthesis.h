@@ -12,7 +12,6 @@
 
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_output_capacity.h"
-#include "sonveil/tts/pocket/pocket_tts_types.h"
 
 namespace sonveil::ModelNames {
 
@@ -55,11 +54,6 @@ inline constexpr std::string_view prefill = "prefill";
 inline constexpr std::string_view generate = "generate";
 }  // namespace StateFunction
 
-// "flowlm_step.mlmodelc" for fp16, "flowlm_stepv2.mlmodelc" for int8.
-std::string_view flowlmStepFileFor(PocketTtsPrecision precision);
-FileSet requiredModels(PocketTtsPrecision precision, PocketTtsModelPlacement placement);
-// The GPU placement's set.
-FileSet requiredModels(PocketTtsPrecision precision);
 // fp16 on the GPU.
 const FileSet& requiredModels();
 }  // namespace PocketTTS

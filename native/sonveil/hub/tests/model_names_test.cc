@@ -332,8 +332,6 @@ TEST(ModelNamesRecognitionTest, TextRawValuesMatchExactly) {
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("INT8"), std::nullopt);
   EXPECT_EQ(CanaryPrecision::fromRawValue("int8"), CanaryPrecision::int8);
   EXPECT_EQ(CanaryPrecision::fromRawValue("int8 "), std::nullopt);
-  EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue("fp16"), UnifiedEncoderPrecision::fp16);
-  EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue("Fp16"), std::nullopt);
   EXPECT_EQ(ClarentVariant::fromRawValue("v1.2"), ClarentVariant::v12);
   EXPECT_EQ(ClarentVariant::fromRawValue("v12"), std::nullopt);
   EXPECT_EQ(ClarentChunk::fromRawValue("256ms"), ClarentChunk::batch256ms);
@@ -343,20 +341,8 @@ TEST(ModelNamesRecognitionTest, TextRawValuesMatchExactly) {
   // Every raw value maps back to its own case.
   for (auto p : ParakeetEncoderPrecision::allCases()) EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue(p.rawValue()), p);
   for (auto p : CanaryPrecision::allCases()) EXPECT_EQ(CanaryPrecision::fromRawValue(p.rawValue()), p);
-  for (auto p : UnifiedEncoderPrecision::allCases()) EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue(p.rawValue()), p);
   for (auto v : ClarentVariant::allCases()) EXPECT_EQ(ClarentVariant::fromRawValue(v.rawValue()), v);
   for (auto c : ClarentChunk::allCases()) EXPECT_EQ(ClarentChunk::fromRawValue(c.rawValue()), c);
-}
-
-TEST(ModelNamesRecognitionTest, ParakeetUnifiedEncoderNames) {
-  namespace PU = ModelNames::ParakeetUnified;
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::int8, "70_13_13"), PU::streamingEncoderInt8File);
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, "70_13_13"), PU::streamingEncoderFp16File);
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, ""),
-            "parakeet_unified_encoder_streaming_.mlmodelc");
-  EXPECT_EQ(PU::offlineEncoderFile(UnifiedEncoderPrecision::int8), "parakeet_unified_encoder_int8.mlmodelc");
-  EXPECT_EQ(PU::offlineEncoderFile(UnifiedEncoderPrecision::fp16), "parakeet_unified_encoder.mlmodelc");
-  EXPECT_THROW(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, "/../../x"), ModelNamesError);
 }
 
 TEST(ModelNamesRecognitionTest, LseendNamesPutTheStepFolderFirst) {
@@ -396,33 +382,6 @@ TEST(ModelNamesRecognitionTest, VadFileIsTheOneTheModelFolderHolds) {
 }
 
 // ---- Synthesis families ----
-
-TEST(ModelNamesSynthesisTest, PocketTtsSetsPerPrecisionAndPlacement) {
-  namespace P = ModelNames::PocketTTS;
-  const Files gpuCommon{"cond_prefill.mlmodelc", "flow_decoder_fused.mlmodelc", "mimi_decoder.mlmodelc",
-                        "constants_bin"};
-  const Files ane{"cond_prefill_ane.mlmodelc", "flowlm_step_ane.mlmodelc", "flow_decoder_fused.mlmodelc",
-                  "mimi_decoder.mlmodelc", "constants_bin"};
-  const Files aneState{"pocket_state.mlmodelc", "mimi_decoder.mlmodelc", "constants_bin"};
-  struct Row {
-    PocketTtsPrecision precision;
-    PocketTtsModelPlacement placement;
-    Files expected;
-  };
-  for (const Row& row : std::vector<Row>{
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::gpu, plus(gpuCommon, {"flowlm_step.mlmodelc"})},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::gpu, plus(gpuCommon, {"flowlm_stepv2.mlmodelc"})},
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::ane, ane},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::ane, ane},
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::aneState, aneState},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::aneState, aneState},
-       }) {
-    EXPECT_EQ(P::requiredModels(row.precision, row.placement), row.expected)
-        << static_cast<int>(row.precision) << "/" << static_cast<int>(row.placement);
-  }
-  EXPECT_EQ(P::requiredModels(PocketTtsPrecision::int8), plus(gpuCommon, {"flowlm_stepv2.mlmodelc"}));
-  EXPECT_EQ(P::requiredModels(), plus(gpuCommon, {"flowlm_step.mlmodelc"}));
-}
 
 TEST(ModelNamesSynthesisTest, StyleTtsBuckets) {
   namespace S = ModelNames::StyleTTS2;
