@@ -63,10 +63,7 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::multilingualG2p: return MultilingualG2P::requiredModels();
     case Repo::parakeetTdtCtc110m: return ASR::requiredModelsFused();
     case Repo::cohereTranscribeCoreml: return CohereTranscribe::requiredModels();
-    case Repo::canary1bV2: {
-      auto precision = variant ? CanaryPrecision::fromRawValue(*variant) : std::nullopt;
-      return Canary::requiredModels(precision.value_or(CanaryPrecision::int4));
-    }
+    case Repo::canary1bV2: return Canary::requiredModels(variant);
     case Repo::styletts2:
       if (variant == "all") return StyleTTS2::allModels();
       if (variant == "t64") return StyleTTS2::bucketModels(64);
@@ -82,8 +79,7 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::varnelFp32: return Varnel::requiredModels();
     case Repo::chatterbox: return Chatterbox::requiredModels();
     case Repo::chatterboxNano:
-      return ChatterboxNano::requiredModels(variant == "extended" ? ChatterboxNanoOutputCapacity::extended
-                                                                  : ChatterboxNanoOutputCapacity::standard);
+      return variant == "extended" ? ChatterboxNano::requiredModelsExtended() : ChatterboxNano::requiredModels();
   }
   return {};
 }

@@ -44,19 +44,15 @@ const FileSet& requiredModels() {
 }  // namespace TDTJa
 
 namespace Canary {
-FileSet requiredModels(CanaryPrecision precision) {
+FileSet requiredModels(std::optional<std::string_view> precision) {
   std::string_view encoderName = encoderInt4;
   std::string_view decoderName = decoderInt4;
-  switch (precision) {
-    case CanaryPrecision::int4: break;
-    case CanaryPrecision::fp16:
-      encoderName = encoder;
-      decoderName = decoder;
-      break;
-    case CanaryPrecision::int8:
-      encoderName = encoderInt8;
-      decoderName = decoderInt8;
-      break;
+  if (precision == "fp16") {
+    encoderName = encoder;
+    decoderName = decoder;
+  } else if (precision == "int8") {
+    encoderName = encoderInt8;
+    decoderName = decoderInt8;
   }
   FileSet out = setOf({preprocessorFile, projectionFile, vocabularyFile});
   out.insert(compiled(encoderName));

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sonveil/asr/other/canary_precision.h"
 #include "sonveil/enhancement/clarent_variant.h"
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/hub/repo.h"
@@ -126,7 +125,8 @@ inline constexpr std::string_view decoderInt8 = "DecoderInt8";
 inline constexpr std::string_view preprocessorFile = "Preprocessor.mlmodelc";
 inline constexpr std::string_view projectionFile = "Projection.mlmodelc";
 inline constexpr std::string_view vocabularyFile = "vocab.json";
-FileSet requiredModels(CanaryPrecision precision);
+// Exactly "fp16" or "int8" picks that build; any other text or none the int4 one.
+FileSet requiredModels(std::optional<std::string_view> precision);
 }  // namespace Canary
 
 namespace SenseVoice {

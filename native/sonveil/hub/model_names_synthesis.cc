@@ -255,11 +255,9 @@ const FileSet& requiredModels() {
   return set;
 }
 
-FileSet requiredModels(ChatterboxNanoOutputCapacity capacity) {
-  if (capacity == ChatterboxNanoOutputCapacity::extended) {
-    return setOf({prefillFile, decodeFile, flowFileExtended, vocoderFileExtended});
-  }
-  return requiredModels();
+const FileSet& requiredModelsExtended() {
+  static const FileSet set = setOf({prefillFile, decodeFile, flowFileExtended, vocoderFileExtended});
+  return set;
 }
 
 const std::vector<std::string>& auxFiles() {

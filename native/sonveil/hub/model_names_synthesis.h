@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "sonveil/hub/model_names_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_nano_output_capacity.h"
 
 namespace sonveil::ModelNames {
 
@@ -236,7 +235,7 @@ inline constexpr std::string_view addedTokensFile = "tokenizer/added_tokens.json
 // The standard-capacity models.
 const FileSet& requiredModels();
 // The extended capacity swaps in the longer flow and vocoder models.
-FileSet requiredModels(ChatterboxNanoOutputCapacity capacity);
+const FileSet& requiredModelsExtended();
 // Tables, default voice, vocabulary, merges and added tokens, in this order.
 const std::vector<std::string>& auxFiles();
 }  // namespace ChatterboxNano

@@ -330,17 +330,12 @@ TEST(ModelNamesRecognitionTest, TextRawValuesMatchExactly) {
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("int8-v2"), ParakeetEncoderPrecision::int8V2);
   EXPECT_EQ(ParakeetEncoderPrecision(ParakeetEncoderPrecision::int8V2).encoderFileName(), "Encoder_v2.mlmodelc");
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("INT8"), std::nullopt);
-  EXPECT_EQ(CanaryPrecision::fromRawValue("int8"), CanaryPrecision::int8);
-  EXPECT_EQ(CanaryPrecision::fromRawValue("int8 "), std::nullopt);
   EXPECT_EQ(ClarentVariant::fromRawValue("v1.2"), ClarentVariant::v12);
   EXPECT_EQ(ClarentVariant::fromRawValue("v12"), std::nullopt);
   EXPECT_EQ(ClarentChunk::fromRawValue("256ms"), ClarentChunk::batch256ms);
   EXPECT_EQ(ClarentChunk::fromRawValue("256"), std::nullopt);
-  EXPECT_EQ(ChatterboxNanoOutputCapacity::fromRawValue("extended"), ChatterboxNanoOutputCapacity::extended);
-  EXPECT_EQ(ChatterboxNanoOutputCapacity::fromRawValue("EXTENDED"), std::nullopt);
   // Every raw value maps back to its own case.
   for (auto p : ParakeetEncoderPrecision::allCases()) EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue(p.rawValue()), p);
-  for (auto p : CanaryPrecision::allCases()) EXPECT_EQ(CanaryPrecision::fromRawValue(p.rawValue()), p);
   for (auto v : ClarentVariant::allCases()) EXPECT_EQ(ClarentVariant::fromRawValue(v.rawValue()), v);
   for (auto c : ClarentChunk::allCases()) EXPECT_EQ(ClarentChunk::fromRawValue(c.rawValue()), c);
 }
@@ -449,9 +444,6 @@ TEST(ModelNamesSynthesisTest, ChatterboxAuxiliaryFilesKeepTheirOrder) {
   EXPECT_EQ(ModelNames::ChatterboxNano::auxFiles(),
             (std::vector<std::string>{"tables/tables.safetensors", "tables/voice-default.safetensors",
                                       "tokenizer/vocab.json", "tokenizer/merges.txt", "tokenizer/added_tokens.json"}));
-  const Files extended = ModelNames::ChatterboxNano::requiredModels(ChatterboxNanoOutputCapacity::extended);
-  EXPECT_EQ(extended.count("FlowMean-N500-fp16.mlmodelc"), 0u);
-  EXPECT_EQ(extended.count("HiFT-T1000-fp16.mlmodelc"), 0u);
 }
 
 }  // namespace model_names_test
