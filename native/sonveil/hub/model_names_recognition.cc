@@ -205,21 +205,10 @@ const FileSet& requiredAssets() {
 }  // namespace Nemotron3
 
 namespace Clarent {
-std::string modelFile(ClarentVariant variant, ClarentChunk chunk) {
-  std::string_view release = variant == ClarentVariant::v13 ? "v1.3-4.8M" : "v1.2-1.3M";
-  return "clarent-" + std::string(release) + "-" + std::string(chunk.rawValue()) + ".mlmodelc";
-}
-
-std::string variantKey(ClarentVariant variant, ClarentChunk chunk) {
-  return std::string(variant.rawValue()) + "-" + std::string(chunk.rawValue());
-}
-
 const FileSet& allModels() {
   static const FileSet set = [] {
     FileSet out;
-    for (ClarentVariant variant : ClarentVariant::allCases()) {
-      for (ClarentChunk chunk : ClarentChunk::allCases()) out.insert(modelFile(variant, chunk));
-    }
+    for (const Build& build : builds) out.emplace(build.modelFile);
     return out;
   }();
   return set;
@@ -227,10 +216,8 @@ const FileSet& allModels() {
 
 FileSet requiredModels(std::optional<std::string_view> variant) {
   if (variant) {
-    for (ClarentVariant v : ClarentVariant::allCases()) {
-      for (ClarentChunk chunk : ClarentChunk::allCases()) {
-        if (variantKey(v, chunk) == *variant) return {modelFile(v, chunk)};
-      }
+    for (const Build& build : builds) {
+      if (build.variantKey == *variant) return {std::string(build.modelFile)};
     }
   }
   return allModels();

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sonveil/enhancement/clarent_variant.h"
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/hub/repo.h"
 
@@ -381,10 +380,17 @@ const FileSet& requiredAssets();
 
 // Clarent voice quality enhancement.
 namespace Clarent {
-// "clarent-v1.3-4.8M-16ms.mlmodelc" and the like.
-std::string modelFile(ClarentVariant variant, ClarentChunk chunk);
-// "v1.3-16ms" and the like.
-std::string variantKey(ClarentVariant variant, ClarentChunk chunk);
+// One build the repository holds: its variant key and its model file.
+struct Build {
+  std::string_view variantKey;
+  std::string_view modelFile;
+};
+inline constexpr std::array<Build, 4> builds{{
+    {"v1.3-16ms", "clarent-v1.3-4.8M-16ms.mlmodelc"},
+    {"v1.3-256ms", "clarent-v1.3-4.8M-256ms.mlmodelc"},
+    {"v1.2-16ms", "clarent-v1.2-1.3M-16ms.mlmodelc"},
+    {"v1.2-256ms", "clarent-v1.2-1.3M-256ms.mlmodelc"},
+}};
 const FileSet& allModels();
 // The one file whose variant key equals the text exactly; none or no match gives all four.
 FileSet requiredModels(std::optional<std::string_view> variant);

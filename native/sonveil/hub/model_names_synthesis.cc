@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "sonveil/hub/model_names_util.h"
-#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil::ModelNames {
 namespace {
@@ -115,10 +114,15 @@ FileSet requiredFiles(std::optional<std::string_view> veVariant) {
 namespace Moravin {
 std::string synthesizerFile(int frames) { return "synthesizer_f" + std::to_string(frames) + ".mlmodelc"; }
 
+const std::vector<int>& frameBuckets() {
+  static const std::vector<int> buckets{256, 384, 512, 640, 768, 896, 1024, 2048};
+  return buckets;
+}
+
 const FileSet& requiredModels() {
   static const FileSet set = [] {
     FileSet out{std::string(encoderFile)};
-    for (int frames : MoravinConstants::frameBuckets()) out.insert(synthesizerFile(frames));
+    for (int frames : frameBuckets()) out.insert(synthesizerFile(frames));
     return out;
   }();
   return set;

@@ -124,7 +124,9 @@ namespace Moravin {
 inline constexpr std::string_view encoderFile = "encoder.mlmodelc";
 // "synthesizer_f<frames>.mlmodelc".
 std::string synthesizerFile(int frames);
-// The encoder and one synthesizer per frame bucket of the engine.
+// The frame counts the repository ships one synthesizer for, ascending.
+const std::vector<int>& frameBuckets();
+// The encoder and one synthesizer per frame bucket.
 const FileSet& requiredModels();
 }  // namespace Moravin
 

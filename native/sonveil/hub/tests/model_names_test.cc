@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil {
 namespace {
@@ -330,14 +329,8 @@ TEST(ModelNamesRecognitionTest, TextRawValuesMatchExactly) {
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("int8-v2"), ParakeetEncoderPrecision::int8V2);
   EXPECT_EQ(ParakeetEncoderPrecision(ParakeetEncoderPrecision::int8V2).encoderFileName(), "Encoder_v2.mlmodelc");
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("INT8"), std::nullopt);
-  EXPECT_EQ(ClarentVariant::fromRawValue("v1.2"), ClarentVariant::v12);
-  EXPECT_EQ(ClarentVariant::fromRawValue("v12"), std::nullopt);
-  EXPECT_EQ(ClarentChunk::fromRawValue("256ms"), ClarentChunk::batch256ms);
-  EXPECT_EQ(ClarentChunk::fromRawValue("256"), std::nullopt);
   // Every raw value maps back to its own case.
   for (auto p : ParakeetEncoderPrecision::allCases()) EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue(p.rawValue()), p);
-  for (auto v : ClarentVariant::allCases()) EXPECT_EQ(ClarentVariant::fromRawValue(v.rawValue()), v);
-  for (auto c : ClarentChunk::allCases()) EXPECT_EQ(ClarentChunk::fromRawValue(c.rawValue()), c);
 }
 
 TEST(ModelNamesRecognitionTest, LseendNamesPutTheStepFolderFirst) {
@@ -362,9 +355,6 @@ TEST(ModelNamesRecognitionTest, LseendNamesPutTheStepFolderFirst) {
 
 TEST(ModelNamesRecognitionTest, ClarentNamesAndKeys) {
   namespace C = ModelNames::Clarent;
-  EXPECT_EQ(C::modelFile(ClarentVariant::v13, ClarentChunk::batch256ms), "clarent-v1.3-4.8M-256ms.mlmodelc");
-  EXPECT_EQ(C::modelFile(ClarentVariant::v12, ClarentChunk::realtime16ms), "clarent-v1.2-1.3M-16ms.mlmodelc");
-  EXPECT_EQ(C::variantKey(ClarentVariant::v12, ClarentChunk::batch256ms), "v1.2-256ms");
   EXPECT_EQ(C::allModels(), kClarentAll);
   EXPECT_EQ(C::requiredModels(std::nullopt), kClarentAll);
 }
@@ -402,7 +392,7 @@ TEST(ModelNamesSynthesisTest, SupertonicVectorEstimatorNames) {
 
 TEST(ModelNamesSynthesisTest, MoravinSynthesizersFollowTheFrameBuckets) {
   EXPECT_EQ(ModelNames::Moravin::synthesizerFile(640), "synthesizer_f640.mlmodelc");
-  EXPECT_EQ(MoravinConstants::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
+  EXPECT_EQ(ModelNames::Moravin::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
   EXPECT_EQ(ModelNames::Moravin::requiredModels(), kMoravin);
 }
 

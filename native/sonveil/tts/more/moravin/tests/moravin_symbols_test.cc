@@ -79,6 +79,10 @@ TEST(PairedGaussianSourceTest, PairsFromTheSeed) {
   EXPECT_NEAR(squares / 20000, 1.0, 0.05);
 }
 
+TEST(MoravinSymbolsTest, FrameBucketsAreTheCatalogueOnes) {
+  EXPECT_EQ(MoravinConstants::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
+}
+
 }  // namespace moravin_symbols_test
 }  // namespace
 }  // namespace sonveil
