@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sonveil/enhancement/clarent_model_names.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 

@@ -45,7 +45,13 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::deveziRir: return DeveziRir::requiredModels();
     case Repo::deveziRirZh: return DeveziRir::requiredModelsZh();
     case Repo::deveziRirJa: return DeveziRir::requiredModelsJa();
-    case Repo::sortformer: return variant ? callerNamed(std::string(*variant)) : Sortformer::requiredModels();
+    case Repo::sortformer:
+      // The fp16 file of every variant; the diarizer's own catalogue entry names them too.
+      return variant ? callerNamed(std::string(*variant))
+                     : FileSet{"v3/fp16/Sortformer_v2.mlmodelc",           "v3/fp16/Sortformer_v2.1.mlmodelc",
+                               "v3/fp16/SortformerNvidiaLow_v2.mlmodelc",  "v3/fp16/SortformerNvidiaLow_v2.1.mlmodelc",
+                               "v3/fp16/SortformerNvidiaHigh_v2.mlmodelc", "v3/fp16/SortformerNvidiaHigh_v2.1.mlmodelc",
+                               "v3/fp16/SortformerEfficient_v2.1.mlmodelc"};
     case Repo::nemotron3Diarization:
       return variant ? callerNamed(std::string(*variant)) : Nemotron3::requiredAssets();
     case Repo::lseendAmi:
@@ -57,10 +63,7 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::multilingualG2p: return MultilingualG2P::requiredModels();
     case Repo::parakeetTdtCtc110m: return ASR::requiredModelsFused();
     case Repo::cohereTranscribeCoreml: return CohereTranscribe::requiredModels();
-    case Repo::canary1bV2: {
-      auto precision = variant ? CanaryPrecision::fromRawValue(*variant) : std::nullopt;
-      return Canary::requiredModels(precision.value_or(CanaryPrecision::int4));
-    }
+    case Repo::canary1bV2: return Canary::requiredModels(variant);
     case Repo::styletts2:
       if (variant == "all") return StyleTTS2::allModels();
       if (variant == "t64") return StyleTTS2::bucketModels(64);
@@ -76,8 +79,7 @@ std::set<std::string> getRequiredModelNames(Repo repo, std::optional<std::string
     case Repo::varnelFp32: return Varnel::requiredModels();
     case Repo::chatterbox: return Chatterbox::requiredModels();
     case Repo::chatterboxNano:
-      return ChatterboxNano::requiredModels(variant == "extended" ? ChatterboxNanoOutputCapacity::extended
-                                                                  : ChatterboxNanoOutputCapacity::standard);
+      return variant == "extended" ? ChatterboxNano::requiredModelsExtended() : ChatterboxNano::requiredModels();
   }
   return {};
 }

@@ -10,7 +10,6 @@
 
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/hub/model_names_recognition.h"
-#include "sonveil/hub/model_names_sortformer.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
 

@@ -44,19 +44,15 @@ const FileSet& requiredModels() {
 }  // namespace TDTJa
 
 namespace Canary {
-FileSet requiredModels(CanaryPrecision precision) {
+FileSet requiredModels(std::optional<std::string_view> precision) {
   std::string_view encoderName = encoderInt4;
   std::string_view decoderName = decoderInt4;
-  switch (precision) {
-    case CanaryPrecision::int4: break;
-    case CanaryPrecision::fp16:
-      encoderName = encoder;
-      decoderName = decoder;
-      break;
-    case CanaryPrecision::int8:
-      encoderName = encoderInt8;
-      decoderName = decoderInt8;
-      break;
+  if (precision == "fp16") {
+    encoderName = encoder;
+    decoderName = decoder;
+  } else if (precision == "int8") {
+    encoderName = encoderInt8;
+    decoderName = decoderInt8;
   }
   FileSet out = setOf({preprocessorFile, projectionFile, vocabularyFile});
   out.insert(compiled(encoderName));
@@ -123,17 +119,6 @@ const FileSet& requiredModels() {
 }  // namespace NemotronStreaming
 
 namespace ParakeetUnified {
-std::string streamingEncoderFile(UnifiedEncoderPrecision precision, std::string_view contextSuffix) {
-  std::string name = "parakeet_unified_encoder_streaming_";
-  name += contextSuffix;
-  name += precision == UnifiedEncoderPrecision::int8 ? "_int8.mlmodelc" : ".mlmodelc";
-  return checkedRelativePath(std::move(name), contextSuffix);
-}
-
-std::string_view offlineEncoderFile(UnifiedEncoderPrecision precision) {
-  return precision == UnifiedEncoderPrecision::int8 ? offlineEncoderInt8File : offlineEncoderFp16File;
-}
-
 FileSet requiredModels(std::optional<std::string_view> variant) {
   FileSet out = setOf({decoderFile, jointDecisionFile, vocab, metadata});
   if (variant && variant->starts_with("offline")) {
@@ -220,21 +205,10 @@ const FileSet& requiredAssets() {
 }  // namespace Nemotron3
 
 namespace Clarent {
-std::string modelFile(ClarentVariant variant, ClarentChunk chunk) {
-  std::string_view release = variant == ClarentVariant::v13 ? "v1.3-4.8M" : "v1.2-1.3M";
-  return "clarent-" + std::string(release) + "-" + std::string(chunk.rawValue()) + ".mlmodelc";
-}
-
-std::string variantKey(ClarentVariant variant, ClarentChunk chunk) {
-  return std::string(variant.rawValue()) + "-" + std::string(chunk.rawValue());
-}
-
 const FileSet& allModels() {
   static const FileSet set = [] {
     FileSet out;
-    for (ClarentVariant variant : ClarentVariant::allCases()) {
-      for (ClarentChunk chunk : ClarentChunk::allCases()) out.insert(modelFile(variant, chunk));
-    }
+    for (const Build& build : builds) out.emplace(build.modelFile);
     return out;
   }();
   return set;
@@ -242,10 +216,8 @@ const FileSet& allModels() {
 
 FileSet requiredModels(std::optional<std::string_view> variant) {
   if (variant) {
-    for (ClarentVariant v : ClarentVariant::allCases()) {
-      for (ClarentChunk chunk : ClarentChunk::allCases()) {
-        if (variantKey(v, chunk) == *variant) return {modelFile(v, chunk)};
-      }
+    for (const Build& build : builds) {
+      if (build.variantKey == *variant) return {std::string(build.modelFile)};
     }
   }
   return allModels();

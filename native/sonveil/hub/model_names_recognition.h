@@ -13,11 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sonveil/asr/other/canary_precision.h"
-#include "sonveil/asr/streaming/unified_encoder_precision.h"
-#include "sonveil/enhancement/clarent_variant.h"
 #include "sonveil/hub/model_names_error.h"
-#include "sonveil/hub/model_names_sortformer.h"
 #include "sonveil/hub/repo.h"
 
 namespace sonveil {
@@ -128,7 +124,8 @@ inline constexpr std::string_view decoderInt8 = "DecoderInt8";
 inline constexpr std::string_view preprocessorFile = "Preprocessor.mlmodelc";
 inline constexpr std::string_view projectionFile = "Projection.mlmodelc";
 inline constexpr std::string_view vocabularyFile = "vocab.json";
-FileSet requiredModels(CanaryPrecision precision);
+// Exactly "fp16" or "int8" picks that build; any other text or none the int4 one.
+FileSet requiredModels(std::optional<std::string_view> precision);
 }  // namespace Canary
 
 namespace SenseVoice {
@@ -248,10 +245,6 @@ inline constexpr std::string_view jointDecisionFile = "parakeet_unified_joint_de
 inline constexpr std::string_view vocab = "vocab.json";
 inline constexpr std::string_view metadata = "metadata.json";
 
-// "parakeet_unified_encoder_streaming_<suffix>[_int8].mlmodelc". Throws ModelNamesError
-// when the suffix would make the name leave the model folder.
-std::string streamingEncoderFile(UnifiedEncoderPrecision precision, std::string_view contextSuffix);
-std::string_view offlineEncoderFile(UnifiedEncoderPrecision precision);
 // Decoder, joint and text files; a variant starting with "offline" adds one offline encoder
 // (fp16 when it ends with "fp16", else int8). The streaming engine names its encoder itself.
 FileSet requiredModels(std::optional<std::string_view> variant);
@@ -387,10 +380,17 @@ const FileSet& requiredAssets();
 
 // Clarent voice quality enhancement.
 namespace Clarent {
-// "clarent-v1.3-4.8M-16ms.mlmodelc" and the like.
-std::string modelFile(ClarentVariant variant, ClarentChunk chunk);
-// "v1.3-16ms" and the like.
-std::string variantKey(ClarentVariant variant, ClarentChunk chunk);
+// One build the repository holds: its variant key and its model file.
+struct Build {
+  std::string_view variantKey;
+  std::string_view modelFile;
+};
+inline constexpr std::array<Build, 4> builds{{
+    {"v1.3-16ms", "clarent-v1.3-4.8M-16ms.mlmodelc"},
+    {"v1.3-256ms", "clarent-v1.3-4.8M-256ms.mlmodelc"},
+    {"v1.2-16ms", "clarent-v1.2-1.3M-16ms.mlmodelc"},
+    {"v1.2-256ms", "clarent-v1.2-1.3M-256ms.mlmodelc"},
+}};
 const FileSet& allModels();
 // The one file whose variant key equals the text exactly; none or no match gives all four.
 FileSet requiredModels(std::optional<std::string_view> variant);

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "sonveil/hub/model_names_util.h"
-#include "sonveil/tts/more/moravin_constants.h"
 
 namespace sonveil::ModelNames {
 namespace {
@@ -22,29 +21,9 @@ FileSet unionOf(const FileSet& a, std::initializer_list<std::string_view> names)
 }  // namespace
 
 namespace PocketTTS {
-std::string_view flowlmStepFileFor(PocketTtsPrecision precision) {
-  return precision == PocketTtsPrecision::int8 ? flowlmStepV2File : flowlmStepFile;
-}
-
-FileSet requiredModels(PocketTtsPrecision precision, PocketTtsModelPlacement placement) {
-  switch (placement) {
-    case PocketTtsModelPlacement::gpu:
-      return setOf({condPrefillFile, flowlmStepFileFor(precision), flowDecoderFusedFile, mimiDecoderFile,
-                    constantsBinDir});
-    case PocketTtsModelPlacement::ane:
-      return setOf({condPrefillAneFile, flowlmStepAneFile, flowDecoderFusedFile, mimiDecoderFile, constantsBinDir});
-    case PocketTtsModelPlacement::aneState:
-      return setOf({pocketStateFile, mimiDecoderFile, constantsBinDir});
-  }
-  return {};
-}
-
-FileSet requiredModels(PocketTtsPrecision precision) {
-  return requiredModels(precision, PocketTtsModelPlacement::gpu);
-}
-
 const FileSet& requiredModels() {
-  static const FileSet set = requiredModels(PocketTtsPrecision::fp16, PocketTtsModelPlacement::gpu);
+  static const FileSet set =
+      setOf({condPrefillFile, flowlmStepFile, flowDecoderFusedFile, mimiDecoderFile, constantsBinDir});
   return set;
 }
 }  // namespace PocketTTS
@@ -135,10 +114,15 @@ FileSet requiredFiles(std::optional<std::string_view> veVariant) {
 namespace Moravin {
 std::string synthesizerFile(int frames) { return "synthesizer_f" + std::to_string(frames) + ".mlmodelc"; }
 
+const std::vector<int>& frameBuckets() {
+  static const std::vector<int> buckets{256, 384, 512, 640, 768, 896, 1024, 2048};
+  return buckets;
+}
+
 const FileSet& requiredModels() {
   static const FileSet set = [] {
     FileSet out{std::string(encoderFile)};
-    for (int frames : MoravinConstants::frameBuckets()) out.insert(synthesizerFile(frames));
+    for (int frames : frameBuckets()) out.insert(synthesizerFile(frames));
     return out;
   }();
   return set;
@@ -275,11 +259,9 @@ const FileSet& requiredModels() {
   return set;
 }
 
-FileSet requiredModels(ChatterboxNanoOutputCapacity capacity) {
-  if (capacity == ChatterboxNanoOutputCapacity::extended) {
-    return setOf({prefillFile, decodeFile, flowFileExtended, vocoderFileExtended});
-  }
-  return requiredModels();
+const FileSet& requiredModelsExtended() {
+  static const FileSet set = setOf({prefillFile, decodeFile, flowFileExtended, vocoderFileExtended});
+  return set;
 }
 
 const std::vector<std::string>& auxFiles() {

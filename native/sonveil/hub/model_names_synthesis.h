@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "sonveil/hub/model_names_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_nano_output_capacity.h"
-#include "sonveil/tts/pocket/pocket_tts_types.h"
 
 namespace sonveil::ModelNames {
 
@@ -55,11 +53,6 @@ inline constexpr std::string_view prefill = "prefill";
 inline constexpr std::string_view generate = "generate";
 }  // namespace StateFunction
 
-// "flowlm_step.mlmodelc" for fp16, "flowlm_stepv2.mlmodelc" for int8.
-std::string_view flowlmStepFileFor(PocketTtsPrecision precision);
-FileSet requiredModels(PocketTtsPrecision precision, PocketTtsModelPlacement placement);
-// The GPU placement's set.
-FileSet requiredModels(PocketTtsPrecision precision);
 // fp16 on the GPU.
 const FileSet& requiredModels();
 }  // namespace PocketTTS
@@ -131,7 +124,9 @@ namespace Moravin {
 inline constexpr std::string_view encoderFile = "encoder.mlmodelc";
 // "synthesizer_f<frames>.mlmodelc".
 std::string synthesizerFile(int frames);
-// The encoder and one synthesizer per frame bucket of the engine.
+// The frame counts the repository ships one synthesizer for, ascending.
+const std::vector<int>& frameBuckets();
+// The encoder and one synthesizer per frame bucket.
 const FileSet& requiredModels();
 }  // namespace Moravin
 
@@ -242,7 +237,7 @@ inline constexpr std::string_view addedTokensFile = "tokenizer/added_tokens.json
 // The standard-capacity models.
 const FileSet& requiredModels();
 // The extended capacity swaps in the longer flow and vocoder models.
-FileSet requiredModels(ChatterboxNanoOutputCapacity capacity);
+const FileSet& requiredModelsExtended();
 // Tables, default voice, vocabulary, merges and added tokens, in this order.
 const std::vector<std::string>& auxFiles();
 }  // namespace ChatterboxNano

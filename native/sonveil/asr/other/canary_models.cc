@@ -1,5 +1,6 @@
 #include "sonveil/asr/other/canary_models.h"
 
+#include "sonveil/asr/other/canary_model_names.h"
 #include "sonveil/asr/other/model_folder.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_names.h"

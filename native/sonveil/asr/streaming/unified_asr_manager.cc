@@ -4,6 +4,7 @@
 #include <set>
 
 #include "sonveil/asr/streaming/unified_engine_support.h"
+#include "sonveil/asr/streaming/unified_model_names.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"

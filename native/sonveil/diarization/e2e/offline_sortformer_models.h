@@ -10,7 +10,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
-#include "sonveil/hub/model_names_sortformer.h"
+#include "sonveil/diarization/e2e/sortformer_model_names.h"
 #include "sonveil/runtime/ane_memory_optimizer.h"
 
 namespace sonveil {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sonveil/hub/model_names_sortformer.h"
+#include "sonveil/diarization/e2e/sortformer_model_names.h"
 
 namespace sonveil {
 

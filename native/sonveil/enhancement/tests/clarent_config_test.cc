@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/enhancement/clarent_config.h"
+#include "sonveil/enhancement/clarent_model_names.h"
 #include "sonveil/hub/model_names.h"
 
 namespace sonveil {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/enhancement/clarent_manager.h"
+#include "sonveil/enhancement/clarent_model_names.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"

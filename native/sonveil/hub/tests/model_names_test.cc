@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "sonveil/diarization/e2e/sortformer_config.h"
-#include "sonveil/tts/more/moravin_constants.h"
 
 namespace sonveil {
 namespace {
@@ -331,35 +329,8 @@ TEST(ModelNamesRecognitionTest, TextRawValuesMatchExactly) {
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("int8-v2"), ParakeetEncoderPrecision::int8V2);
   EXPECT_EQ(ParakeetEncoderPrecision(ParakeetEncoderPrecision::int8V2).encoderFileName(), "Encoder_v2.mlmodelc");
   EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue("INT8"), std::nullopt);
-  EXPECT_EQ(CanaryPrecision::fromRawValue("int8"), CanaryPrecision::int8);
-  EXPECT_EQ(CanaryPrecision::fromRawValue("int8 "), std::nullopt);
-  EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue("fp16"), UnifiedEncoderPrecision::fp16);
-  EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue("Fp16"), std::nullopt);
-  EXPECT_EQ(ClarentVariant::fromRawValue("v1.2"), ClarentVariant::v12);
-  EXPECT_EQ(ClarentVariant::fromRawValue("v12"), std::nullopt);
-  EXPECT_EQ(ClarentChunk::fromRawValue("256ms"), ClarentChunk::batch256ms);
-  EXPECT_EQ(ClarentChunk::fromRawValue("256"), std::nullopt);
-  EXPECT_EQ(ModelNames::Sortformer::ModelPrecision::fromRawValue("palettized"),
-            ModelNames::Sortformer::ModelPrecision::palettized);
-  EXPECT_EQ(ChatterboxNanoOutputCapacity::fromRawValue("extended"), ChatterboxNanoOutputCapacity::extended);
-  EXPECT_EQ(ChatterboxNanoOutputCapacity::fromRawValue("EXTENDED"), std::nullopt);
   // Every raw value maps back to its own case.
   for (auto p : ParakeetEncoderPrecision::allCases()) EXPECT_EQ(ParakeetEncoderPrecision::fromRawValue(p.rawValue()), p);
-  for (auto p : CanaryPrecision::allCases()) EXPECT_EQ(CanaryPrecision::fromRawValue(p.rawValue()), p);
-  for (auto p : UnifiedEncoderPrecision::allCases()) EXPECT_EQ(UnifiedEncoderPrecision::fromRawValue(p.rawValue()), p);
-  for (auto v : ClarentVariant::allCases()) EXPECT_EQ(ClarentVariant::fromRawValue(v.rawValue()), v);
-  for (auto c : ClarentChunk::allCases()) EXPECT_EQ(ClarentChunk::fromRawValue(c.rawValue()), c);
-}
-
-TEST(ModelNamesRecognitionTest, ParakeetUnifiedEncoderNames) {
-  namespace PU = ModelNames::ParakeetUnified;
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::int8, "70_13_13"), PU::streamingEncoderInt8File);
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, "70_13_13"), PU::streamingEncoderFp16File);
-  EXPECT_EQ(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, ""),
-            "parakeet_unified_encoder_streaming_.mlmodelc");
-  EXPECT_EQ(PU::offlineEncoderFile(UnifiedEncoderPrecision::int8), "parakeet_unified_encoder_int8.mlmodelc");
-  EXPECT_EQ(PU::offlineEncoderFile(UnifiedEncoderPrecision::fp16), "parakeet_unified_encoder.mlmodelc");
-  EXPECT_THROW(PU::streamingEncoderFile(UnifiedEncoderPrecision::fp16, "/../../x"), ModelNamesError);
 }
 
 TEST(ModelNamesRecognitionTest, LseendNamesPutTheStepFolderFirst) {
@@ -382,102 +353,8 @@ TEST(ModelNamesRecognitionTest, LseendNamesPutTheStepFolderFirst) {
   for (const auto& [variant, repo] : rows) EXPECT_EQ(variant.repo(), repo) << variant.name();
 }
 
-TEST(ModelNamesRecognitionTest, SortformerFileNames) {
-  namespace S = ModelNames::Sortformer;
-  EXPECT_EQ(S::Variant(S::Variant::balancedV2).fileName(S::ModelPrecision::palettized),
-            "v3/palettized/SortformerNvidiaLow_v2.mlmodelc");
-  EXPECT_EQ(S::bundle(S::Variant::highContextV2_1), "v3/fp16/SortformerNvidiaHigh_v2.1.mlmodelc");
-  EXPECT_EQ(S::bundle(S::defaultVariant), S::defaultBundle);
-  EXPECT_EQ(S::offlineBundle(S::ModelPrecision::palettized), "v3/palettized/SortformerOffline_v2.1.mlmodelc");
-
-  SortformerConfig config = S::Variant(S::Variant::efficientV2_1).defaultConfiguration();
-  config.precision = S::ModelPrecision::palettized;
-  EXPECT_EQ(S::bundle(config), "v3/palettized/SortformerEfficient_v2.1.mlmodelc");
-  config.modelVariant = std::nullopt;
-  EXPECT_EQ(S::bundle(config), std::nullopt);
-}
-
-TEST(ModelNamesRecognitionTest, SortformerDefaultConfigurationFillsEveryField) {
-  namespace S = ModelNames::Sortformer;
-  struct Row {
-    S::Variant variant;
-    std::int64_t chunkLen, chunkRightContext, fifoLen, spkcacheUpdatePeriod;
-  };
-  for (const Row& row : std::vector<Row>{{S::Variant::fastV2, 6, 7, 40, 31},
-                                         {S::Variant::fastV2_1, 6, 7, 40, 31},
-                                         {S::Variant::balancedV2, 6, 7, 188, 144},
-                                         {S::Variant::balancedV2_1, 6, 7, 188, 144},
-                                         {S::Variant::highContextV2, 340, 40, 40, 340},
-                                         {S::Variant::highContextV2_1, 340, 40, 40, 340},
-                                         {S::Variant::efficientV2_1, 25, 7, 40, 31}}) {
-    SCOPED_TRACE(std::string(row.variant.name()));
-    const SortformerConfig c = row.variant.defaultConfiguration();
-    EXPECT_EQ(c.modelVariant, row.variant);
-    EXPECT_EQ(c.precision, S::ModelPrecision::fp16);
-    EXPECT_EQ(c.numSpeakers, 4);
-    EXPECT_EQ(c.preEncoderDims, 512);
-    EXPECT_EQ(c.subsamplingFactor, 8);
-    EXPECT_EQ(c.chunkLen, row.chunkLen);
-    EXPECT_EQ(c.chunkLeftContext, 1);
-    EXPECT_EQ(c.chunkRightContext, row.chunkRightContext);
-    EXPECT_EQ(c.fifoLen, row.fifoLen);
-    EXPECT_EQ(c.spkcacheLen, 188);
-    EXPECT_EQ(c.spkcacheUpdatePeriod, row.spkcacheUpdatePeriod);
-    EXPECT_EQ(c.spkcacheSilFramesPerSpk, 3);
-    EXPECT_FALSE(c.debugMode);
-    EXPECT_EQ(c.sampleRate, 16000);
-    EXPECT_EQ(c.melWindow, 400);
-    EXPECT_EQ(c.melStride, 160);
-    EXPECT_EQ(c.melFeatures, 128);
-    EXPECT_EQ(c.silenceThreshold, 0.2f);
-    EXPECT_EQ(c.predScoreThreshold, 0.25f);
-    EXPECT_EQ(c.scoresBoostLatest, 0.05f);
-    EXPECT_EQ(c.strongBoostRate, 0.75f);
-    EXPECT_EQ(c.weakBoostRate, 1.5f);
-    EXPECT_EQ(c.minPosScoresRate, 0.5f);
-    EXPECT_EQ(c.maxIndex, 99999);
-    EXPECT_TRUE(row.variant.isCompatible(c));
-  }
-}
-
-TEST(ModelNamesRecognitionTest, SortformerCompatibility) {
-  namespace S = ModelNames::Sortformer;
-  const S::Variant fast = S::Variant::fastV2, balanced = S::Variant::balancedV2, high = S::Variant::highContextV2;
-  const SortformerConfig fastConfig = S::Variant(S::Variant::fastV2_1).defaultConfiguration();
-  EXPECT_TRUE(fast.isCompatible(fastConfig));
-  EXPECT_FALSE(balanced.isCompatible(fastConfig));  // fifoLen 40 against 188
-
-  // Only the window product counts: 13 frames x 8 and 26 frames x 4 both give 104 + 8.
-  SortformerConfig regrouped = fastConfig;
-  regrouped.chunkLen = 20;
-  regrouped.chunkLeftContext = 4;
-  regrouped.chunkRightContext = 4;
-  regrouped.subsamplingFactor = 4;
-  EXPECT_TRUE(fast.isCompatible(regrouped));
-
-  SortformerConfig otherCache = fastConfig;
-  otherCache.spkcacheLen = 187;
-  EXPECT_FALSE(fast.isCompatible(otherCache));
-
-  SortformerConfig highConfig = S::Variant(S::Variant::highContextV2).defaultConfiguration();
-  EXPECT_TRUE(high.isCompatible(highConfig));
-  highConfig.chunkRightContext = 39;
-  EXPECT_FALSE(high.isCompatible(highConfig));
-
-  // Numbers that overflow 64 bits are incompatible, not undefined.
-  SortformerConfig huge = fastConfig;
-  huge.chunkLen = INT64_MAX;
-  EXPECT_FALSE(fast.isCompatible(huge));
-  huge = fastConfig;
-  huge.subsamplingFactor = INT64_MAX;
-  EXPECT_FALSE(fast.isCompatible(huge));
-}
-
 TEST(ModelNamesRecognitionTest, ClarentNamesAndKeys) {
   namespace C = ModelNames::Clarent;
-  EXPECT_EQ(C::modelFile(ClarentVariant::v13, ClarentChunk::batch256ms), "clarent-v1.3-4.8M-256ms.mlmodelc");
-  EXPECT_EQ(C::modelFile(ClarentVariant::v12, ClarentChunk::realtime16ms), "clarent-v1.2-1.3M-16ms.mlmodelc");
-  EXPECT_EQ(C::variantKey(ClarentVariant::v12, ClarentChunk::batch256ms), "v1.2-256ms");
   EXPECT_EQ(C::allModels(), kClarentAll);
   EXPECT_EQ(C::requiredModels(std::nullopt), kClarentAll);
 }
@@ -490,33 +367,6 @@ TEST(ModelNamesRecognitionTest, VadFileIsTheOneTheModelFolderHolds) {
 }
 
 // ---- Synthesis families ----
-
-TEST(ModelNamesSynthesisTest, PocketTtsSetsPerPrecisionAndPlacement) {
-  namespace P = ModelNames::PocketTTS;
-  const Files gpuCommon{"cond_prefill.mlmodelc", "flow_decoder_fused.mlmodelc", "mimi_decoder.mlmodelc",
-                        "constants_bin"};
-  const Files ane{"cond_prefill_ane.mlmodelc", "flowlm_step_ane.mlmodelc", "flow_decoder_fused.mlmodelc",
-                  "mimi_decoder.mlmodelc", "constants_bin"};
-  const Files aneState{"pocket_state.mlmodelc", "mimi_decoder.mlmodelc", "constants_bin"};
-  struct Row {
-    PocketTtsPrecision precision;
-    PocketTtsModelPlacement placement;
-    Files expected;
-  };
-  for (const Row& row : std::vector<Row>{
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::gpu, plus(gpuCommon, {"flowlm_step.mlmodelc"})},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::gpu, plus(gpuCommon, {"flowlm_stepv2.mlmodelc"})},
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::ane, ane},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::ane, ane},
-           {PocketTtsPrecision::fp16, PocketTtsModelPlacement::aneState, aneState},
-           {PocketTtsPrecision::int8, PocketTtsModelPlacement::aneState, aneState},
-       }) {
-    EXPECT_EQ(P::requiredModels(row.precision, row.placement), row.expected)
-        << static_cast<int>(row.precision) << "/" << static_cast<int>(row.placement);
-  }
-  EXPECT_EQ(P::requiredModels(PocketTtsPrecision::int8), plus(gpuCommon, {"flowlm_stepv2.mlmodelc"}));
-  EXPECT_EQ(P::requiredModels(), plus(gpuCommon, {"flowlm_step.mlmodelc"}));
-}
 
 TEST(ModelNamesSynthesisTest, StyleTtsBuckets) {
   namespace S = ModelNames::StyleTTS2;
@@ -542,7 +392,7 @@ TEST(ModelNamesSynthesisTest, SupertonicVectorEstimatorNames) {
 
 TEST(ModelNamesSynthesisTest, MoravinSynthesizersFollowTheFrameBuckets) {
   EXPECT_EQ(ModelNames::Moravin::synthesizerFile(640), "synthesizer_f640.mlmodelc");
-  EXPECT_EQ(MoravinConstants::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
+  EXPECT_EQ(ModelNames::Moravin::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
   EXPECT_EQ(ModelNames::Moravin::requiredModels(), kMoravin);
 }
 
@@ -584,9 +434,6 @@ TEST(ModelNamesSynthesisTest, ChatterboxAuxiliaryFilesKeepTheirOrder) {
   EXPECT_EQ(ModelNames::ChatterboxNano::auxFiles(),
             (std::vector<std::string>{"tables/tables.safetensors", "tables/voice-default.safetensors",
                                       "tokenizer/vocab.json", "tokenizer/merges.txt", "tokenizer/added_tokens.json"}));
-  const Files extended = ModelNames::ChatterboxNano::requiredModels(ChatterboxNanoOutputCapacity::extended);
-  EXPECT_EQ(extended.count("FlowMean-N500-fp16.mlmodelc"), 0u);
-  EXPECT_EQ(extended.count("HiFT-T1000-fp16.mlmodelc"), 0u);
 }
 
 }  // namespace model_names_test

@@ -11,10 +11,10 @@
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_registry.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
 namespace {

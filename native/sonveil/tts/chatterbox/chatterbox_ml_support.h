@@ -19,7 +19,7 @@
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/tts/chatterbox/chatterbox_tables.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
 

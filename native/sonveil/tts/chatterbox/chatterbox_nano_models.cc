@@ -1,8 +1,8 @@
 #include "sonveil/tts/chatterbox/chatterbox_nano_models.h"
 
-#include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
+#include "sonveil/tts/chatterbox/chatterbox_nano_model_names.h"
 
 namespace sonveil {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
 #include "sonveil/tts/chatterbox/chatterbox_models.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
 

@@ -8,7 +8,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/audio_sample_source.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

@@ -15,10 +15,10 @@
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 #include "sonveil/tts/frontend/unicode_text.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_model_cache_migration.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_sample_source.h"
 #include "sonveil/runtime/tts_types.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_json.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/runtime/audio_sample_source.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_json.h"
 #include "sonveil/tts/kokoro/devezi_rir_v3_assets.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

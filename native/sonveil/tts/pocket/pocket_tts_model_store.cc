@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
 #include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/tts/pocket/pocket_tts_model_names.h"
 #include "sonveil/tts/pocket/pocket_tts_resource_downloader.h"
 
 namespace sonveil {

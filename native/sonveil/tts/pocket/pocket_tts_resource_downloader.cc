@@ -5,13 +5,13 @@
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
-#include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_model_names.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/base/number_format.h"
-#include "sonveil/tts/paired_gaussian_source.h"
+#include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 #include "sonveil/tts/varnel/varnel_model_store.h"
 

@@ -11,8 +11,8 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
 #include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 using namespace sonveil;
 using Clock = std::chrono::steady_clock;

@@ -10,7 +10,7 @@
 #include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/coreml/testing/model_builder.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil::testing {
 namespace {

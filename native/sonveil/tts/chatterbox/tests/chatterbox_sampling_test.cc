@@ -6,7 +6,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_alignment_analyzer.h"
 #include "sonveil/tts/chatterbox/chatterbox_synthesizer.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
 namespace {

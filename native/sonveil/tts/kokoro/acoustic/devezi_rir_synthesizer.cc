@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 

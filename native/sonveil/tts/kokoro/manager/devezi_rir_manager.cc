@@ -13,9 +13,9 @@
 #include "sonveil/tts/frontend/japanese/japanese_cutlet.h"
 #include "sonveil/tts/frontend/phoneme_chunker.h"
 #include "sonveil/tts/frontend/spanish/spanish_g2p.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_synthesizer.h"
 #include "sonveil/tts/kokoro/devezi_rir_resource_downloader.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 

@@ -7,8 +7,8 @@
 
 #include "kokoro_hub_fixture.h"
 #include "sonveil/hub/download_error.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "kokoro_hub_fixture.h"
 #include "sonveil/tts/frontend/testing/mecab_fixture.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "kokoro_hub_fixture.h"
 #include "sonveil/hub/model_hub.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_v3_assets.h"
 #include "sonveil/tts/kokoro/testing/devezi_rir_v3_test_set.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil::testing {
 

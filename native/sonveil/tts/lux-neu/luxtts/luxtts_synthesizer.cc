@@ -5,12 +5,12 @@
 
 #include "platform/base/number_format.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_constants.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_error.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_mel_extractor.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_model_store.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_solver.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
 
 namespace sonveil {
 namespace {

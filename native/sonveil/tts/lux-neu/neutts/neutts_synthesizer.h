@@ -10,7 +10,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
 #include "platform/coreml/ml_state.h"
-#include "sonveil/tts/chatterbox/split_mix64.h"
+#include "sonveil/tts/common/split_mix64.h"
 #include "sonveil/tts/lux-neu/neutts/neutts_models.h"
 
 namespace sonveil {

@@ -11,7 +11,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil {
 

@@ -12,7 +12,7 @@
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil {
 

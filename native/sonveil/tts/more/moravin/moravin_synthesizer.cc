@@ -6,10 +6,10 @@
 #include <map>
 
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/more/moravin/moravin_error.h"
 #include "sonveil/tts/more/moravin/moravin_model_store.h"
 #include "sonveil/tts/more/styletts2/styletts2_multi_array.h"
-#include "sonveil/tts/paired_gaussian_source.h"
 
 namespace sonveil {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil {
 

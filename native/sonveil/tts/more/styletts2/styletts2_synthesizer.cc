@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/more/styletts2/styletts2_constants.h"
 #include "sonveil/tts/more/styletts2/styletts2_error.h"
 #include "sonveil/tts/more/styletts2/styletts2_glue_ops.h"
 #include "sonveil/tts/more/styletts2/styletts2_model_store.h"
 #include "sonveil/tts/more/styletts2/styletts2_multi_array.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
 
 namespace sonveil {
 namespace {

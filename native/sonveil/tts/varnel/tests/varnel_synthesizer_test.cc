@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
-#include "sonveil/tts/paired_gaussian_source.h"
 #include "sonveil/tts/varnel/testing/varnel_test_models.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 #include "varnel_fixture.h"

@@ -8,10 +8,10 @@
 #include <map>
 
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/testing/kokoro_test_models.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -5,8 +5,8 @@
 #include "kokoro_store_fixture.h"
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/frontend/testing/mecab_fixture.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/testing/thrown_error.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

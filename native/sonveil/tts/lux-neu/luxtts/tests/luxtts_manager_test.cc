@@ -4,16 +4,16 @@
 
 #include <utility>
 
+#include "luxtts_engine_support.h"
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/tests/hub_test_support.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/resource_bundle.h"
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_g2p.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_model_store.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_solver.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_tokenizer.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
-#include "luxtts_engine_support.h"
 
 namespace sonveil {
 namespace {

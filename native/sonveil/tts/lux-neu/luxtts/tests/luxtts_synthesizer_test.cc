@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "luxtts_engine_support.h"
 #include "sonveil/hub/tests/hub_test_support.h"
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_model_store.h"
 #include "sonveil/tts/lux-neu/luxtts/luxtts_solver.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
-#include "luxtts_engine_support.h"
 
 namespace sonveil {
 namespace {

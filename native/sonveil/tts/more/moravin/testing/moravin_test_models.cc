@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/coreml/testing/model_builder.h"
-#include "sonveil/tts/more/moravin_constants.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 
 namespace sonveil::testing {
 namespace {

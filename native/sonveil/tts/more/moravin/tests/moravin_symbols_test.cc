@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "sonveil/tts/common/paired_gaussian_source.h"
+#include "sonveil/tts/more/moravin/moravin_constants.h"
 #include "sonveil/tts/more/moravin/moravin_error.h"
-#include "sonveil/tts/more/moravin_constants.h"
-#include "sonveil/tts/paired_gaussian_source.h"
 
 namespace sonveil {
 namespace {
@@ -77,6 +77,10 @@ TEST(PairedGaussianSourceTest, PairsFromTheSeed) {
   }
   EXPECT_NEAR(sum / 20000, 0.0, 0.03);
   EXPECT_NEAR(squares / 20000, 1.0, 0.05);
+}
+
+TEST(MoravinSymbolsTest, FrameBucketsAreTheCatalogueOnes) {
+  EXPECT_EQ(MoravinConstants::frameBuckets(), (std::vector<int>{256, 384, 512, 640, 768, 896, 1024, 2048}));
 }
 
 }  // namespace moravin_symbols_test

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "sonveil/hub/repo.h"
-#include "sonveil/tts/more/moravin/moravin_model_store.h"
-#include "sonveil/tts/paired_gaussian_source.h"
 #include "moravin_test_support.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/tts/common/paired_gaussian_source.h"
+#include "sonveil/tts/more/moravin/moravin_model_store.h"
 
 namespace sonveil {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/more/styletts2/styletts2_mel_extractor.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <bit>
 
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/more/styletts2/styletts2_constants.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
 
 namespace sonveil {
 namespace {

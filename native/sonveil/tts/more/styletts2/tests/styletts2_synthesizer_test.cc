@@ -4,8 +4,8 @@
 
 #include <map>
 
+#include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/more/styletts2/styletts2_model_store.h"
-#include "sonveil/tts/more/styletts2/styletts2_noise_source.h"
 #include "styletts2_test_support.h"
 
 namespace sonveil {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "normwright/package/lexical_class_tagger.h"
 #include "sonveil/asr/parakeet/asr_result.h"
+#include "sonveil/text_normalization/lexical_class_tagger.h"
 
 namespace sonveil {
 

@@ -1,10 +1,10 @@
-#include "normwright/package/nemo_text_normalizer.h"
+#include "sonveil/text_normalization/nemo_text_normalizer.h"
 
 #include <array>
 #include <string>
 
 #include "normwright/normwright.h"
-#include "normwright/package/engine_call.h"
+#include "sonveil/text_normalization/engine_call.h"
 
 namespace sonveil {
 namespace {

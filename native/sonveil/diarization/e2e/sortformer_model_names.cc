@@ -1,4 +1,4 @@
-#include "sonveil/hub/model_names_sortformer.h"
+#include "sonveil/diarization/e2e/sortformer_model_names.h"
 
 #include "sonveil/diarization/e2e/sortformer_config.h"
 

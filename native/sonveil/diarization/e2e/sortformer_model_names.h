@@ -11,8 +11,8 @@ namespace sonveil {
 
 struct SortformerConfig;
 
-// File names of the streaming and offline Sortformer diarizers. Kept apart from the other
-// families because the engine's configuration record refers to these types.
+// File names of the streaming and offline Sortformer diarizers, and each variant's streaming
+// defaults. The hub's catalogue row lists the same fp16 files (a test holds them equal).
 namespace ModelNames::Sortformer {
 
 class ModelPrecision {

@@ -1,4 +1,4 @@
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 #include <gtest/gtest.h>
 

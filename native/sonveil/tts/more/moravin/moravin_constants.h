@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sonveil/hub/model_names_synthesis.h"
+
 namespace sonveil {
 
 // The two Moravin model variants; they differ in size and latent width.
@@ -30,11 +32,9 @@ inline constexpr int hopLength = 256;
 // Fixed token length of the encoder input; ids are zero-padded to it.
 inline constexpr int encoderTokens = 512;
 
-// Frame counts for which the Moravin engine ships one synthesizer model each, ascending.
-inline const std::vector<int>& frameBuckets() {
-  static const std::vector<int> buckets{256, 384, 512, 640, 768, 896, 1024, 2048};
-  return buckets;
-}
+// Frame counts for which the Moravin engine ships one synthesizer model each, ascending: the
+// ones its catalogue entry lists.
+inline const std::vector<int>& frameBuckets() { return ModelNames::Moravin::frameBuckets(); }
 inline constexpr int maxFrames = 2048;
 
 inline constexpr int maxPhonemeChunkChars = 240;

@@ -1,11 +1,11 @@
-#include "normwright/package/text_normalizer.h"
+#include "sonveil/text_normalization/text_normalizer.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <vector>
 
-#include "normwright/package/nemo_text_normalizer.h"
+#include "sonveil/text_normalization/nemo_text_normalizer.h"
 
 namespace sonveil {
 namespace {

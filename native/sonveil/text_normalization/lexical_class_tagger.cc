@@ -1,4 +1,4 @@
-#include "normwright/package/lexical_class_tagger.h"
+#include "sonveil/text_normalization/lexical_class_tagger.h"
 
 #include <array>
 #include <string>

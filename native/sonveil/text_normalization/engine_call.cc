@@ -1,4 +1,4 @@
-#include "normwright/package/engine_call.h"
+#include "sonveil/text_normalization/engine_call.h"
 
 #include "normwright/normwright.h"
 

@@ -1,4 +1,4 @@
-#include "normwright/package/text_normalizer.h"
+#include "sonveil/text_normalization/text_normalizer.h"
 
 #include <array>
 #include <set>
@@ -10,7 +10,7 @@
 #include <unicode/utf8.h>
 
 #include "normwright/normwright.h"
-#include "normwright/package/engine_call.h"
+#include "sonveil/text_normalization/engine_call.h"
 
 namespace sonveil {
 namespace {
