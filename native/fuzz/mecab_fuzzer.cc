@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 #include "sonveil/tts/frontend/japanese/mecab/japanese_tokenizer.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_logs.h"
-#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
 
