@@ -62,6 +62,14 @@ std::size_t scalarCount(std::string_view utf8) {
   return n;
 }
 
+char32_t firstScalar(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, static_cast<int32_t>(utf8.size()), c);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 void appendUtf8(std::string& out, char32_t scalar) {
   uint8_t buf[4];
   int32_t n = 0;

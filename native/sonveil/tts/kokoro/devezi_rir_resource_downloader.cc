@@ -14,7 +14,7 @@
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_model_cache_migration.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
