@@ -92,4 +92,14 @@ std::vector<float> denseFloats(const coreml::MLMultiArray& array) {
   return out;
 }
 
+std::vector<float> leadingFloats(const coreml::MLMultiArray& array, int64_t count) {
+  std::vector<float> values(static_cast<size_t>(count));
+  if (array.dataType() == DataType::Float32 && array.isContiguous()) {
+    if (count > 0) std::memcpy(values.data(), array.data<float>(), static_cast<size_t>(count) * sizeof(float));
+  } else {
+    for (int64_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = static_cast<float>(array.value(i));
+  }
+  return values;
+}
+
 }  // namespace sonveil

@@ -28,4 +28,8 @@ coreml::MLMultiArrayPtr denseInt32Array(std::span<const int32_t> values, const c
 // by element instead.
 std::vector<float> denseFloats(const coreml::MLMultiArray& array);
 
+// The first `count` (at most count()) elements as floats in element order, whatever the
+// strides and type.
+std::vector<float> leadingFloats(const coreml::MLMultiArray& array, int64_t count);
+
 }  // namespace sonveil
