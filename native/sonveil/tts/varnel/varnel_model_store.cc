@@ -3,6 +3,7 @@
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 
@@ -15,10 +16,7 @@ const std::array<VarnelVariant, 2>& VarnelVariant::allCases() {
 }
 
 std::optional<VarnelVariant> VarnelVariant::fromRawValue(std::string_view text) {
-  for (VarnelVariant v : allCases()) {
-    if (v.rawValue() == text) return v;
-  }
-  return std::nullopt;
+  return caseWithRawValue<VarnelVariant>(text);
 }
 
 std::string_view VarnelVariant::rawValue() const { return value_ == int8 ? "int8" : "fp32"; }
