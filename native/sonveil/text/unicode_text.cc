@@ -92,6 +92,12 @@ std::string utf8(std::u32string_view scalars) {
 std::vector<std::string> characters(std::string_view utf8) {
   std::vector<std::string> out;
   if (utf8.empty()) return out;
+  // ASCII without a carriage return has one character per byte: no iterator needed.
+  if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; })) {
+    out.reserve(utf8.size());
+    for (char c : utf8) out.emplace_back(1, c);
+    return out;
+  }
   const icu::UnicodeString text = toIcu(utf8);
   // Creating an iterator costs far more than splitting a short text: keep one per thread.
   thread_local std::unique_ptr<icu::BreakIterator> iterator;
