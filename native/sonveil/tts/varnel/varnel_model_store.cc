@@ -27,8 +27,6 @@ VarnelModelStore::VarnelModelStore(VarnelVariant variant, std::optional<fs::path
                                    coreml::MLComputeUnits computeUnits)
     : variant_(variant), directory_(std::move(directory)), computeUnits_(computeUnits) {}
 
-std::string VarnelModelStore::computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabel(units); }
-
 void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
   std::lock_guard load(loadMutex_);
   {
@@ -36,7 +34,7 @@ void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
     if (textModel_ && acousticModel_ && vocab_) return;
   }
   if (computeUnits_ != coreml::MLComputeUnits::cpuOnly && computeUnits_ != coreml::MLComputeUnits::cpuAndNeuralEngine) {
-    throw VarnelError::unsupportedComputeUnits(computeUnitsName(computeUnits_));
+    throw VarnelError::unsupportedComputeUnits(coreml::unitsLabel(computeUnits_));
   }
   const fs::path folder = ensureModels(cancel);
   auto text = loadModel(folder, std::string(ModelNames::Varnel::textFile));
@@ -60,7 +58,7 @@ void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
     vocab_ = std::move(vocab);
   }
   logger_.info("Varnel " + std::string(variant_.rawValue()) + " loaded from " + folder.string() + " (" +
-               computeUnitsName(computeUnits_) + ")");
+               coreml::unitsLabel(computeUnits_) + ")");
 }
 
 fs::path VarnelModelStore::ensureModels(const platform::CancellationToken& cancel) {
