@@ -30,6 +30,12 @@ inline std::string unitsLabel(MLComputeUnits units) {
   return name.empty() ? std::string("unknown") : std::string(name);
 }
 
+// unitsName, or "unknown(<raw value>)" for a value outside the four.
+inline std::string unitsLabelWithRawValue(MLComputeUnits units) {
+  const std::string_view name = unitsName(units);
+  return name.empty() ? "unknown(" + std::to_string(static_cast<int>(units)) + ")" : std::string(name);
+}
+
 // Stored as given; this runtime always computes on the CPU.
 struct MLModelConfiguration {
   MLComputeUnits computeUnits = MLComputeUnits::all;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sonveil/runtime/ml_multi_array_extensions.h"
+
 namespace sonveil {
 namespace {
 
@@ -20,14 +22,8 @@ std::int64_t product(const std::vector<std::int64_t>& shape) {
 
 // The first `count` values of an output; what it does not supply stays 0.
 std::vector<float> floatsFrom(const coreml::MLMultiArray& array, std::int64_t count) {
-  std::vector<float> out(static_cast<std::size_t>(count), 0.0f);
-  if (array.dataType() == coreml::DataType::Float32 && array.isContiguous()) {
-    const auto n = std::min(count, array.count());
-    std::memcpy(out.data(), array.data<float>(), static_cast<std::size_t>(n) * sizeof(float));
-    return out;
-  }
-  const auto n = std::min(count, array.count());
-  for (std::int64_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = static_cast<float>(array.value(i));
+  std::vector<float> out = leadingFloats(array, std::min(count, array.count()));
+  out.resize(static_cast<std::size_t>(count), 0.0f);
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // Release of the Clarent enhancement model.
@@ -28,10 +30,7 @@ class ClarentVariant {
 
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<ClarentVariant> fromRawValue(std::string_view text) noexcept {
-    for (ClarentVariant v : allCases()) {
-      if (v.rawValue() == text) return v;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ClarentVariant>(text);
   }
 
  private:
@@ -64,10 +63,7 @@ class ClarentChunk {
 
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<ClarentChunk> fromRawValue(std::string_view text) noexcept {
-    for (ClarentChunk c : allCases()) {
-      if (c.rawValue() == text) return c;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ClarentChunk>(text);
   }
 
  private:

@@ -17,6 +17,14 @@ bool isUnpadded(const coreml::MLMultiArray& array) {
   return array.strides() == coreml::MLMultiArray::contiguousStrides(array.shape());
 }
 
+template <typename T>
+coreml::MLMultiArrayPtr denseArrayOf(std::span<const T> values, const coreml::MLMultiArray::Shape& shape,
+                                     DataType type) {
+  auto array = coreml::MLMultiArray::make(shape, type);
+  if (!values.empty()) std::memcpy(array->dataPointer(), values.data(), values.size() * sizeof(T));
+  return array;
+}
+
 }  // namespace
 
 void resetData(coreml::MLMultiArray& array, double value) {
@@ -52,6 +60,46 @@ void copyData(coreml::MLMultiArray& destination, const coreml::MLMultiArray& sou
   std::vector<double> values(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = source.value(i);
   for (int64_t i = 0; i < count; ++i) destination.setValue(i, values[static_cast<size_t>(i)]);
+}
+
+coreml::MLMultiArrayPtr denseFloat32Array(std::span<const float> values, const coreml::MLMultiArray::Shape& shape) {
+  return denseArrayOf(values, shape, DataType::Float32);
+}
+
+coreml::MLMultiArrayPtr denseInt32Array(std::span<const int32_t> values, const coreml::MLMultiArray::Shape& shape) {
+  return denseArrayOf(values, shape, DataType::Int32);
+}
+
+std::vector<float> denseFloats(const coreml::MLMultiArray& array) {
+  const int64_t count = array.count();
+  if (array.storageCapacity() < count) return array.toFloatVector();
+  std::vector<float> out(static_cast<size_t>(count));
+  const auto n = static_cast<size_t>(count);
+  switch (array.dataType()) {
+    case DataType::Float16:
+      coreml::convertHalfToFloat(array.data<uint16_t>(), out.data(), n);
+      break;
+    case DataType::Float32:
+      if (n > 0) std::memcpy(out.data(), array.data<float>(), n * sizeof(float));
+      break;
+    case DataType::Float64:
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(array.data<double>()[i]);
+      break;
+    case DataType::Int32:
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(array.data<int32_t>()[i]);
+      break;
+  }
+  return out;
+}
+
+std::vector<float> leadingFloats(const coreml::MLMultiArray& array, int64_t count) {
+  std::vector<float> values(static_cast<size_t>(count));
+  if (array.dataType() == DataType::Float32 && array.isContiguous()) {
+    if (count > 0) std::memcpy(values.data(), array.data<float>(), static_cast<size_t>(count) * sizeof(float));
+  } else {
+    for (int64_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = static_cast<float>(array.value(i));
+  }
+  return values;
 }
 
 }  // namespace sonveil

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "platform/coreml/ml_multi_array.h"
 
 namespace sonveil {
@@ -13,5 +17,19 @@ void resetData(coreml::MLMultiArray& array, double value);
 // ANEMemoryUtils::ANEMemoryError(invalidShape) and writes nothing when the source holds fewer
 // elements than the destination.
 void copyData(coreml::MLMultiArray& destination, const coreml::MLMultiArray& source);
+
+// A new dense row-major array of the shape holding the values in order. The caller checks that
+// the value count is the shape's element count (each engine reports a mismatch its own way).
+coreml::MLMultiArrayPtr denseFloat32Array(std::span<const float> values, const coreml::MLMultiArray::Shape& shape);
+coreml::MLMultiArrayPtr denseInt32Array(std::span<const int32_t> values, const coreml::MLMultiArray::Shape& shape);
+
+// Every element as a float in element order, the storage read as one dense block (model
+// outputs are dense). Storage that cannot hold that block (a broadcast view) is read element
+// by element instead.
+std::vector<float> denseFloats(const coreml::MLMultiArray& array);
+
+// The first `count` (at most count()) elements as floats in element order, whatever the
+// strides and type.
+std::vector<float> leadingFloats(const coreml::MLMultiArray& array, int64_t count);
 
 }  // namespace sonveil

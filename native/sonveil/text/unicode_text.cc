@@ -62,6 +62,14 @@ std::size_t scalarCount(std::string_view utf8) {
   return n;
 }
 
+char32_t firstScalar(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, static_cast<int32_t>(utf8.size()), c);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 void appendUtf8(std::string& out, char32_t scalar) {
   uint8_t buf[4];
   int32_t n = 0;
@@ -84,6 +92,12 @@ std::string utf8(std::u32string_view scalars) {
 std::vector<std::string> characters(std::string_view utf8) {
   std::vector<std::string> out;
   if (utf8.empty()) return out;
+  // ASCII without a carriage return has one character per byte: no iterator needed.
+  if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; })) {
+    out.reserve(utf8.size());
+    for (char c : utf8) out.emplace_back(1, c);
+    return out;
+  }
   const icu::UnicodeString text = toIcu(utf8);
   // Creating an iterator costs far more than splitting a short text: keep one per thread.
   thread_local std::unique_ptr<icu::BreakIterator> iterator;

@@ -12,6 +12,8 @@ namespace sonveil::unicode {
 // The Unicode scalars of the text.
 std::u32string scalars(std::string_view utf8);
 std::size_t scalarCount(std::string_view utf8);
+// The first scalar of the text (of one character, say); 0 for an empty text.
+char32_t firstScalar(std::string_view utf8);
 std::string utf8(std::u32string_view scalars);
 void appendUtf8(std::string& out, char32_t scalar);
 

@@ -12,6 +12,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/vad/streaming_detection.h"
 
 namespace sonveil {
@@ -46,15 +47,7 @@ std::vector<float> leadingValues(const coreml::MLMultiArray& array, std::int64_t
     throw VadError::modelProcessingFailed(what + " holds " + std::to_string(array.count()) +
                                           " values, expected at least " + std::to_string(count));
   }
-  std::vector<float> values(static_cast<std::size_t>(count));
-  if (array.dataType() == coreml::DataType::Float32 && array.isContiguous()) {
-    std::memcpy(values.data(), array.data<float>(), static_cast<std::size_t>(count) * sizeof(float));
-  } else {
-    for (std::int64_t i = 0; i < count; ++i) {
-      values[static_cast<std::size_t>(i)] = static_cast<float>(array.value(i));
-    }
-  }
-  return values;
+  return leadingFloats(array, count);
 }
 
 // Pooled arrays may pad their rows, so values go row by row through the strides: logical

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // Weight precision of the Canary encoder and decoder models.
@@ -29,10 +31,7 @@ class CanaryPrecision {
 
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<CanaryPrecision> fromRawValue(std::string_view text) noexcept {
-    for (CanaryPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue<CanaryPrecision>(text);
   }
 
  private:

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // Fixed geometry of the converted Paraformer-large Chinese models.
@@ -44,10 +46,7 @@ class ParaformerPrecision {
   constexpr std::string_view rawValue() const noexcept { return value_ == fp16 ? "fp16" : "int8"; }
   // Exactly "fp16" or "int8".
   static constexpr std::optional<ParaformerPrecision> fromRawValue(std::string_view text) noexcept {
-    for (ParaformerPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ParaformerPrecision>(text);
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sonveil/asr/other/paraformer_config.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -46,10 +47,7 @@ class SenseVoiceEncoderPrecision {
     return {};
   }
   static constexpr std::optional<SenseVoiceEncoderPrecision> fromRawValue(std::string_view text) noexcept {
-    for (SenseVoiceEncoderPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue<SenseVoiceEncoderPrecision>(text);
   }
 
  private:

@@ -47,10 +47,7 @@ AsrModels::ModelPtr hubModel(Repo repo, const std::string& name, const fs::path&
 
 }  // namespace
 
-std::string computeUnitsName(coreml::MLComputeUnits units) {
-  const std::string_view name = coreml::unitsName(units);
-  return name.empty() ? "unknown(" + std::to_string(static_cast<int>(units)) + ")" : std::string(name);
-}
+std::string computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabelWithRawValue(units); }
 
 const std::set<std::string>& AsrModels::requiredModelNames() {
   static const std::set<std::string> value = ModelNames::ASR::requiredModels();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -32,10 +33,7 @@ class NemotronChunkSize {
 
   // Exactly 2240, 1120 or 560.
   static constexpr std::optional<NemotronChunkSize> fromRawValue(int64_t milliseconds) noexcept {
-    for (NemotronChunkSize size : allCases()) {
-      if (size.rawValue() == milliseconds) return size;
-    }
-    return std::nullopt;
+    return caseWithRawValue<NemotronChunkSize>(milliseconds);
   }
 
   Repo repo() const noexcept;

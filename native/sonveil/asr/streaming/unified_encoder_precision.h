@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // Weight precision of the Parakeet Unified encoders (streaming and offline).
@@ -28,10 +30,7 @@ class UnifiedEncoderPrecision {
 
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<UnifiedEncoderPrecision> fromRawValue(std::string_view text) noexcept {
-    for (UnifiedEncoderPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue<UnifiedEncoderPrecision>(text);
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -52,10 +53,7 @@ CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::
 }  // namespace
 
 std::optional<CtcModelVariant> CtcModelVariant::fromRawValue(std::string_view raw) noexcept {
-  for (CtcModelVariant variant : allCases()) {
-    if (variant.rawValue() == raw) return variant;
-  }
-  return std::nullopt;
+  return caseWithRawValue<CtcModelVariant>(raw);
 }
 
 std::string_view CtcModelVariant::rawValue() const noexcept {

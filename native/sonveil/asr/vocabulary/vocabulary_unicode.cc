@@ -1,10 +1,7 @@
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
-#include "sonveil/tts/frontend/unicode_text.h"
-
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -15,23 +12,6 @@
 
 namespace sonveil::vocab_unicode {
 namespace {
-
-icu::UnicodeString toIcu(std::string_view utf8) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-}
-
-using NormalizerInstance = const icu::Normalizer2* (*)(UErrorCode&);
-
-std::string normalized(std::string_view utf8, NormalizerInstance instance) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* normalizer = instance(status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU normalizer unavailable");
-  icu::UnicodeString out = normalizer->normalize(toIcu(utf8), status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU normalization failed");
-  std::string text;
-  out.toUTF8String(text);
-  return text;
-}
 
 int8_t category(char32_t c) { return static_cast<int8_t>(u_charType(static_cast<UChar32>(c))); }
 
@@ -96,16 +76,6 @@ char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length) {
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-std::u32string scalars(std::string_view utf8) { return unicode::scalars(utf8); }
-void appendUtf8(std::string& out, char32_t scalar) { unicode::appendUtf8(out, scalar); }
-
-std::string lowercased(std::string_view utf8) { return unicode::lowercased(utf8); }
-std::string uppercased(std::string_view utf8) { return unicode::uppercased(utf8); }
-
-std::string nfc(std::string_view utf8) { return unicode::nfc(utf8); }
-std::string nfkc(std::string_view utf8) { return unicode::nfkc(utf8); }
-std::string nfd(std::string_view utf8) { return normalized(utf8, &icu::Normalizer2::getNFDInstance); }
-
 std::string foldingDiacritics(std::string_view utf8) {
   std::string kept;
   for (char32_t c : scalars(nfd(utf8))) {
@@ -114,14 +84,9 @@ std::string foldingDiacritics(std::string_view utf8) {
   return nfc(kept);
 }
 
-bool isValidUtf8(std::string_view utf8) { return unicode::isValidUtf8(utf8); }
-
-bool isLetter(char32_t c) { return unicode::isLetter(c); }
 bool isMark(char32_t c) { return (categoryMask(c) & U_GC_M_MASK) != 0; }
-bool isNumber(char32_t c) { return unicode::isNumber(c); }
 bool isDecimalDigit(char32_t c) { return category(c) == U_DECIMAL_DIGIT_NUMBER; }
 bool isControlOrFormat(char32_t c) { return (categoryMask(c) & (U_GC_CC_MASK | U_GC_CF_MASK)) != 0; }
-bool isWhiteSpace(char32_t c) { return unicode::isWhiteSpace(c); }
 bool isSpaceSeparator(char32_t c) { return category(c) == U_SPACE_SEPARATOR; }
 bool isUppercaseLetter(char32_t c) { return (categoryMask(c) & (U_GC_LU_MASK | U_GC_LT_MASK)) != 0; }
 bool isLowercaseLetter(char32_t c) { return category(c) == U_LOWERCASE_LETTER; }
@@ -137,7 +102,5 @@ bool characterIsLetterOrNumber(std::string_view character) {
 std::string trimmingBlanks(std::string_view utf8) {
   return trimming(utf8, [](char32_t c) { return c == U'\t' || isSpaceSeparator(c); });
 }
-
-std::string trimmingWhiteSpace(std::string_view utf8) { return unicode::trimmingWhiteSpace(utf8); }
 
 }  // namespace sonveil::vocab_unicode

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonveil/text/unicode_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,30 +20,29 @@ std::vector<std::size_t> characterBoundaries(std::string_view utf8);
 std::vector<std::string> characters(std::string_view utf8);
 std::size_t characterCount(std::string_view utf8);
 
-std::u32string scalars(std::string_view utf8);
-void appendUtf8(std::string& out, char32_t scalar);
+using unicode::appendUtf8;
+using unicode::scalars;
 // The code point at byte `pos` (< size) and its byte length.
 char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length = nullptr);
 
-// Full case mapping in the root locale.
-std::string lowercased(std::string_view utf8);
-std::string uppercased(std::string_view utf8);
-
-std::string nfc(std::string_view utf8);
-std::string nfd(std::string_view utf8);
-std::string nfkc(std::string_view utf8);
+// Full case mapping in the root locale; normal forms.
+using unicode::lowercased;
+using unicode::nfc;
+using unicode::nfd;
+using unicode::nfkc;
+using unicode::uppercased;
 // Diacritic-insensitive fold without a locale: NFD, non-spacing marks removed, NFC.
 std::string foldingDiacritics(std::string_view utf8);
 
-bool isValidUtf8(std::string_view utf8);
+using unicode::isValidUtf8;
 
 // Property tests of one code point.
-bool isLetter(char32_t c);            // L*
+using unicode::isLetter;             // L*
 bool isMark(char32_t c);              // M*
-bool isNumber(char32_t c);            // N*
+using unicode::isNumber;             // N*
 bool isDecimalDigit(char32_t c);      // Nd
 bool isControlOrFormat(char32_t c);   // Cc, Cf
-bool isWhiteSpace(char32_t c);        // White_Space
+using unicode::isWhiteSpace;         // White_Space
 bool isSpaceSeparator(char32_t c);    // Zs
 bool isUppercaseLetter(char32_t c);   // Lu, Lt
 bool isLowercaseLetter(char32_t c);   // Ll
@@ -54,6 +55,6 @@ bool characterIsLetterOrNumber(std::string_view character);
 // The text without Zs separators and tabs at either end (line breaks stay).
 std::string trimmingBlanks(std::string_view utf8);
 // The text without White_Space at either end.
-std::string trimmingWhiteSpace(std::string_view utf8);
+using unicode::trimmingWhiteSpace;
 
 }  // namespace sonveil::vocab_unicode

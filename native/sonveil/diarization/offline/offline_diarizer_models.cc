@@ -55,13 +55,7 @@ std::optional<std::vector<uint8_t>> decodeBase64(const std::string& text) {
 }  // namespace
 
 std::string OfflineDiarizerModels::computeUnitsName(int raw) {
-  switch (raw) {
-    case 0: return ".cpuOnly";
-    case 1: return ".cpuAndGPU";
-    case 2: return ".all";
-    case 3: return ".cpuAndNeuralEngine";
-    default: return ".unknown";
-  }
+  return "." + coreml::unitsLabel(static_cast<coreml::MLComputeUnits>(raw));
 }
 
 std::filesystem::path OfflineDiarizerModels::defaultModelsDirectory() {

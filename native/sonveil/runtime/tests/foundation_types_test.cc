@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "sonveil/runtime/audio_post_processor.h"
 #include "sonveil/runtime/audio_validation.h"
 #include "sonveil/runtime/audio_wav.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/runtime/tts_types.h"
@@ -16,6 +20,27 @@
 namespace sonveil {
 namespace {
 namespace foundation_types_test {
+
+// Two raw-valued enumerations as the engines write them: text and whole-number raw values.
+struct Speed {
+  enum class Case { slow, fast };
+  Case value;
+  static constexpr std::array<Speed, 2> allCases() { return {Speed{Case::slow}, Speed{Case::fast}}; }
+  constexpr std::string_view rawValue() const { return value == Case::slow ? "slow" : "fast"; }
+};
+struct Window {
+  int rawValue() const { return milliseconds; }
+  static std::array<Window, 2> allCases() { return {Window{80}, Window{160}}; }
+  int milliseconds;
+};
+
+TEST(RawValueCase, FindsTheCaseWithExactlyThatRawValue) {
+  static_assert(caseWithRawValue<Speed>(std::string_view("fast"))->value == Speed::Case::fast);
+  EXPECT_FALSE(caseWithRawValue<Speed>(std::string_view("Fast")).has_value());
+  EXPECT_FALSE(caseWithRawValue<Speed>(std::string_view("")).has_value());
+  EXPECT_EQ(caseWithRawValue<Window>(int64_t{160})->milliseconds, 160);
+  EXPECT_FALSE(caseWithRawValue<Window>(int64_t{120}).has_value());
+}
 
 TEST(SharedErrors, DescriptionsAndFullForms) {
   struct Case {

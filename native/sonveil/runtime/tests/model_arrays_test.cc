@@ -129,6 +129,29 @@ TEST(ArrayExtensionsTest, CopyDataBlockAndElementwise) {
   EXPECT_EQ(large->value(0), 9.0);
 }
 
+TEST(ArrayExtensionsTest, DenseArraysAndFloatReads) {
+  const auto ints = denseInt32Array(std::vector<int32_t>{1, -2, 3, 4, 5, 6}, {2, 3});
+  EXPECT_EQ(ints->dataType(), DataType::Int32);
+  EXPECT_EQ(ints->value(MLMultiArray::Shape{0, 1}), -2.0);
+  EXPECT_EQ(denseFloats(*ints), (std::vector<float>{1, -2, 3, 4, 5, 6}));
+  EXPECT_EQ(denseFloat32Array(std::vector<float>{7}, {})->count(), 1);
+
+  // A broadcast view stores fewer values than it has elements: read element by element.
+  float three = 3.0f;
+  EXPECT_EQ(denseFloats(*MLMultiArray::wrap(&three, {4}, DataType::Float32, {0})), (std::vector<float>{3, 3, 3, 3}));
+
+  // Padded rows: the leading elements come through the strides, whatever the type.
+  auto padded = MLMultiArray::make({2, 3}, DataType::Float32, {4, 1});
+  auto half = MLMultiArray::make({2, 3}, DataType::Float16);
+  for (int i = 0; i < 6; ++i) {
+    padded->setValue(i, i + 0.5);
+    half->setValue(i, i + 0.5);
+  }
+  EXPECT_EQ(leadingFloats(*padded, 5), (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f, 4.5f}));
+  EXPECT_EQ(leadingFloats(*half, 4), (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f}));
+  EXPECT_TRUE(leadingFloats(*padded, 0).empty());
+}
+
 TEST(FeatureProviderTest, ChainAndBatch) {
   auto x = MLMultiArray::make({4}, DataType::Float32);
   auto y = MLMultiArray::make({4}, DataType::Float32);

@@ -32,6 +32,13 @@ TEST(UnicodeText, CategoryPredicates) {
   }
 }
 
+TEST(UnicodeText, FirstScalarOfACharacter) {
+  EXPECT_EQ(firstScalar(""), U'\0');
+  EXPECT_EQ(firstScalar("e\xCC\x81"), U'e');  // e + combining acute
+  EXPECT_EQ(firstScalar("\xF0\x9F\x98\x80x"), U'\U0001F600');
+  EXPECT_EQ(firstScalar("\xE2\x82"), U'\uFFFD');  // a cut-off sequence
+}
+
 TEST(UnicodeText, RootLocaleFullLowerCasing) {
   EXPECT_EQ(lowercased("\u2581The"), "\u2581the");
   EXPECT_EQ(lowercased("\u0130"), "i\u0307");  // İ, not the Turkish dotless mapping

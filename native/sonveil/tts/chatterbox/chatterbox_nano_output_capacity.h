@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // How long an utterance the Chatterbox Nano flow and vocoder models can produce in one pass;
@@ -46,10 +48,7 @@ class ChatterboxNanoOutputCapacity {
 
   // Exact, case-sensitive match of the whole text.
   static constexpr std::optional<ChatterboxNanoOutputCapacity> fromRawValue(std::string_view text) noexcept {
-    for (ChatterboxNanoOutputCapacity c : allCases()) {
-      if (c.rawValue() == text) return c;
-    }
-    return std::nullopt;
+    return caseWithRawValue<ChatterboxNanoOutputCapacity>(text);
   }
 
  private:

@@ -13,7 +13,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

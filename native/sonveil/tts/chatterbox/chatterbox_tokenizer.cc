@@ -6,7 +6,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 

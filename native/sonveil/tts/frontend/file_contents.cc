@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 

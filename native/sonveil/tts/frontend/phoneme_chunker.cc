@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

@@ -1,6 +1,7 @@
 #include "sonveil/tts/kokoro/devezi_rir_synthesis_result.h"
 
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 
 namespace sonveil {
@@ -11,10 +12,7 @@ const std::array<DeveziRirStage, 7>& DeveziRirStage::allCases() {
 }
 
 std::optional<DeveziRirStage> DeveziRirStage::fromRawValue(std::string_view text) {
-  for (DeveziRirStage s : allCases()) {
-    if (s.rawValue() == text) return s;
-  }
-  return std::nullopt;
+  return caseWithRawValue<DeveziRirStage>(text);
 }
 
 std::string_view DeveziRirStage::rawValue() const {

@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
+#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_bopomofo_map.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/error.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_bopomofo_map.h"
 #include "sonveil/tts/mandarin/mandarin_erhua.h"
@@ -24,15 +24,6 @@ using Syllable = MandarinPinyinNormalizer::Syllable;
 const AppLogger& logger() {
   static const AppLogger log("MandarinG2P");
   return log;
-}
-
-char32_t firstScalar(std::string_view c) {
-  if (c.empty()) return 0;
-  const auto* s = reinterpret_cast<const uint8_t*>(c.data());
-  int32_t i = 0;
-  UChar32 u;
-  U8_NEXT(s, i, static_cast<int32_t>(c.size()), u);
-  return u < 0 ? U'\uFFFD' : static_cast<char32_t>(u);
 }
 
 std::string joined(const std::vector<std::string>& chars, std::size_t from, std::size_t count) {
@@ -115,7 +106,7 @@ std::string MandarinG2P::normalizeText(std::string_view text) {
   std::string out;
   bool inSpace = false;
   for (const std::string& c : unicode::characters(text)) {
-    if (unicode::isWhiteSpace(firstScalar(c))) {
+    if (unicode::isWhiteSpace(unicode::firstScalar(c))) {
       if (!inSpace && !out.empty()) out += ' ';
       inSpace = true;
       continue;
@@ -164,7 +155,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
         }
       }
       for (std::size_t j = 0; j < word.size(); ++j) {
-        const auto it = singles.find(static_cast<std::uint32_t>(firstScalar(word[j])));
+        const auto it = singles.find(static_cast<std::uint32_t>(unicode::firstScalar(word[j])));
         if (it == singles.end() || it->second.empty()) {
           segments.push_back(textSegment(Segment::Kind::literal, word[j]));
           continue;
@@ -187,7 +178,7 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
   while (i < n) {
     const std::string& c = chars[i];
     const bool isPunctuation = punctuation.contains(c);
-    if (isPunctuation || firstScalar(c) < 128) {
+    if (isPunctuation || unicode::firstScalar(c) < 128) {
       flushHanziRun();
       if (isPunctuation) {
         flushLiteral();

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::MandarinNumberNormalizer {
 namespace {

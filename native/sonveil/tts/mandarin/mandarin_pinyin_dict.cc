@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/mandarin/little_endian.h"
 
 namespace sonveil {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::MandarinPinyinNormalizer {
 namespace {

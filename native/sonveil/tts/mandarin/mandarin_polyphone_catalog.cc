@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 

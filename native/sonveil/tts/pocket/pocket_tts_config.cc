@@ -58,9 +58,6 @@ PocketTtsComputeUnits::Resolved PocketTtsComputeUnits::resolved(PocketTtsModelPl
           mimiDecoder.value_or(Units::cpuOnly)};
 }
 
-std::string pocketTtsLabel(coreml::MLComputeUnits units) {
-  const std::string_view name = coreml::unitsName(units);
-  return name.empty() ? "unknown(" + std::to_string(static_cast<int>(units)) + ")" : std::string(name);
-}
+std::string pocketTtsLabel(coreml::MLComputeUnits units) { return coreml::unitsLabelWithRawValue(units); }
 
 }  // namespace sonveil

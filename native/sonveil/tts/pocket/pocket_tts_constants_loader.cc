@@ -11,6 +11,7 @@
 #include <set>
 
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/unicode_text.h"
 
@@ -163,7 +164,7 @@ PocketTtsConstantsBundle PocketTtsConstantsLoader::load(const fs::path& language
 
 std::string PocketTtsConstantsLoader::sanitizeVoiceName(std::string_view name) {
   std::string out;
-  for (const std::string& c : pocket::graphemes(name))
+  for (const std::string& c : unicode::characters(name))
     if (c == "_" || pocket::characterIsLetter(c) || pocket::characterIsNumber(c)) out += c;
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/pocket/unicode_text.h"
 
 namespace sonveil {
@@ -69,7 +70,7 @@ LayerKeysError LayerKeysError::missingFlowLMOutputs(const std::string& model, bo
 }
 
 std::optional<int64_t> PocketTtsLayerKeys::trailingNumber(std::string_view name) {
-  const std::vector<std::string> chars = pocket::graphemes(name);
+  const std::vector<std::string> chars = unicode::characters(name);
   size_t start = chars.size();
   while (start > 0 && pocket::characterIsNumber(chars[start - 1])) --start;
   if (start == chars.size()) return std::nullopt;

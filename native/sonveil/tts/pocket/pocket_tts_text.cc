@@ -2,14 +2,15 @@
 
 #include <cmath>
 
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/pocket/unicode_text.h"
 
 namespace sonveil::PocketTtsSynthesizer {
 namespace {
 
-using pocket::graphemes;
+using unicode::characters;
 
-std::string trimBlank(std::string_view text) { return pocket::trimScalars(text, pocket::isBlank); }
+std::string trimBlank(std::string_view text) { return pocket::trimScalars(text, unicode::isBlank); }
 
 std::vector<std::string> splitAtSpaces(std::string_view text) { return pocket::splitOmittingEmpty(text, " "); }
 
@@ -44,7 +45,7 @@ struct Budget {
 };
 
 std::vector<std::string> splitAtMarks(std::string_view text, bool clauses, PocketTtsLanguage language) {
-  const std::vector<std::string> chars = graphemes(text);
+  const std::vector<std::string> chars = characters(text);
   const auto& abbreviationSet = language == PocketTtsLanguage::french24L ? frenchAbbreviations() : abbreviations();
   std::vector<std::string> out;
   std::string current;
@@ -65,14 +66,14 @@ std::vector<std::string> splitAtMarks(std::string_view text, bool clauses, Pocke
     } else {
       if (c != "." && c != "!" && c != "?") continue;
       if (c == ".") {
-        std::vector<std::string> trimmed = graphemes(trimBlank(current));
+        std::vector<std::string> trimmed = characters(trimBlank(current));
         trimmed.pop_back();  // the period
         std::string rest;
         for (const std::string& g : trimmed) rest += g;
         std::vector<std::string> words = splitAtSpaces(rest);
         const std::string last = words.empty() ? rest : words.back();
-        if (abbreviationSet.count(pocket::toLower(last))) continue;
-        if (graphemes(last).size() == 1 && pocket::characterIsUppercase(last)) continue;  // an initial
+        if (abbreviationSet.count(unicode::lowercased(last))) continue;
+        if (characters(last).size() == 1 && pocket::characterIsUppercase(last)) continue;  // an initial
         if (hasNext && pocket::characterIsNumber(chars[i + 1])) continue;                // a decimal point
       }
     }
@@ -85,7 +86,7 @@ std::vector<std::string> splitAtMarks(std::string_view text, bool clauses, Pocke
 }  // namespace
 
 bool TextChunk::operator==(const TextChunk& other) const {
-  return isMidSentence == other.isMidSentence && pocket::canonicallyEqual(text, other.text);
+  return isMidSentence == other.isMidSentence && unicode::canonicallyEquals(text, other.text);
 }
 
 const std::unordered_set<std::string>& abbreviations() {
@@ -142,12 +143,12 @@ std::string cleanUpText(std::string_view text, PocketTtsLanguage language) {
 NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTtsLanguage language) {
   std::string cleaned = cleanUpText(text, language);
   if (isMidSentence) return {std::move(cleaned), PocketTtsConstants::longTextExtraFrames};
-  std::vector<std::string> chars = graphemes(cleaned);
+  std::vector<std::string> chars = characters(cleaned);
   while (!chars.empty() && (chars.back() == "," || chars.back() == ";" || chars.back() == ":")) chars.pop_back();
   std::string s;
   for (const std::string& g : chars) s += g;
-  chars = graphemes(trimBlank(s));
-  if (!chars.empty() && pocket::characterIsLetter(chars.front())) chars.front() = pocket::toUpper(chars.front());
+  chars = characters(trimBlank(s));
+  if (!chars.empty() && pocket::characterIsLetter(chars.front())) chars.front() = unicode::uppercased(chars.front());
   if (!chars.empty() && chars.back() != "." && chars.back() != "!" && chars.back() != "?") chars.push_back(".");
   s.clear();
   for (const std::string& g : chars) s += g;
@@ -159,7 +160,7 @@ NormalizedText normalizeText(std::string_view text, bool isMidSentence, PocketTt
 int estimateRequiredCacheFrames(std::string_view text) {
   size_t words = 0;
   bool inWord = false;
-  for (const std::string& g : graphemes(text)) {
+  for (const std::string& g : characters(text)) {
     if (pocket::characterIsWhitespace(g)) {
       inWord = false;
     } else if (!inWord) {

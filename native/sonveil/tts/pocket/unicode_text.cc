@@ -1,7 +1,7 @@
 #include "sonveil/tts/pocket/unicode_text.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
+#include "sonveil/text/unicode_text.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -34,17 +34,6 @@ const icu::Normalizer2& nfdInstance() {
   const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
   if (U_FAILURE(status) || !n) throw std::runtime_error("ICU NFD normalizer unavailable");
   return *n;
-}
-
-// A character iterator is costly to build; one per thread is cloned from a prototype.
-icu::BreakIterator& characterIterator() {
-  thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !b) throw std::runtime_error("ICU character break iterator unavailable");
-    return b;
-  }();
-  return *it;
 }
 
 char32_t firstScalar(std::string_view grapheme) {
@@ -140,41 +129,13 @@ bool isValidUtf8(std::span<const unsigned char> p) {
   return true;
 }
 
-std::vector<std::string> graphemes(std::string_view text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  // Pure ASCII without CR has one grapheme per byte: skip ICU.
-  bool simple = true;
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\r') {
-      simple = false;
-      break;
-    }
-  if (simple) {
-    out.reserve(text.size());
-    for (char ch : text) out.emplace_back(1, ch);
-    return out;
-  }
-  icu::UnicodeString u = fromUtf8(text);
-  icu::BreakIterator& it = characterIterator();
-  it.setText(u);
-  int32_t start = it.first();
-  for (int32_t end = it.next(); end != icu::BreakIterator::DONE; start = end, end = it.next())
-    out.push_back(toUtf8(icu::UnicodeString(u, start, end - start)));
-  return out;
-}
-
 bool isAlphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 bool isUppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 bool isNumeric(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
-bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
-bool isBlank(char32_t c) {
-  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
 bool isBlankOrNewline(char32_t c) {
-  return isBlank(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+  return unicode::isBlank(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 bool isRegexSpace(char32_t c) {
   if (c == U'\t' || c == U'\n' || c == 0x0C || c == U'\r') return true;
@@ -184,7 +145,7 @@ bool isRegexSpace(char32_t c) {
 
 bool characterIsLetter(std::string_view g) { return !g.empty() && isAlphabetic(firstScalar(g)); }
 bool characterIsNumber(std::string_view g) { return !g.empty() && isNumeric(firstScalar(g)); }
-bool characterIsWhitespace(std::string_view g) { return !g.empty() && isWhiteSpace(firstScalar(g)); }
+bool characterIsWhitespace(std::string_view g) { return !g.empty() && unicode::isWhiteSpace(firstScalar(g)); }
 
 bool characterIsUppercase(std::string_view g) {
   std::u32string s = decodeUtf8(g);
@@ -193,11 +154,8 @@ bool characterIsUppercase(std::string_view g) {
   bool cased = false;
   for (char32_t c : s)
     if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED)) cased = true;
-  return cased && toUpper(g) == g;
+  return cased && unicode::uppercased(g) == g;
 }
-
-std::string toUpper(std::string_view text) { return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot())); }
-std::string toLower(std::string_view text) { return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot())); }
 
 std::string nfc(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
@@ -236,12 +194,10 @@ bool mayChangeUnderNfc(char32_t c) {
          u_getCombiningClass(static_cast<UChar32>(c)) != 0;
 }
 
-bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
-
 std::vector<std::string> splitOmittingEmpty(std::string_view text, std::string_view separator) {
   std::vector<std::string> out;
   std::string current;
-  for (const std::string& g : graphemes(text)) {
+  for (const std::string& g : unicode::characters(text)) {
     if (g == separator) {
       if (!current.empty()) out.push_back(std::move(current));
       current.clear();

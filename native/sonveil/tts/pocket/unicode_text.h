@@ -8,7 +8,8 @@
 
 namespace sonveil::pocket {
 
-// UTF-8 text helpers over ICU for the PocketTTS front end.
+// UTF-8 text helpers over ICU for the PocketTTS front end, beside the shared ones in
+// sonveil/text: a strict decoder of its own (each bad byte is one U+FFFD) and what reads on it.
 
 // Malformed sequences become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
@@ -17,15 +18,10 @@ void appendUtf8(char32_t scalar, std::string& out);
 // Strict UTF-8: no overlong forms, surrogates or values above U+10FFFF.
 bool isValidUtf8(std::span<const unsigned char> bytes);
 
-// Extended grapheme clusters, in order.
-std::vector<std::string> graphemes(std::string_view text);
-
 // Unicode character properties of one scalar.
 bool isAlphabetic(char32_t c);
 bool isUppercase(char32_t c);
 bool isNumeric(char32_t c);       // any numeric type
-bool isWhiteSpace(char32_t c);    // the White_Space property (line breaks included)
-bool isBlank(char32_t c);         // tab and the space separators (Zs)
 bool isBlankOrNewline(char32_t c);  // blank, U+000A-U+000D, U+0085, U+2028, U+2029
 bool isRegexSpace(char32_t c);    // \t \n \f \r and the separators (Z*)
 
@@ -36,8 +32,6 @@ bool characterIsUppercase(std::string_view grapheme);
 bool characterIsNumber(std::string_view grapheme);
 bool characterIsWhitespace(std::string_view grapheme);
 
-std::string toUpper(std::string_view text);
-std::string toLower(std::string_view text);
 // Canonical composition (NFC).
 std::string nfc(std::string_view text);
 // Canonical decomposition (NFD).
@@ -49,8 +43,6 @@ void appendCanonicalDecomposition(char32_t c, std::u32string& out);
 uint8_t combiningClass(char32_t c);
 // Whether a scalar may change under NFC, alone or with its neighbours (false for ASCII).
 bool mayChangeUnderNfc(char32_t c);
-// Canonical equivalence.
-bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // Trims scalars for which `drop` holds from both ends.
 template <typename Pred>

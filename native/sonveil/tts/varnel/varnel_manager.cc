@@ -18,17 +18,12 @@ namespace {
 using Downloader = DeveziRirResourceDownloader;
 using Phonemizer = DeveziRirEnglishPhonemizer;
 
-char32_t firstScalar(const std::string& character) {
-  const std::u32string scalars = unicode::scalars(character);
-  return scalars.empty() ? 0 : scalars.front();
-}
-
 bool isLineBreak(const std::string& character) {
-  const char32_t c = firstScalar(character);
+  const char32_t c = unicode::firstScalar(character);
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isWhiteSpace(const std::string& character) { return unicode::isWhiteSpace(firstScalar(character)); }
+bool isWhiteSpace(const std::string& character) { return unicode::isWhiteSpace(unicode::firstScalar(character)); }
 
 std::shared_ptr<const Phonemizer> bare(std::set<std::string, std::less<>> punctuation) {
   return std::make_shared<const Phonemizer>(Phonemizer::Table{}, Phonemizer::Table{},
@@ -121,7 +116,7 @@ std::shared_ptr<const DeveziRirEnglishPhonemizer> VarnelManager::ensureEnglishPh
   std::unordered_set<std::string> allowed;
   for (const auto& [symbol, id] : vocab->map()) {
     allowed.insert(symbol);
-    const char32_t c = firstScalar(symbol);
+    const char32_t c = unicode::firstScalar(symbol);
     if (!unicode::isLetter(c) && !unicode::isNumber(c) && !unicode::isWhiteSpace(c)) punctuation.insert(symbol);
   }
   const auto folder = Downloader::ensureEnglishLexicon(std::nullopt, cancel);

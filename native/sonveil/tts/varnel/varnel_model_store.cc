@@ -3,6 +3,7 @@
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 
@@ -15,10 +16,7 @@ const std::array<VarnelVariant, 2>& VarnelVariant::allCases() {
 }
 
 std::optional<VarnelVariant> VarnelVariant::fromRawValue(std::string_view text) {
-  for (VarnelVariant v : allCases()) {
-    if (v.rawValue() == text) return v;
-  }
-  return std::nullopt;
+  return caseWithRawValue<VarnelVariant>(text);
 }
 
 std::string_view VarnelVariant::rawValue() const { return value_ == int8 ? "int8" : "fp32"; }
@@ -29,8 +27,6 @@ VarnelModelStore::VarnelModelStore(VarnelVariant variant, std::optional<fs::path
                                    coreml::MLComputeUnits computeUnits)
     : variant_(variant), directory_(std::move(directory)), computeUnits_(computeUnits) {}
 
-std::string VarnelModelStore::computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabel(units); }
-
 void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
   std::lock_guard load(loadMutex_);
   {
@@ -38,7 +34,7 @@ void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
     if (textModel_ && acousticModel_ && vocab_) return;
   }
   if (computeUnits_ != coreml::MLComputeUnits::cpuOnly && computeUnits_ != coreml::MLComputeUnits::cpuAndNeuralEngine) {
-    throw VarnelError::unsupportedComputeUnits(computeUnitsName(computeUnits_));
+    throw VarnelError::unsupportedComputeUnits(coreml::unitsLabel(computeUnits_));
   }
   const fs::path folder = ensureModels(cancel);
   auto text = loadModel(folder, std::string(ModelNames::Varnel::textFile));
@@ -62,7 +58,7 @@ void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
     vocab_ = std::move(vocab);
   }
   logger_.info("Varnel " + std::string(variant_.rawValue()) + " loaded from " + folder.string() + " (" +
-               computeUnitsName(computeUnits_) + ")");
+               coreml::unitsLabel(computeUnits_) + ")");
 }
 
 fs::path VarnelModelStore::ensureModels(const platform::CancellationToken& cancel) {

@@ -67,8 +67,6 @@ class VarnelModelStore {
   bool hasModels() const;
 
   VarnelVariant variant() const { return variant_; }
-  // "cpuOnly", "cpuAndGPU", "all", "cpuAndNeuralEngine" or "unknown".
-  static std::string computeUnitsName(coreml::MLComputeUnits units);
 
  private:
   std::filesystem::path ensureModels(const platform::CancellationToken& cancel);

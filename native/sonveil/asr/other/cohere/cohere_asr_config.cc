@@ -1,5 +1,7 @@
 #include "sonveil/asr/other/cohere/cohere_asr_config.h"
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 namespace {
@@ -40,10 +42,7 @@ const std::array<Language, Language::count>& Language::allCases() {
 }
 
 std::optional<Language> Language::fromRawValue(std::string_view text) {
-  for (Language language : allCases()) {
-    if (language.rawValue() == text) return language;
-  }
-  return std::nullopt;
+  return caseWithRawValue<Language>(text);
 }
 
 std::string_view Language::rawValue() const { return rowOf(*this).rawValue; }

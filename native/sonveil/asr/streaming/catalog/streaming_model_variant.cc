@@ -1,5 +1,7 @@
 #include "sonveil/asr/streaming/catalog/streaming_model_variant.h"
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 namespace {
 
@@ -68,10 +70,7 @@ std::optional<StreamingModelVariant::EngineFamily> StreamingModelVariant::Engine
 std::string_view StreamingModelVariant::rawValue() const noexcept { return row(*this).rawValue; }
 
 std::optional<StreamingModelVariant> StreamingModelVariant::fromRawValue(std::string_view text) noexcept {
-  for (StreamingModelVariant variant : allCases()) {
-    if (variant.rawValue() == text) return variant;
-  }
-  return std::nullopt;
+  return caseWithRawValue<StreamingModelVariant>(text);
 }
 
 std::string_view StreamingModelVariant::displayName() const noexcept { return row(*this).displayName; }

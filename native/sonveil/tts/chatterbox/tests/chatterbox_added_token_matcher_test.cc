@@ -8,7 +8,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::chatterbox_text {
 namespace {

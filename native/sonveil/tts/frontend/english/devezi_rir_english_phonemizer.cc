@@ -7,7 +7,7 @@
 #include "platform/base/error.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/tts/frontend/english/english_text_normalizer.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {
@@ -32,14 +32,9 @@ bool isOneOf(const std::array<std::string_view, N>& set, std::string_view value)
   return false;
 }
 
-char32_t firstScalar(std::string_view character) {
-  const std::u32string scalars = unicode::scalars(character);
-  return scalars.empty() ? 0 : scalars[0];
-}
-
-bool isLetter(std::string_view character) { return unicode::isLetter(firstScalar(character)); }
+bool isLetter(std::string_view character) { return unicode::isLetter(unicode::firstScalar(character)); }
 bool isLetterOrNumber(std::string_view character) {
-  const char32_t c = firstScalar(character);
+  const char32_t c = unicode::firstScalar(character);
   return unicode::isLetter(c) || unicode::isNumber(c);
 }
 
@@ -95,7 +90,7 @@ std::vector<std::string> DeveziRirEnglishPhonemizer::splitWords(std::string_view
   };
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const std::string& c = characters[i];
-    if (unicode::isWhiteSpace(firstScalar(c))) {
+    if (unicode::isWhiteSpace(unicode::firstScalar(c))) {
       flush();
     } else if (c == "'") {
       if (!current.empty() && i + 1 < characters.size() && isLetterOrNumber(characters[i + 1])) {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "sonveil/tts/frontend/french/french_phonology.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "sonveil/tts/frontend/french/french_phonology.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::FrenchPhonology {
 namespace {
@@ -93,12 +93,7 @@ const std::set<std::string>& unstressedClitics() {
   return s;
 }
 
-char32_t firstScalar(const std::string& character) {
-  const std::u32string s = unicode::scalars(character);
-  return s.empty() ? 0 : s.front();
-}
-
-bool isLetterCharacter(const std::string& c) { return unicode::isLetter(firstScalar(c)); }
+bool isLetterCharacter(const std::string& c) { return unicode::isLetter(unicode::firstScalar(c)); }
 
 std::vector<Token> tokenize(const std::string& text) {
   const std::vector<std::string> chars = unicode::characters(text);
@@ -107,7 +102,7 @@ std::vector<Token> tokenize(const std::string& text) {
   std::size_t i = 0;
   while (i < chars.size()) {
     const std::string& c = chars[i];
-    const char32_t first = firstScalar(c);
+    const char32_t first = unicode::firstScalar(c);
     if (unicode::isWhiteSpace(first)) {
       pendingSpace = true;
       ++i;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "sonveil/tts/frontend/french/french_phonology.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::FrenchPhonology {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/g2p/g2p_model_support.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "sonveil/tts/frontend/g2p/g2p_model_support.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 

@@ -2,7 +2,7 @@
 
 #include "sonveil/tts/frontend/japanese/japanese_cutlet.h"
 #include "sonveil/tts/frontend/japanese/japanese_number_reader.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::JapaneseCutlet {
 namespace {

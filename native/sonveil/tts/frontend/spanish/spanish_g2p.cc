@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
@@ -124,16 +124,11 @@ Phones stripStress(const Phones& phones) {
   return out;
 }
 
-char32_t firstScalar(std::string_view character) {
-  const Phones scalars = toPhones(character);
-  return scalars.empty() ? 0 : scalars[0];
-}
-
 std::vector<Token> tokenize(std::string_view text) {
   std::vector<Token> tokens;
   std::string word;
   for (const std::string& character : unicode::characters(text)) {
-    const char32_t c = firstScalar(character);
+    const char32_t c = unicode::firstScalar(character);
     if (unicode::isLetter(c)) {
       word += character;
       continue;

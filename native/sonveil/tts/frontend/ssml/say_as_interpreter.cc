@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sonveil/tts/frontend/ssml/icu_regex.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

@@ -12,7 +12,7 @@
 #include "sonveil/tts/frontend/ssml/icu_regex.h"
 #include "sonveil/tts/frontend/ssml/say_as_interpreter.h"
 #include "sonveil/tts/frontend/ssml/ssml_element_scanner.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

@@ -70,20 +70,6 @@ void copyContiguous(const MLMultiArray& source, MLMultiArray& target) {
   }
 }
 
-std::vector<float> readFloatsOf(const MLMultiArray& array) {
-  const std::size_t n = static_cast<std::size_t>(array.count());
-  std::vector<float> out(n);
-  if (n == 0) return out;  // empty arrays may have no storage at all
-  if (contiguous(array) && array.dataType() == DataType::Float32) {
-    std::memcpy(out.data(), array.dataPointer(), n * sizeof(float));
-  } else if (contiguous(array) && array.dataType() == DataType::Float16) {
-    coreml::convertHalfToFloat(array.data<std::uint16_t>(), out.data(), n);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(array.value(static_cast<std::int64_t>(i)));
-  }
-  return out;
-}
-
 
 }  // namespace
 
@@ -133,7 +119,7 @@ Array DeveziRirArrays::float16Array(const Shape& shape, const MLMultiArray& sour
   return legacyCopy(shape, DataType::Float16, source);
 }
 
-std::vector<float> DeveziRirArrays::readFloats(const MLMultiArray& array) { return readFloatsOf(array); }
+std::vector<float> DeveziRirArrays::readFloats(const MLMultiArray& array) { return array.toFloatVector(); }
 
 bool DeveziRirArrays::isContiguous(const Shape& shape, const Shape& strides) {
   if (shape.size() != strides.size()) return false;
@@ -161,7 +147,7 @@ Array DeveziRirV3Arrays::float16Array(const Shape& shape, std::span<const float>
 
 namespace {
 Array v3Copy(const Shape& shape, DataType type, const MLMultiArray& source) {
-  if (!contiguous(source)) return fromFloats(runtimeAllocate, shape, type, readFloatsOf(source));
+  if (!contiguous(source)) return fromFloats(runtimeAllocate, shape, type, source.toFloatVector());
   requireCount(source.count(), shape);
   Array target = MLMultiArray::make(shape, type);
   copyContiguous(source, *target);
@@ -177,6 +163,6 @@ Array DeveziRirV3Arrays::float16Array(const Shape& shape, const MLMultiArray& so
   return v3Copy(shape, DataType::Float16, source);
 }
 
-std::vector<float> DeveziRirV3Arrays::readFloats(const MLMultiArray& array) { return readFloatsOf(array); }
+std::vector<float> DeveziRirV3Arrays::readFloats(const MLMultiArray& array) { return array.toFloatVector(); }
 
 }  // namespace sonveil

@@ -1,5 +1,6 @@
 #include "sonveil/tts/kokoro/variants/devezi_rir_variant.h"
 
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 
 namespace sonveil {
@@ -10,10 +11,7 @@ const std::array<DeveziRirVariant, 5>& DeveziRirVariant::allCases() {
 }
 
 std::optional<DeveziRirVariant> DeveziRirVariant::fromRawValue(std::string_view text) {
-  for (DeveziRirVariant v : allCases()) {
-    if (v.rawValue() == text) return v;
-  }
-  return std::nullopt;
+  return caseWithRawValue<DeveziRirVariant>(text);
 }
 
 std::string_view DeveziRirVariant::rawValue() const {

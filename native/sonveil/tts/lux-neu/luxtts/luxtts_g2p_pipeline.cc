@@ -20,15 +20,10 @@ bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 
 bool isNewline(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
-char32_t firstScalarOf(std::string_view text) {
-  const std::u32string s = unicode::scalars(text);
-  return s.empty() ? 0 : s.front();
-}
-
-bool startsWithLetter(std::string_view text) { return unicode::isLetter(firstScalarOf(text)); }
+bool startsWithLetter(std::string_view text) { return unicode::isLetter(unicode::firstScalar(text)); }
 
 bool isWordLike(std::string_view text) {
-  const char32_t c = firstScalarOf(text);
+  const char32_t c = unicode::firstScalar(text);
   return unicode::isLetter(c) || unicode::isDecimalNumeric(c);
 }
 

@@ -15,29 +15,24 @@ namespace {
 constexpr std::string_view kPrimary = "\u02C8";
 constexpr std::string_view kSecondary = "\u02CC";
 
-char32_t firstScalar(std::string_view character) {
-  const std::u32string s = unicode::scalars(character);
-  return s.empty() ? 0 : s.front();
-}
-
 bool isSingleScalar(std::string_view character) { return unicode::scalarCount(character) == 1; }
 
 // Case of a whole character: a single scalar by its property, a cluster by its case mappings.
 bool isUppercase(std::string_view character) {
-  if (isSingleScalar(character) && u_hasBinaryProperty(static_cast<UChar32>(firstScalar(character)), UCHAR_UPPERCASE)) {
+  if (isSingleScalar(character) && u_hasBinaryProperty(static_cast<UChar32>(unicode::firstScalar(character)), UCHAR_UPPERCASE)) {
     return true;
   }
   return unicode::uppercased(character) == character && unicode::lowercased(character) != character;
 }
 
 bool isLowercase(std::string_view character) {
-  if (isSingleScalar(character) && u_hasBinaryProperty(static_cast<UChar32>(firstScalar(character)), UCHAR_LOWERCASE)) {
+  if (isSingleScalar(character) && u_hasBinaryProperty(static_cast<UChar32>(unicode::firstScalar(character)), UCHAR_LOWERCASE)) {
     return true;
   }
   return unicode::lowercased(character) == character && unicode::uppercased(character) != character;
 }
 
-bool isLetterCharacter(std::string_view character) { return unicode::isLetter(firstScalar(character)); }
+bool isLetterCharacter(std::string_view character) { return unicode::isLetter(unicode::firstScalar(character)); }
 
 std::string lastCharacter(std::string_view text) {
   const auto characters = unicode::characters(text);

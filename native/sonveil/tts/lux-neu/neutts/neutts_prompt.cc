@@ -6,7 +6,7 @@
 
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/lux-neu/neutts/neutts_constants.h"
 
 namespace sonveil {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/mandarin/mandarin_jieba_hmm.h"
 #include "sonveil/tts/mandarin/mandarin_number_normalizer.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/mandarin/mandarin_bopomofo_map.h"
 #include "sonveil/tts/mandarin/mandarin_erhua.h"
 #include "sonveil/tts/mandarin/tests/syllable_print.h"

@@ -58,7 +58,7 @@ std::shared_ptr<const StyleTTS2Phonemizer> MoravinManager::loadFrontEnd(const pl
     auto phonemizer =
         std::make_shared<const StyleTTS2Phonemizer>(std::move(maps.word), std::move(maps.caseSensitive));
     logger_.info("Moravin " + MoravinVariants::rawValue(variant_) + " ready \u2014 lexicon " + std::to_string(entries) +
-                 " entries, compute " + computeUnitsLabel(computeUnits_));
+                 " entries, compute " + coreml::unitsLabel(computeUnits_));
     return phonemizer;
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;

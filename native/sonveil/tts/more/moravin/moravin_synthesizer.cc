@@ -6,6 +6,7 @@
 #include <map>
 
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/more/moravin/moravin_error.h"
 #include "sonveil/tts/more/moravin/moravin_model_store.h"
@@ -37,7 +38,7 @@ std::vector<float> floats(const coreml::MLDictionaryFeatureProvider& provider, c
   if (array->dataType() == coreml::DataType::Int32) {
     throw MoravinError::predictionFailed("unsupported dtype for '" + name + "'");
   }
-  return StyleTTS2MultiArray::extractFloats(*array);
+  return denseFloats(*array);
 }
 
 void requireAtLeast(const std::vector<float>& values, size_t count, const std::string& name) {

@@ -74,7 +74,7 @@ void StyleTTS2Manager::initialize(const platform::CancellationToken& cancel) {
     std::lock_guard lock(mutex_);
     parts_ = std::move(ready);
   }
-  logger_.info("StyleTTS2 ready (compute units: " + computeUnitsLabel(computeUnits_) + ")");
+  logger_.info("StyleTTS2 ready (compute units: " + coreml::unitsLabel(computeUnits_) + ")");
 }
 
 StyleTTS2MelExtractor::Result StyleTTS2Manager::loadReferenceMel(const StyleTTS2MelExtractor& extractor,

@@ -30,8 +30,6 @@ std::string bucketFile(bool isBert, int bucket) {
 
 }  // namespace
 
-std::string computeUnitsLabel(MLComputeUnits units) { return coreml::unitsLabel(units); }
-
 StyleTTS2ModelStore::StyleTTS2ModelStore(std::optional<fs::path> directory, MLComputeUnits computeUnits)
     : directory_(std::move(directory)), computeUnits_(computeUnits) {}
 

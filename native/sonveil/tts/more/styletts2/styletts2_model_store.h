@@ -13,9 +13,6 @@
 
 namespace sonveil {
 
-// "cpuOnly", "cpuAndGPU", "all", "cpuAndNeuralEngine".
-std::string computeUnitsLabel(coreml::MLComputeUnits units);
-
 // Owns the eight StyleTTS2 stage models and the token-bucket variants of bert and the diffusion
 // sampler, which are fetched and loaded on first demand and kept. Operations take turns; a
 // bucket fetch runs without holding the store, so two first requests may both fetch.

@@ -14,11 +14,6 @@
 namespace sonveil {
 namespace {
 
-char32_t firstScalar(const std::string& character) {
-  const auto s = unicode::scalars(character);
-  return s.empty() ? 0 : s.front();
-}
-
 bool isWordCharacter(char32_t c) {
   return c == U'\'' || c == U'-' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ||
          u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
@@ -83,7 +78,7 @@ std::vector<std::string> StyleTTS2Phonemizer::splitWords(std::string_view text) 
     current.clear();
   };
   for (const auto& character : unicode::characters(text)) {
-    const char32_t c = firstScalar(character);
+    const char32_t c = unicode::firstScalar(character);
     if (unicode::isWhiteSpace(c)) {
       flush();
     } else if (isWordCharacter(c)) {

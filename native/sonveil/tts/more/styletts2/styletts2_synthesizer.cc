@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/more/styletts2/styletts2_constants.h"
 #include "sonveil/tts/more/styletts2/styletts2_error.h"
@@ -86,7 +87,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   const int64_t t = paddedT;
 
   // Text encoder at the real length.
-  const Values tEn = MA::extractFloats(*run(*store_->textEncoder(), {
+  const Values tEn = denseFloats(*run(*store_->textEncoder(), {
       {"tokens", MA::makeInt32(tokenIds, {1, n})},
       {"input_lengths", MA::makeInt32({realN}, {1})},
       {"text_mask", MA::makeFloat32(Values(tokenIds.size(), 0.0f), {1, n})},
@@ -102,14 +103,14 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
       {"tokens", MA::makeInt32(padded, {1, t})},
       {"attention_mask", MA::makeInt32(mask, {1, t})},
   }, "bert", 2, cancel);
-  const Values bertDur = MA::extractFloats(*bertOut[0]);
+  const Values bertDur = denseFloats(*bertOut[0]);
   const int bertDurChannels = channelsOf(bertDur, paddedT, "bert", "[" + std::to_string(paddedT) + ", C]");
-  const auto dEnShape = MA::shape(*bertOut[1]);
+  const auto dEnShape = bertOut[1]->shape();
   if (dEnShape.size() != 3 || dEnShape[2] != paddedT || dEnShape[1] < 1) {
     throw StyleTTS2Error::invalidTensorShape("bert.d_en", "[1, C, " + std::to_string(paddedT) + "]",
                                              G::shapeText(dEnShape));
   }
-  const Values dEnFull = MA::extractFloats(*bertOut[1]);
+  const Values dEnFull = denseFloats(*bertOut[1]);
   const int64_t dEnChannels = dEnShape[1];
   if (static_cast<int64_t>(dEnFull.size()) != dEnShape[0] * dEnChannels * paddedT) {
     throw StyleTTS2Error::invalidTensorShape("bert.d_en", "[1, C, " + std::to_string(paddedT) + "]",
@@ -123,7 +124,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   }
 
   // Reference style.
-  const Values refS = MA::extractFloats(*run(*store_->refEncoder(), {
+  const Values refS = denseFloats(*run(*store_->refEncoder(), {
       {"mel", MA::makeFloat32(referenceMel, {1, 1, C::melNMels, referenceMelFrames})},
   }, "ref_encoder", 1, cancel)[0]);
   requireOutputSize(refS, C::styleDim, "ref_encoder", "[1, 256]");
@@ -132,7 +133,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   StyleTTS2NoiseSource noise(noiseSeed);
   const Values noiseInit = noise.nextGaussianArray(C::styleDim);
   const Values noisesAux = noise.nextGaussianArray(4 * C::styleDim);
-  const Values sPred = MA::extractFloats(*run(*store_->sampler(realN, cancel), {
+  const Values sPred = denseFloats(*run(*store_->sampler(realN, cancel), {
       {"noise_init", MA::makeFloat32(noiseInit, {1, 1, C::styleDim})},
       {"noises_aux", MA::makeFloat32(noisesAux, {4, 1, 1, C::styleDim})},
       {"embedding", MA::makeFloat32(bertDur, {1, t, bertDurChannels})},
@@ -149,12 +150,12 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
       {"s", MA::makeFloat32(style.s128, {1, half})},
       {"text_mask", MA::makeFloat32(Values(tokenIds.size(), 0.0f), {1, n})},
   }, "duration_predictor", 2, cancel);
-  const Values d = MA::extractFloats(*durationOut[0]);
+  const Values d = denseFloats(*durationOut[0]);
   const int dChannels = channelsOf(d, realN, "duration_predictor", "[" + std::to_string(realN) + ", C]");
   const auto durations = G::roundDurations(*durationOut[1]);
   if (static_cast<int>(durations.size()) != realN) {
     throw StyleTTS2Error::invalidTensorShape("duration_logits", "[1, " + std::to_string(realN) + ", C]",
-                                             G::shapeText(MA::shape(*durationOut[1])));
+                                             G::shapeText(durationOut[1]->shape()));
   }
   const auto alignment = G::buildAlignmentMatrix(durations);
   const int frames = alignment.totalFrames;
@@ -173,12 +174,12 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
       {"en", MA::makeFloat32(en, {1, dChannels, f})},
       {"s", MA::makeFloat32(style.s128, {1, half})},
   }, "fused_f0n_har_source", 3, cancel);
-  const Values f0 = MA::extractFloats(*f0Out[0]);
-  const Values noiseOut = MA::extractFloats(*f0Out[1]);
-  const Values har = MA::extractFloats(*f0Out[2]);
+  const Values f0 = denseFloats(*f0Out[0]);
+  const Values noiseOut = denseFloats(*f0Out[1]);
+  const Values har = denseFloats(*f0Out[2]);
 
   const int64_t refHalf = static_cast<int64_t>(style.ref128.size());
-  const Values xPre = MA::extractFloats(*run(*store_->decoderPre(), {
+  const Values xPre = denseFloats(*run(*store_->decoderPre(), {
       {"asr", MA::makeFloat32(asr, {1, tEnChannels, f})},
       {"f0_pred", MA::makeFloat32(f0, {1, static_cast<int64_t>(f0.size())})},
       {"n_pred", MA::makeFloat32(noiseOut, {1, static_cast<int64_t>(noiseOut.size())})},
@@ -186,7 +187,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   }, "decoder_pre", 1, cancel)[0]);
   requireOutputSize(xPre, static_cast<size_t>(512 * 2 * f), "decoder_pre", "[1, 512, " + std::to_string(2 * f) + "]");
 
-  Values wav = MA::extractFloats(*run(*store_->decoderUpsample(), {
+  Values wav = denseFloats(*run(*store_->decoderUpsample(), {
       {"x_pre", MA::makeFloat32(xPre, {1, 512, 2 * f})},
       {"ref", MA::makeFloat32(style.ref128, {1, refHalf})},
       {"har_source", MA::makeFloat32(har, {1, 1, static_cast<int64_t>(har.size())})},

@@ -54,8 +54,6 @@ std::unique_ptr<Supertonic3Manager> Supertonic3Manager::downloadAndCreate(
   return manager;
 }
 
-std::string Supertonic3Manager::computeUnitsName(coreml::MLComputeUnits units) { return coreml::unitsLabel(units); }
-
 std::shared_ptr<const Supertonic3Synthesizer> Supertonic3Manager::currentSynthesizer() const {
   std::lock_guard lock(state_);
   return synthesizer_;
@@ -77,7 +75,7 @@ void Supertonic3Manager::initialize(const platform::CancellationToken& cancel) {
     store_ = std::move(store);
     synthesizer_ = std::move(synthesizer);
   }
-  managerLogger().info("Supertonic-3 ready (compute units: " + computeUnitsName(computeUnits_) + ")");
+  managerLogger().info("Supertonic-3 ready (compute units: " + coreml::unitsLabel(computeUnits_) + ")");
 }
 
 Supertonic3Manager::Result Supertonic3Manager::synthesize(std::string_view text, std::string_view language,

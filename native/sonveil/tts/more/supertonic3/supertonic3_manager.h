@@ -45,9 +45,6 @@ class Supertonic3Manager {
   // Releases the models; never fails.
   void cleanup();
 
-  // "cpuOnly", "cpuAndGPU", "all", "cpuAndNeuralEngine", else "unknown".
-  static std::string computeUnitsName(coreml::MLComputeUnits units);
-
  private:
   std::shared_ptr<const Supertonic3Synthesizer> currentSynthesizer() const;
 

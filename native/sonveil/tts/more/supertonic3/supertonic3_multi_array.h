@@ -13,8 +13,4 @@ namespace sonveil::Supertonic3MultiArray {
 coreml::MLMultiArrayPtr makeFloat32(const std::vector<float>& values, const std::vector<int64_t>& shape);
 coreml::MLMultiArrayPtr makeInt32(const std::vector<int32_t>& values, const std::vector<int64_t>& shape);
 
-// Every element as a 32-bit float in element order, the storage read as one dense block.
-// Storage that cannot hold that block (a broadcast view) is read element by element instead.
-std::vector<float> extractFloats(const coreml::MLMultiArray& array);
-
 }  // namespace sonveil::Supertonic3MultiArray

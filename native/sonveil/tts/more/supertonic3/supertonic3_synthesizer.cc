@@ -10,6 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_constants.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_error.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_multi_array.h"
@@ -131,7 +132,7 @@ MLMultiArrayPtr reshape(const MLMultiArrayPtr& array, const Shape& shape) {
                                                "count=" + std::to_string(array->count()));
   }
   if (array->shape() == shape && array->dataType() == coreml::DataType::Float32) return array;
-  return Supertonic3MultiArray::makeFloat32(Supertonic3MultiArray::extractFloats(*array), shape);
+  return Supertonic3MultiArray::makeFloat32(denseFloats(*array), shape);
 }
 
 Shape styleShape(const std::vector<int64_t>& dims) {
@@ -296,7 +297,7 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
       predict("duration_predictor", *durationModel,
               {{"text_ids", textIds}, {"text_mask", textMask}, {"style_dp", styleDp}}, cancel);
   std::vector<float> durations =
-      Supertonic3MultiArray::extractFloats(*multiArray(*durationOut, "duration_predictor", "duration"));
+      denseFloats(*multiArray(*durationOut, "duration_predictor", "duration"));
   // Written so that a NaN speed reaches the quotient (and the floor) like a NaN duration.
   const float divisor = speed <= kMinDuration ? kMinDuration : speed;
   for (float& d : durations) d = std::fmax(d / divisor, kMinDuration);
@@ -344,12 +345,12 @@ Supertonic3Synthesizer::Result Supertonic3Synthesizer::infer(const std::string& 
     latent = reshape(multiArray(*out, "vector_estimator", "denoised_latent"), {bsz, C, P});
   }
   if (P != L) {
-    latent = float32Tensor(trimRows(Supertonic3MultiArray::extractFloats(*latent), C, P, L), {bsz, C, L});
+    latent = float32Tensor(trimRows(denseFloats(*latent), C, P, L), {bsz, C, L});
   }
 
   const auto vocoderModel = store_->vocoder();
   const auto vocoderOut = predict("vocoder", *vocoderModel, {{"latent", latent}}, cancel);
-  std::vector<float> samples = Supertonic3MultiArray::extractFloats(*multiArray(*vocoderOut, "vocoder", "wav"));
+  std::vector<float> samples = denseFloats(*multiArray(*vocoderOut, "vocoder", "wav"));
 
   const float duration = durations.empty() ? 0.0f : durations[0];
   const int64_t wanted = sampleCount(duration, config.ae.sampleRate).value_or(0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/tts/frontend/french/french_phonology.h"
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil::FrenchPhonology {
 namespace {

@@ -1,6 +1,6 @@
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 
 namespace sonveil {

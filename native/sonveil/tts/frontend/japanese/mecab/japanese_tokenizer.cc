@@ -6,7 +6,7 @@
 #include <limits>
 #include <span>
 
-#include "sonveil/tts/frontend/unicode_text.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {

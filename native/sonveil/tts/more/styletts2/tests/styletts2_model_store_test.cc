@@ -5,6 +5,7 @@
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/hub/tests/hub_test_support.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/more/styletts2/styletts2_multi_array.h"
 #include "sonveil/tts/more/styletts2/styletts2_resource_downloader.h"
 #include "styletts2_test_support.h"
@@ -142,14 +143,14 @@ TEST(StyleTTS2MultiArrayTest, ConversionsAndSizeChecks) {
   auto half = coreml::MLMultiArray::make({2}, coreml::DataType::Float16);
   half->setValue(int64_t{0}, 1.5);
   half->setValue(int64_t{1}, -2.0);
-  EXPECT_EQ(StyleTTS2MultiArray::extractFloats(*half), (std::vector<float>{1.5f, -2.0f}));
-  EXPECT_EQ(StyleTTS2MultiArray::extractFloats(*StyleTTS2MultiArray::makeInt32({3, -4}, {1, 2})),
+  EXPECT_EQ(denseFloats(*half), (std::vector<float>{1.5f, -2.0f}));
+  EXPECT_EQ(denseFloats(*StyleTTS2MultiArray::makeInt32({3, -4}, {1, 2})),
             (std::vector<float>{3.0f, -4.0f}));
   auto dbl = coreml::MLMultiArray::make({1}, coreml::DataType::Float64);
   dbl->setValue(int64_t{0}, 0.25);
-  EXPECT_EQ(StyleTTS2MultiArray::extractFloats(*dbl), (std::vector<float>{0.25f}));
+  EXPECT_EQ(denseFloats(*dbl), (std::vector<float>{0.25f}));
   auto made = StyleTTS2MultiArray::makeFloat32({1, 2, 3, 4, 5, 6}, {1, 2, 3});
-  EXPECT_EQ(StyleTTS2MultiArray::shape(*made), (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(made->shape(), (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(made->value(coreml::MLMultiArray::Shape{0, 1, 0}), 4.0);
   EXPECT_EQ(testing::styleFailure([] { StyleTTS2MultiArray::makeFloat32({1, 2, 3}, {1, 2}); }),
             "StyleTTS2 StyleTTS2MultiArray tensor shape mismatch: expected [1, 2], got 3 values");

@@ -9,6 +9,7 @@
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/hub/tests/hub_test_support.h"
+#include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_error.h"
 #include "sonveil/tts/more/supertonic3/supertonic3_model_store.h"
@@ -145,7 +146,7 @@ TEST(Supertonic3MultiArray, MakeAndExtract) {
   namespace M = Supertonic3MultiArray;
   const auto ints = M::makeInt32({1, 2, 3}, {1, 3});
   EXPECT_EQ(ints->shape(), (std::vector<int64_t>{1, 3}));
-  EXPECT_EQ(M::extractFloats(*ints), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(denseFloats(*ints), (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(errorOf([] { M::makeFloat32({1, 2, 3, 4, 5}, {2, 3}); }).description(),
             "Supertonic3 makeFloat32 tensor shape mismatch: expected 6 (shape [2, 3]), got 5");
   EXPECT_EQ(errorOf([] { M::makeInt32({1, 2}, {}); }).description(),
@@ -156,14 +157,14 @@ TEST(Supertonic3MultiArray, MakeAndExtract) {
   auto half = coreml::MLMultiArray::make({2}, coreml::DataType::Float16);
   half->setValue(0, 0.5);
   half->setValue(1, -2.0);
-  EXPECT_EQ(M::extractFloats(*half), (std::vector<float>{0.5f, -2.0f}));
+  EXPECT_EQ(denseFloats(*half), (std::vector<float>{0.5f, -2.0f}));
   auto wide = coreml::MLMultiArray::make({2}, coreml::DataType::Float64);
   wide->setValue(1, 1e300);
-  EXPECT_EQ(M::extractFloats(*wide)[1], std::numeric_limits<float>::infinity());
+  EXPECT_EQ(denseFloats(*wide)[1], std::numeric_limits<float>::infinity());
   // A broadcast view holds fewer stored values than elements: read element by element.
   float one = 3.0f;
   auto broadcast = coreml::MLMultiArray::wrap(&one, {4}, coreml::DataType::Float32, {0});
-  EXPECT_EQ(M::extractFloats(*broadcast), (std::vector<float>{3, 3, 3, 3}));
+  EXPECT_EQ(denseFloats(*broadcast), (std::vector<float>{3, 3, 3, 3}));
 }
 
 class Supertonic3Downloads : public ::testing::Test {
