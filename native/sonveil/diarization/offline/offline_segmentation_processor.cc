@@ -116,6 +116,21 @@ class SegmentationWindowReader {
   bool firstWindow_ = true;
 };
 
+// The batch input with the windows at `starts`; old contents are overwritten window by window.
+coreml::MLMultiArrayPtr pooledSegmentationBatch(ANEMemoryOptimizer& memoryOptimizer,
+                                                SegmentationWindowReader& reader,
+                                                const std::vector<int64_t>& starts, int64_t S,
+                                                double& prepareMs) {
+  const int64_t N = static_cast<int64_t>(starts.size());
+  auto batch = memoryOptimizer.getPooledBuffer(
+      "offline_segmentation_audio_" + std::to_string(N) + "_" + std::to_string(S), {N, 1, S},
+      coreml::DataType::Float32);
+  const auto prepareStart = std::chrono::steady_clock::now();
+  reader.fillBatch(starts, batch->data<float>(), batch->strides()[0]);
+  prepareMs += millisecondsSince(prepareStart);
+  return batch;
+}
+
 // Output feature: "segments", then "log_prob", then any multi-array.
 coreml::MLMultiArrayPtr findSegmentationScores(const coreml::MLFeatureProvider& result) {
   for (const char* name : {"segments", "log_prob"}) {
@@ -212,6 +227,16 @@ void decodeSegmentationFrame(const float* row, int64_t C, float speechOnsetThres
   }
   if (std::min(std::max(1.0f - e, 0.0f), 1.0f) >= speechOnsetThreshold) {
     ++diag.maskFrames;
+  }
+}
+
+void decodeSegmentationWindow(const float* window, int64_t F, int64_t C, float speechOnsetThreshold,
+                              std::vector<float>& probabilities,
+                              std::vector<std::vector<float>>& logProbs,
+                              std::vector<std::vector<float>>& weights, Diagnostics& diag) {
+  for (int64_t f = 0; f < F; ++f) {
+    decodeSegmentationFrame(window + f * C, C, speechOnsetThreshold, probabilities, logProbs[f],
+                            weights[f], diag);
   }
 }
 
@@ -320,13 +345,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(
     nextStart = starts.back() + step;
     const int64_t N = static_cast<int64_t>(starts.size());
 
-    // Old contents are overwritten window by window.
-    auto batch = memoryOptimizer_->getPooledBuffer(
-        "offline_segmentation_audio_" + std::to_string(N) + "_" + std::to_string(S), {N, 1, S},
-        coreml::DataType::Float32);
-    const auto prepareStart = std::chrono::steady_clock::now();
-    reader.fillBatch(starts, batch->data<float>(), batch->strides()[0]);
-    prepareMs += millisecondsSince(prepareStart);
+    const auto batch = pooledSegmentationBatch(*memoryOptimizer_, reader, starts, S, prepareMs);
     windowTotal += N;
 
     checkCancelled();
@@ -351,11 +370,8 @@ SegmentationOutput OfflineSegmentationProcessor::process(
       output.chunkOffsets.push_back(offset);
       std::vector<std::vector<float>> logProbs(static_cast<size_t>(F));
       std::vector<std::vector<float>> weights(static_cast<size_t>(F), std::vector<float>(kSlots, 0));
-      for (int64_t f = 0; f < F; ++f) {
-        decodeSegmentationFrame(values.data + (b * F + f) * C, C,
-                                segmentation.speechOnsetThreshold, probabilities, logProbs[f],
-                                weights[f], diag);
-      }
+      decodeSegmentationWindow(values.data + b * F * C, F, C, segmentation.speechOnsetThreshold,
+                               probabilities, logProbs, weights, diag);
       output.logProbs.push_back(logProbs);
       output.speakerWeights.push_back(weights);
 
