@@ -18,6 +18,7 @@
 #include "sonveil/diarization/offline/vdsp_operations.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/ane_memory_optimizer.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {
@@ -28,18 +29,7 @@ using testing::SegmentationModelSpec;
 
 constexpr int64_t kWindow = 16000;  // 1 s windows keep the synthetic models fast
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "diar1-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ::platform::testing::TempDir;
 
 OfflineDiarizerConfig smallConfig() {
   OfflineDiarizerConfig c = OfflineDiarizerConfig::defaults();
