@@ -11,6 +11,7 @@
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {
@@ -65,14 +66,6 @@ std::vector<float> sine(std::size_t n, double hz, double rate, float gain = 0.4f
 
 class ClarentManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("clarent_manager_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::shared_ptr<coreml::MLModel> model(const testing::ClarentModelSpec& spec, const std::string& name = "m") {
     const fs::path path = dir_ / (name + ".mlmodelc");
     testing::writeClarentModel(path, spec);
@@ -83,7 +76,8 @@ class ClarentManagerTest : public ::testing::Test {
     return ClarentConfig(ClarentVariant::v13, chunk, coreml::MLComputeUnits::cpuOnly);
   }
 
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(ClarentManagerTest, WholeBuffers) {

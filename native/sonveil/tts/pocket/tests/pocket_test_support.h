@@ -15,26 +15,11 @@
 #include "sonveil/hub/tests/hub_test_support.h"
 #include "sonveil/tts/pocket/pocket_tts_config.h"
 #include "sonveil/tts/pocket/testing/pocket_pack_writer.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil::testing {
 
-class PocketTempDir {
- public:
-  PocketTempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("pocket_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~PocketTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using PocketTempDir = ::platform::testing::TempDir;
 
 // The text of the PocketTTSError that `f` throws ("no error" when it returns), checking the
 // case when one is given.
