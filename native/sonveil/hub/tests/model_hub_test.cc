@@ -23,6 +23,7 @@
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {
@@ -49,14 +50,11 @@ class ModelHubTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ModelRegistry::setBaseURL(hub.baseURL());
-    char tmpl[] = "/tmp/sonveil-modelhub-XXXXXX";
-    root = mkdtemp(tmpl);
     models = root / "Models";
     folder = models / "silero-vad";
   }
   void TearDown() override {
     HFClient::setOfflineMode(false);
-    fs::remove_all(root);
   }
 
   // A real compiled model folder, published file by file (weights as LFS entries).
@@ -107,7 +105,9 @@ class ModelHubTest : public ::testing::Test {
 
   testing::HubEnvironment env;
   FakeHub hub;
-  fs::path root, models, folder;
+  ::platform::testing::TempDir tempDir_{"sonveil-modelhub"};
+  fs::path root = tempDir_.path();
+  fs::path models, folder;
 };
 
 TEST_F(ModelHubTest, LoadsDownloadedModelsAndThenServesThemFromTheCache) {
