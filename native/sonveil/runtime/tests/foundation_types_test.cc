@@ -12,6 +12,7 @@
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/runtime/tts_types.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {
@@ -147,16 +148,15 @@ TEST(TtsTypes, PresetsAndCacheDirectory) {
   }
   EXPECT_FALSE(TtsComputeUnitPresets::uniformUnits(TtsComputeUnitPreset::defaultPreset));
 
-  char tmpl[] = "/tmp/ttscacheXXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
+  const ::platform::testing::TempDir home("ttscache");
+  const std::string tmpl = home.path().string();
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-  setenv("HOME", tmpl, 1);
+  setenv("HOME", tmpl.c_str(), 1);
   auto dir = TtsCacheDirectory::ensure();
   EXPECT_EQ(dir, std::filesystem::path(tmpl) / ".cache" / "sonveil");
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
   setenv("HOME", oldHome.c_str(), 1);
-  std::filesystem::remove_all(tmpl);
 }
 
 TEST(TimingText, DecimalTextRoundsAndNeverTruncates) {

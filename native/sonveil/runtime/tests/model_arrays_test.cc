@@ -12,6 +12,7 @@
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/zero_copy_feature_provider.h"
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {
@@ -167,9 +168,8 @@ TEST(LogitsArgmaxTest, PicksFirstMaximumPerFrame) {
 }
 
 TEST(CompatPredictionTest, RunsATinyModelOnCachedInputs) {
-  char pattern[] = "/tmp/compat-prediction-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const ::platform::testing::TempDir scratch("compat-prediction");
+  const std::filesystem::path dir = scratch.path();
   coreml::testing::ModelBuilder builder;
   auto x = builder.input("waveform", DataType::Float32, {1, 16});
   auto m = builder.input("mask", DataType::Float32, {1, 16});
@@ -192,7 +192,6 @@ TEST(CompatPredictionTest, RunsATinyModelOnCachedInputs) {
   auto missing = std::make_shared<ZeroCopyFeatureProvider>(std::map<std::string, MLFeatureValue>{});
   auto failing = compatPrediction(*model, missing);
   EXPECT_ANY_THROW(failing.get());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace model_arrays_test
