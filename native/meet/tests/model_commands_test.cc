@@ -15,6 +15,7 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_names.h"
@@ -23,7 +24,6 @@
 #include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
-#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet {
 namespace {

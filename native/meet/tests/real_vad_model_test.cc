@@ -19,9 +19,9 @@
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/vad/silero/silero_parity.h"
-#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet {
 namespace {

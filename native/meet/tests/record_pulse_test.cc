@@ -12,10 +12,10 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
-#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet {
 namespace {

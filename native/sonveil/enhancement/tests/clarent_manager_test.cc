@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/enhancement/clarent_manager.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

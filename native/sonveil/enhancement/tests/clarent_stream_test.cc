@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/enhancement/clarent_stream.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

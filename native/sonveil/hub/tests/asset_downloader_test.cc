@@ -9,8 +9,8 @@
 #include "hub_test_support.h"
 #include "platform/http/http_client.h"
 #include "platform/http/url_error.h"
-#include "sonveil/hub/testing/fake_hub.h"
 #include "platform/testing/temp_dir.h"
+#include "sonveil/hub/testing/fake_hub.h"
 
 namespace sonveil {
 namespace {

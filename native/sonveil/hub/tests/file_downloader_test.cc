@@ -9,10 +9,10 @@
 
 #include "hub_test_support.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/testing/fake_hub.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

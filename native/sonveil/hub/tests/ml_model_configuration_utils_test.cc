@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "platform/testing/temp_dir.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 
 namespace sonveil {
 namespace {

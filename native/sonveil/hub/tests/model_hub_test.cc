@@ -17,13 +17,13 @@
 #include "hub_test_support.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/folder_lock.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/testing/fake_hub.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -6,13 +6,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_post_processor.h"
 #include "sonveil/runtime/audio_validation.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/runtime/tts_types.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

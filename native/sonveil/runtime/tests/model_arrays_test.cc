@@ -6,13 +6,13 @@
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/ml_array_cache.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/zero_copy_feature_provider.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

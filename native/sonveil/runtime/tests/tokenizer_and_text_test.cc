@@ -5,9 +5,9 @@
 #include <regex>
 #include <thread>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/system_info.h"
 #include "sonveil/runtime/tokenizer.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/lseend_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/runtime/audio_wav.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

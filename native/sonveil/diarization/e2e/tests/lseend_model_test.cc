@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/lseend_model.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

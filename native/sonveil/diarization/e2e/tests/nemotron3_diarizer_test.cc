@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/nemotron3_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/nemotron3_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/hub/testing/hub_publish.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

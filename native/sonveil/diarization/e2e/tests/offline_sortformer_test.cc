@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/offline_sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_features.h"
 #include "sonveil/diarization/e2e/tests/sortformer_test_support.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil::sortformer_test {
 namespace {

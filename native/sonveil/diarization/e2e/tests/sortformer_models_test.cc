@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/coreml/ml_model_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil::sortformer_test {
 

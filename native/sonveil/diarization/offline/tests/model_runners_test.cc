@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_diarizer_models.h"
 #include "sonveil/diarization/offline/offline_embedding_extractor.h"
@@ -18,7 +19,6 @@
 #include "sonveil/diarization/offline/vdsp_operations.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/ane_memory_optimizer.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_wav.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_diarizer_models.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/hub/tests/hub_test_support.h"
 #include "sonveil/tts/pocket/pocket_tts_config.h"
 #include "sonveil/tts/pocket/testing/pocket_pack_writer.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil::testing {
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/tts/pocket/sentence_piece.h"
 #include "sonveil/tts/pocket/testing/spm_trainer.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil {
 namespace {

@@ -12,11 +12,11 @@
 #include <random>
 
 #include "platform/coreml/ml_model.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/vad/silero/silero_parity.h"
-#include "platform/testing/temp_dir.h"
 
 namespace sonveil::silero {
 namespace {
