@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 
 namespace orvik::calendar {
 namespace {
@@ -111,16 +112,12 @@ std::string repeat(const std::string& piece, int count) {
 class CalendarProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvik-calendar-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     root_ = dir_ / "calendars";
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // Every event sits at least an hour away from a window edge, whatever the minute now is.
     base_ = now / kHour * kHour + 3 * kHour;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   RunResult run(const std::vector<std::string>& args, std::optional<std::string> self = "me@example.org, boss@x") {
     return testing::runProgram(ORVIK_CALENDAR_PROGRAM, args,
@@ -182,7 +179,8 @@ class CalendarProgramTest : public ::testing::Test {
   // 2500 decomposed "é" (two code points each) and 2500 family emoji (five code points each).
   static std::string notes5000() { return repeat("e\xCC\x81", 2500) + repeat("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 2500); }
 
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_{"orvik-calendar-test"};
+  fs::path dir_ = tempDir_.path();
   fs::path root_;
   int64_t base_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "keys_process.h"
+#include "platform/testing/temp_dir.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -103,9 +104,6 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(xvfb_.ok());
-    char pattern[] = "/tmp/orvik-atspi-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtime_ = pattern;
     display_ = XOpenDisplay(xvfb_.name().c_str());
     ASSERT_NE(display_, nullptr);
 
@@ -154,8 +152,6 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
     launcher_.reset();
     session_.reset();
     if (display_) XCloseDisplay(display_);
-    std::error_code ignored;
-    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
   }
 
   // The launcher announces the bus on the root window once it is up.
@@ -197,7 +193,8 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
 
   Xvfb xvfb_;
   Display* display_ = nullptr;
-  std::string runtime_;
+  ::platform::testing::TempDir runtimeDir_{"orvik-atspi"};
+  std::string runtime_ = runtimeDir_.path().string();
   std::string socket_dir_;
   Env env_;
   std::unique_ptr<Child> session_, launcher_, app_;

@@ -86,7 +86,7 @@ void waitFor(const std::function<bool()>& done, double seconds) {
 class PulseCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    fifo_ = dir_.path / "mic.fifo";
+    fifo_ = dir_.path() / "mic.fifo";
     PulseDaemon::Options o;
     // norewinds=1: with rewinds, the test daemon's fresh null sink feeds its monitor nothing
     // for up to two seconds after a recorder connects, and a stream that joins a playing sink
@@ -121,10 +121,10 @@ std::filesystem::path writeWav(const std::filesystem::path& file, const std::vec
 }
 
 TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
-  auto file = writeWav(dir_.path / "call.wav", speechLike(48000, 2.0, 140));
+  auto file = writeWav(dir_.path() / "call.wav", speechLike(48000, 2.0, 140));
   // A call keeps its output stream open between words: keep the sink playing around the sound.
-  auto quiet = writeWav(dir_.path / "quiet.wav", std::vector<float>(48000 * 4, 0.f));
-  auto them = std::make_unique<Track>("them", dir_.path, readySpeechModel(nullptr));
+  auto quiet = writeWav(dir_.path() / "quiet.wav", std::vector<float>(48000 * 4, 0.f));
+  auto them = std::make_unique<Track>("them", dir_.path(), readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
   });
@@ -143,7 +143,7 @@ TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
   platform::audio::testing::stopProcess(background);
   them->finish();
 
-  auto rec = readWav(dir_.path / "them.wav");
+  auto rec = readWav(dir_.path() / "them.wav");
   EXPECT_NEAR(soundLength(rec) / 16000.0, 2.0, 0.05);
   float peak = 0;
   for (float v : rec) peak = std::max(peak, std::fabs(v));
@@ -157,8 +157,8 @@ TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
 // The sink stops rendering for a while (suspended, as when the device goes away and comes
 // back): the monitor delivers nothing then, and the hole shows as silence of its length.
 TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
-  auto tone = writeWav(dir_.path / "tone.wav", speechLike(48000, 6.0, 200));
-  auto them = std::make_unique<Track>("them", dir_.path, readySpeechModel(nullptr));
+  auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 6.0, 200));
+  auto them = std::make_unique<Track>("them", dir_.path(), readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) them->add(std::move(*copied), t, c);
   });
@@ -186,14 +186,14 @@ TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   EXPECT_GE(them->gaps(), seconds(resumeStart - suspended) - 0.15);
   EXPECT_LE(them->gaps(), seconds(resumed - suspendStart) + 0.15);
   // The silence sits inside the sound, as one run.
-  auto rec = readWav(dir_.path / "them.wav");
+  auto rec = readWav(dir_.path() / "them.wav");
   size_t run = 0, longest = 0;
   for (float v : rec) longest = std::max(longest, run = (v == 0.f ? run + 1 : 0));
   EXPECT_NEAR(longest / 16000.0, them->gaps(), 0.1);
 }
 
 TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
-  auto me = std::make_unique<Track>("me", dir_.path, readySpeechModel(nullptr));
+  auto me = std::make_unique<Track>("me", dir_.path(), readySpeechModel(nullptr));
   Mic mic([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) me->add(std::move(*copied), t, c);
   });
@@ -215,7 +215,7 @@ TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   ::close(fd);
   me->finish();
 
-  auto rec = readWav(dir_.path / "me.wav");
+  auto rec = readWav(dir_.path() / "me.wav");
   EXPECT_NEAR(soundLength(rec) / 16000.0, 1.5, 0.05);
   size_t at = 0;
   EXPECT_GT(bestCorrelation(rec, ref, &at), 0.95);

@@ -11,6 +11,7 @@
 #include "meet/command_line.h"
 #include "platform/base/error.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet {
 namespace {
@@ -32,15 +33,7 @@ ProcessResult meet(const std::vector<std::string>& args, std::map<std::string, s
   env["XDG_DATA_HOME"] = "/nonexistent/orvik/data";
   return runProcess(argv, env);
 }
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orvik-meet-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
+using ::platform::testing::TempDir;
 
 std::string writeWav(const std::filesystem::path& path, int rate, int channels, int frames) {
   SF_INFO info{};
@@ -90,11 +83,11 @@ TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases{
-      {{"record", dir.path / "r"},
+      {{"record", dir.path() / "r"},
        1,
        {R"({"warn":"me: couldn't start the mic: no input device"})", R"({"warn":"them: no output device"})",
         R"({"error":"nothing to record: the mic didn't start and the call's sound didn't start"})"}},
-      {{"record-room", dir.path / "r", "some-mic"},
+      {{"record-room", dir.path() / "r", "some-mic"},
        1,
        {R"({"warn":"me: couldn't start the mic: no input device"})",
         R"({"error":"nothing to record: the mic didn't start"})"}},
@@ -113,8 +106,8 @@ TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
     EXPECT_EQ(out, expected) << c.args[0];
   }
   // Both files are removed when nothing could be recorded.
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "r" / "me.wav"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "r" / "them.wav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r" / "me.wav"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r" / "them.wav"));
 
   auto r = meet({"record", "/proc/orvik/r"});
   EXPECT_EQ(r.exitCode, 1);
@@ -123,21 +116,21 @@ TEST(CommandLine, WithoutASoundServerRecordingAndCheckFailAsTheyShould) {
 
 TEST(Samples, ReadsSixteenKilohertzMono) {
   TempDir dir;
-  auto s = samples(writeWav(dir.path / "ok.wav", 16000, 1, 1234));
+  auto s = samples(writeWav(dir.path() / "ok.wav", 16000, 1, 1234));
   ASSERT_EQ(s.size(), 1234u);
   EXPECT_NEAR(s[0], 0.25f, 1e-4);
 }
 
 TEST(Samples, UnreadableFilesThrowTheReadersErrorNamingTheFile) {
   TempDir dir;
-  std::ofstream(dir.path / "junk.wav") << "not audio at all";
+  std::ofstream(dir.path() / "junk.wav") << "not audio at all";
   struct Case {
     std::string path, description;
   };
   const std::vector<Case> cases{
       {"/nonexistent/orvik.wav", "The audio file \"/nonexistent/orvik.wav\" couldn't be opened: no such file"},
-      {(dir.path / "junk.wav").string(),
-       "The audio file \"" + (dir.path / "junk.wav").string() + "\" couldn't be opened: "},
+      {(dir.path() / "junk.wav").string(),
+       "The audio file \"" + (dir.path() / "junk.wav").string() + "\" couldn't be opened: "},
   };
   for (const auto& c : cases) {
     try {
@@ -152,15 +145,15 @@ TEST(Samples, UnreadableFilesThrowTheReadersErrorNamingTheFile) {
 TEST(Samples, ReadsLongFilesWhole) {
   TempDir dir;
   // Longer than one read block.
-  auto s = samples(writeWav(dir.path / "long.wav", 16000, 1, 200000));
+  auto s = samples(writeWav(dir.path() / "long.wav", 16000, 1, 200000));
   ASSERT_EQ(s.size(), 200000u);
   EXPECT_NEAR(s.back(), 0.25f, 1e-4);
 }
 
 TEST(Samples, OtherFormatsEndTheProcess) {
   TempDir dir;
-  std::string stereo = writeWav(dir.path / "stereo.wav", 16000, 2, 100);
-  std::string cd = writeWav(dir.path / "cd.wav", 44100, 1, 100);
+  std::string stereo = writeWav(dir.path() / "stereo.wav", 16000, 2, 100);
+  std::string cd = writeWav(dir.path() / "cd.wav", 44100, 1, 100);
   EXPECT_EXIT(samples(stereo), ::testing::ExitedWithCode(1), "^stereo.wav: not 16 kHz mono\n$");
   EXPECT_EXIT(samples(cd), ::testing::ExitedWithCode(1), "^cd.wav: not 16 kHz mono\n$");
 }

@@ -9,21 +9,14 @@
 #include "meet/speech_engines.h"
 #include "meet/tests/in_child.h"
 #include "platform/base/error.h"
+#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet {
 namespace {
 namespace file_analyses_test {
 
 using testing::inChild;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orvik-analyses-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
+using ::platform::testing::TempDir;
 
 std::string writeWav(const std::filesystem::path& path, int rate, int frames) {
   SF_INFO info{};
@@ -100,7 +93,7 @@ testing::ChildResult run(std::shared_ptr<FakeEngines> engines, std::vector<std::
 class Analyses : public ::testing::Test {
  protected:
   TempDir dir;
-  std::string wav = writeWav(dir.path / "talk.wav", 16000, 20000);
+  std::string wav = writeWav(dir.path() / "talk.wav", 16000, 20000);
   std::shared_ptr<FakeEngines> engines = std::make_shared<FakeEngines>();
 };
 
@@ -120,7 +113,7 @@ TEST_F(Analyses, VadWithoutSpeechIsAnEmptyArray) {
 }
 
 TEST_F(Analyses, VadFailuresGoToStandardErrorWithExitCode1) {
-  std::string cd = writeWav(dir.path / "cd.wav", 44100, 100);
+  std::string cd = writeWav(dir.path() / "cd.wav", 44100, 100);
   struct Case {
     std::string name, segmenterFails, file, err;
   };
@@ -128,8 +121,8 @@ TEST_F(Analyses, VadFailuresGoToStandardErrorWithExitCode1) {
       // The model loads before the file is read: its failure wins over a wrong format.
       {"model", "no model here", cd, "vad failed: no model here\n"},
       {"format", "", cd, "cd.wav: not 16 kHz mono\n"},
-      {"missing file", "", (dir.path / "none.wav").string(),
-       "vad failed: The audio file \"" + (dir.path / "none.wav").string() + "\" couldn't be opened: no such file\n"},
+      {"missing file", "", (dir.path() / "none.wav").string(),
+       "vad failed: The audio file \"" + (dir.path() / "none.wav").string() + "\" couldn't be opened: no such file\n"},
   };
   for (const auto& c : cases) {
     engines->segmenterFails = c.segmenterFails;
@@ -190,7 +183,7 @@ TEST_F(Analyses, VadStreamFeedsWholeChunksThenFlushesAtTheFullLength) {
       {4095, "", ""},
   };
   for (const auto& c : cases) {
-    std::string file = writeWav(dir.path / ("s" + std::to_string(c.frames) + ".wav"), 16000, c.frames);
+    std::string file = writeWav(dir.path() / ("s" + std::to_string(c.frames) + ".wav"), 16000, c.frames);
     auto r = run(engines, {"vadstream", file});
     EXPECT_EQ(r.exitCode, 0) << c.frames;
     EXPECT_EQ(r.out, c.out) << c.frames;
@@ -206,12 +199,12 @@ TEST_F(Analyses, VadStreamFailures) {
   EXPECT_EQ(r.out, "");
 
   // An unreadable file is an error line on standard output; a wrong format is plain text.
-  r = run(engines, {"vadstream", (dir.path / "none.wav").string()});
+  r = run(engines, {"vadstream", (dir.path() / "none.wav").string()});
   EXPECT_EQ(r.exitCode, 1);
-  const std::string missing = (dir.path / "none.wav").string();
+  const std::string missing = (dir.path() / "none.wav").string();
   EXPECT_EQ(r.out,
             json(Object{{"error", "The audio file \"" + missing + "\" couldn't be opened: no such file"}}) + "\n");
-  std::string cd = writeWav(dir.path / "cd.wav", 44100, 100);
+  std::string cd = writeWav(dir.path() / "cd.wav", 44100, 100);
   r = run(engines, {"vadstream", cd});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");

@@ -15,6 +15,7 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_names.h"
@@ -31,15 +32,7 @@ namespace model_commands_test {
 namespace fs = std::filesystem;
 using sonveil::Repo;
 using sonveil::testing::FakeHub;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "orvik-models-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using ::platform::testing::TempDir;
 
 void writeWav(const fs::path& path, const std::vector<float>& samples) {
   auto bytes = sonveil::AudioWAV::data(samples, 16000, false);
@@ -66,7 +59,7 @@ std::string lastLine(const std::string& text) {
 class ModelCommands : public ::testing::Test {
  protected:
   TempDir home;
-  fs::path models = home.path / "data" / "Sonveil" / "Models";
+  fs::path models = home.path() / "data" / "Sonveil" / "Models";
   // A registry nobody answers on: commands that find their models in the cache never ask it.
   std::string registry = "http://127.0.0.1:9";
 
@@ -81,11 +74,11 @@ class ModelCommands : public ::testing::Test {
   }
 
   platform::testing::RunResult meet(const std::vector<std::string>& args) {
-    fs::create_directories(home.path / "scratch");
+    fs::create_directories(home.path() / "scratch");
     std::map<std::string, std::optional<std::string>> env{
-        {"HOME", home.path.string()},
-        {"XDG_DATA_HOME", (home.path / "data").string()},
-        {"XDG_CACHE_HOME", (home.path / "cache").string()},
+        {"HOME", home.path().string()},
+        {"XDG_DATA_HOME", (home.path() / "data").string()},
+        {"XDG_CACHE_HOME", (home.path() / "cache").string()},
         {"TMPDIR", std::nullopt},
         {"REGISTRY_URL", registry},
         {"MODEL_REGISTRY_URL", std::nullopt},
@@ -96,16 +89,16 @@ class ModelCommands : public ::testing::Test {
         {"HUGGINGFACEHUB_API_TOKEN", std::nullopt},
         {"PULSE_SERVER", "unix:/nonexistent/orvik/native"},
     };
-    return platform::testing::runProgram(ORVIK_MEET_PROGRAM, args, env, (home.path / "scratch").string());
+    return platform::testing::runProgram(ORVIK_MEET_PROGRAM, args, env, (home.path() / "scratch").string());
   }
 };
 
 TEST_F(ModelCommands, VadListsTheSpeechOfAFile) {
   cacheVadModel();
-  writeWav(home.path / "talk.wav", speechIn(1.0, 2.0, 1.5));
-  writeWav(home.path / "quiet.wav", std::vector<float>(32000, 0.0f));
+  writeWav(home.path() / "talk.wav", speechIn(1.0, 2.0, 1.5));
+  writeWav(home.path() / "quiet.wav", std::vector<float>(32000, 0.0f));
 
-  auto r = meet({"vad", (home.path / "talk.wav").string()});
+  auto r = meet({"vad", (home.path() / "talk.wav").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto segments = nlohmann::json::parse(r.out);
   ASSERT_EQ(segments.size(), 1u) << r.out;
@@ -114,7 +107,7 @@ TEST_F(ModelCommands, VadListsTheSpeechOfAFile) {
   EXPECT_EQ(r.out.back(), ']');  // no line end after the array
   EXPECT_TRUE(std::regex_match(r.err, std::regex("vad in [0-9]+\\.[0-9]s, 1 segments\n"))) << r.err;
 
-  r = meet({"vad", (home.path / "quiet.wav").string()});
+  r = meet({"vad", (home.path() / "quiet.wav").string()});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "[]");
   EXPECT_TRUE(std::regex_match(r.err, std::regex("vad in [0-9]+\\.[0-9]s, 0 segments\n"))) << r.err;
@@ -131,9 +124,9 @@ TEST_F(ModelCommands, VadUsesTheRecordersSegmentationSettings) {
       audio.push_back(static_cast<float>(wave));
     }
   }
-  writeWav(home.path / "talk.wav", audio);
+  writeWav(home.path() / "talk.wav", audio);
 
-  auto r = meet({"vad", (home.path / "talk.wav").string()});
+  auto r = meet({"vad", (home.path() / "talk.wav").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Speech 16384-65536 padded by 0.15 s (2400 samples); the one-chunk blip (0.256 s) is shorter
   // than the 0.3 s minimum speech.
@@ -142,8 +135,8 @@ TEST_F(ModelCommands, VadUsesTheRecordersSegmentationSettings) {
 
 TEST_F(ModelCommands, VadStreamWritesThePiecesOfARecording) {
   cacheVadModel();
-  writeWav(home.path / "talk.wav", speechIn(1.0, 3.0, 2.0));
-  auto r = meet({"vadstream", (home.path / "talk.wav").string()});
+  writeWav(home.path() / "talk.wav", speechIn(1.0, 3.0, 2.0));
+  auto r = meet({"vadstream", (home.path() / "talk.wav").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::string line;
@@ -156,8 +149,8 @@ TEST_F(ModelCommands, VadStreamWritesThePiecesOfARecording) {
 }
 
 TEST_F(ModelCommands, WithoutModelsTheCommandsFailAsTheyShould) {
-  writeWav(home.path / "talk.wav", speechIn(0.5, 1.0, 0.5));
-  const std::string wav = (home.path / "talk.wav").string();
+  writeWav(home.path() / "talk.wav", speechIn(0.5, 1.0, 0.5));
+  const std::string wav = (home.path() / "talk.wav").string();
 
   auto r = meet({"vad", wav});
   EXPECT_EQ(r.exitCode, 1);
@@ -186,9 +179,9 @@ TEST_F(ModelCommands, DiarizeReportsTheSpeakerTurnsOfAFile) {
   std::vector<float> audio = sonveil::testing::syntheticVoice(0, 10.0);
   auto second = sonveil::testing::syntheticVoice(1, 10.0);
   audio.insert(audio.end(), second.begin(), second.end());
-  writeWav(home.path / "meeting.wav", audio);
+  writeWav(home.path() / "meeting.wav", audio);
 
-  auto r = meet({"diarize", (home.path / "meeting.wav").string(), "ignored"});
+  auto r = meet({"diarize", (home.path() / "meeting.wav").string(), "ignored"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto segments = nlohmann::json::parse(r.out);
   // How many speakers the synthetic models tell apart with the default settings is the
@@ -204,7 +197,7 @@ TEST_F(ModelCommands, DiarizeReportsTheSpeakerTurnsOfAFile) {
     EXPECT_EQ(std::stoul(m[1]), segments.size());
   }
 
-  r = meet({"diarize", (home.path / "missing.wav").string()});
+  r = meet({"diarize", (home.path() / "missing.wav").string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(lastLine(r.err).rfind("diarize failed: ", 0), 0u) << r.err;
@@ -219,17 +212,17 @@ TEST_F(ModelCommands, StoppedDiarizationLeavesNothingInTheTemporaryFolder) {
     auto voice = sonveil::testing::syntheticVoice(turn % 2, 15.0);
     audio.insert(audio.end(), voice.begin(), voice.end());
   }
-  const fs::path wav = home.path / "long.wav";
+  const fs::path wav = home.path() / "long.wav";
   writeWav(wav, audio);
   // 40 KB that declare 1 Hz would resample to gigabytes: refused, naming the file.
   auto oneHertz = sonveil::AudioWAV::data(std::vector<float>(20000, 0.1f), 1, false);
-  std::ofstream(home.path / "one-hertz.wav", std::ios::binary)
+  std::ofstream(home.path() / "one-hertz.wav", std::ios::binary)
       .write(reinterpret_cast<const char*>(oneHertz.data()), static_cast<std::streamsize>(oneHertz.size()));
 
   TempDir tmp;
-  const std::map<std::string, std::string> env{{"HOME", home.path.string()},
-                                               {"XDG_DATA_HOME", (home.path / "data").string()},
-                                               {"TMPDIR", tmp.path.string()},
+  const std::map<std::string, std::string> env{{"HOME", home.path().string()},
+                                               {"XDG_DATA_HOME", (home.path() / "data").string()},
+                                               {"TMPDIR", tmp.path().string()},
                                                {"REGISTRY_URL", registry}};
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
@@ -237,23 +230,23 @@ TEST_F(ModelCommands, StoppedDiarizationLeavesNothingInTheTemporaryFolder) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool sampleFile = false;
     while (!sampleFile && std::chrono::steady_clock::now() < deadline) {
-      sampleFile = !fs::is_empty(tmp.path);
+      sampleFile = !fs::is_empty(tmp.path());
       if (!sampleFile) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(sampleFile) << p.errors();
     p.signal(sig);
     EXPECT_EQ(p.wait(std::chrono::seconds(60)), -1);
     EXPECT_EQ(p.signalled(), sig) << p.errors();
-    EXPECT_TRUE(fs::is_empty(tmp.path)) << fs::directory_iterator(tmp.path)->path();
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << fs::directory_iterator(tmp.path())->path();
   }
 
-  testing::LiveProcess p({ORVIK_MEET_PROGRAM, "diarize", (home.path / "one-hertz.wav").string()}, env);
+  testing::LiveProcess p({ORVIK_MEET_PROGRAM, "diarize", (home.path() / "one-hertz.wav").string()}, env);
   EXPECT_EQ(p.wait(std::chrono::seconds(60)), 1);
   const std::string err = p.errors();
   EXPECT_NE(err.find("diarize failed: "), std::string::npos) << err;
   EXPECT_NE(err.find("one-hertz.wav"), std::string::npos) << err;
   EXPECT_NE(err.find("a sample rate of 1 Hz"), std::string::npos) << err;
-  EXPECT_TRUE(fs::is_empty(tmp.path));
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 // Every file of a folder written by the model writers, at the root of the repository.
@@ -266,9 +259,9 @@ TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
   registry = hub.baseURL();
   TempDir built;
   const std::string vadFile(sonveil::ModelNames::VAD::sileroVadFile);
-  sonveil::testing::writeEnergyVadModel(built.path / "vad" / vadFile);
-  publish(hub, Repo(Repo::vad), built.path / "vad");
-  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
+  sonveil::testing::writeEnergyVadModel(built.path() / "vad" / vadFile);
+  publish(hub, Repo(Repo::vad), built.path() / "vad");
+  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path() / "diar", 160000);
   publish(hub, Repo(Repo::diarizer), diarizer);
 
   auto r = meet({"prepare"});
@@ -279,15 +272,15 @@ TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
 
   // Now in the cache, the file analyses need no hub.
   registry = "http://127.0.0.1:9";
-  writeWav(home.path / "talk.wav", speechIn(0.5, 1.5, 0.5));
-  EXPECT_EQ(meet({"vad", (home.path / "talk.wav").string()}).exitCode, 0);
+  writeWav(home.path() / "talk.wav", speechIn(0.5, 1.5, 0.5));
+  EXPECT_EQ(meet({"vad", (home.path() / "talk.wav").string()}).exitCode, 0);
 }
 
 TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {
   FakeHub hub;
   registry = hub.baseURL();
   TempDir built;
-  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path / "diar", 160000);
+  fs::path diarizer = sonveil::testing::writeOfflineDiarizerRepository(built.path() / "diar", 160000);
   publish(hub, Repo(Repo::diarizer), diarizer);
 
   auto r = meet({"prepare"});

@@ -19,6 +19,7 @@
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/vad/silero/silero_parity.h"
 
@@ -33,15 +34,7 @@ using testing::LiveProcess;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 16000;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "orvik-silero-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using ::platform::testing::TempDir;
 
 struct Span {
   double start = 0, end = 0;
@@ -111,22 +104,22 @@ std::vector<Span> soundSpans(const std::vector<float>& samples, int rate) {
 class RealModelFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto problem = installModel(dir_.path / "data");
+    auto problem = installModel(dir_.path() / "data");
     ASSERT_TRUE(problem.empty()) << problem;
-    fs::create_directories(dir_.path / "scratch");
+    fs::create_directories(dir_.path() / "scratch");
   }
 
   platform::testing::RunResult meet(const std::vector<std::string>& args) {
     std::map<std::string, std::optional<std::string>> env{
-        {"HOME", dir_.path.string()},
-        {"XDG_DATA_HOME", (dir_.path / "data").string()},
-        {"XDG_CACHE_HOME", (dir_.path / "cache").string()},
+        {"HOME", dir_.path().string()},
+        {"XDG_DATA_HOME", (dir_.path() / "data").string()},
+        {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
         // The model is installed: nothing may be fetched.
         {"REGISTRY_URL", "http://127.0.0.1:9"},
         {"MODEL_REGISTRY_URL", std::nullopt},
         {"PULSE_SERVER", "unix:/nonexistent/orvik/native"},
     };
-    return platform::testing::runProgram(ORVIK_MEET_PROGRAM, args, env, (dir_.path / "scratch").string());
+    return platform::testing::runProgram(ORVIK_MEET_PROGRAM, args, env, (dir_.path() / "scratch").string());
   }
 
   // The stretches the command reports, from vad's array or vadstream's piece lines.
@@ -193,7 +186,7 @@ TEST_F(RealModelFiles, SilenceAndSteadyNoiseHaveNoSpeech) {
   const std::vector<std::pair<std::string, const std::vector<float>*>> files{
       {"silence", &silence}, {"white noise", &white}, {"mains hum", &hum}, {"hum and hiss", &humAndHiss}};
   for (const auto& [name, samples] : files) {
-    const fs::path file = dir_.path / (name + ".wav");
+    const fs::path file = dir_.path() / (name + ".wav");
     writeWav(file, *samples);
     auto r = meet({"vad", file.string()});
     EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
@@ -208,7 +201,7 @@ TEST_F(RealModelFiles, SilenceAndSteadyNoiseHaveNoSpeech) {
 class RealModelRecording : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto problem = installModel(dir_.path / "data");
+    auto problem = installModel(dir_.path() / "data");
     ASSERT_TRUE(problem.empty()) << problem;
     PulseDaemon::Options o;
     // norewinds=1: with rewinds, a fresh null sink feeds its monitor nothing for a while after a
@@ -225,7 +218,7 @@ class RealModelRecording : public ::testing::Test {
   }
 
   fs::path speak(const std::string& text) {
-    const fs::path file = dir_.path / ("sentence-" + std::to_string(sentences_++) + ".wav");
+    const fs::path file = dir_.path() / ("sentence-" + std::to_string(sentences_++) + ".wav");
     auto r = platform::audio::testing::runProcess({"espeak-ng", "-w", file.string(), text});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return file;
@@ -253,10 +246,10 @@ TEST_F(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
                                         speak("Please send me your notes today.")};
 
   auto env = daemon_->clientEnvironment();
-  env["HOME"] = dir_.path.string();
-  env["XDG_DATA_HOME"] = (dir_.path / "data").string();
+  env["HOME"] = dir_.path().string();
+  env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
   env["REGISTRY_URL"] = "http://127.0.0.1:9";
-  const fs::path out = dir_.path / "call";
+  const fs::path out = dir_.path() / "call";
   LiveProcess rec({ORVIK_MEET_PROGRAM, "record", out.string()}, env);
   ASSERT_TRUE(rec.waitFor("\"ready\"", 20s)) << rec.errors();
 

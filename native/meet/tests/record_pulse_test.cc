@@ -12,6 +12,7 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/vad/testing/energy_vad_model.h"
@@ -23,15 +24,7 @@ namespace record_pulse_test {
 using platform::audio::testing::PulseDaemon;
 using testing::LiveProcess;
 using namespace std::chrono_literals;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orvik-record-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
+using ::platform::testing::TempDir;
 
 struct WavInfo {
   SF_INFO info{};
@@ -74,7 +67,7 @@ class RecordPulse : public ::testing::Test {
                                       "source_name=desk master=micfeed.monitor source_properties=device.description=Desk");
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "builtin_mic"});
-    tone_ = dir_.path / "tone.wav";
+    tone_ = dir_.path() / "tone.wav";
     writeTone(tone_, 1.5);
   }
 
@@ -83,7 +76,7 @@ class RecordPulse : public ::testing::Test {
     auto env = daemon_->clientEnvironment();
     // No model hub and no installed models: the speech model fails to load at once.
     env["REGISTRY_URL"] = "http://127.0.0.1:9";
-    env["XDG_DATA_HOME"] = (dir_.path / "data").string();
+    env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
     return std::make_unique<LiveProcess>(args, env);
   }
   void play(const std::string& sink) { players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()})); }
@@ -99,7 +92,7 @@ class RecordPulse : public ::testing::Test {
 };
 
 TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
-  auto rec = record({"record", (dir_.path / "call").string(), "desk"});
+  auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
@@ -127,7 +120,7 @@ TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
   EXPECT_TRUE(stopped->rfind(R"({"stopped":{"gaps":{"me":)", 0) == 0) << *stopped;
 
   for (const char* side : {"me.wav", "them.wav"}) {
-    auto wav = readWav(dir_.path / "call" / side);
+    auto wav = readWav(dir_.path() / "call" / side);
     ASSERT_TRUE(wav) << side;
     EXPECT_EQ(wav->info.samplerate, 16000) << side;
     EXPECT_EQ(wav->info.channels, 1) << side;
@@ -154,7 +147,7 @@ TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
        }},
   };
   for (const auto& c : cases) {
-    auto out = dir_.path / ("r-" + std::to_string(&c - cases.data()));
+    auto out = dir_.path() / ("r-" + std::to_string(&c - cases.data()));
     auto rec = record({"record-room", out.string()});
     ASSERT_TRUE(rec->waitFor("\"ready\"")) << c.name;
     c.stop(*rec);
@@ -173,7 +166,7 @@ TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
 }
 
 TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
-  auto rec = record({"record", (dir_.path / "call").string(), "desk"});
+  auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
   ASSERT_TRUE(rec->waitFor("\"ready\""));
   // The listeners are in place once the level clock runs.
   ASSERT_TRUE(rec->waitFor("\"level\""));
@@ -199,10 +192,10 @@ TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
 }
 
 TEST_F(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {
-  sonveil::testing::writeEnergyVadModel(dir_.path / "data" / "Sonveil" / "Models" /
+  sonveil::testing::writeEnergyVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
                                         sonveil::Repo(sonveil::Repo::vad).folderName() /
                                         std::string(sonveil::ModelNames::VAD::sileroVadFile));
-  auto rec = record({"record-room", (dir_.path / "room").string(), "desk"});
+  auto rec = record({"record-room", (dir_.path() / "room").string(), "desk"});
   ASSERT_TRUE(rec->waitFor("\"ready\""));
   play("micfeed");
   // The tone ends and its silence closes the piece; stopping closes any piece still open.

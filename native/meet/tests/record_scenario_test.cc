@@ -113,7 +113,7 @@ TEST_F(Scenario, NothingToRecord) {
         R"({"error":"nothing to record: the mic isn't allowed and the call's sound didn't start"})"}},
   };
   for (const auto& c : cases) {
-    auto out = dir.path / c.name;
+    auto out = dir.path() / c.name;
     auto started = std::chrono::steady_clock::now();
     // A default input without streams fails every attempt; there is no output device.
     auto setup = [&] {
@@ -142,7 +142,7 @@ TEST_F(Scenario, AMicrophoneThatStartsOnTheThirdAttemptIsNoFailure) {
     fake->failNextStart(-50);  // the second
   };
   auto started = std::chrono::steady_clock::now();
-  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+  auto r = run({"record-room", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0; });
     say("stop\n");
   });
@@ -164,7 +164,7 @@ TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
     fake->setDefaultInput(mic);
     fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
   };
-  auto r = run({"record", dir.path.string(), "desk"}, setup, [&] {
+  auto r = run({"record", dir.path().string(), "desk"}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
     fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 0.0));
     fake->deliverTap(FakeCycle::sine(f, 16000, 440, 0.25f, 0.0));
@@ -193,7 +193,7 @@ TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
   EXPECT_EQ(l.back(), R"({"stopped":{"gaps":{"me":0.0,"them":1.0},"secs":3.0}})");
 
   SF_INFO info{};
-  SNDFILE* me = sf_open((dir.path / "me.wav").c_str(), SFM_READ, &info);
+  SNDFILE* me = sf_open((dir.path() / "me.wav").c_str(), SFM_READ, &info);
   ASSERT_TRUE(me);
   sf_close(me);
   EXPECT_EQ(info.frames, 24000);  // 1 s, the paused second left out, then 0.5 s
@@ -207,7 +207,7 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
     broken = fake->addDevice(device("broken", "Broken", 0, 0));
     fake->setDefaultInput(builtIn);
   };
-  auto r = run({"record-room", dir.path.string(), "desk"}, setup, [&] {
+  auto r = run({"record-room", dir.path().string(), "desk"}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(desk) > 0; });
     fake->removeDevice(desk);  // the microphone asked for goes: the default takes over
     std::this_thread::sleep_for(700ms);
@@ -243,7 +243,7 @@ TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
     fake->addDevice(device("spk", "Speakers", 0, 2));
     headset = fake->addDevice(device("hs", "Headset", 0, 2));
   };
-  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+  auto r = run({"record-room", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0; });
     fake->setDefaultOutput(headset);
     std::this_thread::sleep_for(900ms);
@@ -265,7 +265,7 @@ TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {
     mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
     fake->setDefaultInput(mic);
   };
-  auto r = run({"record-room", dir.path.string()}, setup, [&] {
+  auto r = run({"record-room", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0; });
     fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 0.0));
     std::this_thread::sleep_for(100ms);
@@ -279,7 +279,7 @@ TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {
   // An abandoned load is no failure to warn about.
   EXPECT_EQ(r.out.find("no vad"), std::string::npos);
   SF_INFO info{};
-  SNDFILE* me = sf_open((dir.path / "me.wav").c_str(), SFM_READ, &info);
+  SNDFILE* me = sf_open((dir.path() / "me.wav").c_str(), SFM_READ, &info);
   ASSERT_TRUE(me);
   sf_close(me);
   EXPECT_EQ(info.frames, 16000);

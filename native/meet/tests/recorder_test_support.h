@@ -12,6 +12,7 @@
 
 #include "meet/event_writer.h"
 #include "meet/speech_model.h"
+#include "platform/testing/temp_dir.h"
 
 namespace orvik::meet::testing {
 
@@ -48,16 +49,8 @@ class EventCapture {
   int old_ = 1;
   std::string path_;
 };
-
 // A temporary folder removed with the object.
-struct TempDir {
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orvik-rec-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
+using TempDir = ::platform::testing::TempDir;
 
 // A detector that answers from a script keyed by chunk number since the last reset, and keeps
 // what it was fed: each chunk's first sample and size, and every reset.

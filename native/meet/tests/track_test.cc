@@ -50,7 +50,7 @@ size_t zeroRun(const std::vector<float>& s, size_t from) {
 class TrackTest : public ::testing::Test {
  protected:
   std::unique_ptr<Track> make(const char* name = "me") {
-    return std::make_unique<Track>(name, dir_.path, readySpeechModel(model_), clock_);
+    return std::make_unique<Track>(name, dir_.path(), readySpeechModel(model_), clock_);
   }
   TempDir dir_;
   EventCapture events_;
@@ -71,12 +71,12 @@ TEST_F(TrackTest, GapsAreFilledOnlyStrictlyBetweenFiveMillisecondsAndThirtySecon
   };
   for (const auto& c : cases) {
     TempDir dir;
-    auto track = std::make_unique<Track>("them", dir.path, readySpeechModel(model_), clock_);
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
     track->add(constant(1600, 0.5f), 1000.0);
     track->add(constant(1600, 0.25f), 1000.0 + 1600 + c.gapFrames);
     EXPECT_DOUBLE_EQ(track->gaps(), c.silence > 0 ? c.gapFrames / 16000 : 0.0) << c.what;
     track->finish();
-    auto s = readWav(dir.path / "them.wav");
+    auto s = readWav(dir.path() / "them.wav");
     ASSERT_EQ(s.size(), 3200u + c.silence) << c.what;
     EXPECT_EQ(zeroRun(s, 1600), static_cast<size_t>(c.silence)) << c.what;
     EXPECT_NEAR(s[1600 + c.silence], 0.25f, 1e-4) << c.what;
@@ -93,7 +93,7 @@ TEST_F(TrackTest, AGapAt48kHzIsWrittenInBlocksOfOneSecondAtMost) {
   EXPECT_GE(secs * 16000, 40000);
   EXPECT_LE(secs * 16000, 40000 + 2 * 1024 / 3.0);
   track->finish();
-  auto s = readWav(dir_.path / "me.wav");
+  auto s = readWav(dir_.path() / "me.wav");
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) run = std::max(run, zeroRun(s, i)), i += zeroRun(s, i);
   EXPECT_GE(run, 40000u);
@@ -119,7 +119,7 @@ TEST_F(TrackTest, ResampledInputLandsWholeAndInPlaceWhateverTheBufferSizes) {
   const size_t total = 2 * 48000;
   for (const auto& c : cases) {
     TempDir dir;
-    auto track = std::make_unique<Track>("them", dir.path, readySpeechModel(model_), clock_);
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
     size_t at = 0;
     for (size_t k = 0; at < total; ++k) {
       auto n = static_cast<uint32_t>(std::min<size_t>(c.pattern[k % c.pattern.size()], total - at));
@@ -128,7 +128,7 @@ TEST_F(TrackTest, ResampledInputLandsWholeAndInPlaceWhateverTheBufferSizes) {
     }
     EXPECT_EQ(track->gaps(), 0.0) << c.what;
     track->finish();
-    auto s = readWav(dir.path / "them.wav");
+    auto s = readWav(dir.path() / "them.wav");
     ASSERT_NEAR(static_cast<double>(s.size()), 32000.0, 2.0) << c.what;
     auto ref = tone(16000, 0, 32000);
     double worst = 0;
@@ -143,7 +143,7 @@ TEST_F(TrackTest, AtAGapTheResamplerHandsOverWhatCameBeforeTheSilence) {
   track->add(sonveil::AudioPCMBuffer::fromChannels({tone(48000, 4800, 4800)}, 48000), 4800 + 0.5 * 48000);
   EXPECT_DOUBLE_EQ(track->gaps(), 0.5);
   track->finish();
-  auto s = readWav(dir_.path / "me.wav");
+  auto s = readWav(dir_.path() / "me.wav");
   ASSERT_NEAR(static_cast<double>(s.size()), 1600 + 8000 + 1600, 2.0);
   // The tone reaches the gap's start, the silence is exact, the tone resumes after it.
   auto before = tone(16000, 0, 1600);
@@ -166,7 +166,7 @@ TEST_F(TrackTest, UntimedBuffersAndFormatChangesSkipTheGapCheck) {
   track->add(std::move(stereo), 90000.0);
   EXPECT_EQ(track->gaps(), 0.0);
   track->finish();
-  auto s = readWav(dir_.path / "me.wav");
+  auto s = readWav(dir_.path() / "me.wav");
   ASSERT_EQ(s.size(), 6400u);
   EXPECT_NEAR(s[4800], 0.4f, 1e-4);
   EXPECT_NEAR(s[6399], 0.4f, 1e-4);
@@ -192,7 +192,7 @@ TEST_F(TrackTest, PauseFlushesTheRunnerAndTheNextChunkStartsAtTheResumeFrame) {
   EXPECT_EQ(fed[3].size, 4096u);
   EXPECT_FLOAT_EQ(fed[3].first, 20000 / 100000.f);
   EXPECT_TRUE(fed[4].reset);
-  EXPECT_EQ(readWav(dir_.path / "me.wav").size(), 15000u);
+  EXPECT_EQ(readWav(dir_.path() / "me.wav").size(), 15000u);
 }
 
 TEST_F(TrackTest, PiecesAreTimedOnTheTrackAcrossAPause) {
@@ -218,7 +218,7 @@ TEST_F(TrackTest, ANewCaptureClockBridgesTheRestartByArrivalTime) {
   track->add(constant(1600, 0.25f), 987654.0 + 1600, 2);
   EXPECT_NEAR(track->gaps(), 0.5, 1e-9);
   track->finish();
-  auto s = readWav(dir_.path / "me.wav");
+  auto s = readWav(dir_.path() / "me.wav");
   ASSERT_EQ(s.size(), 4 * 1600u + 8000u);
   EXPECT_EQ(zeroRun(s, 3200), 8000u);
 }
@@ -242,7 +242,7 @@ TEST_F(TrackTest, TheFileIsReadableUpToTheLastSampleBeforeItIsClosed) {
   for (int i = 0; i < 10; ++i) track->add(constant(1600, 0.5f), 1600.0 * i);
   track->level();  // waits for the queue
   SF_INFO info{};
-  auto s = readWav(dir_.path / "me.wav", &info);
+  auto s = readWav(dir_.path() / "me.wav", &info);
   EXPECT_EQ(s.size(), 16000u);
   EXPECT_EQ(info.samplerate, 16000);
   EXPECT_EQ(info.channels, 1);
@@ -252,7 +252,7 @@ TEST_F(TrackTest, TheFileIsReadableUpToTheLastSampleBeforeItIsClosed) {
 // Killed before the first block, a recording still leaves valid, empty WAV files.
 TEST_F(TrackTest, TheHeaderIsCompleteRightAfterCreation) {
   auto track = make();
-  std::ifstream in(dir_.path / "me.wav", std::ios::binary);
+  std::ifstream in(dir_.path() / "me.wav", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_EQ(bytes.size(), 44u);
   auto u32 = [&](size_t at) {
@@ -275,7 +275,7 @@ TEST_F(TrackTest, FinishingAnEmptyTrackLeavesAnEmptyWavAndDropsLaterBuffers) {
   track->setPaused(true);
   EXPECT_EQ(track->level().second, 0.0);
   SF_INFO info{};
-  EXPECT_TRUE(readWav(dir_.path / "me.wav", &info).empty());
+  EXPECT_TRUE(readWav(dir_.path() / "me.wav", &info).empty());
   EXPECT_EQ(info.samplerate, 16000);
   auto fed = model_->fed();
   ASSERT_EQ(fed.size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(TrackTest, SamplesBeyondFullScaleClipInsteadOfWrapping) {
   track->add(constant(160, 1.5f), 0.0);
   track->add(constant(160, -1.5f), 160.0);
   track->finish();
-  auto s = readWav(dir_.path / "me.wav");
+  auto s = readWav(dir_.path() / "me.wav");
   ASSERT_EQ(s.size(), 320u);
   EXPECT_GT(s[0], 0.99f);
   EXPECT_LT(s[319], -0.99f);
@@ -296,7 +296,7 @@ TEST_F(TrackTest, SamplesBeyondFullScaleClipInsteadOfWrapping) {
 
 TEST(TrackCreation, AFolderThatCannotBeWrittenFailsWithTheReason) {
   TempDir dir;
-  auto missing = dir.path / "not-there";
+  auto missing = dir.path() / "not-there";
   try {
     Track track("me", missing, readySpeechModel(nullptr));
     FAIL() << "created";

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/testing/program_runner.h"
+#include "platform/testing/temp_dir.h"
 
 namespace orvik::procs {
 namespace {
@@ -27,12 +28,6 @@ namespace procs_program_test {
 namespace fs = std::filesystem;
 namespace testing = ::platform::testing;
 using testing::RunResult;
-
-std::string makeTempDir() {
-  char pattern[] = "/tmp/orvik-procs-test-XXXXXX";
-  if (!mkdtemp(pattern)) return "";
-  return pattern;
-}
 
 void writeFile(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
@@ -51,14 +46,13 @@ bool waitByte(int fd, int timeoutMs, char* byte = nullptr) {
 
 class ProcsProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = makeTempDir(); ASSERT_FALSE(dir_.empty()); }
-  void TearDown() override { fs::remove_all(dir_); }
 
   RunResult run(const std::vector<std::string>& args, std::map<std::string, std::optional<std::string>> env = {}) {
     return testing::runProgram(ORVIK_PROCS_PROGRAM, args, env, dir_);
   }
 
-  std::string dir_;
+  testing::TempDir tempDir_{"orvik-procs-test"};
+  std::string dir_ = tempDir_.path().string();
 };
 
 TEST_F(ProcsProgramTest, ListShowsAChildWithItsMemoryAndCpuTime) {

@@ -124,6 +124,147 @@ int64_t expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
   return alreadyWritten + response.expectedContentLength;
 }
 
+// Cancelling the token cancels the task of a transfer still under way.
+void cancelTransferOnCancel(const platform::CancellationToken& cancel, std::weak_ptr<TransferState> weak) {
+  cancel.onCancel([weak] {
+    auto s = weak.lock();
+    if (!s) return;
+    std::shared_ptr<HttpTask> t;
+    {
+      std::lock_guard lock(s->mutex);
+      s->cancelled = true;
+      t = s->task;
+    }
+    if (t) t->cancel();
+  });
+}
+
+// Opens the destination for a successful response: appended to when the server resumes
+// exactly where our bytes end, rewritten otherwise. Returns whether to take the body.
+bool openTransferDestination(TransferState& state, const HttpResponse& response,
+                             const std::filesystem::path& destination, int64_t resumeOffset, int64_t expectedSize,
+                             int64_t unsizedLimit) {
+  int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::lock_guard lock(state.mutex);
+    state.writeError = fileError("Cannot open", destination);
+    return false;
+  }
+  int64_t already = 0;
+  bool ok = true;
+  std::string failure = "Cannot truncate";
+  if (response.status == 206) {
+    // Append only when the server continues exactly where our bytes end.
+    struct stat st {};
+    auto start = contentRangeStart(response.header("Content-Range"));
+    if (!start || *start != resumeOffset || ::fstat(fd, &st) != 0 || st.st_size < resumeOffset) {
+      ::close(fd);
+      std::lock_guard lock(state.mutex);
+      state.resumeRefused = "server resumed at " + (start ? "byte " + std::to_string(*start) : "an unknown byte") +
+                            " instead of byte " + std::to_string(resumeOffset);
+      return false;
+    }
+    ok = ::ftruncate(fd, resumeOffset) == 0 && ::lseek(fd, 0, SEEK_END) >= 0;
+    failure = "Cannot seek in";
+    already = resumeOffset;
+  } else {
+    ok = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) >= 0;
+  }
+  if (!ok) {
+    auto error = fileError(failure, destination);
+    ::close(fd);
+    std::lock_guard lock(state.mutex);
+    state.writeError = error;
+    return false;
+  }
+  int64_t total = expectedTotalOf(response, already);
+  std::lock_guard lock(state.mutex);
+  state.fd = fd;
+  state.bytesWritten = already;
+  state.expectedTotal = total;
+  // The listed size binds; without one, what the server announced; without either, the
+  // ceiling. A body may not run past it.
+  state.sizeLimit = expectedSize >= 1 ? expectedSize : total;
+  state.sizeKnown = state.sizeLimit >= 0;
+  if (!state.sizeKnown && unsizedLimit >= 0) state.sizeLimit = unsizedLimit;
+  return true;
+}
+
+// Writes one piece of the body; a write failure or a body past its size stops the transfer.
+void writeTransferBody(TransferState& state, const char* data, size_t size, const std::filesystem::path& destination,
+                       const ByteCallback& onProgress) {
+  bool wrote = false;
+  int64_t written = 0, total = -1;
+  std::shared_ptr<HttpTask> t;
+  {
+    std::lock_guard lock(state.mutex);
+    const bool writing = state.fd >= 0 && !state.writeError && !state.oversizedBeyond;
+    const int64_t room = state.sizeLimit - state.bytesWritten;
+    if (writing && state.sizeLimit >= 0 && (room < 0 || static_cast<uint64_t>(room) < size)) {
+      state.oversizedBeyond = state.sizeLimit;
+      state.cancelled = true;
+      t = state.task;
+    } else if (writing) {
+      size_t done = 0;
+      while (done < size) {
+        ssize_t n = ::write(state.fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          state.writeError = fileError("Cannot write", destination);
+          break;
+        }
+        done += static_cast<size_t>(n);
+      }
+      if (!state.writeError) {
+        state.bytesWritten += static_cast<int64_t>(size);
+        written = state.bytesWritten;
+        total = state.expectedTotal;
+        wrote = true;
+      }
+    }
+    if (state.writeError) {
+      state.cancelled = true;
+      t = state.task;
+    }
+  }
+  if (wrote && onProgress) onProgress(written, total);
+  if (t) t->cancel();
+}
+
+// Closes the transfer and throws what stopped it, the most telling reason first.
+void finishTransfer(TransferState& state, const std::string& path, double stallWindow,
+                    const std::exception_ptr& taskError) {
+  bool stalled;
+  std::exception_ptr writeError;
+  std::optional<std::string> resumeRefused;
+  std::optional<int64_t> oversizedBeyond;
+  bool sizeKnown = false;
+  {
+    std::lock_guard lock(state.mutex);
+    state.finished = true;
+    state.task.reset();
+    if (state.fd >= 0) ::close(state.fd);
+    state.fd = -1;
+    stalled = state.stalled;
+    writeError = state.writeError;
+    resumeRefused = state.resumeRefused;
+    oversizedBeyond = state.oversizedBeyond;
+    sizeKnown = state.sizeKnown;
+  }
+  if (stalled) throw DownloadError::stalled(path, stallWindow);
+  if (writeError) std::rethrow_exception(writeError);
+  if (resumeRefused) throw DownloadError::invalidArtifact(path, *resumeRefused);
+  if (oversizedBeyond && !sizeKnown) {
+    throw DownloadError::invalidArtifact(path, "no size given and more than " + std::to_string(*oversizedBeyond) +
+                                                   " bytes sent");
+  }
+  if (oversizedBeyond) {
+    throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(*oversizedBeyond) +
+                                                   " bytes, got more)");
+  }
+  if (taskError) std::rethrow_exception(taskError);
+}
+
 }  // namespace
 
 HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& request,
@@ -145,105 +286,17 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
     state->task = task;
   }
   std::weak_ptr<TransferState> weak = state;
-  cancel.onCancel([weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    std::shared_ptr<HttpTask> t;
-    {
-      std::lock_guard lock(s->mutex);
-      s->cancelled = true;
-      t = s->task;
-    }
-    if (t) t->cancel();
-  });
+  cancelTransferOnCancel(cancel, weak);
   if (minStallBytes >= 1 && stallWindow > 0) scheduleTick(weak, stallWindow);
 
   HttpTask::Handlers handlers;
   handlers.onResponse = [&](const HttpResponse& response) -> bool {
     if (onResponse) onResponse(response);
     if (response.status < 200 || response.status > 299) return true;  // body dropped
-    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      std::lock_guard lock(state->mutex);
-      state->writeError = fileError("Cannot open", destination);
-      return false;
-    }
-    int64_t already = 0;
-    bool ok = true;
-    std::string failure = "Cannot truncate";
-    if (response.status == 206) {
-      // Append only when the server continues exactly where our bytes end.
-      struct stat st {};
-      auto start = contentRangeStart(response.header("Content-Range"));
-      if (!start || *start != resumeOffset || ::fstat(fd, &st) != 0 || st.st_size < resumeOffset) {
-        ::close(fd);
-        std::lock_guard lock(state->mutex);
-        state->resumeRefused = "server resumed at " + (start ? "byte " + std::to_string(*start) : "an unknown byte") +
-                               " instead of byte " + std::to_string(resumeOffset);
-        return false;
-      }
-      ok = ::ftruncate(fd, resumeOffset) == 0 && ::lseek(fd, 0, SEEK_END) >= 0;
-      failure = "Cannot seek in";
-      already = resumeOffset;
-    } else {
-      ok = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) >= 0;
-    }
-    if (!ok) {
-      auto error = fileError(failure, destination);
-      ::close(fd);
-      std::lock_guard lock(state->mutex);
-      state->writeError = error;
-      return false;
-    }
-    int64_t total = expectedTotalOf(response, already);
-    std::lock_guard lock(state->mutex);
-    state->fd = fd;
-    state->bytesWritten = already;
-    state->expectedTotal = total;
-    // The listed size binds; without one, what the server announced; without either, the
-    // ceiling. A body may not run past it.
-    state->sizeLimit = expectedSize >= 1 ? expectedSize : total;
-    state->sizeKnown = state->sizeLimit >= 0;
-    if (!state->sizeKnown && unsizedLimit >= 0) state->sizeLimit = unsizedLimit;
-    return true;
+    return openTransferDestination(*state, response, destination, resumeOffset, expectedSize, unsizedLimit);
   };
   handlers.onData = [&](const char* data, size_t size) {
-    bool wrote = false;
-    int64_t written = 0, total = -1;
-    std::shared_ptr<HttpTask> t;
-    {
-      std::lock_guard lock(state->mutex);
-      const bool writing = state->fd >= 0 && !state->writeError && !state->oversizedBeyond;
-      const int64_t room = state->sizeLimit - state->bytesWritten;
-      if (writing && state->sizeLimit >= 0 && (room < 0 || static_cast<uint64_t>(room) < size)) {
-        state->oversizedBeyond = state->sizeLimit;
-        state->cancelled = true;
-        t = state->task;
-      } else if (writing) {
-        size_t done = 0;
-        while (done < size) {
-          ssize_t n = ::write(state->fd, data + done, size - done);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) {
-            state->writeError = fileError("Cannot write", destination);
-            break;
-          }
-          done += static_cast<size_t>(n);
-        }
-        if (!state->writeError) {
-          state->bytesWritten += static_cast<int64_t>(size);
-          written = state->bytesWritten;
-          total = state->expectedTotal;
-          wrote = true;
-        }
-      }
-      if (state->writeError) {
-        state->cancelled = true;
-        t = state->task;
-      }
-    }
-    if (wrote && onProgress) onProgress(written, total);
-    if (t) t->cancel();
+    writeTransferBody(*state, data, size, destination, onProgress);
   };
 
   HttpResponse response;
@@ -253,36 +306,7 @@ HttpResponse FileDownloader::streamDownload(const platform::http::HttpRequest& r
   } catch (...) {
     taskError = std::current_exception();
   }
-
-  bool stalled;
-  std::exception_ptr writeError;
-  std::optional<std::string> resumeRefused;
-  std::optional<int64_t> oversizedBeyond;
-  bool sizeKnown = false;
-  {
-    std::lock_guard lock(state->mutex);
-    state->finished = true;
-    state->task.reset();
-    if (state->fd >= 0) ::close(state->fd);
-    state->fd = -1;
-    stalled = state->stalled;
-    writeError = state->writeError;
-    resumeRefused = state->resumeRefused;
-    oversizedBeyond = state->oversizedBeyond;
-    sizeKnown = state->sizeKnown;
-  }
-  if (stalled) throw DownloadError::stalled(path, stallWindow);
-  if (writeError) std::rethrow_exception(writeError);
-  if (resumeRefused) throw DownloadError::invalidArtifact(path, *resumeRefused);
-  if (oversizedBeyond && !sizeKnown) {
-    throw DownloadError::invalidArtifact(path, "no size given and more than " + std::to_string(*oversizedBeyond) +
-                                                   " bytes sent");
-  }
-  if (oversizedBeyond) {
-    throw DownloadError::invalidArtifact(path, "size mismatch (expected " + std::to_string(*oversizedBeyond) +
-                                                   " bytes, got more)");
-  }
-  if (taskError) std::rethrow_exception(taskError);
+  finishTransfer(*state, path, stallWindow, taskError);
   return response;
 }
 

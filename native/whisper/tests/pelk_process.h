@@ -4,21 +4,20 @@
 #include <vector>
 
 #include "platform/testing/line_reader.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelk::testing {
 
 // A private temporary folder, removed with everything in it at the end of its scope.
+// Paths as strings, as the runner takes them.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::string path_;
+  ::platform::testing::TempDir dir_{"pelk-whisper"};
+  std::string path_ = dir_.path().string();
 };
 
 struct RunResult {

@@ -111,10 +111,10 @@ void stopProcess(pid_t pid) {
 }
 
 std::unique_ptr<PulseDaemon> PulseDaemon::start(const Options& options) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvik-pulse-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  chmod(tmpl.c_str(), 0700);
   std::unique_ptr<PulseDaemon> d(new PulseDaemon);
+  d->folder_ = std::make_unique<platform::testing::TempDir>("orvik-pulse");
+  const std::string tmpl = d->folder_->path().string();
+  chmod(tmpl.c_str(), 0700);
   d->dir_ = tmpl;
   d->server_ = "unix:" + tmpl + "/pulse/native";
   std::vector<std::string> args{"pulseaudio", "-D", "--exit-idle-time=-1", "-n", "--disable-shm=true",
@@ -123,10 +123,7 @@ std::unique_ptr<PulseDaemon> PulseDaemon::start(const Options& options) {
   std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmpl}, {"HOME", tmpl}};
   env.erase("PULSE_SERVER");
   auto r = runProcess(args, env);
-  if (r.exitCode != 0) {
-    std::filesystem::remove_all(tmpl);
-    throw std::runtime_error("pulseaudio did not start: " + r.err);
-  }
+  if (r.exitCode != 0) throw std::runtime_error("pulseaudio did not start: " + r.err);
   // -D returns once the daemon forked; wait until it answers.
   for (int i = 0; i < 200; ++i) {
     if (d->pactl({"info"}) == 0) return d;
@@ -141,8 +138,6 @@ PulseDaemon::~PulseDaemon() {
   std::string pidFile = dir_ + "/pulse/pid";
   for (int i = 0; i < 100 && std::filesystem::exists(pidFile); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 std::map<std::string, std::string> PulseDaemon::clientEnvironment() const {

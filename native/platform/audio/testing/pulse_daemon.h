@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
+
 namespace platform::audio::testing {
 
 // A private PulseAudio daemon for one test: its own runtime folder (mode 0700) and home, so
@@ -45,6 +47,7 @@ class PulseDaemon {
 
  private:
   PulseDaemon() = default;
+  std::unique_ptr<platform::testing::TempDir> folder_;  // removed after the daemon has gone
   std::string dir_;
   std::string server_;
 };

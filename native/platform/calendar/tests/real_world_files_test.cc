@@ -11,6 +11,7 @@
 
 #include "platform/base/system_log.h"
 #include "platform/calendar/vdir_calendar_store.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform::calendar {
 namespace {
@@ -39,14 +40,10 @@ class RealWorldFiles : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    char pattern[] = "/tmp/orvik-calendar-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     previous_ = setLogSink(log_);
   }
   void TearDown() override {
     setLogSink(previous_);
-    fs::remove_all(root_);
   }
 
   // The events of the week in a calendar holding the given fixture files.
@@ -71,7 +68,8 @@ class RealWorldFiles : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  ::platform::testing::TempDir tempDir_{"orvik-calendar-files"};
+  fs::path root_ = tempDir_.path();
   std::shared_ptr<CaptureLogSink> log_ = std::make_shared<CaptureLogSink>();
   std::shared_ptr<LogSink> previous_;
 };

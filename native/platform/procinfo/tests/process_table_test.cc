@@ -1,4 +1,5 @@
 #include "platform/procinfo/process_table.h"
+#include "platform/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,17 +15,12 @@ namespace fs = std::filesystem;
 
 class FakeProcTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvik-proc-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   void write(const std::string& path, const std::string& content) {
     fs::create_directories((root_ / path).parent_path());
     std::ofstream(root_ / path) << content;
   }
-  fs::path root_;
+  ::platform::testing::TempDir tempDir_{"orvik-proc-test"};
+  fs::path root_ = tempDir_.path();
 };
 
 TEST_F(FakeProcTest, ReadsFiguresWithCpuTimeFromStatTicks) {

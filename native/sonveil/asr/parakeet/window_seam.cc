@@ -49,6 +49,140 @@ AsrManager::Pieces slicePieces(const AsrManager::Pieces& pieces, int64_t from, i
   return AsrManager::Pieces(pieces.begin() + from, pieces.begin() + to);
 }
 
+// The window's pieces against the caller's trailing word: the steps of reconcileFinalWindowSeam.
+struct FinalWindowSeam {
+  const std::vector<int64_t>& previousTokens;
+  const std::vector<int64_t>& previousTimestamps;
+  const std::vector<int64_t>& currentTokens;
+  const std::vector<int64_t>& currentTimestamps;
+  const AsrManager::Pieces& currentPieces;
+  const AsrManager::Pieces& previousPieces;
+  int64_t s;  // the trailing word's first piece
+  int64_t P;
+  int64_t C;
+  int64_t J;  // jitter frames
+  int64_t T;  // frame tolerance
+  int64_t W0;
+  int64_t Wlast;
+
+  int64_t at(int64_t i) const { return currentTimestamps[static_cast<size_t>(i)]; }
+  const std::string& piece(int64_t i) const { return currentPieces[static_cast<size_t>(i)]; }
+
+  // A non-word-start piece of pure punctuation heard no later than the trailing word's start.
+  bool earlyPunctuation(int64_t i) const {
+    const std::string core = pieceCore(piece(i));
+    return allPunctuation(core) && !AsrManager::startsWordPiece(currentPieces, i) && W0 >= at(i);
+  }
+
+  // Orphan pieces: the window begins inside a word.
+  int64_t orphanPiecesEnd() const {
+    int64_t o = 0;
+    while (o < C) {
+      if (beginsWithMarkOrSpace(piece(o))) break;
+      if (joinsWord(piece(o))) {
+        o += 1;
+      } else if (joinerContinues(currentPieces, static_cast<size_t>(o))) {
+        o += 2;
+      } else {
+        break;
+      }
+    }
+    return o;
+  }
+
+  // Past the words the caller already holds before its trailing word.
+  int64_t pastHeldWords(int64_t o, const std::vector<AsrManager::WordRecord>& previousWords) const {
+    while (o < C) {
+      if (earlyPunctuation(o)) {
+        ++o;
+        continue;
+      }
+      if (!AsrManager::startsWordPiece(currentPieces, o)) break;
+      const int64_t e = AsrManager::wordExtent(currentPieces, o);
+      const std::string core = AsrManager::wordCore(slicePieces(currentPieces, o, e));
+      if (at(o) > W0 + J || core.empty() || previousWords.empty()) break;
+      const bool repeated =
+          std::any_of(previousWords.begin(), previousWords.end(), [&](const AsrManager::WordRecord& w) {
+            return unicode::canonicallyEquals(w.core, core) && std::abs(w.frame - at(o)) <= T;
+          });
+      if (!repeated) break;
+      o = e;
+    }
+    return o;
+  }
+
+  std::optional<int64_t> firstWordStart(int64_t o) const {
+    for (int64_t i = o; i < C; ++i) {
+      if (AsrManager::startsWordPiece(currentPieces, i)) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Withdraw the trailing word when the window heard it differently and completely.
+  bool withdrawsTrailingWord(int64_t ws, int64_t orphanEnd, const std::string& prevTrailCore,
+                             const std::string& curFirstCore) const {
+    const bool startsInTime = Wlast + J >= at(ws);
+    if (prevTrailCore.empty() || curFirstCore.empty() || unicode::canonicallyEquals(prevTrailCore, curFirstCore)) {
+      return false;
+    }
+    if (unicode::hasCanonicalPrefix(curFirstCore, prevTrailCore) && startsInTime) return true;
+    if (orphanEnd != 0 && at(0) >= W0) return false;
+    return startsInTime;
+  }
+
+  // The window repeats the trailing word after a punctuation-final transcript: past it and
+  // the punctuation that follows it.
+  int64_t pastRepeatedTrailingWord(int64_t o, int64_t ws) const {
+    const int64_t e = AsrManager::wordExtent(currentPieces, ws);
+    if (std::abs(at(ws) - W0) <= T && AsrManager::isPunctuationPiece(previousPieces.back()) && e < C) {
+      o = e;
+      if (AsrManager::isPunctuationPiece(piece(o)) && !AsrManager::startsWordPiece(currentPieces, o)) {
+        ++o;
+        while (o < C && allPunctuation(pieceCore(piece(o))) && !AsrManager::startsWordPiece(currentPieces, o)) ++o;
+      }
+    }
+    return o;
+  }
+
+  // Past the tokens that repeat kept ones, word by word.
+  int64_t pastRepeatedTokens(int64_t o, int64_t keptCount, int64_t lastKept) const {
+    while (o < C) {
+      if (earlyPunctuation(o)) {
+        ++o;
+        continue;
+      }
+      if (at(o) > lastKept + J) break;
+      const int64_t e =
+          AsrManager::startsWordPiece(currentPieces, o) ? AsrManager::wordExtent(currentPieces, o) : o + 1;
+      if (keptCount == 0) break;
+      for (int64_t i = o; i < e; ++i) {
+        bool found = false;
+        for (int64_t k = 0; k < keptCount && !found; ++k) {
+          found = previousTokens[static_cast<size_t>(k)] == currentTokens[static_cast<size_t>(i)] &&
+                  std::abs(previousTimestamps[static_cast<size_t>(k)] - at(i)) <= T;
+        }
+        if (!found) return o;
+      }
+      o = e;
+    }
+    return o;
+  }
+};
+
+// Heard before the emission frame: the window's suppressed labels hold the trailing word.
+bool suppressedHoldTrailingWord(const AsrManager::Pieces& suppressedPieces,
+                                const std::vector<int64_t>& suppressedTimestamps, const std::string& prevTrailCore,
+                                int64_t W0, int64_t T) {
+  bool found = false;
+  if (suppressedPieces.size() == suppressedTimestamps.size()) {
+    for (const AsrManager::WordRecord& w :
+         AsrManager::words(suppressedPieces, suppressedTimestamps, static_cast<int64_t>(suppressedPieces.size()))) {
+      if (unicode::canonicallyEquals(w.core, prevTrailCore) && std::abs(w.frame - W0) <= T) found = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 bool AsrManager::isPunctuationPiece(std::string_view piece) { return allPunctuation(pieceCore(piece)); }
@@ -132,118 +266,39 @@ AsrManager::SeamReconciliation AsrManager::reconcileFinalWindowSeam(
       static_cast<int64_t>(currentPieces.size()) != C || C < 1) {
     return {0, 0};
   }
-  const int64_t J = jitterFrames;
-  const int64_t T = frameTolerance;
-  const int64_t W0 = previousTimestamps[static_cast<size_t>(s)];
-  const int64_t Wlast = previousTimestamps[static_cast<size_t>(P - 1)];
-  auto at = [&](int64_t i) { return currentTimestamps[static_cast<size_t>(i)]; };
-  auto piece = [&](int64_t i) -> const std::string& { return currentPieces[static_cast<size_t>(i)]; };
-  // A non-word-start piece of pure punctuation heard no later than the trailing word's start.
-  auto earlyPunctuation = [&](int64_t i) {
-    const std::string core = pieceCore(piece(i));
-    return allPunctuation(core) && !startsWordPiece(currentPieces, i) && W0 >= at(i);
-  };
-  const bool extendsBeyond = *std::max_element(currentTimestamps.begin(), currentTimestamps.end()) > Wlast + J;
+  const FinalWindowSeam seam{previousTokens,
+                             previousTimestamps,
+                             currentTokens,
+                             currentTimestamps,
+                             currentPieces,
+                             previousPieces,
+                             s,
+                             P,
+                             C,
+                             jitterFrames,
+                             frameTolerance,
+                             previousTimestamps[static_cast<size_t>(s)],
+                             previousTimestamps[static_cast<size_t>(P - 1)]};
+  const bool extendsBeyond =
+      *std::max_element(currentTimestamps.begin(), currentTimestamps.end()) > seam.Wlast + seam.J;
 
-  // Orphan pieces: the window begins inside a word.
-  int64_t o = 0;
-  while (o < C) {
-    if (beginsWithMarkOrSpace(piece(o))) break;
-    if (joinsWord(piece(o))) {
-      o += 1;
-    } else if (joinerContinues(currentPieces, static_cast<size_t>(o))) {
-      o += 2;
-    } else {
-      break;
-    }
-  }
-  const int64_t o1 = o;
-
-  // Words the caller already holds before its trailing word.
-  const std::vector<WordRecord> previousWords = words(previousPieces, previousTimestamps, s);
-  while (o < C) {
-    if (earlyPunctuation(o)) {
-      ++o;
-      continue;
-    }
-    if (!startsWordPiece(currentPieces, o)) break;
-    const int64_t e = wordExtent(currentPieces, o);
-    const std::string core = wordCore(slicePieces(currentPieces, o, e));
-    if (at(o) > W0 + J || core.empty() || previousWords.empty()) break;
-    const bool repeated = std::any_of(previousWords.begin(), previousWords.end(), [&](const WordRecord& w) {
-      return unicode::canonicallyEquals(w.core, core) && std::abs(w.frame - at(o)) <= T;
-    });
-    if (!repeated) break;
-    o = e;
-  }
+  const int64_t orphanEnd = seam.orphanPiecesEnd();
+  int64_t o = seam.pastHeldWords(orphanEnd, words(previousPieces, previousTimestamps, s));
 
   const std::string prevTrailCore = wordCore(slicePieces(previousPieces, s, P));
   const std::string curFirstCore = wordCore(firstWordPieces(slicePieces(currentPieces, o, C)));
-
-  // Withdraw the trailing word when the window heard it differently and completely.
-  std::optional<int64_t> ws;
-  for (int64_t i = o; i < C && !ws; ++i) {
-    if (startsWordPiece(currentPieces, i)) ws = i;
-  }
-  bool drop = false;
-  if (ws && extendsBeyond) {
-    const bool startsInTime = Wlast + J >= at(*ws);
-    if (!prevTrailCore.empty() && !curFirstCore.empty() && !unicode::canonicallyEquals(prevTrailCore, curFirstCore)) {
-      if (unicode::hasCanonicalPrefix(curFirstCore, prevTrailCore) && startsInTime) {
-        drop = true;
-      } else if (o1 != 0 && at(0) >= W0) {
-        drop = false;
-      } else {
-        drop = startsInTime;
-      }
-    }
-  }
+  const std::optional<int64_t> ws = seam.firstWordStart(o);
+  const bool drop = ws && extendsBeyond && seam.withdrawsTrailingWord(*ws, orphanEnd, prevTrailCore, curFirstCore);
   const int64_t droppedPrevious = drop ? P - s : 0;
   const int64_t keptCount = drop ? s : P;
   const int64_t lastKept = keptCount > 0 ? previousTimestamps[static_cast<size_t>(keptCount - 1)] : -1;
 
-  // Heard before the emission frame: the window's suppressed labels hold the trailing word.
-  bool foundSuppressed = false;
-  if (suppressedPieces.size() == suppressedTimestamps.size()) {
-    for (const WordRecord& w :
-         words(suppressedPieces, suppressedTimestamps, static_cast<int64_t>(suppressedPieces.size()))) {
-      if (unicode::canonicallyEquals(w.core, prevTrailCore) && std::abs(w.frame - W0) <= T) foundSuppressed = true;
-    }
-  }
-
-  // The window repeats the trailing word after a punctuation-final transcript.
+  const bool foundSuppressed =
+      suppressedHoldTrailingWord(suppressedPieces, suppressedTimestamps, prevTrailCore, seam.W0, seam.T);
   if (!drop && !foundSuppressed && ws && unicode::canonicallyEquals(curFirstCore, prevTrailCore)) {
-    const int64_t e = wordExtent(currentPieces, *ws);
-    if (std::abs(at(*ws) - W0) <= T && isPunctuationPiece(previousPieces.back()) && e < C) {
-      o = e;
-      if (isPunctuationPiece(piece(o)) && !startsWordPiece(currentPieces, o)) {
-        ++o;
-        while (o < C && allPunctuation(pieceCore(piece(o))) && !startsWordPiece(currentPieces, o)) ++o;
-        if (o == C) return {droppedPrevious, C};
-      }
-    }
+    o = seam.pastRepeatedTrailingWord(o, *ws);
   }
-
-  // Tokens that repeat kept ones, word by word.
-  while (o < C) {
-    if (earlyPunctuation(o)) {
-      ++o;
-      continue;
-    }
-    if (at(o) > lastKept + J) break;
-    const int64_t e = startsWordPiece(currentPieces, o) ? wordExtent(currentPieces, o) : o + 1;
-    if (keptCount == 0) break;
-    for (int64_t i = o; i < e; ++i) {
-      bool found = false;
-      for (int64_t k = 0; k < keptCount && !found; ++k) {
-        found = previousTokens[static_cast<size_t>(k)] == currentTokens[static_cast<size_t>(i)] &&
-                std::abs(previousTimestamps[static_cast<size_t>(k)] - at(i)) <= T;
-      }
-      if (!found) return {droppedPrevious, o};
-    }
-    o = e;
-  }
-  return {droppedPrevious, o};
+  return {droppedPrevious, seam.pastRepeatedTokens(o, keptCount, lastKept)};
 }
 
 }  // namespace sonveil

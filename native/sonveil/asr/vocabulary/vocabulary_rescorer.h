@@ -310,6 +310,8 @@ class VocabularyRescorer {
                                                              std::string_view baseText, std::string_view basePhrase);
 
  private:
+  struct TermCentricScan;
+
   // The words first ..< first + count, as written, joined by single spaces.
   static std::string phraseOf(const std::vector<WordTiming>& wordTimings, size_t first, size_t count);
 

@@ -44,6 +44,127 @@ std::vector<double> normalized(std::vector<double> row) {
   return row;
 }
 
+// VBx refinement of the agglomerative labels under the configured speaker counts; without
+// training rows the labels stand as they are.
+VBxOutput refinedOfflineClusters(const OfflineDiarizerConfig& config, const PLDATransform& plda,
+                                 const std::vector<std::vector<double>>& trainingRows,
+                                 const std::vector<std::vector<double>>& trainingRhos,
+                                 const std::vector<int>& labels) {
+  VBxOutput vbxOutput;
+  if (!trainingRhos.empty() && !labels.empty()) {
+    const std::size_t k = trainingRows.size();
+    std::optional<SpeakerCountConstraints> constraints;
+    const auto& c = config.clustering;
+    if (c.numSpeakers || c.minSpeakers || c.maxSpeakers) {
+      auto narrow = [](const std::optional<int64_t>& v) -> std::optional<int> {
+        if (!v) return std::nullopt;
+        return static_cast<int>(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX));
+      };
+      constraints = SpeakerCountConstraints::resolve(static_cast<int>(k), narrow(c.numSpeakers),
+                                                     narrow(c.minSpeakers), narrow(c.maxSpeakers));
+    }
+    VBxParameters parameters;
+    parameters.warmStartFa = c.warmStartFa;
+    parameters.warmStartFb = c.warmStartFb;
+    parameters.maxIterations = static_cast<int>(std::clamp<int64_t>(config.vbx.maxIterations, 0, INT32_MAX));
+    parameters.convergenceTolerance = config.vbx.convergenceTolerance;
+    const VBxClustering vbx(parameters, plda.phiParameters(), AppLogger("OfflineVBx"));
+    vbxOutput = VBxClustering::applyConstraints(vbx.refine(trainingRhos, labels), trainingRows,
+                                                constraints);
+  } else {
+    vbxOutput.hardClusters = {labels};
+    int largest = -1;
+    for (int label : labels) largest = std::max(largest, label);
+    vbxOutput.numClusters = largest + 1;
+  }
+  return vbxOutput;
+}
+
+// A row with non-finite values was kept out of training; it must not speak either, or a
+// broken embedding would surface as a speaker turn. (When no row is finite, none speaks.)
+// Reconstruction would still give such a slot's speech the tie-break cluster, so its
+// weights are taken out of the segmentation it reads: the segmentation to reconstruct from.
+const SegmentationOutput* silenceBrokenEmbeddings(const std::vector<TimedEmbedding>& timed,
+                                                  const SegmentationOutput& original,
+                                                  std::vector<int>& assignments,
+                                                  SegmentationOutput& withoutBroken) {
+  const SegmentationOutput* segmentation = &original;
+  for (std::size_t i = 0; i < timed.size() && i < assignments.size(); ++i) {
+    if (allFinite(timed[i].embedding256)) continue;
+    assignments[i] = -2;
+    if (segmentation == &original) {
+      withoutBroken = original;
+      segmentation = &withoutBroken;
+    }
+    const auto chunk = static_cast<std::size_t>(timed[i].chunkIndex);
+    const auto slot = static_cast<std::size_t>(timed[i].speakerIndex);
+    if (timed[i].chunkIndex < 0 || chunk >= withoutBroken.speakerWeights.size()) continue;
+    for (auto& frame : withoutBroken.speakerWeights[chunk]) {
+      if (timed[i].speakerIndex >= 0 && slot < frame.size()) frame[slot] = 0.0f;
+    }
+  }
+  return segmentation;
+}
+
+void logClusteringSummary(double clusteringSeconds, const std::vector<int>& assignments,
+                          std::size_t centroidCount, const AppLogger& logger) {
+  if (assignments.empty()) {
+    logger.debug("Clustering completed in " + platform::formatShortest(clusteringSeconds) +
+                 "s with no assignments");
+    return;
+  }
+  std::map<int, int> histogram;
+  for (int a : assignments) ++histogram[a];
+  std::string text;
+  for (const auto& [value, count] : histogram) {
+    text += (text.empty() ? "" : ", ") + std::to_string(value) + ": " + std::to_string(count);
+  }
+  logger.debug("Clustering completed in " + platform::formatShortest(clusteringSeconds) +
+               "s with " + std::to_string(centroidCount) + " centroids (assignment histogram: [" +
+               text + "])");
+}
+
+// Re-embeds a span of the recording for reconstruction; none when the feature is off.
+OfflineReconstruction::SpanEmbedder zeroVoteSpanEmbedder(const OfflineDiarizerConfig& config,
+                                                         const OfflineDiarizerModels& models,
+                                                         const PLDATransform& plda,
+                                                         const PreparedDiarization& prepared,
+                                                         bool haveCentroids) {
+  if (!(config.zeroVoteReembed.enabled && haveCentroids && prepared.audioSource)) return nullptr;
+  auto spanExtractor = std::make_shared<OfflineEmbeddingExtractor>(models.fbankModel,
+                                                                   models.embeddingModel, plda, config);
+  const std::shared_ptr<const AudioSampleSource> source = prepared.audioSource;
+  return [spanExtractor, source](double start, double end) -> std::optional<std::vector<float>> {
+    try {
+      return spanExtractor->embedSpan(*source, start, end);
+    } catch (const std::exception&) {
+      return std::nullopt;  // the span keeps its tie-break cluster
+    }
+  };
+}
+
+PipelineTimings offlinePipelineTimings(const PreparedDiarization& prepared,
+                                       const OfflineDiarizerModels& models,
+                                       double clusteringSeconds, double callSeconds) {
+  double post = prepared.prepareWallSeconds + callSeconds - prepared.segmentationSeconds -
+                prepared.embeddingExtractionSeconds - clusteringSeconds;
+  if (!(post >= 0)) post = 0;
+  PipelineTimings timings;
+  timings.modelCompilationSeconds = models.compilationDuration;
+  timings.audioLoadingSeconds = prepared.audioLoadingSeconds;
+  timings.segmentationSeconds = prepared.segmentationSeconds;
+  timings.embeddingExtractionSeconds = prepared.embeddingExtractionSeconds;
+  timings.speakerClusteringSeconds = clusteringSeconds;
+  timings.postProcessingSeconds = post;
+  timings.totalInferenceSeconds =
+      clusteringSeconds + (prepared.segmentationSeconds + prepared.embeddingExtractionSeconds);
+  timings.totalProcessingSeconds =
+      clusteringSeconds + (prepared.audioLoadingSeconds + models.compilationDuration +
+                           prepared.segmentationSeconds + prepared.embeddingExtractionSeconds) +
+      post;
+  return timings;
+}
+
 }  // namespace
 
 DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& prepared) const {
@@ -74,33 +195,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
   std::vector<int> labels =
       k >= 2 ? AHCClustering(AppLogger("OfflineAHC")).cluster(trainingRows, config_.clustering.threshold)
              : std::vector<int>(k, 0);
-
-  VBxOutput vbxOutput;
-  if (!trainingRhos.empty() && !labels.empty()) {
-    std::optional<SpeakerCountConstraints> constraints;
-    const auto& c = config_.clustering;
-    if (c.numSpeakers || c.minSpeakers || c.maxSpeakers) {
-      auto narrow = [](const std::optional<int64_t>& v) -> std::optional<int> {
-        if (!v) return std::nullopt;
-        return static_cast<int>(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX));
-      };
-      constraints = SpeakerCountConstraints::resolve(static_cast<int>(k), narrow(c.numSpeakers),
-                                                     narrow(c.minSpeakers), narrow(c.maxSpeakers));
-    }
-    VBxParameters parameters;
-    parameters.warmStartFa = c.warmStartFa;
-    parameters.warmStartFb = c.warmStartFb;
-    parameters.maxIterations = static_cast<int>(std::clamp<int64_t>(config_.vbx.maxIterations, 0, INT32_MAX));
-    parameters.convergenceTolerance = config_.vbx.convergenceTolerance;
-    const VBxClustering vbx(parameters, plda.phiParameters(), AppLogger("OfflineVBx"));
-    vbxOutput = VBxClustering::applyConstraints(vbx.refine(trainingRhos, labels), trainingRows,
-                                                constraints);
-  } else {
-    vbxOutput.hardClusters = {labels};
-    int largest = -1;
-    for (int label : labels) largest = std::max(largest, label);
-    vbxOutput.numClusters = largest + 1;
-  }
+  const VBxOutput vbxOutput = refinedOfflineClusters(config_, plda, trainingRows, trainingRhos, labels);
 
   std::vector<int> chunkIndices(n);
   for (std::size_t i = 0; i < n; ++i) chunkIndices[i] = static_cast<int>(timed[i].chunkIndex);
@@ -116,62 +211,18 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
     assignments = ConstrainedClusterAssignment::assign(centroidScores(features, centroids),
                                                        chunkIndices);
   }
-  // A row with non-finite values was kept out of training; it must not speak either, or a
-  // broken embedding would surface as a speaker turn. (When no row is finite, none speaks.)
-  // Reconstruction would still give such a slot's speech the tie-break cluster, so its
-  // weights are taken out of the segmentation it reads.
-  const SegmentationOutput* segmentation = &prepared.segmentation;
   SegmentationOutput withoutBroken;
-  for (std::size_t i = 0; i < n && i < assignments.size(); ++i) {
-    if (allFinite(timed[i].embedding256)) continue;
-    assignments[i] = -2;
-    if (segmentation == &prepared.segmentation) {
-      withoutBroken = prepared.segmentation;
-      segmentation = &withoutBroken;
-    }
-    const auto chunk = static_cast<std::size_t>(timed[i].chunkIndex);
-    const auto slot = static_cast<std::size_t>(timed[i].speakerIndex);
-    if (timed[i].chunkIndex < 0 || chunk >= withoutBroken.speakerWeights.size()) continue;
-    for (auto& frame : withoutBroken.speakerWeights[chunk]) {
-      if (timed[i].speakerIndex >= 0 && slot < frame.size()) frame[slot] = 0.0f;
-    }
-  }
+  const SegmentationOutput* segmentation =
+      silenceBrokenEmbeddings(timed, prepared.segmentation, assignments, withoutBroken);
 
   const std::vector<std::vector<int>> chunkTable =
       buildChunkAssignments(prepared.segmentation, timed, assignments, centroids.size());
 
   const double clusteringSeconds = secondsSince(clusteringStarted);
-  if (assignments.empty()) {
-    logger_.debug("Clustering completed in " + platform::formatShortest(clusteringSeconds) +
-                  "s with no assignments");
-  } else {
-    std::map<int, int> histogram;
-    for (int a : assignments) ++histogram[a];
-    std::string text;
-    for (const auto& [value, count] : histogram) {
-      text += (text.empty() ? "" : ", ") + std::to_string(value) + ": " + std::to_string(count);
-    }
-    logger_.debug("Clustering completed in " + platform::formatShortest(clusteringSeconds) +
-                  "s with " + std::to_string(centroids.size()) + " centroids (assignment histogram: [" +
-                  text + "])");
-  }
+  logClusteringSummary(clusteringSeconds, assignments, centroids.size(), logger_);
 
-  OfflineReconstruction::SpanEmbedder spanEmbedder;
-  std::shared_ptr<OfflineEmbeddingExtractor> spanExtractor;
-  if (config_.zeroVoteReembed.enabled && !centroids.empty() && prepared.audioSource) {
-    spanExtractor = std::make_shared<OfflineEmbeddingExtractor>(models.fbankModel,
-                                                                models.embeddingModel, plda, config_);
-    const std::shared_ptr<const AudioSampleSource> source = prepared.audioSource;
-    spanEmbedder = [spanExtractor, source](double start,
-                                           double end) -> std::optional<std::vector<float>> {
-      try {
-        return spanExtractor->embedSpan(*source, start, end);
-      } catch (const std::exception&) {
-        return std::nullopt;  // the span keeps its tie-break cluster
-      }
-    };
-  }
-
+  const OfflineReconstruction::SpanEmbedder spanEmbedder =
+      zeroVoteSpanEmbedder(config_, models, plda, prepared, !centroids.empty());
   const OfflineReconstruction reconstruction(config_, AppLogger("OfflineReconstruction"));
   DiarizationResult result;
   result.segments = reconstruction.buildSegments(*segmentation, chunkTable, centroids,
@@ -185,24 +236,7 @@ DiarizationResult OfflineDiarizerManager::cluster(const PreparedDiarization& pre
     result.chunkEmbeddings = buildPublicChunkEmbeddings(timed, assignments, logger_);
   }
 
-  const double callSeconds = secondsSince(callStarted);
-  double post = prepared.prepareWallSeconds + callSeconds - prepared.segmentationSeconds -
-                prepared.embeddingExtractionSeconds - clusteringSeconds;
-  if (!(post >= 0)) post = 0;
-  PipelineTimings timings;
-  timings.modelCompilationSeconds = models.compilationDuration;
-  timings.audioLoadingSeconds = prepared.audioLoadingSeconds;
-  timings.segmentationSeconds = prepared.segmentationSeconds;
-  timings.embeddingExtractionSeconds = prepared.embeddingExtractionSeconds;
-  timings.speakerClusteringSeconds = clusteringSeconds;
-  timings.postProcessingSeconds = post;
-  timings.totalInferenceSeconds =
-      clusteringSeconds + (prepared.segmentationSeconds + prepared.embeddingExtractionSeconds);
-  timings.totalProcessingSeconds =
-      clusteringSeconds + (prepared.audioLoadingSeconds + models.compilationDuration +
-                           prepared.segmentationSeconds + prepared.embeddingExtractionSeconds) +
-      post;
-  result.timings = timings;
+  result.timings = offlinePipelineTimings(prepared, models, clusteringSeconds, secondsSince(callStarted));
   return result;
 }
 

@@ -62,6 +62,243 @@ struct Diagnostics {
   int64_t maskFrames = 0;
 };
 
+// Window start positions of the next batch: up to kMaxBatch windows from `nextStart` on.
+std::vector<int64_t> segmentationBatchStarts(int64_t nextStart, int64_t total, int64_t step) {
+  std::vector<int64_t> starts;
+  for (int64_t s = nextStart; s < total && static_cast<int64_t>(starts.size()) < kMaxBatch;
+       s += step) {
+    starts.push_back(s);
+  }
+  return starts;
+}
+
+// Reads windows from the source, keeping the overlap of consecutive windows.
+class SegmentationWindowReader {
+ public:
+  SegmentationWindowReader(const AudioSampleSource& source, int64_t total, int64_t S,
+                           int64_t step)
+      : source_(source), total_(total), S_(S), step_(step), window_(static_cast<size_t>(S), 0.0f) {}
+
+  // The pooled layout pads each window's row to a multiple of 16 samples, so windows go at
+  // the row stride, not at i × S.
+  void fillBatch(const std::vector<int64_t>& starts, float* batchData, int64_t rowStride) {
+    const int64_t N = static_cast<int64_t>(starts.size());
+    for (int64_t i = 0; i < N; ++i) {
+      readWindow(starts[i]);
+      std::memcpy(batchData + i * rowStride, window_.data(), sizeof(float) * S_);
+    }
+  }
+
+ private:
+  void readWindow(int64_t s) {
+    if (step_ < S_ && !firstWindow_ && s == previousStart_ + step_) {
+      // Consecutive overlapping window: keep the overlap, read only the new samples.
+      const int64_t overlap = S_ - step_;
+      std::memmove(window_.data(), window_.data() + step_, sizeof(float) * overlap);
+      const int64_t r = std::max<int64_t>(0, std::min(total_ - (s + overlap), step_));
+      if (r > 0) source_.copySamples(window_.data() + overlap, s + overlap, r);
+      std::fill(window_.begin() + overlap + r, window_.end(), 0.0f);
+    } else {
+      const int64_t a = std::min(total_ - s, S_);
+      if (a >= 1) source_.copySamples(window_.data(), s, a);
+      std::fill(window_.begin() + std::max<int64_t>(a, 0), window_.end(), 0.0f);
+    }
+    previousStart_ = s;
+    firstWindow_ = false;
+  }
+
+  const AudioSampleSource& source_;
+  const int64_t total_;
+  const int64_t S_;
+  const int64_t step_;
+  std::vector<float> window_;
+  int64_t previousStart_ = 0;
+  bool firstWindow_ = true;
+};
+
+// The batch input with the windows at `starts`; old contents are overwritten window by window.
+coreml::MLMultiArrayPtr pooledSegmentationBatch(ANEMemoryOptimizer& memoryOptimizer,
+                                                SegmentationWindowReader& reader,
+                                                const std::vector<int64_t>& starts, int64_t S,
+                                                double& prepareMs) {
+  const int64_t N = static_cast<int64_t>(starts.size());
+  auto batch = memoryOptimizer.getPooledBuffer(
+      "offline_segmentation_audio_" + std::to_string(N) + "_" + std::to_string(S), {N, 1, S},
+      coreml::DataType::Float32);
+  const auto prepareStart = std::chrono::steady_clock::now();
+  reader.fillBatch(starts, batch->data<float>(), batch->strides()[0]);
+  prepareMs += millisecondsSince(prepareStart);
+  return batch;
+}
+
+// Output feature: "segments", then "log_prob", then any multi-array.
+coreml::MLMultiArrayPtr findSegmentationScores(const coreml::MLFeatureProvider& result) {
+  for (const char* name : {"segments", "log_prob"}) {
+    if (auto value = result.featureValue(name); value && value->multiArrayValue()) {
+      return value->multiArrayValue();
+    }
+  }
+  const auto names = result.featureNames();
+  for (const auto& name : names) {
+    if (auto value = result.featureValue(name); value && value->multiArrayValue()) {
+      return value->multiArrayValue();
+    }
+  }
+  std::string list = "[";
+  bool first = true;
+  for (const auto& name : names) {
+    list += (first ? "\"" : ", \"") + name + "\"";
+    first = false;
+  }
+  throw OfflineDiarizationError::processingFailed(
+      "Segmentation model missing expected multiarray output. Available: " + list + "]");
+}
+
+struct SegmentationScoreDims {
+  int64_t B = 1;
+  int64_t F = 0;
+  int64_t C = 0;
+};
+
+SegmentationScoreDims segmentationScoreDims(const coreml::MLMultiArray& scores) {
+  const auto& shape = scores.shape();
+  SegmentationScoreDims dims;
+  if (shape.size() == 3) {
+    dims.B = shape[0];
+    dims.F = shape[1];
+    dims.C = shape[2];
+  } else if (shape.size() == 2) {
+    dims.F = shape[0];
+    dims.C = shape[1];
+  } else {
+    std::string text = "[";
+    for (size_t i = 0; i < shape.size(); ++i) {
+      text += (i ? ", " : "") + std::to_string(shape[i]);
+    }
+    throw OfflineDiarizationError::processingFailed("Unexpected segmentation output shape " +
+                                                    text + "]");
+  }
+  return dims;
+}
+
+// Log-softmax of one frame's class scores and the slots of its winning powerset class;
+// accumulates the run's diagnostics.
+void decodeSegmentationFrame(const float* row, int64_t C, float speechOnsetThreshold,
+                             std::vector<float>& probabilities, std::vector<float>& logRow,
+                             std::vector<float>& weightRow, Diagnostics& diag) {
+  int64_t k0 = 0;
+  float best = -std::numeric_limits<float>::max();
+  for (int64_t c = 0; c < C; ++c) {
+    if (row[c] > best) {
+      best = row[c];
+      k0 = c;
+    }
+  }
+  const float lse = VDSPOperations::logSumExp(row, C);
+  logRow.resize(static_cast<size_t>(C));
+  for (int64_t c = 0; c < C; ++c) {
+    logRow[c] = row[c] - lse;
+    probabilities[c] = std::exp(logRow[c]);
+  }
+  const int64_t k = std::min<int64_t>(k0, kPowersetRows - 1);
+  bool anyActive = false;
+  for (int slot : OfflineSegmentationProcessor::powerset()[k]) {
+    if (slot < kSlots) {
+      weightRow[slot] = 1.0f;
+      anyActive = true;
+    }
+  }
+
+  for (int64_t c = 0; c < std::min<int64_t>(kPowersetRows, C); ++c) {
+    diag.classProbabilitySum[c] += probabilities[c];
+  }
+  if (k0 < kPowersetRows) ++diag.classCount[k0];
+  const float w = k < C ? probabilities[k] : 0.0f;
+  const float e = C > 0 ? probabilities[0] : 0.0f;
+  if (anyActive) {
+    ++diag.speechFrames;
+    diag.winSum += w;
+    diag.winMin = std::min(diag.winMin, w);
+    diag.winMax = std::max(diag.winMax, w);
+    diag.emptySum += e;
+    for (size_t t = 0; t < kWinThresholds.size(); ++t) {
+      if (w >= kWinThresholds[t]) ++diag.thresholdCounts[t];
+    }
+  }
+  if (std::min(std::max(1.0f - e, 0.0f), 1.0f) >= speechOnsetThreshold) {
+    ++diag.maskFrames;
+  }
+}
+
+void decodeSegmentationWindow(const float* window, int64_t F, int64_t C, float speechOnsetThreshold,
+                              std::vector<float>& probabilities,
+                              std::vector<std::vector<float>>& logProbs,
+                              std::vector<std::vector<float>>& weights, Diagnostics& diag) {
+  for (int64_t f = 0; f < F; ++f) {
+    decodeSegmentationFrame(window + f * C, C, speechOnsetThreshold, probabilities, logProbs[f],
+                            weights[f], diag);
+  }
+}
+
+void logFirstChunkSpeakerCounts(const std::vector<std::vector<float>>& weights,
+                                float speechOnsetThreshold, const AppLogger& logger) {
+  std::array<int64_t, kSlots> counts{};
+  for (const auto& frame : weights) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (frame[slot] >= speechOnsetThreshold) ++counts[slot];
+    }
+  }
+  logger.debug("Chunk 0 speaker frame counts: [" + std::to_string(counts[0]) + ", " +
+               std::to_string(counts[1]) + ", " + std::to_string(counts[2]) + "]");
+}
+
+void logSegmentationDiagnostics(const SegmentationOutput& output, const Diagnostics& diag,
+                                const AppLogger& logger) {
+  int64_t n = 0;
+  for (int64_t count : diag.classCount) n += count;
+  if (n > 0) {
+    const int64_t speech = n - diag.classCount[0];
+    logger.debug("Segmentation histogram: speechFrames=" + std::to_string(speech) +
+                 " totalFrames=" + std::to_string(n) + " speechRatio=" +
+                 format("%.3f", static_cast<double>(speech) / n) + " avgNonSpeechProb=" +
+                 format("%.3f", diag.classProbabilitySum[0] / n));
+  }
+  const int64_t T = output.numFrames * output.numChunks;
+  if (T > 0) {
+    logger.debug("Segmentation mask speech frames = " + std::to_string(diag.maskFrames) + " / " +
+                 std::to_string(T) + " (ratio=" +
+                 format("%.3f", static_cast<double>(diag.maskFrames) / T) + ", speechSeconds≈" +
+                 format("%.1f", output.frameDuration * diag.maskFrames) + "s)");
+  }
+  if (diag.speechFrames > 0) {
+    const double m = static_cast<double>(diag.speechFrames);
+    logger.debug("Winning speaker probability stats: count=" + std::to_string(diag.speechFrames) +
+                 ", avg=" + format("%.3f", diag.winSum / m) + ", min=" +
+                 format("%.3f", diag.winMin) + ", max=" + format("%.3f", diag.winMax));
+    std::string distribution;
+    for (size_t t = 0; t < kWinThresholds.size(); ++t) {
+      distribution += (t ? ", " : "") + std::string("≥") + format("%.3f", kWinThresholds[t]) +
+                      ":" + std::to_string(diag.thresholdCounts[t]);
+    }
+    logger.debug("Winning probability distribution " + distribution);
+    logger.debug("Empty-class probability on speech frames: avg=" +
+                 format("%.3f", diag.emptySum / m));
+  }
+}
+
+void logSegmentationTimings(int64_t windowTotal, double prepareMs, double predictMs,
+                            const AppLogger& logger) {
+  if (windowTotal <= 0) return;
+  const double W = static_cast<double>(windowTotal);
+  const std::string line = "Segmentation timings: windows=" + std::to_string(windowTotal) +
+                           " prepareTotal=" + format("%.2f", prepareMs) + "ms (perWindow=" +
+                           format("%.4f", prepareMs / W) + "ms) predictionTotal=" +
+                           format("%.2f", predictMs) + "ms (perWindow=" +
+                           format("%.4f", predictMs / W) + "ms)";
+  logger.debug(line);
+  writeProfilingLine(line, logger);
+}
+
 }  // namespace
 
 const std::vector<std::vector<int>>& OfflineSegmentationProcessor::powerset() {
@@ -90,9 +327,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(
                 ", stepSize=" + std::to_string(step) + ", totalSamples=" + std::to_string(total));
 
   SegmentationOutput output;
-  std::vector<float> window(static_cast<size_t>(S), 0.0f);
-  int64_t previousStart = 0;
-  bool firstWindow = true;
+  SegmentationWindowReader reader(source, total, S, step);
   int64_t chunkIndex = 0;
   bool handlerActive = static_cast<bool>(chunkHandler);
   double prepareMs = 0;
@@ -102,54 +337,15 @@ SegmentationOutput OfflineSegmentationProcessor::process(
   double lastFrameDuration = 0;
   Diagnostics diag;
 
-  // Warm-up on silence; a failure only costs the warm-up.
-  try {
-    auto warmup = memoryOptimizer_->getPooledBuffer("offline_segmentation_warmup_" + std::to_string(S),
-                                                    {1, 1, S}, coreml::DataType::Float32);
-    std::memset(warmup->dataPointer(), 0, sizeof(float) * static_cast<size_t>(S));
-    model.prediction(coreml::MLDictionaryFeatureProvider({{"audio", warmup}}));
-  } catch (const std::exception& e) {
-    logger_.debug("Segmentation warmup skipped due to error: " + platform::describe(e));
-  }
-
+  warmUp(model, S);
   checkCancelled();
   int64_t nextStart = 0;
   while (nextStart < total) {
-    std::vector<int64_t> starts;
-    for (int64_t s = nextStart; s < total && static_cast<int64_t>(starts.size()) < kMaxBatch;
-         s += step) {
-      starts.push_back(s);
-    }
+    const std::vector<int64_t> starts = segmentationBatchStarts(nextStart, total, step);
     nextStart = starts.back() + step;
     const int64_t N = static_cast<int64_t>(starts.size());
 
-    // Old contents are overwritten window by window. The pooled layout pads each window's
-    // row to a multiple of 16 samples, so windows go at the row stride, not at i × S.
-    auto batch = memoryOptimizer_->getPooledBuffer(
-        "offline_segmentation_audio_" + std::to_string(N) + "_" + std::to_string(S), {N, 1, S},
-        coreml::DataType::Float32);
-    const int64_t rowStride = batch->strides()[0];
-    const auto prepareStart = std::chrono::steady_clock::now();
-    float* batchData = batch->data<float>();
-    for (int64_t i = 0; i < N; ++i) {
-      const int64_t s = starts[i];
-      if (step < S && !firstWindow && s == previousStart + step) {
-        // Consecutive overlapping window: keep the overlap, read only the new samples.
-        const int64_t overlap = S - step;
-        std::memmove(window.data(), window.data() + step, sizeof(float) * overlap);
-        const int64_t r = std::max<int64_t>(0, std::min(total - (s + overlap), step));
-        if (r > 0) source.copySamples(window.data() + overlap, s + overlap, r);
-        std::fill(window.begin() + overlap + r, window.end(), 0.0f);
-      } else {
-        const int64_t a = std::min(total - s, S);
-        if (a >= 1) source.copySamples(window.data(), s, a);
-        std::fill(window.begin() + std::max<int64_t>(a, 0), window.end(), 0.0f);
-      }
-      std::memcpy(batchData + i * rowStride, window.data(), sizeof(float) * S);
-      previousStart = s;
-      firstWindow = false;
-    }
-    prepareMs += millisecondsSince(prepareStart);
+    const auto batch = pooledSegmentationBatch(*memoryOptimizer_, reader, starts, S, prepareMs);
     windowTotal += N;
 
     checkCancelled();
@@ -157,51 +353,8 @@ SegmentationOutput OfflineSegmentationProcessor::process(
     auto result = model.prediction(coreml::MLDictionaryFeatureProvider({{"audio", batch}}));
     predictMs += millisecondsSince(predictStart);
 
-    // Output feature: "segments", then "log_prob", then any multi-array.
-    coreml::MLMultiArrayPtr scores;
-    for (const char* name : {"segments", "log_prob"}) {
-      if (auto value = result->featureValue(name); value && value->multiArrayValue()) {
-        scores = value->multiArrayValue();
-        break;
-      }
-    }
-    const auto names = result->featureNames();
-    if (!scores) {
-      for (const auto& name : names) {
-        if (auto value = result->featureValue(name); value && value->multiArrayValue()) {
-          scores = value->multiArrayValue();
-          break;
-        }
-      }
-    }
-    if (!scores) {
-      std::string list = "[";
-      bool first = true;
-      for (const auto& name : names) {
-        list += (first ? "\"" : ", \"") + name + "\"";
-        first = false;
-      }
-      throw OfflineDiarizationError::processingFailed(
-          "Segmentation model missing expected multiarray output. Available: " + list + "]");
-    }
-
-    const auto& shape = scores->shape();
-    int64_t B = 1, F = 0, C = 0;
-    if (shape.size() == 3) {
-      B = shape[0];
-      F = shape[1];
-      C = shape[2];
-    } else if (shape.size() == 2) {
-      F = shape[0];
-      C = shape[1];
-    } else {
-      std::string dims = "[";
-      for (size_t i = 0; i < shape.size(); ++i) {
-        dims += (i ? ", " : "") + std::to_string(shape[i]);
-      }
-      throw OfflineDiarizationError::processingFailed("Unexpected segmentation output shape " +
-                                                      dims + "]");
-    }
+    const coreml::MLMultiArrayPtr scores = findSegmentationScores(*result);
+    const auto [B, F, C] = segmentationScoreDims(*scores);
     if (C > kPowersetRows) {
       logger_.error("Segmentation model returned " + std::to_string(C) + " classes but only " +
                     std::to_string(kPowersetRows) + " powerset entries available");
@@ -217,52 +370,8 @@ SegmentationOutput OfflineSegmentationProcessor::process(
       output.chunkOffsets.push_back(offset);
       std::vector<std::vector<float>> logProbs(static_cast<size_t>(F));
       std::vector<std::vector<float>> weights(static_cast<size_t>(F), std::vector<float>(kSlots, 0));
-      for (int64_t f = 0; f < F; ++f) {
-        const float* row = values.data + (b * F + f) * C;
-        int64_t k0 = 0;
-        float best = -std::numeric_limits<float>::max();
-        for (int64_t c = 0; c < C; ++c) {
-          if (row[c] > best) {
-            best = row[c];
-            k0 = c;
-          }
-        }
-        const float lse = VDSPOperations::logSumExp(row, C);
-        auto& logRow = logProbs[f];
-        logRow.resize(static_cast<size_t>(C));
-        for (int64_t c = 0; c < C; ++c) {
-          logRow[c] = row[c] - lse;
-          probabilities[c] = std::exp(logRow[c]);
-        }
-        const int64_t k = std::min<int64_t>(k0, kPowersetRows - 1);
-        bool anyActive = false;
-        for (int slot : powerset()[k]) {
-          if (slot < kSlots) {
-            weights[f][slot] = 1.0f;
-            anyActive = true;
-          }
-        }
-
-        for (int64_t c = 0; c < std::min<int64_t>(kPowersetRows, C); ++c) {
-          diag.classProbabilitySum[c] += probabilities[c];
-        }
-        if (k0 < kPowersetRows) ++diag.classCount[k0];
-        const float w = k < C ? probabilities[k] : 0.0f;
-        const float e = C > 0 ? probabilities[0] : 0.0f;
-        if (anyActive) {
-          ++diag.speechFrames;
-          diag.winSum += w;
-          diag.winMin = std::min(diag.winMin, w);
-          diag.winMax = std::max(diag.winMax, w);
-          diag.emptySum += e;
-          for (size_t t = 0; t < kWinThresholds.size(); ++t) {
-            if (w >= kWinThresholds[t]) ++diag.thresholdCounts[t];
-          }
-        }
-        if (std::min(std::max(1.0f - e, 0.0f), 1.0f) >= segmentation.speechOnsetThreshold) {
-          ++diag.maskFrames;
-        }
-      }
+      decodeSegmentationWindow(values.data + b * F * C, F, C, segmentation.speechOnsetThreshold,
+                               probabilities, logProbs, weights, diag);
       output.logProbs.push_back(logProbs);
       output.speakerWeights.push_back(weights);
 
@@ -271,14 +380,7 @@ SegmentationOutput OfflineSegmentationProcessor::process(
         if (chunkHandler(chunk) == SegmentationChunkContinuation::stop) handlerActive = false;
       }
       if (chunkIndex == 0) {
-        std::array<int64_t, kSlots> counts{};
-        for (const auto& frame : weights) {
-          for (int slot = 0; slot < kSlots; ++slot) {
-            if (frame[slot] >= segmentation.speechOnsetThreshold) ++counts[slot];
-          }
-        }
-        logger_.debug("Chunk 0 speaker frame counts: [" + std::to_string(counts[0]) + ", " +
-                      std::to_string(counts[1]) + ", " + std::to_string(counts[2]) + "]");
+        logFirstChunkSpeakerCounts(weights, segmentation.speechOnsetThreshold, logger_);
       }
       ++chunkIndex;
     }
@@ -289,48 +391,21 @@ SegmentationOutput OfflineSegmentationProcessor::process(
   output.numFrames = lastFrames;
   output.numSpeakers = kSlots;
   output.frameDuration = lastFrameDuration;
-
-  int64_t n = 0;
-  for (int64_t count : diag.classCount) n += count;
-  if (n > 0) {
-    const int64_t speech = n - diag.classCount[0];
-    logger_.debug("Segmentation histogram: speechFrames=" + std::to_string(speech) +
-                  " totalFrames=" + std::to_string(n) + " speechRatio=" +
-                  format("%.3f", static_cast<double>(speech) / n) + " avgNonSpeechProb=" +
-                  format("%.3f", diag.classProbabilitySum[0] / n));
-  }
-  const int64_t T = output.numFrames * output.numChunks;
-  if (T > 0) {
-    logger_.debug("Segmentation mask speech frames = " + std::to_string(diag.maskFrames) + " / " +
-                  std::to_string(T) + " (ratio=" +
-                  format("%.3f", static_cast<double>(diag.maskFrames) / T) + ", speechSeconds≈" +
-                  format("%.1f", output.frameDuration * diag.maskFrames) + "s)");
-  }
-  if (diag.speechFrames > 0) {
-    const double m = static_cast<double>(diag.speechFrames);
-    logger_.debug("Winning speaker probability stats: count=" + std::to_string(diag.speechFrames) +
-                  ", avg=" + format("%.3f", diag.winSum / m) + ", min=" +
-                  format("%.3f", diag.winMin) + ", max=" + format("%.3f", diag.winMax));
-    std::string distribution;
-    for (size_t t = 0; t < kWinThresholds.size(); ++t) {
-      distribution += (t ? ", " : "") + std::string("≥") + format("%.3f", kWinThresholds[t]) +
-                      ":" + std::to_string(diag.thresholdCounts[t]);
-    }
-    logger_.debug("Winning probability distribution " + distribution);
-    logger_.debug("Empty-class probability on speech frames: avg=" +
-                  format("%.3f", diag.emptySum / m));
-  }
-  if (windowTotal > 0) {
-    const double W = static_cast<double>(windowTotal);
-    const std::string line = "Segmentation timings: windows=" + std::to_string(windowTotal) +
-                             " prepareTotal=" + format("%.2f", prepareMs) + "ms (perWindow=" +
-                             format("%.4f", prepareMs / W) + "ms) predictionTotal=" +
-                             format("%.2f", predictMs) + "ms (perWindow=" +
-                             format("%.4f", predictMs / W) + "ms)";
-    logger_.debug(line);
-    writeProfilingLine(line, logger_);
-  }
+  logSegmentationDiagnostics(output, diag, logger_);
+  logSegmentationTimings(windowTotal, prepareMs, predictMs, logger_);
   return output;
+}
+
+// Warm-up on silence; a failure only costs the warm-up.
+void OfflineSegmentationProcessor::warmUp(const coreml::MLModel& model, int64_t S) {
+  try {
+    auto warmup = memoryOptimizer_->getPooledBuffer("offline_segmentation_warmup_" + std::to_string(S),
+                                                    {1, 1, S}, coreml::DataType::Float32);
+    std::memset(warmup->dataPointer(), 0, sizeof(float) * static_cast<size_t>(S));
+    model.prediction(coreml::MLDictionaryFeatureProvider({{"audio", warmup}}));
+  } catch (const std::exception& e) {
+    logger_.debug("Segmentation warmup skipped due to error: " + platform::describe(e));
+  }
 }
 
 }  // namespace sonveil

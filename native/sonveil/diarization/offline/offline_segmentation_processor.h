@@ -61,6 +61,8 @@ class OfflineSegmentationProcessor {
   ANEMemoryOptimizer& memoryOptimizer() const { return *memoryOptimizer_; }
 
  private:
+  void warmUp(const coreml::MLModel& model, int64_t samplesPerWindow);
+
   AppLogger logger_;
   std::shared_ptr<ANEMemoryOptimizer> memoryOptimizer_;
 };

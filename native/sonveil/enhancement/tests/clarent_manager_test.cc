@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/enhancement/clarent_manager.h"
 #include "sonveil/enhancement/clarent_model_names.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
@@ -66,14 +67,6 @@ std::vector<float> sine(std::size_t n, double hz, double rate, float gain = 0.4f
 
 class ClarentManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("clarent_manager_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::shared_ptr<coreml::MLModel> model(const testing::ClarentModelSpec& spec, const std::string& name = "m") {
     const fs::path path = dir_ / (name + ".mlmodelc");
     testing::writeClarentModel(path, spec);
@@ -84,7 +77,8 @@ class ClarentManagerTest : public ::testing::Test {
     return ClarentConfig(ClarentVariant::v13, chunk, coreml::MLComputeUnits::cpuOnly);
   }
 
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(ClarentManagerTest, WholeBuffers) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/enhancement/clarent_stream.h"
 #include "sonveil/enhancement/testing/clarent_models.h"
 
@@ -24,8 +25,8 @@ std::vector<float> ramp(std::size_t n, float from = 1.0f) {
 class ClarentStreamTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("clarent_stream_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("clarent_stream");
+    dir_ = tempDir_->path();
     for (std::int64_t n : {256, 4096}) {
       testing::ClarentModelSpec spec;
       spec.samples = n;
@@ -34,7 +35,7 @@ class ClarentStreamTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     models_.clear();
-    fs::remove_all(dir_);
+    tempDir_.reset();
   }
 
   static std::shared_ptr<coreml::MLModel> load(const testing::ClarentModelSpec& spec, const std::string& name) {
@@ -47,6 +48,7 @@ class ClarentStreamTest : public ::testing::Test {
     return std::make_unique<ClarentStream>(models_.at(samples), samples);
   }
 
+  static inline std::unique_ptr<::platform::testing::TempDir> tempDir_;
   static fs::path dir_;
   static std::map<std::int64_t, std::shared_ptr<coreml::MLModel>> models_;
 };

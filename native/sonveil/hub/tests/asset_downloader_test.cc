@@ -9,6 +9,7 @@
 #include "hub_test_support.h"
 #include "platform/http/http_client.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/testing/fake_hub.h"
 
 namespace sonveil {
@@ -25,12 +26,9 @@ using testing::writeFile;
 class AssetDownloaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sonveil-asset-XXXXXX";
-    dir = mkdtemp(tmpl);
     hub.addFile("Kestrix/voices", "main", "af_heart.json", "[0.1, 0.2]");
     url = hub.baseURL() + FakeHub::resolvePath("Kestrix/voices", "main", "af_heart.json");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   AssetDownloader::Descriptor descriptor(AssetDownloader::TransferMode mode, bool skip = false) {
     return {"voice af_heart", url, dir / "deep/voices/af_heart.json", skip, std::move(mode)};
@@ -38,7 +36,8 @@ class AssetDownloaderTest : public ::testing::Test {
 
   testing::HubEnvironment env;
   FakeHub hub;
-  fs::path dir;
+  ::platform::testing::TempDir tempDir_{"sonveil-asset"};
+  fs::path dir = tempDir_.path();
   std::string url;
   std::shared_ptr<platform::http::HttpClient> session = platform::http::makeCurlHttpClient();
   AppLogger logger{"Assets"};

@@ -9,6 +9,7 @@
 
 #include "hub_test_support.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/testing/fake_hub.h"
@@ -44,12 +45,9 @@ class FileDownloaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ModelRegistry::setBaseURL(hub.baseURL());
-    char tmpl[] = "/tmp/sonveil-hub-XXXXXX";
-    dir = mkdtemp(tmpl);
   }
   void TearDown() override {
     HFClient::setOfflineMode(false);
-    fs::remove_all(dir);
   }
 
   // Fast watchdog and time-out so failing paths stay quick.
@@ -73,7 +71,8 @@ class FileDownloaderTest : public ::testing::Test {
 
   testing::HubEnvironment env;
   FakeHub hub;
-  fs::path dir;
+  ::platform::testing::TempDir tempDir_{"sonveil-hub"};
+  fs::path dir = tempDir_.path();
 };
 
 TEST_F(FileDownloaderTest, DownloadsIntoPlaceWithBearerToken) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 
 namespace sonveil {
@@ -11,9 +12,8 @@ namespace {
 namespace ml_model_configuration_utils_test {
 
 TEST(MLModelConfigurationUtilsTest, ModelsDirectoryIsUnderApplicationSupportAndCreatesNothing) {
-  char pattern[] = "/tmp/models-dir-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path data = pattern;
+  const ::platform::testing::TempDir dir("models-dir");
+  const std::filesystem::path data = dir.path();
   const char* previous = std::getenv("XDG_DATA_HOME");
   const std::string saved = previous ? previous : "";
   setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -25,7 +25,6 @@ TEST(MLModelConfigurationUtilsTest, ModelsDirectoryIsUnderApplicationSupportAndC
   EXPECT_FALSE(std::filesystem::exists(data / "Sonveil"));
 
   if (previous) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  std::filesystem::remove_all(data);
 }
 
 TEST(MLModelConfigurationUtilsTest, ConfigurationsAreIndependentValues) {

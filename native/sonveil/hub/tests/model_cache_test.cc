@@ -8,6 +8,7 @@
 
 #include "hub_test_support.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/testing/fake_hub.h"
 
@@ -35,14 +36,12 @@ const std::string kPinned = "0123456789abcdef0123456789abcdef01234567";
 class ModelCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sonveil-cache-XXXXXX";
-    root = mkdtemp(tmpl);
     folder = root / "repo";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   testing::HubEnvironment env;
-  fs::path root;
+  ::platform::testing::TempDir tempDir_{"sonveil-cache"};
+  fs::path root = tempDir_.path();
   fs::path folder;
 };
 

@@ -17,6 +17,7 @@
 #include "hub_test_support.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/http/url_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/folder_lock.h"
 #include "sonveil/hub/hf_client.h"
@@ -49,14 +50,11 @@ class ModelHubTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ModelRegistry::setBaseURL(hub.baseURL());
-    char tmpl[] = "/tmp/sonveil-modelhub-XXXXXX";
-    root = mkdtemp(tmpl);
     models = root / "Models";
     folder = models / "silero-vad";
   }
   void TearDown() override {
     HFClient::setOfflineMode(false);
-    fs::remove_all(root);
   }
 
   // A real compiled model folder, published file by file (weights as LFS entries).
@@ -107,7 +105,9 @@ class ModelHubTest : public ::testing::Test {
 
   testing::HubEnvironment env;
   FakeHub hub;
-  fs::path root, models, folder;
+  ::platform::testing::TempDir tempDir_{"sonveil-modelhub"};
+  fs::path root = tempDir_.path();
+  fs::path models, folder;
 };
 
 TEST_F(ModelHubTest, LoadsDownloadedModelsAndThenServesThemFromTheCache) {

@@ -12,32 +12,20 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "platform/testing/temp_dir.h"
 
 namespace sonveil::testing {
 
 inline constexpr double kTwoPi = 6.283185307179586;
 
-class TempDir {
+class TempDir : public ::platform::testing::TempDir {
  public:
-  TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "sonveil-audio-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  TempDir() : ::platform::testing::TempDir("sonveil-audio") {}
   std::vector<std::filesystem::path> entries() const {
     std::vector<std::filesystem::path> out;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(path())) out.push_back(e.path());
     return out;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::vector<float> tone(double frequency, double amplitude, double sampleRate,

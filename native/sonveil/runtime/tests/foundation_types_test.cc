@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_post_processor.h"
 #include "sonveil/runtime/audio_validation.h"
 #include "sonveil/runtime/audio_wav.h"
@@ -172,16 +173,15 @@ TEST(TtsTypes, PresetsAndCacheDirectory) {
   }
   EXPECT_FALSE(TtsComputeUnitPresets::uniformUnits(TtsComputeUnitPreset::defaultPreset));
 
-  char tmpl[] = "/tmp/ttscacheXXXXXX";
-  ASSERT_TRUE(mkdtemp(tmpl));
+  const ::platform::testing::TempDir home("ttscache");
+  const std::string tmpl = home.path().string();
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-  setenv("HOME", tmpl, 1);
+  setenv("HOME", tmpl.c_str(), 1);
   auto dir = TtsCacheDirectory::ensure();
   EXPECT_EQ(dir, std::filesystem::path(tmpl) / ".cache" / "sonveil");
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
   setenv("HOME", oldHome.c_str(), 1);
-  std::filesystem::remove_all(tmpl);
 }
 
 TEST(TimingText, DecimalTextRoundsAndNeverTruncates) {

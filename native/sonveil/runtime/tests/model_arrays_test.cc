@@ -6,6 +6,7 @@
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/ml_array_cache.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
@@ -190,9 +191,8 @@ TEST(LogitsArgmaxTest, PicksFirstMaximumPerFrame) {
 }
 
 TEST(CompatPredictionTest, RunsATinyModelOnCachedInputs) {
-  char pattern[] = "/tmp/compat-prediction-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const ::platform::testing::TempDir scratch("compat-prediction");
+  const std::filesystem::path dir = scratch.path();
   coreml::testing::ModelBuilder builder;
   auto x = builder.input("waveform", DataType::Float32, {1, 16});
   auto m = builder.input("mask", DataType::Float32, {1, 16});
@@ -215,7 +215,6 @@ TEST(CompatPredictionTest, RunsATinyModelOnCachedInputs) {
   auto missing = std::make_shared<ZeroCopyFeatureProvider>(std::map<std::string, MLFeatureValue>{});
   auto failing = compatPrediction(*model, missing);
   EXPECT_ANY_THROW(failing.get());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace model_arrays_test

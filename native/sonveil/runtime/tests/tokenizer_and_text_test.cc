@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/system_info.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -12,9 +13,10 @@ namespace sonveil {
 namespace {
 namespace tokenizer_and_text_test {
 
+// Files live for the whole run, in one folder removed at exit.
 std::filesystem::path writeTemp(const std::string& name, const std::string& text) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tok-" + std::to_string(::getpid()) + "-" + name);
+  static const ::platform::testing::TempDir scratch("tok");
+  auto dir = scratch / name;
   std::filesystem::create_directories(dir);
   auto path = dir / "vocab.json";
   std::ofstream(path) << text;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/lseend_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/runtime/audio_wav.h"
@@ -19,14 +20,14 @@ namespace fs = std::filesystem;
 class LSEENDDiarizerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("lseend_diarizer_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("lseend_diarizer");
+    dir_ = tempDir_->path();
     testing::writeLSEENDModel(dir_ / "m.mlmodelc", testing::smallLSEENDMetadata());
     model_ = std::make_shared<LSEENDModel>(dir_ / "m.mlmodelc", coreml::MLComputeUnits::cpuOnly);
   }
   static void TearDownTestSuite() {
     model_.reset();
-    fs::remove_all(dir_);
+    tempDir_.reset();
   }
 
   // Speaker `s` in bursts, then the others quiet.
@@ -35,6 +36,7 @@ class LSEENDDiarizerTest : public ::testing::Test {
   }
   static const LSEENDMetadata& metadata() { return model_->metadata(); }
 
+  static inline std::unique_ptr<::platform::testing::TempDir> tempDir_;
   static fs::path dir_;
   static std::shared_ptr<LSEENDModel> model_;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/lseend_model.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
@@ -21,14 +22,8 @@ namespace fs = std::filesystem;
 
 class LSEENDModelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lseend_model_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST(LSEENDMetadataTest, DerivedSizes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/nemotron3_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 
@@ -16,12 +17,13 @@ namespace fs = std::filesystem;
 class Nemotron3DiarizerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("nemotron3_diarizer_" + std::to_string(::getpid()));
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("nemotron3_diarizer");
+    dir_ = tempDir_->path();
     const Nemotron3Config& low = Nemotron3Config::low();
     testing::writeNemotron3Model(dir_ / low.modelFileName, low);
     testing::writeNemotron3Assets(dir_, false);
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static void TearDownTestSuite() { tempDir_.reset(); }
 
   static Nemotron3Diarizer lowDiarizer() {
     const Nemotron3Config& low = Nemotron3Config::low();
@@ -34,6 +36,7 @@ class Nemotron3DiarizerTest : public ::testing::Test {
     return frames;
   }
 
+  static inline std::unique_ptr<::platform::testing::TempDir> tempDir_;
   static fs::path dir_;
 };
 fs::path Nemotron3DiarizerTest::dir_;

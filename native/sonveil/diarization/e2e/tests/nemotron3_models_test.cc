@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/nemotron3_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 #include "sonveil/hub/repo.h"
@@ -21,14 +22,6 @@ using coreml::MLComputeUnits;
 
 class Nemotron3ModelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("nemotron3_models_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A flat local folder with the model and its assets.
   fs::path localFolder(const Nemotron3Config& config, const std::string& name, std::int64_t hiresExtra = 0) {
     const fs::path folder = dir_ / name;
@@ -36,7 +29,8 @@ class Nemotron3ModelsTest : public ::testing::Test {
     testing::writeNemotron3Assets(folder, config.splitGraph);
     return folder;
   }
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(Nemotron3ModelsTest, MonolithicAndSplitGraphsAgree) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/offline_sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_features.h"
@@ -29,14 +30,6 @@ std::vector<float> turnsForFrames(std::int64_t melFrames) {
 
 class OfflineSortformerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("offline_sortformer_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   OfflineSortformerModels modelWith(const testing::OfflineSortformerModelSpec& spec,
                                     const OfflineSortformerConfig& config = OfflineSortformerConfig::offlineV2_1()) {
     const fs::path path = dir_ / ("m" + std::to_string(counter_++) + ".mlmodelc");
@@ -44,7 +37,8 @@ class OfflineSortformerTest : public ::testing::Test {
     return OfflineSortformerModels::load(config, path, MLComputeUnits::cpuOnly);
   }
 
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
   int counter_ = 0;
 };
 

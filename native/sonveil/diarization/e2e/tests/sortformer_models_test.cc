@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/coreml/ml_model_error.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
@@ -44,15 +45,6 @@ testing::SortformerModelSpec tinySpec() {
 
 class SortformerModelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sortformer_models_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   SortformerModels modelWith(const testing::SortformerModelSpec& spec, const std::string& name = "m.mlmodelc") {
     testing::writeSortformerModel(dir_ / name, spec);
     return SortformerModels::load(tinyConfig(), dir_ / name, MLComputeUnits::cpuOnly);
@@ -63,7 +55,8 @@ class SortformerModelsTest : public ::testing::Test {
     return models.runMainModel(chunk, chunkLength, std::vector<float>(8 * 512, 0.0f), 0, {}, 0, tinyConfig());
   }
 
-  fs::path dir_;
+  ::platform::testing::TempDir tempDir_;
+  fs::path dir_ = tempDir_.path();
 };
 
 TEST_F(SortformerModelsTest, OutputNamesAndTheirFallbacks) {

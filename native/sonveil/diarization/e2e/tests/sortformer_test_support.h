@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/e2e/sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
 
@@ -78,15 +79,15 @@ class LogCapture {
 class SortformerDiarizerFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("sortformer_diarizer_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("sortformer_diarizer");
+    dir_ = tempDir_->path();
     testing::writeSortformerModel(dir_ / "tone.mlmodelc", testing::sortformerToneSpec());
     models_ = std::make_unique<SortformerModels>(
         SortformerModels::load(SortformerConfig::defaults(), dir_ / "tone.mlmodelc", coreml::MLComputeUnits::cpuOnly));
   }
   static void TearDownTestSuite() {
     models_.reset();
-    fs::remove_all(dir_);
+    tempDir_.reset();
   }
 
   static std::unique_ptr<SortformerDiarizer> ready(
@@ -96,6 +97,7 @@ class SortformerDiarizerFixture : public ::testing::Test {
     return diarizer;
   }
 
+  static inline std::unique_ptr<::platform::testing::TempDir> tempDir_;
   static fs::path dir_;
   static std::unique_ptr<SortformerModels> models_;
 };

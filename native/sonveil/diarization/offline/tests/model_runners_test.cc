@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_diarizer_models.h"
 #include "sonveil/diarization/offline/offline_embedding_extractor.h"
@@ -28,18 +29,7 @@ using testing::SegmentationModelSpec;
 
 constexpr int64_t kWindow = 16000;  // 1 s windows keep the synthetic models fast
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "diar1-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ::platform::testing::TempDir;
 
 OfflineDiarizerConfig smallConfig() {
   OfflineDiarizerConfig c = OfflineDiarizerConfig::defaults();

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/repo.h"
@@ -24,13 +25,6 @@ namespace offline_diarizer_manager_test {
 namespace fs = std::filesystem;
 
 constexpr int64_t kWindowSamples = 16000;  // 1 s windows keep the synthetic models small
-
-fs::path makeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "diar2-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-  return made;
-}
 
 OfflineDiarizerConfig smallWindowConfig() {
   OfflineDiarizerConfig config = OfflineDiarizerConfig::defaults();
@@ -49,12 +43,11 @@ std::vector<float> twoSpeakerRecording(double secondsEach) {
 class OfflineDiarizerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = makeTempDir();
     testing::writeOfflineDiarizerRepository(root_, kWindowSamples);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+  ::platform::testing::TempDir tempDir_{"diar2"};
+  fs::path root_ = tempDir_.path();
 };
 
 TEST_F(OfflineDiarizerManagerTest, TwoVoicesGiveTwoSpeakerTurns) {
@@ -88,7 +81,8 @@ TEST_F(OfflineDiarizerManagerTest, TwoVoicesGiveTwoSpeakerTurns) {
 }
 
 TEST_F(OfflineDiarizerManagerTest, FileInputRemovesTemporarySamples) {
-  const fs::path tmp = makeTempDir();
+  const ::platform::testing::TempDir samplesDir("diar2");
+  const fs::path tmp = samplesDir.path();
   setenv("TMPDIR", tmp.c_str(), 1);
   const std::vector<uint8_t> wav = AudioWAV::data(twoSpeakerRecording(3.0), 16000, false);
   const fs::path file = root_ / "meeting.wav";
@@ -105,7 +99,6 @@ TEST_F(OfflineDiarizerManagerTest, FileInputRemovesTemporarySamples) {
   EXPECT_ANY_THROW(manager.process(root_ / "broken.wav"));
   EXPECT_TRUE(fs::is_empty(tmp));
   unsetenv("TMPDIR");
-  fs::remove_all(tmp);
 }
 
 TEST_F(OfflineDiarizerManagerTest, FailedFirstLoadPurgesAndRetriesOnce) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_diarizer_models.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
@@ -31,9 +32,6 @@ class EmbeddingExtractionTest : public ::testing::Test {
   static constexpr int kFrames = 10;  // 0.1 s frames in 1 s windows
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "diar2-emb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     testing::writeOfflineDiarizerRepository(root_, 16000);
     models_ = OfflineDiarizerModels::load(root_, std::nullopt,
                                           OfflineDiarizerModels::localFolderLoader());
@@ -41,7 +39,6 @@ class EmbeddingExtractionTest : public ::testing::Test {
     config_.segmentation.windowDurationSeconds = 1.0;
     config_.embedding.minSegmentDurationSeconds = 0.2;
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   OfflineEmbeddingExtractor extractor() const {
     return OfflineEmbeddingExtractor(models_.fbankModel, models_.embeddingModel,
@@ -66,7 +63,8 @@ class EmbeddingExtractionTest : public ::testing::Test {
     return rows;
   }
 
-  fs::path root_;
+  ::platform::testing::TempDir tempDir_{"diar2-emb"};
+  fs::path root_ = tempDir_.path();
   OfflineDiarizerModels models_;
   OfflineDiarizerConfig config_;
 };

@@ -28,6 +28,66 @@ std::string bracketed(const MLMultiArray::Shape& values) {
   return out + "]";
 }
 
+void checkLuxTtsRequest(const std::vector<int64_t>& promptTokenIds, const std::vector<int64_t>& textTokenIds,
+                        const std::vector<float>& promptAudio24k, float speed) {
+  if (promptTokenIds.empty()) throw LuxTtsError::tokenizerFailed("prompt produced no tokens");
+  if (textTokenIds.empty()) throw LuxTtsError::tokenizerFailed("text produced no tokens");
+  if (promptAudio24k.empty()) throw LuxTtsError::invalidPromptAudio("no samples");
+  if (!(speed > 0)) {
+    throw LuxTtsError::invalidPromptAudio("speed must be > 0 (got " + platform::formatShortest(speed) + ")");
+  }
+}
+
+struct LuxTtsLevelledPrompt {
+  std::vector<float> samples;
+  float rms = 0;
+  bool quiet = false;  // raised to the target loudness
+};
+
+// Only the first 5 s condition the model, and only they set the loudness.
+LuxTtsLevelledPrompt luxTtsLevelledPrompt(const std::vector<float>& promptAudio24k) {
+  const size_t promptCount = std::min(promptAudio24k.size(), static_cast<size_t>(C::maxPromptSamples));
+  LuxTtsLevelledPrompt prompt;
+  prompt.samples.assign(promptAudio24k.begin(), promptAudio24k.begin() + static_cast<std::ptrdiff_t>(promptCount));
+  double squares = 0;
+  for (float s : prompt.samples) squares += static_cast<double>(s) * s;
+  prompt.rms = static_cast<float>(std::sqrt(squares / static_cast<double>(prompt.samples.size())));
+  if (!(prompt.rms > 0)) throw LuxTtsError::invalidPromptAudio("prompt audio is silent");
+  prompt.quiet = prompt.rms < C::targetRms;
+  if (prompt.quiet) {
+    const float gain = C::targetRms / prompt.rms;
+    for (float& s : prompt.samples) s *= gain;
+  }
+  return prompt;
+}
+
+// The smallest vocoder bucket that holds the generated frames.
+int64_t luxTtsVocoderBucket(int64_t generated) {
+  for (int64_t b : C::vocoderBuckets()) {
+    if (b >= generated) return b;
+  }
+  const auto& buckets = C::vocoderBuckets();
+  throw LuxTtsError::inputTooLong("generated frames " + std::to_string(generated) +
+                                  " exceed the largest vocoder bucket (" +
+                                  std::to_string(*std::max_element(buckets.begin(), buckets.end())) + ")");
+}
+
+// Anchored Euler step: blend the predicted start and end points at the next time; the last
+// step goes straight to the end point.
+void luxTtsEulerStep(std::vector<float>& x, const std::vector<float>& v, float t, float tNext, bool last) {
+  const float toEnd = 1.0f - t;
+  if (!last) {
+    const float keep = 1.0f - tNext;
+    for (size_t k = 0; k < x.size(); ++k) {
+      const float x1 = x[k] + toEnd * v[k];
+      const float x0 = x[k] - t * v[k];
+      x[k] = keep * x0 + tNext * x1;
+    }
+  } else {
+    for (size_t k = 0; k < x.size(); ++k) x[k] += toEnd * v[k];
+  }
+}
+
 }  // namespace
 
 LuxTtsSynthesizer::LuxTtsSynthesizer(std::shared_ptr<LuxTtsModelStore> store) : store_(std::move(store)) {}
@@ -84,27 +144,10 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
                                                     const std::vector<int64_t>& textTokenIds,
                                                     const std::vector<float>& promptAudio24k, float speed,
                                                     uint64_t seed, const platform::CancellationToken& cancel) const {
-  if (promptTokenIds.empty()) throw LuxTtsError::tokenizerFailed("prompt produced no tokens");
-  if (textTokenIds.empty()) throw LuxTtsError::tokenizerFailed("text produced no tokens");
-  if (promptAudio24k.empty()) throw LuxTtsError::invalidPromptAudio("no samples");
-  if (!(speed > 0)) {
-    throw LuxTtsError::invalidPromptAudio("speed must be > 0 (got " + platform::formatShortest(speed) + ")");
-  }
+  checkLuxTtsRequest(promptTokenIds, textTokenIds, promptAudio24k, speed);
+  const LuxTtsLevelledPrompt prompt = luxTtsLevelledPrompt(promptAudio24k);
 
-  // Only the first 5 s condition the model, and only they set the loudness.
-  const size_t promptCount = std::min(promptAudio24k.size(), static_cast<size_t>(C::maxPromptSamples));
-  std::vector<float> prompt(promptAudio24k.begin(), promptAudio24k.begin() + static_cast<std::ptrdiff_t>(promptCount));
-  double squares = 0;
-  for (float s : prompt) squares += static_cast<double>(s) * s;
-  const auto rms = static_cast<float>(std::sqrt(squares / static_cast<double>(prompt.size())));
-  if (!(rms > 0)) throw LuxTtsError::invalidPromptAudio("prompt audio is silent");
-  const bool quiet = rms < C::targetRms;
-  if (quiet) {
-    const float gain = C::targetRms / rms;
-    for (float& s : prompt) s *= gain;
-  }
-
-  const auto mel = LuxTtsMelExtractor().extract(prompt);
+  const auto mel = LuxTtsMelExtractor().extract(prompt.samples);
   const auto p = static_cast<int64_t>(mel.size());
   if (p == 0) throw LuxTtsError::invalidPromptAudio("prompt too short for one mel frame");
 
@@ -127,21 +170,34 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
     throw LuxTtsError::tokenizerFailed("estimated only " + std::to_string(generated) +
                                        " generated frames \u2014 text too short");
   }
-  int64_t bucket = 0;
-  for (int64_t b : C::vocoderBuckets()) {
-    if (b >= generated) {
-      bucket = b;
-      break;
-    }
-  }
-  if (bucket == 0) {
-    const auto& buckets = C::vocoderBuckets();
-    throw LuxTtsError::inputTooLong("generated frames " + std::to_string(generated) +
-                                    " exceed the largest vocoder bucket (" +
-                                    std::to_string(*std::max_element(buckets.begin(), buckets.end())) + ")");
-  }
+  const int64_t bucket = luxTtsVocoderBucket(generated);
 
-  // Text encoder: the tokens, then the pad slot's row.
+  const std::vector<float> embeds = encodeText(ids, cancel);
+  const std::vector<float> x = solveFeatures(embeds, mel, count, length, seed, cancel);
+  std::vector<float> samples = vocode(x, p, generated, bucket, cancel);
+  const auto n = static_cast<int64_t>(samples.size());
+
+  const float outputGain = prompt.rms / C::targetRms;
+  for (float& s : samples) {
+    s = std::clamp(s, -1.0f, 1.0f);
+    if (prompt.quiet) s *= outputGain;
+  }
+  logger_.info("LuxTTS synth: prompt " + std::to_string(p) + " frames, generated " + std::to_string(generated) +
+               " frames (bucket " + std::to_string(bucket) + "), " + std::to_string(n) + " samples @48kHz");
+
+  LuxTtsSynthesisResult result;
+  result.samples = std::move(samples);
+  result.sampleRate = C::outputSampleRate;
+  result.promptFrames = p;
+  result.generatedFrames = generated;
+  result.featuresLength = length;
+  return result;
+}
+
+// Text encoder: the tokens, then the pad slot's row; count + 1 rows of featDim values.
+std::vector<float> LuxTtsSynthesizer::encodeText(const std::vector<int64_t>& ids,
+                                                 const platform::CancellationToken& cancel) const {
+  const auto count = static_cast<int64_t>(ids.size());
   const int64_t dim = C::featDim;
   auto tokens = makeArray({1, C::maxTokens}, DataType::Int32);
   auto tokenMask = makeArray({1, C::maxTokens}, DataType::Float32);
@@ -157,8 +213,15 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
                                    "no token_embeds", cancel);
   std::vector<float> embeds(static_cast<size_t>((count + 1) * dim));
   copyRows(*embedsArray, embeds.data(), count + 1, dim, "TextEncoder");
+  return embeds;
+}
 
-  // Decoder conditions: each frame's token embedding, the scaled prompt frames, the frame mask.
+// Decoder conditions: each frame's token embedding, the scaled prompt frames, the frame mask.
+LuxTtsSynthesizer::Inputs LuxTtsSynthesizer::decoderConditions(const std::vector<float>& embeds,
+                                                               const std::vector<std::vector<float>>& mel,
+                                                               int64_t count, int64_t length) {
+  const int64_t dim = C::featDim;
+  const auto p = static_cast<int64_t>(mel.size());
   const auto index = LuxTtsSolver::tokensIndex(count, length);
   auto textCondition = makeArray({1, C::maxFrames, dim}, DataType::Float32);
   auto speechCondition = makeArray({1, C::maxFrames, dim}, DataType::Float32);
@@ -173,7 +236,16 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
     for (int64_t j = 0; j < dim; ++j) speech[i * dim + j] = frame[static_cast<size_t>(j)] * C::featScale;
   }
   std::fill(frameMask->data<float>() + length, frameMask->data<float>() + C::maxFrames, 1.0f);
+  return {{"text_condition", textCondition}, {"speech_condition", speechCondition}, {"padding_mask", frameMask}};
+}
 
+// Flow matching from seeded noise to the features: length rows of featDim values.
+std::vector<float> LuxTtsSynthesizer::solveFeatures(const std::vector<float>& embeds,
+                                                    const std::vector<std::vector<float>>& mel, int64_t count,
+                                                    int64_t length, uint64_t seed,
+                                                    const platform::CancellationToken& cancel) const {
+  const int64_t dim = C::featDim;
+  Inputs decoderInputs = decoderConditions(embeds, mel, count, length);
   const size_t values = static_cast<size_t>(length * dim);
   StyleTTS2NoiseSource noise(seed);
   std::vector<float> x = noise.nextGaussianArray(length * dim);
@@ -181,12 +253,9 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
   guidance->data<float>()[0] = C::guidanceScale;
   auto time = makeArray({1}, DataType::Float32);
   auto state = makeArray({1, C::maxFrames, dim}, DataType::Float32);
-  const Inputs decoderInputs{{"t", time},
-                             {"x", state},
-                             {"text_condition", textCondition},
-                             {"speech_condition", speechCondition},
-                             {"guidance_scale", guidance},
-                             {"padding_mask", frameMask}};
+  decoderInputs.emplace("t", time);
+  decoderInputs.emplace("x", state);
+  decoderInputs.emplace("guidance_scale", guidance);
 
   const auto grid = LuxTtsSolver::timeSteps(C::numSteps, C::tShift);
   const auto decoder = store_->fmDecoder();
@@ -199,22 +268,16 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
     const std::string stage = "FmDecoder step " + std::to_string(step);
     const auto velocity = predict(stage, *decoder, decoderInputs, "v", "no v output", cancel);
     copyRows(*velocity, v.data(), length, dim, stage);
-    // Anchored Euler step: blend the predicted start and end points at the next time.
-    const float toEnd = 1.0f - t;
-    if (step + 1 < C::numSteps) {
-      const float keep = 1.0f - tNext;
-      for (size_t k = 0; k < values; ++k) {
-        const float x1 = x[k] + toEnd * v[k];
-        const float x0 = x[k] - t * v[k];
-        x[k] = keep * x0 + tNext * x1;
-      }
-    } else {
-      for (size_t k = 0; k < values; ++k) x[k] += toEnd * v[k];
-    }
+    luxTtsEulerStep(x, v, t, tNext, step + 1 >= C::numSteps);
   }
+  return x;
+}
 
-  // Vocoder input: generated frames band-major, scaled back up (1 / featScale), padded with the
-  // log of the mel floor.
+// Vocoder input: generated frames band-major, scaled back up (1 / featScale), padded with the
+// log of the mel floor. Returns the 48 kHz samples, unclamped.
+std::vector<float> LuxTtsSynthesizer::vocode(const std::vector<float>& x, int64_t p, int64_t generated,
+                                             int64_t bucket, const platform::CancellationToken& cancel) const {
+  const int64_t dim = C::featDim;
   auto vocoderMel = makeArray({1, C::nMels, bucket}, DataType::Float32);
   float* melIn = vocoderMel->data<float>();
   for (int64_t b = 0; b < C::nMels; ++b) {
@@ -229,22 +292,7 @@ LuxTtsSynthesisResult LuxTtsSynthesizer::synthesize(const std::vector<int64_t>& 
   const int64_t n = std::min(available, (generated - 1) * C::hop48k);
   std::vector<float> samples(static_cast<size_t>(std::max<int64_t>(n, 0)));
   copyRows(*audio, samples.data(), 1, n, vocoderStage);
-
-  const float outputGain = rms / C::targetRms;
-  for (float& s : samples) {
-    s = std::clamp(s, -1.0f, 1.0f);
-    if (quiet) s *= outputGain;
-  }
-  logger_.info("LuxTTS synth: prompt " + std::to_string(p) + " frames, generated " + std::to_string(generated) +
-               " frames (bucket " + std::to_string(bucket) + "), " + std::to_string(n) + " samples @48kHz");
-
-  LuxTtsSynthesisResult result;
-  result.samples = std::move(samples);
-  result.sampleRate = C::outputSampleRate;
-  result.promptFrames = p;
-  result.generatedFrames = generated;
-  result.featuresLength = length;
-  return result;
+  return samples;
 }
 
 }  // namespace sonveil

@@ -54,6 +54,14 @@ class LuxTtsSynthesizer {
   coreml::MLMultiArrayPtr predict(const std::string& stage, const coreml::MLModel& model, const Inputs& inputs,
                                   const std::string& output, const std::string& missing,
                                   const platform::CancellationToken& cancel) const;
+  std::vector<float> encodeText(const std::vector<int64_t>& ids, const platform::CancellationToken& cancel) const;
+  static Inputs decoderConditions(const std::vector<float>& embeds, const std::vector<std::vector<float>>& mel,
+                                  int64_t count, int64_t length);
+  std::vector<float> solveFeatures(const std::vector<float>& embeds, const std::vector<std::vector<float>>& mel,
+                                   int64_t count, int64_t length, uint64_t seed,
+                                   const platform::CancellationToken& cancel) const;
+  std::vector<float> vocode(const std::vector<float>& x, int64_t promptFrames, int64_t generated, int64_t bucket,
+                            const platform::CancellationToken& cancel) const;
 
   AppLogger logger_{"LuxTtsSynthesizer"};
   std::shared_ptr<LuxTtsModelStore> store_;

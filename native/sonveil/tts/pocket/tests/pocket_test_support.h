@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/fake_hub.h"
@@ -18,23 +19,7 @@
 
 namespace sonveil::testing {
 
-class PocketTempDir {
- public:
-  PocketTempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("pocket_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~PocketTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using PocketTempDir = ::platform::testing::TempDir;
 
 // The text of the PocketTTSError that `f` throws ("no error" when it returns), checking the
 // case when one is given.

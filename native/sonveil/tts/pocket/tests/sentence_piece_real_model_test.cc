@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/tts/pocket/sentence_piece.h"
 #include "sonveil/tts/pocket/testing/spm_trainer.h"
 
@@ -14,14 +15,9 @@ class SentencePieceRealModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::spmToolsAvailable()) GTEST_SKIP() << "spm_train/spm_encode not installed";
-    dir_ = std::filesystem::temp_directory_path() / ("pocket_spm_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::filesystem::path dir_;
+  ::platform::testing::TempDir tempDir_{"pocket_spm"};
+  std::filesystem::path dir_ = tempDir_.path();
 };
 
 TEST_F(SentencePieceRealModelTest, AgreesWithSpmEncode) {

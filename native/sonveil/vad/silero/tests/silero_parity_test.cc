@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/coreml/ml_model.h"
+#include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_converter.h"
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr float kTolerance = 1e-4f;
 constexpr int64_t kRate = 16000;
-
-fs::path makeTempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "silero-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  return tmpl;
-}
 
 // One input signal and what each side makes of it, computed on first use: each test runs in a
 // process of its own (ctest), and most need only some of the models and reference runs.
@@ -46,7 +41,8 @@ class SileroParityTest : public ::testing::Test {
     paths_ = SileroPaths::fromSourceTree(ORVIK_SOURCE_DIR);
     missing_ = paths_.firstMissing();
     if (!missing_.empty()) return;
-    dir_ = makeTempDir();
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("silero-test");
+    dir_ = tempDir_->path();
 
     AudioConverter converter;
     std::map<std::string, std::vector<float>> inputs;
@@ -75,10 +71,7 @@ class SileroParityTest : public ::testing::Test {
     signals_.clear();
     plain_.reset();
     windows_.reset();
-    if (!dir_.empty()) {
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-    }
+    tempDir_.reset();
   }
 
   void SetUp() override {
@@ -120,6 +113,7 @@ class SileroParityTest : public ::testing::Test {
 
   static inline SileroPaths paths_;
   static inline std::string missing_;
+  static inline std::unique_ptr<::platform::testing::TempDir> tempDir_;
   static inline fs::path dir_;
   static inline std::shared_ptr<coreml::MLModel> plain_, windows_;
   static inline std::map<std::string, Signal> signals_;
@@ -242,11 +236,8 @@ class SileroInstallTest : public ::testing::Test {
   void SetUp() override {
     paths_ = SileroPaths::fromSourceTree(ORVIK_SOURCE_DIR);
     ASSERT_TRUE(paths_.firstMissing().empty()) << "missing " << paths_.firstMissing() << " (run scripts/setup.sh)";
-    dir_ = makeTempDir();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    tempDir_ = std::make_unique<::platform::testing::TempDir>("silero-test");
+    dir_ = tempDir_->path();
   }
   int install(const fs::path& onnx, const fs::path& root) {
     return runProgram({"/usr/bin/python3", paths_.converter.string(), "--install", onnx.string(), "--models-root",
@@ -255,6 +246,7 @@ class SileroInstallTest : public ::testing::Test {
   }
 
   SileroPaths paths_;
+  std::unique_ptr<::platform::testing::TempDir> tempDir_;
   fs::path dir_;
 };
 
