@@ -1,7 +1,8 @@
 #pragma once
 
 // Readers log what they skip; at thousands of runs a second that would flood standard error
-// and the system log, so harnesses that reach them keep only faults.
+// and the system log, so harnesses that reach them keep only faults. Including this header
+// (once, in a harness's only source) installs the start-up hook that does it.
 
 #include "sonveil/runtime/app_logger.h"
 
@@ -13,3 +14,8 @@ inline void quietLogs() {
 }
 
 }  // namespace orvik::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvik::fuzz::quietLogs();
+  return 0;
+}
