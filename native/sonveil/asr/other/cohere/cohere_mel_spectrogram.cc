@@ -149,8 +149,8 @@ CohereMelSpectrogram::Output CohereMelSpectrogram::compute(std::span<const float
   output.validFrames = valid;
   for (auto& row : output.mel) {
     if (valid > 1) {
-      // Two passes in double: a float running sum drifts by more than the epsilon in the
-      // divisor, so a constant row (silence) would not come out as 0.
+      // Summed in double, mean first: float rounding in the sum outgrows the tiny guard added
+      // to the deviation, and silence would no longer come out as exact zeros.
       double sum = 0.0;
       for (int64_t t = 0; t < valid; ++t) sum += row[static_cast<std::size_t>(t)];
       const double mean = sum / static_cast<double>(valid);

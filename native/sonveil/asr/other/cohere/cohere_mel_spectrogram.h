@@ -7,10 +7,10 @@
 
 namespace sonveil {
 
-// Normalized log-mel features of the Cohere encoder: pre-emphasis, centred zero padding, a
-// windowed real FFT per hop, a Slaney filterbank with area normalization, ln(guard + energy)
-// and per-bin mean and variance normalization over the frames that hold audio. Features are
-// 32-bit floats; the normalization statistics are taken in double. Immutable after construction: one instance may serve several threads.
+// The Cohere encoder's input features: log-mel energies (pre-emphasized, centre-padded signal,
+// Slaney filters) with each mel row shifted to zero mean and scaled to unit deviation over the
+// frames that carry audio. Rows are float; their mean and deviation are summed in double.
+// Immutable once built, so threads may share one.
 class CohereMelSpectrogram {
  public:
   struct Config {
