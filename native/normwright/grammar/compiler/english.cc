@@ -690,7 +690,7 @@ Rule electronic() {
   const Rule url = field("protocol", unionOf(protocols)) + insert(" ") +
                    field("domain", compose(accept(":") + star(anyByte()), addressPath(true)));
   const Rule www = field("domain", compose(compose(caseFold(), accept("www.")) + star(anyByte()), addressPath(true)));
-  // A bare host name: a letter before the last dot, a last label of two to four letters.
+  // A host written alone: some letter ahead of the final dot, and a final label of 2-4 letters.
   const Rule lastLabel = repeat(asciiLetter(), 2, 4);
   const Rule hostIn = plus(labelChars + accept(".")) + lastLabel;
   const Rule withLetter = star(anyByte()) + asciiLetter() + star(anyByte()) + accept(".") + lastLabel;
