@@ -116,10 +116,16 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
   fill(false, keepOff, keepShape);
   const float* xf = x->f.data();
   float* of = out.f.data();
-  auto floatsOf = [](const TensorPtr& t) {
-    return t->isFloat() ? std::vector<float>(t->f.begin(), t->f.end()) : std::vector<float>(t->i.begin(), t->i.end());
+  // Float scales and offsets are read where they lie; integer ones are converted once.
+  std::vector<float> gCopy, bCopy;
+  auto floatsIn = [](const TensorPtr& t, std::vector<float>& copy) -> const float* {
+    if (!t) return nullptr;
+    if (t->isFloat()) return t->f.data();
+    copy.assign(t->i.begin(), t->i.end());
+    return copy.data();
   };
-  const std::vector<float> gv = g ? floatsOf(g) : std::vector<float>(), bv = b ? floatsOf(b) : std::vector<float>();
+  const float* gv = floatsIn(g, gCopy);
+  const float* bv = floatsIn(b, bCopy);
   // The last axes normalized, rows one after the other: kRows rows at a time, each row's sums
   // still one chain in element order (the same bits), the chains side by side.
   const bool lastAxes = nKeep == 0 || (keepOff.back() == (nKeep - 1) * nNorm && (nNorm == 0 || normOff.back() == nNorm - 1));

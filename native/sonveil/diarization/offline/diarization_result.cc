@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sonveil/runtime/json_integer.h"
+
 namespace sonveil {
 
 std::string randomUuid() {
@@ -132,11 +134,9 @@ int64_t integerAt(const nlohmann::json& j, const char* key) {
                                              &value);
   }
   // An unsigned value past the signed range would wrap around.
-  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    throw nlohmann::json::out_of_range::create(406, "number " + value.dump() + " does not fit key " + std::string(key),
-                                               &value);
-  }
-  return value.get<int64_t>();
+  if (const auto exact = exactJsonInteger(value)) return *exact;
+  throw nlohmann::json::out_of_range::create(406, "number " + value.dump() + " does not fit key " + std::string(key),
+                                             &value);
 }
 
 // The library would read true and false as 1 and 0 into a float; they are a type mismatch.
