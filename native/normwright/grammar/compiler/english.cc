@@ -50,13 +50,6 @@ const std::vector<std::string>& scaleWords() {
   return scales;
 }
 
-// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
-std::string after(std::string_view prefix, const std::string& text) {
-  std::string out(prefix);
-  out += text;
-  return out;
-}
-
 std::string upper(std::string_view word) {
   std::string out(word);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -16,13 +16,6 @@ namespace {
 
 using namespace builder;
 
-// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
-std::string after(std::string_view prefix, const std::string& text) {
-  std::string out(prefix);
-  out += text;
-  return out;
-}
-
 const std::array<const char*, 20> kUnits = {
     "zéro", "un",   "deux", "trois",    "quatre",  "cinq",  "six",   "sept",     "huit",     "neuf",
     "dix",  "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
@@ -128,14 +121,6 @@ std::vector<std::pair<std::string, std::string>> ordinalEndings() {
 
 Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEndings())); }
 
-const Rule& noLeadingZero() {
-  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
-  return rule;
-}
-
-// White space inside a token: one space written, any white space read.
-Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
-Rule optionalSpace() { return erase(star(whitespaceChar())); }
 Rule sp() { return insert(" "); }
 
 Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins "); }
@@ -689,8 +674,6 @@ Rule telephoneClass(const Numbers& n) {
 }
 
 // --- electronic ----------------------------------------------------------------------------
-
-Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
 
 // Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
 Rule label() {

@@ -13,13 +13,6 @@ namespace {
 
 using namespace builder;
 
-// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
-std::string after(std::string_view prefix, const std::string& text) {
-  std::string out(prefix);
-  out += text;
-  return out;
-}
-
 const std::array<const char*, 20> kUnits = {
     "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn",
     "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
@@ -120,18 +113,9 @@ Rule denominatorize() {
   return lastWord(last);
 }
 
-const Rule& noLeadingZero() {
-  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
-  return rule;
-}
-
 Rule digitWords() {
   return spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
 }
-
-// White space inside a token: one space written, any white space read.
-Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
-Rule optionalSpace() { return erase(star(whitespaceChar())); }
 
 struct Numbers {
   Rule number;        // digits without leading zeros (up to 21) to words
@@ -602,8 +586,6 @@ Rule telephoneClass(const Numbers& n) {
 }
 
 // --- electronic ----------------------------------------------------------------------------
-
-Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
 
 // Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
 Rule label() {

@@ -28,6 +28,20 @@ Rule wordChar() {
 
 Rule asciiPunctuation() { return anyOf("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"); }
 Rule anyByte() { return byteRange(1, 255); }
+Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
+Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
+Rule optionalSpace() { return erase(star(whitespaceChar())); }
+
+const Rule& noLeadingZero() {
+  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
+  return rule;
+}
+
+std::string after(std::string_view prefix, const std::string& text) {
+  std::string out(prefix);
+  out += text;
+  return out;
+}
 
 Rule field(std::string_view name, const Rule& value) {
   return insert(std::string(name) + ": \"") + value + insert("\"");
@@ -45,25 +59,6 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 }
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
-
-Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights,
-              const Rule* wordChars) {
-  Rule word = nameToken(weighted(plus(wordChars ? *wordChars : wordChar()), weights.word));
-  // Priced per character: a long run of narrow words must never come cheaper as one any-word
-  // (which would leave the numbers in a long sentence without spaces unread).
-  if (wordChars) word = word | nameToken(plus(weighted(wordChar(), weights.anyWord)));
-  // A run of marks is one token: as separate tokens they were joined with spaces that the
-  // respacing could not always take back (">>" came out as "> >").
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) +
-                   insert(weights.spaceTokens ? " tokens { name: \" \" } " : " ");
-  const Rule abut = weighted(insert(" "), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body) + spaces);
-}
 
 Rule outputAfterFirstByte(const Rule& r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free

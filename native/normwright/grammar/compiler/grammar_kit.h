@@ -22,6 +22,14 @@ Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();
 Rule anyByte();         // 1..255
+Rule letter();          // an ASCII letter
+// White space inside a token: one space written, any white space read.
+Rule space();
+Rule optionalSpace();   // any white space, erased
+// Digits without a leading zero.
+const Rule& noLeadingZero();
+// Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
+std::string after(std::string_view prefix, const std::string& text);
 
 // --- classifier side -----------------------------------------------------------------------
 // name: "value"
@@ -33,23 +41,13 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
 // tokens { name: "value" }
 Rule nameToken(const Rule& value);
 
+// The costs the languages' sentence shapes give their pass-through tokens.
 struct TokenWeights {
   float word = 100;     // a run of non-space characters passed through
   float punct = 2.1f;   // one ASCII punctuation mark
   float adjacent = 1;   // two tokens with no space between them
-  float anyWord = 1000; // per character of any run of non-space characters, when words are
-                        // narrower than that
-  // White space between tokens becomes a name token of one space: for languages whose tokens
-  // are joined without spaces, so that words the text kept apart stay apart.
-  bool spaceTokens = false;
+  float anyWord = 1000; // any run of non-space characters, where words are narrower than that
 };
-
-// A whole text: tokens separated by white space (written as one space) or abutting. `classes`
-// may follow anything; `classesAfterSpace` only the start or white space (signed numbers).
-// Words (runs of `wordChars`, by default every non-space character) and punctuation marks are
-// always there as name tokens, and so is any run of non-space characters: every text has a path.
-Rule sentence(const Rule& classes, const Rule& classesAfterSpace, const TokenWeights& weights = {},
-              const Rule* wordChars = nullptr);
 
 // The same mapping, but whatever `r` writes before reading its first byte is written right after
 // that byte: a class's tags then cost nothing at the places where the class cannot start.

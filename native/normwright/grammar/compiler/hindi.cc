@@ -16,12 +16,6 @@ using namespace builder;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-std::string after(std::string_view prefix, const std::string& text) {
-  std::string out(prefix);
-  out += text;
-  return out;
-}
-
 const std::array<const char*, 100> kHindi = {
     "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
     "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
@@ -84,10 +78,6 @@ Rule asciiDigits() {
 }
 
 Rule digitWords() { return spellDigits({kHindi.begin(), kHindi.begin() + 10}, " "); }
-
-// White space inside a token: one space written, any white space read.
-Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
-Rule optionalSpace() { return erase(star(whitespaceChar())); }
 
 struct Numbers {
   Rule number;    // ASCII digits without leading zeros (up to 17) to words
@@ -466,8 +456,6 @@ Rule telephoneClass(const Numbers& n) {
 const std::array<const char*, 26> kLetters = {
     "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
-
-Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
 
 // Runs of letters and digits: spelled, but for a few words said whole ("gmail": जीमेल).
 Rule label() {

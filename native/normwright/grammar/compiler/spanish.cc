@@ -66,11 +66,6 @@ std::string below1000(uint64_t n, const Form& f) {
 // Words of a whole number (tests of the maps below and readings of small numbers).
 std::string words(uint64_t n) { return n == 0 ? "cero" : below1000(n, kPlain); }
 
-const Rule& noLeadingZero() {
-  static const Rule rule = optimize(nonZeroDigit() + star(digit()));
-  return rule;
-}
-
 // Hundreds digit and the two digits after it are read apart: small maps instead of one of a
 // thousand entries.
 Rule hundreds(const Form& f, bool alone) {
