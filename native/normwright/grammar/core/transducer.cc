@@ -67,7 +67,7 @@ SearchIndex indexOf(const fst::StdVectorFst& f) {
 
   SearchIndex index;
   index.start = static_cast<int32_t>(f.Start());
-  index.finals = finals;
+  index.finals = std::move(finals);
   index.first.reserve(n + 1);
   for (size_t s = 0; s < n; ++s) {
     index.first.push_back(static_cast<uint32_t>(index.arcs.size()));
