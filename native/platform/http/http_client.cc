@@ -31,12 +31,21 @@ HttpResponse HttpClient::load(const HttpRequest& request, std::string& body,
     if (auto t = weak.lock()) t->cancel();
   });
   body.clear();
+  try {
+    return runCapped(*task, maxBodyBytes, [&](const char* data, size_t size) { body.append(data, size); });
+  } catch (const URLError& e) {
+    if (e.urlCode() == URLError::dataLengthExceedsMaximum) body.clear();
+    throw;
+  }
+}
+
+HttpResponse runCapped(HttpTask& task, uint64_t maxBytes, const std::function<void(const char*, size_t)>& sink) {
   // Set from the transfer's own thread only; read after run() returns or throws.
   bool tooLarge = false;
+  uint64_t received = 0;
   HttpTask::Handlers handlers;
   handlers.onResponse = [&](const HttpResponse& response) {
-    if (response.expectedContentLength >= 0 &&
-        static_cast<uint64_t>(response.expectedContentLength) > maxBodyBytes) {
+    if (response.expectedContentLength >= 0 && static_cast<uint64_t>(response.expectedContentLength) > maxBytes) {
       tooLarge = true;
       return false;
     }
@@ -44,20 +53,20 @@ HttpResponse HttpClient::load(const HttpRequest& request, std::string& body,
   };
   handlers.onData = [&](const char* data, size_t size) {
     if (tooLarge) return;
-    if (size > maxBodyBytes - body.size()) {
+    if (size > maxBytes - received) {
       tooLarge = true;
-      task->cancel();
+      task.cancel();
       return;
     }
-    body.append(data, size);
+    received += size;
+    sink(data, size);
   };
   try {
-    HttpResponse response = task->run(handlers);
+    HttpResponse response = task.run(handlers);
     if (!tooLarge) return response;
   } catch (const URLError&) {
     if (!tooLarge) throw;
   }
-  body.clear();
   throw URLError(URLError::dataLengthExceedsMaximum);
 }
 

@@ -90,6 +90,11 @@ class HttpClient {
                     size_t maxBodyBytes = SIZE_MAX);
 };
 
+// Runs `task`, handing each chunk of the body to `sink`. A body (or an announced
+// Content-Length) beyond `maxBytes` stops the transfer and ends it with
+// URLError::dataLengthExceedsMaximum; nothing past the cap reaches `sink`.
+HttpResponse runCapped(HttpTask& task, uint64_t maxBytes, const std::function<void(const char*, size_t)>& sink);
+
 // The libcurl backend: redirects followed; the proxy is always set explicitly so that curl
 // never picks one up from the environment by itself.
 std::shared_ptr<HttpClient> makeCurlHttpClient(HttpClient::Configuration configuration = {});

@@ -108,26 +108,8 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor,
         if (auto t = weak.lock()) t->cancel();
       });
       cancel.checkCancelled();
-      platform::http::HttpTask::Handlers handlers;
-      handlers.onResponse = [](const platform::http::HttpResponse&) { return true; };
-      uint64_t received = 0;
-      bool oversized = false;
-      handlers.onData = [&](const char* data, size_t size) {
-        if (oversized) return;
-        if (size > maxFileBytes - received) {
-          oversized = true;
-          task->cancel();
-          return;
-        }
-        received += size;
-        writeAll(fd, data, size, temporary);
-      };
-      try {
-        response = task->run(handlers);
-      } catch (...) {
-        if (!oversized) throw;  // else the failure of our own cancel
-      }
-      if (oversized) throw platform::http::URLError(platform::http::URLError::dataLengthExceedsMaximum);
+      response = platform::http::runCapped(*task, maxFileBytes,
+                                           [&](const char* data, size_t size) { writeAll(fd, data, size, temporary); });
       if (::close(fd) != 0) {
         fd = -1;
         throw fs::filesystem_error("cannot write temporary file", temporary, std::error_code(errno, std::generic_category()));
