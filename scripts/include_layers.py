@@ -28,7 +28,6 @@ def engine_of(rel):
     p = rel.split('/')
     if len(p) >= 4 and p[0] == 'sonveil' and p[1] in ('tts', 'asr'):
         q = p[2:-1]
-        if q and q[0] in ('more', 'lux-neu'): q = q[1:]
         if not q: return None
         if q[0] in ('frontend', 'common'): return None
         return p[1] + '/' + q[0]

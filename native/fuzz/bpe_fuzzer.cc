@@ -11,7 +11,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_tokenizer.h"
 #include "sonveil/tts/chatterbox/chatterbox_tokenizer.h"
-#include "sonveil/tts/lux-neu/neutts/neutts_bpe_tokenizer.h"
+#include "sonveil/tts/neutts/neutts_bpe_tokenizer.h"
 
 namespace {
 

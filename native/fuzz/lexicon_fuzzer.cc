@@ -16,8 +16,8 @@
 #include "fuzz/quiet_logs.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/tts/frontend/english/lexicon_asset_cache.h"
-#include "sonveil/tts/lux-neu/luxtts/luxtts_error.h"
-#include "sonveil/tts/lux-neu/luxtts/luxtts_g2p.h"
+#include "sonveil/tts/luxtts/luxtts_error.h"
+#include "sonveil/tts/luxtts/luxtts_g2p.h"
 
 namespace {
 

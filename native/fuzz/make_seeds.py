@@ -98,7 +98,7 @@ voice = json.dumps({"transformer.layers.0.self_attn/cache": {"dtype": "F32", "sh
 put("voice_pack", "pocket", b"\x03" + piece(voice) + struct.pack("<q", 0))
 
 # Lexicons: LuxTTS (bit 1: the harness compresses) and the English lexicon cache (bit 0).
-with open(os.path.join(native, "sonveil/tts/lux-neu/luxtts/resources/luxtts_en_us_g2p_aux.json"), "rb") as f:
+with open(os.path.join(native, "sonveil/tts/luxtts/resources/luxtts_en_us_g2p_aux.json"), "rb") as f:
     aux = f.read()
 tsv = ("hello\th\u0259l\u02c8o\u028a\th\u0259l\u02c8o\u028a\t\t\t\t\t\n"
        "the\t\u00f0\u0259\t\t\u00f0\u0259\t\u00f0i\t\t\t\n"

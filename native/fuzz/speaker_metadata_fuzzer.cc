@@ -9,7 +9,7 @@
 #include "fuzz/quiet_logs.h"
 #include "platform/base/error.h"
 #include "sonveil/diarization/e2e/lseend_model.h"
-#include "sonveil/tts/lux-neu/neutts/neutts_prompt.h"
+#include "sonveil/tts/neutts/neutts_prompt.h"
 
 namespace {
 

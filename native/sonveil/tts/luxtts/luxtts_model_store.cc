@@ -1,0 +1,151 @@
+#include "sonveil/tts/luxtts/luxtts_model_store.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/tts_types.h"
+#include "sonveil/tts/luxtts/luxtts_error.h"
+#include "sonveil/tts/luxtts/luxtts_tokenizer.h"
+
+namespace sonveil {
+namespace fs = std::filesystem;
+namespace Names = ModelNames::LuxTts;
+using coreml::MLComputeUnits;
+using Path = LuxTtsResourceDownloader::Path;
+
+namespace {
+
+const AppLogger& downloaderLogger() {
+  static const AppLogger log("LuxTtsResourceDownloader");
+  return log;
+}
+
+}  // namespace
+
+bool LuxTtsResourceDownloader::isPlainFolderName(std::string_view variant) {
+  return !variant.empty() && variant != "." && variant != ".." && variant.find('/') == std::string_view::npos &&
+         variant.find('\0') == std::string_view::npos;
+}
+
+Path LuxTtsResourceDownloader::defaultCacheRoot() {
+  const Path root = TtsCacheDirectory::ensure() / "Models";
+  if (!fs::exists(root)) fs::create_directories(root);
+  return root;
+}
+
+Path LuxTtsResourceDownloader::ensureModels(const std::optional<Path>& directory, const std::string& variant,
+                                            ProgressHandler progressHandler,
+                                            const platform::CancellationToken& cancel) {
+  // The variant becomes a folder under the cache: "../x" would read and write outside it.
+  if (!isPlainFolderName(variant)) throw LuxTtsError::modelFileNotFound(variant + "/TextEncoder.mlmodelc");
+  const Path base = directory ? *directory : defaultCacheRoot();
+  const Repo repo = Repo::luxtts;
+  const Path folder = base / repo.folderName();
+  // A half-downloaded bundle counts as missing: it would fail every later load.
+  if (ModelCache::incompleteFiles(folder, Names::requiredFiles(variant)).empty()) {
+    downloaderLogger().info("LuxTTS assets found in cache at " + folder.string());
+    return folder;
+  }
+  downloaderLogger().info("Downloading LuxTTS CoreML assets (" + variant + "/) from HuggingFace\u2026");
+  try {
+    ModelHub::download(repo, base, variant, {}, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
+                       cancel);
+  } catch (const std::exception& e) {
+    if (RetryPolicy::isCancellation(std::current_exception())) throw;
+    throw LuxTtsError::downloadFailed(platform::describe(e));
+  }
+  return folder;
+}
+
+LuxTtsModelStore::LuxTtsModelStore(std::optional<Path> directory, std::string variant,
+                                   std::optional<MLComputeUnits> computeUnitsOverride)
+    : directory_(std::move(directory)), computeUnitsOverride_(computeUnitsOverride), variant_(std::move(variant)) {}
+
+MLComputeUnits LuxTtsModelStore::unitsFor(bool encoder) const {
+  if (computeUnitsOverride_) return *computeUnitsOverride_;
+  if (encoder && variant_ == Names::aneVariant) return MLComputeUnits::cpuAndNeuralEngine;
+  return MLComputeUnits::cpuAndGPU;
+}
+
+LuxTtsModelStore::ModelPtr LuxTtsModelStore::load(const Path& repoDir, const std::string& fileName,
+                                                  const coreml::MLModelConfiguration& config) const {
+  const Path url = repoDir / fileName;
+  if (!fs::exists(url)) throw LuxTtsError::modelFileNotFound(fileName);
+  ModelPtr model;
+  try {
+    model = coreml::MLModel::load(url, config);
+  } catch (const std::exception& e) {
+    throw LuxTtsError::corruptedModel(fileName, platform::describe(e));
+  }
+  logger_.info("Loaded " + fileName);
+  return model;
+}
+
+void LuxTtsModelStore::loadIfNeeded(ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
+  {
+    std::lock_guard lock(mutex_);
+    if (textEncoderModel_) return;
+  }
+  const Path folder = LuxTtsResourceDownloader::ensureModels(directory_, variant_, std::move(progressHandler), cancel);
+  std::lock_guard lock(mutex_);
+  if (textEncoderModel_) return;
+  repoDirectory_ = folder;
+  logger_.info("Loading LuxTTS CoreML models (" + variant_ + "/) from " + folder.string() + "\u2026");
+  const auto start = std::chrono::steady_clock::now();
+  coreml::MLModelConfiguration config;
+  config.computeUnits = unitsFor(true);
+  cancel.checkCancelled();
+  textEncoderModel_ = load(folder, Names::textEncoderFile(variant_), config);
+  cancel.checkCancelled();
+  fmDecoderModel_ = load(folder, Names::fmDecoderFile(variant_), config);
+  loadedTokenizer_ = std::make_shared<const LuxTtsTokenizer>(folder / std::string(Names::tokensFile));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
+  logger_.info(std::string("LuxTTS models loaded in ") + elapsed + "s");
+}
+
+LuxTtsModelStore::ModelPtr LuxTtsModelStore::textEncoder() const {
+  std::lock_guard lock(mutex_);
+  if (!textEncoderModel_) throw LuxTtsError::notInitialized();
+  return textEncoderModel_;
+}
+
+LuxTtsModelStore::ModelPtr LuxTtsModelStore::fmDecoder() const {
+  std::lock_guard lock(mutex_);
+  if (!fmDecoderModel_) throw LuxTtsError::notInitialized();
+  return fmDecoderModel_;
+}
+
+std::shared_ptr<const LuxTtsTokenizer> LuxTtsModelStore::tokenizer() const {
+  std::lock_guard lock(mutex_);
+  if (!loadedTokenizer_) throw LuxTtsError::notInitialized();
+  return loadedTokenizer_;
+}
+
+LuxTtsModelStore::ModelPtr LuxTtsModelStore::vocoder(int64_t bucket) {
+  std::lock_guard lock(mutex_);
+  if (auto it = vocoderModels_.find(bucket); it != vocoderModels_.end()) return it->second;
+  if (!repoDirectory_) throw LuxTtsError::notInitialized();
+  coreml::MLModelConfiguration config;
+  config.computeUnits = unitsFor(false);
+  const std::string fileName(bucket == 282 ? Names::vocoder282File : Names::vocoder555File);
+  ModelPtr model = load(*repoDirectory_, fileName, config);
+  vocoderModels_[bucket] = model;
+  return model;
+}
+
+void LuxTtsModelStore::unload() {
+  std::lock_guard lock(mutex_);
+  textEncoderModel_.reset();
+  fmDecoderModel_.reset();
+  vocoderModels_.clear();
+  loadedTokenizer_.reset();
+}
+
+}  // namespace sonveil

@@ -1,0 +1,116 @@
+#include "sonveil/tts/styletts2/styletts2_resource_downloader.h"
+
+#include "sonveil/hub/asset_downloader.h"
+#include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/tts_types.h"
+#include "sonveil/tts/styletts2/styletts2_error.h"
+
+namespace sonveil {
+namespace fs = std::filesystem;
+using Path = StyleTTS2ResourceDownloader::Path;
+
+namespace {
+
+const AppLogger& logger() {
+  static const AppLogger log("StyleTTS2ResourceDownloader");
+  return log;
+}
+
+// Runs a hub transfer; any failure but cancellation becomes downloadFailed(prefix + text).
+template <typename Transfer>
+void wrapped(const std::string& prefix, Transfer&& transfer) {
+  try {
+    transfer();
+  } catch (const std::exception& e) {
+    if (RetryPolicy::isCancellation(std::current_exception())) throw;
+    throw StyleTTS2Error::downloadFailed(prefix + platform::describe(e));
+  }
+}
+
+// A half-downloaded or broken bundle does not count as present: it would fail every later load.
+bool complete(const Path& folder, const std::set<std::string>& names) {
+  return ModelCache::incompleteFiles(folder, names).empty();
+}
+
+}  // namespace
+
+Path StyleTTS2ResourceDownloader::defaultCacheRoot() {
+  const Path root = TtsCacheDirectory::ensure() / "Models";
+  if (!fs::exists(root)) fs::create_directories(root);
+  return root;
+}
+
+Path StyleTTS2ResourceDownloader::ensureDefaultModels(const std::optional<Path>& directory,
+                                                     ProgressHandler progressHandler,
+                                                     const platform::CancellationToken& cancel) {
+  const Path base = directory ? *directory : defaultCacheRoot();
+  const Repo repo = Repo::styletts2;
+  const Path folder = base / repo.folderName();
+  if (complete(folder, ModelNames::StyleTTS2::requiredModels())) {
+    logger().info("StyleTTS2 default models found in cache at " + folder.string());
+    return folder;
+  }
+  logger().info("Downloading StyleTTS2 LibriTTS models (iteration_3) from HuggingFace\u2026");
+  wrapped("", [&] {
+    ModelHub::download(repo, base, std::nullopt, {}, DownloadConfig::defaultConfig(), std::move(progressHandler),
+                       nullptr, cancel);
+  });
+  return folder;
+}
+
+void StyleTTS2ResourceDownloader::ensureBucket(int t, const Path& folder, const platform::CancellationToken& cancel) {
+  const auto names = ModelNames::StyleTTS2::bucketModels(t);
+  if (names.empty()) throw StyleTTS2Error::noBucketAvailable(t);
+  const auto missing = ModelCache::incompleteFiles(folder, names);
+  if (missing.empty()) return;
+  const std::string size = std::to_string(t);
+  logger().info("Fetching StyleTTS2 bucket T=" + size + " (" + std::to_string(missing.size()) + " bundles)");
+  // The folder is <destination>/<repository folder>; the hub places files under that name.
+  Path destination = folder;
+  const std::string folderName = Repo(Repo::styletts2).folderName();
+  for (const auto& part : Path(folderName)) {
+    (void)part;
+    destination = destination.parent_path();
+  }
+  wrapped("bucket T=" + size + " \u2014 ", [&] {
+    ModelHub::download(Repo::styletts2, destination, "t" + size, {}, DownloadConfig::defaultConfig(), nullptr,
+                       nullptr, cancel);
+  });
+}
+
+void StyleTTS2ResourceDownloader::ensureG2PAssets(const std::optional<Path>& directory,
+                                                 ProgressHandler progressHandler,
+                                                 const platform::CancellationToken& cancel) {
+  const Path base = directory ? *directory : defaultCacheRoot();
+  const Repo repo = Repo::kokoro;
+  if (complete(base / repo.folderName(), ModelNames::G2P::requiredModels())) return;
+  logger().info("Downloading kokoro G2P CoreML assets (g2p-only variant) from HuggingFace\u2026");
+  wrapped("kokoro G2P assets: ", [&] {
+    ModelHub::download(repo, base, std::string("g2p-only"), {}, DownloadConfig::defaultConfig(),
+                       std::move(progressHandler), nullptr, cancel);
+  });
+}
+
+Path StyleTTS2ResourceDownloader::ensureLexiconCache(const platform::CancellationToken& cancel) {
+  const Repo repo = Repo::kokoro;
+  const Path folder = defaultCacheRoot() / repo.folderName();
+  fs::create_directories(folder);
+  const std::string fileName = "us_lexicon_cache.json";
+  const Path file = folder / fileName;
+  if (fs::exists(file)) return folder;
+  wrapped(fileName + ": ", [&] {
+    AssetDownloader::Descriptor descriptor{fileName, ModelRegistry::resolveModel(repo.remotePath(), fileName, "main"),
+                                           file, true, AssetDownloader::TransferMode::data(AssetDownloader::defaultDataWriter)};
+    AssetDownloader::ensure(descriptor, HFClient::session(), logger(), cancel);
+  });
+  return folder;
+}
+
+}  // namespace sonveil

@@ -1,0 +1,90 @@
+#include "sonveil/tts/supertonic3/supertonic3_resource_downloader.h"
+
+#include "platform/base/error.h"
+#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/tts_types.h"
+#include "sonveil/tts/supertonic3/supertonic3_error.h"
+
+namespace sonveil::Supertonic3ResourceDownloader {
+namespace {
+
+namespace fs = std::filesystem;
+
+const AppLogger& downloaderLogger() {
+  static const AppLogger instance("Supertonic3ResourceDownloader");
+  return instance;
+}
+
+fs::path defaultCacheRoot() {
+  fs::path root = TtsCacheDirectory::ensure() / "Models";
+  fs::create_directories(root);
+  return root;
+}
+
+fs::path cacheRoot(const std::optional<fs::path>& directory) { return directory ? *directory : defaultCacheRoot(); }
+
+// Runs a hub download; its failure becomes downloadFailed(prefix + description). A
+// cancellation stays a cancellation.
+template <typename Download>
+void download(const std::string& prefix, Download&& run) {
+  try {
+    run();
+  } catch (const platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Supertonic3Error::downloadFailed(prefix + platform::describe(e));
+  }
+}
+
+}  // namespace
+
+fs::path ensureModels(const std::optional<fs::path>& directory, const std::optional<std::string>& veVariant,
+                      const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
+  const fs::path root = cacheRoot(directory);
+  const fs::path folder = root / Repo(Repo::supertonic3).folderName();
+  const auto required = ModelNames::Supertonic3::requiredFiles(veVariant);
+  // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
+  if (ModelCache::incompleteFiles(folder, required).empty()) {
+    downloaderLogger().info("Supertonic-3 assets found in cache at " + folder.string());
+    return folder;
+  }
+  downloaderLogger().info("Downloading Supertonic-3 CoreML assets from HuggingFace\u2026");
+  download("", [&] {
+    ModelHub::download(Repo::supertonic3, root, veVariant, {}, DownloadConfig::defaultConfig(), progressHandler,
+                       nullptr, cancel);
+  });
+  return folder;
+}
+
+fs::path downloadVoiceStyle(Supertonic3Voice voice, const std::optional<fs::path>& directory,
+                            const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
+  const fs::path folder = cacheRoot(directory) / Repo(Repo::supertonic3).folderName();
+  const std::string raw = Supertonic3Voices::rawValue(voice);
+  const std::string relative = Supertonic3Voices::fileName(voice);
+  const fs::path file = folder / relative;
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    downloaderLogger().info("Supertonic-3 voice " + raw + " found in cache");
+    return file;
+  }
+  downloaderLogger().info("Downloading Supertonic-3 voice " + raw + " from HuggingFace\u2026");
+  download("voice " + raw + ": ", [&] {
+    ModelHub::download(
+        Repo::supertonic3, "voice_styles", folder, DownloadConfig::defaultConfig(), progressHandler,
+        [&](const std::string& path) { return path != relative; }, nullptr, cancel);
+  });
+  if (!fs::exists(file, ec)) throw Supertonic3Error::downloadFailed("voice " + raw + " missing after download");
+  return file;
+}
+
+Supertonic3VoiceStyle loadVoiceStyle(Supertonic3Voice voice, const std::optional<fs::path>& directory,
+                                     const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
+  return Supertonic3VoiceStyle::load(downloadVoiceStyle(voice, directory, progressHandler, cancel));
+}
+
+}  // namespace sonveil::Supertonic3ResourceDownloader
