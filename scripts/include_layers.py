@@ -29,7 +29,8 @@ def engine_of(rel):
     if len(p) >= 4 and p[0] == 'sonveil' and p[1] in ('tts', 'asr'):
         q = p[2:-1]
         if not q: return None
-        if q[0] in ('frontend', 'common'): return None
+        # Shared by the engines, or (the synthesis interface and its factory) above them all.
+        if q[0] in ('frontend', 'common', 'synthesis', 'synthesis_factory'): return None
         return p[1] + '/' + q[0]
     return None
 inc_re = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -61,6 +61,11 @@ std::shared_ptr<const Supertonic3Synthesizer> Supertonic3Manager::currentSynthes
 
 bool Supertonic3Manager::isAvailable() const { return currentSynthesizer() != nullptr; }
 
+int64_t Supertonic3Manager::sampleRate() const {
+  const auto synthesizer = currentSynthesizer();
+  return synthesizer ? synthesizer->store().config().ae.sampleRate : Supertonic3Constants::sampleRate;
+}
+
 void Supertonic3Manager::initialize(const platform::CancellationToken& cancel) {
   std::lock_guard operation(operation_);
   if (currentSynthesizer()) return;

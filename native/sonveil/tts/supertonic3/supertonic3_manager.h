@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ class Supertonic3Manager {
                     const platform::CancellationToken& cancel = platform::CancellationToken());
   // Releases the models; never fails.
   void cleanup();
+
+  // The cache root given at construction (none: the default one).
+  const std::optional<std::filesystem::path>& directory() const { return directory_; }
+  // Output rate of the loaded models' configuration; Supertonic3Constants::sampleRate before
+  // initialize().
+  int64_t sampleRate() const;
 
  private:
   std::shared_ptr<const Supertonic3Synthesizer> currentSynthesizer() const;

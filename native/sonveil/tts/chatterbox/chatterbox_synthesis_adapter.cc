@@ -1,0 +1,27 @@
+#include "sonveil/tts/chatterbox/chatterbox_synthesis_adapter.h"
+
+#include <string>
+#include <utility>
+
+namespace sonveil {
+
+ChatterboxSynthesisAdapter::ChatterboxSynthesisAdapter(std::shared_ptr<ChatterboxManager> manager)
+    : manager_(std::move(manager)) {}
+
+bool ChatterboxSynthesisAdapter::isReady() const { return manager_->models().has_value(); }
+
+void ChatterboxSynthesisAdapter::doInitialize(const ProgressHandler& progress,
+                                              const platform::CancellationToken& cancel) {
+  manager_->initialize(progress, cancel);
+}
+
+SynthesisOutput ChatterboxSynthesisAdapter::doSynthesize(const SynthesisRequest& request,
+                                                         const platform::CancellationToken& cancel) {
+  const std::string language = request.language.value_or(std::string(ChatterboxConstants::defaultLanguage));
+  auto audio = manager_->synthesize(request.text, language, ChatterboxConstants::cfgWeight,
+                                    ChatterboxConstants::temperature, ChatterboxConstants::repetitionPenalty,
+                                    ChatterboxConstants::minP, ChatterboxConstants::topP, /*seed=*/0, cancel);
+  return {std::move(audio.samples), static_cast<int>(audio.sampleRate)};
+}
+
+}  // namespace sonveil

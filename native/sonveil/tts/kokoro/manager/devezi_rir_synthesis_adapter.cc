@@ -1,0 +1,22 @@
+#include "sonveil/tts/kokoro/manager/devezi_rir_synthesis_adapter.h"
+
+#include <utility>
+
+namespace sonveil {
+
+DeveziRirSynthesisAdapter::DeveziRirSynthesisAdapter(std::shared_ptr<DeveziRirManager> manager)
+    : manager_(std::move(manager)) {}
+
+bool DeveziRirSynthesisAdapter::isReady() const { return manager_->isAvailable(); }
+
+void DeveziRirSynthesisAdapter::doInitialize(const ProgressHandler&, const platform::CancellationToken& cancel) {
+  manager_->initialize({}, cancel);
+}
+
+SynthesisOutput DeveziRirSynthesisAdapter::doSynthesize(const SynthesisRequest& request,
+                                                        const platform::CancellationToken& cancel) {
+  auto result = manager_->synthesizeDetailed(request.text, request.voice, request.speed.value_or(1.0f), cancel);
+  return {std::move(result.samples), static_cast<int>(result.sampleRate)};
+}
+
+}  // namespace sonveil

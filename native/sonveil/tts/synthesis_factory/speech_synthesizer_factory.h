@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "sonveil/runtime/tts_types.h"
+#include "sonveil/tts/synthesis/speech_synthesizer.h"
+
+namespace sonveil {
+
+// Builds a synthesis engine from its name, for callers that pick the engine at run time. Each
+// engine comes with its manager's default settings (default cache folder, compute units and voice;
+// Kokoro in English, Moravin nano, Varnel int8) and is not loaded: run initialize() before the
+// first request, or let the engines that load on first use do it. Settings beyond those defaults
+// are made by building the engine's manager and adapter directly.
+struct SpeechSynthesizerFactory {
+  // "kokoro", "pocket", "styletts2", "supertonic3", "moravin", "varnel", "luxtts", "neutts",
+  // "chatterbox", "chatterbox-nano".
+  static const std::array<std::string_view, 10>& engineNames();
+  // Exact, case-sensitive match of a name above.
+  static std::optional<TtsBackend> backend(std::string_view engineName);
+  static std::string_view engineName(TtsBackend backend);
+
+  static std::shared_ptr<SpeechSynthesizer> make(TtsBackend backend);
+  // Throws std::invalid_argument naming the known engines when `engineName` is none of them.
+  static std::shared_ptr<SpeechSynthesizer> make(std::string_view engineName);
+};
+
+}  // namespace sonveil
