@@ -169,7 +169,7 @@ std::string Variant::fileName(StepSize step) const {
 }
 
 Repo Variant::repo() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case ami: return Repo::lseendAmi;
     case callhome: return Repo::lseendCallHome;
     case dihard2: return Repo::lseendDihard2;

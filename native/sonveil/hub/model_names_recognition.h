@@ -15,48 +15,28 @@
 
 #include "sonveil/hub/model_names_error.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 // Encoder build of the Parakeet TDT v3 recognizer.
-class ParakeetEncoderPrecision {
+class ParakeetEncoderPrecision : public CaseEnum<ParakeetEncoderPrecision> {
  public:
   enum class Case : std::uint8_t { int8, int8V2, int4 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr ParakeetEncoderPrecision(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<ParakeetEncoderPrecision, 3> allCases() noexcept { return {int8, int8V2, int4}; }
-
-  constexpr std::string_view rawValue() const noexcept {
-    switch (value_) {
-      case int8: return "int8";
-      case int8V2: return "int8-v2";
-      case int4: return "int4";
-    }
-    return {};
-  }
-
-  // Exact, case-sensitive match of the whole text.
-  static constexpr std::optional<ParakeetEncoderPrecision> fromRawValue(std::string_view text) noexcept {
-    for (ParakeetEncoderPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
-  }
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{int8, "int8"}, {int8V2, "int8-v2"}, {int4, "int4"}};
 
   constexpr std::string_view encoderFileName() const noexcept {
-    switch (value_) {
+    switch (*this) {
       case int8: return "Encoder.mlmodelc";
       case int8V2: return "Encoder_v2.mlmodelc";
       case int4: return "EncoderInt4.mlmodelc";
     }
     return {};
   }
-
- private:
-  Case value_;
 };
 
 namespace ModelNames {
@@ -299,45 +279,32 @@ const FileSet& requiredModels();
 // "<step>/<variant>_<step>.mlmodelc".
 namespace LSEEND {
 
-class StepSize {
+class StepSize : public CaseEnum<StepSize> {
  public:
   enum class Case : std::uint8_t { step100ms = 1, step200ms = 2, step300ms = 3, step400ms = 4, step500ms = 5 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr StepSize(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<StepSize, 5> allCases() noexcept {
-    return {step100ms, step200ms, step300ms, step400ms, step500ms};
-  }
-
-  constexpr int rawValue() const noexcept { return static_cast<int>(value_); }
-  // 1 to 5, else none.
-  static constexpr std::optional<StepSize> fromRawValue(int value) noexcept {
-    if (value < 1 || value > 5) return std::nullopt;
-    return StepSize(static_cast<Case>(value));
-  }
+  static constexpr RawValueRow<Case, int> cases[] = {
+      {step100ms, 1}, {step200ms, 2}, {step300ms, 3}, {step400ms, 4}, {step500ms, 5}};
 
   // "100ms" to "500ms".
   std::string description() const { return std::to_string(rawValue() * 100) + "ms"; }
-
- private:
-  Case value_;
 };
 
-class Variant {
+class Variant : public CaseEnum<Variant> {
  public:
   enum class Case : std::uint8_t { ami, callhome, dihard2, dihard3 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr Variant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<Variant, 4> allCases() noexcept { return {ami, callhome, dihard2, dihard3}; }
+  static constexpr Case cases[] = {ami, callhome, dihard2, dihard3};
 
   // "ls_eend_ami", "ls_eend_ch", "ls_eend_dih2", "ls_eend_dih3".
   constexpr std::string_view name() const noexcept {
-    switch (value_) {
+    switch (*this) {
       case ami: return "ls_eend_ami";
       case callhome: return "ls_eend_ch";
       case dihard2: return "ls_eend_dih2";
@@ -353,9 +320,6 @@ class Variant {
   std::string fileName(StepSize step) const;
   // The catalogue row that serves this dataset variant.
   Repo repo() const noexcept;
-
- private:
-  Case value_;
 };
 
 inline constexpr Variant defaultVariant = Variant::dihard3;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 namespace {
 
@@ -150,12 +152,7 @@ const std::array<Repo, Repo::count>& Repo::allCases() {
 
 const std::string& Repo::rawValue() const { return rowOf(*this).rawValue; }
 
-std::optional<Repo> Repo::fromRawValue(std::string_view text) {
-  for (Repo repo : allCases()) {
-    if (repo.rawValue() == text) return repo;
-  }
-  return std::nullopt;
-}
+std::optional<Repo> Repo::fromRawValue(std::string_view text) { return caseWithRawValue<Repo>(text); }
 
 const std::string& Repo::name() const { return rowOf(*this).name; }
 const std::string& Repo::remotePath() const { return rowOf(*this).remotePath; }

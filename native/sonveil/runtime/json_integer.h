@@ -27,4 +27,13 @@ inline std::optional<int64_t> exactJsonInteger(const nlohmann::json& v) {
   return std::nullopt;
 }
 
+// The float value of a JSON number whose magnitude a float holds (integers alike); none for
+// anything else, NaN and infinities included. Converting a double beyond float range is undefined.
+inline std::optional<float> finiteJsonFloat(const nlohmann::json& v) {
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+  return static_cast<float>(d);
+}
+
 }  // namespace sonveil

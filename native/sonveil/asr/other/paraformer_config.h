@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -34,23 +33,14 @@ struct ParaformerConfig {
 };
 
 // Which encoder and decoder files a Paraformer model set uses.
-class ParaformerPrecision {
+class ParaformerPrecision : public CaseEnum<ParaformerPrecision> {
  public:
   enum class Case : std::uint8_t { fp16, int8 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr ParaformerPrecision(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<ParaformerPrecision, 2> allCases() noexcept { return {fp16, int8}; }
-  constexpr std::string_view rawValue() const noexcept { return value_ == fp16 ? "fp16" : "int8"; }
-  // Exactly "fp16" or "int8".
-  static constexpr std::optional<ParaformerPrecision> fromRawValue(std::string_view text) noexcept {
-    return caseWithRawValue<ParaformerPrecision>(text);
-  }
-
- private:
-  Case value_;
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{fp16, "fp16"}, {int8, "int8"}};
 };
 
 }  // namespace sonveil

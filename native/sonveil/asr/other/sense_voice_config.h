@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "sonveil/asr/other/paraformer_config.h"
@@ -29,29 +28,14 @@ struct SenseVoiceConfig {
 };
 
 // Which SenseVoice encoder file is loaded, and on which units.
-class SenseVoiceEncoderPrecision {
+class SenseVoiceEncoderPrecision : public CaseEnum<SenseVoiceEncoderPrecision> {
  public:
   enum class Case : std::uint8_t { fp16, int8, fp32 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr SenseVoiceEncoderPrecision(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<SenseVoiceEncoderPrecision, 3> allCases() noexcept { return {fp16, int8, fp32}; }
-  constexpr std::string_view rawValue() const noexcept {
-    switch (value_) {
-      case fp16: return "fp16";
-      case int8: return "int8";
-      case fp32: return "fp32";
-    }
-    return {};
-  }
-  static constexpr std::optional<SenseVoiceEncoderPrecision> fromRawValue(std::string_view text) noexcept {
-    return caseWithRawValue<SenseVoiceEncoderPrecision>(text);
-  }
-
- private:
-  Case value_;
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{fp16, "fp16"}, {int8, "int8"}, {fp32, "fp32"}};
 };
 
 }  // namespace sonveil

@@ -11,7 +11,7 @@
 namespace sonveil {
 
 std::string_view AsrModelVersion::caseName() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case v2: return "v2";
     case v3: return "v3";
     case brisk: return "brisk";
@@ -24,7 +24,7 @@ std::string_view AsrModelVersion::caseName() const noexcept {
 }
 
 Repo AsrModelVersion::repo() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case v2: return Repo::parakeetV2;
     case v3: return Repo::parakeetV3;
     case brisk: return Repo::parakeetBrisk;
@@ -37,46 +37,46 @@ Repo AsrModelVersion::repo() const noexcept {
 }
 
 bool AsrModelVersion::isV3Family() const noexcept {
-  return value_ == v3 || value_ == brisk || value_ == summit || value_ == tessel2;
+  return *this == v3 || *this == brisk || *this == summit || *this == tessel2;
 }
 
 int64_t AsrModelVersion::blankId() const noexcept {
   if (isV3Family()) return 8192;
-  return value_ == tdtJa ? 3072 : 1024;
+  return *this == tdtJa ? 3072 : 1024;
 }
 
 std::optional<std::string_view> AsrModelVersion::messageName() const noexcept {
-  if (value_ == brisk) return "Parakeet Brisk";
-  if (value_ == tessel2) return "Tessel-2";
+  if (*this == brisk) return "Parakeet Brisk";
+  if (*this == tessel2) return "Tessel-2";
   return std::nullopt;
 }
 
 std::optional<std::string> AsrModelVersion::encoderFile(ParakeetEncoderPrecision precision) const {
-  if (value_ == tdtCtc110m) return std::nullopt;
-  if (value_ == v3) return std::string(precision.encoderFileName());
+  if (*this == tdtCtc110m) return std::nullopt;
+  if (*this == v3) return std::string(precision.encoderFileName());
   return std::string(ModelNames::ASR::encoderFile);
 }
 
 std::string AsrModelVersion::decoderFile() const {
-  return std::string(value_ == tdtJa ? ModelNames::TDTJa::decoderFile : ModelNames::ASR::decoderFile);
+  return std::string(*this == tdtJa ? ModelNames::TDTJa::decoderFile : ModelNames::ASR::decoderFile);
 }
 
 std::string AsrModelVersion::jointFile() const {
-  if (value_ == tdtJa) return std::string(ModelNames::TDTJa::jointFile);
+  if (*this == tdtJa) return std::string(ModelNames::TDTJa::jointFile);
   return std::string(isV3Family() ? ModelNames::ASR::jointV3File : ModelNames::ASR::jointFile);
 }
 
 std::string AsrModelVersion::vocabularyFile() const {
-  return std::string(value_ == tdtJa ? ModelNames::TDTJa::vocabularyFile : ModelNames::ASR::vocabularyFile);
+  return std::string(*this == tdtJa ? ModelNames::TDTJa::vocabularyFile : ModelNames::ASR::vocabularyFile);
 }
 
 std::optional<std::string> AsrModelVersion::hubVariant(ParakeetEncoderPrecision precision) const {
-  if (value_ != v3) return std::nullopt;
+  if (*this != v3) return std::nullopt;
   return std::string(precision.rawValue());
 }
 
 std::set<std::string> AsrModelVersion::requiredModels(ParakeetEncoderPrecision precision) const {
-  switch (value_) {
+  switch (*this) {
     case v2: return ModelNames::ASR::requiredModels();
     case v3: return ModelNames::ASR::requiredModelsV3(precision);
     case brisk:
@@ -89,8 +89,8 @@ std::set<std::string> AsrModelVersion::requiredModels(ParakeetEncoderPrecision p
 }
 
 std::string AsrModelVersion::pathMarker() const {
-  if (value_ == tdtCtc110m) return "parakeet-tdt-ctc-110m";
-  if (value_ == tdtJa) return "parakeet-ja";
+  if (*this == tdtCtc110m) return "parakeet-tdt-ctc-110m";
+  if (*this == tdtJa) return "parakeet-ja";
   std::string marker = repo().name();
   for (size_t at; (at = marker.find("-coreml")) != std::string::npos;) marker.erase(at, 7);
   std::transform(marker.begin(), marker.end(), marker.begin(),

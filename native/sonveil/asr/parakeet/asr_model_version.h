@@ -10,30 +10,28 @@
 
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 // The Parakeet model versions the offline recognizer runs, with their files and settings.
-class AsrModelVersion {
+class AsrModelVersion : public CaseEnum<AsrModelVersion> {
  public:
   enum class Case : std::uint8_t { v2, v3, brisk, summit, tessel2, tdtCtc110m, tdtJa };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr AsrModelVersion(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<AsrModelVersion, 7> allCases() noexcept {
-    return {v2, v3, brisk, summit, tessel2, tdtCtc110m, tdtJa};
-  }
+  static constexpr Case cases[] = {v2, v3, brisk, summit, tessel2, tdtCtc110m, tdtJa};
 
   std::string_view caseName() const noexcept;
   Repo repo() const noexcept;
   // v3, brisk, summit, tessel2: the v3 joint file and blank id 8192.
   bool isV3Family() const noexcept;
   // No separate encoder: the preprocessor computes the encoder output.
-  bool hasFusedEncoder() const noexcept { return value_ == tdtCtc110m; }
-  int64_t decoderLayers() const noexcept { return value_ == tdtCtc110m ? 1 : 2; }
-  int64_t encoderHiddenSize() const noexcept { return value_ == tdtCtc110m ? 512 : 1024; }
+  bool hasFusedEncoder() const noexcept { return *this == tdtCtc110m; }
+  int64_t decoderLayers() const noexcept { return *this == tdtCtc110m ? 1 : 2; }
+  int64_t encoderHiddenSize() const noexcept { return *this == tdtCtc110m ? 512 : 1024; }
   int64_t blankId() const noexcept;
   // Only versions whose compressed encoder needs macOS 15 have one.
   std::optional<std::string_view> messageName() const noexcept;
@@ -50,9 +48,6 @@ class AsrModelVersion {
   std::set<std::string> requiredModels(ParakeetEncoderPrecision precision) const;
   // The marker of the version in a lower-cased model path.
   std::string pathMarker() const;
-
- private:
-  Case value_;
 };
 
 // Whether the running system can run the compressed encoders (macOS 15 on the original

@@ -1,7 +1,5 @@
 #include "sonveil/asr/parakeet/asr_result.h"
 
-#include <cmath>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -22,13 +20,10 @@ double readNumber(const json& object, const char* key) {
   return v.get<double>();
 }
 
-// A double beyond float range has no float value: converting it is undefined.
 float readFloat(const json& object, const char* key) {
-  const double d = readNumber(object, key);
-  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    throw json::out_of_range::create(406, std::string(key) + " does not fit in a float", &object.at(key));
-  }
-  return static_cast<float>(d);
+  readNumber(object, key);  // the type check
+  if (const std::optional<float> f = finiteJsonFloat(object.at(key))) return *f;
+  throw json::out_of_range::create(406, std::string(key) + " does not fit in a float", &object.at(key));
 }
 
 int64_t readInteger(const json& object, const char* key) {

@@ -9,16 +9,6 @@
 namespace sonveil {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Script>, 28> kRows{{
-    {"en", Script::latin},    {"es", Script::latin},    {"fr", Script::latin},    {"de", Script::latin},
-    {"it", Script::latin},    {"pt", Script::latin},    {"ro", Script::latin},    {"nl", Script::latin},
-    {"da", Script::latin},    {"sv", Script::latin},    {"fi", Script::latin},    {"hu", Script::latin},
-    {"et", Script::latin},    {"lv", Script::latin},    {"lt", Script::latin},    {"mt", Script::latin},
-    {"pl", Script::latin},    {"cs", Script::latin},    {"sk", Script::latin},    {"sl", Script::latin},
-    {"hr", Script::latin},    {"bs", Script::latin},    {"ru", Script::cyrillic}, {"uk", Script::cyrillic},
-    {"be", Script::cyrillic}, {"bg", Script::cyrillic}, {"sr", Script::cyrillic}, {"el", Script::greek},
-}};
-
 // Next scalar of UTF-8 text; malformed bytes read as U+FFFD, which no script holds.
 char32_t nextScalar(std::string_view text, size_t& i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -56,24 +46,6 @@ bool inScript(char32_t c, Script script) {
 }
 
 }  // namespace
-
-const std::array<Language, 28>& Language::allCases() {
-  static const auto value = []<size_t... I>(std::index_sequence<I...>) {
-    return std::array<Language, 28>{Language(static_cast<Case>(I))...};
-  }(std::make_index_sequence<28>{});
-  return value;
-}
-
-std::string_view Language::rawValue() const noexcept { return kRows[static_cast<size_t>(value_)].first; }
-
-std::optional<Language> Language::fromRawValue(std::string_view text) noexcept {
-  for (size_t i = 0; i < kRows.size(); ++i) {
-    if (kRows[i].first == text) return Language(static_cast<Case>(i));
-  }
-  return std::nullopt;
-}
-
-Script Language::script() const noexcept { return kRows[static_cast<size_t>(value_)].second; }
 
 bool TokenLanguageFilter::matches(std::string_view text, Script script) {
   for (size_t i = 0; i < text.size();) {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 enum class Script { latin, cyrillic, greek };
 
 // A language hint for the multilingual recognizers, by ISO code.
-class Language {
+class Language : public CaseEnum<Language> {
  public:
   enum class Case : std::uint8_t {
     english, spanish, french, german, italian, portuguese, romanian, dutch, danish, swedish,
@@ -22,19 +23,28 @@ class Language {
     croatian, bosnian, russian, ukrainian, belarusian, bulgarian, serbian, greek,
   };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr Language(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
+  struct Row {
+    Case value;
+    std::string_view raw;  // the ISO code
+    Script script;
+  };
+  static constexpr Row cases[] = {
+      {english, "en", Script::latin},       {spanish, "es", Script::latin},     {french, "fr", Script::latin},
+      {german, "de", Script::latin},        {italian, "it", Script::latin},     {portuguese, "pt", Script::latin},
+      {romanian, "ro", Script::latin},      {dutch, "nl", Script::latin},       {danish, "da", Script::latin},
+      {swedish, "sv", Script::latin},       {finnish, "fi", Script::latin},     {hungarian, "hu", Script::latin},
+      {estonian, "et", Script::latin},      {latvian, "lv", Script::latin},     {lithuanian, "lt", Script::latin},
+      {maltese, "mt", Script::latin},       {polish, "pl", Script::latin},      {czech, "cs", Script::latin},
+      {slovak, "sk", Script::latin},        {slovenian, "sl", Script::latin},   {croatian, "hr", Script::latin},
+      {bosnian, "bs", Script::latin},       {russian, "ru", Script::cyrillic},  {ukrainian, "uk", Script::cyrillic},
+      {belarusian, "be", Script::cyrillic}, {bulgarian, "bg", Script::cyrillic}, {serbian, "sr", Script::cyrillic},
+      {greek, "el", Script::greek},
+  };
 
-  static const std::array<Language, 28>& allCases();
-  // "en", "es", ...
-  std::string_view rawValue() const noexcept;
-  // Exact, case-sensitive.
-  static std::optional<Language> fromRawValue(std::string_view text) noexcept;
-  Script script() const noexcept;
-
- private:
-  Case value_;
+  constexpr Script script() const noexcept { return row().script; }
 };
 
 // Keeps decoded tokens in the hinted language's alphabet.

@@ -3,7 +3,7 @@
 namespace sonveil {
 
 Repo NemotronChunkSize::repo() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case ms2240: return Repo::nemotronStreaming2240;
     case ms1120: return Repo::nemotronStreaming1120;
     case ms560: return Repo::nemotronStreaming560;

@@ -5,7 +5,7 @@
 namespace sonveil {
 
 Repo StreamingChunkSize::repo() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case ms160: return Repo::parakeetEou160;
     case ms320: return Repo::parakeetEou320;
     case ms1280: return Repo::parakeetEou1280;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -17,15 +17,14 @@ namespace sonveil {
 //
 // ms160 windows overlap by half, ms320 windows by 4960 samples, ms1280 windows are adjacent.
 // durationMs is chunkSamples / 16: 630 for ms320, the number the engine shows in its name.
-class StreamingChunkSize {
+class StreamingChunkSize : public CaseEnum<StreamingChunkSize> {
  public:
   enum class Case : std::uint8_t { ms160, ms320, ms1280 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr StreamingChunkSize(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<StreamingChunkSize, 3> allCases() noexcept { return {ms160, ms320, ms1280}; }
+  static constexpr Case cases[] = {ms160, ms320, ms1280};
 
   // Samples in one encoder window (16 kHz).
   constexpr int chunkSamples() const noexcept { return pick(2560, 10080, 20480); }
@@ -40,7 +39,7 @@ class StreamingChunkSize {
   constexpr int preCacheSize() const noexcept { return pick(16, 9, 16); }
   // Folder of the chunk size inside the hub repository.
   constexpr std::string_view modelSubdirectory() const noexcept {
-    switch (value_) {
+    switch (*this) {
       case ms160: return "160ms";
       case ms320: return "320ms";
       case ms1280: return "1280ms";
@@ -55,15 +54,13 @@ class StreamingChunkSize {
 
  private:
   constexpr int pick(int a, int b, int c) const noexcept {
-    switch (value_) {
+    switch (*this) {
       case ms160: return a;
       case ms320: return b;
       case ms1280: return c;
     }
     return a;
   }
-
-  Case value_;
 };
 
 }  // namespace sonveil

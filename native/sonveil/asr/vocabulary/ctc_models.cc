@@ -10,7 +10,6 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -52,19 +51,11 @@ CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::
 
 }  // namespace
 
-std::optional<CtcModelVariant> CtcModelVariant::fromRawValue(std::string_view raw) noexcept {
-  return caseWithRawValue<CtcModelVariant>(raw);
-}
-
-std::string_view CtcModelVariant::rawValue() const noexcept {
-  return value_ == ctc110m ? "ctc110m" : "ctc06b";
-}
-
 std::string_view CtcModelVariant::displayName() const noexcept {
-  return value_ == ctc110m ? "Parakeet CTC 110M (hybrid)" : "Parakeet CTC 0.6B (pure)";
+  return *this == ctc110m ? "Parakeet CTC 110M (hybrid)" : "Parakeet CTC 0.6B (pure)";
 }
 
-Repo CtcModelVariant::repo() const noexcept { return value_ == ctc110m ? Repo::parakeetCtc110m : Repo::parakeetCtc06b; }
+Repo CtcModelVariant::repo() const noexcept { return *this == ctc110m ? Repo::parakeetCtc110m : Repo::parakeetCtc06b; }
 
 fs::path CtcModels::defaultCacheDirectory(CtcModelVariant variant) {
   return MLModelConfigurationUtils::defaultModelsDirectory(variant.repo());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,28 +12,22 @@
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 // The two Parakeet CTC models that vocabulary boosting listens with.
-class CtcModelVariant {
+class CtcModelVariant : public CaseEnum<CtcModelVariant> {
  public:
   enum class Case : std::uint8_t { ctc110m, ctc06b };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr CtcModelVariant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{ctc110m, "ctc110m"}, {ctc06b, "ctc06b"}};
 
-  static constexpr std::array<CtcModelVariant, 2> allCases() noexcept { return {ctc110m, ctc06b}; }
-  // Exactly "ctc110m" or "ctc06b" (case-sensitive).
-  static std::optional<CtcModelVariant> fromRawValue(std::string_view raw) noexcept;
-
-  std::string_view rawValue() const noexcept;
   std::string_view displayName() const noexcept;
   Repo repo() const noexcept;
-
- private:
-  Case value_;
 };
 
 // Token id to piece, as read from a CTC model folder's "vocab.json".

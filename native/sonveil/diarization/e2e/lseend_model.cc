@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <optional>
 
@@ -126,13 +125,12 @@ LSEENDMetadata LSEENDMetadata::decode(const std::string& text) {
       throw JSONDecodingError(JSONDecodingError::Case::typeMismatch, "frameDurationSeconds",
                               "Expected a number for frameDurationSeconds");
     }
-    // A double beyond float range has no float value.
-    const double seconds = v.get<double>();
-    if (!(std::fabs(seconds) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    const std::optional<float> seconds = finiteJsonFloat(v);
+    if (!seconds) {
       throw JSONDecodingError(JSONDecodingError::Case::dataCorrupted, "frameDurationSeconds",
                               "Parsed JSON number " + v.dump() + " does not fit in Float");
     }
-    m.frameDurationSeconds = static_cast<float>(seconds);
+    m.frameDurationSeconds = *seconds;
   }
   m.maxSpeakers = integer("maxSpeakers");
   m.sampleRate = integer("sampleRate");

@@ -33,7 +33,7 @@ Shape shapeOf(Variant variant) {
 }  // namespace
 
 std::string_view Variant::name() const noexcept {
-  switch (value_) {
+  switch (*this) {
     case fastV2: return "Sortformer_v2";
     case fastV2_1: return "Sortformer_v2.1";
     case balancedV2: return "SortformerNvidiaLow_v2";

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -15,46 +16,26 @@ struct SortformerConfig;
 // defaults. The hub's catalogue row lists the same fp16 files (a test holds them equal).
 namespace ModelNames::Sortformer {
 
-class ModelPrecision {
+class ModelPrecision : public CaseEnum<ModelPrecision> {
  public:
   enum class Case : std::uint8_t { fp16, palettized };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr ModelPrecision(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<ModelPrecision, 2> allCases() noexcept { return {fp16, palettized}; }
-
-  constexpr std::string_view rawValue() const noexcept {
-    switch (value_) {
-      case fp16: return "fp16";
-      case palettized: return "palettized";
-    }
-    return {};
-  }
-
-  // Exact, case-sensitive match of the whole text.
-  static constexpr std::optional<ModelPrecision> fromRawValue(std::string_view text) noexcept {
-    for (ModelPrecision p : allCases()) {
-      if (p.rawValue() == text) return p;
-    }
-    return std::nullopt;
-  }
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{fp16, "fp16"}, {palettized, "palettized"}};
 
   // Folder of the models of this precision: "v3/fp16" or "v3/palettized".
   constexpr std::string_view subdirectory() const noexcept {
-    switch (value_) {
+    switch (*this) {
       case fp16: return "v3/fp16";
       case palettized: return "v3/palettized";
     }
     return {};
   }
-
- private:
-  Case value_;
 };
 
-class Variant {
+class Variant : public CaseEnum<Variant> {
  public:
   enum class Case : std::uint8_t {
     fastV2,
@@ -66,13 +47,11 @@ class Variant {
     efficientV2_1,
   };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr Variant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<Variant, 7> allCases() noexcept {
-    return {fastV2, fastV2_1, balancedV2, balancedV2_1, highContextV2, highContextV2_1, efficientV2_1};
-  }
+  static constexpr Case cases[] = {fastV2,        fastV2_1,        balancedV2,   balancedV2_1,
+                                   highContextV2, highContextV2_1, efficientV2_1};
 
   // Model base name, e.g. "SortformerNvidiaLow_v2".
   std::string_view name() const noexcept;
@@ -87,9 +66,6 @@ class Variant {
   // "<precision subdirectory>/<name>.mlmodelc"; without a precision, fp16.
   std::string fileName(ModelPrecision precision) const;
   std::string fileName() const;
-
- private:
-  Case value_;
 };
 
 inline constexpr std::string_view modelsSubdirectory = "v3/fp16";

@@ -1,9 +1,7 @@
 #include "sonveil/diarization/offline/diarization_result.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -150,13 +148,12 @@ std::vector<float> floatsAt(const nlohmann::json& j, const char* key) {
       throw nlohmann::json::type_error::create(
           302, std::string("type must be number for elements of key ") + key, &value);
     }
-    // A double beyond float range has no float value: converting it is undefined.
-    const double d = value.get<double>();
-    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    const std::optional<float> f = finiteJsonFloat(value);
+    if (!f) {
       throw nlohmann::json::out_of_range::create(
           406, "number " + value.dump() + " does not fit in a float for key " + std::string(key), &value);
     }
-    out.push_back(static_cast<float>(d));
+    out.push_back(*f);
   }
   return out;
 }

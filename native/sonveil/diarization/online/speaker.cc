@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sonveil/runtime/json_integer.h"
+
 namespace sonveil {
 
 using nlohmann::json;
@@ -75,12 +77,8 @@ namespace {
 
 float readFloat(const json& value) {
   if (!value.is_number()) wrongType(value, "number");
-  // A double beyond float range has no float value: converting it is undefined.
-  const double d = value.get<double>();
-  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    throw json::out_of_range::create(406, "number " + value.dump() + " does not fit in a float", &value);
-  }
-  return static_cast<float>(d);
+  if (const std::optional<float> f = finiteJsonFloat(value)) return *f;
+  throw json::out_of_range::create(406, "number " + value.dump() + " does not fit in a float", &value);
 }
 
 double readDouble(const json& value) {

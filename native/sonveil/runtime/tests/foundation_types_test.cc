@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/testing/temp_dir.h"
@@ -41,6 +42,69 @@ TEST(RawValueCase, FindsTheCaseWithExactlyThatRawValue) {
   EXPECT_FALSE(caseWithRawValue<Speed>(std::string_view("")).has_value());
   EXPECT_EQ(caseWithRawValue<Window>(int64_t{160})->milliseconds, 160);
   EXPECT_FALSE(caseWithRawValue<Window>(int64_t{120}).has_value());
+}
+
+// Wrappers on CaseEnum: text raw values with a further column, whole-number raw values that
+// are not the enumerators' own numbers, and bare cases.
+class Tone : public CaseEnum<Tone> {
+ public:
+  enum class Case : std::uint8_t { low, high };
+  using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
+  struct Row {
+    Case value;
+    std::string_view raw;
+    int hertz;
+  };
+  // Table order differs from declaration order: allCases() follows the table.
+  static constexpr Row cases[] = {{high, "high", 880}, {low, "low", 220}};
+  constexpr int hertz() const { return row().hertz; }
+};
+class Step : public CaseEnum<Step> {
+ public:
+  enum class Case : std::uint8_t { first = 3, second = 7 };
+  using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
+  static constexpr RawValueRow<Case, int> cases[] = {{first, 100}, {second, 200}};
+};
+class Side : public CaseEnum<Side> {
+ public:
+  enum class Case : std::uint8_t { left, right };
+  using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
+  static constexpr Case cases[] = {left, right};
+  constexpr int sign() const {
+    switch (*this) {
+      case left: return -1;
+      case right: return 1;
+    }
+    return 0;
+  }
+};
+
+static_assert(Tone::allCases() == std::array<Tone, 2>{Tone::high, Tone::low});
+static_assert(Tone(Tone::low).rawValue() == "low" && Tone(Tone::high).hertz() == 880);
+static_assert(Tone::fromRawValue(std::string_view("high")) == Tone::high);
+static_assert(Step(Step::second).rawValue() == 200 && Step::fromRawValue(100) == Step::first);
+static_assert(Side::allCases()[1].sign() == 1);
+
+TEST(CaseEnum, TablesGiveCasesRawValuesAndLookups) {
+  EXPECT_EQ(Tone::fromRawValue(std::string("low")), Tone::low);
+  EXPECT_FALSE(Tone::fromRawValue(std::string_view("Low")).has_value());
+  EXPECT_FALSE(Tone::fromRawValue(std::string_view("lo")).has_value());
+  EXPECT_FALSE(Tone::fromRawValue(std::string_view("")).has_value());
+  // A wide number is compared as it is, not cut to the raw type first.
+  EXPECT_EQ(Step::fromRawValue(int64_t{200}), Step::second);
+  EXPECT_FALSE(Step::fromRawValue(int64_t{200} + (int64_t{1} << 32)).has_value());
+  EXPECT_FALSE(Step::fromRawValue(7).has_value());
+  EXPECT_EQ(static_cast<int>(Step::Case(Step::allCases()[0])), 3);
+  Side side = Side::left;
+  EXPECT_EQ(side.sign(), -1);
+  side = Side::right;
+  EXPECT_TRUE(side == Side::right && side != Side::left);
 }
 
 TEST(SharedErrors, DescriptionsAndFullForms) {

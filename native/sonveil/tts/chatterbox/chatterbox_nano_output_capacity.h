@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <optional>
 #include <string_view>
 
 #include "sonveil/runtime/raw_value_case.h"
@@ -13,29 +11,18 @@ namespace sonveil {
 
 // How long an utterance the Chatterbox Nano flow and vocoder models can produce in one pass;
 // it selects the flow and vocoder model files and the size of their inputs.
-class ChatterboxNanoOutputCapacity {
+class ChatterboxNanoOutputCapacity : public CaseEnum<ChatterboxNanoOutputCapacity> {
  public:
   enum class Case : std::uint8_t { standard, extended };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr ChatterboxNanoOutputCapacity(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static constexpr std::array<ChatterboxNanoOutputCapacity, 2> allCases() noexcept {
-    return {standard, extended};
-  }
-
-  constexpr std::string_view rawValue() const noexcept {
-    switch (value_) {
-      case standard: return "standard";
-      case extended: return "extended";
-    }
-    return {};
-  }
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{standard, "standard"}, {extended, "extended"}};
 
   // Token length of the flow model input: the voice's prompt tokens, the generated tokens and
   // the silence tokens must fit in it.
-  constexpr int64_t flowTokenBucket() const noexcept { return value_ == extended ? 1000 : 500; }
+  constexpr int64_t flowTokenBucket() const noexcept { return *this == extended ? 1000 : 500; }
   // Mel frames of the flow output and the vocoder input: two per token.
   constexpr int64_t melFrameBucket() const noexcept { return 2 * flowTokenBucket(); }
 
@@ -45,14 +32,6 @@ class ChatterboxNanoOutputCapacity {
     const int64_t budget = flowTokenBucket() - promptTokens - 3;
     return budget > 0 ? budget : 0;
   }
-
-  // Exact, case-sensitive match of the whole text.
-  static constexpr std::optional<ChatterboxNanoOutputCapacity> fromRawValue(std::string_view text) noexcept {
-    return caseWithRawValue<ChatterboxNanoOutputCapacity>(text);
-  }
-
- private:
-  Case value_;
 };
 
 }  // namespace sonveil

@@ -1,36 +1,13 @@
 #include "sonveil/tts/kokoro/devezi_rir_synthesis_result.h"
 
 #include "sonveil/hub/model_names_synthesis.h"
-#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 
 namespace sonveil {
 
-const std::array<DeveziRirStage, 7>& DeveziRirStage::allCases() {
-  static const std::array<DeveziRirStage, 7> cases{albert, postAlbert, alignment, prosody, noise, vocoder, tail};
-  return cases;
-}
-
-std::optional<DeveziRirStage> DeveziRirStage::fromRawValue(std::string_view text) {
-  return caseWithRawValue<DeveziRirStage>(text);
-}
-
-std::string_view DeveziRirStage::rawValue() const {
-  switch (value_) {
-    case albert: return "albert";
-    case postAlbert: return "postAlbert";
-    case alignment: return "alignment";
-    case prosody: return "prosody";
-    case noise: return "noise";
-    case vocoder: return "vocoder";
-    case tail: return "tail";
-  }
-  return "albert";
-}
-
 std::string_view DeveziRirStage::bundleName() const {
   namespace names = ModelNames::DeveziRir;
-  switch (value_) {
+  switch (*this) {
     case albert: return names::albert;
     case postAlbert: return names::postAlbert;
     case alignment: return names::alignment;

@@ -7,27 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "sonveil/runtime/raw_value_case.h"
+
 namespace sonveil {
 
 // The seven models of the legacy Kokoro acoustic chain, in chain order.
-class DeveziRirStage {
+class DeveziRirStage : public CaseEnum<DeveziRirStage> {
  public:
   enum class Case : std::uint8_t { albert, postAlbert, alignment, prosody, noise, vocoder, tail };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr DeveziRirStage(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
+  // Raw values are the stage words of error payloads.
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {
+      {albert, "albert"}, {postAlbert, "postAlbert"}, {alignment, "alignment"}, {prosody, "prosody"},
+      {noise, "noise"},   {vocoder, "vocoder"},       {tail, "tail"}};
 
-  static const std::array<DeveziRirStage, 7>& allCases();
-  // Exact, case-sensitive match ("Albert" is no stage).
-  static std::optional<DeveziRirStage> fromRawValue(std::string_view text);
-  // The stage word used in error payloads ("albert", "postAlbert", ...).
-  std::string_view rawValue() const;
   // The compiled model folder of the stage.
   std::string_view bundleName() const;
-
- private:
-  Case value_;
 };
 
 // Wall-clock milliseconds per model of one synthesis run.

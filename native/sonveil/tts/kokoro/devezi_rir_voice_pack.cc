@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
+#include "sonveil/runtime/json_integer.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
@@ -27,12 +26,7 @@ VorevoRevUvida wrongElementCount(std::size_t count) {
 }
 
 // A JSON number that a float holds; larger ones have no float value at all.
-bool isFloatValue(const nlohmann::json& v) {
-  if (!v.is_number()) return false;
-  if (!v.is_number_float()) return true;
-  const double d = v.get<double>();
-  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
-}
+bool isFloatValue(const nlohmann::json& v) { return finiteJsonFloat(v).has_value(); }
 
 std::uint32_t byteSwapped(std::uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/tts/pocket/pocket_tts_types.h"
 #include "sonveil/tts/pocket/sentence_piece.h"
@@ -48,7 +49,7 @@ struct PocketTtsConstants {
 };
 
 // One of the ten language packs.
-class PocketTtsLanguage {
+class PocketTtsLanguage : public CaseEnum<PocketTtsLanguage> {
  public:
   enum class Case : std::uint8_t {
     english,
@@ -63,22 +64,25 @@ class PocketTtsLanguage {
     spanish24L,
   };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr PocketTtsLanguage(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
+  struct Row {
+    Case value;
+    std::string_view raw;
+    int transformerLayers;
+  };
+  static constexpr Row cases[] = {
+      {english, "english", 6},       {french24L, "french_24l", 24},         {german, "german", 6},
+      {german24L, "german_24l", 24}, {italian, "italian", 6},               {italian24L, "italian_24l", 24},
+      {portuguese, "portuguese", 6}, {portuguese24L, "portuguese_24l", 24}, {spanish, "spanish", 6},
+      {spanish24L, "spanish_24l", 24},
+  };
 
-  static const std::array<PocketTtsLanguage, 10>& allCases();
-  // Exact, case-sensitive raw values only.
-  static std::optional<PocketTtsLanguage> fromRawValue(std::string_view text);
-
-  std::string_view rawValue() const;
   // "v2.1/" + raw value: the pack's folder inside the model repository.
   std::string repoSubdirectory() const;
   // 6 for the base packs, 24 for the "_24l" packs.
-  int transformerLayers() const;
-
- private:
-  Case value_;
+  int transformerLayers() const { return row().transformerLayers; }
 };
 
 // Optional compute units per model; absent means the placement's default.

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <limits>
 
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/runtime/json_integer.h"
@@ -36,12 +34,8 @@ float number(const json& v) {
   if (!v.is_number()) {
     throw json::type_error::create(302, std::string("type must be number, but is ") + v.type_name(), &v);
   }
-  // A double beyond float range has no float value: converting it is undefined.
-  const double d = v.get<double>();
-  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    throw json::out_of_range::create(406, "number " + v.dump() + " does not fit in a float", &v);
-  }
-  return static_cast<float>(d);
+  if (const std::optional<float> f = finiteJsonFloat(v)) return *f;
+  throw json::out_of_range::create(406, "number " + v.dump() + " does not fit in a float", &v);
 }
 
 const json& array(const json& v) {

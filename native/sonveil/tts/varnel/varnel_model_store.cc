@@ -3,25 +3,13 @@
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names_synthesis.h"
-#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
 
-const std::array<VarnelVariant, 2>& VarnelVariant::allCases() {
-  static const std::array<VarnelVariant, 2> cases{int8, fp32};
-  return cases;
-}
-
-std::optional<VarnelVariant> VarnelVariant::fromRawValue(std::string_view text) {
-  return caseWithRawValue<VarnelVariant>(text);
-}
-
-std::string_view VarnelVariant::rawValue() const { return value_ == int8 ? "int8" : "fp32"; }
-
-Repo VarnelVariant::repo() const { return value_ == int8 ? Repo::varnelInt8 : Repo::varnelFp32; }
+Repo VarnelVariant::repo() const { return *this == int8 ? Repo::varnelInt8 : Repo::varnelFp32; }
 
 VarnelModelStore::VarnelModelStore(VarnelVariant variant, std::optional<fs::path> directory,
                                    coreml::MLComputeUnits computeUnits)

@@ -13,6 +13,7 @@
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/tts/kokoro/devezi_rir_vocab.h"
 
 namespace sonveil {
@@ -28,20 +29,15 @@ struct VarnelConstants {
 };
 
 // The two weight precisions of the Varnel models.
-class VarnelVariant {
+class VarnelVariant : public CaseEnum<VarnelVariant> {
  public:
   enum class Case : std::uint8_t { int8, fp32 };
   using enum Case;
-  constexpr VarnelVariant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-  static const std::array<VarnelVariant, 2>& allCases();
-  static std::optional<VarnelVariant> fromRawValue(std::string_view text);
-  std::string_view rawValue() const;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{int8, "int8"}, {fp32, "fp32"}};
   std::string_view subdirectory() const { return rawValue(); }
   Repo repo() const;
-
- private:
-  Case value_;
 };
 
 // The Varnel text and acoustic models and the vocabulary of one variant, downloaded when

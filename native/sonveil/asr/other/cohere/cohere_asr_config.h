@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/error.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -58,7 +59,7 @@ struct CohereAsrConfig {
   };
 
   // The 14 languages the model transcribes; equality is the case's.
-  class Language {
+  class Language : public CaseEnum<Language> {
    public:
     enum class Case : std::uint8_t {
       english,
@@ -77,24 +78,28 @@ struct CohereAsrConfig {
       korean,
     };
     using enum Case;
-    static constexpr std::size_t count = 14;
+    using CaseEnum::CaseEnum;
+    constexpr operator Case() const noexcept { return caseValue(); }
 
-    constexpr Language(Case value) noexcept : value_(value) {}
-    constexpr operator Case() const noexcept { return value_; }
+    struct Row {
+      Case value;
+      std::string_view raw;  // the lower-case two-letter code
+      int64_t tokenId;
+      std::string_view englishName;
+    };
+    static constexpr Row cases[] = {
+        {english, "en", 62, "English"},        {french, "fr", 69, "French"},          {german, "de", 76, "German"},
+        {spanish, "es", 169, "Spanish"},       {italian, "it", 97, "Italian"},        {portuguese, "pt", 149, "Portuguese"},
+        {dutch, "nl", 60, "Dutch"},            {polish, "pl", 148, "Polish"},         {greek, "el", 77, "Greek"},
+        {arabic, "ar", 28, "Arabic"},          {japanese, "ja", 98, "Japanese"},      {chinese, "zh", 50, "Chinese"},
+        {vietnamese, "vi", 194, "Vietnamese"}, {korean, "ko", 110, "Korean"},
+    };
 
-    static const std::array<Language, count>& allCases();
-    // Exact match of the lower-case two-letter code ("en"); anything else gives none.
-    static std::optional<Language> fromRawValue(std::string_view text);
-
-    std::string_view rawValue() const;
-    int64_t tokenId() const;
-    std::string_view englishName() const;
+    int64_t tokenId() const { return row().tokenId; }
+    std::string_view englishName() const { return row().englishName; }
     // wordBoundary, startOfContext, startToken, emoUndefined, the language twice, pnc, noitn,
     // notimestamp, nodiarize.
     std::array<int64_t, 10> promptSequence() const;
-
-   private:
-    Case value_;
   };
 };
 

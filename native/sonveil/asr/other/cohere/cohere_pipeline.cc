@@ -85,7 +85,7 @@ std::string replaceAll(const std::string& text, std::string_view from, std::stri
 }  // namespace
 
 std::string_view CoherePipeline::DecoderVariant::compiledFileName() const {
-  return value_ == v2 ? "cohere_decoder_cache_external_v2.mlmodelc" : "cohere_decoder_cache_external.mlmodelc";
+  return *this == v2 ? "cohere_decoder_cache_external_v2.mlmodelc" : "cohere_decoder_cache_external.mlmodelc";
 }
 
 CoherePipeline::CoherePipeline(std::shared_ptr<const CohereMelSpectrogram> mel) : melExtractor_(std::move(mel)) {}

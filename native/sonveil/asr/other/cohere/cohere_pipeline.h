@@ -18,6 +18,7 @@
 #include "sonveil/asr/other/cohere/cohere_asr_config.h"
 #include "sonveil/asr/other/cohere/cohere_mel_spectrogram.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
@@ -33,21 +34,19 @@ class CoherePipeline {
   using Vocabulary = std::map<int64_t, std::string>;
   using Language = CohereAsrConfig::Language;
 
-  class DecoderVariant {
+  class DecoderVariant : public CaseEnum<DecoderVariant> {
    public:
     enum class Case : std::uint8_t { v2, v1 };
     using enum Case;
+    using CaseEnum::CaseEnum;
+    constexpr operator Case() const noexcept { return caseValue(); }
 
-    constexpr DecoderVariant(Case value) noexcept : value_(value) {}
-    constexpr operator Case() const noexcept { return value_; }
+    static constexpr Case cases[] = {v2, v1};
 
     std::string_view compiledFileName() const;
     // v2 takes a [1, 1, 1, 108] self-attention mask, v1 one that grows with the step.
-    bool usesStaticSelfMask() const { return value_ == v2; }
-    std::string_view caseName() const { return value_ == v2 ? "v2" : "v1"; }
-
-   private:
-    Case value_;
+    bool usesStaticSelfMask() const { return *this == v2; }
+    std::string_view caseName() const { return *this == v2 ? "v2" : "v1"; }
   };
 
   struct LoadedModels {

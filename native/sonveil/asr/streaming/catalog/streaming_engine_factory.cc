@@ -20,7 +20,7 @@ std::shared_ptr<StreamingAsrManager> StreamingModelVariant::createManager(
     case EngineFamily::parakeetUnified:
       break;
   }
-  if (value_ == parakeetUnifiedOffline15s) {
+  if (*this == parakeetUnifiedOffline15s) {
     // Batch decoding over the 13/13 window, which the variant itself does not advertise.
     return std::make_shared<UnifiedAsrManager>(config, UnifiedConfig::latency2080ms(), UnifiedEncoderPrecision::int8);
   }

@@ -14,13 +14,14 @@
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 // The live recognizer configurations a caller can choose from: a stable identifier and a display
 // name each, the engine family, the model repository, the family's chunk or window setting, and
 // the factory that builds the engine. Equality and hashing follow the raw value.
-class StreamingModelVariant {
+class StreamingModelVariant : public CaseEnum<StreamingModelVariant> {
  public:
   enum class Case : std::uint8_t {
     parakeetEou160ms,
@@ -36,40 +37,36 @@ class StreamingModelVariant {
     parakeetUnifiedOffline15s,
   };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  class EngineFamily {
+  class EngineFamily : public CaseEnum<EngineFamily> {
    public:
     enum class Case : std::uint8_t { parakeetEou, nemotron, parakeetUnified };
     using enum Case;
+    using CaseEnum::CaseEnum;
+    constexpr operator Case() const noexcept { return caseValue(); }
 
-    constexpr EngineFamily(Case value) noexcept : value_(value) {}
-    constexpr operator Case() const noexcept { return value_; }
-
-    // "parakeet-eou", "nemotron", "parakeet-unified".
-    std::string_view rawValue() const noexcept;
-    // Exact, case-sensitive match of the whole text.
-    static std::optional<EngineFamily> fromRawValue(std::string_view text) noexcept;
-
-   private:
-    Case value_;
+    static constexpr RawValueRow<Case, std::string_view> cases[] = {
+        {parakeetEou, "parakeet-eou"}, {nemotron, "nemotron"}, {parakeetUnified, "parakeet-unified"}};
   };
 
   static constexpr std::size_t count = 11;
 
-  constexpr StreamingModelVariant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  // Every variant in declaration order.
-  static constexpr std::array<StreamingModelVariant, count> allCases() noexcept {
-    return {parakeetEou160ms,      parakeetEou320ms,      parakeetEou1280ms,    nemotron2240ms,
-            nemotron1120ms,        nemotron560ms,         parakeetUnified2080ms, parakeetUnified1120ms,
-            parakeetUnified320ms,  parakeetUnified640ms,  parakeetUnifiedOffline15s};
-  }
-
-  // "parakeet-eou-160ms" ... "parakeet-unified-offline-15s".
-  std::string_view rawValue() const noexcept;
-  // Exact, case-sensitive match of the whole text.
-  static std::optional<StreamingModelVariant> fromRawValue(std::string_view text) noexcept;
+  // One variant's settings; the table, in declaration order, is in the source file.
+  struct Row {
+    Case value;
+    std::string_view raw;  // "parakeet-eou-160ms" ... "parakeet-unified-offline-15s"
+    std::string_view displayName;
+    EngineFamily::Case family;
+    Repo::Case repo;
+    std::optional<StreamingChunkSize::Case> eouChunkSize;
+    std::optional<NemotronChunkSize::Case> nemotronChunkSize;
+    // Chunk and right-context frames of the streaming Unified window; 0 when there is none.
+    int64_t unifiedChunkFrames;
+    int64_t unifiedRightFrames;
+  };
+  static const Row cases[count];
 
   // The name shown to users; the EOU 320 ms variant keeps its nominal 320 although its engine
   // names itself after its 630 ms window.
@@ -88,9 +85,6 @@ class StreamingModelVariant {
   // configuration the engine gets a fresh default one.
   std::shared_ptr<StreamingAsrManager> createManager(
       std::optional<coreml::MLModelConfiguration> configuration = std::nullopt) const;
-
- private:
-  Case value_;
 };
 
 }  // namespace sonveil

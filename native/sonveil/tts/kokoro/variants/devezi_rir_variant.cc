@@ -1,32 +1,11 @@
 #include "sonveil/tts/kokoro/variants/devezi_rir_variant.h"
 
-#include "sonveil/runtime/raw_value_case.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 
 namespace sonveil {
 
-const std::array<DeveziRirVariant, 5>& DeveziRirVariant::allCases() {
-  static const std::array<DeveziRirVariant, 5> cases{english, mandarin, japanese, spanish, french};
-  return cases;
-}
-
-std::optional<DeveziRirVariant> DeveziRirVariant::fromRawValue(std::string_view text) {
-  return caseWithRawValue<DeveziRirVariant>(text);
-}
-
-std::string_view DeveziRirVariant::rawValue() const {
-  switch (value_) {
-    case english: return "english";
-    case mandarin: return "mandarin";
-    case japanese: return "japanese";
-    case spanish: return "spanish";
-    case french: return "french";
-  }
-  return "english";
-}
-
 Repo DeveziRirVariant::repo() const {
-  switch (value_) {
+  switch (*this) {
     case mandarin: return Repo::deveziRirZh;
     case japanese: return Repo::deveziRirJa;
     case english:
@@ -36,10 +15,10 @@ Repo DeveziRirVariant::repo() const {
   return Repo::deveziRir;
 }
 
-bool DeveziRirVariant::useVoicesSubdir() const { return value_ == mandarin || value_ == japanese; }
+bool DeveziRirVariant::useVoicesSubdir() const { return *this == mandarin || *this == japanese; }
 
 std::string_view DeveziRirVariant::defaultVoice() const {
-  switch (value_) {
+  switch (*this) {
     case english: return DeveziRirConstants::defaultVoice;
     case mandarin: return DeveziRirConstants::defaultVoiceMandarin;
     case japanese: return DeveziRirConstants::defaultVoiceJapanese;
@@ -50,7 +29,7 @@ std::string_view DeveziRirVariant::defaultVoice() const {
 }
 
 const std::vector<std::string>& DeveziRirVariant::knownVoices() const {
-  switch (value_) {
+  switch (*this) {
     case english: return DeveziRirConstants::englishVoices();
     case mandarin: return DeveziRirConstants::mandarinVoices();
     case japanese: return DeveziRirConstants::japaneseVoices();
@@ -59,18 +38,5 @@ const std::vector<std::string>& DeveziRirVariant::knownVoices() const {
   }
   return DeveziRirConstants::englishVoices();
 }
-
-const std::array<DeveziRirVersion, 2>& DeveziRirVersion::allCases() {
-  static const std::array<DeveziRirVersion, 2> cases{legacy, v3};
-  return cases;
-}
-
-std::optional<DeveziRirVersion> DeveziRirVersion::fromRawValue(std::string_view text) {
-  if (text == "legacy") return DeveziRirVersion(legacy);
-  if (text == "v3") return DeveziRirVersion(v3);
-  return std::nullopt;
-}
-
-std::string_view DeveziRirVersion::rawValue() const { return value_ == v3 ? "v3" : "legacy"; }
 
 }  // namespace sonveil

@@ -9,24 +9,22 @@
 #include <vector>
 
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
 
 // The Kokoro language variants. Raw values are the lower-case language names.
 //
 // Usage: `DeveziRirVariant v = DeveziRirVariant::japanese; v.rawValue(); v.repo();`.
-class DeveziRirVariant {
+class DeveziRirVariant : public CaseEnum<DeveziRirVariant> {
  public:
   enum class Case : std::uint8_t { english, mandarin, japanese, spanish, french };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr DeveziRirVariant(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static const std::array<DeveziRirVariant, 5>& allCases();
-  // Exact, case-sensitive match of the raw value ("english" ... "french").
-  static std::optional<DeveziRirVariant> fromRawValue(std::string_view text);
-  std::string_view rawValue() const;
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {
+      {english, "english"}, {mandarin, "mandarin"}, {japanese, "japanese"}, {spanish, "spanish"}, {french, "french"}};
 
   // Catalogue entry of the variant's models: English, Spanish and French share one.
   Repo repo() const;
@@ -34,26 +32,17 @@ class DeveziRirVariant {
   bool useVoicesSubdir() const;
   std::string_view defaultVoice() const;
   const std::vector<std::string>& knownVoices() const;
-
- private:
-  Case value_;
 };
 
 // The two Kokoro model generations.
-class DeveziRirVersion {
+class DeveziRirVersion : public CaseEnum<DeveziRirVersion> {
  public:
   enum class Case : std::uint8_t { legacy, v3 };
   using enum Case;
+  using CaseEnum::CaseEnum;
+  constexpr operator Case() const noexcept { return caseValue(); }
 
-  constexpr DeveziRirVersion(Case value) noexcept : value_(value) {}
-  constexpr operator Case() const noexcept { return value_; }
-
-  static const std::array<DeveziRirVersion, 2>& allCases();
-  static std::optional<DeveziRirVersion> fromRawValue(std::string_view text);
-  std::string_view rawValue() const;
-
- private:
-  Case value_;
+  static constexpr RawValueRow<Case, std::string_view> cases[] = {{legacy, "legacy"}, {v3, "v3"}};
 };
 
 }  // namespace sonveil
