@@ -92,6 +92,14 @@ TEST_F(ModelLoaderTest, FolderIsDownloadedOnlyWhileIncomplete) {
   ModelLoader::ensureFolder(request(&downloads), logger);
   EXPECT_EQ(downloads, 2);
   EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+
+  // A store that only asks for presence keeps such a bundle.
+  fs::remove(folder / kModel / "coremldata.bin");
+  ModelLoader::FolderRequest presence = request(&downloads);
+  presence.presenceIsEnough = true;
+  ModelLoader::ensureFolder(presence, logger);
+  EXPECT_EQ(downloads, 2);
+  EXPECT_FALSE(fs::exists(folder / kModel / "coremldata.bin"));
 }
 
 TEST_F(ModelLoaderTest, DownloadFailuresBecomeTheStoreErrorExceptCancellation) {
