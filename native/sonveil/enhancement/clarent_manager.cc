@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "sonveil/enhancement/clarent_model_names.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 
 namespace sonveil {
@@ -43,13 +43,10 @@ ClarentManager ClarentManager::download(const ClarentConfig& config, ProgressHan
   if (!base) {
     throw ClarentError::modelLoadingFailed("no Application Support folder: neither XDG_DATA_HOME nor HOME is set");
   }
-  const ModelHub::LoadedModels models =
-      ModelHub::loadModels(Repo::clarent, {name}, *base / "Models", config.computeUnits,
-                           ModelNames::Clarent::variantKey(config.variant, config.chunk),
-                           DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
-  const auto found = models.find(name);
-  if (found == models.end() || !found->second) throw ClarentError::modelLoadingFailed(name + " missing after download");
-  manager.model_ = found->second;
+  manager.model_ = ModelLoader::loadOne(Repo::clarent, name, *base / "Models", config.computeUnits,
+                                        ModelNames::Clarent::variantKey(config.variant, config.chunk),
+                                        std::move(progressHandler), cancel);
+  if (!manager.model_) throw ClarentError::modelLoadingFailed(name + " missing after download");
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -61,10 +58,8 @@ ClarentManager ClarentManager::download(const ClarentConfig& config, ProgressHan
 ClarentManager ClarentManager::fromDirectory(const ClarentConfig& config, const std::filesystem::path& modelDirectory) {
   ClarentManager manager(config);
   const std::filesystem::path url = modelDirectory / ModelNames::Clarent::modelFile(config.variant, config.chunk);
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = config.computeUnits;
   try {
-    manager.model_ = coreml::MLModel::load(url, configuration);
+    manager.model_ = coreml::MLModel::load(url, ModelLoader::configuration(config.computeUnits));
   } catch (const std::exception& e) {
     throw ClarentError::modelLoadingFailed(url.string() + ": " + platform::describe(e));
   }

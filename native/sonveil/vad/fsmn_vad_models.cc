@@ -2,9 +2,8 @@
 
 #include <system_error>
 
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
@@ -28,18 +27,19 @@ std::filesystem::path FsmnVadModels::defaultFolder() {
 }
 
 std::filesystem::path FsmnVadModels::download(bool force, const ProgressHandler& progressHandler) {
-  const std::filesystem::path folder = defaultFolder();
   if (force) {
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  } else if (modelsExist(folder)) {
-    fsmnVadLogger().info("FSMN-VAD models already present at: " + folder.string());
-    return folder;
+    std::filesystem::remove_all(defaultFolder(), ignored);
   }
-  fsmnVadLogger().info("Downloading FSMN-VAD models from HuggingFace...");
-  ModelHub::download(Repo::fsmnVad, modelsRoot(), std::nullopt, {}, DownloadConfig::defaultConfig(),
-                     progressHandler);
-  return folder;
+  // Presence counts, as in modelsExist.
+  return ModelLoader::ensureFolder({.repo = Repo::fsmnVad,
+                                    .root = modelsRoot(),
+                                    .requiredFiles = {std::string(ModelNames::FsmnVad::preprocessorFile),
+                                                      std::string(ModelNames::FsmnVad::scorerFile)},
+                                    .foundMessage = "FSMN-VAD models already present at: ",
+                                    .downloadMessage = "Downloading FSMN-VAD models from HuggingFace...",
+                                    .presenceIsEnough = true},
+                                   fsmnVadLogger(), progressHandler);
 }
 
 bool FsmnVadModels::modelsExist(const std::filesystem::path& folder) {
@@ -51,24 +51,16 @@ bool FsmnVadModels::modelsExist(const std::filesystem::path& folder) {
 std::shared_ptr<coreml::MLModel> FsmnVadModels::loadModel(
     const std::string& name, const std::filesystem::path& folder,
     const coreml::MLModelConfiguration& configuration) {
-  std::error_code ec;
-  const std::filesystem::path compiled = folder / (name + ".mlmodelc");
-  if (std::filesystem::exists(compiled, ec)) return coreml::MLModel::load(compiled, configuration);
-  const std::filesystem::path package = folder / (name + ".mlpackage");
-  if (std::filesystem::exists(package, ec)) {
-    return coreml::MLModel::loadPackage(package, configuration);
-  }
-  throw ASRError::processingFailed("FSMN-VAD model not found: " + name);
+  auto model = ModelLoader::openCompiledOrPackage(folder, name, configuration);
+  if (!model) throw ASRError::processingFailed("FSMN-VAD model not found: " + name);
+  return model;
 }
 
 FsmnVadModels FsmnVadModels::load(const std::filesystem::path& folder) {
-  coreml::MLModelConfiguration cpu;
-  cpu.computeUnits = coreml::MLComputeUnits::cpuOnly;
-  auto preprocessor =
-      loadModel(std::string(ModelNames::FsmnVad::preprocessor), folder, cpu);
-  coreml::MLModelConfiguration neural;
-  neural.computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine;
-  auto scorer = loadModel(std::string(ModelNames::FsmnVad::scorer), folder, neural);
+  auto preprocessor = loadModel(std::string(ModelNames::FsmnVad::preprocessor), folder,
+                                ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly));
+  auto scorer = loadModel(std::string(ModelNames::FsmnVad::scorer), folder,
+                          ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
   fsmnVadLogger().info("Loaded FSMN-VAD models");
   return FsmnVadModels(std::move(preprocessor), std::move(scorer));
 }

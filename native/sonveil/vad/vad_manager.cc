@@ -8,8 +8,7 @@
 #include <map>
 
 #include "platform/base/paths.h"
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
@@ -21,17 +20,6 @@ namespace {
 
 constexpr std::int64_t kStateLength = 128;
 constexpr std::int64_t kAudioInputLength = VadState::contextLength + VadManager::chunkSize;
-
-using ModelMap = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
-
-// Fetches what is missing into the row's folder and loads the named compiled models.
-ModelMap loadRegistryModels(Repo repo, const std::vector<std::string>& modelNames,
-                            const std::filesystem::path& modelsDirectory,
-                            coreml::MLComputeUnits computeUnits,
-                            const ProgressHandler& progressHandler) {
-  return ModelHub::loadModels(repo, modelNames, modelsDirectory, computeUnits, std::nullopt,
-                              DownloadConfig::defaultConfig(), progressHandler);
-}
 
 std::string lowercased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -151,16 +139,15 @@ void VadManager::loadUnifiedModel(const std::optional<std::filesystem::path>& ba
   const std::filesystem::path base = baseDirectory ? *baseDirectory : getDefaultBaseDirectory();
   const std::string fileName(ModelNames::VAD::sileroVadFile);
   // Loading runs without the lock: other operations may go on meanwhile.
-  ModelMap models = loadRegistryModels(Repo::vad, {fileName}, base / "Models",
-                                       config_.computeUnits, progressHandler);
-  auto found = models.find(fileName);
-  if (found == models.end() || !found->second) {
+  auto model = ModelLoader::loadOne(Repo::vad, fileName, base / "Models", config_.computeUnits, std::nullopt,
+                                    progressHandler);
+  if (!model) {
     logger_.error("Failed to load VAD model from downloaded models");
     throw VadError::modelLoadingFailed();
   }
   {
     std::lock_guard lock(mutex_);
-    model_ = found->second;
+    model_ = std::move(model);
   }
   logger_.info("VAD model loaded successfully");
 }

@@ -12,6 +12,7 @@
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/json_integer.h"
@@ -372,9 +373,7 @@ void LSEENDInput::loadInputs(std::span<const float> melFeatures, std::span<const
 // ---- model ----
 
 LSEENDModel::LSEENDModel(const std::filesystem::path& modelURL, coreml::MLComputeUnits computeUnits) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits;
-  model_ = coreml::MLModel::load(modelURL, configuration);
+  model_ = coreml::MLModel::load(modelURL, ModelLoader::configuration(computeUnits));
   const auto& metadata = model_->modelDescription().userDefinedMetadata;
   auto it = metadata.find("config");
   if (it == metadata.end()) throw LSEENDError::initializationFailed("No `config` found in model metadata");

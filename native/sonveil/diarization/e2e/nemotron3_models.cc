@@ -15,6 +15,7 @@
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/timing_text.h"
@@ -271,8 +272,7 @@ void Nemotron3Models::discardStaleCache(const fs::path& folder) {
 Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const fs::path& modelURL,
                                             const fs::path& assetsDirectory, coreml::MLComputeUnits computeUnits) {
   const auto start = Clock::now();
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits;
+  const auto configuration = ModelLoader::configuration(computeUnits);
   std::shared_ptr<coreml::MLModel> model;
   if (fs::exists(modelURL)) {
     model = coreml::MLModel::load(modelURL, configuration);

@@ -7,7 +7,7 @@
 
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/timing_text.h"
 
@@ -43,8 +43,7 @@ OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerCon
                                                       const std::filesystem::path& modelPath,
                                                       coreml::MLComputeUnits computeUnits) {
   const auto start = Clock::now();
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits;
+  const auto configuration = ModelLoader::configuration(computeUnits);
   std::shared_ptr<coreml::MLModel> model;
   if (modelPath.extension() == ".mlmodelc") {
     model = coreml::MLModel::load(modelPath, configuration);
@@ -73,17 +72,13 @@ OfflineSortformerModels OfflineSortformerModels::loadFromHuggingFace(
   const std::filesystem::path directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
   const std::string bundle = ModelNames::Sortformer::offlineBundle(config.precision);
   offlineSortformerLogger().info("Downloading offline Sortformer model: " + bundle + "...");
-  const ModelHub::LoadedModels models =
-      ModelHub::loadModels(Repo::sortformer, {bundle}, directory, computeUnits, bundle,
-                           DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
-  const auto it = models.find(bundle);
-  if (it == models.end() || !it->second) {
-    throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
-  }
+  auto model = ModelLoader::loadOne(Repo::sortformer, bundle, directory, computeUnits, bundle,
+                                    std::move(progressHandler), cancel);
+  if (!model) throw SortformerError::modelLoadFailed("Failed to load offline Sortformer model from HuggingFace");
   const double duration = secondsSince(start);
   offlineSortformerLogger().info("Offline Sortformer model loaded from HuggingFace in " + decimalText(duration, 2) +
                                  "s");
-  return OfflineSortformerModels(config, it->second, duration);
+  return OfflineSortformerModels(config, std::move(model), duration);
 }
 
 std::vector<float> OfflineSortformerModels::runOffline(std::span<const float> melTimeMajor,

@@ -11,7 +11,7 @@
 
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/timing_text.h"
 
@@ -138,8 +138,7 @@ SortformerModels SortformerModels::load(const SortformerConfig& config, const st
   const auto start = Clock::now();
   sortformerLogger().info("Compiling main model...");
   // A compiled folder needs no compiling; anything else goes through the runtime's compiler.
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits.value_or(recommendedComputeUnits(config));
+  const auto configuration = ModelLoader::configuration(computeUnits.value_or(recommendedComputeUnits(config)));
   auto model = mainModelPath.extension() == ".mlmodelc" ? coreml::MLModel::load(mainModelPath, configuration)
                                                         : coreml::MLModel::loadPackage(mainModelPath, configuration);
   sortformerLogger().info("Loaded main Sortformer model (computeUnits=" +
@@ -161,16 +160,11 @@ SortformerModels SortformerModels::loadFromHuggingFace(const SortformerConfig& c
   const std::string name = config.modelVariant->fileName(config.precision);
   sortformerLogger().info("Downloading Sortformer models from HuggingFace from bundle: " + name + "...");
   const MLComputeUnits units = computeUnits.value_or(recommendedComputeUnits(config));
-  const ModelHub::LoadedModels models =
-      ModelHub::loadModels(Repo::sortformer, {name}, directory, units, name, DownloadConfig::defaultConfig(),
-                           std::move(progressHandler), cancel);
-  auto it = models.find(name);
-  if (it == models.end() || !it->second) {
-    throw SortformerError::modelLoadFailed("Failed to load Sortformer models from HuggingFace");
-  }
+  auto model = ModelLoader::loadOne(Repo::sortformer, name, directory, units, name, std::move(progressHandler), cancel);
+  if (!model) throw SortformerError::modelLoadFailed("Failed to load Sortformer models from HuggingFace");
   const double elapsed = secondsSince(start);
   sortformerLogger().info("Sortformer models loaded from HuggingFace in " + decimalText(elapsed, 2) + "s");
-  return SortformerModels(config, it->second, elapsed);
+  return SortformerModels(config, std::move(model), elapsed);
 }
 
 std::optional<SortformerModels::EmbeddedConfig> SortformerModels::embeddedConfig() const {

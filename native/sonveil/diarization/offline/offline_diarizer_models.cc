@@ -11,6 +11,7 @@
 
 #include "platform/base/paths.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
 
@@ -66,8 +67,7 @@ OfflineDiarizerModels::ModelLoader OfflineDiarizerModels::localFolderLoader() {
   return [](const std::vector<std::string>& names, const std::filesystem::path& directory,
             coreml::MLComputeUnits units) {
     std::map<std::string, std::shared_ptr<coreml::MLModel>> models;
-    coreml::MLModelConfiguration configuration;
-    configuration.computeUnits = units;
+    const auto configuration = sonveil::ModelLoader::configuration(units);
     const std::filesystem::path folder = directory / Repo(Repo::diarizer).folderName();
     for (const auto& name : names) {
       models[name] = coreml::MLModel::load(folder / name, configuration);

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_converter.h"
@@ -23,21 +22,10 @@ const AppLogger& campPlusLogger() {
 }
 
 std::shared_ptr<coreml::MLModel> openModel(const std::string& name, const std::filesystem::path& folder,
-                                           const coreml::MLModelConfiguration& configuration) {
-  std::error_code ec;
-  const std::filesystem::path compiled = folder / (name + ".mlmodelc");
-  if (std::filesystem::exists(compiled, ec)) return coreml::MLModel::load(compiled, configuration);
-  const std::filesystem::path package = folder / (name + ".mlpackage");
-  if (std::filesystem::exists(package, ec)) {
-    return coreml::MLModel::loadPackage(package, configuration);
-  }
-  throw ASRError::processingFailed("CAM++ model not found: " + name);
-}
-
-coreml::MLModelConfiguration withUnits(coreml::MLComputeUnits units) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = units;
-  return configuration;
+                                           coreml::MLComputeUnits units) {
+  auto model = ModelLoader::openCompiledOrPackage(folder, name, ModelLoader::configuration(units));
+  if (!model) throw ASRError::processingFailed("CAM++ model not found: " + name);
+  return model;
 }
 
 }  // namespace
@@ -53,24 +41,23 @@ bool CampPlusModels::modelsExist(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path CampPlusModels::download(bool force, const ProgressHandler& progressHandler) {
-  const std::filesystem::path root = MLModelConfigurationUtils::defaultModelsDirectory();
-  const std::filesystem::path folder = defaultFolder();
   if (force) {
     std::error_code ignored;  // whatever is left is completed by the download
-    std::filesystem::remove_all(folder, ignored);
-  } else if (modelsExist(folder)) {
-    campPlusLogger().info("CAM++ models already present at: " + folder.string());
-    return folder;
+    std::filesystem::remove_all(defaultFolder(), ignored);
   }
-  campPlusLogger().info("Downloading CAM++ models from HuggingFace...");
-  ModelHub::download(Repo::campPlus, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler);
-  return folder;
+  return ModelLoader::ensureFolder({.repo = Repo::campPlus,
+                                    .root = MLModelConfigurationUtils::defaultModelsDirectory(),
+                                    .requiredFiles = {std::string(ModelNames::CampPlus::preprocessorFile),
+                                                      std::string(ModelNames::CampPlus::modelFile)},
+                                    .foundMessage = "CAM++ models already present at: ",
+                                    .downloadMessage = "Downloading CAM++ models from HuggingFace..."},
+                                   campPlusLogger(), progressHandler);
 }
 
 CampPlusModels CampPlusModels::load(const std::filesystem::path& folder) {
   auto preprocessor =
-      openModel(std::string(ModelNames::CampPlus::preprocessor), folder, withUnits(coreml::MLComputeUnits::cpuOnly));
-  auto model = openModel(std::string(ModelNames::CampPlus::model), folder, withUnits(coreml::MLComputeUnits::cpuAndGPU));
+      openModel(std::string(ModelNames::CampPlus::preprocessor), folder, coreml::MLComputeUnits::cpuOnly);
+  auto model = openModel(std::string(ModelNames::CampPlus::model), folder, coreml::MLComputeUnits::cpuAndGPU);
   campPlusLogger().info("Loaded CAM++ speaker-embedding models");
   return {std::move(preprocessor), std::move(model)};
 }

@@ -9,10 +9,9 @@
 #include "sonveil/hub/asset_downloader.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/retry_policy.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/common/split_mix64.h"
 
@@ -168,27 +167,7 @@ std::vector<float> ChatterboxMLSupport::readOutput(const coreml::MLDictionaryFea
 }
 
 std::filesystem::path ChatterboxMLSupport::defaultModelsRoot() {
-  std::filesystem::path root = TtsCacheDirectory::ensure() / "Models";
-  std::filesystem::create_directories(root);
-  return root;
-}
-
-std::filesystem::path ChatterboxMLSupport::ensureCache(const CacheRequest& request, const AppLogger& logger,
-                                                       const ProgressHandler& progressHandler,
-                                                       const platform::CancellationToken& cancel) {
-  const std::filesystem::path repoDir = request.root / request.repo.folderName();
-  std::set<std::string> needed = request.models;
-  needed.insert(request.auxFiles.begin(), request.auxFiles.end());
-  // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
-  if (ModelCache::incompleteFiles(repoDir, needed).empty()) {
-    logger.info(request.cacheLine + repoDir.string());
-    return repoDir;
-  }
-  logger.info(request.downloadLine);
-  ModelHub::download(request.repo, request.root, request.variant, {}, DownloadConfig::defaultConfig(), progressHandler,
-                     nullptr, cancel);
-  fetchMissingAuxFiles(repoDir, request.repo, request.auxFiles, request.descriptionPrefix, logger, cancel);
-  return repoDir;
+  return ModelLoader::synthesisModelsRoot(std::nullopt);
 }
 
 void ChatterboxMLSupport::fetchMissingAuxFiles(const std::filesystem::path& repoDir, Repo repo,
@@ -207,9 +186,7 @@ void ChatterboxMLSupport::fetchMissingAuxFiles(const std::filesystem::path& repo
 }
 
 std::shared_ptr<coreml::MLModel> ChatterboxMLSupport::loadModel(const std::filesystem::path& bundle) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = coreml::MLComputeUnits::cpuAndGPU;
-  return coreml::MLModel::load(bundle, configuration);
+  return coreml::MLModel::load(bundle, ModelLoader::configuration(coreml::MLComputeUnits::cpuAndGPU));
 }
 
 coreml::MLMultiArrayPtr ChatterboxMLSupport::int32Scalar(int64_t value) {

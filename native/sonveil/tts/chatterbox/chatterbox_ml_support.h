@@ -67,24 +67,6 @@ class ChatterboxMLSupport {
   // The synthesis cache root + "Models", created when missing.
   static std::filesystem::path defaultModelsRoot();
 
-  // The repository folder made complete for the given model and auxiliary files: when
-  // anything is missing or half downloaded, logs `downloadLine`, downloads the repository
-  // (with `variant`) into `root` and fetches the missing auxiliary files; else logs
-  // `cacheLine` + the folder. Returns root / the repository's folder name.
-  struct CacheRequest {
-    Repo repo;
-    std::filesystem::path root;
-    std::optional<std::string> variant;
-    std::set<std::string> models;
-    std::vector<std::string> auxFiles;
-    std::string downloadLine;
-    std::string cacheLine;
-    std::string descriptionPrefix;  // "chatterbox " + path names a fetched file
-  };
-  static std::filesystem::path ensureCache(const CacheRequest& request, const AppLogger& logger,
-                                           const ProgressHandler& progressHandler,
-                                           const platform::CancellationToken& cancel);
-
   // Fetches each missing auxiliary file in order and writes it atomically.
   static void fetchMissingAuxFiles(const std::filesystem::path& repoDir, Repo repo,
                                    const std::vector<std::string>& auxFiles, const std::string& descriptionPrefix,

@@ -1,5 +1,6 @@
 #include "sonveil/tts/chatterbox/chatterbox_models.h"
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
@@ -28,19 +29,17 @@ void ChatterboxModels::ensureAuxAssets(const std::filesystem::path& repoDir, con
 ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::path>& directory,
                                         const ProgressHandler& progressHandler,
                                         const platform::CancellationToken& cancel) {
-  const std::filesystem::path root = directory ? *directory : defaultCacheRoot();
-  ChatterboxMLSupport::CacheRequest request{
-      Repo::chatterbox,
-      root,
-      std::nullopt,
-      Names::requiredModels(),
-      Names::auxFiles(),
-      "Downloading Chatterbox Multilingual CoreML assets from HuggingFace\u2026",
-      "Chatterbox assets found in cache at ",
-      "chatterbox ",
-  };
+  std::set<std::string> needed = Names::requiredModels();
+  needed.insert(Names::auxFiles().begin(), Names::auxFiles().end());
   ChatterboxModels models;
-  models.repoDir = ChatterboxMLSupport::ensureCache(request, modelsLogger(), progressHandler, cancel);
+  models.repoDir = ModelLoader::ensureFolder(
+      {.repo = Repo::chatterbox,
+       .root = directory ? *directory : defaultCacheRoot(),
+       .requiredFiles = std::move(needed),
+       .foundMessage = "Chatterbox assets found in cache at ",
+       .downloadMessage = "Downloading Chatterbox Multilingual CoreML assets from HuggingFace\u2026",
+       .afterDownload = [&](const std::filesystem::path& repoDir) { ensureAuxAssets(repoDir, cancel); }},
+      modelsLogger(), progressHandler, cancel);
   const auto& dir = models.repoDir;
 
   cancel.checkCancelled();

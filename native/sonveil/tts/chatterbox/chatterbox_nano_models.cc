@@ -1,5 +1,6 @@
 #include "sonveil/tts/chatterbox/chatterbox_nano_models.h"
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/tts/chatterbox/chatterbox_internal.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_model_names.h"
@@ -29,19 +30,19 @@ ChatterboxNanoModels ChatterboxNanoModels::load(const std::optional<std::filesys
                                                 const ProgressHandler& progressHandler,
                                                 const platform::CancellationToken& cancel) {
   const bool extended = capacity == ChatterboxNanoOutputCapacity::extended;
-  ChatterboxMLSupport::CacheRequest request{
-      Repo::chatterboxNano,
-      directory ? *directory : ChatterboxMLSupport::defaultModelsRoot(),
-      extended ? std::optional<std::string>("extended") : std::nullopt,
-      NanoNames::requiredModels(capacity),
-      NanoNames::auxFiles(),
-      "Downloading Chatterbox Nano CoreML assets from HuggingFace\u2026",
-      "Chatterbox Nano assets found in cache at ",
-      "chatterbox-nano ",
-  };
+  std::set<std::string> needed = NanoNames::requiredModels(capacity);
+  needed.insert(NanoNames::auxFiles().begin(), NanoNames::auxFiles().end());
   ChatterboxNanoModels models;
   models.capacity = capacity;
-  models.repoDir = ChatterboxMLSupport::ensureCache(request, nanoModelsLogger(), progressHandler, cancel);
+  models.repoDir = ModelLoader::ensureFolder(
+      {.repo = Repo::chatterboxNano,
+       .root = directory ? *directory : ChatterboxMLSupport::defaultModelsRoot(),
+       .variant = extended ? std::optional<std::string>("extended") : std::nullopt,
+       .requiredFiles = std::move(needed),
+       .foundMessage = "Chatterbox Nano assets found in cache at ",
+       .downloadMessage = "Downloading Chatterbox Nano CoreML assets from HuggingFace\u2026",
+       .afterDownload = [&](const std::filesystem::path& repoDir) { ensureAuxAssets(repoDir, cancel); }},
+      nanoModelsLogger(), progressHandler, cancel);
   const auto& dir = models.repoDir;
 
   cancel.checkCancelled();

@@ -8,6 +8,7 @@
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
@@ -118,16 +119,13 @@ Path DeveziRirResourceDownloader::ensureModels(DeveziRirVariant variant, const O
 
   DeveziRirModelCacheMigrationCoordinator::shared().repairIfNeeded(repo, models, repoDirectory, progressHandler,
                                                                    cancel);
-  bool complete = true;
-  for (const auto& name : requiredFiles(variant)) complete = complete && itemExists(repoDirectory / name);
-  if (complete) {
-    log().info("Kokoro models (" + raw + ") found in cache at " + repoDirectory.string());
-    return repoDirectory;
-  }
-  log().info("Downloading Kokoro models (" + raw + ") from HuggingFace...");
-  ModelHub::download(repo, models, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler, nullptr,
-                     cancel);
-  return repoDirectory;
+  return ModelLoader::ensureFolder({.repo = repo,
+                                    .root = models,
+                                    .requiredFiles = requiredFiles(variant),
+                                    .foundMessage = "Kokoro models (" + raw + ") found in cache at ",
+                                    .downloadMessage = "Downloading Kokoro models (" + raw + ") from HuggingFace...",
+                                    .presenceIsEnough = true},
+                                   log(), progressHandler, cancel);
 }
 
 Path DeveziRirResourceDownloader::ensureVoicePack(const std::string& voice, const Path& repoDirectory,
@@ -311,13 +309,13 @@ std::optional<Path> DeveziRirResourceDownloader::ensureEnglishLexicon(const Opti
 void DeveziRirResourceDownloader::ensureG2PAssets(const OptionalDirectory& directory, ProgressHandler progressHandler,
                                                   const platform::CancellationToken& cancel) {
   const Path models = modelsDirectory(directory);
-  const Path folder = sharedFrontEndFolder(models);
-  bool complete = true;
-  for (const auto& name : ModelNames::G2P::requiredModels()) complete = complete && itemExists(folder / name);
-  if (complete) return;
-  log().info("Downloading shared kokoro G2P assets from HuggingFace...");
-  ModelHub::download(Repo::kokoro, models, std::string("g2p-only"), {}, DownloadConfig::defaultConfig(),
-                     progressHandler, nullptr, cancel);
+  ModelLoader::ensureFolder({.repo = Repo::kokoro,
+                             .root = models,
+                             .variant = std::string("g2p-only"),
+                             .requiredFiles = ModelNames::G2P::requiredModels(),
+                             .downloadMessage = "Downloading shared kokoro G2P assets from HuggingFace...",
+                             .presenceIsEnough = true},
+                            log(), progressHandler, cancel);
 }
 
 void DeveziRirResourceDownloader::ensureMultilingualG2PAssets(const OptionalDirectory& directory,

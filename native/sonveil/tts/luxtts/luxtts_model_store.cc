@@ -3,12 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
-#include "sonveil/hub/retry_policy.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 #include "sonveil/tts/luxtts/luxtts_tokenizer.h"
 
@@ -32,34 +29,22 @@ bool LuxTtsResourceDownloader::isPlainFolderName(std::string_view variant) {
          variant.find('\0') == std::string_view::npos;
 }
 
-Path LuxTtsResourceDownloader::defaultCacheRoot() {
-  const Path root = TtsCacheDirectory::ensure() / "Models";
-  if (!fs::exists(root)) fs::create_directories(root);
-  return root;
-}
+Path LuxTtsResourceDownloader::defaultCacheRoot() { return ModelLoader::synthesisModelsRoot(std::nullopt); }
 
 Path LuxTtsResourceDownloader::ensureModels(const std::optional<Path>& directory, const std::string& variant,
                                             ProgressHandler progressHandler,
                                             const platform::CancellationToken& cancel) {
   // The variant becomes a folder under the cache: "../x" would read and write outside it.
   if (!isPlainFolderName(variant)) throw LuxTtsError::modelFileNotFound(variant + "/TextEncoder.mlmodelc");
-  const Path base = directory ? *directory : defaultCacheRoot();
-  const Repo repo = Repo::luxtts;
-  const Path folder = base / repo.folderName();
-  // A half-downloaded bundle counts as missing: it would fail every later load.
-  if (ModelCache::incompleteFiles(folder, Names::requiredFiles(variant)).empty()) {
-    downloaderLogger().info("LuxTTS assets found in cache at " + folder.string());
-    return folder;
-  }
-  downloaderLogger().info("Downloading LuxTTS CoreML assets (" + variant + "/) from HuggingFace\u2026");
-  try {
-    ModelHub::download(repo, base, variant, {}, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
-                       cancel);
-  } catch (const std::exception& e) {
-    if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    throw LuxTtsError::downloadFailed(platform::describe(e));
-  }
-  return folder;
+  return ModelLoader::ensureFolder(
+      {.repo = Repo::luxtts,
+       .root = directory ? *directory : defaultCacheRoot(),
+       .variant = variant,
+       .requiredFiles = Names::requiredFiles(variant),
+       .foundMessage = "LuxTTS assets found in cache at ",
+       .downloadMessage = "Downloading LuxTTS CoreML assets (" + variant + "/) from HuggingFace\u2026",
+       .downloadFailure = ModelLoader::downloadFailed<LuxTtsError>()},
+      downloaderLogger(), progressHandler, cancel);
 }
 
 LuxTtsModelStore::LuxTtsModelStore(std::optional<Path> directory, std::string variant,
@@ -74,16 +59,7 @@ MLComputeUnits LuxTtsModelStore::unitsFor(bool encoder) const {
 
 LuxTtsModelStore::ModelPtr LuxTtsModelStore::load(const Path& repoDir, const std::string& fileName,
                                                   const coreml::MLModelConfiguration& config) const {
-  const Path url = repoDir / fileName;
-  if (!fs::exists(url)) throw LuxTtsError::modelFileNotFound(fileName);
-  ModelPtr model;
-  try {
-    model = coreml::MLModel::load(url, config);
-  } catch (const std::exception& e) {
-    throw LuxTtsError::corruptedModel(fileName, platform::describe(e));
-  }
-  logger_.info("Loaded " + fileName);
-  return model;
+  return ModelLoader::openFile(repoDir, fileName, config, ModelLoader::FileErrors::of<LuxTtsError>(), &logger_);
 }
 
 void LuxTtsModelStore::loadIfNeeded(ProgressHandler progressHandler, const platform::CancellationToken& cancel) {

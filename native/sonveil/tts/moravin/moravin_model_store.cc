@@ -1,10 +1,8 @@
 #include "sonveil/tts/moravin/moravin_model_store.h"
 
-#include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
-#include "sonveil/hub/retry_policy.h"
 #include "sonveil/tts/moravin/moravin_error.h"
 #include "sonveil/tts/styletts2/styletts2_resource_downloader.h"
 
@@ -29,24 +27,15 @@ std::string moravinRendering(const std::exception& error) {
 fs::path MoravinResourceDownloader::ensureModels(MoravinVariant variant, const std::optional<fs::path>& directory,
                                                  ProgressHandler progressHandler,
                                                  const platform::CancellationToken& cancel) {
-  const fs::path root = directory ? *directory : StyleTTS2ResourceDownloader::defaultCacheRoot();
-  const Repo repo = variant == MoravinVariant::micro ? Repo::moravinMicro : Repo::moravinNano;
-  const fs::path folder = root / repo.folderName();
   const std::string raw = MoravinVariants::rawValue(variant);
-  // A half-downloaded bundle must not count as present, or every later load fails.
-  if (ModelCache::incompleteFiles(folder, Names::requiredModels()).empty()) {
-    downloaderLogger().info("Moravin " + raw + " models found in cache at " + folder.string());
-    return folder;
-  }
-  downloaderLogger().info("Downloading Moravin " + raw + " CoreML models from HuggingFace\u2026");
-  try {
-    ModelHub::download(repo, root, std::nullopt, {}, DownloadConfig::defaultConfig(), std::move(progressHandler),
-                       nullptr, cancel);
-  } catch (const std::exception& e) {
-    if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    throw MoravinError::downloadFailed(moravinRendering(e));
-  }
-  return folder;
+  return ModelLoader::ensureFolder(
+      {.repo = variant == MoravinVariant::micro ? Repo::moravinMicro : Repo::moravinNano,
+       .root = directory ? *directory : StyleTTS2ResourceDownloader::defaultCacheRoot(),
+       .requiredFiles = Names::requiredModels(),
+       .foundMessage = "Moravin " + raw + " models found in cache at ",
+       .downloadMessage = "Downloading Moravin " + raw + " CoreML models from HuggingFace\u2026",
+       .downloadFailure = ModelLoader::downloadFailed<MoravinError>("", &moravinRendering)},
+      downloaderLogger(), progressHandler, cancel);
 }
 
 MoravinModelStore::MoravinModelStore(MoravinVariant variant, std::optional<fs::path> directory,
@@ -54,15 +43,8 @@ MoravinModelStore::MoravinModelStore(MoravinVariant variant, std::optional<fs::p
     : variant_(variant), directory_(std::move(directory)), computeUnits_(computeUnits) {}
 
 MoravinModelStore::ModelPtr MoravinModelStore::loadModel(const fs::path& repoDir, const std::string& fileName) const {
-  const fs::path url = repoDir / fileName;
-  if (!fs::exists(url)) throw MoravinError::modelFileNotFound(fileName);
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits_;
-  try {
-    return coreml::MLModel::load(url, configuration);
-  } catch (const std::exception& e) {
-    throw MoravinError::corruptedModel(fileName, moravinRendering(e));
-  }
+  return ModelLoader::openFile(repoDir, fileName, ModelLoader::configuration(computeUnits_),
+                               ModelLoader::FileErrors::of<MoravinError>(&moravinRendering));
 }
 
 void MoravinModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {

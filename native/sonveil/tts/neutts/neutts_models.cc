@@ -1,15 +1,13 @@
 #include "sonveil/tts/neutts/neutts_models.h"
 
 #include "sonveil/hub/asset_downloader.h"
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 
 namespace sonveil {
@@ -26,9 +24,7 @@ const AppLogger& modelsLogger() {
 std::string samplePath(std::string_view speaker) { return "samples/" + std::string(speaker) + ".json"; }
 
 std::shared_ptr<coreml::MLModel> open(const fs::path& bundle, coreml::MLComputeUnits units) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = units;
-  return coreml::MLModel::load(bundle, configuration);
+  return coreml::MLModel::load(bundle, ModelLoader::configuration(units));
 }
 
 }  // namespace
@@ -47,29 +43,19 @@ void NeuTtsModels::ensureSpeakerReferences(const fs::path& repoDir, const platfo
 
 NeuTtsModels NeuTtsModels::load(const std::optional<fs::path>& directory, const ProgressHandler& progressHandler,
                                 const platform::CancellationToken& cancel) {
-  fs::path root;
-  if (directory) {
-    root = *directory;
-  } else {
-    root = TtsCacheDirectory::ensure() / "Models";
-    fs::create_directories(root);
-  }
-  NeuTtsModels models;
-  models.repoDir = root / Repo(Repo::neuTts).folderName();
-  const fs::path& dir = models.repoDir;
-
   std::set<std::string> required = Names::requiredModels();
   required.insert(std::string(Names::tokenizerFile));
   for (auto speaker : NeuTtsConstants::speakers) required.insert(samplePath(speaker));
-  // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
-  if (ModelCache::incompleteFiles(dir, required).empty()) {
-    modelsLogger().info("NeuTTS-2E assets found in cache at " + dir.string());
-  } else {
-    modelsLogger().info("Downloading NeuTTS-2E CoreML assets from HuggingFace\u2026");
-    ModelHub::download(Repo::neuTts, root, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler, nullptr,
-                       cancel);
-    ensureSpeakerReferences(dir, cancel);
-  }
+  NeuTtsModels models;
+  models.repoDir = ModelLoader::ensureFolder(
+      {.repo = Repo::neuTts,
+       .root = ModelLoader::synthesisModelsRoot(directory),
+       .requiredFiles = std::move(required),
+       .foundMessage = "NeuTTS-2E assets found in cache at ",
+       .downloadMessage = "Downloading NeuTTS-2E CoreML assets from HuggingFace\u2026",
+       .afterDownload = [&](const fs::path& folder) { ensureSpeakerReferences(folder, cancel); }},
+      modelsLogger(), progressHandler, cancel);
+  const fs::path& dir = models.repoDir;
 
   cancel.checkCancelled();
   models.prefill = open(dir / std::string(Names::prefillFile), coreml::MLComputeUnits::all);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
 #include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_model_names.h"
@@ -47,8 +48,7 @@ PocketTtsModelStore::PocketTtsModelStore(PocketTtsLanguage language, std::option
 
 PocketTtsModelStore::ModelPtr PocketTtsModelStore::open(const Path& file, Units units,
                                                         const std::string& function) const {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = units;
+  coreml::MLModelConfiguration configuration = ModelLoader::configuration(units);
   configuration.functionName = function;
   return coreml::MLModel::load(file, configuration);
 }

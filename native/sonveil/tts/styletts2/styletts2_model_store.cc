@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/styletts2/styletts2_constants.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
@@ -45,18 +46,8 @@ MLComputeUnits StyleTTS2ModelStore::unitsFor(const std::string& fileName, MLComp
 }
 
 StyleTTS2ModelStore::ModelPtr StyleTTS2ModelStore::loadModel(const fs::path& folder, const std::string& fileName) const {
-  const fs::path url = folder / fileName;
-  if (!fs::exists(url)) throw StyleTTS2Error::modelFileNotFound(fileName);
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = unitsFor(fileName, computeUnits_);
-  ModelPtr model;
-  try {
-    model = coreml::MLModel::load(url, configuration);
-  } catch (const std::exception& e) {
-    throw StyleTTS2Error::corruptedModel(fileName, platform::describe(e));
-  }
-  logger_.info("Loaded " + fileName);
-  return model;
+  return ModelLoader::openFile(folder, fileName, ModelLoader::configuration(unitsFor(fileName, computeUnits_)),
+                               ModelLoader::FileErrors::of<StyleTTS2Error>(), &logger_);
 }
 
 void StyleTTS2ModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {

@@ -4,12 +4,12 @@
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
 
 namespace sonveil {
@@ -34,35 +34,21 @@ void wrapped(const std::string& prefix, Transfer&& transfer) {
   }
 }
 
-// A half-downloaded or broken bundle does not count as present: it would fail every later load.
-bool complete(const Path& folder, const std::set<std::string>& names) {
-  return ModelCache::incompleteFiles(folder, names).empty();
-}
-
 }  // namespace
 
-Path StyleTTS2ResourceDownloader::defaultCacheRoot() {
-  const Path root = TtsCacheDirectory::ensure() / "Models";
-  if (!fs::exists(root)) fs::create_directories(root);
-  return root;
-}
+Path StyleTTS2ResourceDownloader::defaultCacheRoot() { return ModelLoader::synthesisModelsRoot(std::nullopt); }
 
 Path StyleTTS2ResourceDownloader::ensureDefaultModels(const std::optional<Path>& directory,
                                                      ProgressHandler progressHandler,
                                                      const platform::CancellationToken& cancel) {
-  const Path base = directory ? *directory : defaultCacheRoot();
-  const Repo repo = Repo::styletts2;
-  const Path folder = base / repo.folderName();
-  if (complete(folder, ModelNames::StyleTTS2::requiredModels())) {
-    logger().info("StyleTTS2 default models found in cache at " + folder.string());
-    return folder;
-  }
-  logger().info("Downloading StyleTTS2 LibriTTS models (iteration_3) from HuggingFace\u2026");
-  wrapped("", [&] {
-    ModelHub::download(repo, base, std::nullopt, {}, DownloadConfig::defaultConfig(), std::move(progressHandler),
-                       nullptr, cancel);
-  });
-  return folder;
+  return ModelLoader::ensureFolder(
+      {.repo = Repo::styletts2,
+       .root = directory ? *directory : defaultCacheRoot(),
+       .requiredFiles = ModelNames::StyleTTS2::requiredModels(),
+       .foundMessage = "StyleTTS2 default models found in cache at ",
+       .downloadMessage = "Downloading StyleTTS2 LibriTTS models (iteration_3) from HuggingFace\u2026",
+       .downloadFailure = ModelLoader::downloadFailed<StyleTTS2Error>()},
+      logger(), progressHandler, cancel);
 }
 
 void StyleTTS2ResourceDownloader::ensureBucket(int t, const Path& folder, const platform::CancellationToken& cancel) {
@@ -88,14 +74,14 @@ void StyleTTS2ResourceDownloader::ensureBucket(int t, const Path& folder, const 
 void StyleTTS2ResourceDownloader::ensureG2PAssets(const std::optional<Path>& directory,
                                                  ProgressHandler progressHandler,
                                                  const platform::CancellationToken& cancel) {
-  const Path base = directory ? *directory : defaultCacheRoot();
-  const Repo repo = Repo::kokoro;
-  if (complete(base / repo.folderName(), ModelNames::G2P::requiredModels())) return;
-  logger().info("Downloading kokoro G2P CoreML assets (g2p-only variant) from HuggingFace\u2026");
-  wrapped("kokoro G2P assets: ", [&] {
-    ModelHub::download(repo, base, std::string("g2p-only"), {}, DownloadConfig::defaultConfig(),
-                       std::move(progressHandler), nullptr, cancel);
-  });
+  ModelLoader::ensureFolder(
+      {.repo = Repo::kokoro,
+       .root = directory ? *directory : defaultCacheRoot(),
+       .variant = std::string("g2p-only"),
+       .requiredFiles = ModelNames::G2P::requiredModels(),
+       .downloadMessage = "Downloading kokoro G2P CoreML assets (g2p-only variant) from HuggingFace\u2026",
+       .downloadFailure = ModelLoader::downloadFailed<StyleTTS2Error>("kokoro G2P assets: ")},
+      logger(), progressHandler, cancel);
 }
 
 Path StyleTTS2ResourceDownloader::ensureLexiconCache(const platform::CancellationToken& cancel) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/error.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/tts/frontend/file_contents.h"
@@ -21,12 +22,6 @@ using coreml::MLComputeUnits;
 const AppLogger& storeLogger() {
   static const AppLogger instance("Supertonic3ModelStore");
   return instance;
-}
-
-coreml::MLModelConfiguration configurationWith(MLComputeUnits units) {
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = units;
-  return configuration;
 }
 
 }  // namespace
@@ -48,17 +43,8 @@ MLComputeUnits Supertonic3ModelStore::vectorEstimatorUnits(const Supertonic3Vect
 
 std::shared_ptr<coreml::MLModel> Supertonic3ModelStore::loadModel(const fs::path& repoDir, const std::string& fileName,
                                                                   const coreml::MLModelConfiguration& configuration) const {
-  const fs::path path = repoDir / fileName;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) throw Supertonic3Error::modelFileNotFound(fileName);
-  std::shared_ptr<coreml::MLModel> model;
-  try {
-    model = coreml::MLModel::load(path, configuration);
-  } catch (const std::exception& e) {
-    throw Supertonic3Error::corruptedModel(fileName, platform::describe(e));
-  }
-  storeLogger().info("Loaded " + fileName);
-  return model;
+  return ModelLoader::openFile(repoDir, fileName, configuration, ModelLoader::FileErrors::of<Supertonic3Error>(),
+                               &storeLogger());
 }
 
 void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
@@ -80,7 +66,7 @@ void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& canc
 
   storeLogger().info("Loading Supertonic-3 CoreML models from " + folder.string() + "\u2026");
   const auto start = std::chrono::steady_clock::now();
-  const auto shared = configurationWith(computeUnits_);
+  const auto shared = ModelLoader::configuration(computeUnits_);
   cancel.checkCancelled();
   textEncoder_ = loadModel(folder, std::string(Names::textEncoderFile), shared);
   cancel.checkCancelled();
@@ -92,7 +78,8 @@ void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& canc
     const auto q = veOption_.quantization();
     const std::string file = q ? Names::vectorEstimatorFileFor(Supertonic3Quantizations::rawValue(*q), std::nullopt)
                                : std::string(Names::vectorEstimatorFile);
-    vectorEstimator_ = loadModel(folder, file, configurationWith(vectorEstimatorUnits(veOption_, computeUnits_)));
+    vectorEstimator_ =
+        loadModel(folder, file, ModelLoader::configuration(vectorEstimatorUnits(veOption_, computeUnits_)));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char elapsed[32];
@@ -142,7 +129,8 @@ Supertonic3ModelStore::VectorEstimatorChoice Supertonic3ModelStore::vectorEstima
   if (!repoDirectory_) throw Supertonic3Error::notInitialized();
   const std::string file = Names::vectorEstimatorFileFor(Supertonic3Quantizations::rawValue(*veOption_.quantization()),
                                                          static_cast<int>(*bucket));
-  auto model = loadModel(*repoDirectory_, file, configurationWith(vectorEstimatorUnits(veOption_, computeUnits_)));
+  auto model =
+      loadModel(*repoDirectory_, file, ModelLoader::configuration(vectorEstimatorUnits(veOption_, computeUnits_)));
   bucketModels_[*bucket] = model;
   return {model, *bucket};
 }

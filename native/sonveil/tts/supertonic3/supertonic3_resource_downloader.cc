@@ -2,12 +2,11 @@
 
 #include "platform/base/error.h"
 #include "sonveil/hub/download_config.h"
-#include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
 
 namespace sonveil::Supertonic3ResourceDownloader {
@@ -20,13 +19,7 @@ const AppLogger& downloaderLogger() {
   return instance;
 }
 
-fs::path defaultCacheRoot() {
-  fs::path root = TtsCacheDirectory::ensure() / "Models";
-  fs::create_directories(root);
-  return root;
-}
-
-fs::path cacheRoot(const std::optional<fs::path>& directory) { return directory ? *directory : defaultCacheRoot(); }
+fs::path cacheRoot(const std::optional<fs::path>& directory) { return ModelLoader::synthesisModelsRoot(directory); }
 
 // Runs a hub download; its failure becomes downloadFailed(prefix + description). A
 // cancellation stays a cancellation.
@@ -45,20 +38,14 @@ void download(const std::string& prefix, Download&& run) {
 
 fs::path ensureModels(const std::optional<fs::path>& directory, const std::optional<std::string>& veVariant,
                       const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  const fs::path root = cacheRoot(directory);
-  const fs::path folder = root / Repo(Repo::supertonic3).folderName();
-  const auto required = ModelNames::Supertonic3::requiredFiles(veVariant);
-  // A half-downloaded bundle counts as missing; a plain existence test would keep it forever.
-  if (ModelCache::incompleteFiles(folder, required).empty()) {
-    downloaderLogger().info("Supertonic-3 assets found in cache at " + folder.string());
-    return folder;
-  }
-  downloaderLogger().info("Downloading Supertonic-3 CoreML assets from HuggingFace\u2026");
-  download("", [&] {
-    ModelHub::download(Repo::supertonic3, root, veVariant, {}, DownloadConfig::defaultConfig(), progressHandler,
-                       nullptr, cancel);
-  });
-  return folder;
+  return ModelLoader::ensureFolder({.repo = Repo::supertonic3,
+                                    .root = cacheRoot(directory),
+                                    .variant = veVariant,
+                                    .requiredFiles = ModelNames::Supertonic3::requiredFiles(veVariant),
+                                    .foundMessage = "Supertonic-3 assets found in cache at ",
+                                    .downloadMessage = "Downloading Supertonic-3 CoreML assets from HuggingFace\u2026",
+                                    .downloadFailure = ModelLoader::downloadFailed<Supertonic3Error>()},
+                                   downloaderLogger(), progressHandler, cancel);
 }
 
 fs::path downloadVoiceStyle(Supertonic3Voice voice, const std::optional<fs::path>& directory,

@@ -1,10 +1,8 @@
 #include "sonveil/tts/varnel/varnel_model_store.h"
 
-#include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/raw_value_case.h"
-#include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 
 namespace sonveil {
@@ -62,40 +60,21 @@ void VarnelModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {
 }
 
 fs::path VarnelModelStore::ensureModels(const platform::CancellationToken& cancel) {
-  fs::path root;
-  if (directory_) {
-    root = *directory_;
-  } else {
-    root = TtsCacheDirectory::ensure() / "Models";
-    fs::create_directories(root);
-  }
-  const fs::path folder = root / variant_.repo().folderName();
-  // Present alone is not enough: a half-downloaded bundle counts as missing.
-  if (ModelCache::incompleteFiles(folder, ModelNames::Varnel::requiredModels()).empty()) return folder;
-  logger_.info("Downloading Varnel " + std::string(variant_.rawValue()) + " CoreML models from HuggingFace\u2026");
-  try {
-    ModelHub::download(variant_.repo(), root, std::nullopt, {}, DownloadConfig::defaultConfig(), nullptr, nullptr,
-                       cancel);
-  } catch (const platform::CancellationError&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw VarnelError::downloadFailed(platform::describe(error));
-  }
-  return folder;
+  // No line when the cache is complete: this store only says when it downloads.
+  return ModelLoader::ensureFolder(
+      {.repo = variant_.repo(),
+       .root = ModelLoader::synthesisModelsRoot(directory_),
+       .requiredFiles = ModelNames::Varnel::requiredModels(),
+       .downloadMessage =
+           "Downloading Varnel " + std::string(variant_.rawValue()) + " CoreML models from HuggingFace\u2026",
+       .downloadFailure = ModelLoader::downloadFailed<VarnelError>()},
+      logger_, nullptr, cancel);
 }
 
 std::shared_ptr<coreml::MLModel> VarnelModelStore::loadModel(const fs::path& folder,
                                                              const std::string& fileName) const {
-  const fs::path bundle = folder / fileName;
-  std::error_code ec;
-  if (!fs::exists(bundle, ec)) throw VarnelError::modelFileNotFound(fileName);
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = computeUnits_;
-  try {
-    return coreml::MLModel::load(bundle, configuration);
-  } catch (const std::exception& error) {
-    throw VarnelError::corruptedModel(fileName, platform::describe(error));
-  }
+  return ModelLoader::openFile(folder, fileName, ModelLoader::configuration(computeUnits_),
+                               ModelLoader::FileErrors::of<VarnelError>());
 }
 
 VarnelModelStore::Models VarnelModelStore::models() const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/base/error.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/operating_system_version.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/frontend/file_contents.h"
@@ -96,17 +97,15 @@ void DeveziRirModelStore::loadLegacy(const platform::CancellationToken& cancel) 
   const fs::path folder = Downloader::ensureModels(variant_, directory_, nullptr, cancel);
   logger_.info("Loading 7 DeveziRir CoreML models from " + folder.string() + "...");
   const auto start = std::chrono::steady_clock::now();
+  const ModelLoader::FileErrors errors{
+      [](const std::string& name) { return std::make_exception_ptr(VorevoRevUvida::modelNotLoaded(name)); }};
   std::map<DeveziRirStage::Case, std::shared_ptr<coreml::MLModel>> loaded;
   for (DeveziRirStage stage : DeveziRirStage::allCases()) {
     const std::string name(stage.bundleName());
-    const fs::path bundle = folder / name;
-    std::error_code ec;
-    if (!fs::exists(bundle, ec)) throw VorevoRevUvida::modelNotLoaded(name);
-    coreml::MLModelConfiguration configuration;
-    configuration.computeUnits = computeUnits_.forStage(stage);
+    coreml::MLModelConfiguration configuration = ModelLoader::configuration(computeUnits_.forStage(stage));
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     const auto modelStart = std::chrono::steady_clock::now();
-    loaded[stage] = coreml::MLModel::load(bundle, configuration);
+    loaded[stage] = ModelLoader::openFile(folder, name, configuration, errors);
     logger_.info("  loaded " + name + " in " + formatted("%.0f", millisecondsSince(modelStart)) + " ms");
   }
   logger_.info("All 7 DeveziRir models loaded in " + formatted("%.2f", millisecondsSince(start) / 1000) + "s");
@@ -276,9 +275,8 @@ std::shared_ptr<MandarinG2pwModel> DeveziRirModelStore::loadG2pwIfAvailable(cons
   try {
     MandarinBertTokenizer tokenizer = MandarinBertTokenizer::load(*folder / "vocab.txt");
     MandarinPolyphoneCatalog catalog(readUtf8FileContents(*folder / "POLYPHONIC_CHARS.txt"));
-    coreml::MLModelConfiguration configuration;
-    configuration.computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine;
-    auto model = coreml::MLModel::load(*folder / "g2pw.mlmodelc", configuration);
+    auto model = coreml::MLModel::load(*folder / "g2pw.mlmodelc",
+                                       ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
     return std::make_shared<MandarinG2pwModel>(std::move(model), std::move(tokenizer), std::move(catalog), 512);
   } catch (const std::exception& error) {
     logger_.info("g2pW load failed (" + platform::describe(error) + ") \u2014 Mandarin G2P will run dict-only");

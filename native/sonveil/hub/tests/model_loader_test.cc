@@ -1,0 +1,179 @@
+#include "sonveil/hub/model_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "hub_test_support.h"
+#include "platform/coreml/testing/model_builder.h"
+#include "platform/testing/temp_dir.h"
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/testing/hub_publish.h"
+
+namespace sonveil {
+namespace {
+namespace model_loader_test {
+
+namespace fs = std::filesystem;
+using testing::FakeHub;
+
+const std::string kRepo = "Kestrix/silero-vad-coreml";
+const std::string kModel = "silero-vad-unified-256ms-v6.2.1.mlmodelc";
+
+// A store's error: each case keeps what it was made from in its text.
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+  static StoreError modelFileNotFound(const std::string& name) { return StoreError("missing " + name); }
+  static StoreError corruptedModel(const std::string& name, const std::string& reason) {
+    return StoreError("corrupt " + name + ": " + reason);
+  }
+  static StoreError downloadFailed(const std::string& text) { return StoreError("download " + text); }
+};
+
+void buildModel(coreml::testing::ModelBuilder& b) {
+  auto x = b.input("audio_input", coreml::DataType::Float32, {1, 4});
+  b.output("vad_output", b.op("sigmoid", {{"x", x}}));
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& l : lines) {
+    if (l.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class ModelLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ModelRegistry::setBaseURL(hub.baseURL()); }
+  void TearDown() override { HFClient::setOfflineMode(false); }
+
+  void publish() {
+    coreml::testing::ModelBuilder b;
+    buildModel(b);
+    b.write(root / "built" / kModel);
+    testing::publishModelFolder(hub, kRepo, root / "built" / kModel, kModel);
+  }
+
+  ModelLoader::FolderRequest request(int* downloads = nullptr) {
+    ModelLoader::FolderRequest r{
+        .repo = Repo::vad, .root = models, .requiredFiles = {kModel}, .foundMessage = "VAD found at ",
+        .downloadMessage = "Fetching VAD"};
+    if (downloads) r.afterDownload = [downloads](const fs::path&) { ++*downloads; };
+    return r;
+  }
+
+  testing::HubEnvironment env;
+  FakeHub hub;
+  AppLogger logger{"LoaderTest"};
+  ::platform::testing::TempDir tempDir_{"sonveil-modelloader"};
+  fs::path root = tempDir_.path();
+  fs::path models = root / "Models";
+  fs::path folder = models / "silero-vad";
+};
+
+TEST_F(ModelLoaderTest, FolderIsDownloadedOnlyWhileIncomplete) {
+  publish();
+  int downloads = 0;
+  EXPECT_EQ(ModelLoader::ensureFolder(request(&downloads), logger), folder);
+  EXPECT_EQ(downloads, 1);
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "LoaderTest"), "Fetching VAD"));
+
+  hub.clearRequests();
+  EXPECT_EQ(ModelLoader::ensureFolder(request(&downloads), logger), folder);
+  EXPECT_EQ(downloads, 1);
+  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "LoaderTest"), "VAD found at " + folder.string()));
+
+  // A bundle whose program was never written is not complete: it is fetched again.
+  fs::remove(folder / kModel / "coremldata.bin");
+  ModelLoader::ensureFolder(request(&downloads), logger);
+  EXPECT_EQ(downloads, 2);
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+}
+
+TEST_F(ModelLoaderTest, DownloadFailuresBecomeTheStoreErrorExceptCancellation) {
+  publish();
+  ModelLoader::FolderRequest wrapped = request();
+  wrapped.downloadFailure = ModelLoader::downloadFailed<StoreError>("models: ");
+
+  HFClient::setOfflineMode(true);
+  EXPECT_THROW(ModelLoader::ensureFolder(request(), logger), DownloadError);
+  try {
+    ModelLoader::ensureFolder(wrapped, logger);
+    ADD_FAILURE();
+  } catch (const StoreError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("download models: ", 0), 0u) << e.what();
+  }
+  HFClient::setOfflineMode(false);
+
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(ModelLoader::ensureFolder(wrapped, logger, nullptr, cancel), platform::CancellationError);
+  EXPECT_FALSE(fs::exists(folder / kModel));
+}
+
+TEST_F(ModelLoaderTest, OpenFileReportsMissingAndUnloadableFilesAsTheStoreErrors) {
+  coreml::testing::ModelBuilder b;
+  buildModel(b);
+  b.write(folder / "Good.mlmodelc");
+  b.write(folder / "Broken.mlmodelc");
+  testing::writeFile(folder / "Broken.mlmodelc" / "model.mil", "this is not a program");
+  const auto errors = ModelLoader::FileErrors::of<StoreError>();
+  const auto configuration = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
+
+  EXPECT_NE(ModelLoader::openFile(folder, "Good.mlmodelc", configuration, errors, &logger), nullptr);
+  EXPECT_EQ(env.logged(platform::LogType::info, "LoaderTest"), std::vector<std::string>{"Loaded Good.mlmodelc"});
+  struct Case {
+    std::string file;
+    std::string prefix;
+    bool withReason;  // the load's own failure follows the prefix
+  };
+  for (const Case& c : std::vector<Case>{{"Absent.mlmodelc", "missing Absent.mlmodelc", false},
+                                         {"Broken.mlmodelc", "corrupt Broken.mlmodelc: ", true}}) {
+    try {
+      ModelLoader::openFile(folder, c.file, configuration, errors);
+      ADD_FAILURE() << c.file;
+    } catch (const StoreError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
+      EXPECT_EQ(text.size() > c.prefix.size(), c.withReason) << text;
+    }
+  }
+  // Without a store error for unloadable files the load's own error goes through.
+  try {
+    ModelLoader::openFile(folder, "Broken.mlmodelc", configuration, {.missing = errors.missing});
+    ADD_FAILURE();
+  } catch (const StoreError&) {
+    ADD_FAILURE() << "wrapped although no wrapping was asked for";
+  } catch (const std::exception&) {
+  }
+}
+
+TEST_F(ModelLoaderTest, CompiledModelIsPreferredAndAPackageIsTheFallback) {
+  coreml::testing::ModelBuilder b;
+  buildModel(b);
+  b.writePackage(folder / "OnlyPackage.mlpackage");
+  b.write(folder / "Both.mlmodelc");
+  // A package that cannot be read shows that the compiled bundle beside it is the one opened.
+  testing::writeFile(folder / "Both.mlpackage" / "Manifest.json", "not a manifest");
+  const auto configuration = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
+
+  EXPECT_NE(ModelLoader::openCompiledOrPackage(folder, "Both", configuration), nullptr);
+  EXPECT_NE(ModelLoader::openCompiledOrPackage(folder, "OnlyPackage", configuration), nullptr);
+  EXPECT_EQ(ModelLoader::openCompiledOrPackage(folder, "Neither", configuration), nullptr);
+}
+
+TEST_F(ModelLoaderTest, LoadOneFetchesAndLoadsARowModel) {
+  publish();
+  auto model = ModelLoader::loadOne(Repo::vad, kModel, models, coreml::MLComputeUnits::cpuOnly, std::nullopt);
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model->modelDescription().input("audio_input"), nullptr);
+  EXPECT_EQ(ModelLoader::synthesisModelsRoot(root / "given"), root / "given");
+}
+
+}  // namespace model_loader_test
+}  // namespace
+}  // namespace sonveil
