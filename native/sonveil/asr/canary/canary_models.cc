@@ -2,7 +2,9 @@
 
 #include "sonveil/asr/canary/canary_model_names.h"
 #include "sonveil/asr/common/model_folder.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
@@ -45,7 +47,7 @@ coreml::MLComputeUnits CanaryModels::encoderComputeUnits(CanaryPrecision precisi
 }
 
 fs::path CanaryModels::defaultDirectory() {
-  return model_folder::modelsRootDirectory() / Repo(Repo::canary1bV2).folderName();
+  return MLModelConfigurationUtils::defaultModelsDirectory(Repo::canary1bV2);
 }
 
 fs::path CanaryModels::download(CanaryPrecision precision, bool force, ProgressHandler progressHandler,
@@ -56,14 +58,14 @@ fs::path CanaryModels::download(CanaryPrecision precision, bool force, ProgressH
 }
 
 CanaryModels CanaryModels::load(const fs::path& directory, CanaryPrecision precision) {
-  const auto units = model_folder::configuration(encoderComputeUnits(precision));
+  const auto units = ModelLoader::configuration(encoderComputeUnits(precision));
   CanaryModels models;
   models.preprocessor = model_folder::loadModel("Canary", std::string(CanaryNames::preprocessor), directory,
-                                                model_folder::configuration(coreml::MLComputeUnits::cpuOnly));
+                                                ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly));
   models.encoder = model_folder::loadModel("Canary", encoderName(precision), directory, units);
   models.decoder = model_folder::loadModel("Canary", decoderName(precision), directory, units);
   models.projection = model_folder::loadModel("Canary", std::string(CanaryNames::projection), directory,
-                                              model_folder::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
+                                              ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
   models.tokenizer = std::make_shared<const Tokenizer>(directory / CanaryNames::vocabularyFile);
   canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(precision.rawValue()) + ")");
   return models;

@@ -8,9 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/paths.h"
-#include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -43,32 +42,12 @@ std::optional<int64_t> decimalKey(std::string_view key) {
   return value;
 }
 
-bool existsAt(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 }  // namespace
 
-coreml::MLModelConfiguration configuration(coreml::MLComputeUnits units) {
-  coreml::MLModelConfiguration result;
-  result.computeUnits = units;
-  return result;
-}
-
-fs::path modelsRootDirectory() {
-  fs::path support = platform::applicationSupportDirectory();
-  if (support.empty()) support = platform::temporaryDirectory();
-  return support / "Sonveil" / "Models";
-}
-
 std::shared_ptr<coreml::MLModel> loadModel(std::string_view family, const std::string& name,
-                                                       const fs::path& directory,
-                                                       const coreml::MLModelConfiguration& configuration) {
-  const fs::path compiled = directory / (name + ".mlmodelc");
-  if (existsAt(compiled)) return coreml::MLModel::load(compiled, configuration);
-  const fs::path package = directory / (name + ".mlpackage");
-  if (existsAt(package)) return coreml::MLModel::loadPackage(package, configuration);
+                                           const fs::path& directory,
+                                           const coreml::MLModelConfiguration& configuration) {
+  if (auto model = ModelLoader::openCompiledOrPackage(directory, name, configuration)) return model;
   throw ASRError::processingFailed(std::string(family) + " model not found: " + name);
 }
 
@@ -99,21 +78,23 @@ CtcVocabulary loadVocabulary(const fs::path& directory) {
 fs::path download(std::string_view family, std::string_view detail, Repo repo,
                   const std::optional<std::string>& variant, const std::set<std::string>& requiredFiles, bool force,
                   ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
-  const AppLogger log(std::string(family) + "Models");
-  const fs::path root = modelsRootDirectory();
-  const fs::path directory = root / repo.folderName();
+  const std::string name(family);
+  const AppLogger log(name + "Models");
+  const fs::path root = MLModelConfigurationUtils::defaultModelsDirectory();
   if (force) {
+    // With the folder gone no required file is complete, so the loader fetches it again.
     std::error_code ignored;
-    fs::remove_all(directory, ignored);
-  } else if (ModelCache::incompleteFiles(directory, requiredFiles).empty()) {
-    log.info(std::string(family) + " models already present at: " + directory.string());
-    return directory;
+    fs::remove_all(root / repo.folderName(), ignored);
   }
-  log.info("Downloading " + std::string(family) + " models" + std::string(detail) + " from HuggingFace...");
-  ModelHub::download(repo, root, variant, {}, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
-                     cancel);
-  log.info("Successfully downloaded " + std::string(family) + " models");
-  return directory;
+  return ModelLoader::ensureFolder(
+      {.repo = repo,
+       .root = root,
+       .variant = variant,
+       .requiredFiles = requiredFiles,
+       .foundMessage = name + " models already present at: ",
+       .downloadMessage = "Downloading " + name + " models" + std::string(detail) + " from HuggingFace...",
+       .afterDownload = [&](const fs::path&) { log.info("Successfully downloaded " + name + " models"); }},
+      log, progressHandler, cancel);
 }
 
 }  // namespace sonveil::model_folder

@@ -1,7 +1,7 @@
 #pragma once
 
-// Model folders of the offline recognizers and the form scorer: where they live, how a model is
-// opened from one, the piece vocabulary they share, and the download steps.
+// What the offline recognizers add to the hub's model loader: their "model not found" error, the
+// piece vocabulary they share, and their download messages.
 
 #include <filesystem>
 #include <memory>
@@ -19,12 +19,6 @@
 
 namespace sonveil::model_folder {
 
-// <Application Support>/Sonveil/Models, or the same under the temporary directory.
-std::filesystem::path modelsRootDirectory();
-
-// A configuration of the given compute units.
-coreml::MLModelConfiguration configuration(coreml::MLComputeUnits units);
-
 // <name>.mlmodelc, else <name>.mlpackage compiled on the spot (the compiled copy is not kept);
 // ASRError::processingFailed "<family> model not found: <name>" when neither is there.
 std::shared_ptr<coreml::MLModel> loadModel(std::string_view family, const std::string& name,
@@ -36,9 +30,9 @@ std::shared_ptr<coreml::MLModel> loadModel(std::string_view family, const std::s
 // any other shape is ASRError::processingFailed.
 CtcVocabulary loadVocabulary(const std::filesystem::path& directory);
 
-// `force` deletes the repository folder; otherwise a folder whose required files all pass the
-// cache's per-file test is kept; else the hub fetches the repository. Logs on "<family>Models";
-// `detail` follows "Downloading <family> models". Returns the repository folder.
+// The repository folder under the default models root: `force` deletes it first; otherwise a
+// folder whose required files all pass the cache's per-file test is kept; else the hub fetches
+// the repository. Logs on "<family>Models"; `detail` follows "Downloading <family> models".
 std::filesystem::path download(std::string_view family, std::string_view detail, Repo repo,
                                const std::optional<std::string>& variant, const std::set<std::string>& requiredFiles,
                                bool force, ProgressHandler progressHandler, const platform::CancellationToken& cancel);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "sonveil/asr/common/model_folder.h"
 #include "sonveil/asr/forms/quillet_forms_package.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 
@@ -170,7 +170,7 @@ QuilletFormsManager::QuilletFormsManager(std::shared_ptr<coreml::MLModel> model)
   validateModel(model_->modelDescription());
 }
 
-fs::path QuilletFormsManager::defaultCacheDirectory() { return model_folder::modelsRootDirectory(); }
+fs::path QuilletFormsManager::defaultCacheDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
 
 void QuilletFormsManager::validateModel(const coreml::MLModelDescription& description) {
   std::set<std::string> names;
@@ -206,18 +206,16 @@ std::unique_ptr<QuilletFormsManager> QuilletFormsManager::load(const std::option
                                                                ProgressHandler progressHandler,
                                                                const platform::CancellationToken& cancel) {
   const std::string name(ModelNames::QuilletForms::modelFile);
-  const auto models =
-      ModelHub::loadModels(Repo::quilletForms, {name}, cacheDirectory.value_or(defaultCacheDirectory()), computeUnits,
-                           std::nullopt, DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
-  const auto found = models.find(name);
-  if (found == models.end()) throw QuilletFormsError::invalidModel("Downloaded model is missing " + name);
-  return std::make_unique<QuilletFormsManager>(found->second);
+  auto model = ModelLoader::loadOne(Repo::quilletForms, name, cacheDirectory.value_or(defaultCacheDirectory()),
+                                    computeUnits, std::nullopt, std::move(progressHandler), cancel);
+  if (!model) throw QuilletFormsError::invalidModel("Downloaded model is missing " + name);
+  return std::make_unique<QuilletFormsManager>(std::move(model));
 }
 
 std::unique_ptr<QuilletFormsManager> QuilletFormsManager::loadFrom(const std::string& url,
                                                                    coreml::MLComputeUnits computeUnits) {
   const fs::path path = localPath(url);
-  const auto configuration = model_folder::configuration(computeUnits);
+  const auto configuration = ModelLoader::configuration(computeUnits);
   const std::string extension = extensionOf(path);
   std::shared_ptr<coreml::MLModel> model;
   if (extension == "mlmodelc") {

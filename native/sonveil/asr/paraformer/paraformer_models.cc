@@ -1,8 +1,10 @@
 #include "sonveil/asr/paraformer/paraformer_models.h"
 
 #include "sonveil/asr/common/model_folder.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
@@ -36,12 +38,12 @@ std::set<std::string> ParaformerModels::requiredFiles(ParaformerPrecision precis
 }
 
 fs::path ParaformerModels::defaultDirectory() {
-  return model_folder::modelsRootDirectory() / Repo(Repo::paraformerLargeZh).folderName();
+  return MLModelConfigurationUtils::defaultModelsDirectory(Repo::paraformerLargeZh);
 }
 
 ParaformerModels ParaformerModels::load(const fs::path& directory, ParaformerPrecision precision) {
-  const auto cpu = model_folder::configuration(coreml::MLComputeUnits::cpuOnly);
-  const auto neural = model_folder::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine);
+  const auto cpu = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
+  const auto neural = ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine);
   ParaformerModels models;
   models.preprocessor = model_folder::loadModel("Paraformer", std::string(ParaformerNames::preprocessor), directory, cpu);
   models.encoder = model_folder::loadModel("Paraformer", encoderName(precision), directory, neural);
@@ -57,9 +59,9 @@ ParaformerModels ParaformerModels::downloadAndLoad(ParaformerPrecision precision
                                                    const platform::CancellationToken& cancel) {
   const fs::path directory = defaultDirectory();
   return ModelHub::loadWithRecovery(
-      Repo::paraformerLargeZh, model_folder::modelsRootDirectory(), requiredFiles(precision), std::nullopt,
-      DownloadConfig::defaultConfig(), std::move(progressHandler), [&] { return load(directory, precision); },
-      cancel);
+      Repo::paraformerLargeZh, MLModelConfigurationUtils::defaultModelsDirectory(), requiredFiles(precision),
+      std::nullopt, DownloadConfig::defaultConfig(), std::move(progressHandler),
+      [&] { return load(directory, precision); }, cancel);
 }
 
 fs::path ParaformerModels::download(ParaformerPrecision precision, bool force, ProgressHandler progressHandler,

@@ -1,8 +1,10 @@
 #include "sonveil/asr/sensevoice/sense_voice_models.h"
 
 #include "sonveil/asr/common/model_folder.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
@@ -41,15 +43,15 @@ std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision
 }
 
 fs::path SenseVoiceModels::defaultDirectory() {
-  return model_folder::modelsRootDirectory() / Repo(Repo::senseVoiceSmall).folderName();
+  return MLModelConfigurationUtils::defaultModelsDirectory(Repo::senseVoiceSmall);
 }
 
 SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
   SenseVoiceModels models;
   models.preprocessor = model_folder::loadModel("SenseVoice", std::string(SenseVoiceNames::preprocessor), directory,
-                                                model_folder::configuration(coreml::MLComputeUnits::cpuOnly));
+                                                ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly));
   models.encoder = model_folder::loadModel("SenseVoice", encoderName(precision), directory,
-                                           model_folder::configuration(encoderComputeUnits(precision)));
+                                           ModelLoader::configuration(encoderComputeUnits(precision)));
   models.vocabulary = model_folder::loadVocabulary(directory);
   senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
                 ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
@@ -61,7 +63,7 @@ SenseVoiceModels SenseVoiceModels::downloadAndLoad(SenseVoiceEncoderPrecision pr
                                                    const platform::CancellationToken& cancel) {
   const fs::path directory = defaultDirectory();
   return ModelHub::loadWithRecovery(
-      Repo::senseVoiceSmall, model_folder::modelsRootDirectory(), requiredFiles(precision),
+      Repo::senseVoiceSmall, MLModelConfigurationUtils::defaultModelsDirectory(), requiredFiles(precision),
       std::string(precision.rawValue()), DownloadConfig::defaultConfig(), std::move(progressHandler),
       [&] { return load(directory, precision); }, cancel);
 }
