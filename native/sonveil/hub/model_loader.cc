@@ -96,4 +96,10 @@ ModelLoader::ModelPtr ModelLoader::loadOne(Repo repo, const std::string& name, c
   return found == models.end() ? nullptr : found->second;
 }
 
+fs::path ModelLoader::rootOf(const fs::path& folder) {
+  // "a/b/" ends in an empty component; the folder meant is b.
+  if (!folder.has_filename() && folder.has_parent_path()) return folder.parent_path().parent_path();
+  return folder.parent_path();
+}
+
 }  // namespace sonveil

@@ -99,6 +99,10 @@ class ModelLoader {
                           coreml::MLComputeUnits computeUnits, const std::optional<std::string>& variant,
                           ProgressHandler progressHandler = nullptr,
                           const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // The models root a repository folder sits in: its parent, also when the folder is written with
+  // a trailing separator.
+  static std::filesystem::path rootOf(const std::filesystem::path& folder);
 };
 
 }  // namespace sonveil

@@ -10,6 +10,7 @@
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -108,12 +109,10 @@ coreml::MLModelConfiguration StreamingNemotronMultilingualAsrManager::computeUni
     logger.warning("Unknown value for " + name + ": " + upper + "; ignoring");
     return base;
   }
-  // Only the compute units: the base's other settings are not carried over.
-  coreml::MLModelConfiguration configuration;
-  configuration.computeUnits = *units;
   logger.info(name + "=" + upper + " \u2192 MLComputeUnits." +
               std::to_string(MultilingualEnvironment::computeUnitsRawValue(*units)));
-  return configuration;
+  // Only the compute units: the base's other settings are not carried over.
+  return ModelLoader::configuration(*units);
 }
 
 std::optional<coreml::MLPredictionOptions> StreamingNemotronMultilingualAsrManager::makePredictionOptions(

@@ -13,6 +13,7 @@
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -29,22 +30,14 @@ const AppLogger& staticLogger() {
   return logger;
 }
 
-std::shared_ptr<coreml::MLModel> loadBundle(const fs::path& folder, const std::string& compiled,
-                                            const std::string& package, const coreml::MLModelConfiguration& configuration,
-                                            bool* compiledNow) {
-  if (pathExists(folder / compiled)) return coreml::MLModel::load(folder / compiled, configuration);
-  if (!pathExists(folder / package)) return nullptr;
-  *compiledNow = true;
-  // Compiled into the temporary directory and removed again: nothing is written into the folder.
-  return coreml::MLModel::loadPackage(folder / package, configuration);
-}
-
 std::shared_ptr<coreml::MLModel> loadOptionalShared(const fs::path& folder, const std::string& stem,
                                                     const coreml::MLModelConfiguration& configuration) {
-  bool compiledNow = false;
-  auto model = loadBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", configuration, &compiledNow);
+  // A package is compiled into the temporary directory and removed again: nothing is written into the folder.
+  const bool compiled = pathExists(folder / (stem + ".mlmodelc"));
+  auto model = ModelLoader::openCompiledOrPackage(folder, stem, configuration);
   if (model) {
-    staticLogger().info(compiledNow ? "Compiled + loaded shared " + stem + ".mlpackage" : "Loaded shared " + stem + ".mlmodelc");
+    staticLogger().info(compiled ? "Loaded shared " + stem + ".mlmodelc"
+                                 : "Compiled + loaded shared " + stem + ".mlpackage");
   }
   return model;
 }
@@ -168,8 +161,7 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::preloa
   logger.info("Loaded multilingual config: " + std::to_string(shared.config.chunkMs) + "ms chunks, vocab=" +
               std::to_string(shared.config.vocabSize) + ", " + std::to_string(shared.config.numPrompts) + " prompts");
 
-  bool compiledNow = false;
-  shared.encoder = loadBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", mlConfig, &compiledNow);
+  shared.encoder = ModelLoader::openCompiledOrPackage(folder, "encoder", mlConfig);
   if (!shared.encoder) {
     throw ASRError::processingFailed("Neither encoder.mlmodelc nor encoder.mlpackage found in " + folder.string());
   }

@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/concurrency/cancellation.h"
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/file_downloader.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/runtime/app_logger.h"
@@ -28,21 +28,11 @@ const AppLogger& logger() {
   return instance;
 }
 
-coreml::MLModelConfiguration configurationWith(coreml::MLComputeUnits units, bool lowPrecision = false) {
+coreml::MLModelConfiguration configurationWith(coreml::MLComputeUnits units, bool lowPrecision) {
   coreml::MLModelConfiguration configuration;
   configuration.computeUnits = units;
   configuration.allowLowPrecisionAccumulationOnGPU = lowPrecision;
   return configuration;
-}
-
-// One hub call for one model; the model when the hub's map holds it.
-AsrModels::ModelPtr hubModel(Repo repo, const std::string& name, const fs::path& modelsDirectory,
-                             coreml::MLComputeUnits units, const std::optional<std::string>& variant,
-                             const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  auto models = ModelHub::loadModels(repo, {name}, modelsDirectory, units, variant, DownloadConfig::defaultConfig(),
-                                     progressHandler, cancel);
-  auto it = models.find(name);
-  return it == models.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -59,10 +49,7 @@ fs::path AsrModels::defaultCacheDirectory(AsrModelVersion version) {
 }
 
 fs::path AsrModels::repoPath(const fs::path& directory, AsrModelVersion version) {
-  fs::path trimmed = directory;
-  // "a/b/" has the last component "" in std::filesystem; the folder meant is b.
-  if (!trimmed.has_filename() && trimmed.has_parent_path()) trimmed = trimmed.parent_path();
-  return trimmed.parent_path() / version.repo().folderName();
+  return ModelLoader::rootOf(directory) / version.repo().folderName();
 }
 
 bool AsrModels::modelsExist(const fs::path& directory, AsrModelVersion version, ParakeetEncoderPrecision precision) {
@@ -113,7 +100,8 @@ AsrModels AsrModels::load(const fs::path& directory, std::optional<coreml::MLMod
   set.configuration = c;
   const auto encoderName = version.encoderFile(precision);
   for (const auto& spec : createModelSpecs(c, version, precision, encoderComputeUnits)) {
-    auto model = hubModel(repo, spec.fileName, parent, spec.computeUnits, variant, progressHandler, cancel);
+    auto model =
+        ModelLoader::loadOne(repo, spec.fileName, parent, spec.computeUnits, variant, progressHandler, cancel);
     if (!model) continue;
     if (spec.fileName == version.preprocessorFile()) {
       set.preprocessor = model;
@@ -127,11 +115,12 @@ AsrModels AsrModels::load(const fs::path& directory, std::optional<coreml::MLMod
     throw AsrModelsError::loadingFailed("Failed to load encoder model (required for split frontend)");
   }
 
-  set.decoder = hubModel(repo, version.decoderFile(), parent, c.computeUnits, variant, progressHandler, cancel);
+  set.decoder =
+      ModelLoader::loadOne(repo, version.decoderFile(), parent, c.computeUnits, variant, progressHandler, cancel);
   if (!set.decoder) throw AsrModelsError::loadingFailed("Failed to load decoder model");
 
   const std::string jointName = version.jointFile();
-  set.joint = hubModel(repo, jointName, parent, c.computeUnits, variant, progressHandler, cancel);
+  set.joint = ModelLoader::loadOne(repo, jointName, parent, c.computeUnits, variant, progressHandler, cancel);
   if (!set.joint) {
     throw AsrModelsError::loadingFailed(
         "Failed to load joint model " + jointName +
@@ -144,7 +133,7 @@ AsrModels AsrModels::load(const fs::path& directory, std::optional<coreml::MLMod
     const fs::path localHead = repoPath(directory, version) / headName;
     if (pathExists(localHead)) {
       try {
-        set.ctcHead = coreml::MLModel::load(localHead, configurationWith(c.computeUnits));
+        set.ctcHead = coreml::MLModel::load(localHead, ModelLoader::configuration(c.computeUnits));
         logger().info("[Beta] Loaded CTC head model from local directory");
       } catch (const std::exception&) {
         logger().warning("CTC head model found but failed to load: " + localHead.string());
@@ -152,8 +141,8 @@ AsrModels AsrModels::load(const fs::path& directory, std::optional<coreml::MLMod
     }
     if (!set.ctcHead) {
       try {
-        set.ctcHead =
-            hubModel(Repo::parakeetCtc110m, headName, parent, c.computeUnits, std::nullopt, progressHandler, cancel);
+        set.ctcHead = ModelLoader::loadOne(Repo::parakeetCtc110m, headName, parent, c.computeUnits, std::nullopt,
+                                           progressHandler, cancel);
         if (set.ctcHead) logger().info("[Beta] Loaded CTC head model from HF repo");
       } catch (const platform::CancellationError&) {
         throw;
@@ -253,8 +242,8 @@ fs::path AsrModels::download(std::optional<fs::path> directory, bool force, AsrM
              {version.jointFile(), units}};
   }
   for (const auto& spec : specs) {
-    hubModel(version.repo(), spec.fileName, folder.parent_path(), spec.computeUnits, variant, progressHandler,
-             cancel);
+    ModelLoader::loadOne(version.repo(), spec.fileName, folder.parent_path(), spec.computeUnits, variant,
+                         progressHandler, cancel);
   }
 
   // The vocabulary normally comes with the repository; fetch it on its own when it did not.
@@ -279,7 +268,7 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
     logger().info("Model validation failed: model files not found");
     return false;
   }
-  const auto cpu = configurationWith(coreml::MLComputeUnits::cpuOnly);
+  const auto cpu = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
   std::vector<std::pair<std::string, std::string>> probes{{"Preprocessor", version.preprocessorFile()}};
   if (auto encoder = version.encoderFile(precision)) probes.emplace_back("Encoder", *encoder);
   probes.emplace_back("Decoder", version.decoderFile());
@@ -296,7 +285,7 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
 }
 
 coreml::MLModelConfiguration AsrModels::defaultConfiguration() {
-  return configurationWith(coreml::MLComputeUnits::cpuAndNeuralEngine, true);
+  return MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine);
 }
 
 coreml::MLModelConfiguration AsrModels::optimizedConfiguration(bool enableFP16) {

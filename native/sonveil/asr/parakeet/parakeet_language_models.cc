@@ -7,24 +7,11 @@
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path withoutTrailingSlash(const fs::path& directory) {
-  if (!directory.has_filename() && directory.has_parent_path()) return directory.parent_path();
-  return directory;
-}
-
-// The folder the hub layer fills for the model: its repository folder beside `directory`.
-fs::path repositoryFolder(const ParakeetLanguageModelDescriptor& model, const fs::path& directory) {
-  return withoutTrailingSlash(directory).parent_path() / model.repo.folderName();
-}
-
-}  // namespace
 
 std::string ParakeetLanguageModelDescriptor::encoderFileFor(bool useInt8Encoder) const {
   if (hasInt8Encoder && !useInt8Encoder && fp32EncoderFile) return *fp32EncoderFile;
@@ -42,9 +29,8 @@ ParakeetLanguageModelSet ParakeetLanguageModelSet::load(const ParakeetLanguageMo
   const std::string encoderName = model.encoderFileFor(useInt8Encoder);
   std::vector<std::string> names{model.preprocessorFile, encoderName, model.decoderFile};
   if (model.jointFile) names.push_back(*model.jointFile);
-  auto loaded = ModelHub::loadModels(model.repo, names, withoutTrailingSlash(directory).parent_path(),
-                                     c.computeUnits, std::nullopt, DownloadConfig::defaultConfig(), progressHandler,
-                                     cancel);
+  auto loaded = ModelHub::loadModels(model.repo, names, ModelLoader::rootOf(directory), c.computeUnits, std::nullopt,
+                                     DownloadConfig::defaultConfig(), progressHandler, cancel);
   auto take = [&](const std::string& name) -> std::shared_ptr<coreml::MLModel> {
     auto it = loaded.find(name);
     return it == loaded.end() ? nullptr : it->second;
@@ -80,7 +66,7 @@ fs::path ParakeetLanguageModelSet::download(const ParakeetLanguageModelDescripto
   const fs::path target = directory.value_or(defaultCacheDirectory(model));
   logger.info("Preparing " + model.displayName + " models at: " + target.string());
   if (force) {
-    const fs::path folder = repositoryFolder(model, target);
+    const fs::path folder = ModelLoader::rootOf(target) / model.repo.folderName();
     if (pathExists(folder)) fs::remove_all(folder);
   } else if (modelsExist(model, target)) {
     logger.info(model.displayName + " models already present at: " + target.string());
@@ -92,9 +78,8 @@ fs::path ParakeetLanguageModelSet::download(const ParakeetLanguageModelDescripto
     names.push_back(useInt8Encoder ? *model.fp32EncoderFile : model.encoderFile);
   }
   if (model.jointFile) names.push_back(*model.jointFile);
-  ModelHub::loadModels(model.repo, names, withoutTrailingSlash(target).parent_path(),
-                       coreml::MLComputeUnits::cpuAndNeuralEngine, std::nullopt, DownloadConfig::defaultConfig(),
-                       progressHandler, cancel);
+  ModelHub::loadModels(model.repo, names, ModelLoader::rootOf(target), coreml::MLComputeUnits::cpuAndNeuralEngine,
+                       std::nullopt, DownloadConfig::defaultConfig(), progressHandler, cancel);
   logger.info("Successfully downloaded " + model.displayName + " models");
   return target;
 }

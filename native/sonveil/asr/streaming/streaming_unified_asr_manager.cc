@@ -10,6 +10,7 @@
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -56,7 +57,8 @@ MLModelConfiguration StreamingUnifiedAsrManager::mlConfiguration() const {
 void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
   const MLModelConfiguration encoderConfiguration = support::encoderConfiguration(mlConfiguration(), encoderPrecision_);
-  const MLModelConfiguration cpuOnly = support::cpuOnlyConfiguration();
+  // Decoder and joint decision run on the CPU only.
+  const MLModelConfiguration cpuOnly = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
   // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
   auto install = [&](auto& field, auto value) {
     lock_.locked([&](EngineLock::Hold& hold) {

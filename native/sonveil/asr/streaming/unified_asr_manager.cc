@@ -8,6 +8,7 @@
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -64,7 +65,8 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
   const MLModelConfiguration encoderConfiguration =
       UnifiedEngineSupport::encoderConfiguration(mlConfiguration(), encoderPrecision_);
-  const MLModelConfiguration cpuOnly = UnifiedEngineSupport::cpuOnlyConfiguration();
+  // Decoder and joint decision run on the CPU only.
+  const MLModelConfiguration cpuOnly = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
   // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
   auto install = [&](auto& field, auto value) {
     lock_.locked([&](EngineLock::Hold& hold) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/error.h"
 #include "sonveil/asr/streaming/unified_config.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -15,9 +16,7 @@ using coreml::MLModelConfiguration;
 MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configuration,
                                           UnifiedEncoderPrecision precision) {
   if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == MLComputeUnits::all) {
-    MLModelConfiguration neural;
-    neural.computeUnits = MLComputeUnits::cpuAndNeuralEngine;
-    return neural;
+    return ModelLoader::configuration(MLComputeUnits::cpuAndNeuralEngine);
   }
   return configuration;
 }
@@ -44,12 +43,6 @@ EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& me
   result.validFrames =
       std::clamp<int64_t>(static_cast<int64_t>(encodedLength->value(0)), 0, result.encoded->shape()[2]);
   return result;
-}
-
-MLModelConfiguration cpuOnlyConfiguration() {
-  MLModelConfiguration configuration;
-  configuration.computeUnits = MLComputeUnits::cpuOnly;
-  return configuration;
 }
 
 std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,

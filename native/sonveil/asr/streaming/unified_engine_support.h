@@ -40,8 +40,6 @@ EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& me
 // allowed; otherwise the engine's own.
 coreml::MLModelConfiguration encoderConfiguration(const coreml::MLModelConfiguration& configuration,
                                                   UnifiedEncoderPrecision precision);
-// Decoder and joint decision run on the CPU only.
-coreml::MLModelConfiguration cpuOnlyConfiguration();
 
 // Loads an encoder; an int8 encoder that fails is logged at error level before the error is
 // passed on.

@@ -8,6 +8,7 @@
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
 
@@ -24,15 +25,6 @@ const AppLogger& ctcModelsLogger() {
 const std::string kMelFile(ModelNames::CTC::melSpectrogramPath);
 const std::string kEncoderFile(ModelNames::CTC::audioEncoderPath);
 const std::string kVocabularyFile(ModelNames::CTC::vocabularyPath);
-
-// The folder a directory names, also when it is written with a trailing separator.
-fs::path withoutTrailingSeparator(const fs::path& directory) {
-  if (!directory.has_filename() && directory.has_parent_path()) return directory.parent_path();
-  return directory;
-}
-
-// The models root the hub works in: the directory without its last component.
-fs::path modelsRoot(const fs::path& directory) { return withoutTrailingSeparator(directory).parent_path(); }
 
 CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::MLModelConfiguration& configuration,
                                             const std::string& name) {
@@ -77,7 +69,7 @@ fs::path CtcModels::download(std::optional<fs::path> directory, CtcModelVariant 
   const fs::path target = directory.value_or(defaultCacheDirectory(variant));
   const std::string display(variant.displayName());
   ctcModelsLogger().info("Preparing CTC models (" + display + ") at: " + target.string());
-  const fs::path parent = modelsRoot(target);
+  const fs::path parent = ModelLoader::rootOf(target);
   if (force) {
     // Only the folder the hub fills goes: a caller's own folder of another name stays.
     const fs::path repositoryFolder = parent / variant.repo().folderName();
@@ -88,8 +80,7 @@ fs::path CtcModels::download(std::optional<fs::path> directory, CtcModelVariant 
   }
   const auto units = defaultConfiguration().computeUnits;
   for (const std::string& name : {kMelFile, kEncoderFile}) {
-    ModelHub::loadModels(variant.repo(), {name}, parent, units, std::nullopt, DownloadConfig::defaultConfig(), nullptr,
-                         cancel);
+    ModelLoader::loadOne(variant.repo(), name, parent, units, std::nullopt, nullptr, cancel);
   }
   ctcModelsLogger().info("Successfully downloaded CTC models (" + display + ")");
   return target;
@@ -107,7 +98,7 @@ CtcModels CtcModels::load(const fs::path& directory, CtcModelVariant variant, co
   CtcModels set;
   set.configuration = defaultConfiguration();
   set.variant = variant;
-  auto models = ModelHub::loadModels(variant.repo(), {kMelFile, kEncoderFile}, modelsRoot(directory),
+  auto models = ModelHub::loadModels(variant.repo(), {kMelFile, kEncoderFile}, ModelLoader::rootOf(directory),
                                      set.configuration.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
                                      nullptr, cancel);
   auto mel = models.find(kMelFile);
