@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil::recognizer_inputs {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 MLMultiArrayPtr scaledWaveform(std::span<const float> audio, float scale) {
   auto waveform = MLMultiArray::make({1, static_cast<int64_t>(audio.size())}, DataType::Float32);

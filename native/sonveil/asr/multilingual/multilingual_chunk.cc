@@ -10,14 +10,10 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 

@@ -11,14 +11,11 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/hub/model_loader.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace fs = std::filesystem;
 using Lock = std::lock_guard<std::mutex>;
 

@@ -7,13 +7,10 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 

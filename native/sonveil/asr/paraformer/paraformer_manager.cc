@@ -10,10 +10,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace inputs = recognizer_inputs;
 
 namespace {

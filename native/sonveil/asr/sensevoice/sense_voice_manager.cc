@@ -11,9 +11,6 @@
 
 namespace sonveil {
 
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace inputs = recognizer_inputs;
 
 namespace {

@@ -19,12 +19,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
-
 namespace {
 
 constexpr int kMelBands = 128;

@@ -15,12 +15,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
-
 namespace {
 
 constexpr int kMaxSymbolsPerFrame = 10;

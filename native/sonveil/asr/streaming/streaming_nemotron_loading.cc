@@ -10,11 +10,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace nemotronNames = ModelNames::NemotronStreaming;
 
 namespace {

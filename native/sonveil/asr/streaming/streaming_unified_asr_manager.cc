@@ -19,7 +19,6 @@ namespace sonveil {
 
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
-using coreml::MLMultiArrayPtr;
 namespace unifiedNames = ModelNames::ParakeetUnified;
 namespace support = UnifiedEngineSupport;
 
