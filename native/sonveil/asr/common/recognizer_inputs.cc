@@ -40,6 +40,13 @@ MLMultiArrayPtr requiredOutput(const coreml::MLDictionaryFeatureProvider& output
   return array;
 }
 
+MLMultiArrayPtr preprocessedFeatures(const coreml::MLModel& preprocessor, std::span<const float> audio, float scale,
+                                     const std::string& model) {
+  const MLDictionaryFeatureProvider input({{"waveform", scaledWaveform(audio, scale)}});
+  const auto output = preprocessor.prediction(input);
+  return requiredOutput(*output, "features", model + " preprocessor produced no `features`");
+}
+
 int64_t frameCount(const MLMultiArray& features, const std::string& model) {
   if (features.shape().size() < 3) {
     throw ASRError::processingFailed(model + " produced `features` of rank " +
