@@ -143,19 +143,14 @@ DecodedTokens decodeFrames(const ChunkDecoder& d, const MLMultiArray& encoded, D
 
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                          std::optional<NemotronChunkSize> requestedChunkSize)
-    : requestedChunkSize_(requestedChunkSize),
-      mlConfiguration_(configuration ? std::move(*configuration)
-                                     : MLModelConfigurationUtils::defaultConfiguration(
-                                           coreml::MLComputeUnits::cpuAndNeuralEngine)) {}
+    : LockedStreamingAsrManager("StreamingNemotronAsrManager", "NemotronStreaming",
+                                configurationOrDefault(std::move(configuration))),
+      requestedChunkSize_(requestedChunkSize) {}
 
 StreamingNemotronAsrManager::~StreamingNemotronAsrManager() = default;
 
 NemotronStreamingConfig StreamingNemotronAsrManager::config() const {
   return lock_.locked([&](EngineLock::Hold&) { return config_; });
-}
-
-coreml::MLModelConfiguration StreamingNemotronAsrManager::mlConfiguration() const {
-  return lock_.locked([&](EngineLock::Hold&) { return mlConfiguration_; });
 }
 
 int StreamingNemotronAsrManager::processedChunks() const {
@@ -170,14 +165,6 @@ std::string StreamingNemotronAsrManager::displayName() const {
   return "Nemotron 0.6B (" + std::to_string(config().chunkMs) + "ms)";
 }
 
-void StreamingNemotronAsrManager::setPartialCallback(TranscriptCallback callback) {
-  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
-}
-
-void StreamingNemotronAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
-  setPartialCallback(std::move(callback));
-}
-
 std::string StreamingNemotronAsrManager::getPartialTranscript() const {
   return lock_.locked([&](EngineLock::Hold&) -> std::string {
     return tokenizer_ ? StreamingAsrUtils::decodeTokens(accumulatedTokenIds_, *tokenizer_) : "";
@@ -186,10 +173,6 @@ std::string StreamingNemotronAsrManager::getPartialTranscript() const {
 
 std::vector<TokenTiming> StreamingNemotronAsrManager::getTokenTimings() const {
   return lock_.locked([&](EngineLock::Hold&) { return accumulatedTokenTimings_; });
-}
-
-void StreamingNemotronAsrManager::setEncoderPredictionForTesting(Prediction prediction) {
-  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
 }
 
 void StreamingNemotronAsrManager::setJointPredictionForTesting(Prediction prediction) {
@@ -220,7 +203,7 @@ void StreamingNemotronAsrManager::resetStates() {
   });
 }
 
-void StreamingNemotronAsrManager::resetLocked() {
+void StreamingNemotronAsrManager::resetLocked(EngineLock::Hold&) {
   audioBuffer_.clear();
   accumulatedTokenIds_.clear();
   processedChunks_ = 0;
@@ -234,31 +217,16 @@ void StreamingNemotronAsrManager::resetLocked() {
   }
 }
 
-void StreamingNemotronAsrManager::reset() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    hold.markChanged();
-  });
-}
-
-void StreamingNemotronAsrManager::cleanup() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    melExtractor_.reset();
-    encoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    decoderJoint_.reset();
-    tokenizer_.reset();
-    cacheChannel_.reset();
-    cacheTime_.reset();
-    cacheLen_.reset();
-    melCache_.reset();
-    hState_.reset();
-    cState_.reset();
-    hold.markChanged();
-  });
-  logger_.info("StreamingNemotronAsrManager resources cleaned up");
+void StreamingNemotronAsrManager::releaseLocked(EngineLock::Hold& hold) {
+  resetLocked(hold);
+  melExtractor_.reset();
+  decoderJoint_.reset();
+  cacheChannel_.reset();
+  cacheTime_.reset();
+  cacheLen_.reset();
+  melCache_.reset();
+  hState_.reset();
+  cState_.reset();
 }
 
 // MARK: - Audio
@@ -267,11 +235,8 @@ void StreamingNemotronAsrManager::requireLoaded() const {
   if (!melExtractor_ || !encoder_ || !decoder_ || !joint_) throw ASRError::notInitialized();
 }
 
-void StreamingNemotronAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
-  // Converted outside the lock: a capture thread never waits for a chunk.
-  std::vector<float> samples;
-  StreamingAsrUtils::appendAudio(buffer, audioConverter_, samples);
-  lock_.locked([&](EngineLock::Hold&) { audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end()); });
+void StreamingNemotronAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
+  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingNemotronAsrManager::process(const AudioPCMBuffer& audioBuffer) {
