@@ -68,9 +68,7 @@ void restoreState(coreml::MLState& state, const StateCopy& copy) {
 struct StreamingNemotronMultilingualAsrManager::EncoderStage {
   MLMultiArrayPtr encoded;
   MLMultiArrayPtr encoderProj;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   MLMultiArrayPtr newMelCache;
 };
 
@@ -78,9 +76,7 @@ struct StreamingNemotronMultilingualAsrManager::ChunkSnapshot {
   std::size_t tokenCount = 0;
   std::size_t timingCount = 0;
   std::optional<std::string> firstDetectedLanguage;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   MLMultiArrayPtr melCache;
   MLMultiArrayPtr prefetchedMel;
   MLMultiArrayPtr prefetchedEncoded;
@@ -95,9 +91,7 @@ namespace {
 struct PrepInputs {
   std::vector<float> samples;
   MLMultiArrayPtr melCache;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   int32_t promptId = 0;
   int64_t totalMelFrames = 0;
   int64_t melFeatures = 0;
@@ -119,18 +113,18 @@ std::optional<Stage> runPrepAndEncoderPure(const PrepInputs& in, const platform:
       in.observer, "encoder", *in.encoder,
       {{"mel", MLFeatureValue(input)},
        {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(in.totalMelFrames)))},
-       {"cache_channel", MLFeatureValue(in.cacheChannel)},
-       {"cache_time", MLFeatureValue(in.cacheTime)},
-       {"cache_len", MLFeatureValue(in.cacheLen)},
+       {"cache_channel", MLFeatureValue(in.caches.channel)},
+       {"cache_time", MLFeatureValue(in.caches.time)},
+       {"cache_len", MLFeatureValue(in.caches.len)},
        {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, in.promptId))}},
       std::nullopt, cancel);
   Stage stage;
   stage.encoded = output->multiArray("encoded");
   stage.encoderProj = output->multiArray("encoder_proj");
-  stage.cacheChannel = output->multiArray("cache_channel_out");
-  stage.cacheTime = output->multiArray("cache_time_out");
-  stage.cacheLen = output->multiArray("cache_len_out");
-  if (!stage.encoded || !stage.cacheChannel || !stage.cacheTime || !stage.cacheLen) return std::nullopt;
+  stage.caches.channel = output->multiArray("cache_channel_out");
+  stage.caches.time = output->multiArray("cache_time_out");
+  stage.caches.len = output->multiArray("cache_len_out");
+  if (!stage.encoded || !stage.caches.complete()) return std::nullopt;
   stage.newMelCache = StreamingNemotronMultilingualAsrManager::extractMelCachePure(*mel, in.melFeatures, in.preEncodeCache);
   return stage;
 }
@@ -179,9 +173,7 @@ StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilin
   saved.tokenCount = accumulatedTokenIds_.size();
   saved.timingCount = accumulatedTokenTimings_.size();
   saved.firstDetectedLanguage = firstDetectedLanguage_;
-  saved.cacheChannel = cacheChannel_;
-  saved.cacheTime = cacheTime_;
-  saved.cacheLen = cacheLen_;
+  saved.caches = caches_;
   saved.melCache = melCache_;
   saved.prefetchedMel = prefetchedMel_;
   saved.prefetchedEncoded = prefetchedEncoded_;
@@ -197,9 +189,7 @@ void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
   accumulatedTokenIds_.resize(std::min(saved.tokenCount, accumulatedTokenIds_.size()));
   accumulatedTokenTimings_.resize(std::min(saved.timingCount, accumulatedTokenTimings_.size()));
   firstDetectedLanguage_ = std::move(saved.firstDetectedLanguage);
-  cacheChannel_ = std::move(saved.cacheChannel);
-  cacheTime_ = std::move(saved.cacheTime);
-  cacheLen_ = std::move(saved.cacheLen);
+  caches_ = std::move(saved.caches);
   melCache_ = std::move(saved.melCache);
   prefetchedMel_ = std::move(saved.prefetchedMel);
   prefetchedEncoded_ = std::move(saved.prefetchedEncoded);
@@ -224,8 +214,7 @@ void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float
 void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> samples,
                                                        std::optional<std::vector<float>> nextChunkSamples,
                                                        const platform::CancellationToken& cancel) {
-  if (!melExtractor_ || !encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_ ||
-      !tokenizer_) {
+  if (!melExtractor_ || !encoder_ || !caches_.complete() || !hState_ || !cState_ || !tokenizer_) {
     throw ASRError::notInitialized();
   }
   DecodeState state{hState_, cState_, lastToken_, {}};
@@ -263,23 +252,20 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
         {"mel", MLFeatureValue(prependMelCachePure(melCache_.get(), *mel, config_.totalMelFrames, config_.melFeatures,
                                                    config_.preEncodeCache))},
         {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-        {"cache_len", MLFeatureValue(cacheLen_)},
+        {"cache_len", MLFeatureValue(caches_.len)},
         {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}};
     if (encoderState_) {
       const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel,
                                   encoderState_.get());
-      if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) cacheLen_ = length;
+      if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) caches_.len = length;
       encoded = output->multiArray("encoded");
       encoderProj = output->multiArray("encoder_proj");
     } else {
-      inputs["cache_channel"] = MLFeatureValue(cacheChannel_);
-      inputs["cache_time"] = MLFeatureValue(cacheTime_);
+      inputs["cache_channel"] = MLFeatureValue(caches_.channel);
+      inputs["cache_time"] = MLFeatureValue(caches_.time);
       const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel);
-      EncoderCacheManager::Caches caches =
-          EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out");
-      if (caches.channel) cacheChannel_ = std::move(caches.channel);
-      if (caches.time) cacheTime_ = std::move(caches.time);
-      if (caches.len) cacheLen_ = std::move(caches.len);
+      caches_.update(
+          EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out"));
       encoded = output->multiArray("encoded");
       encoderProj = output->multiArray("encoder_proj");
     }
@@ -291,8 +277,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   NextChunkPreparation<EncoderStage> preparation;
   if (nextChunkSamples && !encoderState_ && prefetchMelExtractor_ &&
       !MultilingualEnvironment::isSet("SONVEIL_DISABLE_TRIPLE_STAGE")) {
-    preparation.start(PrepInputs{std::move(*nextChunkSamples), melCache_, cacheChannel_, cacheTime_, cacheLen_,
-                                 currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
+    preparation.start(PrepInputs{std::move(*nextChunkSamples), melCache_, caches_, currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
                                  *prefetchMelExtractor_, encoder_, predictionObserver_});
   }
 
@@ -330,9 +315,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   if (prepared) {
     prefetchedEncoded_ = std::move(prepared->encoded);
     prefetchedEncoderProj_ = std::move(prepared->encoderProj);
-    cacheChannel_ = std::move(prepared->cacheChannel);
-    cacheTime_ = std::move(prepared->cacheTime);
-    cacheLen_ = std::move(prepared->cacheLen);
+    caches_ = std::move(prepared->caches);
     melCache_ = std::move(prepared->newMelCache);
   }
   absoluteFrameBase_ += frames;

@@ -255,7 +255,7 @@ void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
 // MARK: - Warm-up
 
 void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::CancellationToken& cancel) {
-  if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_) return;
+  if (!encoder_ || !caches_.complete() || !hState_ || !cState_) return;
   auto attempt = [](const std::function<void()>& run) {
     try {
       run();
@@ -268,9 +268,9 @@ void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::Cance
     predict("encoder", *encoder_,
             {{"mel", MLFeatureValue(mel)},
              {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-             {"cache_channel", MLFeatureValue(cacheChannel_)},
-             {"cache_time", MLFeatureValue(cacheTime_)},
-             {"cache_len", MLFeatureValue(cacheLen_)},
+             {"cache_channel", MLFeatureValue(caches_.channel)},
+             {"cache_time", MLFeatureValue(caches_.time)},
+             {"cache_len", MLFeatureValue(caches_.len)},
              {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}},
             std::nullopt, cancel);
   });

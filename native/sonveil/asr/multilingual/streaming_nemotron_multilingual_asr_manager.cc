@@ -153,9 +153,7 @@ void StreamingNemotronMultilingualAsrManager::cleanup() {
   Lock lock(mutex_);
   resetLocked();
   clearModelsLocked();
-  cacheChannel_.reset();
-  cacheTime_.reset();
-  cacheLen_.reset();
+  caches_ = {};
   melCache_.reset();
   hState_.reset();
   cState_.reset();

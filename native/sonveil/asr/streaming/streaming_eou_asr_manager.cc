@@ -136,9 +136,7 @@ void StreamingEouAsrManager::resetStates() {
   auto preCache = EncoderCacheManager::createZeroArray({1, kMelBands, chunkSize_.preCacheSize()}, DataType::Float32);
   auto caches = EncoderCacheManager::createInitialCaches(cacheConfig());
   preCache_ = std::move(preCache);
-  cacheLastChannel_ = std::move(caches.channel);
-  cacheLastTime_ = std::move(caches.time);
-  cacheLastChannelLen_ = std::move(caches.len);
+  caches_ = std::move(caches);
 }
 
 // MARK: - Audio
@@ -224,17 +222,14 @@ void StreamingEouAsrManager::releaseLocked(EngineLock::Hold& hold) {
   resetLocked(hold);
   rnntDecoder_.reset();
   preCache_.reset();
-  cacheLastChannel_.reset();
-  cacheLastTime_.reset();
-  cacheLastChannelLen_.reset();
+  caches_ = {};
 }
 
 // MARK: - One window
 
 StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDecode(EngineLock::Hold& hold,
                                                                                    const std::vector<float>& window) {
-  if (!encoder_ || !preCache_ || !cacheLastChannel_ || !cacheLastTime_ || !cacheLastChannelLen_ ||
-      !rnntDecoder_) {
+  if (!encoder_ || !preCache_ || !caches_.complete() || !rnntDecoder_) {
     throw ASRError::notInitialized();
   }
   AudioMelSpectrogram::FlatResult mel = melProcessor_.computeFlat(window, 0.0f);
@@ -246,9 +241,9 @@ StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDec
       {"audio_signal", MLFeatureValue(audioSignal)},
       {"audio_length", MLFeatureValue(audioLength)},
       {"pre_cache", MLFeatureValue(preCache_)},
-      {"cache_last_channel", MLFeatureValue(cacheLastChannel_)},
-      {"cache_last_time", MLFeatureValue(cacheLastTime_)},
-      {"cache_last_channel_len", MLFeatureValue(cacheLastChannelLen_)}});
+      {"cache_last_channel", MLFeatureValue(caches_.channel)},
+      {"cache_last_time", MLFeatureValue(caches_.time)},
+      {"cache_last_channel_len", MLFeatureValue(caches_.len)}});
 
   // The models run on copies: the window commits below only when it succeeded as a whole.
   const std::shared_ptr<coreml::MLModel> encoder = encoder_;
@@ -277,9 +272,7 @@ StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDec
   if (!hold.unchangedSince(stamp)) return WindowOutcome::superseded;
 
   if (decoded.preCache) preCache_ = decoded.preCache;
-  if (decoded.caches.channel) cacheLastChannel_ = decoded.caches.channel;
-  if (decoded.caches.time) cacheLastTime_ = decoded.caches.time;
-  if (decoded.caches.len) cacheLastChannelLen_ = decoded.caches.len;
+  caches_.update(std::move(decoded.caches));
   rnntDecoder_ = std::move(decoder);
   if (debugFeatures_) debugFeatureBuffer_.insert(debugFeatureBuffer_.end(), mel.mel.begin(), mel.mel.end());
 

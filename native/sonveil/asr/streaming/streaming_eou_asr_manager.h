@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/rnnt_decoder.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
@@ -126,9 +127,7 @@ class StreamingEouAsrManager final : public LockedStreamingAsrManager,
   int64_t totalSamplesProcessed_ = 0;
   std::vector<float> debugFeatureBuffer_;
   coreml::MLMultiArrayPtr preCache_;
-  coreml::MLMultiArrayPtr cacheLastChannel_;
-  coreml::MLMultiArrayPtr cacheLastTime_;
-  coreml::MLMultiArrayPtr cacheLastChannelLen_;
+  EncoderCacheManager::Caches caches_;
 };
 
 }  // namespace sonveil

@@ -183,12 +183,9 @@ void StreamingNemotronAsrManager::setJointPredictionForTesting(Prediction predic
 
 void StreamingNemotronAsrManager::resetStatesLocked() {
   const EncoderCacheManager::CacheConfig cacheConfig{config_.cacheChannelShape, config_.cacheTimeShape, {1}};
-  EncoderCacheManager::Caches caches = EncoderCacheManager::createInitialCaches(cacheConfig);
-  cacheChannel_ = std::move(caches.channel);
-  cacheTime_ = std::move(caches.time);
-  cacheLen_ = std::move(caches.len);
+  caches_ = EncoderCacheManager::createInitialCaches(cacheConfig);
   // A stream starts with cache length 1.
-  cacheLen_->data<int32_t>()[0] = 1;
+  caches_.len->data<int32_t>()[0] = 1;
   melCache_.reset();
   const MLMultiArray::Shape stateShape{config_.decoderLayers, 1, config_.decoderHidden};
   hState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
@@ -221,9 +218,7 @@ void StreamingNemotronAsrManager::releaseLocked(EngineLock::Hold& hold) {
   resetLocked(hold);
   melExtractor_.reset();
   decoderJoint_.reset();
-  cacheChannel_.reset();
-  cacheTime_.reset();
-  cacheLen_.reset();
+  caches_ = {};
   melCache_.reset();
   hState_.reset();
   cState_.reset();
@@ -289,8 +284,7 @@ std::string StreamingNemotronAsrManager::finish() { return finishWithTokenTiming
 
 StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processChunk(EngineLock::Hold& hold,
                                                                                    const std::vector<float>& chunk) {
-  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ ||
-      !hState_ || !cState_) {
+  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !caches_.complete() || !hState_ || !cState_) {
     throw ASRError::notInitialized();
   }
   // The mel front end keeps scratch buffers: it runs under the lock.
@@ -298,9 +292,9 @@ StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processCh
   std::map<std::string, MLFeatureValue> inputs{
       {"mel", MLFeatureValue(prependMelCache(*mel, melCache_.get(), config_))},
       {"mel_length", MLFeatureValue(int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-      {"cache_channel", MLFeatureValue(cacheChannel_)},
-      {"cache_time", MLFeatureValue(cacheTime_)},
-      {"cache_len", MLFeatureValue(cacheLen_)}};
+      {"cache_channel", MLFeatureValue(caches_.channel)},
+      {"cache_time", MLFeatureValue(caches_.time)},
+      {"cache_len", MLFeatureValue(caches_.len)}};
 
   // The models run on copies: the chunk commits below only when it succeeded as a whole.
   const std::shared_ptr<coreml::MLModel> encoder = encoder_;
@@ -335,9 +329,7 @@ StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processCh
   });
   if (!hold.unchangedSince(stamp)) return ChunkOutcome::superseded;
 
-  if (decoded.caches.channel) cacheChannel_ = std::move(decoded.caches.channel);
-  if (decoded.caches.time) cacheTime_ = std::move(decoded.caches.time);
-  if (decoded.caches.len) cacheLen_ = std::move(decoded.caches.len);
+  caches_.update(std::move(decoded.caches));
   melCache_ = std::move(decoded.melCache);
   DecodedTokens& tokens = decoded.tokens;
   accumulatedTokenIds_.insert(accumulatedTokenIds_.end(), tokens.ids.begin(), tokens.ids.end());

@@ -10,6 +10,7 @@
 
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/nemotron_mel_extractor.h"
@@ -126,9 +127,7 @@ class StreamingNemotronAsrManager final : public LockedStreamingAsrManager {
   std::vector<TokenTiming> accumulatedTokenTimings_;
   int64_t absoluteFrameBase_ = 0;
   std::vector<TokenTiming> lastFinishTokenTimings_;
-  coreml::MLMultiArrayPtr cacheChannel_;
-  coreml::MLMultiArrayPtr cacheTime_;
-  coreml::MLMultiArrayPtr cacheLen_;
+  EncoderCacheManager::Caches caches_;
   coreml::MLMultiArrayPtr melCache_;
   coreml::MLMultiArrayPtr hState_;
   coreml::MLMultiArrayPtr cState_;

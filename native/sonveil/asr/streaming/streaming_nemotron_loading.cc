@@ -68,7 +68,7 @@ bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
     Prediction prediction;
   };
   const Probe probe = lock_.locked([&](EngineLock::Hold&) {
-    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_) throw ASRError::notInitialized();
+    if (!encoder_ || !caches_.complete()) throw ASRError::notInitialized();
     auto mel = MLMultiArray::make({1, config_.melFeatures, config_.totalMelFrames}, DataType::Float32);
     float* values = mel->data<float>();
     for (int64_t k = 0; k < mel->count(); ++k) values[k] = static_cast<float>(k % 17) * 0.01f + 0.1f;
@@ -77,9 +77,9 @@ bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
     auto inputs = std::make_shared<const MLDictionaryFeatureProvider>(std::map<std::string, MLFeatureValue>{
         {"mel", MLFeatureValue(mel)},
         {"mel_length", MLFeatureValue(melLength)},
-        {"cache_channel", MLFeatureValue(cacheChannel_)},
-        {"cache_time", MLFeatureValue(cacheTime_)},
-        {"cache_len", MLFeatureValue(cacheLen_)}});
+        {"cache_channel", MLFeatureValue(caches_.channel)},
+        {"cache_time", MLFeatureValue(caches_.time)},
+        {"cache_len", MLFeatureValue(caches_.len)}});
     return Probe{encoder_, std::move(inputs), encoderPrediction_};
   });
   const auto output =
