@@ -350,6 +350,24 @@ void copyFrames(const MLMultiArray& from, int64_t fromFrame, MLMultiArray& to, i
   }
 }
 
+// Frame `t` of "encoded" [1, D, T] (`framesLast`) or "encoder_proj" [1, T, P], as many of its
+// values as `into` holds, as float32 in storage order.
+void fillStep(MLMultiArray& into, const MLMultiArray& from, int64_t t, bool framesLast) {
+  const int64_t width = std::min(from.shape()[framesLast ? 1 : 2], into.count());
+  float* out = into.data<float>();
+  for (int64_t i = 0; i < width; ++i) out[i] = framesLast ? element(from, i, t) : element(from, t, i);
+}
+
+// The whole of frame `t` as float32 [1, D, 1] (`framesLast`) or [1, 1, P].
+MLMultiArrayPtr stepOf(const MLMultiArray& from, int64_t t, bool framesLast, const char* what) {
+  requireRank3(from, what);
+  const int64_t width = from.shape()[framesLast ? 1 : 2];
+  auto out = MLMultiArray::make(framesLast ? MLMultiArray::Shape{1, width, 1} : MLMultiArray::Shape{1, 1, width},
+                                DataType::Float32);
+  fillStep(*out, from, t, framesLast);
+  return out;
+}
+
 }  // namespace
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::prependMelCachePure(const MLMultiArray* melCache,
@@ -380,32 +398,22 @@ MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractMelCachePure(con
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderStep(MLMultiArray& into, const MLMultiArray& encoded,
                                                               int64_t timeIndex) {
-  const int64_t width = std::min(encoded.shape()[1], into.count());
-  float* out = into.data<float>();
-  for (int64_t i = 0; i < width; ++i) out[i] = element(encoded, i, timeIndex);
+  fillStep(into, encoded, timeIndex, true);
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
                                                                             int64_t timeIndex) {
-  requireRank3(encoded, "Encoder output");
-  auto out = MLMultiArray::make({1, encoded.shape()[1], 1}, DataType::Float32);
-  fillEncoderStep(*out, encoded, timeIndex);
-  return out;
+  return stepOf(encoded, timeIndex, true, "Encoder output");
 }
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderProjStep(MLMultiArray& into, const MLMultiArray& proj,
                                                                   int64_t timeIndex) {
-  const int64_t width = std::min(proj.shape()[2], into.count());
-  float* out = into.data<float>();
-  for (int64_t i = 0; i < width; ++i) out[i] = element(proj, timeIndex, i);
+  fillStep(into, proj, timeIndex, false);
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderProjStep(const MLMultiArray& proj,
                                                                                 int64_t timeIndex) {
-  requireRank3(proj, "Encoder projection");
-  auto out = MLMultiArray::make({1, 1, proj.shape()[2]}, DataType::Float32);
-  fillEncoderProjStep(*out, proj, timeIndex);
-  return out;
+  return stepOf(proj, timeIndex, false, "Encoder projection");
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(const MLMultiArray& decoderOutput) {
