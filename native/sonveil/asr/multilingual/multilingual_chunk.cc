@@ -401,14 +401,14 @@ void StreamingNemotronMultilingualAsrManager::fillEncoderStep(MLMultiArray& into
   fillStep(into, encoded, timeIndex, true);
 }
 
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
-                                                                            int64_t timeIndex) {
-  return stepOf(encoded, timeIndex, true, "Encoder output");
-}
-
 void StreamingNemotronMultilingualAsrManager::fillEncoderProjStep(MLMultiArray& into, const MLMultiArray& proj,
                                                                   int64_t timeIndex) {
   fillStep(into, proj, timeIndex, false);
+}
+
+MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
+                                                                            int64_t timeIndex) {
+  return stepOf(encoded, timeIndex, true, "Encoder output");
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderProjStep(const MLMultiArray& proj,

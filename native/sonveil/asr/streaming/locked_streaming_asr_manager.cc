@@ -7,9 +7,9 @@
 namespace sonveil {
 
 LockedStreamingAsrManager::LockedStreamingAsrManager(std::string name, const std::string& logCategory,
-                                                     coreml::MLModelConfiguration configuration)
+                                                     coreml::MLModelConfiguration configuration, ModelSource source)
     : logger_(logCategory), lock_(AppLogger(logCategory)), mlConfiguration_(std::move(configuration)),
-      name_(std::move(name)) {}
+      name_(std::move(name)), source_(std::move(source)) {}
 
 LockedStreamingAsrManager::~LockedStreamingAsrManager() = default;
 
@@ -30,10 +30,9 @@ void LockedStreamingAsrManager::loadModels(const std::optional<std::filesystem::
   if (configuration) {
     lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
   }
-  const ModelSource source = modelSource();
-  const std::filesystem::path root = to ? *to : source.defaultRoot();
-  const std::filesystem::path folder = root / source.repo.folderName();
-  ModelHub::loadWithRecovery(source.repo, root, source.required, source.variant, DownloadConfig::defaultConfig(),
+  const std::filesystem::path root = to ? *to : source_.defaultRoot();
+  const std::filesystem::path folder = root / source_.repo.folderName();
+  ModelHub::loadWithRecovery(source_.repo, root, source_.required, source_.variant, DownloadConfig::defaultConfig(),
                              progressHandler, [&] { loadModels(folder); }, cancel);
 }
 

@@ -34,6 +34,14 @@ class LockedStreamingAsrManager : public StreamingAsrManager {
   using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
       const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
 
+  // Where an engine's files come from.
+  struct ModelSource {
+    std::filesystem::path (*defaultRoot)();
+    Repo repo;
+    std::set<std::string> required;
+    std::optional<std::string> variant;
+  };
+
   ~LockedStreamingAsrManager() override;
 
   // Loads from a folder that already holds the engine's files.
@@ -58,17 +66,9 @@ class LockedStreamingAsrManager : public StreamingAsrManager {
   void setEncoderPredictionForTesting(EncoderPrediction prediction);
 
  protected:
-  // Where the engine's files come from.
-  struct ModelSource {
-    std::filesystem::path (*defaultRoot)();
-    Repo repo;
-    std::set<std::string> required;
-    std::optional<std::string> variant;
-  };
-
   // `name` is the engine's name in the clean-up line, `logCategory` its logger's.
-  LockedStreamingAsrManager(std::string name, const std::string& logCategory,
-                            coreml::MLModelConfiguration configuration);
+  LockedStreamingAsrManager(std::string name, const std::string& logCategory, coreml::MLModelConfiguration configuration,
+                            ModelSource source);
 
   // The given configuration, else CPU and Neural Engine with low-precision GPU accumulation.
   static coreml::MLModelConfiguration configurationOrDefault(std::optional<coreml::MLModelConfiguration> configuration);
@@ -95,7 +95,6 @@ class LockedStreamingAsrManager : public StreamingAsrManager {
     });
   }
 
-  virtual ModelSource modelSource() const = 0;
   // Queues converted 16 kHz mono samples.
   virtual void appendSamplesLocked(const std::vector<float>& samples) = 0;
   // Back to the start of a stream; reset() marks the state changed afterwards.
@@ -118,6 +117,7 @@ class LockedStreamingAsrManager : public StreamingAsrManager {
 
  private:
   const std::string name_;
+  const ModelSource source_;
 };
 
 }  // namespace sonveil

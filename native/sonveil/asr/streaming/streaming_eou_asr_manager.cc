@@ -42,7 +42,9 @@ bool fusedSwitchOn() {
 
 StreamingEouAsrManager::StreamingEouAsrManager(coreml::MLModelConfiguration configuration,
                                                StreamingChunkSize chunkSize, int eouDebounceMs, bool debugFeatures)
-    : LockedStreamingAsrManager("StreamingEouAsrManager", "StreamingEOU", std::move(configuration)),
+    : LockedStreamingAsrManager("StreamingEouAsrManager", "StreamingEOU", std::move(configuration),
+                                {&defaultCacheDirectory, chunkSize.repo(), ModelNames::ParakeetEOU::requiredModels(),
+                                 std::nullopt}),
       chunkSize_(chunkSize),
       debugFeatures_(debugFeatures),
       melProcessor_(makeMelProcessor()),
@@ -126,10 +128,6 @@ void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
     hold.markChanged();
   });
   logger_.info("Models loaded successfully.");
-}
-
-StreamingEouAsrManager::ModelSource StreamingEouAsrManager::modelSource() const {
-  return {&defaultCacheDirectory, chunkSize_.repo(), ModelNames::ParakeetEOU::requiredModels(), std::nullopt};
 }
 
 void StreamingEouAsrManager::resetStates() {

@@ -100,7 +100,6 @@ class StreamingEouAsrManager final : public LockedStreamingAsrManager,
   enum class WindowOutcome { committed, superseded };
 
   void resetStates();
-  ModelSource modelSource() const override;
   void appendSamplesLocked(const std::vector<float>& samples) override;
   void resetLocked(EngineLock::Hold& hold) override;
   void releaseLocked(EngineLock::Hold& hold) override;

@@ -10,6 +10,7 @@
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -20,6 +21,16 @@ namespace {
 constexpr int kMaxSymbolsPerFrame = 10;
 
 using streaming_detail::int32Array;
+
+// The requested chunk size's repository, 2240 ms without one.
+LockedStreamingAsrManager::ModelSource modelSource(std::optional<NemotronChunkSize> chunkSize) {
+  namespace names = ModelNames::NemotronStreaming;
+  return {&StreamingNemotronAsrManager::defaultModelsRoot,
+          chunkSize ? chunkSize->repo() : Repo(Repo::nemotronStreaming2240),
+          {std::string(names::encoderInt8File), std::string(names::decoderFile), std::string(names::jointFile),
+           std::string(names::tokenizer)},
+          std::nullopt};
+}
 
 void requireRank3(const MLMultiArray& array, const char* what) {
   const auto& shape = array.shape();
@@ -144,7 +155,7 @@ DecodedTokens decodeFrames(const ChunkDecoder& d, const MLMultiArray& encoded, D
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                          std::optional<NemotronChunkSize> requestedChunkSize)
     : LockedStreamingAsrManager("StreamingNemotronAsrManager", "NemotronStreaming",
-                                configurationOrDefault(std::move(configuration))),
+                                configurationOrDefault(std::move(configuration)), modelSource(requestedChunkSize)),
       requestedChunkSize_(requestedChunkSize) {}
 
 StreamingNemotronAsrManager::~StreamingNemotronAsrManager() = default;

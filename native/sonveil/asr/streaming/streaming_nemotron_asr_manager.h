@@ -107,7 +107,6 @@ class StreamingNemotronAsrManager final : public LockedStreamingAsrManager {
 
   bool encoderProducesNonZeroOutput();
   void resetStatesLocked();
-  ModelSource modelSource() const override;
   void appendSamplesLocked(const std::vector<float>& samples) override;
   void resetLocked(EngineLock::Hold& hold) override;
   void releaseLocked(EngineLock::Hold& hold) override;

@@ -53,13 +53,6 @@ void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder
   logger_.info("Nemotron models loaded successfully (" + std::to_string(config.chunkMs) + "ms chunks).");
 }
 
-StreamingNemotronAsrManager::ModelSource StreamingNemotronAsrManager::modelSource() const {
-  return {&defaultModelsRoot, requestedChunkSize_ ? requestedChunkSize_->repo() : Repo(Repo::nemotronStreaming2240),
-          {std::string(nemotronNames::encoderInt8File), std::string(nemotronNames::decoderFile),
-           std::string(nemotronNames::jointFile), std::string(nemotronNames::tokenizer)},
-          std::nullopt};
-}
-
 // An int8 encoder can load and still answer only zeros; such an encoder cannot hear anything.
 bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
   struct Probe {

@@ -28,8 +28,11 @@ std::string joinedTokens(std::vector<TokenTiming>::const_iterator begin, std::ve
 
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<MLModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : LockedStreamingAsrManager("StreamingUnifiedAsrManager", "UnifiedStreaming",
-                                configurationOrDefault(std::move(configuration))),
+    : LockedStreamingAsrManager(
+          "StreamingUnifiedAsrManager", "UnifiedStreaming", configurationOrDefault(std::move(configuration)),
+          {&support::defaultModelsRoot, Repo(Repo::parakeetUnified),
+           support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision, config.contextSuffix())),
+           encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt}),
       config_(config),
       encoderPrecision_(encoderPrecision),
       windower_{config} {}
@@ -60,12 +63,6 @@ void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder)
   install(melExtractor_,
           std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config_.melFeatures, config_.windowSamples())));
   logger_.info("Parakeet Unified models loaded (latency " + std::to_string(config_.latencyMs()) + "ms).");
-}
-
-StreamingUnifiedAsrManager::ModelSource StreamingUnifiedAsrManager::modelSource() const {
-  return {&support::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix())),
-          encoderPrecision_ == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt};
 }
 
 void StreamingUnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,

@@ -94,7 +94,6 @@ class StreamingUnifiedAsrManager final : public LockedStreamingAsrManager {
   void trimSamples();
   void maybeRescoreSegment(EngineLock::Hold& hold, bool force);
   void dropVocabAudio(int64_t count);
-  ModelSource modelSource() const override;
   void appendSamplesLocked(const std::vector<float>& samples) override;
   void resetLocked(EngineLock::Hold& hold) override;
   void releaseLocked(EngineLock::Hold& hold) override;

@@ -31,7 +31,11 @@ std::vector<int64_t> idsOf(const ChunkTokens& tokens) {
 
 UnifiedAsrManager::UnifiedAsrManager(std::optional<MLModelConfiguration> configuration, UnifiedConfig config,
                                      UnifiedEncoderPrecision encoderPrecision)
-    : LockedStreamingAsrManager("UnifiedAsrManager", "UnifiedOffline", configurationOrDefault(std::move(configuration))),
+    : LockedStreamingAsrManager(
+          "UnifiedAsrManager", "UnifiedOffline", configurationOrDefault(std::move(configuration)),
+          {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
+           UnifiedEngineSupport::requiredFiles(std::string(unifiedNames::offlineEncoderFile(encoderPrecision))),
+           encoderPrecision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"}),
       config_(config),
       encoderPrecision_(encoderPrecision),
       layout_{config} {}
@@ -76,12 +80,6 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
     hold.markChanged();
   });
   logger_.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
-}
-
-UnifiedAsrManager::ModelSource UnifiedAsrManager::modelSource() const {
-  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          UnifiedEngineSupport::requiredFiles(std::string(unifiedNames::offlineEncoderFile(encoderPrecision_))),
-          encoderPrecision_ == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"};
 }
 
 void UnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,

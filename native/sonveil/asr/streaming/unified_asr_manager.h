@@ -103,7 +103,6 @@ class UnifiedAsrManager final : public LockedStreamingAsrManager {
   std::string rescoreIfConfigured(EngineLock::Hold& hold, const std::string& text, const Decoded& decoded,
                                   std::span<const float> samples);
   std::vector<TokenTiming> timingsOf(const Decoded& decoded, int64_t sampleCount) const;
-  ModelSource modelSource() const override;
   void appendSamplesLocked(const std::vector<float>& samples) override;
   // Drops the buffered audio and the transcript.
   void clearBufferLocked(EngineLock::Hold& hold);
