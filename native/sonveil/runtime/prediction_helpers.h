@@ -23,3 +23,14 @@ std::vector<int> argmaxPerFrame(const coreml::MLMultiArray& logits, int frames);
 }  // namespace LogitsArgmax
 
 }  // namespace sonveil
+
+namespace sonveil {
+
+// The Core ML names the engines' prediction code uses unqualified.
+using coreml::DataType;
+using coreml::MLDictionaryFeatureProvider;
+using coreml::MLFeatureValue;
+using coreml::MLMultiArray;
+using coreml::MLMultiArrayPtr;
+
+}  // namespace sonveil

@@ -8,14 +8,11 @@
 #include "sonveil/asr/cohere/cohere_pipeline.h"
 #include "sonveil/asr/common/recognizer_inputs.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace inputs = recognizer_inputs;
 
 namespace {

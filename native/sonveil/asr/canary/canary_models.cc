@@ -14,15 +14,6 @@ namespace sonveil {
 namespace fs = std::filesystem;
 namespace CanaryNames = ModelNames::Canary;
 
-namespace {
-
-const AppLogger& canaryModelsLogger() {
-  static const AppLogger instance("CanaryModels");
-  return instance;
-}
-
-}  // namespace
-
 std::string CanaryModels::encoderName(CanaryPrecision precision) {
   switch (precision) {
     case CanaryPrecision::int4: return std::string(CanaryNames::encoderInt4);
@@ -67,7 +58,8 @@ CanaryModels CanaryModels::load(const fs::path& directory, CanaryPrecision preci
   models.projection = model_folder::loadModel("Canary", std::string(CanaryNames::projection), directory,
                                               ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
   models.tokenizer = std::make_shared<const Tokenizer>(directory / CanaryNames::vocabularyFile);
-  canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(precision.rawValue()) + ")");
+  static const AppLogger logger("CanaryModels");
+  logger.info("Loaded Canary (encoder/decoder: " + std::string(precision.rawValue()) + ")");
   return models;
 }
 

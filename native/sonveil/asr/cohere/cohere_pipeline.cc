@@ -17,11 +17,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil::recognizer_inputs {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 MLMultiArrayPtr scaledWaveform(std::span<const float> audio, float scale) {
   auto waveform = MLMultiArray::make({1, static_cast<int64_t>(audio.size())}, DataType::Float32);
@@ -41,6 +38,13 @@ MLMultiArrayPtr requiredOutput(const coreml::MLDictionaryFeatureProvider& output
   MLMultiArrayPtr array = outputs.multiArray(name);
   if (!array) throw ASRError::processingFailed(missingMessage);
   return array;
+}
+
+MLMultiArrayPtr preprocessedFeatures(const coreml::MLModel& preprocessor, std::span<const float> audio, float scale,
+                                     const std::string& model) {
+  const MLDictionaryFeatureProvider input({{"waveform", scaledWaveform(audio, scale)}});
+  const auto output = preprocessor.prediction(input);
+  return requiredOutput(*output, "features", model + " preprocessor produced no `features`");
 }
 
 int64_t frameCount(const MLMultiArray& features, const std::string& model) {

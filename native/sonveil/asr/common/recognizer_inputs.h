@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/coreml/ml_feature_value.h"
+#include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_multi_array.h"
 
 namespace sonveil::recognizer_inputs {
@@ -20,6 +21,10 @@ coreml::MLMultiArrayPtr paddedFrames(const coreml::MLMultiArray& features, int64
 // The multi-array output `name`; ASRError::processingFailed(`missingMessage`) when absent.
 coreml::MLMultiArrayPtr requiredOutput(const coreml::MLDictionaryFeatureProvider& outputs, const std::string& name,
                                        const std::string& missingMessage);
+// The "features" the preprocessor makes of the waveform scaled by `scale`;
+// ASRError::processingFailed naming the model when it makes none.
+coreml::MLMultiArrayPtr preprocessedFeatures(const coreml::MLModel& preprocessor, std::span<const float> audio,
+                                             float scale, const std::string& model);
 // Dimension 1 of a features array of rank 3 at least; ASRError::processingFailed naming the
 // model otherwise.
 int64_t frameCount(const coreml::MLMultiArray& features, const std::string& model);

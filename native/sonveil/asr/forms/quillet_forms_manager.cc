@@ -10,12 +10,10 @@
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
 namespace fs = std::filesystem;
 
 namespace {

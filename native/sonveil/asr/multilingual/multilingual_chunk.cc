@@ -10,14 +10,10 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 
@@ -72,9 +68,7 @@ void restoreState(coreml::MLState& state, const StateCopy& copy) {
 struct StreamingNemotronMultilingualAsrManager::EncoderStage {
   MLMultiArrayPtr encoded;
   MLMultiArrayPtr encoderProj;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   MLMultiArrayPtr newMelCache;
 };
 
@@ -82,9 +76,7 @@ struct StreamingNemotronMultilingualAsrManager::ChunkSnapshot {
   std::size_t tokenCount = 0;
   std::size_t timingCount = 0;
   std::optional<std::string> firstDetectedLanguage;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   MLMultiArrayPtr melCache;
   MLMultiArrayPtr prefetchedMel;
   MLMultiArrayPtr prefetchedEncoded;
@@ -99,9 +91,7 @@ namespace {
 struct PrepInputs {
   std::vector<float> samples;
   MLMultiArrayPtr melCache;
-  MLMultiArrayPtr cacheChannel;
-  MLMultiArrayPtr cacheTime;
-  MLMultiArrayPtr cacheLen;
+  EncoderCacheManager::Caches caches;
   int32_t promptId = 0;
   int64_t totalMelFrames = 0;
   int64_t melFeatures = 0;
@@ -123,18 +113,18 @@ std::optional<Stage> runPrepAndEncoderPure(const PrepInputs& in, const platform:
       in.observer, "encoder", *in.encoder,
       {{"mel", MLFeatureValue(input)},
        {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(in.totalMelFrames)))},
-       {"cache_channel", MLFeatureValue(in.cacheChannel)},
-       {"cache_time", MLFeatureValue(in.cacheTime)},
-       {"cache_len", MLFeatureValue(in.cacheLen)},
+       {"cache_channel", MLFeatureValue(in.caches.channel)},
+       {"cache_time", MLFeatureValue(in.caches.time)},
+       {"cache_len", MLFeatureValue(in.caches.len)},
        {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, in.promptId))}},
       std::nullopt, cancel);
   Stage stage;
   stage.encoded = output->multiArray("encoded");
   stage.encoderProj = output->multiArray("encoder_proj");
-  stage.cacheChannel = output->multiArray("cache_channel_out");
-  stage.cacheTime = output->multiArray("cache_time_out");
-  stage.cacheLen = output->multiArray("cache_len_out");
-  if (!stage.encoded || !stage.cacheChannel || !stage.cacheTime || !stage.cacheLen) return std::nullopt;
+  stage.caches.channel = output->multiArray("cache_channel_out");
+  stage.caches.time = output->multiArray("cache_time_out");
+  stage.caches.len = output->multiArray("cache_len_out");
+  if (!stage.encoded || !stage.caches.complete()) return std::nullopt;
   stage.newMelCache = StreamingNemotronMultilingualAsrManager::extractMelCachePure(*mel, in.melFeatures, in.preEncodeCache);
   return stage;
 }
@@ -183,9 +173,7 @@ StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilin
   saved.tokenCount = accumulatedTokenIds_.size();
   saved.timingCount = accumulatedTokenTimings_.size();
   saved.firstDetectedLanguage = firstDetectedLanguage_;
-  saved.cacheChannel = cacheChannel_;
-  saved.cacheTime = cacheTime_;
-  saved.cacheLen = cacheLen_;
+  saved.caches = caches_;
   saved.melCache = melCache_;
   saved.prefetchedMel = prefetchedMel_;
   saved.prefetchedEncoded = prefetchedEncoded_;
@@ -201,9 +189,7 @@ void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
   accumulatedTokenIds_.resize(std::min(saved.tokenCount, accumulatedTokenIds_.size()));
   accumulatedTokenTimings_.resize(std::min(saved.timingCount, accumulatedTokenTimings_.size()));
   firstDetectedLanguage_ = std::move(saved.firstDetectedLanguage);
-  cacheChannel_ = std::move(saved.cacheChannel);
-  cacheTime_ = std::move(saved.cacheTime);
-  cacheLen_ = std::move(saved.cacheLen);
+  caches_ = std::move(saved.caches);
   melCache_ = std::move(saved.melCache);
   prefetchedMel_ = std::move(saved.prefetchedMel);
   prefetchedEncoded_ = std::move(saved.prefetchedEncoded);
@@ -228,8 +214,7 @@ void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float
 void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> samples,
                                                        std::optional<std::vector<float>> nextChunkSamples,
                                                        const platform::CancellationToken& cancel) {
-  if (!melExtractor_ || !encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_ ||
-      !tokenizer_) {
+  if (!melExtractor_ || !encoder_ || !caches_.complete() || !hState_ || !cState_ || !tokenizer_) {
     throw ASRError::notInitialized();
   }
   DecodeState state{hState_, cState_, lastToken_, {}};
@@ -267,23 +252,20 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
         {"mel", MLFeatureValue(prependMelCachePure(melCache_.get(), *mel, config_.totalMelFrames, config_.melFeatures,
                                                    config_.preEncodeCache))},
         {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-        {"cache_len", MLFeatureValue(cacheLen_)},
+        {"cache_len", MLFeatureValue(caches_.len)},
         {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}};
     if (encoderState_) {
       const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel,
                                   encoderState_.get());
-      if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) cacheLen_ = length;
+      if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) caches_.len = length;
       encoded = output->multiArray("encoded");
       encoderProj = output->multiArray("encoder_proj");
     } else {
-      inputs["cache_channel"] = MLFeatureValue(cacheChannel_);
-      inputs["cache_time"] = MLFeatureValue(cacheTime_);
+      inputs["cache_channel"] = MLFeatureValue(caches_.channel);
+      inputs["cache_time"] = MLFeatureValue(caches_.time);
       const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel);
-      EncoderCacheManager::Caches caches =
-          EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out");
-      if (caches.channel) cacheChannel_ = std::move(caches.channel);
-      if (caches.time) cacheTime_ = std::move(caches.time);
-      if (caches.len) cacheLen_ = std::move(caches.len);
+      caches_.update(
+          EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out"));
       encoded = output->multiArray("encoded");
       encoderProj = output->multiArray("encoder_proj");
     }
@@ -295,8 +277,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   NextChunkPreparation<EncoderStage> preparation;
   if (nextChunkSamples && !encoderState_ && prefetchMelExtractor_ &&
       !MultilingualEnvironment::isSet("SONVEIL_DISABLE_TRIPLE_STAGE")) {
-    preparation.start(PrepInputs{std::move(*nextChunkSamples), melCache_, cacheChannel_, cacheTime_, cacheLen_,
-                                 currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
+    preparation.start(PrepInputs{std::move(*nextChunkSamples), melCache_, caches_, currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
                                  *prefetchMelExtractor_, encoder_, predictionObserver_});
   }
 
@@ -334,9 +315,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   if (prepared) {
     prefetchedEncoded_ = std::move(prepared->encoded);
     prefetchedEncoderProj_ = std::move(prepared->encoderProj);
-    cacheChannel_ = std::move(prepared->cacheChannel);
-    cacheTime_ = std::move(prepared->cacheTime);
-    cacheLen_ = std::move(prepared->cacheLen);
+    caches_ = std::move(prepared->caches);
     melCache_ = std::move(prepared->newMelCache);
   }
   absoluteFrameBase_ += frames;
@@ -371,6 +350,24 @@ void copyFrames(const MLMultiArray& from, int64_t fromFrame, MLMultiArray& to, i
   }
 }
 
+// Frame `t` of "encoded" [1, D, T] (`framesLast`) or "encoder_proj" [1, T, P], as many of its
+// values as `into` holds, as float32 in storage order.
+void fillStep(MLMultiArray& into, const MLMultiArray& from, int64_t t, bool framesLast) {
+  const int64_t width = std::min(from.shape()[framesLast ? 1 : 2], into.count());
+  float* out = into.data<float>();
+  for (int64_t i = 0; i < width; ++i) out[i] = framesLast ? element(from, i, t) : element(from, t, i);
+}
+
+// The whole of frame `t` as float32 [1, D, 1] (`framesLast`) or [1, 1, P].
+MLMultiArrayPtr stepOf(const MLMultiArray& from, int64_t t, bool framesLast, const char* what) {
+  requireRank3(from, what);
+  const int64_t width = from.shape()[framesLast ? 1 : 2];
+  auto out = MLMultiArray::make(framesLast ? MLMultiArray::Shape{1, width, 1} : MLMultiArray::Shape{1, 1, width},
+                                DataType::Float32);
+  fillStep(*out, from, t, framesLast);
+  return out;
+}
+
 }  // namespace
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::prependMelCachePure(const MLMultiArray* melCache,
@@ -401,32 +398,22 @@ MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractMelCachePure(con
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderStep(MLMultiArray& into, const MLMultiArray& encoded,
                                                               int64_t timeIndex) {
-  const int64_t width = std::min(encoded.shape()[1], into.count());
-  float* out = into.data<float>();
-  for (int64_t i = 0; i < width; ++i) out[i] = element(encoded, i, timeIndex);
-}
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
-                                                                            int64_t timeIndex) {
-  requireRank3(encoded, "Encoder output");
-  auto out = MLMultiArray::make({1, encoded.shape()[1], 1}, DataType::Float32);
-  fillEncoderStep(*out, encoded, timeIndex);
-  return out;
+  fillStep(into, encoded, timeIndex, true);
 }
 
 void StreamingNemotronMultilingualAsrManager::fillEncoderProjStep(MLMultiArray& into, const MLMultiArray& proj,
                                                                   int64_t timeIndex) {
-  const int64_t width = std::min(proj.shape()[2], into.count());
-  float* out = into.data<float>();
-  for (int64_t i = 0; i < width; ++i) out[i] = element(proj, timeIndex, i);
+  fillStep(into, proj, timeIndex, false);
+}
+
+MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
+                                                                            int64_t timeIndex) {
+  return stepOf(encoded, timeIndex, true, "Encoder output");
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderProjStep(const MLMultiArray& proj,
                                                                                 int64_t timeIndex) {
-  requireRank3(proj, "Encoder projection");
-  auto out = MLMultiArray::make({1, 1, proj.shape()[2]}, DataType::Float32);
-  fillEncoderProjStep(*out, proj, timeIndex);
-  return out;
+  return stepOf(proj, timeIndex, false, "Encoder projection");
 }
 
 MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(const MLMultiArray& decoderOutput) {

@@ -11,14 +11,11 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/hub/model_loader.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace fs = std::filesystem;
 using Lock = std::lock_guard<std::mutex>;
 
@@ -258,7 +255,7 @@ void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
 // MARK: - Warm-up
 
 void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::CancellationToken& cancel) {
-  if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ || !hState_ || !cState_) return;
+  if (!encoder_ || !caches_.complete() || !hState_ || !cState_) return;
   auto attempt = [](const std::function<void()>& run) {
     try {
       run();
@@ -271,9 +268,9 @@ void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::Cance
     predict("encoder", *encoder_,
             {{"mel", MLFeatureValue(mel)},
              {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-             {"cache_channel", MLFeatureValue(cacheChannel_)},
-             {"cache_time", MLFeatureValue(cacheTime_)},
-             {"cache_len", MLFeatureValue(cacheLen_)},
+             {"cache_channel", MLFeatureValue(caches_.channel)},
+             {"cache_time", MLFeatureValue(caches_.time)},
+             {"cache_len", MLFeatureValue(caches_.len)},
              {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}},
             std::nullopt, cancel);
   });

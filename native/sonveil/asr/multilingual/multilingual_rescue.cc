@@ -7,13 +7,10 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 
@@ -167,13 +164,9 @@ void StreamingNemotronMultilingualAsrManager::closeSpanAndMaybeRescue(const plat
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStatesForRescue() {
-  EncoderCacheManager::Caches caches =
-      EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
-  cacheChannel_ = std::move(caches.channel);
-  cacheTime_ = std::move(caches.time);
-  cacheLen_ = std::move(caches.len);
+  caches_ = EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
   if (encoder_ && !encoder_->modelDescription().states.empty()) encoderState_ = encoder_->makeState();
-  if (cacheLen_) cacheLen_->data<int32_t>()[0] = 1;
+  if (caches_.len) caches_.len->data<int32_t>()[0] = 1;
   melCache_.reset();
   prefetchedMel_.reset();
   prefetchedEncoded_.reset();
@@ -190,19 +183,18 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
   if (!encoder_ || chunkSamples < 1 || !tokenizer_) return;
 
   struct Saved {
-    MLMultiArrayPtr cacheChannel, cacheTime, cacheLen, melCache, h, c, prefetchedMel, prefetchedEncoded,
-        prefetchedEncoderProj;
+    EncoderCacheManager::Caches caches;
+    MLMultiArrayPtr melCache, h, c, prefetchedMel, prefetchedEncoded, prefetchedEncoderProj;
     std::shared_ptr<coreml::MLState> encoderState;
     int32_t lastToken;
     int64_t absoluteFrameBase, chunkCount, processedChunks, vadConsecutiveLowChunks;
     PartialCallback partialCallback;
     std::size_t tokenCount, timingCount;
   };
-  Saved saved{cacheChannel_,     cacheTime_,          cacheLen_,       melCache_,
-              hState_,           cState_,             prefetchedMel_,  prefetchedEncoded_,
-              prefetchedEncoderProj_, encoderState_,  lastToken_,      absoluteFrameBase_,
-              stats_.chunkCount, processedChunks_,    vadConsecutiveLowChunks_, std::move(partialCallback_),
-              accumulatedTokenIds_.size(), accumulatedTokenTimings_.size()};
+  Saved saved{caches_, melCache_, hState_, cState_, prefetchedMel_, prefetchedEncoded_, prefetchedEncoderProj_,
+              encoderState_, lastToken_, absoluteFrameBase_, stats_.chunkCount, processedChunks_,
+              vadConsecutiveLowChunks_, std::move(partialCallback_), accumulatedTokenIds_.size(),
+              accumulatedTokenTimings_.size()};
   partialCallback_ = nullptr;
   inBlankRescue_ = true;
   // Every way out puts the live stream's state back.
@@ -216,9 +208,7 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
         m.accumulatedTokenIds_.resize(std::min(s.tokenCount, m.accumulatedTokenIds_.size()));
         m.accumulatedTokenTimings_.resize(std::min(s.timingCount, m.accumulatedTokenTimings_.size()));
       }
-      m.cacheChannel_ = s.cacheChannel;
-      m.cacheTime_ = s.cacheTime;
-      m.cacheLen_ = s.cacheLen;
+      m.caches_ = s.caches;
       m.melCache_ = s.melCache;
       m.hState_ = s.h;
       m.cState_ = s.c;

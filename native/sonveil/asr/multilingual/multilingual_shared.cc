@@ -15,13 +15,12 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
 namespace fs = std::filesystem;
-using coreml::DataType;
-using coreml::MLMultiArray;
 
 namespace {
 

@@ -4,11 +4,10 @@
 #include "platform/base/number_format.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_bias_log.h"
+#include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLMultiArray;
 using Lock = std::lock_guard<std::mutex>;
 
 void StreamingNemotronMultilingualAsrManager::setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) {

@@ -9,6 +9,7 @@
 
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/streaming/nemotron_metadata_helpers.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -19,24 +20,9 @@ namespace {
 constexpr int64_t kMelHopSamples = 160;
 constexpr int64_t kMaxArrayElements = int64_t{1} << 30;
 
-std::optional<int64_t> integerAt(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  return found == object.end() ? std::nullopt : exactJsonInteger(*found);
-}
-
-std::optional<std::vector<int64_t>> integersAt(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_array()) return std::nullopt;
-  std::vector<int64_t> values;
-  for (const auto& element : *found) {
-    const auto value = exactJsonInteger(element);
-    if (!value) return std::nullopt;
-    values.push_back(*value);
-  }
-  return values;
-}
-
 using multilingual::asciiLowered;
+using streaming_detail::integerAt;
+using streaming_detail::integersAt;
 
 std::string uppered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -55,14 +41,7 @@ void requireRange(const char* key, int64_t value, int64_t lower, int64_t upper) 
 }
 
 void requireAllocatableShape(const char* key, const std::vector<int64_t>& shape) {
-  if (shape.empty()) refuse(std::string(key) + " has no dimensions");
-  int64_t elements = 1;
-  for (int64_t dimension : shape) {
-    if (dimension < 1) refuse(std::string(key) + " has a dimension of " + std::to_string(dimension));
-    if (__builtin_mul_overflow(elements, dimension, &elements) || elements > kMaxArrayElements) {
-      refuse(std::string(key) + " is too large to allocate");
-    }
-  }
+  if (const auto problem = streaming_detail::shapeProblem(key, shape, kMaxArrayElements)) refuse(*problem);
 }
 
 }  // namespace
@@ -108,11 +87,7 @@ NemotronMultilingualStreamingConfig::NemotronMultilingualStreamingConfig(const s
 }
 
 int64_t NemotronMultilingualStreamingConfig::chunkSamples() const {
-  int64_t samples = 0;
-  if (__builtin_mul_overflow(chunkMelFrames, kMelHopSamples, &samples)) {
-    return chunkMelFrames < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-  }
-  return samples;
+  return streaming_detail::samplesOfFrames(chunkMelFrames, kMelHopSamples);
 }
 
 int64_t NemotronMultilingualStreamingConfig::promptId(const std::optional<std::string>& code) const {

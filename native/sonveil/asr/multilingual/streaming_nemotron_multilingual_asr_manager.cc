@@ -7,13 +7,12 @@
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLMultiArray;
 using Lock = std::lock_guard<std::mutex>;
 
 StreamingNemotronMultilingualAsrManager::StreamingNemotronMultilingualAsrManager(
@@ -154,9 +153,7 @@ void StreamingNemotronMultilingualAsrManager::cleanup() {
   Lock lock(mutex_);
   resetLocked();
   clearModelsLocked();
-  cacheChannel_.reset();
-  cacheTime_.reset();
-  cacheLen_.reset();
+  caches_ = {};
   melCache_.reset();
   hState_.reset();
   cState_.reset();

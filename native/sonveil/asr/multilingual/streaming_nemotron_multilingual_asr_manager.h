@@ -20,6 +20,7 @@
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
 #include "sonveil/asr/multilingual/nemotron_vocabulary_bias.h"
 #include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
 #include "sonveil/hub/download_progress.h"
@@ -351,9 +352,7 @@ class StreamingNemotronMultilingualAsrManager {
   int64_t absoluteFrameBase_ = 0;
   std::vector<TokenTiming> lastFinishTokenTimings_;
   std::optional<std::string> firstDetectedLanguage_;
-  coreml::MLMultiArrayPtr cacheChannel_;
-  coreml::MLMultiArrayPtr cacheTime_;
-  coreml::MLMultiArrayPtr cacheLen_;
+  EncoderCacheManager::Caches caches_;
   std::shared_ptr<coreml::MLState> encoderState_;
   coreml::MLMultiArrayPtr melCache_;
   coreml::MLMultiArrayPtr prefetchedMel_;

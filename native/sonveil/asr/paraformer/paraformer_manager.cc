@@ -10,10 +10,6 @@
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace inputs = recognizer_inputs;
 
 namespace {
@@ -68,7 +64,8 @@ std::vector<TimestampedSegment> ParaformerManager::transcribeWithTimestamps(std:
 }
 
 ParaformerManager::Encoded ParaformerManager::encode(std::span<const float> audio) const {
-  const MLMultiArrayPtr features = runPreprocessor(audio);
+  const MLMultiArrayPtr features =
+      inputs::preprocessedFeatures(*models_.preprocessor, audio, ParaformerConfig::waveformScale, "Paraformer");
   int64_t frames = inputs::frameCount(*features, "Paraformer preprocessor");
   if (frames > ParaformerConfig::decoderEncFrames) {
     logger_.warning("audio too long (" + std::to_string(frames) + " frames); truncating to " +
@@ -87,13 +84,6 @@ ParaformerManager::Encoded ParaformerManager::encode(std::span<const float> audi
     encoded.embeds.resize(ParaformerConfig::decoderMaxTokens);
   }
   return encoded;
-}
-
-MLMultiArrayPtr ParaformerManager::runPreprocessor(std::span<const float> audio) const {
-  const MLDictionaryFeatureProvider input(
-      {{"waveform", inputs::scaledWaveform(audio, ParaformerConfig::waveformScale)}});
-  const auto output = models_.preprocessor->prediction(input);
-  return inputs::requiredOutput(*output, "features", "Paraformer preprocessor produced no `features`");
 }
 
 MLDictionaryFeatureProvider ParaformerManager::encoderInputs(const MLMultiArray& features, int validLen,

@@ -97,7 +97,6 @@ class ParaformerManager {
   };
 
   Encoded encode(std::span<const float> audio) const;
-  coreml::MLMultiArrayPtr runPreprocessor(std::span<const float> audio) const;
   coreml::MLMultiArrayPtr runEncoder(const coreml::MLMultiArray& features, int validLen, int bucket) const;
   std::vector<float> runCifAlphas(const coreml::MLMultiArrayPtr& encOut, int validLen) const;
   coreml::MLMultiArrayPtr runDecoder(const Encoded& encoded) const;

@@ -14,15 +14,6 @@ namespace sonveil {
 namespace fs = std::filesystem;
 namespace ParaformerNames = ModelNames::ParaformerZh;
 
-namespace {
-
-const AppLogger& paraformerModelsLogger() {
-  static const AppLogger instance("ParaformerModels");
-  return instance;
-}
-
-}  // namespace
-
 std::string ParaformerModels::encoderName(ParaformerPrecision precision) {
   return std::string(precision == ParaformerPrecision::fp16 ? ParaformerNames::encoder : ParaformerNames::encoderInt8);
 }
@@ -50,8 +41,9 @@ ParaformerModels ParaformerModels::load(const fs::path& directory, ParaformerPre
   models.cifAlphas = model_folder::loadModel("Paraformer", std::string(ParaformerNames::cifAlphas), directory, neural);
   models.decoder = model_folder::loadModel("Paraformer", decoderName(precision), directory, neural);
   models.vocabulary = model_folder::loadVocabulary(directory);
-  paraformerModelsLogger().info("Loaded Paraformer (encoder/decoder: " + std::string(precision.rawValue()) +
-                ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
+  static const AppLogger logger("ParaformerModels");
+  logger.info("Loaded Paraformer (encoder/decoder: " + std::string(precision.rawValue()) +
+              ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }
 

@@ -39,12 +39,22 @@ std::string readString(const json& object, const char* key) {
   return v.get<std::string>();
 }
 
+// The member when it is there and not null.
+const json* presentMember(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+const json& requireArray(const json& value, const char* key) {
+  if (!value.is_array()) throw json::type_error::create(302, std::string(key) + " must be an array", &value);
+  return value;
+}
+
 std::optional<std::vector<std::string>> readStrings(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  if (!it->is_array()) throw json::type_error::create(302, std::string(key) + " must be an array", &*it);
+  const json* member = presentMember(object, key);
+  if (!member) return std::nullopt;
   std::vector<std::string> values;
-  for (const auto& element : *it) {
+  for (const auto& element : requireArray(*member, key)) {
     if (!element.is_string()) throw json::type_error::create(302, std::string(key) + " must hold strings", &element);
     values.push_back(element.get<std::string>());
   }
@@ -139,9 +149,7 @@ void from_json(const json& j, ASRPerformanceMetrics& v) {
   v.rtfx = readFloat(j, "rtfx");
   v.peakMemoryMB = readFloat(j, "peakMemoryMB");
   v.gpuUtilization.reset();
-  if (auto it = j.find("gpuUtilization"); it != j.end() && !it->is_null()) {
-    v.gpuUtilization = readFloat(j, "gpuUtilization");
-  }
+  if (presentMember(j, "gpuUtilization")) v.gpuUtilization = readFloat(j, "gpuUtilization");
 }
 
 float ASRResult::rtfx() const { return static_cast<float>(duration) / static_cast<float>(processingTime); }
@@ -171,14 +179,11 @@ void from_json(const json& j, ASRResult& v) {
   v.duration = readNumber(j, "duration");
   v.processingTime = readNumber(j, "processingTime");
   v.tokenTimings.reset();
-  if (auto it = j.find("tokenTimings"); it != j.end() && !it->is_null()) {
-    if (!it->is_array()) throw json::type_error::create(302, "tokenTimings must be an array", &*it);
-    v.tokenTimings = it->get<std::vector<TokenTiming>>();
+  if (const json* timings = presentMember(j, "tokenTimings")) {
+    v.tokenTimings = requireArray(*timings, "tokenTimings").get<std::vector<TokenTiming>>();
   }
   v.performanceMetrics.reset();
-  if (auto it = j.find("performanceMetrics"); it != j.end() && !it->is_null()) {
-    v.performanceMetrics = it->get<ASRPerformanceMetrics>();
-  }
+  if (const json* metrics = presentMember(j, "performanceMetrics")) v.performanceMetrics = metrics->get<ASRPerformanceMetrics>();
   v.ctcDetectedTerms = readStrings(j, "ctcDetectedTerms");
   v.ctcAppliedTerms = readStrings(j, "ctcAppliedTerms");
 }

@@ -11,9 +11,6 @@
 
 namespace sonveil {
 
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace inputs = recognizer_inputs;
 
 namespace {
@@ -42,16 +39,10 @@ std::string SenseVoiceManager::transcribe(std::span<const float> audio) { return
 
 SenseVoiceTranscription SenseVoiceManager::transcribeDetailed(std::span<const float> audio) {
   const std::lock_guard lock(mutex_);
-  const MLMultiArrayPtr features = runPreprocessor(audio);
+  const MLMultiArrayPtr features =
+      inputs::preprocessedFeatures(*models_.preprocessor, audio, SenseVoiceConfig::waveformScale, "SenseVoice");
   const auto [logits, validFrames] = runEncoder(*features);
   return splitTags(decodeRaw(*logits, validFrames));
-}
-
-MLMultiArrayPtr SenseVoiceManager::runPreprocessor(std::span<const float> audio) const {
-  const MLDictionaryFeatureProvider input(
-      {{"waveform", inputs::scaledWaveform(audio, SenseVoiceConfig::waveformScale)}});
-  const auto output = models_.preprocessor->prediction(input);
-  return inputs::requiredOutput(*output, "features", "SenseVoice preprocessor produced no `features`");
 }
 
 MLDictionaryFeatureProvider SenseVoiceManager::encoderInputs(const MLMultiArray& features, int validFrames,

@@ -58,7 +58,6 @@ class SenseVoiceManager {
   static SenseVoiceTranscription splitTags(const std::string& raw);
 
  private:
-  coreml::MLMultiArrayPtr runPreprocessor(std::span<const float> audio) const;
   std::pair<coreml::MLMultiArrayPtr, int> runEncoder(const coreml::MLMultiArray& features) const;
   std::string decodeRaw(const coreml::MLMultiArray& logits, int validFrames) const;
 

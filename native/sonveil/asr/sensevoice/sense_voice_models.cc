@@ -14,15 +14,6 @@ namespace sonveil {
 namespace fs = std::filesystem;
 namespace SenseVoiceNames = ModelNames::SenseVoice;
 
-namespace {
-
-const AppLogger& senseVoiceModelsLogger() {
-  static const AppLogger instance("SenseVoiceModels");
-  return instance;
-}
-
-}  // namespace
-
 std::string SenseVoiceModels::encoderName(SenseVoiceEncoderPrecision precision) {
   switch (precision) {
     case SenseVoiceEncoderPrecision::fp16: return std::string(SenseVoiceNames::encoder);
@@ -53,8 +44,9 @@ SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEnc
   models.encoder = model_folder::loadModel("SenseVoice", encoderName(precision), directory,
                                            ModelLoader::configuration(encoderComputeUnits(precision)));
   models.vocabulary = model_folder::loadVocabulary(directory);
-  senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
-                ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
+  static const AppLogger logger("SenseVoiceModels");
+  logger.info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
+              ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/coreml/data_type.h"
@@ -24,6 +25,14 @@ struct EncoderCacheManager {
     coreml::MLMultiArrayPtr channel;
     coreml::MLMultiArrayPtr time;
     coreml::MLMultiArrayPtr len;
+
+    bool complete() const { return channel && time && len; }
+    // Takes each cache `fresh` holds; keeps the ones it lacks.
+    void update(Caches&& fresh) {
+      if (fresh.channel) channel = std::move(fresh.channel);
+      if (fresh.time) time = std::move(fresh.time);
+      if (fresh.len) len = std::move(fresh.len);
+    }
   };
 
   // A new zero-filled array; a shape that cannot be made is thrown as the runtime's error.

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
-#include "sonveil/runtime/json_integer.h"
+#include "sonveil/asr/streaming/nemotron_metadata_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -16,24 +16,12 @@ namespace sonveil {
 namespace {
 
 void readInteger(const nlohmann::json& object, const char* key, int64_t& field, int64_t fallback) {
-  const auto found = object.find(key);
-  std::optional<int64_t> value;
-  if (found != object.end()) value = exactJsonInteger(*found);
-  field = value.value_or(fallback);
+  field = streaming_detail::integerAt(object, key).value_or(fallback);
 }
 
 void readShape(const nlohmann::json& object, const char* key, std::vector<int64_t>& field,
                std::vector<int64_t> fallback) {
-  field = std::move(fallback);
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_array()) return;
-  std::vector<int64_t> shape;
-  for (const auto& element : *found) {
-    const auto value = exactJsonInteger(element);
-    if (!value) return;
-    shape.push_back(*value);
-  }
-  field = std::move(shape);
+  field = streaming_detail::integersAt(object, key).value_or(std::move(fallback));
 }
 
 [[noreturn]] void refuse(const std::string& problem) {
@@ -48,14 +36,8 @@ void requirePositive(const char* key, int64_t value) {
 }
 
 void requireAllocatableShape(const char* key, const std::vector<int64_t>& shape) {
-  if (shape.empty()) refuse(std::string(key) + " has no dimensions");
-  int64_t elements = 1;
-  for (int64_t dimension : shape) {
-    if (dimension < 1) refuse(std::string(key) + " has a dimension of " + std::to_string(dimension));
-    if (__builtin_mul_overflow(elements, dimension, &elements) ||
-        elements > NemotronStreamingConfig::maxCacheElements) {
-      refuse(std::string(key) + " is too large to allocate");
-    }
+  if (const auto problem = streaming_detail::shapeProblem(key, shape, NemotronStreamingConfig::maxCacheElements)) {
+    refuse(*problem);
   }
 }
 
@@ -80,11 +62,7 @@ NemotronStreamingConfig::NemotronStreamingConfig(const std::filesystem::path& fr
 }
 
 int64_t NemotronStreamingConfig::chunkSamples() const {
-  int64_t samples = 0;
-  if (__builtin_mul_overflow(chunkMelFrames, melHopSamples, &samples)) {
-    return chunkMelFrames < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-  }
-  return samples;
+  return streaming_detail::samplesOfFrames(chunkMelFrames, melHopSamples);
 }
 
 void NemotronStreamingConfig::validate() const {

@@ -6,15 +6,10 @@
 #include <map>
 
 #include "sonveil/asr/streaming/streaming_internal.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 RnntDecoderError::RnntDecoderError(std::string name)
     : platform::Error("RNNT decoder missing expected output: " + name, platform::caseForm("missingOutput", name)),

@@ -10,20 +10,12 @@
 
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 
@@ -50,11 +42,13 @@ bool fusedSwitchOn() {
 
 StreamingEouAsrManager::StreamingEouAsrManager(coreml::MLModelConfiguration configuration,
                                                StreamingChunkSize chunkSize, int eouDebounceMs, bool debugFeatures)
-    : chunkSize_(chunkSize),
+    : LockedStreamingAsrManager("StreamingEouAsrManager", "StreamingEOU", std::move(configuration),
+                                {&defaultCacheDirectory, chunkSize.repo(), ModelNames::ParakeetEOU::requiredModels(),
+                                 std::nullopt}),
+      chunkSize_(chunkSize),
       debugFeatures_(debugFeatures),
       melProcessor_(makeMelProcessor()),
-      eouDebounceMs_(eouDebounceMs),
-      configuration_(std::move(configuration)) {
+      eouDebounceMs_(eouDebounceMs) {
   logger_.info("Initialized with chunk size: " + std::to_string(chunkSize_.durationMs()) +
                "ms, EOU debounce: " + std::to_string(eouDebounceMs) + "ms");
 }
@@ -73,20 +67,8 @@ void StreamingEouAsrManager::setEouDebounceMs(int milliseconds) {
   lock_.locked([&](EngineLock::Hold&) { eouDebounceMs_ = milliseconds; });
 }
 
-coreml::MLModelConfiguration StreamingEouAsrManager::configuration() const {
-  return lock_.locked([&](EngineLock::Hold&) { return configuration_; });
-}
-
 void StreamingEouAsrManager::setEouCallback(TranscriptCallback callback) {
   lock_.locked([&](EngineLock::Hold&) { eouCallback_ = std::move(callback); });
-}
-
-void StreamingEouAsrManager::setPartialCallback(TranscriptCallback callback) {
-  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
-}
-
-void StreamingEouAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
-  setPartialCallback(std::move(callback));
 }
 
 std::vector<int64_t> StreamingEouAsrManager::getTokenTimestampsMs() const {
@@ -111,10 +93,6 @@ std::string StreamingEouAsrManager::displayName() const {
   return "Parakeet EOU 120M (" + std::to_string(chunkSize_.durationMs()) + "ms)";
 }
 
-void StreamingEouAsrManager::setEncoderPredictionForTesting(EncoderPrediction prediction) {
-  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
-}
-
 std::filesystem::path StreamingEouAsrManager::defaultCacheDirectory() {
   return MLModelConfigurationUtils::defaultModelsDirectory() / "parakeet-eou-streaming";
 }
@@ -123,22 +101,10 @@ std::filesystem::path StreamingEouAsrManager::defaultCacheDirectory() {
 
 void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading CoreML models from " + folder.string() + "...");
-  const coreml::MLModelConfiguration configuration = this->configuration();
-  // Each model becomes the engine's as soon as it loaded, as a partial load leaves it.
-  auto install = [&](auto& field, auto value) {
-    lock_.locked([&](EngineLock::Hold& hold) {
-      field = std::move(value);
-      hold.markChanged();
-    });
-  };
-  auto load = [&](std::string_view file) { return coreml::MLModel::load(folder / file, configuration); };
-
-  auto encoder = load(ModelNames::ParakeetEOU::encoderFile);
-  install(streamingEncoder_, encoder);
-  auto decoder = load(ModelNames::ParakeetEOU::decoderFile);
-  install(decoder_, decoder);
-  auto joint = load(ModelNames::ParakeetEOU::jointFile);
-  install(joint_, joint);
+  const coreml::MLModelConfiguration configuration = mlConfiguration();
+  const LoadedModels models = installModels(
+      [&] { return coreml::MLModel::load(folder / ModelNames::ParakeetEOU::encoderFile, configuration); },
+      folder / ModelNames::ParakeetEOU::decoderFile, folder / ModelNames::ParakeetEOU::jointFile, configuration);
   install(tokenizer_, std::make_shared<const Tokenizer>(folder / ModelNames::ParakeetEOU::vocab));
 
   std::shared_ptr<coreml::MLModel> fused;
@@ -153,7 +119,7 @@ void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
                       folder.string() + "; using reference decoder+joint path");
     }
   }
-  RnntDecoder rnntDecoder(decoder, joint, fused);
+  RnntDecoder rnntDecoder(models.decoder, models.joint, fused);
 
   lock_.locked([&](EngineLock::Hold& hold) {
     rnntDecoder_ = std::move(rnntDecoder);
@@ -164,38 +130,17 @@ void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Models loaded successfully.");
 }
 
-void StreamingEouAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
-                                        const std::optional<coreml::MLModelConfiguration>& configuration,
-                                        const ProgressHandler& progressHandler,
-                                        const platform::CancellationToken& cancel) {
-  if (configuration) {
-    lock_.locked([&](EngineLock::Hold&) { configuration_ = *configuration; });
-  }
-  const std::filesystem::path base = to ? *to : defaultCacheDirectory();
-  const Repo repo = chunkSize_.repo();
-  const std::filesystem::path folder = base / repo.folderName();
-  ModelHub::loadWithRecovery(repo, base, ModelNames::ParakeetEOU::requiredModels(), std::nullopt,
-                             DownloadConfig::defaultConfig(), progressHandler, [&] { loadModels(folder); }, cancel);
-}
-
-void StreamingEouAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
-
 void StreamingEouAsrManager::resetStates() {
   auto preCache = EncoderCacheManager::createZeroArray({1, kMelBands, chunkSize_.preCacheSize()}, DataType::Float32);
   auto caches = EncoderCacheManager::createInitialCaches(cacheConfig());
   preCache_ = std::move(preCache);
-  cacheLastChannel_ = std::move(caches.channel);
-  cacheLastTime_ = std::move(caches.time);
-  cacheLastChannelLen_ = std::move(caches.len);
+  caches_ = std::move(caches);
 }
 
 // MARK: - Audio
 
-void StreamingEouAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
-  // Converted outside the lock: a capture thread never waits for a window.
-  std::vector<float> samples;
-  StreamingAsrUtils::appendAudio(buffer, audioConverter_, samples);
-  lock_.locked([&](EngineLock::Hold&) { audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end()); });
+void StreamingEouAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
+  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingEouAsrManager::process(const AudioPCMBuffer& audioBuffer) {
@@ -252,7 +197,7 @@ std::string StreamingEouAsrManager::finish() {
   }
 }
 
-void StreamingEouAsrManager::resetLocked() {
+void StreamingEouAsrManager::resetLocked(EngineLock::Hold&) {
   audioBuffer_.clear();
   accumulatedTokenIds_.clear();
   accumulatedTokenTimestampsMs_.clear();
@@ -271,36 +216,18 @@ void StreamingEouAsrManager::resetLocked() {
   if (rnntDecoder_) rnntDecoder_->resetState();
 }
 
-void StreamingEouAsrManager::reset() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    hold.markChanged();
-  });
-}
-
-void StreamingEouAsrManager::cleanup() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    streamingEncoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    rnntDecoder_.reset();
-    tokenizer_.reset();
-    preCache_.reset();
-    cacheLastChannel_.reset();
-    cacheLastTime_.reset();
-    cacheLastChannelLen_.reset();
-    hold.markChanged();
-  });
-  logger_.info("StreamingEouAsrManager resources cleaned up");
+void StreamingEouAsrManager::releaseLocked(EngineLock::Hold& hold) {
+  resetLocked(hold);
+  rnntDecoder_.reset();
+  preCache_.reset();
+  caches_ = {};
 }
 
 // MARK: - One window
 
 StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDecode(EngineLock::Hold& hold,
                                                                                    const std::vector<float>& window) {
-  if (!streamingEncoder_ || !preCache_ || !cacheLastChannel_ || !cacheLastTime_ || !cacheLastChannelLen_ ||
-      !rnntDecoder_) {
+  if (!encoder_ || !preCache_ || !caches_.complete() || !rnntDecoder_) {
     throw ASRError::notInitialized();
   }
   AudioMelSpectrogram::FlatResult mel = melProcessor_.computeFlat(window, 0.0f);
@@ -312,12 +239,12 @@ StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDec
       {"audio_signal", MLFeatureValue(audioSignal)},
       {"audio_length", MLFeatureValue(audioLength)},
       {"pre_cache", MLFeatureValue(preCache_)},
-      {"cache_last_channel", MLFeatureValue(cacheLastChannel_)},
-      {"cache_last_time", MLFeatureValue(cacheLastTime_)},
-      {"cache_last_channel_len", MLFeatureValue(cacheLastChannelLen_)}});
+      {"cache_last_channel", MLFeatureValue(caches_.channel)},
+      {"cache_last_time", MLFeatureValue(caches_.time)},
+      {"cache_last_channel_len", MLFeatureValue(caches_.len)}});
 
   // The models run on copies: the window commits below only when it succeeded as a whole.
-  const std::shared_ptr<coreml::MLModel> encoder = streamingEncoder_;
+  const std::shared_ptr<coreml::MLModel> encoder = encoder_;
   RnntDecoder decoder = *rnntDecoder_;
   const EncoderPrediction predict = encoderPrediction_;
   const int validOutputLen = chunkSize_.validOutputLen();
@@ -343,9 +270,7 @@ StreamingEouAsrManager::WindowOutcome StreamingEouAsrManager::processChunkAndDec
   if (!hold.unchangedSince(stamp)) return WindowOutcome::superseded;
 
   if (decoded.preCache) preCache_ = decoded.preCache;
-  if (decoded.caches.channel) cacheLastChannel_ = decoded.caches.channel;
-  if (decoded.caches.time) cacheLastTime_ = decoded.caches.time;
-  if (decoded.caches.len) cacheLastChannelLen_ = decoded.caches.len;
+  caches_.update(std::move(decoded.caches));
   rnntDecoder_ = std::move(decoder);
   if (debugFeatures_) debugFeatureBuffer_.insert(debugFeatureBuffer_.end(), mel.mel.begin(), mel.mel.end());
 

@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_feature_value.h"
-#include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/streaming/engine_lock.h"
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/rnnt_decoder.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
-#include "sonveil/hub/download_progress.h"
-#include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/audio_buffer.h"
-#include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/audio_mel_spectrogram.h"
-#include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
 
@@ -38,7 +30,7 @@ namespace sonveil {
 //
 // Model folder: "streaming_encoder.mlmodelc", "decoder.mlmodelc", "joint_decision.mlmodelc",
 // "vocab.json"; with SONV_EOU_FUSED=1 also "decoder_joint_decision_fused.mlmodelc" when present.
-class StreamingEouAsrManager final : public StreamingAsrManager,
+class StreamingEouAsrManager final : public LockedStreamingAsrManager,
                                      public StreamingAsrTokenTimestampProvider,
                                      public StreamingAsrRawTokenProvider,
                                      public StreamingAsrEouProvider {
@@ -51,10 +43,6 @@ class StreamingEouAsrManager final : public StreamingAsrManager,
     bool operator==(const EouDebounceDecision&) const = default;
   };
 
-  // Runs the streaming encoder on one window's inputs; the default is the model's prediction.
-  using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
-      const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
-
   explicit StreamingEouAsrManager(coreml::MLModelConfiguration configuration = {},
                                   StreamingChunkSize chunkSize = StreamingChunkSize::ms160, int eouDebounceMs = 1280,
                                   bool debugFeatures = false);
@@ -65,25 +53,21 @@ class StreamingEouAsrManager final : public StreamingAsrManager,
   bool eouDetected() const;
   int eouDebounceMs() const;
   void setEouDebounceMs(int milliseconds);
-  coreml::MLModelConfiguration configuration() const;
+  coreml::MLModelConfiguration configuration() const { return mlConfiguration(); }
 
   // Each callback receives the whole transcript since the last reset or finish, runs on the
   // processing thread after the engine's lock is released, and replaces the earlier one.
   void setEouCallback(TranscriptCallback callback);
-  void setPartialCallback(TranscriptCallback callback);
+  void setPartialCallback(TranscriptCallback callback) { setPartialTranscriptCallback(std::move(callback)); }
 
   std::vector<int64_t> getTokenTimestampsMs() const override;
   std::vector<std::string> getRawTokenStrings() const override;
   std::vector<int64_t> getEouTimestampsMs() const override;
 
-  // Loads the model set from the folder that holds the model files.
-  void loadModels(const std::filesystem::path& folder);
-  // Downloads what is missing into `to` (default: defaultCacheDirectory()) / the chunk size's
-  // repository folder and loads from there; a given configuration replaces configuration().
-  void loadModels(const std::optional<std::filesystem::path>& to,
-                  const std::optional<coreml::MLModelConfiguration>& configuration,
-                  const ProgressHandler& progressHandler,
-                  const platform::CancellationToken& cancel = platform::CancellationToken());
+  // Loads the model set from the folder that holds the model files. Downloads go to
+  // defaultCacheDirectory() / the chunk size's repository folder.
+  using LockedStreamingAsrManager::loadModels;
+  void loadModels(const std::filesystem::path& folder) override;
 
   // Appends one buffer, then processes every complete window; always returns "" (the text
   // comes through the callbacks and getPartialTranscript()).
@@ -97,16 +81,11 @@ class StreamingEouAsrManager final : public StreamingAsrManager,
 
   // StreamingAsrManager
   std::string displayName() const override;  // "Parakeet EOU 120M (<durationMs>ms)"
-  void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override;
   void processBufferedAudio() override;
   // Processes what is buffered as one last window filled up with zeros (more than one window's
   // worth is dropped), returns the transcript and empties the token lists. The stream goes on:
   // caches, decoder state, times and the end-of-utterance state stay.
   std::string finish() override;
-  void reset() override;
-  void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override;
   std::string getPartialTranscript() const override;
 
   static EouDebounceDecision evaluateEouDebounce(bool hasNewTokens, bool eouSignal, int64_t totalSamplesProcessed,
@@ -117,31 +96,23 @@ class StreamingEouAsrManager final : public StreamingAsrManager,
   // Application Support/Sonveil/Models/parakeet-eou-streaming
   static std::filesystem::path defaultCacheDirectory();
 
-  // Test seam around the encoder call (null restores the model's own prediction).
-  void setEncoderPredictionForTesting(EncoderPrediction prediction);
-
  private:
   enum class WindowOutcome { committed, superseded };
 
   void resetStates();
-  void resetLocked();
+  void appendSamplesLocked(const std::vector<float>& samples) override;
+  void resetLocked(EngineLock::Hold& hold) override;
+  void releaseLocked(EngineLock::Hold& hold) override;
   // Runs one window from the current state and commits it; `superseded` when the state changed
   // while the models ran (the caller measures the buffer again).
   WindowOutcome processChunkAndDecode(EngineLock::Hold& hold, const std::vector<float>& window);
 
   const StreamingChunkSize chunkSize_;
   const bool debugFeatures_;
-  const AppLogger logger_{"StreamingEOU"};
-  const AudioConverter audioConverter_;
-  mutable EngineLock lock_{AppLogger("StreamingEOU")};
 
   // Everything below is guarded by lock_.
   int processedChunks_ = 0;
-  std::shared_ptr<coreml::MLModel> streamingEncoder_;
-  std::shared_ptr<coreml::MLModel> decoder_;
-  std::shared_ptr<coreml::MLModel> joint_;
   std::optional<RnntDecoder> rnntDecoder_;
-  std::shared_ptr<const Tokenizer> tokenizer_;
   AudioMelSpectrogram melProcessor_;
   std::vector<float> audioBuffer_;
   std::vector<int64_t> accumulatedTokenIds_;
@@ -150,17 +121,12 @@ class StreamingEouAsrManager final : public StreamingAsrManager,
   std::vector<int64_t> accumulatedEouTimestampsMs_;
   bool eouDetected_ = false;
   TranscriptCallback eouCallback_;
-  TranscriptCallback partialCallback_;
   int eouDebounceMs_;
   std::optional<int64_t> eouFirstDetectedAt_;
   int64_t totalSamplesProcessed_ = 0;
-  coreml::MLModelConfiguration configuration_;
   std::vector<float> debugFeatureBuffer_;
   coreml::MLMultiArrayPtr preCache_;
-  coreml::MLMultiArrayPtr cacheLastChannel_;
-  coreml::MLMultiArrayPtr cacheLastTime_;
-  coreml::MLMultiArrayPtr cacheLastChannelLen_;
-  EncoderPrediction encoderPrediction_;
+  EncoderCacheManager::Caches caches_;
 };
 
 }  // namespace sonveil

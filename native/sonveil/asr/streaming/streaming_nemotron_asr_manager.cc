@@ -10,22 +10,27 @@
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 
 constexpr int kMaxSymbolsPerFrame = 10;
 
 using streaming_detail::int32Array;
+
+// The requested chunk size's repository, 2240 ms without one.
+LockedStreamingAsrManager::ModelSource modelSource(std::optional<NemotronChunkSize> chunkSize) {
+  namespace names = ModelNames::NemotronStreaming;
+  return {&StreamingNemotronAsrManager::defaultModelsRoot,
+          chunkSize ? chunkSize->repo() : Repo(Repo::nemotronStreaming2240),
+          {std::string(names::encoderInt8File), std::string(names::decoderFile), std::string(names::jointFile),
+           std::string(names::tokenizer)},
+          std::nullopt};
+}
 
 void requireRank3(const MLMultiArray& array, const char* what) {
   const auto& shape = array.shape();
@@ -149,19 +154,14 @@ DecodedTokens decodeFrames(const ChunkDecoder& d, const MLMultiArray& encoded, D
 
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                          std::optional<NemotronChunkSize> requestedChunkSize)
-    : requestedChunkSize_(requestedChunkSize),
-      mlConfiguration_(configuration ? std::move(*configuration)
-                                     : MLModelConfigurationUtils::defaultConfiguration(
-                                           coreml::MLComputeUnits::cpuAndNeuralEngine)) {}
+    : LockedStreamingAsrManager("StreamingNemotronAsrManager", "NemotronStreaming",
+                                configurationOrDefault(std::move(configuration)), modelSource(requestedChunkSize)),
+      requestedChunkSize_(requestedChunkSize) {}
 
 StreamingNemotronAsrManager::~StreamingNemotronAsrManager() = default;
 
 NemotronStreamingConfig StreamingNemotronAsrManager::config() const {
   return lock_.locked([&](EngineLock::Hold&) { return config_; });
-}
-
-coreml::MLModelConfiguration StreamingNemotronAsrManager::mlConfiguration() const {
-  return lock_.locked([&](EngineLock::Hold&) { return mlConfiguration_; });
 }
 
 int StreamingNemotronAsrManager::processedChunks() const {
@@ -176,14 +176,6 @@ std::string StreamingNemotronAsrManager::displayName() const {
   return "Nemotron 0.6B (" + std::to_string(config().chunkMs) + "ms)";
 }
 
-void StreamingNemotronAsrManager::setPartialCallback(TranscriptCallback callback) {
-  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
-}
-
-void StreamingNemotronAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
-  setPartialCallback(std::move(callback));
-}
-
 std::string StreamingNemotronAsrManager::getPartialTranscript() const {
   return lock_.locked([&](EngineLock::Hold&) -> std::string {
     return tokenizer_ ? StreamingAsrUtils::decodeTokens(accumulatedTokenIds_, *tokenizer_) : "";
@@ -194,10 +186,6 @@ std::vector<TokenTiming> StreamingNemotronAsrManager::getTokenTimings() const {
   return lock_.locked([&](EngineLock::Hold&) { return accumulatedTokenTimings_; });
 }
 
-void StreamingNemotronAsrManager::setEncoderPredictionForTesting(Prediction prediction) {
-  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
-}
-
 void StreamingNemotronAsrManager::setJointPredictionForTesting(Prediction prediction) {
   lock_.locked([&](EngineLock::Hold&) { jointPrediction_ = std::move(prediction); });
 }
@@ -206,12 +194,9 @@ void StreamingNemotronAsrManager::setJointPredictionForTesting(Prediction predic
 
 void StreamingNemotronAsrManager::resetStatesLocked() {
   const EncoderCacheManager::CacheConfig cacheConfig{config_.cacheChannelShape, config_.cacheTimeShape, {1}};
-  EncoderCacheManager::Caches caches = EncoderCacheManager::createInitialCaches(cacheConfig);
-  cacheChannel_ = std::move(caches.channel);
-  cacheTime_ = std::move(caches.time);
-  cacheLen_ = std::move(caches.len);
+  caches_ = EncoderCacheManager::createInitialCaches(cacheConfig);
   // A stream starts with cache length 1.
-  cacheLen_->data<int32_t>()[0] = 1;
+  caches_.len->data<int32_t>()[0] = 1;
   melCache_.reset();
   const MLMultiArray::Shape stateShape{config_.decoderLayers, 1, config_.decoderHidden};
   hState_ = EncoderCacheManager::createZeroArray(stateShape, DataType::Float32);
@@ -226,7 +211,7 @@ void StreamingNemotronAsrManager::resetStates() {
   });
 }
 
-void StreamingNemotronAsrManager::resetLocked() {
+void StreamingNemotronAsrManager::resetLocked(EngineLock::Hold&) {
   audioBuffer_.clear();
   accumulatedTokenIds_.clear();
   processedChunks_ = 0;
@@ -240,31 +225,14 @@ void StreamingNemotronAsrManager::resetLocked() {
   }
 }
 
-void StreamingNemotronAsrManager::reset() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    hold.markChanged();
-  });
-}
-
-void StreamingNemotronAsrManager::cleanup() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked();
-    melExtractor_.reset();
-    encoder_.reset();
-    decoder_.reset();
-    joint_.reset();
-    decoderJoint_.reset();
-    tokenizer_.reset();
-    cacheChannel_.reset();
-    cacheTime_.reset();
-    cacheLen_.reset();
-    melCache_.reset();
-    hState_.reset();
-    cState_.reset();
-    hold.markChanged();
-  });
-  logger_.info("StreamingNemotronAsrManager resources cleaned up");
+void StreamingNemotronAsrManager::releaseLocked(EngineLock::Hold& hold) {
+  resetLocked(hold);
+  melExtractor_.reset();
+  decoderJoint_.reset();
+  caches_ = {};
+  melCache_.reset();
+  hState_.reset();
+  cState_.reset();
 }
 
 // MARK: - Audio
@@ -273,11 +241,8 @@ void StreamingNemotronAsrManager::requireLoaded() const {
   if (!melExtractor_ || !encoder_ || !decoder_ || !joint_) throw ASRError::notInitialized();
 }
 
-void StreamingNemotronAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
-  // Converted outside the lock: a capture thread never waits for a chunk.
-  std::vector<float> samples;
-  StreamingAsrUtils::appendAudio(buffer, audioConverter_, samples);
-  lock_.locked([&](EngineLock::Hold&) { audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end()); });
+void StreamingNemotronAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
+  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingNemotronAsrManager::process(const AudioPCMBuffer& audioBuffer) {
@@ -330,8 +295,7 @@ std::string StreamingNemotronAsrManager::finish() { return finishWithTokenTiming
 
 StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processChunk(EngineLock::Hold& hold,
                                                                                    const std::vector<float>& chunk) {
-  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !cacheChannel_ || !cacheTime_ || !cacheLen_ ||
-      !hState_ || !cState_) {
+  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || !caches_.complete() || !hState_ || !cState_) {
     throw ASRError::notInitialized();
   }
   // The mel front end keeps scratch buffers: it runs under the lock.
@@ -339,9 +303,9 @@ StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processCh
   std::map<std::string, MLFeatureValue> inputs{
       {"mel", MLFeatureValue(prependMelCache(*mel, melCache_.get(), config_))},
       {"mel_length", MLFeatureValue(int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-      {"cache_channel", MLFeatureValue(cacheChannel_)},
-      {"cache_time", MLFeatureValue(cacheTime_)},
-      {"cache_len", MLFeatureValue(cacheLen_)}};
+      {"cache_channel", MLFeatureValue(caches_.channel)},
+      {"cache_time", MLFeatureValue(caches_.time)},
+      {"cache_len", MLFeatureValue(caches_.len)}};
 
   // The models run on copies: the chunk commits below only when it succeeded as a whole.
   const std::shared_ptr<coreml::MLModel> encoder = encoder_;
@@ -376,9 +340,7 @@ StreamingNemotronAsrManager::ChunkOutcome StreamingNemotronAsrManager::processCh
   });
   if (!hold.unchangedSince(stamp)) return ChunkOutcome::superseded;
 
-  if (decoded.caches.channel) cacheChannel_ = std::move(decoded.caches.channel);
-  if (decoded.caches.time) cacheTime_ = std::move(decoded.caches.time);
-  if (decoded.caches.len) cacheLen_ = std::move(decoded.caches.len);
+  caches_.update(std::move(decoded.caches));
   melCache_ = std::move(decoded.melCache);
   DecodedTokens& tokens = decoded.tokens;
   accumulatedTokenIds_.insert(accumulatedTokenIds_.end(), tokens.ids.begin(), tokens.ids.end());

@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_feature_value.h"
-#include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/parakeet/token_timing.h"
-#include "sonveil/asr/streaming/engine_lock.h"
+#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
-#include "sonveil/hub/download_progress.h"
-#include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/audio_buffer.h"
-#include "sonveil/runtime/audio_converter.h"
-#include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
 
@@ -39,11 +31,10 @@ namespace sonveil {
 //
 // Model folder: "encoder/encoder_int8.mlmodelc", "decoder.mlmodelc", "joint.mlmodelc",
 // "tokenizer.json", optionally "decoder_joint.mlmodelc" and "metadata.json".
-class StreamingNemotronAsrManager final : public StreamingAsrManager {
+class StreamingNemotronAsrManager final : public LockedStreamingAsrManager {
  public:
   // Runs one model call; the default is the model's own prediction.
-  using Prediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
-      const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+  using Prediction = EncoderPrediction;
 
   struct FinishResult {
     std::string text;
@@ -57,22 +48,17 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   ~StreamingNemotronAsrManager() override;
 
   NemotronStreamingConfig config() const;
-  coreml::MLModelConfiguration mlConfiguration() const;
+  using LockedStreamingAsrManager::mlConfiguration;
   std::optional<NemotronChunkSize> requestedChunkSize() const { return requestedChunkSize_; }
   int processedChunks() const;
   int64_t absoluteFrameBase() const;
 
   // Loads configuration, mel front end, models and tokenizer from the folder, starts a fresh
   // stream state and probes the encoder (an all-zero answer fails the load with
-  // ASRError::encoderInstantiationFailed). Accumulated tokens and the buffer stay.
-  void loadModels(const std::filesystem::path& folder);
-  // Makes `to` (default: the models directory) / the repository folder of the requested chunk
-  // size complete, downloading what is missing, and loads it with one purge-and-download-again
-  // recovery. A given configuration replaces mlConfiguration() from then on.
-  void loadModels(const std::optional<std::filesystem::path>& to,
-                  const std::optional<coreml::MLModelConfiguration>& configuration,
-                  const ProgressHandler& progressHandler,
-                  const platform::CancellationToken& cancel = platform::CancellationToken());
+  // ASRError::encoderInstantiationFailed). Accumulated tokens and the buffer stay. Downloads go
+  // to the models directory / the repository folder of the requested chunk size.
+  using LockedStreamingAsrManager::loadModels;
+  void loadModels(const std::filesystem::path& folder) override;
 
   // Appends one buffer and decodes every full chunk; always returns "" (the transcript comes
   // through the callback and getPartialTranscript()). Unloaded: notInitialized, nothing kept.
@@ -82,21 +68,16 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   std::vector<TokenTiming> getTokenTimings() const;
   // The callback receives the running transcript after every chunk that emitted a token (when
   // a tokenizer is loaded), on the processing thread after the engine's lock is released.
-  void setPartialCallback(TranscriptCallback callback);
+  void setPartialCallback(TranscriptCallback callback) { setPartialTranscriptCallback(std::move(callback)); }
   // Fresh encoder caches (length 1), no mel cache, zero decoder state, blank as last token.
   void resetStates();
 
   // StreamingAsrManager
   std::string displayName() const override;  // "Nemotron 0.6B (<chunkMs>ms)"
-  void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override;
   void processBufferedAudio() override;
   // Decodes what is buffered as one last chunk filled up with zeros (more than one chunk's worth
   // is dropped) and returns the transcript; the stream's caches, decoder state and times go on.
   std::string finish() override;
-  void reset() override;
-  void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override;
   std::string getPartialTranscript() const override;
 
   // Building blocks of a chunk, stride-aware on their inputs.
@@ -117,9 +98,8 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   // Application Support/Sonveil/Models
   static std::filesystem::path defaultModelsRoot();
 
-  // Test seams around the encoder call (probe included) and the call that yields the logits
-  // (the joint or the fused model); null restores the model's own prediction.
-  void setEncoderPredictionForTesting(Prediction prediction);
+  // Test seam around the call that yields the logits (the joint or the fused model); null
+  // restores the model's own prediction. The encoder seam also covers the load-time probe.
   void setJointPredictionForTesting(Prediction prediction);
 
  private:
@@ -127,43 +107,31 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
 
   bool encoderProducesNonZeroOutput();
   void resetStatesLocked();
-  void resetLocked();
+  void appendSamplesLocked(const std::vector<float>& samples) override;
+  void resetLocked(EngineLock::Hold& hold) override;
+  void releaseLocked(EngineLock::Hold& hold) override;
   void requireLoaded() const;
   // Runs one chunk from the current state and commits it; `superseded` when the state changed
   // while the models ran (the caller measures the buffer again).
   ChunkOutcome processChunk(EngineLock::Hold& hold, const std::vector<float>& chunk);
-  template <typename Field, typename Value>
-  void install(Field& field, Value value);
 
-  const AppLogger logger_{"NemotronStreaming"};
-  const AudioConverter audioConverter_;
   const std::optional<NemotronChunkSize> requestedChunkSize_;
-  mutable EngineLock lock_{AppLogger("NemotronStreaming")};
 
   // Everything below is guarded by lock_.
   std::optional<NemotronMelExtractor> melExtractor_;
-  std::shared_ptr<coreml::MLModel> encoder_;
-  std::shared_ptr<coreml::MLModel> decoder_;
-  std::shared_ptr<coreml::MLModel> joint_;
   std::shared_ptr<coreml::MLModel> decoderJoint_;
-  std::shared_ptr<const Tokenizer> tokenizer_;
   NemotronStreamingConfig config_;
   std::vector<float> audioBuffer_;
   std::vector<int64_t> accumulatedTokenIds_;
   std::vector<TokenTiming> accumulatedTokenTimings_;
   int64_t absoluteFrameBase_ = 0;
   std::vector<TokenTiming> lastFinishTokenTimings_;
-  coreml::MLMultiArrayPtr cacheChannel_;
-  coreml::MLMultiArrayPtr cacheTime_;
-  coreml::MLMultiArrayPtr cacheLen_;
+  EncoderCacheManager::Caches caches_;
   coreml::MLMultiArrayPtr melCache_;
   coreml::MLMultiArrayPtr hState_;
   coreml::MLMultiArrayPtr cState_;
   int32_t lastToken_ = 1024;
-  TranscriptCallback partialCallback_;
   int processedChunks_ = 0;
-  coreml::MLModelConfiguration mlConfiguration_;
-  Prediction encoderPrediction_;
   Prediction jointPrediction_;
 };
 

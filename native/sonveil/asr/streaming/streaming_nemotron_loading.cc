@@ -2,19 +2,12 @@
 
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
-using coreml::DataType;
-using coreml::MLDictionaryFeatureProvider;
-using coreml::MLFeatureValue;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 namespace nemotronNames = ModelNames::NemotronStreaming;
 
 namespace {
@@ -25,15 +18,6 @@ bool fileExists(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-// Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
-template <typename Field, typename Value>
-void StreamingNemotronAsrManager::install(Field& field, Value value) {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    field = std::move(value);
-    hold.markChanged();
-  });
-}
 
 void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
@@ -50,12 +34,10 @@ void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder
   install(melExtractor_, NemotronMelExtractor::standard(static_cast<int>(config.melFeatures)));
 
   const coreml::MLModelConfiguration configuration = mlConfiguration();
-  auto load = [&](std::string_view file) { return coreml::MLModel::load(folder / file, configuration); };
-  install(encoder_, load(nemotronNames::encoderInt8File));
-  install(decoder_, load(nemotronNames::decoderFile));
-  install(joint_, load(nemotronNames::jointFile));
+  installModels([&] { return coreml::MLModel::load(folder / nemotronNames::encoderInt8File, configuration); },
+                folder / nemotronNames::decoderFile, folder / nemotronNames::jointFile, configuration);
   if (fileExists(folder / nemotronNames::decoderJointFile)) {
-    install(decoderJoint_, load(nemotronNames::decoderJointFile));
+    install(decoderJoint_, coreml::MLModel::load(folder / nemotronNames::decoderJointFile, configuration));
     logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
   }
   install(tokenizer_, std::make_shared<const Tokenizer>(folder / nemotronNames::tokenizer));
@@ -71,24 +53,6 @@ void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder
   logger_.info("Nemotron models loaded successfully (" + std::to_string(config.chunkMs) + "ms chunks).");
 }
 
-void StreamingNemotronAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
-                                             const std::optional<coreml::MLModelConfiguration>& configuration,
-                                             const ProgressHandler& progressHandler,
-                                             const platform::CancellationToken& cancel) {
-  if (configuration) {
-    lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
-  }
-  const std::filesystem::path root = to ? *to : defaultModelsRoot();
-  const Repo repo = requestedChunkSize_ ? requestedChunkSize_->repo() : Repo(Repo::nemotronStreaming2240);
-  const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{std::string(nemotronNames::encoderInt8File), std::string(nemotronNames::decoderFile),
-                                       std::string(nemotronNames::jointFile), std::string(nemotronNames::tokenizer)};
-  ModelHub::loadWithRecovery(repo, root, required, std::nullopt, DownloadConfig::defaultConfig(), progressHandler,
-                             [&] { loadModels(folder); }, cancel);
-}
-
-void StreamingNemotronAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
-
 // An int8 encoder can load and still answer only zeros; such an encoder cannot hear anything.
 bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
   struct Probe {
@@ -97,7 +61,7 @@ bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
     Prediction prediction;
   };
   const Probe probe = lock_.locked([&](EngineLock::Hold&) {
-    if (!encoder_ || !cacheChannel_ || !cacheTime_ || !cacheLen_) throw ASRError::notInitialized();
+    if (!encoder_ || !caches_.complete()) throw ASRError::notInitialized();
     auto mel = MLMultiArray::make({1, config_.melFeatures, config_.totalMelFrames}, DataType::Float32);
     float* values = mel->data<float>();
     for (int64_t k = 0; k < mel->count(); ++k) values[k] = static_cast<float>(k % 17) * 0.01f + 0.1f;
@@ -106,9 +70,9 @@ bool StreamingNemotronAsrManager::encoderProducesNonZeroOutput() {
     auto inputs = std::make_shared<const MLDictionaryFeatureProvider>(std::map<std::string, MLFeatureValue>{
         {"mel", MLFeatureValue(mel)},
         {"mel_length", MLFeatureValue(melLength)},
-        {"cache_channel", MLFeatureValue(cacheChannel_)},
-        {"cache_time", MLFeatureValue(cacheTime_)},
-        {"cache_len", MLFeatureValue(cacheLen_)}});
+        {"cache_channel", MLFeatureValue(caches_.channel)},
+        {"cache_time", MLFeatureValue(caches_.time)},
+        {"cache_len", MLFeatureValue(caches_.len)}});
     return Probe{encoder_, std::move(inputs), encoderPrediction_};
   });
   const auto output =

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
-#include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
@@ -17,9 +12,7 @@
 
 namespace sonveil {
 
-using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
-using coreml::MLMultiArrayPtr;
 namespace unifiedNames = ModelNames::ParakeetUnified;
 namespace support = UnifiedEngineSupport;
 
@@ -35,21 +28,19 @@ std::string joinedTokens(std::vector<TokenTiming>::const_iterator begin, std::ve
 
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<MLModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : config_(config),
+    : LockedStreamingAsrManager(
+          "StreamingUnifiedAsrManager", "UnifiedStreaming", configurationOrDefault(std::move(configuration)),
+          {&support::defaultModelsRoot, Repo(Repo::parakeetUnified),
+           support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision, config.contextSuffix())),
+           encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt}),
+      config_(config),
       encoderPrecision_(encoderPrecision),
-      windower_{config},
-      mlConfiguration_(configuration ? *configuration
-                                     : MLModelConfigurationUtils::defaultConfiguration(
-                                           MLComputeUnits::cpuAndNeuralEngine)) {}
+      windower_{config} {}
 
 StreamingUnifiedAsrManager::~StreamingUnifiedAsrManager() = default;
 
 std::string StreamingUnifiedAsrManager::displayName() const {
   return "Parakeet Unified 0.6B (" + std::to_string(config_.latencyMs()) + "ms)";
-}
-
-MLModelConfiguration StreamingUnifiedAsrManager::mlConfiguration() const {
-  return lock_.locked([&](EngineLock::Hold&) { return mlConfiguration_; });
 }
 
 // MARK: - Loading
@@ -59,49 +50,20 @@ void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder)
   const MLModelConfiguration encoderConfiguration = support::encoderConfiguration(mlConfiguration(), encoderPrecision_);
   // Decoder and joint decision run on the CPU only.
   const MLModelConfiguration cpuOnly = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
-  // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
-  auto install = [&](auto& field, auto value) {
-    lock_.locked([&](EngineLock::Hold& hold) {
-      field = std::move(value);
-      hold.markChanged();
-    });
-  };
-  auto encoder =
-      support::loadEncoder(folder / unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
-                           encoderConfiguration, encoderPrecision_, logger_);
-  install(encoder_, encoder);
-  auto decoder = coreml::MLModel::load(folder / unifiedNames::decoderFile, cpuOnly);
-  install(decoder_, decoder);
-  auto joint = coreml::MLModel::load(folder / unifiedNames::jointDecisionFile, cpuOnly);
-  install(jointDecision_, joint);
+  const LoadedModels models = installModels(
+      [&] {
+        return support::loadEncoder(
+            folder / unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
+            encoderConfiguration, encoderPrecision_, logger_);
+      },
+      folder / unifiedNames::decoderFile, folder / unifiedNames::jointDecisionFile, cpuOnly);
   install(tokenizer_, std::make_shared<const Tokenizer>(folder / unifiedNames::vocab));
-  install(rnntDecoder_, std::make_shared<UnifiedRnntDecoder>(decoder, joint, config_));
+  install(rnntDecoder_, std::make_shared<UnifiedRnntDecoder>(models.decoder, models.joint, config_));
   // Last: the engine counts as loaded once the mel extractor is there.
   install(melExtractor_,
           std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config_.melFeatures, config_.windowSamples())));
   logger_.info("Parakeet Unified models loaded (latency " + std::to_string(config_.latencyMs()) + "ms).");
 }
-
-void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
-                                            const std::optional<MLModelConfiguration>& configuration,
-                                            const ProgressHandler& progressHandler,
-                                            const platform::CancellationToken& cancel) {
-  if (configuration) {
-    lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
-  }
-  const std::filesystem::path root = to ? *to : MLModelConfigurationUtils::defaultModelsDirectory();
-  const Repo repo(Repo::parakeetUnified);
-  const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
-                                       std::string(unifiedNames::decoderFile), std::string(unifiedNames::jointDecisionFile),
-                                       std::string(unifiedNames::vocab)};
-  const std::optional<std::string> variant =
-      encoderPrecision_ == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt;
-  ModelHub::loadWithRecovery(repo, root, required, variant, DownloadConfig::defaultConfig(), progressHandler,
-                             [&] { loadModels(folder); }, cancel);
-}
-
-void StreamingUnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
 
 void StreamingUnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                              const CtcModels& ctcModels,
@@ -120,14 +82,9 @@ void StreamingUnifiedAsrManager::configureVocabularyBoosting(const CustomVocabul
 
 // MARK: - Audio and processing
 
-void StreamingUnifiedAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
-  // Converted outside the lock: a capture thread never waits for a window or a rescore.
-  std::vector<float> converted;
-  StreamingAsrUtils::appendAudio(buffer, audioConverter_, converted);
-  lock_.locked([&](EngineLock::Hold&) {
-    samples_.insert(samples_.end(), converted.begin(), converted.end());
-    if (vocabularyBoosting_) vocabAudio_.insert(vocabAudio_.end(), converted.begin(), converted.end());
-  });
+void StreamingUnifiedAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
+  samples_.insert(samples_.end(), samples.begin(), samples.end());
+  if (vocabularyBoosting_) vocabAudio_.insert(vocabAudio_.end(), samples.begin(), samples.end());
 }
 
 void StreamingUnifiedAsrManager::processBufferedAudio() { process(false); }
@@ -139,7 +96,7 @@ std::string StreamingUnifiedAsrManager::finish() {
 
 void StreamingUnifiedAsrManager::process(bool isFinal) {
   EngineLock::Hold hold(lock_);
-  if (!melExtractor_ || !encoder_ || !decoder_ || !jointDecision_ || (isFinal && !tokenizer_)) {
+  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || (isFinal && !tokenizer_)) {
     throw ASRError::notInitialized();
   }
   // The planner is asked again after every window: audio may have come in meanwhile.
@@ -314,29 +271,14 @@ void StreamingUnifiedAsrManager::resetLocked(EngineLock::Hold& hold) {
   if (rnntDecoder_) rnntDecoder_->reset();
 }
 
-void StreamingUnifiedAsrManager::reset() {
-  lock_.locked([&](EngineLock::Hold& hold) { resetLocked(hold); });
-}
-
-void StreamingUnifiedAsrManager::cleanup() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    try {
-      resetLocked(hold);
-    } catch (const std::exception&) {
-      // The decoder goes away anyway.
-    }
-    encoder_.reset();
-    decoder_.reset();
-    jointDecision_.reset();
-    rnntDecoder_.reset();
-    tokenizer_.reset();
-    melExtractor_.reset();
-  });
-  logger_.info("StreamingUnifiedAsrManager resources cleaned up");
-}
-
-void StreamingUnifiedAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
-  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
+void StreamingUnifiedAsrManager::releaseLocked(EngineLock::Hold& hold) {
+  try {
+    resetLocked(hold);
+  } catch (const std::exception&) {
+    // The decoder goes away anyway.
+  }
+  rnntDecoder_.reset();
+  melExtractor_.reset();
 }
 
 std::string StreamingUnifiedAsrManager::getPartialTranscript() const {
@@ -358,10 +300,6 @@ void StreamingUnifiedAsrManager::dropSamplesForTesting(int64_t count) {
     samples_.erase(samples_.begin(), samples_.begin() + dropped);
     samplesGlobalStart_ += dropped;
   });
-}
-
-void StreamingUnifiedAsrManager::setEncoderPredictionForTesting(EncoderPrediction prediction) {
-  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
 }
 
 }  // namespace sonveil

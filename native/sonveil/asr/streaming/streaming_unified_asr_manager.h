@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/parakeet/token_timing.h"
-#include "sonveil/asr/streaming/engine_lock.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_engine_support.h"
@@ -21,11 +18,6 @@
 #include "sonveil/asr/streaming/unified_rnnt_decoder.h"
 #include "sonveil/asr/streaming/unified_window_planning.h"
 #include "sonveil/asr/vocabulary/vocabulary_boosting_session.h"
-#include "sonveil/hub/download_progress.h"
-#include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/audio_buffer.h"
-#include "sonveil/runtime/audio_converter.h"
-#include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
 
@@ -42,10 +34,8 @@ namespace sonveil {
 // predicts or the session rescores, so appendAudio never waits for them. Callers let one
 // processBufferedAudio()/finish() end before the next. A failed window counts as planned and is
 // not retried; after a decoder error its frames count as decoded.
-class StreamingUnifiedAsrManager final : public StreamingAsrManager {
+class StreamingUnifiedAsrManager final : public LockedStreamingAsrManager {
  public:
-  using EncoderPrediction = UnifiedEngineSupport::EncoderPrediction;
-
   static constexpr double vocabSegmentSeconds = 15.0;
   static constexpr double vocabPreRollSeconds = 1.0;
 
@@ -57,15 +47,11 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
 
   const UnifiedConfig& config() const { return config_; }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
-  coreml::MLModelConfiguration mlConfiguration() const;
+  using LockedStreamingAsrManager::mlConfiguration;
 
-  void loadModels(const std::filesystem::path& folder);
-  // Downloads what is missing under `to` (default: the models root) / "parakeet-unified-en-0.6b"
-  // and loads from there; a given configuration replaces mlConfiguration().
-  void loadModels(const std::optional<std::filesystem::path>& to,
-                  const std::optional<coreml::MLModelConfiguration>& configuration,
-                  const ProgressHandler& progressHandler,
-                  const platform::CancellationToken& cancel = platform::CancellationToken());
+  // Downloads go to the models root / "parakeet-unified-en-0.6b".
+  using LockedStreamingAsrManager::loadModels;
+  void loadModels(const std::filesystem::path& folder) override;
 
   // Turns boosting mode on (or replaces the session); commits the plain transcript so far. When
   // the session cannot be built the error is thrown and nothing changes.
@@ -85,13 +71,8 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
 
   // StreamingAsrManager
   std::string displayName() const override;  // "Parakeet Unified 0.6B (<latency>ms)"
-  void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override;
   void processBufferedAudio() override;
   std::string finish() override;
-  void reset() override;
-  void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override;
   std::string getPartialTranscript() const override;
 
   // Test seams.
@@ -105,7 +86,6 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
   BufferState bufferStateForTesting() const;
   // Drops retained samples beyond what trimming would, so that a planned window can lie outside.
   void dropSamplesForTesting(int64_t count);
-  void setEncoderPredictionForTesting(EncoderPrediction prediction);
 
  private:
   void process(bool isFinal);
@@ -114,34 +94,26 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
   void trimSamples();
   void maybeRescoreSegment(EngineLock::Hold& hold, bool force);
   void dropVocabAudio(int64_t count);
-  void resetLocked(EngineLock::Hold& hold);
+  void appendSamplesLocked(const std::vector<float>& samples) override;
+  void resetLocked(EngineLock::Hold& hold) override;
+  void releaseLocked(EngineLock::Hold& hold) override;
 
-  const AppLogger logger_{"UnifiedStreaming"};
-  const AudioConverter audioConverter_;
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;
-  mutable EngineLock lock_{AppLogger("UnifiedStreaming")};
 
   // Guarded by lock_.
-  std::shared_ptr<coreml::MLModel> encoder_;
-  std::shared_ptr<coreml::MLModel> decoder_;
-  std::shared_ptr<coreml::MLModel> jointDecision_;
   std::shared_ptr<const UnifiedMelExtractor> melExtractor_;
-  std::shared_ptr<const Tokenizer> tokenizer_;
   std::vector<float> samples_;
   int64_t samplesGlobalStart_ = 0;
   UnifiedStreamingWindower windower_;
   std::shared_ptr<UnifiedRnntDecoder> rnntDecoder_;
   std::string transcriptCache_;
   std::vector<TokenTiming> pendingTokenTimings_;
-  TranscriptCallback partialCallback_;
   std::shared_ptr<const VocabularyBoostingSession> vocabularyBoosting_;
   std::string rescoredTranscript_;
   std::vector<TokenTiming> vocabTimings_;
   std::vector<float> vocabAudio_;
   int64_t vocabAudioGlobalStart_ = 0;
-  coreml::MLModelConfiguration mlConfiguration_;
-  EncoderPrediction encoderPrediction_;
 };
 
 }  // namespace sonveil

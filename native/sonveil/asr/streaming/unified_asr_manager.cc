@@ -1,13 +1,9 @@
 #include "sonveil/asr/streaming/unified_asr_manager.h"
 
 #include <algorithm>
-#include <set>
 
 #include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
@@ -17,7 +13,6 @@ namespace sonveil {
 
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
-using coreml::MLMultiArrayPtr;
 namespace unifiedNames = ModelNames::ParakeetUnified;
 
 namespace {
@@ -36,18 +31,16 @@ std::vector<int64_t> idsOf(const ChunkTokens& tokens) {
 
 UnifiedAsrManager::UnifiedAsrManager(std::optional<MLModelConfiguration> configuration, UnifiedConfig config,
                                      UnifiedEncoderPrecision encoderPrecision)
-    : config_(config),
+    : LockedStreamingAsrManager(
+          "UnifiedAsrManager", "UnifiedOffline", configurationOrDefault(std::move(configuration)),
+          {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
+           UnifiedEngineSupport::requiredFiles(std::string(unifiedNames::offlineEncoderFile(encoderPrecision))),
+           encoderPrecision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"}),
+      config_(config),
       encoderPrecision_(encoderPrecision),
-      layout_{config},
-      mlConfiguration_(configuration ? *configuration
-                                     : MLModelConfigurationUtils::defaultConfiguration(
-                                           MLComputeUnits::cpuAndNeuralEngine)) {}
+      layout_{config} {}
 
 UnifiedAsrManager::~UnifiedAsrManager() = default;
-
-MLModelConfiguration UnifiedAsrManager::mlConfiguration() const {
-  return lock_.locked([&](EngineLock::Hold&) { return mlConfiguration_; });
-}
 
 UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() const {
   return lock_.locked([&](EngineLock::Hold&) {
@@ -55,7 +48,7 @@ UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() co
       if (!model) return std::nullopt;
       return model->configuration().computeUnits;
     };
-    return LoadedComputeUnits{units(encoder_), units(decoder_), units(jointDecision_)};
+    return LoadedComputeUnits{units(encoder_), units(decoder_), units(joint_)};
   });
 }
 
@@ -67,24 +60,16 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
       UnifiedEngineSupport::encoderConfiguration(mlConfiguration(), encoderPrecision_);
   // Decoder and joint decision run on the CPU only.
   const MLModelConfiguration cpuOnly = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
-  // Each piece becomes the engine's as soon as it loaded, as a partial load leaves it.
-  auto install = [&](auto& field, auto value) {
-    lock_.locked([&](EngineLock::Hold& hold) {
-      field = std::move(value);
-      hold.markChanged();
-    });
-  };
-  auto encoder = UnifiedEngineSupport::loadEncoder(folder / unifiedNames::offlineEncoderFile(encoderPrecision_),
-                                                   encoderConfiguration, encoderPrecision_, logger_);
-  install(encoder_, encoder);
-  auto decoder = coreml::MLModel::load(folder / unifiedNames::decoderFile, cpuOnly);
-  install(decoder_, decoder);
-  auto joint = coreml::MLModel::load(folder / unifiedNames::jointDecisionFile, cpuOnly);
-  install(jointDecision_, joint);
+  const LoadedModels models = installModels(
+      [&] {
+        return UnifiedEngineSupport::loadEncoder(folder / unifiedNames::offlineEncoderFile(encoderPrecision_),
+                                                 encoderConfiguration, encoderPrecision_, logger_);
+      },
+      folder / unifiedNames::decoderFile, folder / unifiedNames::jointDecisionFile, cpuOnly);
 
   auto tokenizer = std::make_shared<const Tokenizer>(folder / unifiedNames::vocab);
   auto vocabulary = std::make_shared<ParakeetVocabulary>(tokenizer->vocabulary().begin(), tokenizer->vocabulary().end());
-  auto rnntDecoder = std::make_shared<UnifiedRnntDecoder>(decoder, joint, config_);
+  auto rnntDecoder = std::make_shared<UnifiedRnntDecoder>(models.decoder, models.joint, config_);
   auto melExtractor = std::make_shared<const UnifiedMelExtractor>(
       UnifiedMelExtractor::make(config_.melFeatures, 15 * config_.sampleRate));
   lock_.locked([&](EngineLock::Hold& hold) {
@@ -96,25 +81,6 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
   });
   logger_.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
 }
-
-void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
-                                   const std::optional<MLModelConfiguration>& configuration,
-                                   const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  if (configuration) {
-    lock_.locked([&](EngineLock::Hold&) { mlConfiguration_ = *configuration; });
-  }
-  const std::filesystem::path root = to ? *to : MLModelConfigurationUtils::defaultModelsDirectory();
-  const Repo repo(Repo::parakeetUnified);
-  const std::filesystem::path folder = root / repo.folderName();
-  const std::set<std::string> required{std::string(unifiedNames::offlineEncoderFile(encoderPrecision_)),
-                                       std::string(unifiedNames::decoderFile), std::string(unifiedNames::jointDecisionFile),
-                                       std::string(unifiedNames::vocab)};
-  const std::string variant = encoderPrecision_ == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16";
-  ModelHub::loadWithRecovery(repo, root, required, variant, DownloadConfig::defaultConfig(), progressHandler,
-                             [&] { loadModels(folder); }, cancel);
-}
-
-void UnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
 
 void UnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                     const CtcModels& ctcModels,
@@ -237,18 +203,10 @@ UnifiedAsrManager::TranscriptionWithTimings UnifiedAsrManager::transcribeWithTim
   return result;
 }
 
-void UnifiedAsrManager::setEncoderPredictionForTesting(EncoderPrediction prediction) {
-  lock_.locked([&](EngineLock::Hold&) { encoderPrediction_ = std::move(prediction); });
-}
-
 // MARK: - Streaming protocol
 
-void UnifiedAsrManager::appendAudio(const AudioPCMBuffer& buffer) {
-  // Converted outside the lock: a capture thread never waits for a window.
-  const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
-  lock_.locked([&](EngineLock::Hold&) {
-    bufferedSamples_.insert(bufferedSamples_.end(), samples.begin(), samples.end());
-  });
+void UnifiedAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
+  bufferedSamples_.insert(bufferedSamples_.end(), samples.begin(), samples.end());
 }
 
 std::string UnifiedAsrManager::finish() {
@@ -268,41 +226,28 @@ std::string UnifiedAsrManager::finish() {
   return text;
 }
 
-void UnifiedAsrManager::resetLocked(EngineLock::Hold& hold) {
+void UnifiedAsrManager::clearBufferLocked(EngineLock::Hold& hold) {
   bufferedSamples_.clear();
   ++bufferGeneration_;
   lastTranscript_.clear();
   hold.markChanged();
 }
 
-void UnifiedAsrManager::reset() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked(hold);
+void UnifiedAsrManager::resetLocked(EngineLock::Hold& hold) {
+  clearBufferLocked(hold);
+  if (rnntDecoder_) rnntDecoder_->reset();
+}
+
+void UnifiedAsrManager::releaseLocked(EngineLock::Hold& hold) {
+  clearBufferLocked(hold);
+  try {
     if (rnntDecoder_) rnntDecoder_->reset();
-  });
-}
-
-void UnifiedAsrManager::cleanup() {
-  lock_.locked([&](EngineLock::Hold& hold) {
-    resetLocked(hold);
-    try {
-      if (rnntDecoder_) rnntDecoder_->reset();
-    } catch (const std::exception&) {
-      // The decoder goes away anyway.
-    }
-    encoder_.reset();
-    decoder_.reset();
-    jointDecision_.reset();
-    rnntDecoder_.reset();
-    melExtractor_.reset();
-    tokenizer_.reset();
-    vocabulary_.reset();
-  });
-  logger_.info("UnifiedAsrManager resources cleaned up");
-}
-
-void UnifiedAsrManager::setPartialTranscriptCallback(TranscriptCallback callback) {
-  lock_.locked([&](EngineLock::Hold&) { partialCallback_ = std::move(callback); });
+  } catch (const std::exception&) {
+    // The decoder goes away anyway.
+  }
+  rnntDecoder_.reset();
+  melExtractor_.reset();
+  vocabulary_.reset();
 }
 
 std::string UnifiedAsrManager::getPartialTranscript() const {

@@ -4,7 +4,10 @@
 
 #include "platform/base/error.h"
 #include "sonveil/asr/streaming/unified_config.h"
+#include "sonveil/asr/streaming/unified_model_names.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"
+#include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -81,6 +84,14 @@ void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing) {
     timings.back().endTime = std::max(timing.startTime, timings.back().startTime);
   }
   timings.push_back(std::move(timing));
+}
+
+std::filesystem::path defaultModelsRoot() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
+
+std::set<std::string> requiredFiles(std::string encoderFile) {
+  namespace names = ModelNames::ParakeetUnified;
+  return {std::move(encoderFile), std::string(names::decoderFile), std::string(names::jointDecisionFile),
+          std::string(names::vocab)};
 }
 
 std::string trimSpacesAndTabs(const std::string& text) {

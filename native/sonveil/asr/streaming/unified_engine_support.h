@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ std::string pieceText(const std::string& piece);
 // Appends a timing; when it starts before the previous one ends, the previous end is cut back
 // to the new start, but never below its own start.
 void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing);
+
+// The models root both engines download under.
+std::filesystem::path defaultModelsRoot();
+// The encoder file, the decoder, the joint decision and the vocabulary.
+std::set<std::string> requiredFiles(std::string encoderFile);
 
 // Removes spaces and tabs (not line breaks) from both ends.
 std::string trimSpacesAndTabs(const std::string& text);

@@ -1,13 +1,11 @@
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
+#include "sonveil/runtime/prediction_helpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
 
 UnifiedMelExtractor UnifiedMelExtractor::make(int64_t nMels, int64_t windowSamples) {
   UnifiedMelExtractor extractor;

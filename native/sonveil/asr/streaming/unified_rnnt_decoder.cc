@@ -6,13 +6,10 @@
 
 #include "sonveil/asr/streaming/rnnt_decoder.h"
 #include "sonveil/asr/streaming/streaming_internal.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 namespace {
 

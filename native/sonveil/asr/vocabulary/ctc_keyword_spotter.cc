@@ -7,14 +7,11 @@
 #include "platform/coreml/data_type.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
+#include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
-
-using coreml::DataType;
-using coreml::MLMultiArray;
-using coreml::MLMultiArrayPtr;
 
 std::string shapeText(const MLMultiArray::Shape& shape) {
   std::string out = "[";
