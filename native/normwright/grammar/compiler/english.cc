@@ -1065,16 +1065,10 @@ Rule dottedNumbers(const Readings& r) {
 // Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
 // are tagged with control bytes, checked on the output and dropped.
 Rule englishSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = insert(markEdge) + nameToken(weighted(plus(asciiPunctuation()), weights.punct)) + insert(markEdge);
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(glue + " "), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule tagged = sentence({.classes = classes,
+                                .classesAfterSpace = classesAfterSpace,
+                                .punct = insert(markEdge) + punctToken() + insert(markEdge),
+                                .abut = insert(glue + " ")});
   const Rule plainByte = difference(anyByte(), anyOf(markEdge + glue));
   const Rule glueBesideMark = (accept(markEdge) + accept(glue)) | (accept(glue + " ") + accept(markEdge));
   const Rule check = optimize(star(plainByte | accept(markEdge) | glueBesideMark));

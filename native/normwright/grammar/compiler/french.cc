@@ -862,18 +862,12 @@ Rule whitelistClass() {
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
-  const Rule punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct)));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(" "), weights.adjacent);
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
-  const Rule classesAfterSpace = optional(opener + abut) + signedClasses;
-  const Rule body = removeEpsilons(classesAfterSpace | any) +
-                    star((gap + classesAfterSpace) | ((gap | abut) + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body) + spaces);
+  return sentence({.classes = classes,
+                   .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
+                   // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+                   .punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct))),
+                   .separateAfterSpace = true});
 }
 
 Rule classifier() {

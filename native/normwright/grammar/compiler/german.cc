@@ -729,19 +729,14 @@ Rule seamFilter() {
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
   const TokenWeights weights;
   const Rule narrow = optimize(difference(wordChar(), digit()));
-  const Rule word = nameToken(weighted(plus(narrow), weights.word)) |
-                    nameToken(weighted(plus(wordChar()), weights.anyWord));
-  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(std::string(" ") + kAbut), weights.adjacent);
-  const Rule ordinals = star(ordinal + gap);
-  const Rule afterSpace = removeEpsilons(ordinals + anyAfterSpace);
-  const Rule afterAbut = removeEpsilons(ordinals + any);
-  const Rule body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return compose(removeEpsilons(spaces + optional(body | ordinal) + spaces), seamFilter());
+  return compose(sentence({.classes = classes,
+                           .classesAfterSpace = classesAfterSpace,
+                           .word = nameToken(weighted(plus(narrow), weights.word)) |
+                                   nameToken(weighted(plus(wordChar()), weights.anyWord)),
+                           .punct = nameToken(weighted(asciiPunctuation(), weights.punct)),
+                           .abut = insert(std::string(" ") + kAbut),
+                           .leading = ordinal}),
+                 seamFilter());
 }
 
 Rule classifier() {

@@ -60,6 +60,32 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
 
+Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
+Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
+
+Rule sentence(const SentenceShape& shape) {
+  const Rule any = removeEpsilons(shape.classes | shape.word | shape.punct);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(shape.abut, TokenWeights{}.adjacent);
+  Rule body;
+  if (shape.separateAfterSpace) {
+    body = removeEpsilons(shape.classesAfterSpace | any) +
+           star((gap + shape.classesAfterSpace) | ((gap | abut) + any));
+  } else {
+    Rule afterSpace = removeEpsilons(any | shape.classesAfterSpace);
+    Rule afterAbut = any;
+    if (shape.leading) {
+      const Rule leads = star(*shape.leading + gap);
+      afterSpace = removeEpsilons(leads + afterSpace);
+      afterAbut = removeEpsilons(leads + any);
+    }
+    body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
+    if (shape.leading) body = body | *shape.leading;
+  }
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(spaces + optional(body) + spaces);
+}
+
 Rule outputAfterFirstByte(const Rule& r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free
   // ones, so reading a byte and only then writing it puts r's leading output after the byte.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,32 @@ struct TokenWeights {
   float adjacent = 1;   // two tokens with no space between them
   float anyWord = 1000; // any run of non-space characters, where words are narrower than that
 };
+
+// Pass-through tokens at those costs: a run of non-space characters, a run of ASCII marks.
+Rule wordToken();
+Rule punctToken();
+
+// What a language's sentence is made of. Every language has classes that may stand anywhere and
+// classes read only first or after white space (signed numbers, which a hyphen before them would
+// otherwise split); the rest says where it departs from the plain shape.
+struct SentenceShape {
+  Rule classes;
+  Rule classesAfterSpace;
+  Rule word = wordToken();
+  Rule punct = punctToken();
+  // Read and written between two tokens with no white space between them, at the adjacent cost.
+  Rule abut = builder::insert(" ");
+  // The classes after white space kept out of the other tokens: each class stands in the rule
+  // twice rather than three times, for a smaller rule.
+  bool separateAfterSpace = false;
+  // A token (the German ordinal "4.") that must be followed by white space and another token,
+  // unless it is the whole text (not with separateAfterSpace).
+  std::optional<Rule> leading = std::nullopt;
+};
+
+// A whole text: tokens with white space (written as one space) or nothing between them, any white
+// space around them erased. Languages compose their own checks on the marks they write after it.
+Rule sentence(const SentenceShape& shape);
 
 // The same mapping, but whatever `r` writes before reading its first byte is written right after
 // that byte: a class's tags then cost nothing at the places where the class cannot start.

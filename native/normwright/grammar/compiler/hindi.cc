@@ -563,16 +563,9 @@ Rule abutMarkers() {
 }
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(erase(kAbut) + insert(" "), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(compose(abutMarkers(), removeEpsilons(spaces + optional(body) + spaces)));
+  const Rule marked =
+      sentence({.classes = classes, .classesAfterSpace = classesAfterSpace, .abut = erase(kAbut) + insert(" ")});
+  return removeEpsilons(compose(abutMarkers(), marked));
 }
 
 Rule classifier() {

@@ -804,17 +804,10 @@ Rule markClasses(const Rule& classes) {
 // after another one does not begin with a digit: "25:00" is no number 2 before the time 5:00,
 // "1/10000" no fraction 1/10 before 000.
 Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  // A run of marks is one token, so that the respacing does not part ">>".
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
-  const Rule any = removeEpsilons(markClasses(classes) | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | markClasses(classesAfterSpace));
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(kJoined), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  const Rule marked = removeEpsilons(spaces + optional(body) + spaces);
+  // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
+  const Rule marked = sentence({.classes = markClasses(classes),
+                                .classesAfterSpace = markClasses(classesAfterSpace),
+                                .abut = insert(kJoined)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a class token
   // beginning with a digit right after another class token.
   const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
