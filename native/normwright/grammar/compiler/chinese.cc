@@ -11,7 +11,6 @@ namespace normwright::grammar::compiler {
 namespace {
 
 using namespace builder;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 using han::kDigits;
 using han::Numbers;
 

@@ -587,38 +587,16 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
-// Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
-Rule label() {
-  const std::vector<std::pair<std::string, std::string>> known = {
-      {"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
-      {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}};
-  std::vector<std::pair<std::string, std::string>> chars;
-  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kUnits[static_cast<size_t>(d)]);
-  const Rule one = stringMap(chars);
-  const Rule spelled = one + star(insert(" ") + one);
-  const Rule knownWords = stringMap(known);
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
-}
-
-Rule symbols(std::string_view chars) {
-  static const std::vector<std::pair<std::string, std::string>> all = {
-      {".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
-      {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
-      {"%", "prozent"}, {"#", "raute"}};
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [written, spoken] : all) {
-    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
-  }
-  const Rule one = stringMap(pairs);
-  return one + star(insert(" ") + one);
-}
-
-// Labels with runs of the given marks between them.
-Rule labelsJoinedBy(std::string_view marks) {
-  const Rule l = label();
-  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
+// Labels spelled letter by letter, but for a few words said whole ("com", "g mail").
+const AddressWords& addressWords() {
+  static const AddressWords words = {
+      .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
+                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
+      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
+                {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
+                {"%", "prozent"}, {"#", "raute"}}};
+  return words;
 }
 
 Rule electronicClass() {
@@ -627,8 +605,8 @@ Rule electronicClass() {
                                        {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                                        {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}));
   const Rule dot = cross(".", "punkt");
-  const Rule domain = labelsJoinedBy(".-");
-  const Rule username = labelsJoinedBy("._-+");
+  const Rule domain = labelsJoinedBy(addressWords(), ".-");
+  const Rule username = labelsJoinedBy(addressWords(), "._-+");
   // A host without a dot ("a@b") is no address.
   const Rule dottedDomain = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
   const Rule email = field("username", username) + erase("@") + sp + field("domain", dottedDomain);
@@ -640,8 +618,8 @@ Rule electronicClass() {
   }
   const Rule protocol = field("protocol", stringMap(protocols));
   // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = symbols("/-_.?=&%#~+");
-  const Rule path = sp + cross("/", "slash") + optional(sp + label() + star(sp + pathMarks + sp + label()) +
+  const Rule pathMarks = markReadings(addressWords(), "/-_.?=&%#~+");
+  const Rule path = sp + cross("/", "slash") + optional(sp + labelReading(addressWords()) + star(sp + pathMarks + sp + labelReading(addressWords())) +
                                                           optional(sp + pathMarks));
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
   const Rule url = (protocol + sp + field("domain", domain + optional(path))) |

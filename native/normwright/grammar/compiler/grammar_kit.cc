@@ -221,4 +221,33 @@ std::vector<std::string> caseVariants(std::string_view lower) {
   return out;
 }
 
+Pairs lettersAndDigits(const std::vector<std::string>& digitWords) {
+  Pairs chars;
+  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (size_t d = 0; d < digitWords.size(); ++d) chars.emplace_back(std::to_string(d), digitWords[d]);
+  return chars;
+}
+
+Rule labelReading(const AddressWords& words) {
+  const Rule one = stringMap(words.chars);
+  const Rule spelled = one + star(insert(" ") + one);
+  const Rule knownWords = stringMap(words.known);
+  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+}
+
+Rule markReadings(const AddressWords& words, std::string_view chars) {
+  Pairs pairs;
+  for (const auto& [written, spoken] : words.marks) {
+    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
+  }
+  const Rule one = stringMap(pairs);
+  return one + star(insert(" ") + one);
+}
+
+Rule labelsJoinedBy(const AddressWords& words, std::string_view marks) {
+  const Rule l = labelReading(words);
+  return optimize(l + star(insert(" ") + markReadings(words, marks) + insert(" ") + l));
+}
+
 }  // namespace normwright::grammar::compiler

@@ -15,6 +15,8 @@
 namespace normwright::grammar::compiler {
 
 using builder::Rule;
+// Written and said forms, in the order a string map takes them.
+using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // --- characters --------------------------------------------------------------------------
 Rule digit();
@@ -127,6 +129,23 @@ Rule groupedDigits(std::string_view separator);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
+
+// --- electronic addresses ------------------------------------------------------------------
+// How a language spells the parts of an e-mail address or a URL.
+struct AddressWords {
+  Pairs known;  // labels said whole ("gmail": "g mail")
+  Pairs chars;  // each letter and digit of a spelled label
+  Pairs marks;  // the name of each mark
+};
+
+// Every ASCII letter as written, lower case first, then each digit as its word.
+Pairs lettersAndDigits(const std::vector<std::string>& digitWords);
+// A run of letters and digits: spelled, but for the known words said whole.
+Rule labelReading(const AddressWords& words);
+// A run of the marks among `chars`, each said by name.
+Rule markReadings(const AddressWords& words, std::string_view chars);
+// Labels with runs of the given marks between them.
+Rule labelsJoinedBy(const AddressWords& words, std::string_view marks);
 
 struct Archive {
   std::string name;  // e.g. "en_classify.fst"

@@ -14,7 +14,6 @@ namespace {
 
 using namespace builder;
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const std::array<const char*, 100> kHindi = {
     "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
@@ -457,38 +456,25 @@ const std::array<const char*, 26> kLetters = {
     "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 
-// Runs of letters and digits: spelled, but for a few words said whole ("gmail": जीमेल).
-Rule label() {
-  const Pairs known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
-                       {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
-                       {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}};
-  Pairs chars;
-  for (char c = 'a'; c <= 'z'; ++c) {
-    chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
-    chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
-  }
-  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
-  const Rule one = stringMap(chars);
-  const Rule spelled = one + star(insert(" ") + one);
-  const Rule knownWords = stringMap(known);
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
-}
-
-Rule symbols(std::string_view chars) {
-  static const Pairs all = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
-                            {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
-                            {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}};
-  Pairs pairs;
-  for (const auto& [written, spoken] : all) {
-    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
-  }
-  const Rule one = stringMap(pairs);
-  return one + star(insert(" ") + one);
-}
-
-Rule labelsJoinedBy(std::string_view marks) {
-  const Rule l = label();
-  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
+// Letters said by their Hindi names; a few words said whole ("gmail": जीमेल).
+const AddressWords& addressWords() {
+  static const AddressWords words = [] {
+    Pairs chars;
+    for (char c = 'a'; c <= 'z'; ++c) {
+      chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+      chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+    }
+    for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+    return AddressWords{
+        .known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
+                  {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
+                  {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}},
+        .chars = chars,
+        .marks = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
+                  {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
+                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}}};
+  }();
+  return words;
 }
 
 Rule electronicClass(const Numbers& n) {
@@ -497,8 +483,8 @@ Rule electronicClass(const Numbers& n) {
                                        {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
                                        {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}));
   const Rule dot = cross(".", "डॉट");
-  const Rule domain = labelsJoinedBy(".-");
-  const Rule username = labelsJoinedBy("._-+");
+  const Rule domain = labelsJoinedBy(addressWords(), ".-");
+  const Rule username = labelsJoinedBy(addressWords(), "._-+");
   // The host of an address has a dot: "a@b" is no address.
   const Rule host = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
   const Rule email = field("username", username) + erase("@") + sp + field("domain", host);
@@ -509,9 +495,9 @@ Rule electronicClass(const Numbers& n) {
     for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश");
   }
   const Rule protocol = field("protocol", stringMap(protocols));
-  const Rule pathMarks = symbols("/-_.?=&%#~+");
+  const Rule pathMarks = markReadings(addressWords(), "/-_.?=&%#~+");
   const Rule path = sp + cross("/", "फॉरवर्ड स्लैश") +
-                    optional(sp + label() + star(sp + pathMarks + sp + label()) + optional(sp + pathMarks));
+                    optional(sp + labelReading(addressWords()) + star(sp + pathMarks + sp + labelReading(addressWords())) + optional(sp + pathMarks));
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
   const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
                    // gmail.com, example.co.in: a bare host needs a known top-level domain.
