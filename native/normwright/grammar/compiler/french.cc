@@ -675,7 +675,8 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
-// Labels spelled letter by letter, but for a few words said whole ("com", "g mail").
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
@@ -684,42 +685,16 @@ const AddressWords& addressWords() {
       .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
       .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
                 {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
-                {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}}};
+                {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
+      .domains = {{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
+                  {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
+                  {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
+                  {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
+                  {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
+                  {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}},
+      // exemple.fr, service-public.fr: an address's host ends in a known top-level domain too.
+      .mailNeedsKnownDomain = true};
   return words;
-}
-
-Rule electronicClass() {
-  const Rule tld = optimize(stringMap({{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
-                                       {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
-                                       {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
-                                       {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
-                                       {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
-                                       {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}}));
-  const Rule dot = cross(".", "point");
-  const Rule domain = labelsJoinedBy(addressWords(), ".-");
-  const Rule username = labelsJoinedBy(addressWords(), "._-+");
-  // The host of an address ends in a known top-level domain.
-  const Rule host = domain + sp() + dot + sp() + tld;
-  const Rule email = field("username", username) + erase("@") + sp() + field("domain", host);
-  std::vector<std::pair<std::string, std::string>> protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
-    for (const auto& v : caseVariants(p)) {
-      protocols.emplace_back(v + "://", spoken + " deux-points barre oblique barre oblique");
-    }
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = markReadings(addressWords(), "/-_.?=&%#~+");
-  const Rule path = sp() + cross("/", "barre oblique") +
-                    optional(sp() + labelReading(addressWords()) + star(sp() + pathMarks + sp() + labelReading(addressWords())) + optional(sp() + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp() + field("domain", domain + optional(path))) |
-                   field("domain", www + optional(path)) |
-                   // exemple.fr, service-public.fr: a bare host needs a known top-level domain.
-                   field("domain", host + optional(path));
-  return classToken("electronic", optimize(email | url), true);
 }
 
 // "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
@@ -858,7 +833,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass()},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
+      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);

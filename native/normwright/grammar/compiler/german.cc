@@ -587,7 +587,8 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
-// Labels spelled letter by letter, but for a few words said whole ("com", "g mail").
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
@@ -595,38 +596,11 @@ const AddressWords& addressWords() {
       .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}}};
+                {"%", "prozent"}, {"#", "raute"}},
+      .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
+                  {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
+                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}};
   return words;
-}
-
-Rule electronicClass() {
-  const Rule sp = insert(" ");
-  const Rule tld = optimize(stringMap({{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
-                                       {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
-                                       {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}));
-  const Rule dot = cross(".", "punkt");
-  const Rule domain = labelsJoinedBy(addressWords(), ".-");
-  const Rule username = labelsJoinedBy(addressWords(), "._-+");
-  // A host without a dot ("a@b") is no address.
-  const Rule dottedDomain = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
-  const Rule email = field("username", username) + erase("@") + sp + field("domain", dottedDomain);
-  std::vector<std::pair<std::string, std::string>> protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
-    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " doppelpunkt slash slash");
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = markReadings(addressWords(), "/-_.?=&%#~+");
-  const Rule path = sp + cross("/", "slash") + optional(sp + labelReading(addressWords()) + star(sp + pathMarks + sp + labelReading(addressWords())) +
-                                                          optional(sp + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) |
-                   field("domain", www + optional(path)) |
-                   // example.com, web.de: a bare host needs a known top-level domain.
-                   field("domain", domain + sp + dot + sp + tld + optional(path));
-  return classToken("electronic", optimize(email | url), true);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -740,7 +714,7 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass() |
+               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass(addressWords()) | whitelistClass() |
                yearAfterWord()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);

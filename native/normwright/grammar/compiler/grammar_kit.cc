@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace normwright::grammar::compiler {
 
@@ -248,6 +249,43 @@ Rule markReadings(const AddressWords& words, std::string_view chars) {
 Rule labelsJoinedBy(const AddressWords& words, std::string_view marks) {
   const Rule l = labelReading(words);
   return optimize(l + star(insert(" ") + markReadings(words, marks) + insert(" ") + l));
+}
+
+Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other) {
+  const auto said = [](const Pairs& table, std::string_view written) {
+    for (const auto& [w, s] : table) {
+      if (w == written) return s;
+    }
+    throw std::logic_error("no reading for " + std::string(written));
+  };
+  const Rule sp = insert(" ");
+  const Rule dot = cross(".", said(words.marks, "."));
+  const Rule domain = labelsJoinedBy(words, ".-");
+  const Rule username = labelsJoinedBy(words, "._-+");
+  const Rule host = domain + sp + dot + sp + optimize(stringMap(words.domains));
+  // A host after "@" has a dot at least: "a@b" is no address.
+  const Rule mailHost =
+      words.mailNeedsKnownDomain ? host : compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
+  const Rule email = field("username", username) + erase("@") + sp + field("domain", mailHost);
+  const std::string slash = said(words.marks, "/");
+  const std::string separator = " " + said(words.marks, ":") + " " + slash + " " + slash;
+  Pairs protocols;
+  for (const char* p : {"http", "https", "ftp"}) {
+    std::string spoken;
+    for (const char* c = p; *c; ++c) spoken += (spoken.empty() ? "" : " ") + said(words.chars, std::string(1, *c));
+    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + separator);
+  }
+  const Rule protocol = field("protocol", stringMap(protocols));
+  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
+  const Rule pathMarks = markReadings(words, "/-_.?=&%#~+");
+  const Rule label = labelReading(words);
+  const Rule path =
+      sp + cross("/", slash) + optional(sp + label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks));
+  const Rule www = compose(accept("www.") + star(anyByte()), domain);
+  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
+                   field("domain", host + optional(path));
+  const Rule body = email | url;
+  return classToken("electronic", optimize(other ? body | *other : body), true);
 }
 
 }  // namespace normwright::grammar::compiler

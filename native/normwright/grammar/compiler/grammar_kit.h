@@ -133,9 +133,12 @@ std::vector<std::string> caseVariants(std::string_view lower);
 // --- electronic addresses ------------------------------------------------------------------
 // How a language spells the parts of an e-mail address or a URL.
 struct AddressWords {
-  Pairs known;  // labels said whole ("gmail": "g mail")
-  Pairs chars;  // each letter and digit of a spelled label
-  Pairs marks;  // the name of each mark
+  Pairs known;    // labels said whole ("gmail": "g mail")
+  Pairs chars;    // each letter and digit of a spelled label
+  Pairs marks;    // the name of each mark
+  Pairs domains;  // the top-level domains a host without a protocol or "www." must end in
+  // The host after "@" must end in a known top-level domain too, not just have a dot.
+  bool mailNeedsKnownDomain = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.
@@ -146,6 +149,9 @@ Rule labelReading(const AddressWords& words);
 Rule markReadings(const AddressWords& words, std::string_view chars);
 // Labels with runs of the given marks between them.
 Rule labelsJoinedBy(const AddressWords& words, std::string_view marks);
+// E-mail addresses and URLs ("info@example.com", "https://a.b/c-d", "www.x.de", "x.com/a"): the
+// protocol spelled, the marks named. `other`, when given, is one more reading of the class.
+Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other = std::nullopt);
 
 struct Archive {
   std::string name;  // e.g. "en_classify.fst"

@@ -472,40 +472,21 @@ const AddressWords& addressWords() {
         .chars = chars,
         .marks = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
                   {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
-                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}}};
+                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}},
+        .domains = {{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
+                    {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
+                    {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}};
   }();
   return words;
 }
 
+// The kit's addresses, and IP addresses: "192.168.1.1" digit by digit.
 Rule electronicClass(const Numbers& n) {
   const Rule sp = insert(" ");
-  const Rule tld = optimize(stringMap({{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
-                                       {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
-                                       {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}));
   const Rule dot = cross(".", "डॉट");
-  const Rule domain = labelsJoinedBy(addressWords(), ".-");
-  const Rule username = labelsJoinedBy(addressWords(), "._-+");
-  // The host of an address has a dot: "a@b" is no address.
-  const Rule host = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
-  const Rule email = field("username", username) + erase("@") + sp + field("domain", host);
-  Pairs protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + kLetters[static_cast<size_t>(*c - 'a')];
-    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश");
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  const Rule pathMarks = markReadings(addressWords(), "/-_.?=&%#~+");
-  const Rule path = sp + cross("/", "फॉरवर्ड स्लैश") +
-                    optional(sp + labelReading(addressWords()) + star(sp + pathMarks + sp + labelReading(addressWords())) + optional(sp + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
-                   // gmail.com, example.co.in: a bare host needs a known top-level domain.
-                   field("domain", domain + sp + dot + sp + tld + optional(path));
-  // 192.168.1.1: digits one by one.
   const Rule part = compose(repeat(digit(), 1, 3), n.digits);
   const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
-  return classToken("electronic", optimize(email | url | ip), true);
+  return compiler::electronicClass(addressWords(), ip);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
