@@ -123,7 +123,7 @@ Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEnding
 
 Rule sp() { return insert(" "); }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins "); }
+Rule minusSign() { return minusWord("moins "); }
 // "-3" moins trois, "+14 %" plus quatorze pour cent.
 Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
 
@@ -184,9 +184,8 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  const Rule negative = classToken("cardinal", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
-                                                   sp() + field("integer", n.cardinal),
-                                   true);
+  const Rule negative =
+      classToken("cardinal", field("negative", minusWord("moins")) + sp() + field("integer", n.cardinal), true);
   return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + n.cardinal), false);
 }
 
@@ -295,9 +294,7 @@ Rule fractionBody(const Numbers& n) {
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
-                                    sp() + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("moins")) + sp() + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -507,7 +504,7 @@ Rule moneyClass(const Numbers& n) {
   return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
 }
 Rule negativeMoneyClass(const Numbers& n) {
-  const Rule lead = erase(accept("-") | accept("\xE2\x88\x92"));
+  const Rule lead = minusMark();
   return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
 }
 

@@ -150,7 +150,7 @@ Numbers numbers(size_t groups) {
   return n;
 }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus "); }
+Rule minusSign() { return minusWord("minus "); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -232,9 +232,7 @@ Rule fractionBody(const Numbers& n) {
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus")) +
-                                    insert(" ") + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("minus")) + insert(" ") + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -367,7 +365,7 @@ const std::vector<Currency>& currencies() {
 // `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
 Rule moneyClass(const Numbers& n, bool negative) {
   const Rule sp = insert(" ");
-  const Rule readMinus = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule readMinus = negative ? minusMark() : epsilon();
   const Rule sayMinus = negative ? insert("minus ") : epsilon();
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };

@@ -38,6 +38,9 @@ const Rule& noLeadingZero() {
   return rule;
 }
 
+Rule minusMark() { return erase(accept("-") | accept("\xE2\x88\x92")); }
+Rule minusWord(std::string_view word) { return minusMark() + insert(word); }
+
 std::string after(std::string_view prefix, const std::string& text) {
   std::string out(prefix);
   out += text;

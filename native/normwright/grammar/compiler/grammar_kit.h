@@ -31,6 +31,9 @@ Rule space();
 Rule optionalSpace();   // any white space, erased
 // Digits without a leading zero.
 const Rule& noLeadingZero();
+// A hyphen-minus or a minus sign, erased; then the same said as `word`.
+Rule minusMark();
+Rule minusWord(std::string_view word);
 // Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
 std::string after(std::string_view prefix, const std::string& text);
 

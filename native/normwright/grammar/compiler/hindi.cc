@@ -107,7 +107,7 @@ const Numbers& numbers() {
   return n;
 }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण "); }
+Rule minusSign() { return minusWord("ऋण "); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -204,9 +204,7 @@ Rule fractionBody(const Numbers& n) {
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण")) +
-                                    insert(" ") + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("ऋण")) + insert(" ") + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
