@@ -59,17 +59,7 @@ std::string group(uint64_t v, int level) {
   return below1000(v, true) + " " + (v == 1 ? one : many);
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return "zéro";
-  std::string out;
-  int level = 0;
-  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
-    if (rest % 1000 == 0) continue;
-    const std::string g = group(rest % 1000, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? "zéro" : groupWords(n, {3}, group); }
 
 // Years and decades do not take the plural "s" of "quatre-vingts" and "cents" ("en mille neuf
 // cent quatre-vingt", "les années quatre-vingt").

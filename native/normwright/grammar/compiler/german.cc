@@ -49,17 +49,7 @@ std::string group(uint64_t v, int level) {
   return v == 1 ? after("eine ", one) : below1000(v, false) + " " + many;
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return "null";
-  std::string out;
-  int level = 0;
-  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
-    if (rest % 1000 == 0) continue;
-    const std::string g = group(rest % 1000, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? "null" : groupWords(n, {3}, group); }
 
 // Years 1100-1999 in hundreds ("neunzehn hundert vier und neunzig"), others as cardinals.
 std::string yearWords(uint64_t y) {

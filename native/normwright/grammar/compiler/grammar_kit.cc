@@ -1,5 +1,6 @@
 #include "normwright/grammar/compiler/grammar_kit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,22 @@ Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separa
 }
 
 Rule identity() { return star(anyByte()); }
+
+std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
+                       const std::function<std::string(uint64_t value, int level)>& group) {
+  std::string out;
+  uint64_t rest = n;
+  for (size_t level = 0; rest > 0; ++level) {
+    uint64_t size = 1;
+    for (int i = 0; i < groupDigits[std::min(level, groupDigits.size() - 1)]; ++i) size *= 10;
+    const uint64_t v = rest % size;
+    rest /= size;
+    if (v == 0) continue;
+    const std::string g = group(v, static_cast<int>(level));
+    out = out.empty() ? g : g + " " + out;
+  }
+  return out;
+}
 
 Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading) {

@@ -120,6 +120,12 @@ struct NumberSystem {
   std::string gapWord;
 };
 
+// The words of n > 0 from its digit groups: each group's reading (`group(value, level)`, level 0
+// the lowest) from the highest down, a space between, groups of zeros left out. `groupDigits`
+// gives the groups' sizes, lowest first; the last size repeats.
+std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
+                       const std::function<std::string(uint64_t value, int level)>& group);
+
 // Digit strings without leading zeros (1 up to the system's digit count) to their readings.
 Rule groupedNumber(const NumberSystem& system);
 // 0..9 to words, one word per digit, separated by `separator`.

@@ -42,20 +42,7 @@ std::string group(uint64_t v, int level) {
   return level == 0 ? below1000(v) : std::string(kHindi[v]) + " " + kScales[static_cast<size_t>(level)];
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return kHindi[0];
-  std::string out;
-  uint64_t rest = n;
-  for (int level = 0; rest > 0; ++level) {
-    const uint64_t size = level == 0 ? 1000 : 100;
-    const uint64_t v = rest % size;
-    rest /= size;
-    if (v == 0) continue;
-    const std::string g = group(v, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? kHindi[0] : groupWords(n, {3, 2}, group); }
 
 // Years whose hundreds digit is not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक");
 // the others ("दो हज़ार सत्तर") as cardinals.
