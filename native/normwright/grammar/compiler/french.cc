@@ -243,10 +243,7 @@ Rule quantityWord() {
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
-  const Rule quantity = field("quantity", erase(plus(whitespaceChar())) + quantityWord());
-  return integer + sp() + ((fraction + optional(sp() + quantity)) | quantity);
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(plus(whitespaceChar())) + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) {

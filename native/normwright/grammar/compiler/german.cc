@@ -185,10 +185,7 @@ Rule quantityWord() {
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
-  const Rule quantity = field("quantity", erase(" ") + quantityWord());
-  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(" ") + quantityWord());
 }
 
 // `small`: the numbers before a point ("2.0", "1.5") are small.

@@ -91,6 +91,13 @@ Rule sentence(const SentenceShape& shape) {
   return removeEpsilons(spaces + optional(body) + spaces);
 }
 
+Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity) {
+  const Rule i = field("integer_part", integer);
+  const Rule f = field("fractional_part", fraction);
+  const Rule q = field("quantity", quantity);
+  return (i + insert(" ") + f + optional(insert(" ") + q)) | (i + insert(" ") + q);
+}
+
 Rule outputAfterFirstByte(const Rule& r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free
   // ones, so reading a byte and only then writing it puts r's leading output after the byte.

@@ -46,6 +46,9 @@ Rule fields(const std::vector<Rule>& parts);
 Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
 // tokens { name: "value" }
 Rule nameToken(const Rule& value);
+// A decimal's fields: integer_part, then fractional_part with any quantity after it, or the
+// quantity alone ("1,5 millionen", "2 millionen").
+Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity);
 
 // The costs the languages' sentence shapes give their pass-through tokens.
 struct TokenWeights {

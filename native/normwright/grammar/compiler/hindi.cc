@@ -165,10 +165,7 @@ Rule quantityWord() {
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(".") + n.digits);
-  const Rule quantity = field("quantity", erase(" ") + quantityWord());
-  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+  return decimalFields(sign + n.cardinal, erase(".") + n.digits, erase(" ") + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
