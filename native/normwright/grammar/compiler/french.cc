@@ -270,13 +270,13 @@ Rule fractionBody(const Numbers& n) {
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
   const Rule simple = one | many;
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"un\" denominator: \"demi\""},
-                                 {"\xC2\xBC", "numerator: \"un\" denominator: \"quart\""},
-                                 {"\xC2\xBE", "numerator: \"trois\" denominator: \"quarts\""},
-                                 {"\xE2\x85\x93", "numerator: \"un\" denominator: \"tiers\""},
-                                 {"\xE2\x85\x94", "numerator: \"deux\" denominator: \"tiers\""}});
-  const Rule whole = field("integer_part", n.cardinal) + sp();
-  return simple | vulgar | (whole + erase(plus(whitespaceChar())) + simple) | (whole + optionalSpace() + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "un", "demi"},
+                                       {"¼", "un", "quart"},
+                                       {"¾", "trois", "quarts"},
+                                       {"⅓", "un", "tiers"},
+                                       {"⅔", "deux", "tiers"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + sp(), erase(plus(whitespaceChar())),
+                       optionalSpace());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }

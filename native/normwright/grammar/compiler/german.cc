@@ -208,13 +208,12 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"ein\" denominator: \"halb\""},
-                                 {"\xC2\xBC", "numerator: \"ein\" denominator: \"viertel\""},
-                                 {"\xC2\xBE", "numerator: \"drei\" denominator: \"viertel\""},
-                                 {"\xE2\x85\x93", "numerator: \"ein\" denominator: \"drittel\""},
-                                 {"\xE2\x85\x94", "numerator: \"zwei\" denominator: \"drittel\""}});
-  const Rule whole = field("integer_part", n.cardinal) + insert(" ");
-  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},
+                                       {"¼", "ein", "viertel"},
+                                       {"¾", "drei", "viertel"},
+                                       {"⅓", "ein", "drittel"},
+                                       {"⅔", "zwei", "drittel"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + insert(" "), erase(" "), epsilon());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }

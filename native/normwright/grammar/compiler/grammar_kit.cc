@@ -98,6 +98,19 @@ Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quanti
   return (i + insert(" ") + f + optional(insert(" ") + q)) | (i + insert(" ") + q);
 }
 
+Rule vulgarFractions(const std::vector<VulgarFraction>& fractions) {
+  Pairs pairs;
+  for (const auto& f : fractions) {
+    pairs.emplace_back(f.written, after("numerator: \"", f.numerator) + "\" denominator: \"" + f.denominator + "\"");
+  }
+  return stringMap(pairs);
+}
+
+Rule mixedFraction(const Rule& simple, const Rule& vulgar, const Rule& whole, const Rule& gap,
+                   const Rule& vulgarGap) {
+  return simple | vulgar | (whole + gap + simple) | (whole + vulgarGap + vulgar);
+}
+
 Rule outputAfterFirstByte(const Rule& r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free
   // ones, so reading a byte and only then writing it puts r's leading output after the byte.

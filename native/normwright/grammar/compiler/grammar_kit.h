@@ -46,6 +46,17 @@ Rule fields(const std::vector<Rule>& parts);
 Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
 // tokens { name: "value" }
 Rule nameToken(const Rule& value);
+// The single-character fractions ("½") to their numerator and denominator fields.
+struct VulgarFraction {
+  const char* written;
+  const char* numerator;
+  const char* denominator;
+};
+Rule vulgarFractions(const std::vector<VulgarFraction>& fractions);
+// A fraction alone ("1/2", "½") or after a whole number ("2 1/2", "2½"): `whole` writes the
+// integer_part field, `gap` is read between it and `simple`, `vulgarGap` between it and `vulgar`.
+Rule mixedFraction(const Rule& simple, const Rule& vulgar, const Rule& whole, const Rule& gap,
+                   const Rule& vulgarGap);
 // A decimal's fields: integer_part, then fractional_part with any quantity after it, or the
 // quantity alone ("1,5 millionen", "2 millionen").
 Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity);

@@ -72,14 +72,11 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   // The denominator is said first: the written numerator moves behind it.
   const Rule simple = field("numerator", numerator) + slash + insert(" ") + field("denominator", denominator);
   // "½", "1½": the single-character fractions.
-  const Rule vulgar = stringMap({{"½", "numerator: \"一\" denominator: \"二\""},
-                                 {"⅓", "numerator: \"一\" denominator: \"三\""},
-                                 {"⅔", "numerator: \"二\" denominator: \"三\""},
-                                 {"¼", "numerator: \"一\" denominator: \"四\""},
-                                 {"¾", "numerator: \"三\" denominator: \"四\""}});
-  const Rule mixed = field("integer_part", n.positive) +
-                     ((erase(accept(" ") | accept(mixedWord)) + insert(" ") + simple) | (insert(" ") + vulgar));
-  return classToken("fraction", negativeField(minus) + (simple | vulgar | mixed), false);
+  const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"}, {"¼", "一", "四"}, {"¾", "三", "四"}});
+  const Rule whole = field("integer_part", n.positive);
+  const Rule fraction =
+      mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
+  return classToken("fraction", negativeField(minus) + fraction, false);
 }
 
 Rule timeClass(const Clock& clock) {

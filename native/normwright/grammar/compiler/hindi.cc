@@ -177,13 +177,12 @@ Rule negativeDecimalClass(const Numbers& n) {
 
 Rule fractionBody(const Numbers& n) {
   const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"एक\" denominator: \"दो\""},
-                                 {"\xC2\xBC", "numerator: \"एक\" denominator: \"चार\""},
-                                 {"\xC2\xBE", "numerator: \"तीन\" denominator: \"चार\""},
-                                 {"\xE2\x85\x93", "numerator: \"एक\" denominator: \"तीन\""},
-                                 {"\xE2\x85\x94", "numerator: \"दो\" denominator: \"तीन\""}});
-  const Rule whole = field("integer_part", n.positive) + insert(" ");
-  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "एक", "दो"},
+                                       {"¼", "एक", "चार"},
+                                       {"¾", "तीन", "चार"},
+                                       {"⅓", "एक", "तीन"},
+                                       {"⅔", "दो", "तीन"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
