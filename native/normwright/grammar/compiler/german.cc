@@ -119,12 +119,8 @@ struct Numbers {
 
 // `groups`: how many groups of three digits are read (7: below 10^21).
 Numbers numbers(size_t groups) {
-  NumberSystem s;
-  s.groupDigits.assign(groups, 3);
-  s.top = group;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
   Numbers n;
-  n.number = groupedNumber(s);
+  n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
   // Thousands separators are optional at every group boundary: one path for plain and grouped
   // digits keeps every rule that reads numbers small.
   const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |

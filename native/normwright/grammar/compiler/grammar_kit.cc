@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <stdexcept>
 
 namespace normwright::grammar::compiler {
@@ -187,6 +188,15 @@ std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
     out = out.empty() ? g : g + " " + out;
   }
   return out;
+}
+
+NumberSystem spacedGroups(std::vector<int> groupDigits,
+                          const std::function<std::string(uint64_t value, int level)>& group) {
+  NumberSystem s;
+  s.groupDigits = std::move(groupDigits);
+  s.top = group;
+  s.lower = [group](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
+  return s;
 }
 
 Rule numberMap(uint64_t from, uint64_t to, int width,

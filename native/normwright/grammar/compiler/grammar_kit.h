@@ -140,6 +140,11 @@ struct NumberSystem {
 std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
                        const std::function<std::string(uint64_t value, int level)>& group);
 
+// The system whose readings are groupWords': each group said by `group`, a space between groups,
+// groups of zeros silent.
+NumberSystem spacedGroups(std::vector<int> groupDigits,
+                          const std::function<std::string(uint64_t value, int level)>& group);
+
 // Digit strings without leading zeros (1 up to the system's digit count) to their readings.
 Rule groupedNumber(const NumberSystem& system);
 // 0..9 to words, one word per digit, separated by `separator`.

@@ -75,12 +75,8 @@ struct Numbers {
 
 const Numbers& numbers() {
   static const Numbers n = [] {
-    NumberSystem s;
-    s.groupDigits = {3, 2, 2, 2, 2, 2, 2, 2};
-    s.top = group;
-    s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
     Numbers out;
-    out.number = groupedNumber(s);
+    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2}, group));
     const Rule comma = erase(",");
     // 1,00,000 (Indian) and 100,000 (Western).
     const Rule indian = nonZeroDigit() + repeat(digit(), 0, 1) + star(comma + repeat(digit(), 2, 2)) + comma +
