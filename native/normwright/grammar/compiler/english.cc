@@ -1117,11 +1117,8 @@ Rule verbalizerClasses() {
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
                         (verbalizeField("year", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
-  const Rule electronic = optional(verbalizeField("protocol", v) + insert(" ")) +
-                          optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
-                          marker;
   return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
-         verbalizeBlock("electronic", electronic) | verbalizeBlock("telephone", joinedFields(" ")) |
+         electronicVerbalizer(" at ") | verbalizeBlock("telephone", joinedFields(" ")) |
          verbalizeBlock("fraction", joinedFields(" ")) |
          verbalizeBlock("date", dateBody);
 }

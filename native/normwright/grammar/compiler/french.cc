@@ -851,15 +851,9 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", optional(f("negative") + sp()) + f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
-      verbalizeBlock("decimal", ((f("integer_part") + insert(" virgule ") + f("fractional_part") +
-                                  optional(sp() + f("quantity"))) |
-                                 (f("integer_part") + sp() + f("quantity"))) +
-                                    marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp()) + optional(f("integer_part") + insert(" et ")) +
-                                     f("numerator") + sp() + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp() + f("month") + optional(sp() + f("year"))) |
-                              (f("month") + sp() + f("year"))) +
-                                 marker),
+      decimalVerbalizer(" virgule "),
+      fractionVerbalizer(" et ", " "),
+      verbalizeBlock("date", dayMonthYear() + marker),
       verbalizeBlock("time", hours + optional(sp() + f("minutes") +
                                               optional(insert(" minutes et ") + f("seconds") + insert(" secondes"))) +
                                  optional(sp() + f("suffix")) + optional(sp() + f("zone")) + marker),
@@ -868,8 +862,7 @@ Rule verbalizerClasses() {
                                  (f("quantity") + sp() + verbalizeField("units", difference(v, feminineUnits)))) +
                                     marker),
       verbalizeBlock("telephone", joined),
-      verbalizeBlock("electronic", optional(f("protocol") + sp()) + optional(f("username") + insert(" arobase ")) +
-                                       f("domain") + marker),
+      electronicVerbalizer(" arobase "),
   });
 }
 

@@ -712,15 +712,9 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
-      verbalizeBlock("decimal", ((f("integer_part") + insert(" komma ") + f("fractional_part") +
-                                  optional(sp + f("quantity"))) |
-                                 (f("integer_part") + sp + f("quantity"))) +
-                                    marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" und ")) +
-                                     f("numerator") + sp + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
-                              (f("month") + sp + f("year")) | f("year")) +
-                                 marker),
+      decimalVerbalizer(" komma "),
+      fractionVerbalizer(" und ", " "),
+      verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
                                  optional(sp + f("minutes") +
                                           optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
@@ -728,8 +722,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("money", moneyVerbalizer()),
       verbalizeBlock("measure", joined),
       verbalizeBlock("telephone", joined),
-      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" at ")) +
-                                       f("domain") + marker),
+      electronicVerbalizer(" at "),
   });
 }
 

@@ -172,6 +172,38 @@ Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separa
   });
 }
 
+Rule decimalVerbalizer(std::string_view pointWord) {
+  const Rule v = fieldValue();
+  const Rule sp = insert(" ");
+  const Rule integer = verbalizeField("integer_part", v), quantity = verbalizeField("quantity", v);
+  return verbalizeBlock("decimal", ((integer + insert(pointWord) + verbalizeField("fractional_part", v) +
+                                     optional(sp + quantity)) |
+                                    (integer + sp + quantity)) +
+                                       optional(verbalizeOrderMarker()));
+}
+
+Rule fractionVerbalizer(std::string_view andWord, std::string_view overWord) {
+  const Rule v = fieldValue();
+  return verbalizeBlock("fraction", optional(verbalizeField("negative", v) + insert(" ")) +
+                                        optional(verbalizeField("integer_part", v) + insert(andWord)) +
+                                        verbalizeField("numerator", v) + insert(overWord) +
+                                        verbalizeField("denominator", v) + optional(verbalizeOrderMarker()));
+}
+
+Rule electronicVerbalizer(std::string_view atWord) {
+  const Rule v = fieldValue();
+  return verbalizeBlock("electronic", optional(verbalizeField("protocol", v) + insert(" ")) +
+                                          optional(verbalizeField("username", v) + insert(atWord)) +
+                                          verbalizeField("domain", v) + optional(verbalizeOrderMarker()));
+}
+
+Rule dayMonthYear() {
+  const Rule v = fieldValue();
+  const Rule sp = insert(" ");
+  const Rule month = verbalizeField("month", v), year = verbalizeField("year", v);
+  return (verbalizeField("day", v) + sp + month + optional(sp + year)) | (month + sp + year);
+}
+
 Rule identity() { return star(anyByte()); }
 
 std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,

@@ -118,6 +118,16 @@ Rule joinedFields(std::string_view separator);
 // fields' values in order, preserve_order). `separator` goes between words ("" for Chinese).
 Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator);
 
+// Blocks several languages say alike, their fields a space apart:
+// "decimal": integer_part, `pointWord`, fractional_part and any quantity; or integer_part, quantity.
+Rule decimalVerbalizer(std::string_view pointWord);
+// "fraction": any negative, any integer_part and `andWord`, numerator, `overWord`, denominator.
+Rule fractionVerbalizer(std::string_view andWord, std::string_view overWord);
+// "electronic": any protocol, any username and `atWord`, domain.
+Rule electronicVerbalizer(std::string_view atWord);
+// A date's fields in the order day, month, year (the year optional), or month and year.
+Rule dayMonthYear();
+
 // Post-processor that maps every text to itself.
 Rule identity();
 

@@ -553,11 +553,8 @@ Rule verbalizerClasses() {
                                   optional(sp + f("quantity"))) |
                                  (f("integer_part") + sp + f("quantity"))) +
                                     marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" सही ")) +
-                                     f("numerator") + insert(" बटा ") + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
-                              (f("month") + sp + f("year"))) +
-                                 marker),
+      fractionVerbalizer(" सही ", " बटा "),
+      verbalizeBlock("date", dayMonthYear() + marker),
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +
@@ -569,7 +566,7 @@ Rule verbalizerClasses() {
                                   marker),
       verbalizeBlock("measure", joinedFields(" ")),
       verbalizeBlock("telephone", joinedFields(" ")),
-      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" एट ")) + f("domain") + marker),
+      electronicVerbalizer(" एट "),
   });
 }
 
