@@ -268,7 +268,7 @@ Rule dateClass() {
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
-                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0"),
+                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   const Rule decades = field("year", decade + erase("er"));
   return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
