@@ -65,42 +65,35 @@ Rule lastWord(const std::vector<std::pair<std::string, std::string>>& last) {
   return optimize(optional(star(anyByte()) + accept(" ")) + stringMap(last));
 }
 
-// "zwei" to "zweiter", "zwanzig" to "zwanzigster" ...
-Rule ordinalize() {
-  std::vector<std::pair<std::string, std::string>> last = {
-      {"null", "nullter"}, {"eins", "erster"}, {"drei", "dritter"}, {"sieben", "siebter"},
-      {"acht", "achter"}, {"hundert", "hundertster"}, {"tausend", "tausendster"}};
+// The last word of a number with `ending` after "t" (units) or "st" (tens and scales), beyond the
+// irregular forms `last` starts with: "zwei" zweiter, "zwanzig" zwanzigster, "hundert" hundertstel.
+Rule withEnding(std::vector<std::pair<std::string, std::string>> last, std::string_view ending) {
   for (int n = 2; n < 20; ++n) {
     if (n == 3 || n == 7 || n == 8) continue;
-    last.emplace_back(kUnits[n], after(kUnits[n], "ter"));
+    last.emplace_back(kUnits[n], after(kUnits[n], "t") + std::string(ending));
   }
-  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "ster"));
+  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "st") + std::string(ending));
   for (const auto& [one, many] : kScales) {
     std::string stem(one);  // "milliarde" to "milliard"
     if (stem.back() == 'e') stem.pop_back();
-    last.emplace_back(one, stem + "ster");
-    last.emplace_back(many, stem + "ster");
+    last.emplace_back(one, stem + "st" + std::string(ending));
+    last.emplace_back(many, stem + "st" + std::string(ending));
   }
   return lastWord(last);
 }
 
+// "zwei" to "zweiter", "zwanzig" to "zwanzigster" ...
+Rule ordinalize() {
+  return withEnding({{"null", "nullter"}, {"eins", "erster"}, {"drei", "dritter"}, {"sieben", "siebter"},
+                     {"acht", "achter"}, {"hundert", "hundertster"}, {"tausend", "tausendster"}},
+                    "er");
+}
+
 // "drei" to "drittel", "hundert" to "hundertstel"; halves are handled apart.
 Rule denominatorize() {
-  std::vector<std::pair<std::string, std::string>> last = {
-      {"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
-      {"hundert", "hundertstel"}, {"tausend", "tausendstel"}};
-  for (int n = 2; n < 20; ++n) {
-    if (n == 3 || n == 7 || n == 8) continue;
-    last.emplace_back(kUnits[n], after(kUnits[n], "tel"));
-  }
-  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "stel"));
-  for (const auto& [one, many] : kScales) {
-    std::string stem(one);
-    if (stem.back() == 'e') stem.pop_back();
-    last.emplace_back(one, stem + "stel");
-    last.emplace_back(many, stem + "stel");
-  }
-  return lastWord(last);
+  return withEnding({{"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
+                     {"hundert", "hundertstel"}, {"tausend", "tausendstel"}},
+                    "el");
 }
 
 Rule digitWords() {
