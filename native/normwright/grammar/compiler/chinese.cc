@@ -3,7 +3,6 @@
 // units said after the amount; percentages and fractions as "百分之五", "三分之一".
 
 #include <array>
-#include <cctype>
 
 #include "normwright/grammar/compiler/han_common.h"
 
@@ -99,8 +98,7 @@ Rule dateClass(const Numbers& n) {
   Pairs eraAfter;
   for (const auto& [written, spoken] : Pairs{{"ad", "公元"}, {"a.d.", "公元"}, {"ce", "公元"}, {"c.e.", "公元"},
                                              {"bc", "公元前"}, {"b.c.", "公元前"}, {"bce", "公元前"}, {"b.c.e.", "公元前"}}) {
-    std::string upper = written;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = upperCase(written);
     eraAfter.emplace_back(written, spoken);
     if (upper != written) eraAfter.emplace_back(upper, spoken);
   }
@@ -207,12 +205,7 @@ Rule whitelistClass() {
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
                         "cnn", "usa", "nhk", "sim", "vcd", "mtv"}) {
-    std::string upper(a), spaced, spacedUpper;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* c = a; *c; ++c) {
-      spaced += std::string(spaced.empty() ? "" : " ") + *c;
-      spacedUpper += std::string(spacedUpper.empty() ? "" : " ") + static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    }
+    const std::string upper = upperCase(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);
     }

@@ -351,14 +351,7 @@ Rule timeClass() {
   const Rule colon = erase(":");
   const Rule h = optionalSpace() + erase(accept("h") | accept("H")) + optionalSpace();
   std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) {
-      if (!spoken.empty()) spoken += ' ';
-      spoken += *c;
-    }
-    zones.emplace_back(z, spoken);
-  }
+  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule body = unionOf({
       // 14h30, 14 h 30, 14h, 8H05

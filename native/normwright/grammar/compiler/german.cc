@@ -291,12 +291,7 @@ Rule timeClass() {
   const Rule clock = optionalSpace() + unionOf(uhr);
   std::vector<std::pair<std::string, std::string>> zones;
   for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) {
-      if (!spoken.empty()) spoken += ' ';
-      spoken += static_cast<char>(*c - 'A' + 'a');
-    }
-    zones.emplace_back(z, spoken);
+    zones.emplace_back(z, spacedLetters(lowerCase(z)));
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");

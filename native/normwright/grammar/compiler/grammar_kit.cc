@@ -295,12 +295,33 @@ Rule groupedDigits(std::string_view separator) {
 }
 
 std::vector<std::string> caseVariants(std::string_view lower) {
-  std::string title(lower), upper(lower);
+  std::string title(lower);
+  const std::string upper = upperCase(lower);
   if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::vector<std::string> out{std::string(lower)};
   if (title != out[0]) out.push_back(title);
   if (upper != title) out.push_back(upper);
+  return out;
+}
+
+std::string upperCase(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string lowerCase(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string spacedLetters(std::string_view word) {
+  std::string out;
+  for (const char c : word) {
+    if (!out.empty()) out += ' ';
+    out += c;
+  }
   return out;
 }
 

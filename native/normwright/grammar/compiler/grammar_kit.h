@@ -167,6 +167,11 @@ Rule groupedDigits(std::string_view separator);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
+// ASCII letters in upper or lower case, other bytes kept.
+std::string upperCase(std::string_view word);
+std::string lowerCase(std::string_view word);
+// The characters of an ASCII word a space apart: "UTC" to "U T C".
+std::string spacedLetters(std::string_view word);
 
 // --- electronic addresses ------------------------------------------------------------------
 // How a language spells the parts of an e-mail address or a URL.

@@ -420,9 +420,7 @@ Rule timeOfDay(const Numbers& n) {
   const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", unionOf(halves));
   std::vector<Rule> zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "est", "edt", "pst", "pdt", "cst", "cdt", "mst", "art"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) spoken += (spoken.empty() ? "" : " ") + std::string(1, *c);
-    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spoken));
+    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spacedLetters(z)));
   }
   const Rule offset = erase(optional(accept(" "))) + insert(" ") +
                       (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
