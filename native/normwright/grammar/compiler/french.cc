@@ -266,11 +266,8 @@ Rule fractionBody(const Numbers& n) {
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
   const Rule simple = one | many;
-  const Rule vulgar = vulgarFractions({{"½", "un", "demi"},
-                                       {"¼", "un", "quart"},
-                                       {"¾", "trois", "quarts"},
-                                       {"⅓", "un", "tiers"},
-                                       {"⅔", "deux", "tiers"}});
+  const Rule vulgar = vulgarFractions({{"½", "un", "demi"}, {"¼", "un", "quart"}, {"¾", "trois", "quarts"},
+                                       {"⅓", "un", "tiers"}, {"⅔", "deux", "tiers"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + sp(), erase(plus(whitespaceChar())),
                        optionalSpace());
 }

@@ -197,11 +197,8 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
-  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},
-                                       {"¼", "ein", "viertel"},
-                                       {"¾", "drei", "viertel"},
-                                       {"⅓", "ein", "drittel"},
-                                       {"⅔", "zwei", "drittel"}});
+  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"}, {"¼", "ein", "viertel"}, {"¾", "drei", "viertel"},
+                                       {"⅓", "ein", "drittel"}, {"⅔", "zwei", "drittel"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + insert(" "), erase(" "), epsilon());
 }
 

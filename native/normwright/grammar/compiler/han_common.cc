@@ -72,7 +72,8 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   // The denominator is said first: the written numerator moves behind it.
   const Rule simple = field("numerator", numerator) + slash + insert(" ") + field("denominator", denominator);
   // "½", "1½": the single-character fractions.
-  const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"}, {"¼", "一", "四"}, {"¾", "三", "四"}});
+  const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
+                                       {"¼", "一", "四"}, {"¾", "三", "四"}});
   const Rule whole = field("integer_part", n.positive);
   const Rule fraction =
       mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));

@@ -173,11 +173,8 @@ Rule negativeDecimalClass(const Numbers& n) {
 
 Rule fractionBody(const Numbers& n) {
   const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
-  const Rule vulgar = vulgarFractions({{"½", "एक", "दो"},
-                                       {"¼", "एक", "चार"},
-                                       {"¾", "तीन", "चार"},
-                                       {"⅓", "एक", "तीन"},
-                                       {"⅔", "दो", "तीन"}});
+  const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
+                                       {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
 }
 
