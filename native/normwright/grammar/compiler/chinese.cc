@@ -80,8 +80,9 @@ Rule ordinalClass(const Numbers& n) {
 
 // "1/3": 三分之一; "30%": 百分之三十; "2 1/2": 二又二分之一.
 Rule fractionClass(const Numbers& n) {
-  const Rule percent = (field("denominator", insert("百")) + insert(" ") + field("numerator", han::amount(n)) + erase("%")) |
-                       (field("denominator", insert("千")) + insert(" ") + field("numerator", han::amount(n)) + erase("‰"));
+  const Rule numerator = field("numerator", han::amount(n));
+  const Rule percent = (field("denominator", insert("百")) + insert(" ") + numerator + erase("%")) |
+                       (field("denominator", insert("千")) + insert(" ") + numerator + erase("‰"));
   return han::fractionClass(n, minus(), "又", std::nullopt) |
          classToken("fraction", han::negativeField(minus()) + percent, true);
 }
@@ -90,8 +91,6 @@ Rule fractionClass(const Numbers& n) {
 
 Rule dateClass(const Numbers& n) {
   const auto said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
-  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
-  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
   const Rule fourDigits = compose(repeat(digit(), 4, 4), n.digits);
   const Rule anyYear = compose(repeat(digit(), 1, 4), n.digits);
   const Rule sp = insert(" ");
@@ -103,16 +102,12 @@ Rule dateClass(const Numbers& n) {
     if (upper != written) eraAfter.emplace_back(upper, spoken);
   }
   const Rule eraPrefix = field("era", accept("公元前") | accept("公元")) + sp;
-  const Rule month = field("month", monthNumber + accept("月"));
-  const Rule day = field("day", dayNumber + (accept("日") | accept("号")));
+  const auto [month, day, padded, numeric] = han::dateParts(said, accept("日") | accept("号"), fourDigits);
   const Rule monthDay = optional(sp + month + optional(sp + day));
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
   // "2010-2015年": both years digit by digit, the mark between them kept.
   const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
-  // "05月", "08日": a month or day alone with its leading zero.
-  const Rule padded = field("month", numberMap(1, 9, 2, said) + accept("月")) |
-                      field("day", numberMap(1, 9, 2, said) + (accept("日") | accept("号")));
   const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
                        field("year", yearRange) | padded;
   // 公元前221年: any year after an era is said digit by digit.
@@ -120,13 +115,6 @@ Rule dateClass(const Numbers& n) {
   // 2934a.d., 1823年3月bc: the era written after the date is said first.
   const Rule eraLast = ((field("year", anyYear + insert("年"))) | (field("year", anyYear + accept("年")) + monthDay)) +
                        sp + han::asciiSpaces() + field("era", stringMap(eraAfter));
-  // 2021-12-05, 2021/12/05, 2021.12.05
-  Rule numeric = Rule();
-  for (const char* mark : {"-", "/", "."}) {
-    numeric = numeric | (field("year", fourDigits + insert("年")) + erase(mark) + sp +
-                         field("month", monthNumber + insert("月")) + erase(mark) + sp +
-                         field("day", dayNumber + insert("日")));
-  }
   return optimize(classToken("date", written | eraFirst | numeric, true) | classToken("date", eraLast, false));
 }
 
@@ -219,7 +207,8 @@ Rule whitelistClass() {
 
 Rule classifier() {
   const Numbers& n = numbers();
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {han::decimalClass(n, minus(), quantityWord()), 1.1f},
+  const Rule decimal = han::decimalClass(n, minus(), quantityWord());
+  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f}});
 }

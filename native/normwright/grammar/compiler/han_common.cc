@@ -80,6 +80,24 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   return classToken("fraction", negativeField(minus) + fraction, false);
 }
 
+DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
+  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule sp = insert(" ");
+  DateParts parts;
+  parts.month = field("month", monthNumber + accept("月"));
+  parts.day = field("day", dayNumber + dayMark);
+  parts.padded =
+      field("month", numberMap(1, 9, 2, said) + accept("月")) | field("day", numberMap(1, 9, 2, said) + dayMark);
+  parts.numeric = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    parts.numeric = parts.numeric | (field("year", year + insert("年")) + erase(mark) + sp +
+                                     field("month", monthNumber + insert("月")) + erase(mark) + sp +
+                                     field("day", dayNumber + insert("日")));
+  }
+  return parts;
+}
+
 Rule timeClass(const Clock& clock) {
   const auto& said = clock.said;
   const Rule hour = numberMap(0, 24, 0, clock.hour) | numberMap(0, 9, 2, clock.hour);
@@ -136,7 +154,8 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units) {
     for (const auto& w : written) pairs.emplace_back(w, spoken);
   }
   const Rule quantity = field("quantity", optional(minus) + amount(n));
-  return classToken("measure", optimize(quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs))), true);
+  const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
+  return classToken("measure", optimize(body), true);
 }
 
 // Put before a minus where it may be a sign: at the start, after white space or after a
@@ -219,7 +238,8 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
       verbalizeBlock("date", date),
       // The part of day is said before the time.
       verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),
-      verbalizeBlock("money", joined | (optional(f("negative")) + f("integer_part") + optional(f("quantity")) + f("currency_maj"))),
+      verbalizeBlock("money", joined | (optional(f("negative")) + f("integer_part") + optional(f("quantity")) +
+                                        f("currency_maj"))),
       verbalizeBlock("measure", joined),
   });
 }

@@ -67,6 +67,16 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root);
 
+// The parts of a date both languages write alike, months and days read by `said` with or without
+// a leading zero and a written day ending in `dayMark` (日, 号).
+struct DateParts {
+  Rule month;    // "12月"
+  Rule day;      // "5日"
+  Rule padded;   // a month or day alone with its leading zero: "05月", "08日"
+  Rule numeric;  // "2021-12-05", "2021/12/05", "2021.12.05", the four digits read by `year`
+};
+DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year);
+
 // How a language tells the time.
 struct Clock {
   std::function<std::string(uint64_t)> said;  // minutes and seconds

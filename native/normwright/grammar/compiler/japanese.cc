@@ -80,24 +80,12 @@ Rule percentClass(const Numbers& n) {
 // --- date ----------------------------------------------------------------------------------
 
 Rule dateClass(const Numbers& n) {
-  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
-  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
-  const Rule year = field("year", compose(repeat(digit(), 4, 4), n.positive) + insert("年"));
-  const Rule sp = insert(" ");
   // 2021年06月, 06月05日: months and days written with a leading zero.
-  const Rule month = field("month", monthNumber + accept("月"));
-  const Rule day = field("day", dayNumber + accept("日"));
-  // "05月", "08日": a month or day alone with its leading zero.
-  const Rule padded = field("month", numberMap(1, 9, 2, said) + accept("月")) |
-                      field("day", numberMap(1, 9, 2, said) + accept("日"));
+  const auto [month, day, padded, numeric] =
+      han::dateParts(said, accept("日"), compose(repeat(digit(), 4, 4), n.positive));
+  const Rule sp = insert(" ");
   const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day) |
                        padded;
-  // 2021/12/05, 2021-12-05, 2021.12.05
-  Rule numeric = Rule();
-  for (const char* mark : {"/", "-", "."}) {
-    numeric = numeric | (year + erase(mark) + sp + field("month", monthNumber + insert("月")) +
-                         erase(mark) + sp + field("day", dayNumber + insert("日")));
-  }
   return optimize(classToken("date", written | numeric, true));
 }
 
@@ -162,7 +150,8 @@ Rule measureClass(const Numbers& n) {
 
 Rule classifier() {
   const Numbers& n = numbers();
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {han::decimalClass(n, minus(), quantityWord()), 1.1f},
+  const Rule decimal = han::decimalClass(n, minus(), quantityWord());
+  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}});
 }
