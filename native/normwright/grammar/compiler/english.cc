@@ -50,12 +50,6 @@ const std::vector<std::string>& scaleWords() {
   return scales;
 }
 
-std::string upper(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
 
 // Upper-case ASCII letters to lower case, everything else read as written.
@@ -221,7 +215,7 @@ Rule money(const Readings& r, bool negative = false) {
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
            {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
     scaleWordsIn.emplace_back(letter, word);
-    scaleWordsIn.emplace_back(upper(letter), word);
+    scaleWordsIn.emplace_back(upperCase(letter), word);
   }
   const Rule scale = stringMap(scaleWordsIn);
   const Rule perUnit = space + erase("/") + space +
@@ -268,7 +262,7 @@ Rule timeOfDay() {
   const Rule zeroMinutes = accept("00") | accept("0");
   std::vector<std::pair<std::string, std::string>> halfForms;
   for (const char* h : {"a", "p"}) {
-    const std::string spoken = upper(h) + "M";
+    const std::string spoken = upperCase(h) + "M";
     for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
       halfForms.emplace_back(form, spoken);
     }
@@ -276,8 +270,8 @@ Rule timeOfDay() {
   const Rule half = compose(caseFold(), stringMap(halfForms));
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
-    zoneForms.emplace_back(z, upper(z));
-    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upper(z));
+    zoneForms.emplace_back(z, upperCase(z));
+    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upperCase(z));
   }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
   const Rule space = erase(star(accept(" ")));
@@ -375,7 +369,7 @@ Rule date(const Readings& r) {
   std::vector<std::pair<std::string, std::string>> eras;
   for (const char* e : {"ad", "bc"}) {
     for (const std::string& form : {std::string(e), std::string{e[0], '.', e[1]}, std::string{e[0], '.', e[1], '.'}}) {
-      eras.emplace_back(form, upper(e));
+      eras.emplace_back(form, upperCase(e));
     }
   }
   forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
@@ -601,18 +595,18 @@ Rule addressLetters(bool address, bool top) {
     }
     special.emplace_back(w, reading);
   };
-  for (const auto& w : kProtocolWords) add(w, upper(w));
+  for (const auto& w : kProtocolWords) add(w, upperCase(w));
   if (address) {
-    for (const auto& w : kBrands) add(w, upper(w));
+    for (const auto& w : kBrands) add(w, upperCase(w));
   }
-  for (const auto& w : kCountryDomains) add(w, address || top ? upper(w) : w);
+  for (const auto& w : kCountryDomains) add(w, address || top ? upperCase(w) : w);
   if (top) {
     for (const auto& w : kGenericDomains) add(w, w);
   }
   Rule specials = stringMap(special);
   if (address && !top) {
     std::vector<std::pair<std::string, std::string>> parts;
-    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upper(w) : w);
+    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upperCase(w) : w);
     const Rule part = stringMap(parts);
     specials = specials | (part + plus(insert(" ") + part));
   }
@@ -949,12 +943,6 @@ std::string canonicalRoman(int n) {
   return out;
 }
 
-std::string lower(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // "Chapter IV" chapter four; "Henry VIII" Henry eighth (numerals of I, V and X after a name).
 Rule roman() {
   std::vector<std::string> small = {""};
@@ -979,7 +967,7 @@ Rule roman() {
       const int64_t value = romanValue(numeral);
       const std::string reading = ordinal ? tn::en::number_to_ordinal_words(value) : number_to_words(value);
       out.emplace_back(numeral, reading);
-      out.emplace_back(lower(numeral), reading);
+      out.emplace_back(lowerCase(numeral), reading);
     }
     return stringMap(out);
   };
@@ -1065,16 +1053,10 @@ Rule dottedNumbers(const Readings& r) {
 // Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
 // are tagged with control bytes, checked on the output and dropped.
 Rule englishSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = insert(markEdge) + nameToken(weighted(plus(asciiPunctuation()), weights.punct)) + insert(markEdge);
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(glue + " "), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule tagged = sentence({.classes = classes,
+                                .classesAfterSpace = classesAfterSpace,
+                                .punct = insert(markEdge) + punctToken() + insert(markEdge),
+                                .abut = insert(glue + " ")});
   const Rule plainByte = difference(anyByte(), anyOf(markEdge + glue));
   const Rule glueBesideMark = (accept(markEdge) + accept(glue)) | (accept(glue + " ") + accept(markEdge));
   const Rule check = optimize(star(plainByte | accept(markEdge) | glueBesideMark));
@@ -1123,11 +1105,8 @@ Rule verbalizerClasses() {
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
                         (verbalizeField("year", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
-  const Rule electronic = optional(verbalizeField("protocol", v) + insert(" ")) +
-                          optional(verbalizeField("username", v) + insert(" at ")) + verbalizeField("domain", v) +
-                          marker;
   return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
-         verbalizeBlock("electronic", electronic) | verbalizeBlock("telephone", joinedFields(" ")) |
+         electronicVerbalizer(" at ") | verbalizeBlock("telephone", joinedFields(" ")) |
          verbalizeBlock("fraction", joinedFields(" ")) |
          verbalizeBlock("date", dateBody);
 }

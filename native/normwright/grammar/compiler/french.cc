@@ -59,17 +59,7 @@ std::string group(uint64_t v, int level) {
   return below1000(v, true) + " " + (v == 1 ? one : many);
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return "zéro";
-  std::string out;
-  int level = 0;
-  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
-    if (rest % 1000 == 0) continue;
-    const std::string g = group(rest % 1000, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? "zéro" : groupWords(n, {3}, group); }
 
 // Years and decades do not take the plural "s" of "quatre-vingts" and "cents" ("en mille neuf
 // cent quatre-vingt", "les années quatre-vingt").
@@ -123,7 +113,7 @@ Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEnding
 
 Rule sp() { return insert(" "); }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins "); }
+Rule minusSign() { return minusWord("moins "); }
 // "-3" moins trois, "+14 %" plus quatorze pour cent.
 Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
 
@@ -150,12 +140,8 @@ struct Numbers {
 
 // `groups`: how many groups of three digits are read (7: below 10^21).
 Numbers numbers(size_t groups) {
-  NumberSystem s;
-  s.groupDigits.assign(groups, 3);
-  s.top = group;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
   Numbers n;
-  n.number = groupedNumber(s);
+  n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
   // Spaces of any width group thousands, as do the dot of older texts and the Swiss apostrophe.
   const Rule separator = unionOf({accept(" "), accept("."), accept("'"), accept("\xE2\x80\x99"), accept("\xC2\xA0"),
                                   accept("\xE2\x80\xAF"), accept("\xE2\x80\x89")});
@@ -184,9 +170,8 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  const Rule negative = classToken("cardinal", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
-                                                   sp() + field("integer", n.cardinal),
-                                   true);
+  const Rule negative =
+      classToken("cardinal", field("negative", minusWord("moins")) + sp() + field("integer", n.cardinal), true);
   return negative | classToken("cardinal", field("integer", erase("+") + insert("plus ") + n.cardinal), false);
 }
 
@@ -254,10 +239,7 @@ Rule quantityWord() {
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
-  const Rule quantity = field("quantity", erase(plus(whitespaceChar())) + quantityWord());
-  return integer + sp() + ((fraction + optional(sp() + quantity)) | quantity);
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(plus(whitespaceChar())) + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) {
@@ -284,20 +266,15 @@ Rule fractionBody(const Numbers& n) {
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
   const Rule simple = one | many;
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"un\" denominator: \"demi\""},
-                                 {"\xC2\xBC", "numerator: \"un\" denominator: \"quart\""},
-                                 {"\xC2\xBE", "numerator: \"trois\" denominator: \"quarts\""},
-                                 {"\xE2\x85\x93", "numerator: \"un\" denominator: \"tiers\""},
-                                 {"\xE2\x85\x94", "numerator: \"deux\" denominator: \"tiers\""}});
-  const Rule whole = field("integer_part", n.cardinal) + sp();
-  return simple | vulgar | (whole + erase(plus(whitespaceChar())) + simple) | (whole + optionalSpace() + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "un", "demi"}, {"¼", "un", "quart"}, {"¾", "trois", "quarts"},
+                                       {"⅓", "un", "tiers"}, {"⅔", "deux", "tiers"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + sp(), erase(plus(whitespaceChar())),
+                       optionalSpace());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("moins")) +
-                                    sp() + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("moins")) + sp() + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -371,14 +348,7 @@ Rule timeClass() {
   const Rule colon = erase(":");
   const Rule h = optionalSpace() + erase(accept("h") | accept("H")) + optionalSpace();
   std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) {
-      if (!spoken.empty()) spoken += ' ';
-      spoken += *c;
-    }
-    zones.emplace_back(z, spoken);
-  }
+  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule body = unionOf({
       // 14h30, 14 h 30, 14h, 8H05
@@ -507,7 +477,7 @@ Rule moneyClass(const Numbers& n) {
   return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
 }
 Rule negativeMoneyClass(const Numbers& n) {
-  const Rule lead = erase(accept("-") | accept("\xE2\x88\x92"));
+  const Rule lead = minusMark();
   return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
 }
 
@@ -675,73 +645,26 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
-// Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
-Rule label() {
-  const std::vector<std::pair<std::string, std::string>> known = {
-      {"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
-      {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
-      {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}};
-  std::vector<std::pair<std::string, std::string>> chars;
-  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kUnits[static_cast<size_t>(d)]);
-  const Rule one = stringMap(chars);
-  const Rule spelled = one + star(insert(" ") + one);
-  const Rule knownWords = stringMap(known);
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
-}
-
-Rule symbols(std::string_view chars) {
-  static const std::vector<std::pair<std::string, std::string>> all = {
-      {".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
-      {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
-      {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}};
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [written, spoken] : all) {
-    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
-  }
-  const Rule one = stringMap(pairs);
-  return one + star(insert(" ") + one);
-}
-
-// Labels with runs of the given marks between them.
-Rule labelsJoinedBy(std::string_view marks) {
-  const Rule l = label();
-  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
-}
-
-Rule electronicClass() {
-  const Rule tld = optimize(stringMap({{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
-                                       {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
-                                       {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
-                                       {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
-                                       {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
-                                       {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}}));
-  const Rule dot = cross(".", "point");
-  const Rule domain = labelsJoinedBy(".-");
-  const Rule username = labelsJoinedBy("._-+");
-  // The host of an address ends in a known top-level domain.
-  const Rule host = domain + sp() + dot + sp() + tld;
-  const Rule email = field("username", username) + erase("@") + sp() + field("domain", host);
-  std::vector<std::pair<std::string, std::string>> protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
-    for (const auto& v : caseVariants(p)) {
-      protocols.emplace_back(v + "://", spoken + " deux-points barre oblique barre oblique");
-    }
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = symbols("/-_.?=&%#~+");
-  const Rule path = sp() + cross("/", "barre oblique") +
-                    optional(sp() + label() + star(sp() + pathMarks + sp() + label()) + optional(sp() + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp() + field("domain", domain + optional(path))) |
-                   field("domain", www + optional(path)) |
-                   // exemple.fr, service-public.fr: a bare host needs a known top-level domain.
-                   field("domain", host + optional(path));
-  return classToken("electronic", optimize(email | url), true);
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// the top-level domains a bare host ends in.
+const AddressWords& addressWords() {
+  static const AddressWords words = {
+      .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
+                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
+                {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}},
+      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
+                {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
+                {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
+      .domains = {{"com", "com"}, {"fr", "f r"}, {"org", "org"}, {"net", "net"},
+                  {"be", "b e"}, {"ch", "c h"}, {"ca", "c a"}, {"eu", "e u"},
+                  {"info", "info"}, {"io", "i o"}, {"de", "d e"}, {"edu", "e d u"},
+                  {"gouv", "gouv"}, {"uk", "u k"}, {"it", "i t"}, {"es", "e s"},
+                  {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
+                  {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}},
+      // exemple.fr, service-public.fr: an address's host ends in a known top-level domain too.
+      .mailNeedsKnownDomain = true};
+  return words;
 }
 
 // "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
@@ -862,18 +785,12 @@ Rule whitelistClass() {
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
-  const Rule punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct)));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(" "), weights.adjacent);
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
-  const Rule classesAfterSpace = optional(opener + abut) + signedClasses;
-  const Rule body = removeEpsilons(classesAfterSpace | any) +
-                    star((gap + classesAfterSpace) | ((gap | abut) + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body) + spaces);
+  return sentence({.classes = classes,
+                   .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
+                   // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+                   .punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct))),
+                   .separateAfterSpace = true});
 }
 
 Rule classifier() {
@@ -886,7 +803,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass()},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
+      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);
@@ -924,15 +841,9 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", optional(f("negative") + sp()) + f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
-      verbalizeBlock("decimal", ((f("integer_part") + insert(" virgule ") + f("fractional_part") +
-                                  optional(sp() + f("quantity"))) |
-                                 (f("integer_part") + sp() + f("quantity"))) +
-                                    marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp()) + optional(f("integer_part") + insert(" et ")) +
-                                     f("numerator") + sp() + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp() + f("month") + optional(sp() + f("year"))) |
-                              (f("month") + sp() + f("year"))) +
-                                 marker),
+      decimalVerbalizer(" virgule "),
+      fractionVerbalizer(" et ", " "),
+      verbalizeBlock("date", dayMonthYear() + marker),
       verbalizeBlock("time", hours + optional(sp() + f("minutes") +
                                               optional(insert(" minutes et ") + f("seconds") + insert(" secondes"))) +
                                  optional(sp() + f("suffix")) + optional(sp() + f("zone")) + marker),
@@ -941,8 +852,7 @@ Rule verbalizerClasses() {
                                  (f("quantity") + sp() + verbalizeField("units", difference(v, feminineUnits)))) +
                                     marker),
       verbalizeBlock("telephone", joined),
-      verbalizeBlock("electronic", optional(f("protocol") + sp()) + optional(f("username") + insert(" arobase ")) +
-                                       f("domain") + marker),
+      electronicVerbalizer(" arobase "),
   });
 }
 

@@ -49,17 +49,7 @@ std::string group(uint64_t v, int level) {
   return v == 1 ? after("eine ", one) : below1000(v, false) + " " + many;
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return "null";
-  std::string out;
-  int level = 0;
-  for (uint64_t rest = n; rest > 0; rest /= 1000, ++level) {
-    if (rest % 1000 == 0) continue;
-    const std::string g = group(rest % 1000, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? "null" : groupWords(n, {3}, group); }
 
 // Years 1100-1999 in hundreds ("neunzehn hundert vier und neunzig"), others as cardinals.
 std::string yearWords(uint64_t y) {
@@ -75,42 +65,35 @@ Rule lastWord(const std::vector<std::pair<std::string, std::string>>& last) {
   return optimize(optional(star(anyByte()) + accept(" ")) + stringMap(last));
 }
 
-// "zwei" to "zweiter", "zwanzig" to "zwanzigster" ...
-Rule ordinalize() {
-  std::vector<std::pair<std::string, std::string>> last = {
-      {"null", "nullter"}, {"eins", "erster"}, {"drei", "dritter"}, {"sieben", "siebter"},
-      {"acht", "achter"}, {"hundert", "hundertster"}, {"tausend", "tausendster"}};
+// The last word of a number with `ending` after "t" (units) or "st" (tens and scales), beyond the
+// irregular forms `last` starts with: "zwei" zweiter, "zwanzig" zwanzigster, "hundert" hundertstel.
+Rule withEnding(std::vector<std::pair<std::string, std::string>> last, std::string_view ending) {
   for (int n = 2; n < 20; ++n) {
     if (n == 3 || n == 7 || n == 8) continue;
-    last.emplace_back(kUnits[n], after(kUnits[n], "ter"));
+    last.emplace_back(kUnits[n], after(kUnits[n], "t") + std::string(ending));
   }
-  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "ster"));
+  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "st") + std::string(ending));
   for (const auto& [one, many] : kScales) {
     std::string stem(one);  // "milliarde" to "milliard"
     if (stem.back() == 'e') stem.pop_back();
-    last.emplace_back(one, stem + "ster");
-    last.emplace_back(many, stem + "ster");
+    last.emplace_back(one, stem + "st" + std::string(ending));
+    last.emplace_back(many, stem + "st" + std::string(ending));
   }
   return lastWord(last);
 }
 
+// "zwei" to "zweiter", "zwanzig" to "zwanzigster" ...
+Rule ordinalize() {
+  return withEnding({{"null", "nullter"}, {"eins", "erster"}, {"drei", "dritter"}, {"sieben", "siebter"},
+                     {"acht", "achter"}, {"hundert", "hundertster"}, {"tausend", "tausendster"}},
+                    "er");
+}
+
 // "drei" to "drittel", "hundert" to "hundertstel"; halves are handled apart.
 Rule denominatorize() {
-  std::vector<std::pair<std::string, std::string>> last = {
-      {"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
-      {"hundert", "hundertstel"}, {"tausend", "tausendstel"}};
-  for (int n = 2; n < 20; ++n) {
-    if (n == 3 || n == 7 || n == 8) continue;
-    last.emplace_back(kUnits[n], after(kUnits[n], "tel"));
-  }
-  for (int t = 2; t < 10; ++t) last.emplace_back(kTens[t], after(kTens[t], "stel"));
-  for (const auto& [one, many] : kScales) {
-    std::string stem(one);
-    if (stem.back() == 'e') stem.pop_back();
-    last.emplace_back(one, stem + "stel");
-    last.emplace_back(many, stem + "stel");
-  }
-  return lastWord(last);
+  return withEnding({{"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
+                     {"hundert", "hundertstel"}, {"tausend", "tausendstel"}},
+                    "el");
 }
 
 Rule digitWords() {
@@ -129,12 +112,8 @@ struct Numbers {
 
 // `groups`: how many groups of three digits are read (7: below 10^21).
 Numbers numbers(size_t groups) {
-  NumberSystem s;
-  s.groupDigits.assign(groups, 3);
-  s.top = group;
-  s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
   Numbers n;
-  n.number = groupedNumber(s);
+  n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
   // Thousands separators are optional at every group boundary: one path for plain and grouped
   // digits keeps every rule that reads numbers small.
   const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |
@@ -150,7 +129,7 @@ Numbers numbers(size_t groups) {
   return n;
 }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus "); }
+Rule minusSign() { return minusWord("minus "); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -195,10 +174,7 @@ Rule quantityWord() {
 }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(",") + n.fraction);
-  const Rule quantity = field("quantity", erase(" ") + quantityWord());
-  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(" ") + quantityWord());
 }
 
 // `small`: the numbers before a point ("2.0", "1.5") are small.
@@ -221,20 +197,14 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"ein\" denominator: \"halb\""},
-                                 {"\xC2\xBC", "numerator: \"ein\" denominator: \"viertel\""},
-                                 {"\xC2\xBE", "numerator: \"drei\" denominator: \"viertel\""},
-                                 {"\xE2\x85\x93", "numerator: \"ein\" denominator: \"drittel\""},
-                                 {"\xE2\x85\x94", "numerator: \"zwei\" denominator: \"drittel\""}});
-  const Rule whole = field("integer_part", n.cardinal) + insert(" ");
-  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"}, {"¼", "ein", "viertel"}, {"¾", "drei", "viertel"},
+                                       {"⅓", "ein", "drittel"}, {"⅔", "zwei", "drittel"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + insert(" "), erase(" "), epsilon());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("minus")) +
-                                    insert(" ") + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("minus")) + insert(" ") + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -288,7 +258,7 @@ Rule dateClass() {
   }
   for (int t = 2; t < 10; ++t) nouns.emplace_back(kTens[t], after(kTens[t], "er"));
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
-                                  numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0"),
+                                  (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   const Rule decades = field("year", decade + erase("er"));
   return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
@@ -318,12 +288,7 @@ Rule timeClass() {
   const Rule clock = optionalSpace() + unionOf(uhr);
   std::vector<std::pair<std::string, std::string>> zones;
   for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) {
-      if (!spoken.empty()) spoken += ' ';
-      spoken += static_cast<char>(*c - 'A' + 'a');
-    }
-    zones.emplace_back(z, spoken);
+    zones.emplace_back(z, spacedLetters(lowerCase(z)));
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");
@@ -367,7 +332,7 @@ const std::vector<Currency>& currencies() {
 // `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
 Rule moneyClass(const Numbers& n, bool negative) {
   const Rule sp = insert(" ");
-  const Rule readMinus = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule readMinus = negative ? minusMark() : epsilon();
   const Rule sayMinus = negative ? insert("minus ") : epsilon();
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
@@ -587,68 +552,20 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
-// Runs of letters and digits: spelled, but for a few words said whole ("com", "g mail").
-Rule label() {
-  const std::vector<std::pair<std::string, std::string>> known = {
-      {"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
-      {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}};
-  std::vector<std::pair<std::string, std::string>> chars;
-  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
-  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kUnits[static_cast<size_t>(d)]);
-  const Rule one = stringMap(chars);
-  const Rule spelled = one + star(insert(" ") + one);
-  const Rule knownWords = stringMap(known);
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
-}
-
-Rule symbols(std::string_view chars) {
-  static const std::vector<std::pair<std::string, std::string>> all = {
-      {".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
-      {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
-      {"%", "prozent"}, {"#", "raute"}};
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const auto& [written, spoken] : all) {
-    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
-  }
-  const Rule one = stringMap(pairs);
-  return one + star(insert(" ") + one);
-}
-
-// Labels with runs of the given marks between them.
-Rule labelsJoinedBy(std::string_view marks) {
-  const Rule l = label();
-  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
-}
-
-Rule electronicClass() {
-  const Rule sp = insert(" ");
-  const Rule tld = optimize(stringMap({{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
-                                       {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
-                                       {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}));
-  const Rule dot = cross(".", "punkt");
-  const Rule domain = labelsJoinedBy(".-");
-  const Rule username = labelsJoinedBy("._-+");
-  // A host without a dot ("a@b") is no address.
-  const Rule dottedDomain = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
-  const Rule email = field("username", username) + erase("@") + sp + field("domain", dottedDomain);
-  std::vector<std::pair<std::string, std::string>> protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + *c;
-    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " doppelpunkt slash slash");
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = symbols("/-_.?=&%#~+");
-  const Rule path = sp + cross("/", "slash") + optional(sp + label() + star(sp + pathMarks + sp + label()) +
-                                                          optional(sp + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) |
-                   field("domain", www + optional(path)) |
-                   // example.com, web.de: a bare host needs a known top-level domain.
-                   field("domain", domain + sp + dot + sp + tld + optional(path));
-  return classToken("electronic", optimize(email | url), true);
+// Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
+// the top-level domains a bare host ends in.
+const AddressWords& addressWords() {
+  static const AddressWords words = {
+      .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
+                {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
+      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
+                {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
+                {"%", "prozent"}, {"#", "raute"}},
+      .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
+                  {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
+                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}};
+  return words;
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -729,19 +646,14 @@ Rule seamFilter() {
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
   const TokenWeights weights;
   const Rule narrow = optimize(difference(wordChar(), digit()));
-  const Rule word = nameToken(weighted(plus(narrow), weights.word)) |
-                    nameToken(weighted(plus(wordChar()), weights.anyWord));
-  const Rule punct = nameToken(weighted(asciiPunctuation(), weights.punct));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(std::string(" ") + kAbut), weights.adjacent);
-  const Rule ordinals = star(ordinal + gap);
-  const Rule afterSpace = removeEpsilons(ordinals + anyAfterSpace);
-  const Rule afterAbut = removeEpsilons(ordinals + any);
-  const Rule body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return compose(removeEpsilons(spaces + optional(body | ordinal) + spaces), seamFilter());
+  return compose(sentence({.classes = classes,
+                           .classesAfterSpace = classesAfterSpace,
+                           .word = nameToken(weighted(plus(narrow), weights.word)) |
+                                   nameToken(weighted(plus(wordChar()), weights.anyWord)),
+                           .punct = nameToken(weighted(asciiPunctuation(), weights.punct)),
+                           .abut = insert(std::string(" ") + kAbut),
+                           .leading = ordinal}),
+                 seamFilter());
 }
 
 Rule classifier() {
@@ -767,7 +679,7 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass() | whitelistClass() |
+               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass(addressWords()) | whitelistClass() |
                yearAfterWord()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
@@ -785,15 +697,9 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
-      verbalizeBlock("decimal", ((f("integer_part") + insert(" komma ") + f("fractional_part") +
-                                  optional(sp + f("quantity"))) |
-                                 (f("integer_part") + sp + f("quantity"))) +
-                                    marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" und ")) +
-                                     f("numerator") + sp + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
-                              (f("month") + sp + f("year")) | f("year")) +
-                                 marker),
+      decimalVerbalizer(" komma "),
+      fractionVerbalizer(" und ", " "),
+      verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
                                  optional(sp + f("minutes") +
                                           optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
@@ -801,8 +707,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("money", moneyVerbalizer()),
       verbalizeBlock("measure", joined),
       verbalizeBlock("telephone", joined),
-      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" at ")) +
-                                       f("domain") + marker),
+      electronicVerbalizer(" at "),
   });
 }
 

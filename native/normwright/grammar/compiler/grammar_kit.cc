@@ -1,8 +1,11 @@
 #include "normwright/grammar/compiler/grammar_kit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <stdexcept>
 
 namespace normwright::grammar::compiler {
 
@@ -37,6 +40,9 @@ const Rule& noLeadingZero() {
   return rule;
 }
 
+Rule minusMark() { return erase(accept("-") | accept("\xE2\x88\x92")); }
+Rule minusWord(std::string_view word) { return minusMark() + insert(word); }
+
 std::string after(std::string_view prefix, const std::string& text) {
   std::string out(prefix);
   out += text;
@@ -59,6 +65,52 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 }
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
+
+Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
+Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
+
+Rule sentence(const SentenceShape& shape) {
+  const Rule any = removeEpsilons(shape.classes | shape.word | shape.punct);
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(shape.abut, TokenWeights{}.adjacent);
+  Rule body;
+  if (shape.separateAfterSpace) {
+    body = removeEpsilons(shape.classesAfterSpace | any) +
+           star((gap + shape.classesAfterSpace) | ((gap | abut) + any));
+  } else {
+    Rule afterSpace = removeEpsilons(any | shape.classesAfterSpace);
+    Rule afterAbut = any;
+    if (shape.leading) {
+      const Rule leads = star(*shape.leading + gap);
+      afterSpace = removeEpsilons(leads + afterSpace);
+      afterAbut = removeEpsilons(leads + any);
+    }
+    body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
+    if (shape.leading) body = body | *shape.leading;
+  }
+  const Rule spaces = erase(star(whitespaceChar()));
+  return removeEpsilons(spaces + optional(body) + spaces);
+}
+
+Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity) {
+  const Rule i = field("integer_part", integer);
+  const Rule f = field("fractional_part", fraction);
+  const Rule q = field("quantity", quantity);
+  return (i + insert(" ") + f + optional(insert(" ") + q)) | (i + insert(" ") + q);
+}
+
+Rule vulgarFractions(const std::vector<VulgarFraction>& fractions) {
+  Pairs pairs;
+  for (const auto& f : fractions) {
+    pairs.emplace_back(f.written, after("numerator: \"", f.numerator) + "\" denominator: \"" + f.denominator + "\"");
+  }
+  return stringMap(pairs);
+}
+
+Rule mixedFraction(const Rule& simple, const Rule& vulgar, const Rule& whole, const Rule& gap,
+                   const Rule& vulgarGap) {
+  return simple | vulgar | (whole + gap + simple) | (whole + vulgarGap + vulgar);
+}
 
 Rule outputAfterFirstByte(const Rule& r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free
@@ -120,7 +172,64 @@ Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separa
   });
 }
 
+Rule decimalVerbalizer(std::string_view pointWord) {
+  const Rule v = fieldValue();
+  const Rule sp = insert(" ");
+  const Rule integer = verbalizeField("integer_part", v), quantity = verbalizeField("quantity", v);
+  return verbalizeBlock("decimal", ((integer + insert(pointWord) + verbalizeField("fractional_part", v) +
+                                     optional(sp + quantity)) |
+                                    (integer + sp + quantity)) +
+                                       optional(verbalizeOrderMarker()));
+}
+
+Rule fractionVerbalizer(std::string_view andWord, std::string_view overWord) {
+  const Rule v = fieldValue();
+  return verbalizeBlock("fraction", optional(verbalizeField("negative", v) + insert(" ")) +
+                                        optional(verbalizeField("integer_part", v) + insert(andWord)) +
+                                        verbalizeField("numerator", v) + insert(overWord) +
+                                        verbalizeField("denominator", v) + optional(verbalizeOrderMarker()));
+}
+
+Rule electronicVerbalizer(std::string_view atWord) {
+  const Rule v = fieldValue();
+  return verbalizeBlock("electronic", optional(verbalizeField("protocol", v) + insert(" ")) +
+                                          optional(verbalizeField("username", v) + insert(atWord)) +
+                                          verbalizeField("domain", v) + optional(verbalizeOrderMarker()));
+}
+
+Rule dayMonthYear() {
+  const Rule v = fieldValue();
+  const Rule sp = insert(" ");
+  const Rule month = verbalizeField("month", v), year = verbalizeField("year", v);
+  return (verbalizeField("day", v) + sp + month + optional(sp + year)) | (month + sp + year);
+}
+
 Rule identity() { return star(anyByte()); }
+
+std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
+                       const std::function<std::string(uint64_t value, int level)>& group) {
+  std::string out;
+  uint64_t rest = n;
+  for (size_t level = 0; rest > 0; ++level) {
+    uint64_t size = 1;
+    for (int i = 0; i < groupDigits[std::min(level, groupDigits.size() - 1)]; ++i) size *= 10;
+    const uint64_t v = rest % size;
+    rest /= size;
+    if (v == 0) continue;
+    const std::string g = group(v, static_cast<int>(level));
+    out = out.empty() ? g : g + " " + out;
+  }
+  return out;
+}
+
+NumberSystem spacedGroups(std::vector<int> groupDigits,
+                          const std::function<std::string(uint64_t value, int level)>& group) {
+  NumberSystem s;
+  s.groupDigits = std::move(groupDigits);
+  s.top = group;
+  s.lower = [group](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
+  return s;
+}
 
 Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading) {
@@ -186,13 +295,100 @@ Rule groupedDigits(std::string_view separator) {
 }
 
 std::vector<std::string> caseVariants(std::string_view lower) {
-  std::string title(lower), upper(lower);
+  std::string title(lower);
+  const std::string upper = upperCase(lower);
   if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::vector<std::string> out{std::string(lower)};
   if (title != out[0]) out.push_back(title);
   if (upper != title) out.push_back(upper);
   return out;
+}
+
+std::string upperCase(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string lowerCase(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string spacedLetters(std::string_view word) {
+  std::string out;
+  for (const char c : word) {
+    if (!out.empty()) out += ' ';
+    out += c;
+  }
+  return out;
+}
+
+Pairs lettersAndDigits(const std::vector<std::string>& digitWords) {
+  Pairs chars;
+  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(std::string(1, c), std::string(1, c));
+  for (size_t d = 0; d < digitWords.size(); ++d) chars.emplace_back(std::to_string(d), digitWords[d]);
+  return chars;
+}
+
+Rule labelReading(const AddressWords& words) {
+  const Rule one = stringMap(words.chars);
+  const Rule spelled = one + star(insert(" ") + one);
+  const Rule knownWords = stringMap(words.known);
+  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+}
+
+Rule markReadings(const AddressWords& words, std::string_view chars) {
+  Pairs pairs;
+  for (const auto& [written, spoken] : words.marks) {
+    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
+  }
+  const Rule one = stringMap(pairs);
+  return one + star(insert(" ") + one);
+}
+
+Rule labelsJoinedBy(const AddressWords& words, std::string_view marks) {
+  const Rule l = labelReading(words);
+  return optimize(l + star(insert(" ") + markReadings(words, marks) + insert(" ") + l));
+}
+
+Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other) {
+  const auto said = [](const Pairs& table, std::string_view written) {
+    for (const auto& [w, s] : table) {
+      if (w == written) return s;
+    }
+    throw std::logic_error("no reading for " + std::string(written));
+  };
+  const Rule sp = insert(" ");
+  const Rule dot = cross(".", said(words.marks, "."));
+  const Rule domain = labelsJoinedBy(words, ".-");
+  const Rule username = labelsJoinedBy(words, "._-+");
+  const Rule host = domain + sp + dot + sp + optimize(stringMap(words.domains));
+  // A host after "@" has a dot at least: "a@b" is no address.
+  const Rule mailHost =
+      words.mailNeedsKnownDomain ? host : compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
+  const Rule email = field("username", username) + erase("@") + sp + field("domain", mailHost);
+  const std::string slash = said(words.marks, "/");
+  const std::string separator = " " + said(words.marks, ":") + " " + slash + " " + slash;
+  Pairs protocols;
+  for (const char* p : {"http", "https", "ftp"}) {
+    std::string spoken;
+    for (const char* c = p; *c; ++c) spoken += (spoken.empty() ? "" : " ") + said(words.chars, std::string(1, *c));
+    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + separator);
+  }
+  const Rule protocol = field("protocol", stringMap(protocols));
+  // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
+  const Rule pathMarks = markReadings(words, "/-_.?=&%#~+");
+  const Rule label = labelReading(words);
+  const Rule path =
+      sp + cross("/", slash) + optional(sp + label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks));
+  const Rule www = compose(accept("www.") + star(anyByte()), domain);
+  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
+                   field("domain", host + optional(path));
+  const Rule body = email | url;
+  return classToken("electronic", optimize(other ? body | *other : body), true);
 }
 
 }  // namespace normwright::grammar::compiler

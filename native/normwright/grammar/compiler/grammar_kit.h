@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 namespace normwright::grammar::compiler {
 
 using builder::Rule;
+// Written and said forms, in the order a string map takes them.
+using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // --- characters --------------------------------------------------------------------------
 Rule digit();
@@ -28,6 +31,9 @@ Rule space();
 Rule optionalSpace();   // any white space, erased
 // Digits without a leading zero.
 const Rule& noLeadingZero();
+// A hyphen-minus or a minus sign, erased; then the same said as `word`.
+Rule minusMark();
+Rule minusWord(std::string_view word);
 // Appends rather than prepends: g++ 12 warns falsely about `"literal" + std::string`.
 std::string after(std::string_view prefix, const std::string& text);
 
@@ -40,6 +46,20 @@ Rule fields(const std::vector<Rule>& parts);
 Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
 // tokens { name: "value" }
 Rule nameToken(const Rule& value);
+// The single-character fractions ("½") to their numerator and denominator fields.
+struct VulgarFraction {
+  const char* written;
+  const char* numerator;
+  const char* denominator;
+};
+Rule vulgarFractions(const std::vector<VulgarFraction>& fractions);
+// A fraction alone ("1/2", "½") or after a whole number ("2 1/2", "2½"): `whole` writes the
+// integer_part field, `gap` is read between it and `simple`, `vulgarGap` between it and `vulgar`.
+Rule mixedFraction(const Rule& simple, const Rule& vulgar, const Rule& whole, const Rule& gap,
+                   const Rule& vulgarGap);
+// A decimal's fields: integer_part, then fractional_part with any quantity after it, or the
+// quantity alone ("1,5 millionen", "2 millionen").
+Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity);
 
 // The costs the languages' sentence shapes give their pass-through tokens.
 struct TokenWeights {
@@ -48,6 +68,32 @@ struct TokenWeights {
   float adjacent = 1;   // two tokens with no space between them
   float anyWord = 1000; // any run of non-space characters, where words are narrower than that
 };
+
+// Pass-through tokens at those costs: a run of non-space characters, a run of ASCII marks.
+Rule wordToken();
+Rule punctToken();
+
+// What a language's sentence is made of. Every language has classes that may stand anywhere and
+// classes read only first or after white space (signed numbers, which a hyphen before them would
+// otherwise split); the rest says where it departs from the plain shape.
+struct SentenceShape {
+  Rule classes;
+  Rule classesAfterSpace;
+  Rule word = wordToken();
+  Rule punct = punctToken();
+  // Read and written between two tokens with no white space between them, at the adjacent cost.
+  Rule abut = builder::insert(" ");
+  // The classes after white space kept out of the other tokens: each class stands in the rule
+  // twice rather than three times, for a smaller rule.
+  bool separateAfterSpace = false;
+  // A token (the German ordinal "4.") that must be followed by white space and another token,
+  // unless it is the whole text (not with separateAfterSpace).
+  std::optional<Rule> leading = std::nullopt;
+};
+
+// A whole text: tokens with white space (written as one space) or nothing between them, any white
+// space around them erased. Languages compose their own checks on the marks they write after it.
+Rule sentence(const SentenceShape& shape);
 
 // The same mapping, but whatever `r` writes before reading its first byte is written right after
 // that byte: a class's tags then cost nothing at the places where the class cannot start.
@@ -72,6 +118,16 @@ Rule joinedFields(std::string_view separator);
 // fields' values in order, preserve_order). `separator` goes between words ("" for Chinese).
 Rule commonVerbalizerClasses(std::string_view pointWord, std::string_view separator);
 
+// Blocks several languages say alike, their fields a space apart:
+// "decimal": integer_part, `pointWord`, fractional_part and any quantity; or integer_part, quantity.
+Rule decimalVerbalizer(std::string_view pointWord);
+// "fraction": any negative, any integer_part and `andWord`, numerator, `overWord`, denominator.
+Rule fractionVerbalizer(std::string_view andWord, std::string_view overWord);
+// "electronic": any protocol, any username and `atWord`, domain.
+Rule electronicVerbalizer(std::string_view atWord);
+// A date's fields in the order day, month, year (the year optional), or month and year.
+Rule dayMonthYear();
+
 // Post-processor that maps every text to itself.
 Rule identity();
 
@@ -88,6 +144,17 @@ struct NumberSystem {
   std::string gapWord;
 };
 
+// The words of n > 0 from its digit groups: each group's reading (`group(value, level)`, level 0
+// the lowest) from the highest down, a space between, groups of zeros left out. `groupDigits`
+// gives the groups' sizes, lowest first; the last size repeats.
+std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
+                       const std::function<std::string(uint64_t value, int level)>& group);
+
+// The system whose readings are groupWords': each group said by `group`, a space between groups,
+// groups of zeros silent.
+NumberSystem spacedGroups(std::vector<int> groupDigits,
+                          const std::function<std::string(uint64_t value, int level)>& group);
+
 // Digit strings without leading zeros (1 up to the system's digit count) to their readings.
 Rule groupedNumber(const NumberSystem& system);
 // 0..9 to words, one word per digit, separated by `separator`.
@@ -100,6 +167,34 @@ Rule groupedDigits(std::string_view separator);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
+// ASCII letters in upper or lower case, other bytes kept.
+std::string upperCase(std::string_view word);
+std::string lowerCase(std::string_view word);
+// The characters of an ASCII word a space apart: "UTC" to "U T C".
+std::string spacedLetters(std::string_view word);
+
+// --- electronic addresses ------------------------------------------------------------------
+// How a language spells the parts of an e-mail address or a URL.
+struct AddressWords {
+  Pairs known;    // labels said whole ("gmail": "g mail")
+  Pairs chars;    // each letter and digit of a spelled label
+  Pairs marks;    // the name of each mark
+  Pairs domains;  // the top-level domains a host without a protocol or "www." must end in
+  // The host after "@" must end in a known top-level domain too, not just have a dot.
+  bool mailNeedsKnownDomain = false;
+};
+
+// Every ASCII letter as written, lower case first, then each digit as its word.
+Pairs lettersAndDigits(const std::vector<std::string>& digitWords);
+// A run of letters and digits: spelled, but for the known words said whole.
+Rule labelReading(const AddressWords& words);
+// A run of the marks among `chars`, each said by name.
+Rule markReadings(const AddressWords& words, std::string_view chars);
+// Labels with runs of the given marks between them.
+Rule labelsJoinedBy(const AddressWords& words, std::string_view marks);
+// E-mail addresses and URLs ("info@example.com", "https://a.b/c-d", "www.x.de", "x.com/a"): the
+// protocol spelled, the marks named. `other`, when given, is one more reading of the class.
+Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other = std::nullopt);
 
 struct Archive {
   std::string name;  // e.g. "en_classify.fst"

@@ -1,5 +1,8 @@
 #include "normwright/grammar/compiler/han_common.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace normwright::grammar::compiler::han {
 
 using namespace builder;
@@ -25,6 +28,134 @@ Rule digitByDigit(const std::string& zero) {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = zero;
   return spellDigits(words, "");
+}
+
+Rule asciiSpaces() { return erase(star(accept(" "))); }
+
+Numbers numbers(const NumberSystem& system) {
+  Numbers out;
+  const Rule number = groupedNumber(system);
+  const Rule wholeIn = optimize((nonZeroDigit() + star(digit())) | groupedDigits(","));
+  out.positive = optimize(compose(wholeIn, number));
+  out.cardinal = optimize(out.positive | cross("0", "零"));
+  out.digits = digitByDigit("零");
+  return out;
+}
+
+Rule amount(const Numbers& n) { return optimize(n.cardinal + optional(cross(".", "点") + n.digits)); }
+
+Rule quantityWord(const std::vector<std::string>& words) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& w : words) pairs.emplace_back(w, w);
+  return optimize(stringMap(pairs));
+}
+
+Rule negativeField(const Rule& minus) { return optional(field("negative", minus) + insert(" ")); }
+
+Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, const std::optional<Rule>& other) {
+  const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
+  const Rule integer = (optional(minus) + (n.cardinal | weighted(scaled, -0.5f))) | spelled;
+  return classToken("cardinal", field("integer", other ? integer | *other : integer), false);
+}
+
+Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity) {
+  const Rule body = negativeField(minus) + field("integer_part", n.cardinal) + erase(".") + insert(" ") +
+                    field("fractional_part", n.digits) + optional(insert(" ") + field("quantity", quantity));
+  return classToken("decimal", body, true);
+}
+
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+                   const std::optional<Rule>& root) {
+  const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
+  const Rule numerator = root ? *root + n.cardinal : n.cardinal;
+  const Rule denominator = root ? *root + n.positive : n.positive;
+  // The denominator is said first: the written numerator moves behind it.
+  const Rule simple = field("numerator", numerator) + slash + insert(" ") + field("denominator", denominator);
+  // "½", "1½": the single-character fractions.
+  const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
+                                       {"¼", "一", "四"}, {"¾", "三", "四"}});
+  const Rule whole = field("integer_part", n.positive);
+  const Rule fraction =
+      mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
+  return classToken("fraction", negativeField(minus) + fraction, false);
+}
+
+DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
+  const Rule monthNumber = numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said);
+  const Rule dayNumber = numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said);
+  const Rule sp = insert(" ");
+  DateParts parts;
+  parts.month = field("month", monthNumber + accept("月"));
+  parts.day = field("day", dayNumber + dayMark);
+  parts.padded =
+      field("month", numberMap(1, 9, 2, said) + accept("月")) | field("day", numberMap(1, 9, 2, said) + dayMark);
+  parts.numeric = Rule();
+  for (const char* mark : {"-", "/", "."}) {
+    parts.numeric = parts.numeric | (field("year", year + insert("年")) + erase(mark) + sp +
+                                     field("month", monthNumber + insert("月")) + erase(mark) + sp +
+                                     field("day", dayNumber + insert("日")));
+  }
+  return parts;
+}
+
+Rule timeClass(const Clock& clock) {
+  const auto& said = clock.said;
+  const Rule hour = numberMap(0, 24, 0, clock.hour) | numberMap(0, 9, 2, clock.hour);
+  const Rule minute = numberMap(1, 59, 2, said) | numberMap(1, 59, 0, said);
+  const Rule sp = insert(" ");
+  const Rule hours = field("hours", hour + insert(clock.hourWord));
+  // After a colon the minutes have two digits: "3:1" is a score.
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, said) + insert("分"));
+  const Rule seconds = field("seconds", (numberMap(1, 59, 2, said) | numberMap(0, 0, 2, said)) + insert("秒"));
+  // 03:04, 15:30:05, 12:00
+  const Rule colon = (hours + erase(":00") + optional(erase(":00"))) |
+                     (hours + erase(":") + sp + minutes + optional(erase(":") + sp + seconds)) |
+                     (hours + erase(":00:") + sp + seconds);
+  // 3点4分5秒, 3時15分, 0時: leading zeros read as the number.
+  const Rule writtenHours = field("hours", hour + clock.writtenHourMark);
+  const Rule plainMinutes = minute + accept("分");
+  const Rule writtenMinutes = field("minutes", clock.otherMinutes ? plainMinutes | *clock.otherMinutes : plainMinutes);
+  const Rule writtenSeconds = field("seconds", numberMap(0, 59, 0, said) + accept("秒"));
+  const Rule written = writtenHours + optional(sp + writtenMinutes + optional(sp + writtenSeconds));
+  std::vector<std::pair<std::string, std::string>> suffixes;
+  for (const auto& [w, s] : std::vector<std::pair<std::string, std::string>>{
+           {"am", clock.morning}, {"a.m.", clock.morning}, {"pm", clock.afternoon}, {"p.m.", clock.afternoon}}) {
+    for (const auto& v : caseVariants(w)) suffixes.emplace_back(v, s);
+  }
+  // "10:30am": 上午十点三十分, 午前十時三十分; the part of day is said first.
+  const Rule suffix = field("suffix", asciiSpaces() + stringMap(suffixes));
+  const Rule bareHour = field("hours", numberMap(1, 12, 0, clock.hour) + insert(clock.hourWord));
+  return optimize(classToken("time", colon | written, true) |
+                  classToken("time", (colon | bareHour) + sp + suffix, false));
+}
+
+Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
+                const std::vector<Currency>& currencies) {
+  const Rule sp = insert(" ");
+  // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
+  const Rule value = field("integer_part", amount(n)) + optional(sp + field("quantity", quantity));
+  std::vector<Rule> signs, codes;
+  for (const auto& c : currencies) {
+    const Rule major = field("currency_maj", insert(c.spoken));
+    for (const auto& b : c.before) signs.push_back(erase(b) + major);
+    for (const auto& a : c.after) codes.push_back(erase(asciiSpaces() + accept(a)) + major);
+  }
+  // A sign written first gives its field first (one copy of the amount for all signs); the
+  // verbalizer takes the order that says the amount first. "-$5": the minus before the sign.
+  const Rule negative = negativeField(minus);
+  const Rule signFirst = negative + unionOf(signs) + sp + asciiSpaces() + value;
+  const Rule codeAfter = negative + value + sp + unionOf(codes);
+  return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
+}
+
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const auto& [written, spoken] : units) {
+    for (const auto& w : written) pairs.emplace_back(w, spoken);
+  }
+  const Rule quantity = field("quantity", optional(minus) + amount(n));
+  const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
+  return classToken("measure", optimize(body), true);
 }
 
 // Put before a minus where it may be a sign: at the start, after white space or after a
@@ -75,6 +206,42 @@ Rule sentence(const Rule& classes) {
   const Rule body = token + star((gap | abut) + token);
   const Rule spaces = erase(star(whitespaceChar()));
   return removeEpsilons(compose(markers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
+}
+
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes) {
+  const Rule in = asciiForms();
+  const bool sizes = std::getenv("NORMWRIGHT_GRAMMAR_SIZES") != nullptr;
+  std::vector<Rule> ready;
+  for (const auto& [rule, weight] : classes) {
+    const Rule out = optimize(compose(in, rule));
+    if (sizes) std::fprintf(stderr, "class %zu\n", out.numStates());
+    ready.push_back(weighted(out, weight));
+  }
+  const Rule out = sentence(unionOf(ready));
+  if (sizes) std::fprintf(stderr, "sentence %zu\n", out.numStates());
+  return out;
+}
+
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
+                       std::string_view fractionWord) {
+  const Rule v = fieldValue();
+  const Rule marker = optional(verbalizeOrderMarker());
+  const auto f = [&](const char* name) { return verbalizeField(name, v); };
+  const Rule joined = joinedFields("");
+  return unionOf({
+      verbalizeBlock("cardinal", f("integer") + marker),
+      verbalizeBlock("ordinal", ordinal),
+      verbalizeBlock("decimal", optional(f("negative")) + f("integer_part") + insert("点") + f("fractional_part") +
+                                    optional(f("quantity")) + marker),
+      verbalizeBlock("fraction", optional(f("negative")) + optional(f("integer_part") + insert(mixedWord)) +
+                                     f("denominator") + insert(fractionWord) + f("numerator") + marker),
+      verbalizeBlock("date", date),
+      // The part of day is said before the time.
+      verbalizeBlock("time", joined | (f("suffix") + f("hours") + optional(f("minutes") + optional(f("seconds"))))),
+      verbalizeBlock("money", joined | (optional(f("negative")) + f("integer_part") + optional(f("quantity")) +
+                                        f("currency_maj"))),
+      verbalizeBlock("measure", joined),
+  });
 }
 
 }  // namespace normwright::grammar::compiler::han

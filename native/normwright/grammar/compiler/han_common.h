@@ -1,10 +1,15 @@
 #pragma once
 
 // Pieces the Chinese and Japanese grammars share: Han digits, full-width forms read as their
-// ASCII forms, and a sentence rule for text written without spaces between words.
+// ASCII forms, the classes both read alike but for their words, and a sentence rule for text
+// written without spaces between words.
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
 
@@ -23,6 +28,91 @@ Rule digitByDigit(const std::string& zero);
 // that is neither a digit nor a Latin letter: "気温は-4.2度", but "COVID-19", "1-3") and writes
 // `word`. Classes read it in front of their number.
 Rule sign(const std::string& word);
+
+// Any run of ASCII spaces, erased: spaces a writer may put between a number and its unit.
+Rule asciiSpaces();
+
+// --- numbers ---------------------------------------------------------------------------------
+
+struct Numbers {
+  Rule positive;  // a written whole number without leading zeros (commas allowed) to words
+  Rule cardinal;  // as positive, "0" included (零)
+  Rule digits;    // digit by digit
+};
+
+// The readings of `system`'s numbers.
+Numbers numbers(const NumberSystem& system);
+
+// A whole number or a decimal as said, the point as 点: "十点五六七".
+Rule amount(const Numbers& n);
+
+// Words for amounts written after a number ("9940亿", "5万"), kept as written.
+Rule quantityWord(const std::vector<std::string>& words);
+
+// An optional `negative` field (`minus` reads the sign) and the space after it.
+Rule negativeField(const Rule& minus);
+
+// --- classes -----------------------------------------------------------------------------------
+
+// Whole numbers. `scaled` reads a number written with its scale word ("2万"), taken before the
+// number alone; leading zeros and runs too long to say are read digit by digit, dearer than any
+// reading. `other`, when given, is one more reading.
+Rule cardinalClass(const Numbers& n, const Rule& minus, const Rule& scaled, const std::optional<Rule>& other);
+
+// "-3.5", "3.5万": integer and fractional part, any quantity word after them.
+Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
+
+// "1/3", "½", "2 1/2", "1½": the denominator said first. `mixedWord` joins a whole number to its
+// fraction when written (又, 荷); `root`, when given, may stand before either number.
+Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
+                   const std::optional<Rule>& root);
+
+// The parts of a date both languages write alike, months and days read by `said` with or without
+// a leading zero and a written day ending in `dayMark` (日, 号).
+struct DateParts {
+  Rule month;    // "12月"
+  Rule day;      // "5日"
+  Rule padded;   // a month or day alone with its leading zero: "05月", "08日"
+  Rule numeric;  // "2021-12-05", "2021/12/05", "2021.12.05", the four digits read by `year`
+};
+DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year);
+
+// How a language tells the time.
+struct Clock {
+  std::function<std::string(uint64_t)> said;  // minutes and seconds
+  std::function<std::string(uint64_t)> hour;  // hours (Chinese says two o'clock 两点)
+  std::string hourWord;                       // written after the hours read from "3:04"
+  Rule writtenHourMark;                       // the hour marks read after written hours
+  std::optional<Rule> otherMinutes;           // minutes written another way (Chinese 刻)
+  std::string morning, afternoon;             // said for a.m. and p.m., before the time
+};
+// "03:04", "15:30:05", "3点4分5秒", "10:30am".
+Rule timeClass(const Clock& clock);
+
+struct Currency {
+  std::vector<std::string> before;  // written before the amount
+  std::vector<std::string> after;   // Latin codes written after it (native words pass as text)
+  const char* spoken;
+};
+// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount.
+Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
+                const std::vector<Currency>& currencies);
+
+// Units as written (several spellings each) and as said.
+using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
+// "5km", "-4.2℃": the unit said after the amount.
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units);
+
+// --- classifier and verbalizer ------------------------------------------------------------
+
+// The classifier: each class (with its weight) read through asciiForms(), all in sentence().
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes);
+
+// The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
+// bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
+// part before it followed by `mixedWord`.
+Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view mixedWord,
+                       std::string_view fractionWord);
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between

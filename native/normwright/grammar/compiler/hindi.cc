@@ -14,7 +14,6 @@ namespace {
 
 using namespace builder;
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const std::array<const char*, 100> kHindi = {
     "शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ",
@@ -43,20 +42,7 @@ std::string group(uint64_t v, int level) {
   return level == 0 ? below1000(v) : std::string(kHindi[v]) + " " + kScales[static_cast<size_t>(level)];
 }
 
-std::string cardinalWords(uint64_t n) {
-  if (n == 0) return kHindi[0];
-  std::string out;
-  uint64_t rest = n;
-  for (int level = 0; rest > 0; ++level) {
-    const uint64_t size = level == 0 ? 1000 : 100;
-    const uint64_t v = rest % size;
-    rest /= size;
-    if (v == 0) continue;
-    const std::string g = group(v, level);
-    out = out.empty() ? g : g + " " + out;
-  }
-  return out;
-}
+std::string cardinalWords(uint64_t n) { return n == 0 ? kHindi[0] : groupWords(n, {3, 2}, group); }
 
 // Years whose hundreds digit is not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक");
 // the others ("दो हज़ार सत्तर") as cardinals.
@@ -89,12 +75,8 @@ struct Numbers {
 
 const Numbers& numbers() {
   static const Numbers n = [] {
-    NumberSystem s;
-    s.groupDigits = {3, 2, 2, 2, 2, 2, 2, 2};
-    s.top = group;
-    s.lower = [](uint64_t v, int level) { return v == 0 ? std::string() : after(" ", group(v, level)); };
     Numbers out;
-    out.number = groupedNumber(s);
+    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2}, group));
     const Rule comma = erase(",");
     // 1,00,000 (Indian) and 100,000 (Western).
     const Rule indian = nonZeroDigit() + repeat(digit(), 0, 1) + star(comma + repeat(digit(), 2, 2)) + comma +
@@ -108,7 +90,7 @@ const Numbers& numbers() {
   return n;
 }
 
-Rule minusSign() { return erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण "); }
+Rule minusSign() { return minusWord("ऋण "); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -179,10 +161,7 @@ Rule quantityWord() {
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  const Rule integer = field("integer_part", sign + n.cardinal);
-  const Rule fraction = field("fractional_part", erase(".") + n.digits);
-  const Rule quantity = field("quantity", erase(" ") + quantityWord());
-  return (integer + insert(" ") + fraction + optional(insert(" ") + quantity)) | (integer + insert(" ") + quantity);
+  return decimalFields(sign + n.cardinal, erase(".") + n.digits, erase(" ") + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
@@ -194,20 +173,14 @@ Rule negativeDecimalClass(const Numbers& n) {
 
 Rule fractionBody(const Numbers& n) {
   const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
-  const Rule vulgar = stringMap({{"\xC2\xBD", "numerator: \"एक\" denominator: \"दो\""},
-                                 {"\xC2\xBC", "numerator: \"एक\" denominator: \"चार\""},
-                                 {"\xC2\xBE", "numerator: \"तीन\" denominator: \"चार\""},
-                                 {"\xE2\x85\x93", "numerator: \"एक\" denominator: \"तीन\""},
-                                 {"\xE2\x85\x94", "numerator: \"दो\" denominator: \"तीन\""}});
-  const Rule whole = field("integer_part", n.positive) + insert(" ");
-  return simple | vulgar | (whole + erase(" ") + simple) | (whole + vulgar);
+  const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
+                                       {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
+  return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
 Rule negativeFractionClass(const Numbers& n) {
-  return classToken("fraction", field("negative", erase(accept("-") | accept("\xE2\x88\x92")) + insert("ऋण")) +
-                                    insert(" ") + fractionBody(n),
-                    true);
+  return classToken("fraction", field("negative", minusWord("ऋण")) + insert(" ") + fractionBody(n), true);
 }
 
 // --- date ----------------------------------------------------------------------------------
@@ -457,69 +430,37 @@ const std::array<const char*, 26> kLetters = {
     "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 
-// Runs of letters and digits: spelled, but for a few words said whole ("gmail": जीमेल).
-Rule label() {
-  const Pairs known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
-                       {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
-                       {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}};
-  Pairs chars;
-  for (char c = 'a'; c <= 'z'; ++c) {
-    chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
-    chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
-  }
-  for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
-  const Rule one = stringMap(chars);
-  const Rule spelled = one + star(insert(" ") + one);
-  const Rule knownWords = stringMap(known);
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+// Letters said by their Hindi names; a few words said whole ("gmail": जीमेल).
+const AddressWords& addressWords() {
+  static const AddressWords words = [] {
+    Pairs chars;
+    for (char c = 'a'; c <= 'z'; ++c) {
+      chars.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+      chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+    }
+    for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+    return AddressWords{
+        .known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
+                  {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
+                  {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}},
+        .chars = chars,
+        .marks = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
+                  {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
+                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}},
+        .domains = {{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
+                    {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
+                    {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}};
+  }();
+  return words;
 }
 
-Rule symbols(std::string_view chars) {
-  static const Pairs all = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
-                            {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
-                            {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}};
-  Pairs pairs;
-  for (const auto& [written, spoken] : all) {
-    if (chars.find(written) != std::string_view::npos) pairs.emplace_back(written, spoken);
-  }
-  const Rule one = stringMap(pairs);
-  return one + star(insert(" ") + one);
-}
-
-Rule labelsJoinedBy(std::string_view marks) {
-  const Rule l = label();
-  return optimize(l + star(insert(" ") + symbols(marks) + insert(" ") + l));
-}
-
+// The kit's addresses, and IP addresses: "192.168.1.1" digit by digit.
 Rule electronicClass(const Numbers& n) {
   const Rule sp = insert(" ");
-  const Rule tld = optimize(stringMap({{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
-                                       {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
-                                       {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}));
   const Rule dot = cross(".", "डॉट");
-  const Rule domain = labelsJoinedBy(".-");
-  const Rule username = labelsJoinedBy("._-+");
-  // The host of an address has a dot: "a@b" is no address.
-  const Rule host = compose(star(anyByte()) + accept(".") + star(anyByte()), domain);
-  const Rule email = field("username", username) + erase("@") + sp + field("domain", host);
-  Pairs protocols;
-  for (const char* p : {"http", "https", "ftp"}) {
-    std::string spoken;
-    for (const char* c = p; *c; ++c) spoken += std::string(spoken.empty() ? "" : " ") + kLetters[static_cast<size_t>(*c - 'a')];
-    for (const auto& v : caseVariants(p)) protocols.emplace_back(v + "://", spoken + " कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश");
-  }
-  const Rule protocol = field("protocol", stringMap(protocols));
-  const Rule pathMarks = symbols("/-_.?=&%#~+");
-  const Rule path = sp + cross("/", "फॉरवर्ड स्लैश") +
-                    optional(sp + label() + star(sp + pathMarks + sp + label()) + optional(sp + pathMarks));
-  const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
-                   // gmail.com, example.co.in: a bare host needs a known top-level domain.
-                   field("domain", domain + sp + dot + sp + tld + optional(path));
-  // 192.168.1.1: digits one by one.
   const Rule part = compose(repeat(digit(), 1, 3), n.digits);
   const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
-  return classToken("electronic", optimize(email | url | ip), true);
+  return compiler::electronicClass(addressWords(), ip);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -563,16 +504,9 @@ Rule abutMarkers() {
 }
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
-  const Rule any = removeEpsilons(classes | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | classesAfterSpace);
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(erase(kAbut) + insert(" "), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(compose(abutMarkers(), removeEpsilons(spaces + optional(body) + spaces)));
+  const Rule marked =
+      sentence({.classes = classes, .classesAfterSpace = classesAfterSpace, .abut = erase(kAbut) + insert(" ")});
+  return removeEpsilons(compose(abutMarkers(), marked));
 }
 
 Rule classifier() {
@@ -616,11 +550,8 @@ Rule verbalizerClasses() {
                                   optional(sp + f("quantity"))) |
                                  (f("integer_part") + sp + f("quantity"))) +
                                     marker),
-      verbalizeBlock("fraction", optional(f("negative") + sp) + optional(f("integer_part") + insert(" सही ")) +
-                                     f("numerator") + insert(" बटा ") + f("denominator") + marker),
-      verbalizeBlock("date", ((f("day") + sp + f("month") + optional(sp + f("year"))) |
-                              (f("month") + sp + f("year"))) +
-                                 marker),
+      fractionVerbalizer(" सही ", " बटा "),
+      verbalizeBlock("date", dayMonthYear() + marker),
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +
@@ -632,7 +563,7 @@ Rule verbalizerClasses() {
                                   marker),
       verbalizeBlock("measure", joinedFields(" ")),
       verbalizeBlock("telephone", joinedFields(" ")),
-      verbalizeBlock("electronic", optional(f("protocol") + sp) + optional(f("username") + insert(" एट ")) + f("domain") + marker),
+      electronicVerbalizer(" एट "),
   });
 }
 

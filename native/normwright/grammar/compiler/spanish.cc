@@ -420,9 +420,7 @@ Rule timeOfDay(const Numbers& n) {
   const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", unionOf(halves));
   std::vector<Rule> zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "est", "edt", "pst", "pdt", "cst", "cdt", "mst", "art"}) {
-    std::string spoken;
-    for (const char* c = z; *c; ++c) spoken += (spoken.empty() ? "" : " ") + std::string(1, *c);
-    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spoken));
+    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spacedLetters(z)));
   }
   const Rule offset = erase(optional(accept(" "))) + insert(" ") +
                       (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
@@ -804,17 +802,10 @@ Rule markClasses(const Rule& classes) {
 // after another one does not begin with a digit: "25:00" is no number 2 before the time 5:00,
 // "1/10000" no fraction 1/10 before 000.
 Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const TokenWeights weights;
-  const Rule word = nameToken(weighted(plus(wordChar()), weights.word));
-  // A run of marks is one token, so that the respacing does not part ">>".
-  const Rule punct = nameToken(weighted(plus(asciiPunctuation()), weights.punct));
-  const Rule any = removeEpsilons(markClasses(classes) | word | punct);
-  const Rule anyAfterSpace = removeEpsilons(any | markClasses(classesAfterSpace));
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  const Rule abut = weighted(insert(kJoined), weights.adjacent);
-  const Rule body = anyAfterSpace + star((gap + anyAfterSpace) | (abut + any));
-  const Rule spaces = erase(star(whitespaceChar()));
-  const Rule marked = removeEpsilons(spaces + optional(body) + spaces);
+  // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
+  const Rule marked = sentence({.classes = markClasses(classes),
+                                .classesAfterSpace = markClasses(classesAfterSpace),
+                                .abut = insert(kJoined)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a class token
   // beginning with a digit right after another class token.
   const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
