@@ -76,12 +76,13 @@ std::string convertFromSnakeCase(const std::string& key) {
 }
 
 JSONDecodingError::JSONDecodingError(Case c, const std::string& key, const std::string& detail)
-    : platform::Error("The data couldn't be read because it isn't in the correct format. (" + detail + ")",
-                      platform::caseForm(c == Case::dataCorrupted ? "dataCorrupted"
-                                         : c == Case::keyNotFound ? "keyNotFound"
-                                                                  : "typeMismatch",
-                                         key, detail)),
-      case_(c) {}
+    : EngineErrorOf(c, Kind::modelLoadFailed,
+                    "The data couldn't be read because it isn't in the correct format. (" + detail + ")",
+                    platform::caseForm(c == Case::dataCorrupted ? "dataCorrupted"
+                                       : c == Case::keyNotFound ? "keyNotFound"
+                                                                : "typeMismatch",
+                                       key, detail),
+                    key, detail) {}
 
 LSEENDMetadata LSEENDMetadata::decode(const std::string& text) {
   using Json = nlohmann::json;

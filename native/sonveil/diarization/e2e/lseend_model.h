@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
@@ -55,15 +54,12 @@ struct LSEENDMetadata {
   bool operator==(const LSEENDMetadata&) const = default;
 };
 
-// The decoder's refusal of a JSON text: dataCorrupted, keyNotFound or typeMismatch.
-class JSONDecodingError : public platform::Error {
- public:
-  enum class Case { dataCorrupted, keyNotFound, typeMismatch };
-  JSONDecodingError(Case c, const std::string& key, const std::string& detail);
-  Case errorCase() const { return case_; }
+enum class JSONDecodingErrorCase { dataCorrupted, keyNotFound, typeMismatch };
 
- private:
-  Case case_;
+// The decoder's refusal of a JSON text: dataCorrupted, keyNotFound or typeMismatch.
+class JSONDecodingError : public EngineErrorOf<JSONDecodingError, JSONDecodingErrorCase> {
+ public:
+  JSONDecodingError(Case c, const std::string& key, const std::string& detail);
 };
 
 // "chunk_size" -> "chunkSize"; keys without underscores are kept; leading and trailing
