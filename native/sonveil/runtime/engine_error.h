@@ -49,7 +49,8 @@ class EngineError : public platform::Error {
 };
 
 // The case storage and the case builders engine families share. `Self` is the engine's error
-// type (it befriends this class so the builders can construct it), `CaseT` its enum of cases.
+// type, which inherits these constructors (`using EngineErrorOf::EngineErrorOf;`) so the builders
+// can make it; `CaseT` is its enum of cases, declared beside it.
 template <class Self, class CaseT>
 class EngineErrorOf : public EngineError {
  public:

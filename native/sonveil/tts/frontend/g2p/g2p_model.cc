@@ -58,8 +58,8 @@ std::int32_t tokenId(std::int64_t id) {
 // --- errors
 
 G2PModel::G2PModelError G2PModel::G2PModelError::vocabLoadFailed(const std::string& message) {
-  return withText(Case::vocabLoadFailed, Kind::modelLoadFailed, "vocabLoadFailed", "Failed to load G2P g2p_vocab.json: ",
-                  message);
+  return withText(Case::vocabLoadFailed, Kind::modelLoadFailed, "vocabLoadFailed",
+                  "Failed to load G2P g2p_vocab.json: ", message);
 }
 
 G2PModel::G2PModelError G2PModel::G2PModelError::modelLoadFailed(const std::string& message) {
