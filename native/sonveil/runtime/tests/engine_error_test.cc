@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -139,6 +140,9 @@ TEST(EngineErrorTest, EngineFamiliesAreCaughtAsTheBase) {
        {K::modelNotFound, "Model kokoro not found", R"(modelNotFound("kokoro"))", "kokoro", ""}},
       {kindOf([] { throw TTSError::corruptedModel("kokoro"); }),
        {K::modelLoadFailed, "Model kokoro is corrupted", R"(corruptedModel("kokoro"))", "kokoro", ""}},
+      {kindOf([] { throw AudioFileError::openFailed("/a.wav", "no such file"); }),
+       {K::invalidInput, "The audio file \"/a.wav\" couldn't be opened: no such file",
+        R"(openFailed("/a.wav", "no such file"))", "/a.wav", "no such file"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.caught.kind, c.expected.kind) << c.expected.description;
