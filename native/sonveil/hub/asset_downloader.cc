@@ -14,11 +14,11 @@ namespace sonveil {
 namespace fs = std::filesystem;
 
 AssetDownloader::Error::Error(const std::string& description, long statusCode)
-    : platform::Error("Unexpected response (status " + std::to_string(statusCode) + ") while downloading " +
-                          description,
-                      "invalidResponse(description: \"" + description +
-                          "\", statusCode: " + std::to_string(statusCode) + ")"),
-      description_(description),
+    : EngineError(EngineErrorKind::downloadFailed,
+                  "Unexpected response (status " + std::to_string(statusCode) + ") while downloading " + description,
+                  "invalidResponse(description: \"" + description + "\", statusCode: " + std::to_string(statusCode) +
+                      ")",
+                  description),
       statusCode_(statusCode) {}
 
 AssetDownloader::Error AssetDownloader::Error::invalidResponse(const std::string& description, long statusCode) {

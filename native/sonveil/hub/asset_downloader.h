@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/http/http_client.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -19,15 +19,14 @@ namespace sonveil {
 // resumption, retry, offline test, token or checksum. The caller supplies session and logger.
 class AssetDownloader {
  public:
-  class Error : public platform::Error {
+  class Error : public EngineError {
    public:
     static Error invalidResponse(const std::string& description, long statusCode);
-    const std::string& assetDescription() const { return description_; }
+    const std::string& assetDescription() const { return subject(); }
     long statusCode() const { return statusCode_; }
 
    private:
     Error(const std::string& description, long statusCode);
-    std::string description_;
     long statusCode_;
   };
 

@@ -22,8 +22,10 @@ namespace sonveil {
 namespace fs = std::filesystem;
 
 ModelFileError::ModelFileError(Code code, fs::path filePath, const std::string& description)
-    : platform::Error(description,
-                      platform::caseForm(code == Code::noSuchFile ? "noSuchFile" : "corruptFile", filePath.string())),
+    : EngineError(code == Code::noSuchFile ? EngineErrorKind::modelNotFound : EngineErrorKind::modelLoadFailed,
+                  description,
+                  platform::caseForm(code == Code::noSuchFile ? "noSuchFile" : "corruptFile", filePath.string()),
+                  filePath.string()),
       code_(code),
       filePath_(std::move(filePath)) {}
 

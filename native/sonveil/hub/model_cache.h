@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/hub/remote_file.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
 // A file-system failure of the cache with the item's path, like the platform's file errors.
-class ModelFileError : public platform::Error {
+class ModelFileError : public EngineError {
  public:
   enum class Code { noSuchFile = 4, corruptFile = 259 };
 

@@ -3,9 +3,8 @@
 namespace sonveil {
 
 ModelNamesError ModelNamesError::unsafeVariant(const std::string& variant, const std::string& reason) {
-  return ModelNamesError(Case::unsafeVariant,
-                         "Model variant \"" + variant + "\" cannot name a model file: " + reason,
-                         platform::caseForm("unsafeVariant", variant, reason), variant, reason);
+  return withTexts(Case::unsafeVariant, Kind::invalidInput, "unsafeVariant",
+                   "Model variant \"" + variant + "\" cannot name a model file: " + reason, variant, reason);
 }
 
 namespace ModelNames {

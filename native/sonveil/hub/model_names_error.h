@@ -3,32 +3,22 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Raised when a caller's variant text would turn into an unsafe model file or folder name.
-class ModelNamesError : public platform::Error {
- public:
-  enum class Case { unsafeVariant };
+enum class ModelNamesErrorCase { unsafeVariant };
 
+// Raised when a caller's variant text would turn into an unsafe model file or folder name.
+class ModelNamesError : public EngineErrorOf<ModelNamesError, ModelNamesErrorCase> {
+ public:
   // "Model variant \"{variant}\" cannot name a model file: {reason}"
   static ModelNamesError unsafeVariant(const std::string& variant, const std::string& reason);
 
-  Case errorCase() const { return case_; }
-  const std::string& variant() const { return variant_; }
-  const std::string& reason() const { return reason_; }
+  const std::string& variant() const { return subject(); }
 
  private:
-  ModelNamesError(Case c, std::string description, std::string full_form, std::string variant, std::string reason)
-      : platform::Error(std::move(description), std::move(full_form)),
-        case_(c),
-        variant_(std::move(variant)),
-        reason_(std::move(reason)) {}
-
-  Case case_;
-  std::string variant_;
-  std::string reason_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 namespace ModelNames {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/base/error.h"
 #include "platform/http/http_client.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -13,15 +13,12 @@ namespace sonveil {
 // overrides, and proxies from the environment. Set values before downloads begin.
 class ModelRegistry {
  public:
-  class Error : public platform::Error {
+  class Error : public EngineError {
    public:
     explicit Error(const std::string& text)
-        : platform::Error("Invalid URL construction: " + text, platform::caseForm("invalidURL", text)),
-          text_(text) {}
-    const std::string& text() const { return text_; }
-
-   private:
-    std::string text_;
+        : EngineError(EngineErrorKind::invalidConfiguration, "Invalid URL construction: " + text,
+                      platform::caseForm("invalidURL", text), text) {}
+    const std::string& text() const { return subject(); }
   };
 
   static constexpr const char* kPublicHubEndpoint = "https://huggingface.co";

@@ -34,10 +34,13 @@ int64_t layoutElementCount(const Shape& shape, const Shape& strides) {
 
 // The cases carry no text of their own; the description is the generic one for the type.
 ANEMemoryError::ANEMemoryError(Case c)
-    : platform::Error(std::string("The operation couldn't be completed. (ANEMemoryUtils.ANEMemoryError error ") +
-                          std::to_string(static_cast<int>(c)) + ".)",
-                      caseName(c)),
-      case_(c) {}
+    : EngineErrorOf(c,
+                    c == Case::allocationFailed ? Kind::inferenceFailed
+                    : c == Case::invalidShape   ? Kind::invalidInput
+                                                : Kind::unsupported,
+                    std::string("The operation couldn't be completed. (ANEMemoryUtils.ANEMemoryError error ") +
+                        std::to_string(static_cast<int>(c)) + ".)",
+                    caseName(c)) {}
 
 Shape calculateOptimalStrides(const Shape& shape) {
   Shape strides(shape.size());

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/base/error.h"
 #include "platform/coreml/ml_multi_array.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -15,16 +15,12 @@ namespace ANEMemoryUtils {
 inline constexpr int64_t aneAlignment = 64;
 inline constexpr int64_t aneTileSize = 16;
 
-class ANEMemoryError : public platform::Error {
+enum class ANEMemoryErrorCase { allocationFailed, invalidShape, unsupportedDataType };
+
+class ANEMemoryError : public EngineErrorOf<ANEMemoryError, ANEMemoryErrorCase> {
  public:
-  enum class Case { allocationFailed, invalidShape, unsupportedDataType };
-
   explicit ANEMemoryError(Case c);
-  Case errorCase() const { return case_; }
-  bool operator==(const ANEMemoryError& other) const { return case_ == other.case_; }
-
- private:
-  Case case_;
+  bool operator==(const ANEMemoryError& other) const { return errorCase() == other.errorCase(); }
 };
 
 // Strides of the Neural Engine layout; an empty shape has no strides.

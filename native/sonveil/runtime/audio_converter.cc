@@ -33,7 +33,7 @@ void appendFirstChannel(std::vector<float>& out, const AudioPCMBuffer& buffer) {
 }  // namespace
 
 AudioConverterError AudioConverterError::conversionFailed(std::optional<std::string> underlying) {
-  AudioConverterError e(Case::conversionFailed,
+  AudioConverterError e(Case::conversionFailed, Kind::invalidInput,
                         "Audio conversion failed: " + underlying.value_or("Unknown error"),
                         underlying ? platform::caseForm("conversionFailed", *underlying)
                                    : platform::caseForm("conversionFailed"));
@@ -42,34 +42,31 @@ AudioConverterError AudioConverterError::conversionFailed(std::optional<std::str
 }
 
 AudioConverterError AudioConverterError::sampleBufferCopyFailed(std::int32_t status) {
-  AudioConverterError e(
-      Case::sampleBufferCopyFailed,
-      "Failed to copy samples from CMSampleBuffer (status: " + std::to_string(status) + ")",
-      "sampleBufferCopyFailed(" + std::to_string(status) + ")");
+  AudioConverterError e(Case::sampleBufferCopyFailed, Kind::invalidInput,
+                        "Failed to copy samples from CMSampleBuffer (status: " + std::to_string(status) + ")",
+                        "sampleBufferCopyFailed(" + std::to_string(status) + ")");
   e.status_ = status;
   return e;
 }
 
 AudioConverterError AudioConverterError::failedToCreateConverter() {
-  return AudioConverterError(Case::failedToCreateConverter, "Failed to create audio converter",
-                             "failedToCreateConverter");
+  return bare(Case::failedToCreateConverter, Kind::invalidInput, "failedToCreateConverter",
+              "Failed to create audio converter");
 }
 
 AudioConverterError AudioConverterError::failedToCreateBuffer() {
-  return AudioConverterError(Case::failedToCreateBuffer, "Failed to create conversion buffer",
-                             "failedToCreateBuffer");
+  return bare(Case::failedToCreateBuffer, Kind::invalidInput, "failedToCreateBuffer",
+              "Failed to create conversion buffer");
 }
 
 AudioConverterError AudioConverterError::sampleBufferFormatMissing() {
-  return AudioConverterError(Case::sampleBufferFormatMissing,
-                             "Sample buffer is missing a valid audio format description.",
-                             "sampleBufferFormatMissing");
+  return bare(Case::sampleBufferFormatMissing, Kind::invalidInput, "sampleBufferFormatMissing",
+              "Sample buffer is missing a valid audio format description.");
 }
 
 AudioConverterError AudioConverterError::failedToCreateSourceFormat() {
-  return AudioConverterError(Case::failedToCreateSourceFormat,
-                             "Failed to create a source audio format description for CMSampleBuffer.",
-                             "failedToCreateSourceFormat");
+  return bare(Case::failedToCreateSourceFormat, Kind::invalidInput, "failedToCreateSourceFormat",
+              "Failed to create a source audio format description for CMSampleBuffer.");
 }
 
 AudioConverter::AudioConverter(std::optional<AudioFormat> targetFormat, bool debug)

@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_buffer.h"
 #include "sonveil/runtime/audio_file.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-class AudioConverterError : public platform::Error {
- public:
-  enum class Case {
-    conversionFailed,
-    sampleBufferCopyFailed,
-    failedToCreateConverter,
-    failedToCreateBuffer,
-    sampleBufferFormatMissing,
-    failedToCreateSourceFormat,
-  };
+enum class AudioConverterErrorCase {
+  conversionFailed,
+  sampleBufferCopyFailed,
+  failedToCreateConverter,
+  failedToCreateBuffer,
+  sampleBufferFormatMissing,
+  failedToCreateSourceFormat,
+};
 
+class AudioConverterError : public EngineErrorOf<AudioConverterError, AudioConverterErrorCase> {
+ public:
   // `underlying` is the converter's own error text, when it gave one.
   static AudioConverterError conversionFailed(std::optional<std::string> underlying);
   static AudioConverterError sampleBufferCopyFailed(std::int32_t status);
@@ -33,14 +33,11 @@ class AudioConverterError : public platform::Error {
   static AudioConverterError sampleBufferFormatMissing();
   static AudioConverterError failedToCreateSourceFormat();
 
-  Case errorCase() const { return case_; }
   const std::optional<std::string>& underlying() const { return underlying_; }
   std::int32_t status() const { return status_; }
 
  private:
-  AudioConverterError(Case c, std::string description, std::string fullForm)
-      : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-  Case case_;
+  using EngineErrorOf::EngineErrorOf;
   std::optional<std::string> underlying_;
   std::int32_t status_ = 0;
 };

@@ -25,16 +25,14 @@ bool isUnsupportedContainer(const std::filesystem::path& path) {
 
 AudioFileError AudioFileError::openFailed(const std::filesystem::path& path,
                                           const std::string& reason) {
-  return AudioFileError(Case::openFailed,
-                        "The audio file \"" + path.string() + "\" couldn't be opened: " + reason,
-                        platform::caseForm("openFailed", path.string(), reason), reason);
+  return withTexts(Case::openFailed, Kind::invalidInput, "openFailed",
+                   "The audio file \"" + path.string() + "\" couldn't be opened: " + reason, path.string(), reason);
 }
 
 AudioFileError AudioFileError::readFailed(const std::filesystem::path& path,
                                           const std::string& reason) {
-  return AudioFileError(Case::readFailed,
-                        "The audio file \"" + path.string() + "\" couldn't be read: " + reason,
-                        platform::caseForm("readFailed", path.string(), reason), reason);
+  return withTexts(Case::readFailed, Kind::invalidInput, "readFailed",
+                   "The audio file \"" + path.string() + "\" couldn't be read: " + reason, path.string(), reason);
 }
 
 AudioFile::AudioFile(const std::filesystem::path& path) : path_(path) {

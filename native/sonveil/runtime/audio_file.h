@@ -6,28 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/runtime/audio_buffer.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Failures of the audio file reader. Descriptions name the file and the reason.
-class AudioFileError : public platform::Error {
- public:
-  enum class Case { openFailed, readFailed };
+enum class AudioFileErrorCase { openFailed, readFailed };
 
+// Failures of the audio file reader. Descriptions name the file and the reason.
+class AudioFileError : public EngineErrorOf<AudioFileError, AudioFileErrorCase> {
+ public:
+  // subject() is the path, reason() why it failed.
   static AudioFileError openFailed(const std::filesystem::path& path, const std::string& reason);
   static AudioFileError readFailed(const std::filesystem::path& path, const std::string& reason);
 
-  Case errorCase() const { return case_; }
-  const std::string& reason() const { return reason_; }
-
  private:
-  AudioFileError(Case c, std::string description, std::string fullForm, std::string reason)
-      : platform::Error(std::move(description), std::move(fullForm)), case_(c),
-        reason_(std::move(reason)) {}
-  Case case_;
-  std::string reason_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 // What the file conversions read from: a processing format, a length and block reads.

@@ -48,7 +48,7 @@ struct FdCloser {
 }  // namespace
 
 AudioSourceError AudioSourceError::processingFailed(const std::string& text) {
-  return AudioSourceError(text);
+  return withText(Case::processingFailed, Kind::invalidInput, "processingFailed", "Processing failed: ", text);
 }
 
 AudioSourceFactory::AudioSourceFactory() : logger_("AudioSourceFactory") {}

@@ -4,27 +4,24 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/audio_sample_source.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/runtime/pcm_converter.h"
 
 namespace sonveil {
 
-class AudioSourceError : public platform::Error {
+enum class AudioSourceErrorCase { processingFailed };
+
+class AudioSourceError : public EngineErrorOf<AudioSourceError, AudioSourceErrorCase> {
  public:
-  enum class Case { processingFailed };
   static AudioSourceError processingFailed(const std::string& text);
-  Case errorCase() const { return Case::processingFailed; }
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return subject(); }
 
  private:
-  AudioSourceError(std::string text)
-      : platform::Error("Processing failed: " + text, platform::caseForm("processingFailed", text)),
-        text_(std::move(text)) {}
-  std::string text_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 // Converts an audio file, block by block, into a temporary file of mono float samples at the

@@ -23,7 +23,8 @@ std::int64_t roundedSamples(double value) { return static_cast<std::int64_t>(std
 
 }  // namespace
 
-AudioStreamError::AudioStreamError(Case c) : platform::Error(caseName(c), caseName(c)), case_(c) {}
+AudioStreamError::AudioStreamError(Case c)
+    : EngineErrorOf(c, Kind::invalidConfiguration, caseName(c), caseName(c)) {}
 
 AudioStream::AudioStream(double chunkDuration, std::optional<double> chunkSkip,
                          double streamStartTime, AudioStreamChunkingStrategy chunkingStrategy,

@@ -8,24 +8,21 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/runtime/audio_buffer.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
 enum class AudioStreamChunkingStrategy { useFixedSkip, useMostRecent };
 enum class AudioStreamStartupStrategy { startSilent, rampUpChunkSize, waitForFullChunk };
 
-class AudioStreamError : public platform::Error {
- public:
-  enum class Case { bufferTooSmall, invalidChunkSkip, invalidChunkDuration };
-  explicit AudioStreamError(Case c);
-  Case errorCase() const { return case_; }
-  bool operator==(const AudioStreamError& other) const { return case_ == other.case_; }
+enum class AudioStreamErrorCase { bufferTooSmall, invalidChunkSkip, invalidChunkDuration };
 
- private:
-  Case case_;
+class AudioStreamError : public EngineErrorOf<AudioStreamError, AudioStreamErrorCase> {
+ public:
+  explicit AudioStreamError(Case c);
+  bool operator==(const AudioStreamError& other) const { return errorCase() == other.errorCase(); }
 };
 
 // Cuts a live stream into chunks of `chunkDuration` seconds every `chunkSkip` seconds, each with

@@ -4,25 +4,25 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Recognizers' error family.
-class ASRError : public platform::Error {
- public:
-  enum class Case {
-    processingFailed,
-    unsupportedPlatform,
-    streamingConversionFailed,
-    fileAccessFailed,
-    encoderInstantiationFailed,
-    notInitialized,
-    invalidAudioData,
-    modelLoadFailed,
-    modelCompilationFailed,
-  };
+enum class ASRErrorCase {
+  processingFailed,
+  unsupportedPlatform,
+  streamingConversionFailed,
+  fileAccessFailed,
+  encoderInstantiationFailed,
+  notInitialized,
+  invalidAudioData,
+  modelLoadFailed,
+  modelCompilationFailed,
+};
 
+// Recognizers' error family.
+class ASRError : public EngineErrorOf<ASRError, ASRErrorCase> {
+ public:
   static ASRError processingFailed(const std::string& text);
   static ASRError unsupportedPlatform(const std::string& text);
   static ASRError streamingConversionFailed(const std::exception& error);
@@ -33,28 +33,24 @@ class ASRError : public platform::Error {
   static ASRError modelLoadFailed();
   static ASRError modelCompilationFailed();
 
-  Case errorCase() const { return case_; }
-
  private:
-  ASRError(Case c, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)), case_(c) {}
-  Case case_;
+  using EngineErrorOf::EngineErrorOf;
+};
+
+enum class DiarizerErrorCase {
+  processingFailed,
+  notInitialized,
+  modelDownloadFailed,
+  modelCompilationFailed,
+  embeddingExtractionFailed,
+  invalidAudioData,
+  memoryAllocationFailed,
+  invalidArrayBounds,
 };
 
 // Diarizers' error family (also the Neural-Engine array allocation failures).
-class DiarizerError : public platform::Error {
+class DiarizerError : public EngineErrorOf<DiarizerError, DiarizerErrorCase> {
  public:
-  enum class Case {
-    processingFailed,
-    notInitialized,
-    modelDownloadFailed,
-    modelCompilationFailed,
-    embeddingExtractionFailed,
-    invalidAudioData,
-    memoryAllocationFailed,
-    invalidArrayBounds,
-  };
-
   static DiarizerError processingFailed(const std::string& text);
   static DiarizerError notInitialized();
   static DiarizerError modelDownloadFailed();
@@ -64,34 +60,24 @@ class DiarizerError : public platform::Error {
   static DiarizerError memoryAllocationFailed();
   static DiarizerError invalidArrayBounds();
 
-  Case errorCase() const { return case_; }
-
  private:
-  DiarizerError(Case c, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)), case_(c) {}
-  Case case_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
-// Synthesizers' error family; every case holds one text.
-class TTSError : public platform::Error {
- public:
-  enum class Case { downloadFailed, corruptedModel, modelNotFound, processingFailed };
+enum class TTSErrorCase { downloadFailed, corruptedModel, modelNotFound, processingFailed };
 
+// Synthesizers' error family; every case holds one text.
+class TTSError : public EngineErrorOf<TTSError, TTSErrorCase> {
+ public:
   static TTSError downloadFailed(const std::string& text);
   static TTSError corruptedModel(const std::string& name);
   static TTSError modelNotFound(const std::string& name);
   static TTSError processingFailed(const std::string& text);
 
-  Case errorCase() const { return case_; }
-  const std::string& payload() const { return payload_; }
+  const std::string& payload() const { return subject(); }
 
  private:
-  TTSError(Case c, std::string payload, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)),
-        case_(c),
-        payload_(std::move(payload)) {}
-  Case case_;
-  std::string payload_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

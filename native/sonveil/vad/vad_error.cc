@@ -3,16 +3,16 @@
 namespace sonveil {
 
 VadError VadError::modelProcessingFailed(const std::string& message) {
-  return {Case::modelProcessingFailed, message, "Model processing failed: " + message,
-          platform::caseForm("modelProcessingFailed", message)};
+  return withText(Case::modelProcessingFailed, Kind::inferenceFailed, "modelProcessingFailed",
+                  "Model processing failed: ", message);
 }
 
 VadError VadError::notInitialized() {
-  return {Case::notInitialized, {}, "VAD system not initialized", "notInitialized"};
+  return bare(Case::notInitialized, Kind::notInitialized, "notInitialized", "VAD system not initialized");
 }
 
 VadError VadError::modelLoadingFailed() {
-  return {Case::modelLoadingFailed, {}, "Failed to load VAD model", "modelLoadingFailed"};
+  return bare(Case::modelLoadingFailed, Kind::modelLoadFailed, "modelLoadingFailed", "Failed to load VAD model");
 }
 
 }  // namespace sonveil

@@ -11,11 +11,10 @@
 
 namespace sonveil {
 
-RnntDecoderError::RnntDecoderError(std::string name)
-    : platform::Error("RNNT decoder missing expected output: " + name, platform::caseForm("missingOutput", name)),
-      name_(std::move(name)) {}
-
-RnntDecoderError RnntDecoderError::missingOutput(const std::string& name) { return RnntDecoderError(name); }
+RnntDecoderError RnntDecoderError::missingOutput(const std::string& name) {
+  return withText(Case::missingOutput, Kind::inferenceFailed, "missingOutput", "RNNT decoder missing expected output: ",
+                  name);
+}
 
 RnntDecoder::RnntDecoder(std::shared_ptr<coreml::MLModel> decoderModel, std::shared_ptr<coreml::MLModel> jointModel,
                          std::shared_ptr<coreml::MLModel> fusedModel)

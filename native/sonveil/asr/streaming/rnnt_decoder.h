@@ -6,26 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_multi_array.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-class RnntDecoderError : public platform::Error {
- public:
-  enum class Case { missingOutput };
+enum class RnntDecoderErrorCase { missingOutput };
 
+class RnntDecoderError : public EngineErrorOf<RnntDecoderError, RnntDecoderErrorCase> {
+ public:
   // "RNNT decoder missing expected output: " + name
   static RnntDecoderError missingOutput(const std::string& name);
 
-  Case errorCase() const { return Case::missingOutput; }
-  const std::string& outputName() const { return name_; }
+  const std::string& outputName() const { return subject(); }
 
  private:
-  explicit RnntDecoderError(std::string name);
-  std::string name_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 // Greedy RNN-transducer decoding of the end-of-utterance model, one encoder output at a time,

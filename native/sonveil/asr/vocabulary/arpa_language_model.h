@@ -5,18 +5,19 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-class ARPAError : public platform::Error {
+class ARPAError : public EngineError {
  public:
   static ARPAError cannotOpen(const std::filesystem::path& path);
   const std::filesystem::path& path() const { return path_; }
 
  private:
   ARPAError(std::string description, std::string full, std::filesystem::path path)
-      : platform::Error(std::move(description), std::move(full)), path_(std::move(path)) {}
+      : EngineError(EngineErrorKind::modelNotFound, std::move(description), std::move(full), path.string()),
+        path_(std::move(path)) {}
   std::filesystem::path path_;
 };
 

@@ -36,22 +36,22 @@ std::optional<std::pair<std::string, std::string>> splitMerge(const std::string&
 }  // namespace
 
 BpeTokenizer::Error BpeTokenizer::Error::fileNotFound(const std::filesystem::path& location) {
-  return Error(Case::fileNotFound, location.string(), "tokenizer.json not found at " + location.string(),
-               platform::caseForm("fileNotFound", location.string()));
+  return withText(Case::fileNotFound, Kind::modelNotFound, "fileNotFound", "tokenizer.json not found at ",
+                  location.string());
 }
 
 BpeTokenizer::Error BpeTokenizer::Error::invalidJSON(const std::string& detail) {
-  return Error(Case::invalidJSON, detail, "Invalid JSON: " + detail, platform::caseForm("invalidJSON", detail));
+  return withText(Case::invalidJSON, Kind::modelLoadFailed, "invalidJSON", "Invalid JSON: ", detail);
 }
 
 BpeTokenizer::Error BpeTokenizer::Error::missingField(const std::string& field) {
-  return Error(Case::missingField, field, "Missing required field: " + field, platform::caseForm("missingField", field));
+  return withText(Case::missingField, Kind::modelLoadFailed, "missingField", "Missing required field: ", field);
 }
 
 BpeTokenizer::Error BpeTokenizer::Error::unsupportedTokenizerType(const std::string& type) {
-  return Error(Case::unsupportedTokenizerType, type,
+  return Error(Case::unsupportedTokenizerType, Kind::unsupported,
                "Unsupported tokenizer type: " + type + ". Only 'BPE' is supported.",
-               platform::caseForm("unsupportedTokenizerType", type));
+               platform::caseForm("unsupportedTokenizerType", type), type);
 }
 
 std::shared_ptr<const BpeTokenizer> BpeTokenizer::load(const std::filesystem::path& directory) {

@@ -8,30 +8,27 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
+
+enum class BpeTokenizerErrorCase { fileNotFound, invalidJSON, missingField, unsupportedTokenizerType };
 
 // Byte-pair encoding of vocabulary terms into the token ids of a CTC model, from the model's
 // "tokenizer.json". Lower-cases (full case mapping, root locale), applies NFKC, marks spaces
 // with "▁" (U+2581) and merges characters by rank. Never changed after loading.
 class BpeTokenizer {
  public:
-  class Error : public platform::Error {
+  class Error : public EngineErrorOf<Error, BpeTokenizerErrorCase> {
    public:
-    enum class Case { fileNotFound, invalidJSON, missingField, unsupportedTokenizerType };
     static Error fileNotFound(const std::filesystem::path& location);
     static Error invalidJSON(const std::string& detail);
     static Error missingField(const std::string& field);
     static Error unsupportedTokenizerType(const std::string& type);
-    Case errorCase() const { return case_; }
-    const std::string& payload() const { return payload_; }
+    const std::string& payload() const { return subject(); }
 
    private:
-    Error(Case c, std::string payload, std::string description, std::string full)
-        : platform::Error(std::move(description), std::move(full)), case_(c), payload_(std::move(payload)) {}
-    Case case_;
-    std::string payload_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   // Reads <directory>/tokenizer.json. Throws Error for a missing file or a wrong layout; read

@@ -7,30 +7,27 @@
 namespace sonveil {
 
 CtcTokenizer::Error CtcTokenizer::Error::tokenizerNotFound(const std::filesystem::path& directory) {
-  Error error(Case::tokenizerNotFound, "tokenizer.json not found at " + directory.string(),
-              platform::caseForm("tokenizerNotFound", directory.string()));
+  Error error = withText(Case::tokenizerNotFound, Kind::modelNotFound, "tokenizerNotFound",
+                         "tokenizer.json not found at ", directory.string());
   error.directory_ = directory;
   return error;
 }
 
 CtcTokenizer::Error CtcTokenizer::Error::missingFile(const std::string& name, const std::filesystem::path& directory) {
-  Error error(Case::missingFile, "Missing required file '" + name + "' in " + directory.string(),
-              platform::caseForm("missingFile", name, directory.string()));
+  Error error = withTexts(Case::missingFile, Kind::modelNotFound, "missingFile",
+                          "Missing required file '" + name + "' in " + directory.string(), name, directory.string());
   error.directory_ = directory;
   return error;
 }
 
 CtcTokenizer::Error CtcTokenizer::Error::initializationFailed(const std::exception_ptr& underlying) {
-  const std::string detail = platform::describe(underlying);
-  Error error(Case::initializationFailed, "Failed to initialize HuggingFace tokenizer: " + detail,
-              platform::caseForm("initializationFailed", detail));
-  error.underlying_ = underlying;
-  return error;
+  return wrapping(Case::initializationFailed, Kind::modelLoadFailed, "initializationFailed",
+                  "Failed to initialize HuggingFace tokenizer: ", underlying);
 }
 
 CtcTokenizer::Error CtcTokenizer::Error::applicationSupportNotFound() {
-  return Error(Case::applicationSupportNotFound, "Application Support directory not found",
-               "applicationSupportNotFound");
+  return bare(Case::applicationSupportNotFound, Kind::modelNotFound, "applicationSupportNotFound",
+              "Application Support directory not found");
 }
 
 std::shared_ptr<const CtcTokenizer> CtcTokenizer::load(const std::filesystem::path& directory) {

@@ -7,34 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/asr/vocabulary/bpe_tokenizer.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
+
+enum class CtcTokenizerErrorCase { tokenizerNotFound, missingFile, initializationFailed, applicationSupportNotFound };
 
 // Turns vocabulary terms into CTC token ids with the BPE tokenizer of a CTC model folder.
 // Never changed after loading; shared freely.
 class CtcTokenizer {
  public:
-  class Error : public platform::Error {
+  class Error : public EngineErrorOf<Error, CtcTokenizerErrorCase> {
    public:
-    enum class Case { tokenizerNotFound, missingFile, initializationFailed, applicationSupportNotFound };
     static Error tokenizerNotFound(const std::filesystem::path& directory);
     static Error missingFile(const std::string& name, const std::filesystem::path& directory);
     static Error initializationFailed(const std::exception_ptr& underlying);
     static Error applicationSupportNotFound();
-    Case errorCase() const { return case_; }
     // The directory of tokenizerNotFound and missingFile.
     const std::filesystem::path& directory() const { return directory_; }
     // The error initializationFailed wraps.
-    const std::exception_ptr& underlying() const { return underlying_; }
+    const std::exception_ptr& underlying() const { return cause(); }
 
    private:
-    Error(Case c, std::string description, std::string full)
-        : platform::Error(std::move(description), std::move(full)), case_(c) {}
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
     std::filesystem::path directory_;
-    std::exception_ptr underlying_;
   };
 
   explicit CtcTokenizer(std::shared_ptr<const BpeTokenizer> bpeTokenizer) : bpeTokenizer_(std::move(bpeTokenizer)) {}

@@ -289,22 +289,27 @@ std::optional<DiarizerSegment> DiarizerSpeaker::popLastIf(
 
 // ---- DiarizerTimelineError ----
 
+DiarizerTimelineError DiarizerTimelineError::misaligned(Case c, const char* name, const char* which,
+                                                        std::int64_t count, std::int64_t numSpeakers) {
+  DiarizerTimelineError e(c, Kind::invalidInput,
+                          std::string("The number of ") + which + " predictions (" + std::to_string(count) +
+                              ") isn't a multiple of the speaker count (" + std::to_string(numSpeakers) + ").",
+                          std::string(name) + "(" + std::to_string(count) + ", " + std::to_string(numSpeakers) + ")");
+  e.count_ = count;
+  e.numSpeakers_ = numSpeakers;
+  return e;
+}
+
 DiarizerTimelineError DiarizerTimelineError::misalignedFinalizedPredictions(std::int64_t count,
                                                                             std::int64_t numSpeakers) {
-  return DiarizerTimelineError(Case::misalignedFinalizedPredictions, count, numSpeakers,
-                               "The number of finalized predictions (" + std::to_string(count) +
-                                   ") isn't a multiple of the speaker count (" + std::to_string(numSpeakers) + ").",
-                               "misalignedFinalizedPredictions(" + std::to_string(count) + ", " +
-                                   std::to_string(numSpeakers) + ")");
+  return misaligned(Case::misalignedFinalizedPredictions, "misalignedFinalizedPredictions", "finalized", count,
+                    numSpeakers);
 }
 
 DiarizerTimelineError DiarizerTimelineError::misalignedTentativePredictions(std::int64_t count,
                                                                             std::int64_t numSpeakers) {
-  return DiarizerTimelineError(Case::misalignedTentativePredictions, count, numSpeakers,
-                               "The number of tentative predictions (" + std::to_string(count) +
-                                   ") isn't a multiple of the speaker count (" + std::to_string(numSpeakers) + ").",
-                               "misalignedTentativePredictions(" + std::to_string(count) + ", " +
-                                   std::to_string(numSpeakers) + ")");
+  return misaligned(Case::misalignedTentativePredictions, "misalignedTentativePredictions", "tentative", count,
+                    numSpeakers);
 }
 
 }  // namespace sonveil

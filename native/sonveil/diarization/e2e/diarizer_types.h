@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -168,25 +168,24 @@ struct DiarizerTimelineUpdate {
   DiarizerChunkResult chunkResult;
 };
 
-// A prediction list that is not a whole number of rows.
-class DiarizerTimelineError : public platform::Error {
- public:
-  enum class Case { misalignedFinalizedPredictions, misalignedTentativePredictions };
+enum class DiarizerTimelineErrorCase { misalignedFinalizedPredictions, misalignedTentativePredictions };
 
+// A prediction list that is not a whole number of rows.
+class DiarizerTimelineError : public EngineErrorOf<DiarizerTimelineError, DiarizerTimelineErrorCase> {
+ public:
   static DiarizerTimelineError misalignedFinalizedPredictions(std::int64_t count, std::int64_t numSpeakers);
   static DiarizerTimelineError misalignedTentativePredictions(std::int64_t count, std::int64_t numSpeakers);
 
-  Case errorCase() const { return case_; }
   std::int64_t count() const { return count_; }
   std::int64_t numSpeakers() const { return numSpeakers_; }
 
  private:
-  DiarizerTimelineError(Case c, std::int64_t count, std::int64_t numSpeakers, std::string description,
-                        std::string full)
-      : platform::Error(std::move(description), std::move(full)), case_(c), count_(count), numSpeakers_(numSpeakers) {}
-  Case case_;
-  std::int64_t count_;
-  std::int64_t numSpeakers_;
+  using EngineErrorOf::EngineErrorOf;
+  static DiarizerTimelineError misaligned(Case c, const char* name, const char* which, std::int64_t count,
+                                          std::int64_t numSpeakers);
+
+  std::int64_t count_ = 0;
+  std::int64_t numSpeakers_ = 0;
 };
 
 // A random version-4 UUID in upper-case text.

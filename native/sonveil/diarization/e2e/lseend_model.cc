@@ -28,16 +28,6 @@ const AppLogger& lseendLogger() {
   return instance;
 }
 
-const char* caseName(LSEENDError::Case c) {
-  switch (c) {
-    case LSEENDError::Case::initializationFailed: return "initializationFailed";
-    case LSEENDError::Case::inferenceFailed: return "inferenceFailed";
-    case LSEENDError::Case::invalidInputSize: return "invalidInputSize";
-    case LSEENDError::Case::notInitialized: return "notInitialized";
-  }
-  return "";
-}
-
 void zeroStorage(MLMultiArray& array) {
   std::memset(array.dataPointer(), 0,
               static_cast<std::size_t>(array.storageCapacity()) *
@@ -86,12 +76,13 @@ std::string convertFromSnakeCase(const std::string& key) {
 }
 
 JSONDecodingError::JSONDecodingError(Case c, const std::string& key, const std::string& detail)
-    : platform::Error("The data couldn't be read because it isn't in the correct format. (" + detail + ")",
-                      platform::caseForm(c == Case::dataCorrupted ? "dataCorrupted"
-                                         : c == Case::keyNotFound ? "keyNotFound"
-                                                                  : "typeMismatch",
-                                         key, detail)),
-      case_(c) {}
+    : EngineErrorOf(c, Kind::modelLoadFailed,
+                    "The data couldn't be read because it isn't in the correct format. (" + detail + ")",
+                    platform::caseForm(c == Case::dataCorrupted ? "dataCorrupted"
+                                       : c == Case::keyNotFound ? "keyNotFound"
+                                                                : "typeMismatch",
+                                       key, detail),
+                    key, detail) {}
 
 LSEENDMetadata LSEENDMetadata::decode(const std::string& text) {
   using Json = nlohmann::json;
@@ -247,18 +238,27 @@ void LSEENDMetadata::validate() const {
 
 // ---- errors ----
 
-LSEENDError::LSEENDError(Case c, std::string message)
-    : platform::Error("The operation couldn't be completed. (LSEENDError error " +
-                          std::to_string(static_cast<int>(c)) + ".)",
-                      message.empty() && c == Case::notInitialized ? platform::caseForm(caseName(c))
-                                                                   : platform::caseForm(caseName(c), message)),
-      case_(c),
-      message_(std::move(message)) {}
+LSEENDError LSEENDError::make(Case c, Kind kind, const char* name, const std::string& message) {
+  return LSEENDError(c, kind,
+                     "The operation couldn't be completed. (LSEENDError error " + std::to_string(static_cast<int>(c)) +
+                         ".)",
+                     message.empty() && c == Case::notInitialized ? platform::caseForm(name)
+                                                                  : platform::caseForm(name, message),
+                     message);
+}
 
-LSEENDError LSEENDError::initializationFailed(const std::string& m) { return LSEENDError(Case::initializationFailed, m); }
-LSEENDError LSEENDError::inferenceFailed(const std::string& m) { return LSEENDError(Case::inferenceFailed, m); }
-LSEENDError LSEENDError::invalidInputSize(const std::string& m) { return LSEENDError(Case::invalidInputSize, m); }
-LSEENDError LSEENDError::notInitialized() { return LSEENDError(Case::notInitialized, ""); }
+LSEENDError LSEENDError::initializationFailed(const std::string& m) {
+  return make(Case::initializationFailed, Kind::modelLoadFailed, "initializationFailed", m);
+}
+LSEENDError LSEENDError::inferenceFailed(const std::string& m) {
+  return make(Case::inferenceFailed, Kind::inferenceFailed, "inferenceFailed", m);
+}
+LSEENDError LSEENDError::invalidInputSize(const std::string& m) {
+  return make(Case::invalidInputSize, Kind::invalidInput, "invalidInputSize", m);
+}
+LSEENDError LSEENDError::notInitialized() {
+  return make(Case::notInitialized, Kind::notInitialized, "notInitialized", "");
+}
 
 // ---- state ----
 

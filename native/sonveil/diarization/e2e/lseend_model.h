@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/model_names_recognition.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -54,39 +54,34 @@ struct LSEENDMetadata {
   bool operator==(const LSEENDMetadata&) const = default;
 };
 
-// The decoder's refusal of a JSON text: dataCorrupted, keyNotFound or typeMismatch.
-class JSONDecodingError : public platform::Error {
- public:
-  enum class Case { dataCorrupted, keyNotFound, typeMismatch };
-  JSONDecodingError(Case c, const std::string& key, const std::string& detail);
-  Case errorCase() const { return case_; }
+enum class JSONDecodingErrorCase { dataCorrupted, keyNotFound, typeMismatch };
 
- private:
-  Case case_;
+// The decoder's refusal of a JSON text: dataCorrupted, keyNotFound or typeMismatch.
+class JSONDecodingError : public EngineErrorOf<JSONDecodingError, JSONDecodingErrorCase> {
+ public:
+  JSONDecodingError(Case c, const std::string& key, const std::string& detail);
 };
 
 // "chunk_size" -> "chunkSize"; keys without underscores are kept; leading and trailing
 // underscores stay.
 std::string convertFromSnakeCase(const std::string& key);
 
+enum class LSEENDErrorCase { initializationFailed, inferenceFailed, invalidInputSize, notInitialized };
+
 // LS-EEND failures. The cases carry their text only as payload: the description is the
 // platform's generic one.
-class LSEENDError : public platform::Error {
+class LSEENDError : public EngineErrorOf<LSEENDError, LSEENDErrorCase> {
  public:
-  enum class Case { initializationFailed, inferenceFailed, invalidInputSize, notInitialized };
-
   static LSEENDError initializationFailed(const std::string& message);
   static LSEENDError inferenceFailed(const std::string& message);
   static LSEENDError invalidInputSize(const std::string& message);
   static LSEENDError notInitialized();
 
-  Case errorCase() const { return case_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return subject(); }
 
  private:
-  LSEENDError(Case c, std::string message);
-  Case case_;
-  std::string message_;
+  using EngineErrorOf::EngineErrorOf;
+  static LSEENDError make(Case c, Kind kind, const char* name, const std::string& message);
 };
 
 // The six recurrent tensors (Neural-Engine layout, padded strides). Copying the record shares

@@ -9,16 +9,15 @@ Nemotron3StreamingState::Nemotron3StreamingState(const Nemotron3Config& config)
       fifoPreds(static_cast<std::size_t>(config.fifoLen * config.numSpeakers), 0.0f) {}
 
 Nemotron3Error Nemotron3Error::modelLoadFailed(const std::string& m) {
-  return Nemotron3Error(Case::modelLoadFailed, m, "Failed to load Nemotron 3 diarization model: " + m,
-                        platform::caseForm("modelLoadFailed", m));
+  return withText(Case::modelLoadFailed, Kind::modelLoadFailed, "modelLoadFailed",
+                  "Failed to load Nemotron 3 diarization model: ", m);
 }
 Nemotron3Error Nemotron3Error::inferenceFailed(const std::string& m) {
-  return Nemotron3Error(Case::inferenceFailed, m, "Nemotron 3 diarization inference failed: " + m,
-                        platform::caseForm("inferenceFailed", m));
+  return withText(Case::inferenceFailed, Kind::inferenceFailed, "inferenceFailed",
+                  "Nemotron 3 diarization inference failed: ", m);
 }
 Nemotron3Error Nemotron3Error::invalidState(const std::string& m) {
-  return Nemotron3Error(Case::invalidState, m, "Invalid Nemotron 3 diarization state: " + m,
-                        platform::caseForm("invalidState", m));
+  return withText(Case::invalidState, Kind::invalidInput, "invalidState", "Invalid Nemotron 3 diarization state: ", m);
 }
 
 }  // namespace sonveil

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "sonveil/diarization/e2e/nemotron3_config.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -37,22 +37,18 @@ struct Nemotron3Segment {
   bool operator==(const Nemotron3Segment&) const = default;
 };
 
-class Nemotron3Error : public platform::Error {
- public:
-  enum class Case { modelLoadFailed, inferenceFailed, invalidState };
+enum class Nemotron3ErrorCase { modelLoadFailed, inferenceFailed, invalidState };
 
+class Nemotron3Error : public EngineErrorOf<Nemotron3Error, Nemotron3ErrorCase> {
+ public:
   static Nemotron3Error modelLoadFailed(const std::string& message);
   static Nemotron3Error inferenceFailed(const std::string& message);
   static Nemotron3Error invalidState(const std::string& message);
 
-  Case errorCase() const { return case_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return subject(); }
 
  private:
-  Nemotron3Error(Case c, std::string message, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)), case_(c), message_(std::move(message)) {}
-  Case case_;
-  std::string message_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

@@ -3,33 +3,29 @@
 namespace sonveil {
 
 OfflineDiarizationError OfflineDiarizationError::modelNotLoaded(const std::string& text) {
-  return {Case::modelNotLoaded, text, "Model not loaded: " + text,
-          platform::caseForm("modelNotLoaded", text)};
+  return withText(Case::modelNotLoaded, Kind::notInitialized, "modelNotLoaded", "Model not loaded: ", text);
 }
 
 OfflineDiarizationError OfflineDiarizationError::invalidConfiguration(const std::string& text) {
-  return {Case::invalidConfiguration, text, "Invalid configuration: " + text,
-          platform::caseForm("invalidConfiguration", text)};
+  return withText(Case::invalidConfiguration, Kind::invalidConfiguration, "invalidConfiguration",
+                  "Invalid configuration: ", text);
 }
 
 OfflineDiarizationError OfflineDiarizationError::invalidBatchSize(const std::string& text) {
-  return {Case::invalidBatchSize, text, "Invalid batch size: " + text,
-          platform::caseForm("invalidBatchSize", text)};
+  return withText(Case::invalidBatchSize, Kind::invalidConfiguration, "invalidBatchSize", "Invalid batch size: ",
+                  text);
 }
 
 OfflineDiarizationError OfflineDiarizationError::processingFailed(const std::string& text) {
-  return {Case::processingFailed, text, "Processing failed: " + text,
-          platform::caseForm("processingFailed", text)};
+  return withText(Case::processingFailed, Kind::inferenceFailed, "processingFailed", "Processing failed: ", text);
 }
 
 OfflineDiarizationError OfflineDiarizationError::exportFailed(const std::string& text) {
-  return {Case::exportFailed, text, "Failed to export data: " + text,
-          platform::caseForm("exportFailed", text)};
+  return withText(Case::exportFailed, Kind::inferenceFailed, "exportFailed", "Failed to export data: ", text);
 }
 
 OfflineDiarizationError OfflineDiarizationError::noSpeechDetected() {
-  return {Case::noSpeechDetected, "", "No speech detected in audio",
-          platform::caseForm("noSpeechDetected")};
+  return bare(Case::noSpeechDetected, Kind::invalidInput, "noSpeechDetected", "No speech detected in audio");
 }
 
 }  // namespace sonveil

@@ -2,22 +2,22 @@
 
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Error family of whole-recording diarization.
-class OfflineDiarizationError : public platform::Error {
- public:
-  enum class Case {
-    modelNotLoaded,
-    invalidConfiguration,
-    invalidBatchSize,
-    processingFailed,
-    exportFailed,
-    noSpeechDetected,
-  };
+enum class OfflineDiarizationErrorCase {
+  modelNotLoaded,
+  invalidConfiguration,
+  invalidBatchSize,
+  processingFailed,
+  exportFailed,
+  noSpeechDetected,
+};
 
+// Error family of whole-recording diarization.
+class OfflineDiarizationError : public EngineErrorOf<OfflineDiarizationError, OfflineDiarizationErrorCase> {
+ public:
   static OfflineDiarizationError modelNotLoaded(const std::string& text);
   static OfflineDiarizationError invalidConfiguration(const std::string& text);
   static OfflineDiarizationError invalidBatchSize(const std::string& text);
@@ -25,17 +25,11 @@ class OfflineDiarizationError : public platform::Error {
   static OfflineDiarizationError exportFailed(const std::string& text);
   static OfflineDiarizationError noSpeechDetected();
 
-  Case errorCase() const { return case_; }
   // The case's text ("" for noSpeechDetected).
-  const std::string& payload() const { return payload_; }
+  const std::string& payload() const { return subject(); }
 
  private:
-  OfflineDiarizationError(Case c, std::string payload, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)),
-        case_(c),
-        payload_(std::move(payload)) {}
-  Case case_;
-  std::string payload_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

@@ -10,25 +10,23 @@ namespace {
 // Names the text front end of this engine inside the unsupported-language text.
 constexpr const char* kFrontEndWord = "grapheme";
 
-std::string countsForm(const char* name, int64_t tokens, int64_t max) {
-  return std::string(name) + "(tokens: " + std::to_string(tokens) + ", max: " + std::to_string(max) + ")";
-}
-
 }  // namespace
 
-ChatterboxError ChatterboxError::downloadFailed(const std::string& message) {
-  return {Case::downloadFailed, message, 0, 0, "Chatterbox download failed: " + message,
-          platform::caseForm("downloadFailed", message)};
+ChatterboxError ChatterboxError::tooLong(Case c, const char* name, int64_t tokens, int64_t max, std::string text) {
+  ChatterboxError e(c, Kind::invalidInput, std::move(text),
+                    std::string(name) + "(tokens: " + std::to_string(tokens) + ", max: " + std::to_string(max) + ")");
+  e.tokens_ = tokens;
+  e.max_ = max;
+  return e;
 }
 
 ChatterboxError ChatterboxError::modelNotFound(const std::string& message) {
-  return {Case::modelNotFound, message, 0, 0, "Chatterbox model not found: " + message,
-          platform::caseForm("modelNotFound", message)};
+  return withText(Case::modelNotFound, Kind::modelNotFound, "modelNotFound", "Chatterbox model not found: ", message);
 }
 
 ChatterboxError ChatterboxError::malformedAsset(const std::string& message) {
-  return {Case::malformedAsset, message, 0, 0, "Chatterbox asset is malformed: " + message,
-          platform::caseForm("malformedAsset", message)};
+  return withText(Case::malformedAsset, Kind::modelLoadFailed, "malformedAsset", "Chatterbox asset is malformed: ",
+                  message);
 }
 
 ChatterboxError ChatterboxError::unsupportedLanguage(const std::string& code) {
@@ -39,28 +37,29 @@ ChatterboxError ChatterboxError::unsupportedLanguage(const std::string& code) {
   }
   std::string text = "Chatterbox language '" + code + "' is not supported by the " + kFrontEndWord +
                      " frontend yet (needs language-specific text preprocessing). Supported: " + supported;
-  return {Case::unsupportedLanguage, code, 0, 0, std::move(text), platform::caseForm("unsupportedLanguage", code)};
+  return ChatterboxError(Case::unsupportedLanguage, Kind::invalidInput, std::move(text),
+                         platform::caseForm("unsupportedLanguage", code), code);
 }
 
 ChatterboxError ChatterboxError::textTooLong(int64_t tokens, int64_t max) {
-  std::string text = "Text tokenizes to " + std::to_string(tokens) + " BPE tokens but the usable budget is " +
-                     std::to_string(max) + " (the prefill window minus the voice's conditioning); split the text";
-  return {Case::textTooLong, {}, tokens, max, std::move(text), countsForm("textTooLong", tokens, max)};
+  return tooLong(Case::textTooLong, "textTooLong", tokens, max,
+                 "Text tokenizes to " + std::to_string(tokens) + " BPE tokens but the usable budget is " +
+                     std::to_string(max) + " (the prefill window minus the voice's conditioning); split the text");
 }
 
 ChatterboxError ChatterboxError::generationTooLong(int64_t tokens, int64_t max) {
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(max) / 25.0);
-  std::string text = "Generated " + std::to_string(tokens) + " speech tokens but the usable budget is " +
+  return tooLong(Case::generationTooLong, "generationTooLong", tokens, max,
+                 "Generated " + std::to_string(tokens) + " speech tokens but the usable budget is " +
                      std::to_string(max) + " \u2248 " + seconds +
                      " s of audio (the flow bucket minus the voice's prompt tokens); split the text "
-                     "or load ChatterboxNanoOutputCapacity.extended (Nano only)";
-  return {Case::generationTooLong, {}, tokens, max, std::move(text), countsForm("generationTooLong", tokens, max)};
+                     "or load ChatterboxNanoOutputCapacity.extended (Nano only)");
 }
 
 ChatterboxError ChatterboxError::processingFailed(const std::string& message) {
-  return {Case::processingFailed, message, 0, 0, "Chatterbox synthesis failed: " + message,
-          platform::caseForm("processingFailed", message)};
+  return withText(Case::processingFailed, Kind::inferenceFailed, "processingFailed", "Chatterbox synthesis failed: ",
+                  message);
 }
 
 }  // namespace sonveil

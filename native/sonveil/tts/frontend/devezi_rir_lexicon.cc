@@ -6,7 +6,7 @@
 #include "platform/base/error.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

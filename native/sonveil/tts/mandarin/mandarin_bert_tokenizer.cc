@@ -9,13 +9,14 @@
 namespace sonveil {
 
 MandarinBertTokenizer::LoadError MandarinBertTokenizer::LoadError::missingSpecialToken(const std::string& token) {
-  return LoadError(Case::missingSpecialToken, "BERT vocab is missing required special token '" + token + "'",
-                   platform::caseForm("missingSpecialToken", token));
+  return LoadError(Case::missingSpecialToken, Kind::modelLoadFailed,
+                   "BERT vocab is missing required special token '" + token + "'",
+                   platform::caseForm("missingSpecialToken", token), token);
 }
 
 MandarinBertTokenizer::LoadError MandarinBertTokenizer::LoadError::emptyVocab(const std::filesystem::path& file) {
-  return LoadError(Case::emptyVocab, "BERT vocab at " + file.string() + " is empty",
-                   platform::caseForm("emptyVocab", file.string()));
+  return LoadError(Case::emptyVocab, Kind::modelLoadFailed, "BERT vocab at " + file.string() + " is empty",
+                   platform::caseForm("emptyVocab", file.string()), file.string());
 }
 
 MandarinBertTokenizer::MandarinBertTokenizer(Vocab vocab) : vocab_(std::move(vocab)) {

@@ -1,3 +1,4 @@
+#include "sonveil/runtime/engine_error.h"
 #pragma once
 
 #include <cstdint>
@@ -6,9 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 
 namespace sonveil {
+
+enum class MandarinBertLoadErrorCase { missingSpecialToken, emptyVocab };
 
 // Character-level tokenizer of the g2pW BERT model: one vocabulary id per character, no word
 // pieces, no lower-casing.
@@ -26,17 +28,13 @@ class MandarinBertTokenizer {
     bool operator==(const Encoded&) const = default;
   };
 
-  class LoadError : public platform::Error {
+  class LoadError : public EngineErrorOf<LoadError, MandarinBertLoadErrorCase> {
    public:
-    enum class Case { missingSpecialToken, emptyVocab };
     static LoadError missingSpecialToken(const std::string& token);
     static LoadError emptyVocab(const std::filesystem::path& file);
-    Case errorCase() const { return case_; }
 
    private:
-    LoadError(Case c, std::string description, std::string fullForm)
-        : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   // Looks up [CLS], [SEP], [PAD] and [UNK] in that order; throws missingSpecialToken for the

@@ -5,7 +5,7 @@
 
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_bopomofo_map.h"
 
 namespace sonveil {

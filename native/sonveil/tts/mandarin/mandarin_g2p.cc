@@ -8,7 +8,7 @@
 #include "platform/base/error.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_bopomofo_map.h"
 #include "sonveil/tts/mandarin/mandarin_erhua.h"
 #include "sonveil/tts/mandarin/mandarin_number_normalizer.h"

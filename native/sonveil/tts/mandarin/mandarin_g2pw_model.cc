@@ -16,13 +16,12 @@ std::string shapeText(const std::vector<std::int64_t>& shape) {
 }  // namespace
 
 MandarinG2pwModel::InferenceError MandarinG2pwModel::InferenceError::missingOutput(const std::string& name) {
-  return InferenceError(Case::missingOutput, "g2pW model output '" + name + "' is missing",
-                        platform::caseForm("missingOutput", name));
+  return InferenceError(Case::missingOutput, Kind::inferenceFailed, "g2pW model output '" + name + "' is missing",
+                        platform::caseForm("missingOutput", name), name);
 }
 
 MandarinG2pwModel::InferenceError MandarinG2pwModel::InferenceError::shapeMismatch(const std::string& detail) {
-  return InferenceError(Case::shapeMismatch, "g2pW shape mismatch: " + detail,
-                        platform::caseForm("shapeMismatch", detail));
+  return withText(Case::shapeMismatch, Kind::inferenceFailed, "shapeMismatch", "g2pW shape mismatch: ", detail);
 }
 
 MandarinG2pwModel::MandarinG2pwModel(std::shared_ptr<coreml::MLModel> model, MandarinBertTokenizer tokenizer,

@@ -7,13 +7,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/mandarin/mandarin_bert_tokenizer.h"
 #include "sonveil/tts/mandarin/mandarin_polyphone_catalog.h"
 
 namespace sonveil {
+
+enum class MandarinG2pwInferenceErrorCase { missingOutput, shapeMismatch };
 
 // Picks the reading of polyphonic characters from their sentence with the g2pW classifier:
 // inputs "input_ids", "attention_mask", "token_type_ids" (int32 [1, maxLength]) and
@@ -21,17 +23,13 @@ namespace sonveil {
 // one at a time.
 class MandarinG2pwModel {
  public:
-  class InferenceError : public platform::Error {
+  class InferenceError : public EngineErrorOf<InferenceError, MandarinG2pwInferenceErrorCase> {
    public:
-    enum class Case { missingOutput, shapeMismatch };
     static InferenceError missingOutput(const std::string& name);
     static InferenceError shapeMismatch(const std::string& detail);
-    Case errorCase() const { return case_; }
 
    private:
-    InferenceError(Case c, std::string description, std::string fullForm)
-        : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   MandarinG2pwModel(std::shared_ptr<coreml::MLModel> model, MandarinBertTokenizer tokenizer,

@@ -29,20 +29,19 @@ const std::array<JiebaHmmState, 2>& allowedPredecessors(JiebaHmmState state) {
 // --- errors
 
 MandarinJiebaHmmTables::LoadError MandarinJiebaHmmTables::LoadError::truncated(const std::string& what) {
-  LoadError e(Case::truncated, "Jieba HMM table " + what + " is truncated", platform::caseForm("truncated", what));
-  e.text_ = what;
-  return e;
+  return LoadError(Case::truncated, Kind::modelLoadFailed, "Jieba HMM table " + what + " is truncated",
+                   platform::caseForm("truncated", what), what);
 }
 
 MandarinJiebaHmmTables::LoadError MandarinJiebaHmmTables::LoadError::wrongSize(const std::string& table,
                                                                                std::int64_t expected,
                                                                                std::int64_t actual) {
-  LoadError e(Case::wrongSize,
+  LoadError e(Case::wrongSize, Kind::modelLoadFailed,
               "Jieba HMM table " + table + " has size " + std::to_string(actual) + " bytes, expected " +
                   std::to_string(expected),
               "wrongSize(\"" + table + "\", expected: " + std::to_string(expected) +
-                  ", actual: " + std::to_string(actual) + ")");
-  e.text_ = table;
+                  ", actual: " + std::to_string(actual) + ")",
+              table);
   e.expected_ = expected;
   e.actual_ = actual;
   return e;

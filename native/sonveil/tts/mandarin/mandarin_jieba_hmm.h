@@ -1,3 +1,4 @@
+#include "sonveil/runtime/engine_error.h"
 #pragma once
 
 #include <array>
@@ -10,9 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 
 namespace sonveil {
+
+enum class MandarinJiebaHmmLoadErrorCase { truncated, wrongSize };
 
 // States of the word-segmentation model; the value indexes every four-entry row.
 enum class JiebaHmmState : int { begin = 0, middle = 1, end = 2, single = 3 };
@@ -33,22 +35,17 @@ class MandarinJiebaHmmTables {
   using Row = std::array<double, 4>;
   using Emit = std::unordered_map<std::string, Row>;  // one-scalar character -> row
 
-  class LoadError : public platform::Error {
+  class LoadError : public EngineErrorOf<LoadError, MandarinJiebaHmmLoadErrorCase> {
    public:
-    enum class Case { truncated, wrongSize };
     static LoadError truncated(const std::string& what);
     static LoadError wrongSize(const std::string& table, std::int64_t expected, std::int64_t actual);
 
-    Case errorCase() const { return case_; }
-    const std::string& text() const { return text_; }  // what, or the table name
+    const std::string& text() const { return subject(); }  // what, or the table name
     std::int64_t expected() const { return expected_; }
     std::int64_t actual() const { return actual_; }
 
    private:
-    LoadError(Case c, std::string description, std::string fullForm)
-        : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-    Case case_;
-    std::string text_;
+    using EngineErrorOf::EngineErrorOf;
     std::int64_t expected_ = 0;
     std::int64_t actual_ = 0;
   };

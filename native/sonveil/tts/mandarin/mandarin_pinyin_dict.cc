@@ -30,7 +30,8 @@ std::vector<std::string> readReadings(std::string_view data, std::size_t& at, st
 }  // namespace
 
 MandarinPinyinDict::LoadError MandarinPinyinDict::LoadError::truncated(const std::string& what) {
-  return LoadError(what, "Mandarin G2P dict " + what + " is truncated", platform::caseForm("truncated", what));
+  return LoadError(Case::truncated, Kind::modelLoadFailed, "Mandarin G2P dict " + what + " is truncated",
+                   platform::caseForm("truncated", what), what);
 }
 
 MandarinPinyinDict::MandarinPinyinDict(Phrases phrases, Singles singles) {

@@ -1,3 +1,4 @@
+#include "sonveil/runtime/engine_error.h"
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 
 namespace sonveil {
+
+enum class MandarinPinyinDictLoadErrorCase { truncated };
 
 // Tone-marked pinyin readings of phrases (pinyin_phrases.bin) and of single characters
 // (pinyin_single.bin). Immutable once built.
@@ -19,15 +21,13 @@ class MandarinPinyinDict {
   using Phrases = std::unordered_map<std::string, std::vector<std::string>>;
   using Singles = std::unordered_map<std::uint32_t, std::vector<std::string>>;  // code point -> readings
 
-  class LoadError : public platform::Error {
+  class LoadError : public EngineErrorOf<LoadError, MandarinPinyinDictLoadErrorCase> {
    public:
     static LoadError truncated(const std::string& what);
-    const std::string& part() const { return part_; }
+    const std::string& part() const { return subject(); }
 
    private:
-    LoadError(std::string part, std::string description, std::string fullForm)
-        : platform::Error(std::move(description), std::move(fullForm)), part_(std::move(part)) {}
-    std::string part_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   MandarinPinyinDict(Phrases phrases, Singles singles);

@@ -9,7 +9,8 @@
 namespace sonveil {
 
 MandarinPolyphoneCatalog::LoadError MandarinPolyphoneCatalog::LoadError::malformed(const std::string& reason) {
-  return LoadError(reason, "POLYPHONIC_CHARS.txt parse error: " + reason, platform::caseForm("malformed", reason));
+  return LoadError(Case::malformed, Kind::modelLoadFailed, "POLYPHONIC_CHARS.txt parse error: " + reason,
+                   platform::caseForm("malformed", reason), {}, reason);
 }
 
 MandarinPolyphoneCatalog::MandarinPolyphoneCatalog(std::string_view text) {

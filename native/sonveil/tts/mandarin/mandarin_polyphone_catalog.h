@@ -1,3 +1,4 @@
+#include "sonveil/runtime/engine_error.h"
 #pragma once
 
 #include <cstdint>
@@ -8,23 +9,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 
 namespace sonveil {
+
+enum class MandarinPolyphoneLoadErrorCase { malformed };
 
 // The polyphonic characters of POLYPHONIC_CHARS.txt and their bopomofo readings. The sorted list
 // of distinct readings is the polyphone model's output classes. Immutable once built.
 class MandarinPolyphoneCatalog {
  public:
-  class LoadError : public platform::Error {
+  class LoadError : public EngineErrorOf<LoadError, MandarinPolyphoneLoadErrorCase> {
    public:
+    // reason() is the parse problem.
     static LoadError malformed(const std::string& reason);
-    const std::string& reason() const { return reason_; }
 
    private:
-    LoadError(std::string reason, std::string description, std::string fullForm)
-        : platform::Error(std::move(description), std::move(fullForm)), reason_(std::move(reason)) {}
-    std::string reason_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   MandarinPolyphoneCatalog() = default;

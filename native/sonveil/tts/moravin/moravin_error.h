@@ -2,43 +2,42 @@
 
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// The error family of the Moravin engine; description() is the text callers see.
-class MoravinError : public platform::Error {
- public:
-  enum class Case {
-    downloadFailed,
-    modelFileNotFound,
-    corruptedModel,
-    phonemizationFailed,
-    inputProcessingFailed,
-    durationOverflow,
-    predictionFailed,
-    notInitialized,
-  };
+enum class MoravinErrorCase {
+  downloadFailed,
+  modelFileNotFound,
+  corruptedModel,
+  phonemizationFailed,
+  inputProcessingFailed,
+  durationOverflow,
+  predictionFailed,
+  notInitialized,
+};
 
-  static MoravinError downloadFailed(const std::string& message);
-  static MoravinError modelFileNotFound(const std::string& name);
-  static MoravinError corruptedModel(const std::string& name, const std::string& underlying);
+// The error family of the Moravin engine; description() is the text callers see.
+class MoravinError : public EngineErrorOf<MoravinError, MoravinErrorCase> {
+ public:
+  static MoravinError downloadFailed(const std::string& message) { return downloadFailedOf("Moravin model", message); }
+  static MoravinError modelFileNotFound(const std::string& name) { return modelFileNotFoundOf("Moravin", name); }
+  static MoravinError corruptedModel(const std::string& name, const std::string& underlying) {
+    return modelFailedToLoadOf("Moravin", name, underlying);
+  }
   static MoravinError phonemizationFailed(const std::string& message);
-  static MoravinError inputProcessingFailed(const std::string& message);
+  static MoravinError inputProcessingFailed(const std::string& message) {
+    return inputProcessingFailedOf("Moravin", message);
+  }
   static MoravinError durationOverflow(long long frames, long long maxFrames);
-  static MoravinError predictionFailed(const std::string& message);
+  static MoravinError predictionFailed(const std::string& message) { return predictionFailedOf("Moravin", message); }
   static MoravinError notInitialized();
 
-  Case errorCase() const { return case_; }
   // The message or file name; empty for durationOverflow and notInitialized.
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return subject(); }
 
  private:
-  MoravinError(Case c, std::string message, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)), case_(c), message_(std::move(message)) {}
-
-  Case case_;
-  std::string message_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

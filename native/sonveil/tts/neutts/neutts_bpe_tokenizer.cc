@@ -48,7 +48,8 @@ std::string extractSplitPattern(const Json& root) {
 
 NeuTtsBpeTokenizer::TokenizerError NeuTtsBpeTokenizer::TokenizerError::malformedTokenizerJson(
     const std::string& detail) {
-  return {detail, "Malformed tokenizer.json: " + detail, platform::caseForm("malformedTokenizerJson", detail)};
+  return withText(Case::malformedTokenizerJson, Kind::modelLoadFailed, "malformedTokenizerJson",
+                  "Malformed tokenizer.json: ", detail);
 }
 
 NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJsonURL) {

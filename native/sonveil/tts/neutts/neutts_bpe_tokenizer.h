@@ -8,24 +8,24 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
 
 namespace sonveil {
+
+enum class NeuTtsTokenizerErrorCase { malformedTokenizerJson };
 
 // Byte-level byte-pair encoding of the NeuTTS language model, read from its tokenizer.json.
 // Immutable after construction; special tokens written in the text are encoded as plain text.
 class NeuTtsBpeTokenizer {
  public:
-  class TokenizerError : public platform::Error {
+  class TokenizerError : public EngineErrorOf<TokenizerError, NeuTtsTokenizerErrorCase> {
    public:
     static TokenizerError malformedTokenizerJson(const std::string& detail);
-    const std::string& detail() const { return detail_; }
+    const std::string& detail() const { return subject(); }
 
    private:
-    TokenizerError(std::string detail, std::string description, std::string full)
-        : platform::Error(std::move(description), std::move(full)), detail_(std::move(detail)) {}
-    std::string detail_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   static constexpr std::string_view defaultPattern =

@@ -25,25 +25,28 @@ std::string joined(const std::array<std::string_view, N>& items) {
 }  // namespace
 
 NeuTtsPrompt::PromptError NeuTtsPrompt::PromptError::unknownSpeaker(const std::string& name) {
-  return {Case::unknownSpeaker, "Unknown speaker '" + name + "'. Available: " + joined(NeuTtsConstants::speakers),
-          platform::caseForm("unknownSpeaker", name)};
+  return PromptError(Case::unknownSpeaker, Kind::invalidInput,
+                     "Unknown speaker '" + name + "'. Available: " + joined(NeuTtsConstants::speakers),
+                     platform::caseForm("unknownSpeaker", name), name);
 }
 
 NeuTtsPrompt::PromptError NeuTtsPrompt::PromptError::unknownEmotion(const std::string& name) {
-  return {Case::unknownEmotion, "Unknown emotion '" + name + "'. Available: " + joined(NeuTtsConstants::emotions),
-          platform::caseForm("unknownEmotion", name)};
+  return PromptError(Case::unknownEmotion, Kind::invalidInput,
+                     "Unknown emotion '" + name + "'. Available: " + joined(NeuTtsConstants::emotions),
+                     platform::caseForm("unknownEmotion", name), name);
 }
 
 NeuTtsPrompt::PromptError NeuTtsPrompt::PromptError::missingSpecialToken(const std::string& token) {
-  return {Case::missingSpecialToken, "Special token " + token + " missing from tokenizer vocabulary",
-          platform::caseForm("missingSpecialToken", token)};
+  return PromptError(Case::missingSpecialToken, Kind::modelLoadFailed,
+                     "Special token " + token + " missing from tokenizer vocabulary",
+                     platform::caseForm("missingSpecialToken", token), token);
 }
 
 NeuTtsPrompt::PromptError NeuTtsPrompt::PromptError::promptTooLong(int64_t count, int64_t limit) {
-  return {Case::promptTooLong,
-          "Prompt is " + std::to_string(count) + " tokens; prefill window is " + std::to_string(limit) +
-              ". Use shorter text.",
-          "promptTooLong(" + std::to_string(count) + ", limit: " + std::to_string(limit) + ")"};
+  return PromptError(Case::promptTooLong, Kind::invalidInput,
+                     "Prompt is " + std::to_string(count) + " tokens; prefill window is " + std::to_string(limit) +
+                         ". Use shorter text.",
+                     "promptTooLong(" + std::to_string(count) + ", limit: " + std::to_string(limit) + ")");
 }
 
 NeuTtsPrompt::SpeakerReference NeuTtsPrompt::SpeakerReference::read(const std::filesystem::path& file) {

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/neutts/neutts_bpe_tokenizer.h"
 
 namespace sonveil {
+
+enum class NeuTtsPromptErrorCase { unknownSpeaker, unknownEmotion, missingSpecialToken, promptTooLong };
 
 // Builds the language model's prompt from a speaker reference, an emotion and a text, and
 // turns generated token ids back into codec codes.
@@ -23,19 +25,15 @@ struct NeuTtsPrompt {
     static SpeakerReference read(const std::filesystem::path& file);
   };
 
-  class PromptError : public platform::Error {
+  class PromptError : public EngineErrorOf<PromptError, NeuTtsPromptErrorCase> {
    public:
-    enum class Case { unknownSpeaker, unknownEmotion, missingSpecialToken, promptTooLong };
     static PromptError unknownSpeaker(const std::string& name);
     static PromptError unknownEmotion(const std::string& name);
     static PromptError missingSpecialToken(const std::string& token);
     static PromptError promptTooLong(int64_t count, int64_t limit);
-    Case errorCase() const { return case_; }
 
    private:
-    PromptError(Case c, std::string description, std::string full)
-        : platform::Error(std::move(description), std::move(full)), case_(c) {}
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   // Added tokens first, then the vocabulary; missingSpecialToken otherwise.

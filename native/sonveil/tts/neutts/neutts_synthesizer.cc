@@ -39,12 +39,14 @@ int32_t modelInt(int64_t value) {
 }  // namespace
 
 NeuTtsSynthesizer::SynthesisError NeuTtsSynthesizer::SynthesisError::missingOutput(const std::string& payload) {
-  return {Case::missingOutput, "Model output '" + payload + "' missing or has unexpected type",
-          platform::caseForm("missingOutput", payload)};
+  return SynthesisError(Case::missingOutput, Kind::inferenceFailed,
+                        "Model output '" + payload + "' missing or has unexpected type",
+                        platform::caseForm("missingOutput", payload), payload);
 }
 
 NeuTtsSynthesizer::SynthesisError NeuTtsSynthesizer::SynthesisError::noSpeechGenerated() {
-  return {Case::noSpeechGenerated, "The language model produced no speech tokens", "noSpeechGenerated"};
+  return bare(Case::noSpeechGenerated, Kind::inferenceFailed, "noSpeechGenerated",
+              "The language model produced no speech tokens");
 }
 
 int64_t NeuTtsSynthesizer::sampleTopK(const std::vector<float>& logits, int64_t k, float temperature,

@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
 #include "platform/coreml/ml_state.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/common/split_mix64.h"
 #include "sonveil/tts/neutts/neutts_models.h"
 
 namespace sonveil {
+
+enum class NeuTtsSynthesisErrorCase { missingOutput, noSpeechGenerated };
 
 // One NeuTTS synthesis: the speaker's reference and the text become the prompt, the language
 // model runs once over it and then token by token from a seeded key-value state with top-k
@@ -29,17 +31,13 @@ class NeuTtsSynthesizer {
     double codecSeconds = 0;
   };
 
-  class SynthesisError : public platform::Error {
+  class SynthesisError : public EngineErrorOf<SynthesisError, NeuTtsSynthesisErrorCase> {
    public:
-    enum class Case { missingOutput, noSpeechGenerated };
     static SynthesisError missingOutput(const std::string& payload);
     static SynthesisError noSpeechGenerated();
-    Case errorCase() const { return case_; }
 
    private:
-    SynthesisError(Case c, std::string description, std::string full)
-        : platform::Error(std::move(description), std::move(full)), case_(c) {}
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   explicit NeuTtsSynthesizer(NeuTtsModels models) : models_(std::move(models)) {}

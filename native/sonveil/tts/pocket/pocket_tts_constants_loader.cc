@@ -94,28 +94,23 @@ std::string readPocketFile(const fs::path& file) {
   return bytes;
 }
 
-LoadError::LoadError(Case c, std::string text, int64_t expected, int64_t actual, std::string description,
-                     std::string fullForm)
-    : platform::Error(std::move(description), std::move(fullForm)),
-      case_(c),
-      text_(std::move(text)),
-      expected_(expected),
-      actual_(actual) {}
-
 LoadError LoadError::fileNotFound(const std::string& text) {
-  return {Case::fileNotFound, text, 0, 0, "File not found: " + text, platform::caseForm("fileNotFound", text)};
+  return withText(Case::fileNotFound, Kind::modelNotFound, "fileNotFound", "File not found: ", text);
 }
 LoadError LoadError::invalidSize(const std::string& text, int64_t expected, int64_t actual) {
-  return {Case::invalidSize, text, expected, actual,
-          text + " (expected " + std::to_string(expected) + ", actual " + std::to_string(actual) + ")",
-          platform::caseForm("invalidSize", text, std::to_string(expected) + ", " + std::to_string(actual))};
+  LoadError e(Case::invalidSize, Kind::modelLoadFailed,
+              text + " (expected " + std::to_string(expected) + ", actual " + std::to_string(actual) + ")",
+              platform::caseForm("invalidSize", text, std::to_string(expected) + ", " + std::to_string(actual)), text);
+  e.expected_ = expected;
+  e.actual_ = actual;
+  return e;
 }
 LoadError LoadError::malformed(const std::string& text) {
-  return {Case::malformed, text, 0, 0, text, platform::caseForm("malformed", text)};
+  return withText(Case::malformed, Kind::modelLoadFailed, "malformed", "", text);
 }
 LoadError LoadError::tokenizerLoadFailed(const std::string& text) {
-  return {Case::tokenizerLoadFailed, text, 0, 0, "Tokenizer load failed: " + text,
-          platform::caseForm("tokenizerLoadFailed", text)};
+  return withText(Case::tokenizerLoadFailed, Kind::modelLoadFailed, "tokenizerLoadFailed", "Tokenizer load failed: ",
+                  text);
 }
 
 std::vector<float> PocketTtsConstantsLoader::loadFloatArray(const fs::path& file, int64_t expectedCount,

@@ -7,33 +7,29 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/pocket/pocket_tts_config.h"
 
 namespace sonveil {
 
+enum class PocketTtsConstantsLoadErrorCase { fileNotFound, invalidSize, malformed, tokenizerLoadFailed };
+
 // Reads the constant tables of one language pack and its predefined voices (key-value cache
 // snapshots in safetensors files), all from <language root>/constants_bin. Stateless.
 struct PocketTtsConstantsLoader {
-  class LoadError : public platform::Error {
+  class LoadError : public EngineErrorOf<LoadError, PocketTtsConstantsLoadErrorCase> {
    public:
-    enum class Case { fileNotFound, invalidSize, malformed, tokenizerLoadFailed };
-
     static LoadError fileNotFound(const std::string& text);
     static LoadError invalidSize(const std::string& text, int64_t expected, int64_t actual);
     static LoadError malformed(const std::string& text);
     static LoadError tokenizerLoadFailed(const std::string& text);
 
-    Case errorCase() const { return case_; }
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return subject(); }
     int64_t expected() const { return expected_; }
     int64_t actual() const { return actual_; }
 
    private:
-    LoadError(Case c, std::string text, int64_t expected, int64_t actual, std::string description,
-              std::string fullForm);
-    Case case_;
-    std::string text_;
+    using EngineErrorOf::EngineErrorOf;
     int64_t expected_ = 0, actual_ = 0;
   };
 

@@ -47,26 +47,20 @@ int64_t trailingOrLast(const std::string& name) { return PocketTtsLayerKeys::tra
 
 }  // namespace
 
-LayerKeysError::DiscoveryError(Case c, std::string description, std::string fullForm)
-    : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-
 LayerKeysError LayerKeysError::shapeMismatch(const std::string& model, int expected, int actual) {
-  return {Case::shapeMismatch,
-          "PocketTTS layer-key discovery on " + model + ": expected " + std::to_string(expected) +
-              " cache outputs, found " + std::to_string(actual),
-          "shapeMismatch"};
+  return bare(Case::shapeMismatch, Kind::modelLoadFailed, "shapeMismatch",
+              "PocketTTS layer-key discovery on " + model + ": expected " + std::to_string(expected) +
+                  " cache outputs, found " + std::to_string(actual));
 }
 LayerKeysError LayerKeysError::positionMismatch(const std::string& model, int caches, int positions) {
-  return {Case::positionMismatch,
-          "PocketTTS layer-key discovery on " + model + ": " + std::to_string(caches) + " cache outputs but " +
-              std::to_string(positions) + " position outputs",
-          "positionMismatch"};
+  return bare(Case::positionMismatch, Kind::modelLoadFailed, "positionMismatch",
+              "PocketTTS layer-key discovery on " + model + ": " + std::to_string(caches) + " cache outputs but " +
+                  std::to_string(positions) + " position outputs");
 }
 LayerKeysError LayerKeysError::missingFlowLMOutputs(const std::string& model, bool hasTransformer, bool hasEos) {
-  return {Case::missingFlowLMOutputs,
-          "PocketTTS " + model + " missing flowlm outputs (transformer=" + (hasTransformer ? "true" : "false") +
-              ", eos=" + (hasEos ? "true" : "false") + ")",
-          "missingFlowLMOutputs"};
+  return bare(Case::missingFlowLMOutputs, Kind::modelLoadFailed, "missingFlowLMOutputs",
+              "PocketTTS " + model + " missing flowlm outputs (transformer=" + (hasTransformer ? "true" : "false") +
+                  ", eos=" + (hasEos ? "true" : "false") + ")");
 }
 
 std::optional<int64_t> PocketTtsLayerKeys::trailingNumber(std::string_view name) {

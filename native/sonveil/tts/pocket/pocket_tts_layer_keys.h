@@ -6,27 +6,26 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/coreml/ml_model_description.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
+
+enum class PocketTtsLayerKeysErrorCase { shapeMismatch, positionMismatch, missingFlowLMOutputs };
 
 // Feature names through which a PocketTTS transformer model hands back its key-value cache,
 // layer by layer, found from the output shapes (or fixed, for the Neural Engine models).
 struct PocketTtsLayerKeys {
   enum class ModelKind { conditioning, flowLM };
 
-  class DiscoveryError : public platform::Error {
+  class DiscoveryError : public EngineErrorOf<DiscoveryError, PocketTtsLayerKeysErrorCase> {
    public:
-    enum class Case { shapeMismatch, positionMismatch, missingFlowLMOutputs };
     static DiscoveryError shapeMismatch(const std::string& modelName, int expectedLayers, int actualCaches);
     static DiscoveryError positionMismatch(const std::string& modelName, int cacheCount, int positionCount);
     static DiscoveryError missingFlowLMOutputs(const std::string& modelName, bool hasTransformer, bool hasEos);
-    Case errorCase() const { return case_; }
 
    private:
-    DiscoveryError(Case c, std::string description, std::string fullForm);
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   std::vector<std::string> cacheKeys;

@@ -13,18 +13,16 @@ using MimiKeysError = PocketTtsMimiKeys::DiscoveryError;
 
 }  // namespace
 
-MimiKeysError::DiscoveryError(Case c, std::string description, std::string fullForm)
-    : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-
 MimiKeysError MimiKeysError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
-  return {Case::unmatchedStateInput,
-          "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" + name + "'",
-          platform::caseForm("unmatchedStateInput", name, pocket::bracketedList(shape))};
+  return withTexts(Case::unmatchedStateInput, Kind::modelLoadFailed, "unmatchedStateInput",
+                   "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" +
+                       name + "'",
+                   name, pocket::bracketedList(shape));
 }
 
 MimiKeysError MimiKeysError::missingAudioOutput() {
-  return {Case::missingAudioOutput, "PocketTTS Mimi decoder is missing a [1, 1, 1920] audio output",
-          "missingAudioOutput"};
+  return bare(Case::missingAudioOutput, Kind::modelLoadFailed, "missingAudioOutput",
+              "PocketTTS Mimi decoder is missing a [1, 1, 1920] audio output");
 }
 
 const std::vector<std::string>& PocketTtsMimiKeys::canonicalStateOrder() {

@@ -6,24 +6,23 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/coreml/ml_model_description.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
+
+enum class PocketTtsMimiKeysErrorCase { unmatchedStateInput, missingAudioOutput };
 
 // Which output of a Mimi decoder holds the audio and which output feeds each state input at
 // the next call, found from the model description alone.
 struct PocketTtsMimiKeys {
-  class DiscoveryError : public platform::Error {
+  class DiscoveryError : public EngineErrorOf<DiscoveryError, PocketTtsMimiKeysErrorCase> {
    public:
-    enum class Case { unmatchedStateInput, missingAudioOutput };
     static DiscoveryError unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape);
     static DiscoveryError missingAudioOutput();
-    Case errorCase() const { return case_; }
 
    private:
-    DiscoveryError(Case c, std::string description, std::string fullForm);
-    Case case_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   struct StatePair {

@@ -39,23 +39,20 @@ int wholePosition(float position) {
 
 }  // namespace
 
-StateError::StateError(Case c, std::string name, int64_t expected, int64_t actual, std::string description)
-    : platform::Error(std::move(description), platform::caseForm(description)),
-      case_(c),
-      name_(std::move(name)),
-      expected_(expected),
-      actual_(actual) {}
-
 StateError StateError::stateBufferMismatch(const std::string& name, int64_t expected, int64_t actual) {
-  return {Case::stateBufferMismatch, name, expected, actual,
-          "stateBufferMismatch(name: " + name + ", expected: " + std::to_string(expected) +
-              ", actual: " + std::to_string(actual) + ")"};
+  StateError e = described(Case::stateBufferMismatch, Kind::modelLoadFailed, name,
+                           "stateBufferMismatch(name: " + name + ", expected: " + std::to_string(expected) +
+                               ", actual: " + std::to_string(actual) + ")");
+  e.expected_ = expected;
+  e.actual_ = actual;
+  return e;
 }
 StateError StateError::unsupportedStateLayout(const std::string& name) {
-  return {Case::unsupportedStateLayout, name, 0, 0, "unsupportedStateLayout(name: " + name + ")"};
+  return described(Case::unsupportedStateLayout, Kind::modelLoadFailed, name,
+                   "unsupportedStateLayout(name: " + name + ")");
 }
 StateError StateError::missingOutput(const std::string& name) {
-  return {Case::missingOutput, name, 0, 0, "missingOutput(" + name + ")"};
+  return described(Case::missingOutput, Kind::inferenceFailed, name, "missingOutput(" + name + ")");
 }
 
 PocketTtsStateEngine::PocketTtsStateEngine(PocketTtsStateModels models, int layers, std::shared_ptr<coreml::MLState> state)

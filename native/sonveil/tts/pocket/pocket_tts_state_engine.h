@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/coreml/ml_state.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/pocket/pocket_tts_frames.h"
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
 
 namespace sonveil {
+
+enum class PocketTtsStateErrorCase { stateBufferMismatch, unsupportedStateLayout, missingOutput };
 
 // Runs the stateful "pocket_state" model: its "prefill" and "generate" functions share one
 // model state holding a key buffer and a value buffer per layer (k_cache<i>, v_cache<i>: 512
@@ -28,21 +30,21 @@ class PocketTtsStateEngine {
     float position = 0;
   };
 
-  class StateError : public platform::Error {
+  class StateError : public EngineErrorOf<StateError, PocketTtsStateErrorCase> {
    public:
-    enum class Case { stateBufferMismatch, unsupportedStateLayout, missingOutput };
     static StateError stateBufferMismatch(const std::string& name, int64_t expected, int64_t actual);
     static StateError unsupportedStateLayout(const std::string& name);
     static StateError missingOutput(const std::string& name);
-    Case errorCase() const { return case_; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return subject(); }
     int64_t expected() const { return expected_; }
     int64_t actual() const { return actual_; }
 
    private:
-    StateError(Case c, std::string name, int64_t expected, int64_t actual, std::string description);
-    Case case_;
-    std::string name_;
+    using EngineErrorOf::EngineErrorOf;
+    // The description is the full form.
+    static StateError described(Case c, Kind kind, const std::string& name, const std::string& text) {
+      return StateError(c, kind, text, text, name);
+    }
     int64_t expected_ = 0, actual_ = 0;
   };
 

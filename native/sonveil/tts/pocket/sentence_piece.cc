@@ -60,7 +60,7 @@ void skipField(std::span<const uint8_t> bytes, uint64_t wireType, size_t limit, 
 }  // namespace
 
 SentencePieceProto::ParseError::ParseError(Case c)
-    : platform::Error(parseErrorText(c), parseErrorName(c)), case_(c) {}
+    : EngineErrorOf(c, Kind::modelLoadFailed, parseErrorText(c), parseErrorName(c)) {}
 
 uint64_t SentencePieceProto::readVarint(std::span<const uint8_t> bytes, size_t count, size_t& offset) {
   const size_t limit = std::min(count, bytes.size());

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/tts/pocket/piece_trie.h"
 
 namespace sonveil {
+
+enum class SentencePieceParseErrorCase { invalidData, unexpectedEnd, invalidUtf8 };
 
 // Minimal reader of a SentencePiece model file (a Protocol Buffers message): only the text
 // and the score of each piece are kept. Every varint, length and fixed-width field is checked
@@ -20,14 +22,9 @@ struct SentencePieceProto {
     float score = 0;
   };
 
-  class ParseError : public platform::Error {
+  class ParseError : public EngineErrorOf<ParseError, SentencePieceParseErrorCase> {
    public:
-    enum class Case { invalidData, unexpectedEnd, invalidUtf8 };
     explicit ParseError(Case c);
-    Case errorCase() const { return case_; }
-
-   private:
-    Case case_;
   };
 
   // Pieces in file order; empty input gives an empty list.

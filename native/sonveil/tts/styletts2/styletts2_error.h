@@ -2,55 +2,54 @@
 
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// The error family of the StyleTTS2 engine; description() is the text callers see.
-class StyleTTS2Error : public platform::Error {
- public:
-  enum class Case {
-    modelFileNotFound,
-    corruptedModel,
-    downloadFailed,
-    unsupportedReferenceAudio,
-    textTooLong,
-    noBucketAvailable,
-    phonemizationFailed,
-    inferenceFailed,
-    invalidTensorShape,
-    notInitialized,
-  };
+enum class StyleTTS2ErrorCase {
+  modelFileNotFound,
+  corruptedModel,
+  downloadFailed,
+  unsupportedReferenceAudio,
+  textTooLong,
+  noBucketAvailable,
+  phonemizationFailed,
+  inferenceFailed,
+  invalidTensorShape,
+  notInitialized,
+};
 
-  static StyleTTS2Error modelFileNotFound(const std::string& name);
-  static StyleTTS2Error corruptedModel(const std::string& name, const std::string& underlying);
-  static StyleTTS2Error downloadFailed(const std::string& detail);
+// The error family of the StyleTTS2 engine; description() is the text callers see.
+class StyleTTS2Error : public EngineErrorOf<StyleTTS2Error, StyleTTS2ErrorCase> {
+ public:
+  static StyleTTS2Error modelFileNotFound(const std::string& name) { return modelFileNotFoundOf("StyleTTS2", name); }
+  static StyleTTS2Error corruptedModel(const std::string& name, const std::string& underlying) {
+    return modelAppearsCorruptedOf("StyleTTS2", name, underlying);
+  }
+  static StyleTTS2Error downloadFailed(const std::string& detail) { return downloadFailedOf("StyleTTS2", detail); }
   static StyleTTS2Error unsupportedReferenceAudio(const std::string& detail);
   static StyleTTS2Error textTooLong(int tokenCount, int maxLength);
   static StyleTTS2Error noBucketAvailable(int tokenCount);
   static StyleTTS2Error phonemizationFailed(const std::string& detail);
-  static StyleTTS2Error inferenceFailed(const std::string& stage, const std::string& underlying);
+  static StyleTTS2Error inferenceFailed(const std::string& stage, const std::string& underlying) {
+    return stageInferenceFailedOf("StyleTTS2", stage, underlying);
+  }
   static StyleTTS2Error invalidTensorShape(const std::string& stage, const std::string& expected,
-                                           const std::string& got);
+                                           const std::string& got) {
+    return invalidTensorShapeOf("StyleTTS2", stage, expected, got);
+  }
   static StyleTTS2Error notInitialized();
 
-  Case errorCase() const { return case_; }
   // The first text payload (file name, detail or stage); empty for the count cases.
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return subject(); }
   // The token count of textTooLong and noBucketAvailable; 0 otherwise.
   int tokenCount() const { return tokenCount_; }
 
   std::string errorDescription() const { return description(); }
 
  private:
-  StyleTTS2Error(Case c, std::string text, int tokenCount, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)),
-        case_(c),
-        text_(std::move(text)),
-        tokenCount_(tokenCount) {}
+  using EngineErrorOf::EngineErrorOf;
 
-  Case case_;
-  std::string text_;
   int tokenCount_ = 0;
 };
 

@@ -3,42 +3,42 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Failures of the Varnel engine.
-class VarnelError : public platform::Error {
- public:
-  enum class Case {
-    downloadFailed,
-    modelFileNotFound,
-    corruptedModel,
-    unsupportedComputeUnits,
-    inputProcessingFailed,
-    durationOverflow,
-    predictionFailed,
-    notInitialized,
-  };
+enum class VarnelErrorCase {
+  downloadFailed,
+  modelFileNotFound,
+  corruptedModel,
+  unsupportedComputeUnits,
+  inputProcessingFailed,
+  durationOverflow,
+  predictionFailed,
+  notInitialized,
+};
 
-  static VarnelError downloadFailed(const std::string& message);
-  static VarnelError modelFileNotFound(const std::string& name);
-  static VarnelError corruptedModel(const std::string& name, const std::string& underlying);
+// Failures of the Varnel engine.
+class VarnelError : public EngineErrorOf<VarnelError, VarnelErrorCase> {
+ public:
+  static VarnelError downloadFailed(const std::string& message) { return downloadFailedOf("Varnel model", message); }
+  static VarnelError modelFileNotFound(const std::string& name) { return modelFileNotFoundOf("Varnel", name); }
+  static VarnelError corruptedModel(const std::string& name, const std::string& underlying) {
+    return modelFailedToLoadOf("Varnel", name, underlying);
+  }
   static VarnelError unsupportedComputeUnits(const std::string& name);
-  static VarnelError inputProcessingFailed(const std::string& message);
+  static VarnelError inputProcessingFailed(const std::string& message) {
+    return inputProcessingFailedOf("Varnel", message);
+  }
   static VarnelError durationOverflow(std::int64_t frames, std::int64_t maxFrames);
-  static VarnelError predictionFailed(const std::string& message);
+  static VarnelError predictionFailed(const std::string& message) { return predictionFailedOf("Varnel", message); }
   static VarnelError notInitialized();
 
-  Case errorCase() const { return case_; }
-  // The payload text (the file name, message or compute-units name).
-  const std::string& payload() const { return payload_; }
+  // The payload text (the file name, message or compute-units name; the frame count of durationOverflow).
+  const std::string& payload() const { return subject(); }
 
  private:
-  VarnelError(Case c, std::string description, std::string fullForm, std::string payload)
-      : platform::Error(std::move(description), std::move(fullForm)), case_(c), payload_(std::move(payload)) {}
-  Case case_;
-  std::string payload_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

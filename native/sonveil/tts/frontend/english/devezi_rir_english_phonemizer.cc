@@ -8,7 +8,7 @@
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/tts/frontend/english/english_text_normalizer.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

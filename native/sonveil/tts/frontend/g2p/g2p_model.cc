@@ -58,21 +58,23 @@ std::int32_t tokenId(std::int64_t id) {
 // --- errors
 
 G2PModel::G2PModelError G2PModel::G2PModelError::vocabLoadFailed(const std::string& message) {
-  return G2PModelError(Case::vocabLoadFailed, "Failed to load G2P g2p_vocab.json: " + message,
-                       platform::caseForm("vocabLoadFailed", message), message);
+  return withText(Case::vocabLoadFailed, Kind::modelLoadFailed, "vocabLoadFailed",
+                  "Failed to load G2P g2p_vocab.json: ", message);
 }
 
 G2PModel::G2PModelError G2PModel::G2PModelError::modelLoadFailed(const std::string& message) {
-  return G2PModelError(Case::modelLoadFailed, "Failed to load G2P CoreML model: " + message,
-                       platform::caseForm("modelLoadFailed", message), message);
+  return withText(Case::modelLoadFailed, Kind::modelLoadFailed, "modelLoadFailed", "Failed to load G2P CoreML model: ",
+                  message);
 }
 
 G2PModel::G2PModelError G2PModel::G2PModelError::encoderPredictionFailed() {
-  return G2PModelError(Case::encoderPredictionFailed, "G2P encoder prediction failed.", "encoderPredictionFailed");
+  return bare(Case::encoderPredictionFailed, Kind::inferenceFailed, "encoderPredictionFailed",
+              "G2P encoder prediction failed.");
 }
 
 G2PModel::G2PModelError G2PModel::G2PModelError::decoderPredictionFailed() {
-  return G2PModelError(Case::decoderPredictionFailed, "G2P decoder prediction failed.", "decoderPredictionFailed");
+  return bare(Case::decoderPredictionFailed, Kind::inferenceFailed, "decoderPredictionFailed",
+              "G2P decoder prediction failed.");
 }
 
 // --- model

@@ -9,12 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
+
+enum class G2PModelErrorCase { vocabLoadFailed, modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
 
 // Neural English grapheme-to-phoneme model for words no lexicon knows: an encoder run once and a
 // greedy decoder that reruns the whole prefix each step (at most 64), on the CPU. Reads
@@ -22,21 +24,16 @@ namespace sonveil {
 // synthesis cache. One process-wide object; each operation holds its lock for the whole call.
 class G2PModel {
  public:
-  class G2PModelError : public platform::Error {
+  class G2PModelError : public EngineErrorOf<G2PModelError, G2PModelErrorCase> {
    public:
-    enum class Case { vocabLoadFailed, modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
     static G2PModelError vocabLoadFailed(const std::string& message);
     static G2PModelError modelLoadFailed(const std::string& message);
     static G2PModelError encoderPredictionFailed();
     static G2PModelError decoderPredictionFailed();
-    Case errorCase() const { return case_; }
-    const std::string& message() const { return message_; }
+    const std::string& message() const { return subject(); }
 
    private:
-    G2PModelError(Case c, std::string description, std::string fullForm, std::string message = {})
-        : platform::Error(std::move(description), std::move(fullForm)), case_(c), message_(std::move(message)) {}
-    Case case_;
-    std::string message_;
+    using EngineErrorOf::EngineErrorOf;
   };
 
   static G2PModel& shared();

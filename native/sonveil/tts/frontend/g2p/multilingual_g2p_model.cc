@@ -73,18 +73,18 @@ std::optional<MultilingualG2PLanguage> MultilingualG2PLanguages::fromKokoroVoice
 // --- errors
 
 MultilingualG2PError MultilingualG2PError::modelLoadFailed(const std::string& detail) {
-  return MultilingualG2PError(Case::modelLoadFailed, "Failed to load multilingual G2P CoreML model: " + detail,
-                              platform::caseForm("modelLoadFailed", detail));
+  return withText(Case::modelLoadFailed, Kind::modelLoadFailed, "modelLoadFailed",
+                  "Failed to load multilingual G2P CoreML model: ", detail);
 }
 
 MultilingualG2PError MultilingualG2PError::encoderPredictionFailed() {
-  return MultilingualG2PError(Case::encoderPredictionFailed, "Multilingual G2P encoder prediction failed.",
-                              "encoderPredictionFailed");
+  return bare(Case::encoderPredictionFailed, Kind::inferenceFailed, "encoderPredictionFailed",
+              "Multilingual G2P encoder prediction failed.");
 }
 
 MultilingualG2PError MultilingualG2PError::decoderPredictionFailed() {
-  return MultilingualG2PError(Case::decoderPredictionFailed, "Multilingual G2P decoder prediction failed.",
-                              "decoderPredictionFailed");
+  return bare(Case::decoderPredictionFailed, Kind::inferenceFailed, "decoderPredictionFailed",
+              "Multilingual G2P decoder prediction failed.");
 }
 
 // --- model

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
@@ -40,18 +40,16 @@ std::string prefix(MultilingualG2PLanguage language);
 std::optional<MultilingualG2PLanguage> fromKokoroVoice(std::string_view voice);
 }  // namespace MultilingualG2PLanguages
 
-class MultilingualG2PError : public platform::Error {
+enum class MultilingualG2PErrorCase { modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
+
+class MultilingualG2PError : public EngineErrorOf<MultilingualG2PError, MultilingualG2PErrorCase> {
  public:
-  enum class Case { modelLoadFailed, encoderPredictionFailed, decoderPredictionFailed };
   static MultilingualG2PError modelLoadFailed(const std::string& detail);
   static MultilingualG2PError encoderPredictionFailed();
   static MultilingualG2PError decoderPredictionFailed();
-  Case errorCase() const { return case_; }
 
  private:
-  MultilingualG2PError(Case c, std::string description, std::string fullForm)
-      : platform::Error(std::move(description), std::move(fullForm)), case_(c) {}
-  Case case_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 // Byte-level multilingual grapheme-to-phoneme model: the word behind a language tag, as UTF-8

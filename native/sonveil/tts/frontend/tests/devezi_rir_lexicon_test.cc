@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -3,15 +3,15 @@
 namespace sonveil {
 
 DeveziRirV3Error DeveziRirV3Error::invalidInput(const std::string& text) {
-  return DeveziRirV3Error(Case::invalidInput, "invalidInput", text);
+  return withText(Case::invalidInput, Kind::invalidInput, "invalidInput", "", text);
 }
 
 DeveziRirV3Error DeveziRirV3Error::missingOutput(const std::string& name) {
-  return DeveziRirV3Error(Case::missingOutput, "missingOutput", name);
+  return withText(Case::missingOutput, Kind::inferenceFailed, "missingOutput", "", name);
 }
 
 DeveziRirV3Error DeveziRirV3Error::missingModel(const std::string& name) {
-  return DeveziRirV3Error(Case::missingModel, "missingModel", name);
+  return withText(Case::missingModel, Kind::modelNotFound, "missingModel", "", name);
 }
 
 }  // namespace sonveil

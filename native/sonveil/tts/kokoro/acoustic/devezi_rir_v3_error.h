@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-// Failures of the v3 acoustic back end. The text is the whole message.
-class DeveziRirV3Error : public platform::Error {
- public:
-  enum class Case { invalidInput, missingOutput, missingModel };
+enum class DeveziRirV3ErrorCase { invalidInput, missingOutput, missingModel };
 
+// Failures of the v3 acoustic back end. The text is the whole message.
+class DeveziRirV3Error : public EngineErrorOf<DeveziRirV3Error, DeveziRirV3ErrorCase> {
+ public:
   // What was wrong with an input or a model's answer.
   static DeveziRirV3Error invalidInput(const std::string& text);
   // A model output that is absent or not an array.
@@ -18,15 +18,10 @@ class DeveziRirV3Error : public platform::Error {
   // A model file, a model key, or "Static buckets".
   static DeveziRirV3Error missingModel(const std::string& name);
 
-  Case errorCase() const { return case_; }
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return subject(); }
 
  private:
-  DeveziRirV3Error(Case c, const std::string& caseName, const std::string& text)
-      : platform::Error(text, platform::caseForm(caseName, text)), case_(c), text_(text) {}
-
-  Case case_;
-  std::string text_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_custom_lexicon.h"
 #include "sonveil/tts/mandarin/tests/syllable_print.h"
 

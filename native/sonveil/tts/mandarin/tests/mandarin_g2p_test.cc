@@ -10,7 +10,7 @@
 #include "platform/coreml/ml_model.h"
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 #include "sonveil/tts/mandarin/mandarin_g2p.h"
 #include "sonveil/tts/mandarin/testing/g2pw_fixture.h"
 

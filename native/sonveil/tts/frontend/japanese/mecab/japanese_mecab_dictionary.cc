@@ -1,7 +1,7 @@
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

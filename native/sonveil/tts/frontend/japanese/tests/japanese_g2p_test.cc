@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "sonveil/tts/frontend/testing/mecab_fixture.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/testing/mecab_fixture.h"
-#include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
+#include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
 namespace sonveil {
 namespace {
