@@ -8,23 +8,20 @@ std::array<int64_t, 10> CohereAsrConfig::Language::promptSequence() const {
           T::pnc,          T::noitn,          T::notimestamp, T::nodiarize};
 }
 
-CohereAsrError::CohereAsrError(Case c, const char* caseName, const char* prefix, std::string message)
-    : platform::Error(prefix + message, platform::caseForm(caseName, message)), case_(c), message_(std::move(message)) {}
-
 CohereAsrError CohereAsrError::modelNotFound(const std::string& message) {
-  return {Case::modelNotFound, "modelNotFound", "Model not found: ", message};
+  return withText(Case::modelNotFound, Kind::modelNotFound, "modelNotFound", "Model not found: ", message);
 }
 CohereAsrError CohereAsrError::encodingFailed(const std::string& message) {
-  return {Case::encodingFailed, "encodingFailed", "Encoding failed: ", message};
+  return withText(Case::encodingFailed, Kind::inferenceFailed, "encodingFailed", "Encoding failed: ", message);
 }
 CohereAsrError CohereAsrError::decodingFailed(const std::string& message) {
-  return {Case::decodingFailed, "decodingFailed", "Decoding failed: ", message};
+  return withText(Case::decodingFailed, Kind::inferenceFailed, "decodingFailed", "Decoding failed: ", message);
 }
 CohereAsrError CohereAsrError::invalidInput(const std::string& message) {
-  return {Case::invalidInput, "invalidInput", "Invalid input: ", message};
+  return withText(Case::invalidInput, Kind::invalidInput, "invalidInput", "Invalid input: ", message);
 }
 CohereAsrError CohereAsrError::generationFailed(const std::string& message) {
-  return {Case::generationFailed, "generationFailed", "Generation failed: ", message};
+  return withText(Case::generationFailed, Kind::inferenceFailed, "generationFailed", "Generation failed: ", message);
 }
 
 }  // namespace sonveil

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/error.h"
+#include "sonveil/runtime/engine_error.h"
 #include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
@@ -103,24 +103,21 @@ struct CohereAsrConfig {
   };
 };
 
-// The errors of every Cohere operation; each case holds one message.
-class CohereAsrError : public platform::Error {
- public:
-  enum class Case { modelNotFound, encodingFailed, decodingFailed, invalidInput, generationFailed };
+enum class CohereAsrErrorCase { modelNotFound, encodingFailed, decodingFailed, invalidInput, generationFailed };
 
+// The errors of every Cohere operation; each case holds one message.
+class CohereAsrError : public EngineErrorOf<CohereAsrError, CohereAsrErrorCase> {
+ public:
   static CohereAsrError modelNotFound(const std::string& message);
   static CohereAsrError encodingFailed(const std::string& message);
   static CohereAsrError decodingFailed(const std::string& message);
   static CohereAsrError invalidInput(const std::string& message);
   static CohereAsrError generationFailed(const std::string& message);
 
-  Case errorCase() const { return case_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return subject(); }
 
  private:
-  CohereAsrError(Case c, const char* caseName, const char* prefix, std::string message);
-  Case case_;
-  std::string message_;
+  using EngineErrorOf::EngineErrorOf;
 };
 
 }  // namespace sonveil

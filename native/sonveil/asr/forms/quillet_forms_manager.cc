@@ -88,28 +88,27 @@ std::string extensionOf(const fs::path& path) {
 // MARK: - Errors
 
 QuilletFormsError QuilletFormsError::invalidOptionCount(int64_t count) {
-  return {Case::invalidOptionCount, count, "",
-          "QUILLET-FORMS requires 2\u201332 options; received " + std::to_string(count) + ".",
-          "invalidOptionCount(" + std::to_string(count) + ")"};
+  return numbered(Case::invalidOptionCount, count,
+                  "QUILLET-FORMS requires 2\u201332 options; received " + std::to_string(count) + ".",
+                  "invalidOptionCount(" + std::to_string(count) + ")");
 }
 
 QuilletFormsError QuilletFormsError::emptyOption(int64_t index) {
-  return {Case::emptyOption, index, "", "QUILLET-FORMS option " + std::to_string(index) + " is empty.",
-          "emptyOption(" + std::to_string(index) + ")"};
+  return numbered(Case::emptyOption, index, "QUILLET-FORMS option " + std::to_string(index) + " is empty.",
+                  "emptyOption(" + std::to_string(index) + ")");
 }
 
 QuilletFormsError QuilletFormsError::invalidModel(const std::string& message) {
-  return {Case::invalidModel, 0, message, "Invalid QUILLET-FORMS model: " + message,
-          platform::caseForm("invalidModel", message)};
+  return withText(Case::invalidModel, Kind::modelLoadFailed, "invalidModel", "Invalid QUILLET-FORMS model: ", message);
 }
 
 QuilletFormsError QuilletFormsError::invalidOutput(const std::string& message) {
-  return {Case::invalidOutput, 0, message, "Invalid QUILLET-FORMS output: " + message,
-          platform::caseForm("invalidOutput", message)};
+  return withText(Case::invalidOutput, Kind::inferenceFailed, "invalidOutput", "Invalid QUILLET-FORMS output: ",
+                  message);
 }
 
 QuilletFormsError QuilletFormsError::emptyContext() {
-  return {Case::emptyContext, 0, "", "QUILLET-FORMS requires a nonempty context.", "emptyContext"};
+  return bare(Case::emptyContext, Kind::invalidInput, "emptyContext", "QUILLET-FORMS requires a nonempty context.");
 }
 
 // MARK: - Input and output

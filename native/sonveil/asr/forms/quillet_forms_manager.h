@@ -8,42 +8,40 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "platform/coreml/ml_model_description.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/runtime/engine_error.h"
 
 namespace sonveil {
 
-class QuilletFormsError : public platform::Error {
- public:
-  enum class Case { invalidOptionCount, emptyOption, invalidModel, invalidOutput, emptyContext };
+enum class QuilletFormsErrorCase { invalidOptionCount, emptyOption, invalidModel, invalidOutput, emptyContext };
 
+class QuilletFormsError : public EngineErrorOf<QuilletFormsError, QuilletFormsErrorCase> {
+ public:
   static QuilletFormsError invalidOptionCount(int64_t count);
   static QuilletFormsError emptyOption(int64_t index);
   static QuilletFormsError invalidModel(const std::string& message);
   static QuilletFormsError invalidOutput(const std::string& message);
   static QuilletFormsError emptyContext();
 
-  Case errorCase() const { return case_; }
   int64_t number() const { return number_; }  // the count or the option index
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return subject(); }
   bool operator==(const QuilletFormsError& other) const {
-    return case_ == other.case_ && number_ == other.number_ && message_ == other.message_;
+    return errorCase() == other.errorCase() && number_ == other.number_ && message() == other.message();
   }
 
  private:
-  QuilletFormsError(Case c, int64_t number, std::string message, std::string description, std::string full)
-      : platform::Error(std::move(description), std::move(full)),
-        case_(c),
-        number_(number),
-        message_(std::move(message)) {}
-  Case case_;
+  using EngineErrorOf::EngineErrorOf;
+  static QuilletFormsError numbered(Case c, int64_t number, std::string description, std::string full) {
+    QuilletFormsError error(c, Kind::invalidInput, std::move(description), std::move(full));
+    error.number_ = number;
+    return error;
+  }
   int64_t number_ = 0;
-  std::string message_;
 };
 
 // Context and options as byte ids (byte + 1; 0 marks an empty position), cut to the model's sizes.
