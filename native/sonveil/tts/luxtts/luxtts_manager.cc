@@ -1,11 +1,11 @@
 #include "sonveil/tts/luxtts/luxtts_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "platform/base/number_format.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 #include "sonveil/tts/luxtts/luxtts_g2p.h"
 #include "sonveil/tts/luxtts/luxtts_mel_extractor.h"
@@ -17,12 +17,6 @@ namespace {
 
 namespace C = LuxTtsConstants;
 namespace K = LuxTtsContinuation;
-
-std::string fixed(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
 
 }  // namespace
 
@@ -128,8 +122,8 @@ LuxTtsSynthesisResult LuxTtsManager::synthesizeCore(const std::vector<int64_t>& 
     throw LuxTtsError::invalidPromptAudio("cannot load " + promptAudio.string() + ": " + platform::describe(e));
   }
   if (static_cast<int64_t>(clip.size()) > C::maxPromptSamples) {
-    logger_.warning("LuxTTS prompt is " + fixed("%.1f", static_cast<double>(clip.size()) / C::melSampleRate) +
-                    " s; only the first " + fixed("%.1f", C::maxPromptSeconds) +
+    logger_.warning("LuxTTS prompt is " + decimalText(static_cast<double>(clip.size()) / C::melSampleRate, 1) +
+                    " s; only the first " + decimalText(C::maxPromptSeconds, 1) +
                     " s condition the model while the whole transcript sets the duration ratio \u2014 trim the "
                     "clip and transcript to match");
   }
@@ -154,7 +148,7 @@ LuxTtsSynthesisResult LuxTtsManager::synthesizeCore(const std::vector<int64_t>& 
     const double ratio = static_cast<double>(promptFrames) / static_cast<double>(std::max<int64_t>(promptCount, 1));
     if (!(ratio <= C::maxPromptFramesPerToken) || m < C::minimumSpanTokens) {
       throw LuxTtsError::inputTooLong(
-          "prompt yields " + fixed("%.1f", ratio) + " mel frames per token (plausible \u2264 " +
+          "prompt yields " + decimalText(ratio, 1) + " mel frames per token (plausible \u2264 " +
           std::to_string(static_cast<int64_t>(C::maxPromptFramesPerToken)) + ") at speed " +
           platform::formatShortest(speed) + ", leaving spans of " + std::to_string(m) + " tokens (minimum " +
           std::to_string(C::minimumSpanTokens) + "); trim prompt silence or check that the transcript matches the "

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,6 @@ inline std::string bracketedList(const std::vector<int64_t>& values) {
     out += std::to_string(values[i]);
   }
   return out + "]";
-}
-
-// A number with two decimals, like "%.2f".
-inline std::string twoDecimals(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
 }
 
 }  // namespace sonveil::pocket

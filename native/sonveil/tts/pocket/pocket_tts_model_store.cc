@@ -1,12 +1,11 @@
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "sonveil/hub/model_loader.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_model_names.h"
 #include "sonveil/tts/pocket/pocket_tts_resource_downloader.h"
 
@@ -20,7 +19,7 @@ using Units = coreml::MLComputeUnits;
 using Clock = std::chrono::steady_clock;
 
 std::string seconds(Clock::time_point start) {
-  return pocket::twoDecimals(std::chrono::duration<double>(Clock::now() - start).count());
+  return decimalText(std::chrono::duration<double>(Clock::now() - start).count(), 2);
 }
 
 thread_local std::shared_ptr<PocketTtsModelStore> currentStore;

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -51,10 +50,10 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
                                                     const std::optional<SpeakerProjection>& projection) {
   const double duration = static_cast<double>(samples.size()) / 24000.0;
   if (duration < minDurationSeconds)
-    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + pocket::twoDecimals(duration) +
+    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + decimalText(duration, 2) +
                                            "s (minimum 1.0s required)");
   const size_t used = std::min<size_t>(samples.size(), encoderInputSamples);
-  clonerLogger().info("Encoding " + std::to_string(used) + " samples (" + pocket::twoDecimals(duration) + "s) padded/truncated to " +
+  clonerLogger().info("Encoding " + std::to_string(used) + " samples (" + decimalText(duration, 2) + "s) padded/truncated to " +
                 std::to_string(encoderInputSamples));
 
   auto audio = coreml::MLMultiArray::make({1, 1, encoderInputSamples}, coreml::DataType::Float32);

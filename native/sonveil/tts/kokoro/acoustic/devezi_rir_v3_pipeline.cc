@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_error.h"
 
@@ -78,9 +79,6 @@ std::optional<std::int64_t> smallestBucket(const std::vector<std::int64_t>& buck
   return *it;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 const coreml::MLMultiArray& required(const Outputs& outputs, const std::string& name) {
   const Array array = outputs->multiArray(name);
