@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/pocket/pocket_tts_layer_keys.h"
 
 namespace sonveil {
@@ -18,8 +18,8 @@ MimiKeysError::DiscoveryError(Case c, std::string description, std::string fullF
 
 MimiKeysError MimiKeysError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
   return {Case::unmatchedStateInput,
-          "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" + name + "'",
-          platform::caseForm("unmatchedStateInput", name, pocket::bracketedList(shape))};
+          "PocketTTS Mimi decoder: no output of shape " + shapeText(shape) + " for state input '" + name + "'",
+          platform::caseForm("unmatchedStateInput", name, shapeText(shape))};
 }
 
 MimiKeysError MimiKeysError::missingAudioOutput() {

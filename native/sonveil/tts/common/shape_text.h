@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace sonveil::pocket {
+namespace sonveil {
 
-// "[2, 1, 125, 16, 64]"
-inline std::string bracketedList(const std::vector<int64_t>& values) {
+// A shape (or any list of integers) as the engines print it in errors: "[2, 1, 125]".
+inline std::string shapeText(const std::vector<int64_t>& values) {
   std::string out = "[";
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
@@ -16,4 +16,4 @@ inline std::string bracketedList(const std::vector<int64_t>& values) {
   return out + "]";
 }
 
-}  // namespace sonveil::pocket
+}  // namespace sonveil
