@@ -189,6 +189,18 @@ std::shared_ptr<coreml::MLModel> ChatterboxMLSupport::loadModel(const std::files
   return coreml::MLModel::load(bundle, ModelLoader::configuration(coreml::MLComputeUnits::cpuAndGPU));
 }
 
+void ChatterboxMLSupport::openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,
+                                     std::string_view flow, std::string_view vocoder,
+                                     const platform::CancellationToken& cancel) {
+  const auto& dir = stages.repoDir;
+  cancel.checkCancelled();
+  stages.prefill = loadModel(dir / std::string(prefill));
+  stages.decode = loadModel(dir / std::string(decode));
+  stages.flow = loadModel(dir / std::string(flow));
+  stages.vocoder = loadModel(dir / std::string(vocoder));
+  cancel.checkCancelled();
+}
+
 coreml::MLMultiArrayPtr ChatterboxMLSupport::int32Scalar(int64_t value) {
   auto a = MLMultiArray::make({1}, DataType::Int32);
   a->data<int32_t>()[0] = static_cast<int32_t>(value);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
@@ -22,6 +23,17 @@
 #include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
+
+// What both engines' model sets hold besides their tokenizer and tables: the four compiled
+// stages, the default voice and the folder they were read from.
+struct ChatterboxStages {
+  std::shared_ptr<coreml::MLModel> prefill;
+  std::shared_ptr<coreml::MLModel> decode;  // stateful; a fresh state per synthesis
+  std::shared_ptr<coreml::MLModel> flow;
+  std::shared_ptr<coreml::MLModel> vocoder;
+  std::shared_ptr<const ChatterboxTables::Voice> voice;
+  std::filesystem::path repoDir;
+};
 
 // Helpers both Chatterbox engines share: the recovering auxiliary-file load, reading model
 // outputs as dense float lists, and seeding a stateful decoder's key-value cache.
@@ -74,6 +86,9 @@ class ChatterboxMLSupport {
 
   // A compiled model opened for CPU and GPU.
   static std::shared_ptr<coreml::MLModel> loadModel(const std::filesystem::path& bundle);
+  // Opens the four bundles of stages.repoDir with loadModel, checking `cancel` before and after.
+  static void openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,
+                         std::string_view flow, std::string_view vocoder, const platform::CancellationToken& cancel);
 
   // An int32 [1] model input.
   static coreml::MLMultiArrayPtr int32Scalar(int64_t value);
