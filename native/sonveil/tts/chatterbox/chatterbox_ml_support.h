@@ -35,6 +35,17 @@ struct ChatterboxStages {
   std::filesystem::path repoDir;
 };
 
+// One synthesis of either engine: the samples and what each stage took.
+struct ChatterboxRun {
+  std::vector<float> samples;  // 24 kHz mono
+  int64_t speechTokenCount = 0;
+  double prefillSeconds = 0;
+  double decodeSeconds = 0;
+  int64_t decodeSteps = 0;
+  double flowSeconds = 0;
+  double vocoderSeconds = 0;
+};
+
 // Helpers both Chatterbox engines share: the recovering auxiliary-file load, reading model
 // outputs as dense float lists, and seeding a stateful decoder's key-value cache.
 class ChatterboxMLSupport {
@@ -102,6 +113,12 @@ class ChatterboxMLSupport {
   // returns melFrames x 480 samples (fewer when the vocoder gives fewer) with the start ramp.
   static std::vector<float> runVocoder(const coreml::MLModel& vocoder, const std::vector<float>& mel,
                                        int64_t promptFrames, int64_t melFrames, int64_t frameBucket, SplitMix64& rng);
+
+  // The end both engines share: counts `speech`, then flow and vocoder over it after the voice's
+  // prompt, timed into `run`, with a cancellation check before each.
+  static void renderSpeech(const ChatterboxStages& stages, const std::vector<int64_t>& speech, int64_t flowBucket,
+                           int64_t melBucket, SplitMix64& rng, ChatterboxRun& run,
+                           const platform::CancellationToken& cancel);
 
   // Silences the first 480 samples and fades the next 480 in along a half cosine.
   static void applyStartRamp(std::vector<float>& samples);
