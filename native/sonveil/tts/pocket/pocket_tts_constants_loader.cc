@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <set>
 
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/little_endian.h"
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/pocket/unicode_text.h"
@@ -28,13 +28,7 @@ const AppLogger& constantsLogger() {
 }
 
 
-float floatAt(std::string_view bytes, uint64_t offset) {
-  uint32_t bits = 0;
-  for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + k])) << (8 * k);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
+float floatAt(std::string_view bytes, uint64_t offset) { return readLEFloat32(bytes.data() + offset); }
 
 std::vector<float> floatsOf(std::string_view bytes, uint64_t offset, uint64_t count) {
   std::vector<float> out(count);
