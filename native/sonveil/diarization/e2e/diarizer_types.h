@@ -189,7 +189,4 @@ class DiarizerTimelineError : public platform::Error {
   std::int64_t numSpeakers_;
 };
 
-// A random version-4 UUID in upper-case text.
-std::string makeSegmentId();
-
 }  // namespace sonveil
