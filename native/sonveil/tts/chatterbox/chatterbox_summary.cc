@@ -11,14 +11,12 @@ std::string wholeMs(double seconds) { return std::to_string(static_cast<int64_t>
 
 }  // namespace
 
-std::string chatterboxSummaryLine(std::size_t sampleCount, int64_t speechTokens, double prefillSeconds,
-                                  double decodeSeconds, int64_t decodeSteps, double flowSeconds,
-                                  double vocoderSeconds) {
-  const double perToken = decodeSeconds * 1000.0 / static_cast<double>(std::max<int64_t>(decodeSteps, 1));
-  return "Synthesized " + decimalText(static_cast<double>(sampleCount) / 24000.0, 2) + "s (" +
-         std::to_string(speechTokens) + " tokens): prefill " + wholeMs(prefillSeconds) + "ms, decode " +
-         decimalText(perToken, 1) + "ms/token, flow " + wholeMs(flowSeconds) + "ms, vocoder " +
-         wholeMs(vocoderSeconds) + "ms";
+std::string chatterboxSummaryLine(const ChatterboxRun& run) {
+  const double perToken = run.decodeSeconds * 1000.0 / static_cast<double>(std::max<int64_t>(run.decodeSteps, 1));
+  return "Synthesized " + decimalText(static_cast<double>(run.samples.size()) / 24000.0, 2) + "s (" +
+         std::to_string(run.speechTokenCount) + " tokens): prefill " + wholeMs(run.prefillSeconds) + "ms, decode " +
+         decimalText(perToken, 1) + "ms/token, flow " + wholeMs(run.flowSeconds) + "ms, vocoder " +
+         wholeMs(run.vocoderSeconds) + "ms";
 }
 
 }  // namespace sonveil

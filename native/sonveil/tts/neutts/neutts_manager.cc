@@ -18,19 +18,12 @@ std::string wholeMs(double seconds) { return std::to_string(static_cast<int64_t>
 
 }  // namespace
 
-std::optional<NeuTtsModels> NeuTtsManager::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
+std::optional<NeuTtsModels> NeuTtsManager::models() const { return models_.get(); }
 
 void NeuTtsManager::initialize(const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  if (models()) return;
-  NeuTtsModels loaded = NeuTtsModels::load(std::nullopt, progressHandler, cancel);
-  {
-    std::lock_guard lock(mutex_);
-    models_ = std::move(loaded);
+  if (models_.loadOnce([&] { return NeuTtsModels::load(std::nullopt, progressHandler, cancel); })) {
+    managerLogger().info("NeuTTS-2E models ready");
   }
-  managerLogger().info("NeuTTS-2E models ready");
 }
 
 NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::string_view speaker,
