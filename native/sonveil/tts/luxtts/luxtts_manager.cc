@@ -34,15 +34,10 @@ std::unique_ptr<LuxTtsManager> LuxTtsManager::downloadAndCreate(
   return manager;
 }
 
-LuxTtsManager::Parts LuxTtsManager::parts() const {
-  std::lock_guard lock(mutex_);
-  return parts_;
-}
-
 bool LuxTtsManager::isAvailable() const { return parts().synthesizer != nullptr; }
 
 void LuxTtsManager::setPassObserver(PassObserver observer) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(observerMutex_);
   observer_ = std::move(observer);
 }
 
@@ -50,20 +45,14 @@ void LuxTtsManager::initialize(ProgressHandler progressHandler, const platform::
   if (isAvailable()) return;
   auto store = std::make_shared<LuxTtsModelStore>(directory_, variant_, computeUnitsOverride_);
   store->loadIfNeeded(std::move(progressHandler), cancel);
-  {
-    std::lock_guard lock(mutex_);
-    parts_.store = store;
-    parts_.synthesizer = std::make_shared<const LuxTtsSynthesizer>(store);
-  }
+  parts_.change([&](Parts& p) {
+    p.store = store;
+    p.synthesizer = std::make_shared<const LuxTtsSynthesizer>(store);
+  });
   logger_.info("LuxTTS ready (variant: " + variant_ + ")");
 }
 
-void LuxTtsManager::cleanup() {
-  const Parts p = parts();
-  if (p.store) p.store->unload();
-  std::lock_guard lock(mutex_);
-  parts_ = {};
-}
+void LuxTtsManager::cleanup() { parts_.clear(); }
 
 std::shared_ptr<const LuxTtsG2p> LuxTtsManager::englishG2p() {
   std::lock_guard lock(g2pMutex_);
@@ -231,7 +220,7 @@ LuxTtsManager::SpanPass LuxTtsManager::synthesizeSpan(const LuxTtsSynthesizer& s
                                                       const platform::CancellationToken& cancel) {
   PassObserver observer;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(observerMutex_);
     observer = observer_;
   }
   const auto run = [&](uint64_t passSeed) {
