@@ -18,4 +18,8 @@ std::string decimalText(double value, int decimals) {
   return text;
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace sonveil

@@ -19,12 +19,7 @@ DiarizerTimeline::DiarizerTimeline(DiarizerTimelineConfig config) : config_(conf
 
 DiarizerTimeline::DiarizerTimeline(const Snapshot& snapshot, DiarizerTimelineConfig config) : config_(config) {
   config_.validate();
-  finalized_ = snapshot.finalizedPredictions;
-  tentative_ = snapshot.tentativePredictions;
-  cursor_ = snapshot.numFinalizedFrames;
-  scratches_ = snapshot.scratches;
-  // A pass needs one entry per slot; a foreign snapshot must not make it read past the list.
-  scratches_.resize(static_cast<std::size_t>(config_.numSpeakers));
+  restoreFramesLocked(snapshot);
   if (config_.storeSegments) {
     for (const auto& [slot, entry] : snapshot.speakers) speakers_[slot] = std::make_shared<DiarizerSpeaker>(entry);
   }
@@ -343,13 +338,17 @@ DiarizerTimeline::Snapshot DiarizerTimeline::takeSnapshot() const {
   return snapshot;
 }
 
-void DiarizerTimeline::rollback(const Snapshot& snapshot, bool keepingSpeakers) {
-  std::lock_guard guard(lock_);
+void DiarizerTimeline::restoreFramesLocked(const Snapshot& snapshot) {
   finalized_ = snapshot.finalizedPredictions;
   tentative_ = snapshot.tentativePredictions;
   cursor_ = snapshot.numFinalizedFrames;
   scratches_ = snapshot.scratches;
   scratches_.resize(static_cast<std::size_t>(config_.numSpeakers));
+}
+
+void DiarizerTimeline::rollback(const Snapshot& snapshot, bool keepingSpeakers) {
+  std::lock_guard guard(lock_);
+  restoreFramesLocked(snapshot);
   for (const auto& [slot, entry] : snapshot.speakers) {
     auto it = speakers_.find(slot);
     if (it != speakers_.end()) it->second->rollback(entry, keepingSpeakers);

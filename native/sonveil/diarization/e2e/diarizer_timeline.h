@@ -136,6 +136,9 @@ class DiarizerTimeline {
   void finalizeLocked();
   void resetLocked(bool keepingSpeakers);
   void clearContentLocked();
+  // Takes the snapshot's frames, cursor and one scratch entry per slot (a foreign snapshot must
+  // not make a pass read past the list).
+  void restoreFramesLocked(const Snapshot& snapshot);
   void updateSegments(std::span<const float> predictions, bool isFinalized, bool addTrailingTentative,
                       std::vector<DiarizerSegment>& out);
   void emit(std::int64_t slot, std::int64_t start, std::int64_t end, float activity, bool isFinalized,

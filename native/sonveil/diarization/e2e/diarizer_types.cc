@@ -2,19 +2,10 @@
 
 #include <tuple>
 
-#include <uuid/uuid.h>
-
 #include "sonveil/diarization/e2e/diarizer_timeline_config.h"
+#include "sonveil/runtime/random_uuid.h"
 
 namespace sonveil {
-
-std::string makeSegmentId() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_upper(id, text);
-  return text;
-}
 
 DiarizerChunkResult::DiarizerChunkResult(std::int64_t startFrame, std::vector<float> finalizedPredictions,
                                          std::int64_t finalizedFrameCount, std::vector<float> tentativePredictions,
@@ -52,7 +43,7 @@ DiarizerSegment::DiarizerSegment(std::int64_t speakerIndex, std::int64_t startFr
       endFrame(endFrame),
       isFinalized(finalized),
       activity(activity),
-      id_(makeSegmentId()),
+      id_(randomUuidText()),
       frameDurationSeconds_(frameDurationSeconds) {}
 
 DiarizerSegment DiarizerSegment::fromTimes(std::int64_t speakerIndex, float startTime, float endTime, bool finalized,
@@ -81,10 +72,10 @@ DiarizerSpeaker::DiarizerSpeaker(std::string id, std::int64_t index, std::option
     : id_(std::move(id)), name_(std::move(name)), index_(index) {}
 
 DiarizerSpeaker::DiarizerSpeaker(std::int64_t index, std::optional<std::string> name)
-    : DiarizerSpeaker(makeSegmentId(), index, std::move(name)) {}
+    : DiarizerSpeaker(randomUuidText(), index, std::move(name)) {}
 
 DiarizerSpeaker::DiarizerSpeaker(const Snapshot& snapshot)
-    : id_(makeSegmentId()),
+    : id_(randomUuidText()),
       name_(snapshot.name),
       index_(snapshot.index),
       finalized_(snapshot.finalizedSegments),

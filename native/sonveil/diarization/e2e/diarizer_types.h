@@ -188,7 +188,4 @@ class DiarizerTimelineError : public EngineErrorOf<DiarizerTimelineError, Diariz
   std::int64_t numSpeakers_ = 0;
 };
 
-// A random version-4 UUID in upper-case text.
-std::string makeSegmentId();
-
 }  // namespace sonveil

@@ -180,24 +180,29 @@ Nemotron3Models::Output Nemotron3Models::readOutputs(const coreml::MLDictionaryF
   return out;
 }
 
-Nemotron3Models::Output Nemotron3Models::run(std::span<const float> chunk, std::int64_t chunkLength,
-                                             const Nemotron3StreamingState& state,
-                                             const Nemotron3Config& config) const {
+Nemotron3Models::Output Nemotron3Models::predictTimed(const coreml::MLFeatureProvider& input, Clock::time_point prepared,
+                                                      bool withEmbeddings) const {
+  const double prep = secondsSince(prepared);
   auto clock = Clock::now();
-  const auto input = inputs_->fill(chunk, length32(chunkLength, "chunkLength"), state.spkcache,
-                                   length32(state.spkcacheLength, "spkcacheLength"), state.fifo,
-                                   length32(state.fifoLength, "fifoLength"));
-  Output out;
-  const double prep = secondsSince(clock);
-  clock = Clock::now();
   const auto result = predict(input);
   const double predictTime = secondsSince(clock);
   clock = Clock::now();
-  out = readOutputs(*result, true);
-  out.chunkLength = ceilDiv(chunkLength, config.subsamplingFactor);
+  Output out = readOutputs(*result, withEmbeddings);
   out.inputPrepSeconds = prep;
   out.predictSeconds = predictTime;
   out.readbackSeconds = secondsSince(clock);
+  return out;
+}
+
+Nemotron3Models::Output Nemotron3Models::run(std::span<const float> chunk, std::int64_t chunkLength,
+                                             const Nemotron3StreamingState& state,
+                                             const Nemotron3Config& config) const {
+  const auto clock = Clock::now();
+  const auto input = inputs_->fill(chunk, length32(chunkLength, "chunkLength"), state.spkcache,
+                                   length32(state.spkcacheLength, "spkcacheLength"), state.fifo,
+                                   length32(state.fifoLength, "fifoLength"));
+  Output out = predictTimed(input, clock, true);
+  out.chunkLength = ceilDiv(chunkLength, config.subsamplingFactor);
   return out;
 }
 
@@ -207,7 +212,7 @@ Nemotron3Models::Output Nemotron3Models::runSplit(std::span<const float> chunk, 
   if (!packedArray_ || !attnBiasArray_ || !outputMaskArray_ || !preEncodeProjection_) {
     throw Nemotron3Error::invalidState("runSplit called on a non-split configuration");
   }
-  auto clock = Clock::now();
+  const auto clock = Clock::now();
   const std::int64_t d = config.preEncoderDims;
   const std::int64_t e = config.chunkEncFrames();
   const std::int64_t packed = config.packedFrames();
@@ -241,17 +246,9 @@ Nemotron3Models::Output Nemotron3Models::runSplit(std::span<const float> chunk, 
   }
   const coreml::MLDictionaryFeatureProvider input(std::map<std::string, coreml::MLFeatureValue>{
       {"packed", packedArray_}, {"attn_bias", attnBiasArray_}, {"output_mask", outputMaskArray_}});
-  const double prep = secondsSince(clock);
-  clock = Clock::now();
-  const auto result = predict(input);
-  const double predictTime = secondsSince(clock);
-  clock = Clock::now();
-  Output out = readOutputs(*result, false);
+  Output out = predictTimed(input, clock, false);
   out.chunkEmbeddings = std::move(projected);
   out.chunkLength = valid;
-  out.inputPrepSeconds = prep;
-  out.predictSeconds = predictTime;
-  out.readbackSeconds = secondsSince(clock);
   return out;
 }
 

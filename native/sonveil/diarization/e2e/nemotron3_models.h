@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,10 @@ class Nemotron3Models {
                                     const std::filesystem::path& assetsDirectory, coreml::MLComputeUnits computeUnits);
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const coreml::MLFeatureProvider& input) const;
   Output readOutputs(const coreml::MLDictionaryFeatureProvider& result, bool withEmbeddings) const;
+  // predict and readOutputs, timing the input preparation begun at `prepared`, the prediction
+  // and the readback.
+  Output predictTimed(const coreml::MLFeatureProvider& input, std::chrono::steady_clock::time_point prepared,
+                      bool withEmbeddings) const;
 
   std::shared_ptr<coreml::MLModel> model_;
   std::vector<float> silenceEmbedding_;

@@ -5,22 +5,9 @@
 
 namespace sonveil {
 
-SortformerConfig::SortformerConfig(const Tunables& v)
-    : modelVariant(v.modelVariant),
-      precision(v.precision),
-      chunkLen(std::max<std::int64_t>(v.chunkLen, 1)),
-      chunkLeftContext(v.chunkLeftContext),
-      chunkRightContext(v.chunkRightContext),
-      fifoLen(v.fifoLen),
-      spkcacheLen(std::max<std::int64_t>(v.spkcacheLen, (v.spkcacheSilFramesPerSpk + 1) * 4)),
-      spkcacheSilFramesPerSpk(v.spkcacheSilFramesPerSpk),
-      debugMode(v.debugMode),
-      silenceThreshold(v.silenceThreshold),
-      predScoreThreshold(v.predScoreThreshold),
-      scoresBoostLatest(v.scoresBoostLatest),
-      strongBoostRate(v.strongBoostRate),
-      weakBoostRate(v.weakBoostRate),
-      minPosScoresRate(v.minPosScoresRate) {
+SortformerConfig::SortformerConfig(const Tunables& v) : Tunables(v) {
+  chunkLen = std::max<std::int64_t>(v.chunkLen, 1);
+  spkcacheLen = std::max<std::int64_t>(v.spkcacheLen, (v.spkcacheSilFramesPerSpk + 1) * 4);
   spkcacheUpdatePeriod = std::max(chunkLen, std::min(v.spkcacheUpdatePeriod, v.fifoLen + chunkLen));
 }
 

@@ -7,57 +7,45 @@
 
 namespace sonveil {
 
-// Settings of the streaming Sortformer diarizer, all sizes in model frames (80 ms) unless
-// said otherwise. Each model variant was exported for one chunk geometry;
-// `ModelNames::Sortformer::Variant::defaultConfiguration()` gives it and the presets below are
-// those values. The member defaults are those of the default variant (fastV2_1).
-// numSpeakers, preEncoderDims, subsamplingFactor, sampleRate, melWindow, melStride, melFeatures
-// and maxIndex describe the model and are not meant to be changed.
-struct SortformerConfig {
+// The values of the streaming Sortformer diarizer a caller may tune, all sizes in model frames
+// (80 ms); the defaults are those of the default variant (fastV2_1).
+struct SortformerTunables {
   std::optional<ModelNames::Sortformer::Variant> modelVariant = ModelNames::Sortformer::Variant::fastV2_1;
   ModelNames::Sortformer::ModelPrecision precision = ModelNames::Sortformer::ModelPrecision::fp16;
-  std::int64_t numSpeakers = 4;
-  std::int64_t preEncoderDims = 512;
-  std::int64_t subsamplingFactor = 8;
   std::int64_t chunkLen = 6;
   std::int64_t chunkLeftContext = 1;
   std::int64_t chunkRightContext = 7;
   std::int64_t fifoLen = 40;
   std::int64_t spkcacheLen = 188;
   std::int64_t spkcacheUpdatePeriod = 31;
-  std::int64_t spkcacheSilFramesPerSpk = 3;
-  bool debugMode = false;
-  std::int64_t sampleRate = 16000;
-  std::int64_t melWindow = 400;
-  std::int64_t melStride = 160;
-  std::int64_t melFeatures = 128;
   float silenceThreshold = 0.2f;
+  std::int64_t spkcacheSilFramesPerSpk = 3;
   float predScoreThreshold = 0.25f;
   float scoresBoostLatest = 0.05f;
   float strongBoostRate = 0.75f;
   float weakBoostRate = 1.5f;
   float minPosScoresRate = 0.5f;
-  std::int64_t maxIndex = 99999;
+  bool debugMode = false;
 
-  // The tunable values, for the correcting constructor.
-  struct Tunables {
-    std::optional<ModelNames::Sortformer::Variant> modelVariant = ModelNames::Sortformer::Variant::fastV2_1;
-    ModelNames::Sortformer::ModelPrecision precision = ModelNames::Sortformer::ModelPrecision::fp16;
-    std::int64_t chunkLen = 6;
-    std::int64_t chunkLeftContext = 1;
-    std::int64_t chunkRightContext = 7;
-    std::int64_t fifoLen = 40;
-    std::int64_t spkcacheLen = 188;
-    std::int64_t spkcacheUpdatePeriod = 31;
-    float silenceThreshold = 0.2f;
-    std::int64_t spkcacheSilFramesPerSpk = 3;
-    float predScoreThreshold = 0.25f;
-    float scoresBoostLatest = 0.05f;
-    float strongBoostRate = 0.75f;
-    float weakBoostRate = 1.5f;
-    float minPosScoresRate = 0.5f;
-    bool debugMode = false;
-  };
+  bool operator==(const SortformerTunables&) const = default;
+};
+
+// Settings of the streaming Sortformer diarizer: the tunables plus what describes the model
+// (numSpeakers, preEncoderDims, subsamplingFactor, sampleRate, melWindow, melStride,
+// melFeatures and maxIndex, not meant to be changed). Each model variant was exported for one
+// chunk geometry; `ModelNames::Sortformer::Variant::defaultConfiguration()` gives it and the
+// presets below are those values.
+struct SortformerConfig : SortformerTunables {
+  using Tunables = SortformerTunables;
+
+  std::int64_t numSpeakers = 4;
+  std::int64_t preEncoderDims = 512;
+  std::int64_t subsamplingFactor = 8;
+  std::int64_t sampleRate = 16000;
+  std::int64_t melWindow = 400;
+  std::int64_t melStride = 160;
+  std::int64_t melFeatures = 128;
+  std::int64_t maxIndex = 99999;
 
   SortformerConfig() = default;
   // Stores the values with three corrections: chunkLen at least 1, spkcacheLen at least

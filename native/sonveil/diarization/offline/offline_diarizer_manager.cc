@@ -76,36 +76,34 @@ void OfflineDiarizerManager::prepareModels(
   }
   const std::filesystem::path root =
       (directory ? *directory : OfflineDiarizerModels::defaultModelsDirectory()).lexically_normal();
-  if (forceRedownload) {
+  const auto purge = [&](const std::string& failure) {
     try {
       purgeDiarizerRepo(root);
     } catch (const std::exception& error) {
-      logger_.warning("Failed to purge diarizer cache during forced reload: " +
-                      platform::describe(error));
+      logger_.warning(failure + platform::describe(error));
     }
-  }
-  try {
+  };
+  // Loads, installs and prewarms the set; its compilation time.
+  const auto start = [&] {
     OfflineDiarizerModels loaded = OfflineDiarizerModels::load(root, configuration, loader_);
     initialize(loaded);
     prewarmModelsIfNeeded(loaded);
+    return loaded.compilationDuration;
+  };
+  if (forceRedownload) purge("Failed to purge diarizer cache during forced reload: ");
+  try {
+    start();
     logger_.info("Offline diarizer models loaded from " + root.string());
     return;
   } catch (const std::exception& first) {
     logger_.error("Initial offline diarizer model load failed: " + platform::describe(first));
   }
   logger_.info("Attempting fallback download and compilation");
+  purge("Failed to remove cached diarizer repo before fallback: ");
   try {
-    purgeDiarizerRepo(root);
-  } catch (const std::exception& error) {
-    logger_.warning("Failed to remove cached diarizer repo before fallback: " +
-                    platform::describe(error));
-  }
-  try {
-    OfflineDiarizerModels loaded = OfflineDiarizerModels::load(root, configuration, loader_);
-    initialize(loaded);
-    prewarmModelsIfNeeded(loaded);
-    logger_.info("Fallback download + compile completed in " +
-                 decimalText(loaded.compilationDuration, 2) + "s at " + root.string());
+    const auto compilation = start();
+    logger_.info("Fallback download + compile completed in " + decimalText(compilation, 2) + "s at " +
+                 root.string());
   } catch (const std::exception& second) {
     logger_.error("Fallback offline diarizer model load failed: " + platform::describe(second));
     throw;

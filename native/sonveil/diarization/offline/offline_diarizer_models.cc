@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/little_endian.h"
 
 namespace sonveil {
 namespace {
@@ -162,14 +162,7 @@ std::vector<double> OfflineDiarizerModels::loadPLDAPsi(const std::filesystem::pa
   }
 
   std::vector<double> values(bytes->size() / 4);
-  for (size_t i = 0; i < values.size(); ++i) {
-    const uint8_t* p = bytes->data() + 4 * i;
-    uint32_t word = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    values[i] = f;
-  }
+  for (size_t i = 0; i < values.size(); ++i) values[i] = readLEFloat32(bytes->data() + 4 * i);
   return values;
 }
 

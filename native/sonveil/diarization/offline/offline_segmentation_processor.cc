@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/profiling_line.h"
 #include "sonveil/diarization/offline/vdsp_operations.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -21,17 +21,6 @@ constexpr int kPowersetRows = 8;
 constexpr int64_t kMaxBatch = 32;
 constexpr std::array<float, 9> kWinThresholds = {0.5f,  0.7f,  0.8f,   0.9f,  0.95f,
                                                  0.98f, 0.99f, 0.995f, 0.999f};
-
-std::string format(const char* pattern, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 // Output values in row-major logical order; dense Float32 storage is read in place.
 struct OutputValues {
@@ -260,29 +249,29 @@ void logSegmentationDiagnostics(const SegmentationOutput& output, const Diagnost
     const int64_t speech = n - diag.classCount[0];
     logger.debug("Segmentation histogram: speechFrames=" + std::to_string(speech) +
                  " totalFrames=" + std::to_string(n) + " speechRatio=" +
-                 format("%.3f", static_cast<double>(speech) / n) + " avgNonSpeechProb=" +
-                 format("%.3f", diag.classProbabilitySum[0] / n));
+                 decimalText(static_cast<double>(speech) / n, 3) + " avgNonSpeechProb=" +
+                 decimalText(diag.classProbabilitySum[0] / n, 3));
   }
   const int64_t T = output.numFrames * output.numChunks;
   if (T > 0) {
     logger.debug("Segmentation mask speech frames = " + std::to_string(diag.maskFrames) + " / " +
                  std::to_string(T) + " (ratio=" +
-                 format("%.3f", static_cast<double>(diag.maskFrames) / T) + ", speechSeconds≈" +
-                 format("%.1f", output.frameDuration * diag.maskFrames) + "s)");
+                 decimalText(static_cast<double>(diag.maskFrames) / T, 3) + ", speechSeconds≈" +
+                 decimalText(output.frameDuration * diag.maskFrames, 1) + "s)");
   }
   if (diag.speechFrames > 0) {
     const double m = static_cast<double>(diag.speechFrames);
     logger.debug("Winning speaker probability stats: count=" + std::to_string(diag.speechFrames) +
-                 ", avg=" + format("%.3f", diag.winSum / m) + ", min=" +
-                 format("%.3f", diag.winMin) + ", max=" + format("%.3f", diag.winMax));
+                 ", avg=" + decimalText(diag.winSum / m, 3) + ", min=" +
+                 decimalText(diag.winMin, 3) + ", max=" + decimalText(diag.winMax, 3));
     std::string distribution;
     for (size_t t = 0; t < kWinThresholds.size(); ++t) {
-      distribution += (t ? ", " : "") + std::string("≥") + format("%.3f", kWinThresholds[t]) +
+      distribution += (t ? ", " : "") + std::string("≥") + decimalText(kWinThresholds[t], 3) +
                       ":" + std::to_string(diag.thresholdCounts[t]);
     }
     logger.debug("Winning probability distribution " + distribution);
     logger.debug("Empty-class probability on speech frames: avg=" +
-                 format("%.3f", diag.emptySum / m));
+                 decimalText(diag.emptySum / m, 3));
   }
 }
 
@@ -291,10 +280,10 @@ void logSegmentationTimings(int64_t windowTotal, double prepareMs, double predic
   if (windowTotal <= 0) return;
   const double W = static_cast<double>(windowTotal);
   const std::string line = "Segmentation timings: windows=" + std::to_string(windowTotal) +
-                           " prepareTotal=" + format("%.2f", prepareMs) + "ms (perWindow=" +
-                           format("%.4f", prepareMs / W) + "ms) predictionTotal=" +
-                           format("%.2f", predictMs) + "ms (perWindow=" +
-                           format("%.4f", predictMs / W) + "ms)";
+                           " prepareTotal=" + decimalText(prepareMs, 2) + "ms (perWindow=" +
+                           decimalText(prepareMs / W, 4) + "ms) predictionTotal=" +
+                           decimalText(predictMs, 2) + "ms (perWindow=" +
+                           decimalText(predictMs / W, 4) + "ms)";
   logger.debug(line);
   writeProfilingLine(line, logger);
 }

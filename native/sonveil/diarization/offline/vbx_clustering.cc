@@ -20,6 +20,27 @@ constexpr double kLog2Pi = 1.8378770664093453;
 
 bool positiveFinite(double v) { return v > 0.0 && std::isfinite(v); }
 
+// Softmax of `z` into `row` through the scratch `e`, or the uniform row when the exponentials
+// do not sum to a positive finite value. Returns the log of the unnormalized sum (the maximum
+// alone in the uniform case).
+double softmaxRow(const std::vector<double>& z, std::vector<double>& e, double* row, double uniform) {
+  const std::size_t S = z.size();
+  double m = 0.0;
+  for (std::size_t j = 0; j < S; ++j) m = j == 0 ? z[j] : std::max(m, z[j]);
+  double total = 0.0;
+  for (std::size_t j = 0; j < S; ++j) {
+    e[j] = std::exp(z[j] - m);
+    total += e[j];
+  }
+  if (!positiveFinite(total)) {
+    std::fill(row, row + S, uniform);
+    return m;
+  }
+  const double inv = 1.0 / total;
+  for (std::size_t j = 0; j < S; ++j) row[j] = e[j] * inv;
+  return m + std::log(total);
+}
+
 std::size_t argmaxFirst(const std::vector<double>& row) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < row.size(); ++i) {
@@ -149,22 +170,8 @@ VBxClustering::RunResult VBxClustering::runVBx(const std::vector<double>& X, std
   if (initSmoothing >= 0.0) {
     for (std::size_t t = 0; t < N; ++t) {
       double* row = gamma.data() + t * S;
-      double m = -std::numeric_limits<double>::infinity();
-      for (std::size_t j = 0; j < S; ++j) {
-        z[j] = initSmoothing * row[j];
-        m = j == 0 ? z[j] : std::max(m, z[j]);
-      }
-      double total = 0.0;
-      for (std::size_t j = 0; j < S; ++j) {
-        e[j] = std::exp(z[j] - m);
-        total += e[j];
-      }
-      if (positiveFinite(total)) {
-        const double inv = 1.0 / total;
-        for (std::size_t j = 0; j < S; ++j) row[j] = e[j] * inv;
-      } else {
-        std::fill(row, row + S, uniform);
-      }
+      for (std::size_t j = 0; j < S; ++j) z[j] = initSmoothing * row[j];
+      softmaxRow(z, e, row, uniform);
     }
   }
   for (std::size_t t = 0; t < N; ++t) {
@@ -234,25 +241,8 @@ VBxClustering::RunResult VBxClustering::runVBx(const std::vector<double>& X, std
 
     double logpx = 0.0;
     for (std::size_t t = 0; t < N; ++t) {
-      double m = 0.0;
-      for (std::size_t j = 0; j < S; ++j) {
-        z[j] = P[t * S + j] + lpi[j];
-        m = j == 0 ? z[j] : std::max(m, z[j]);
-      }
-      double total = 0.0;
-      for (std::size_t j = 0; j < S; ++j) {
-        e[j] = std::exp(z[j] - m);
-        total += e[j];
-      }
-      double* row = gamma.data() + t * S;
-      if (positiveFinite(total)) {
-        const double inv = 1.0 / total;
-        for (std::size_t j = 0; j < S; ++j) row[j] = e[j] * inv;
-        logpx += m + std::log(total);
-      } else {
-        std::fill(row, row + S, uniform);
-        logpx += m;
-      }
+      for (std::size_t j = 0; j < S; ++j) z[j] = P[t * S + j] + lpi[j];
+      logpx += softmaxRow(z, e, gamma.data() + t * S, uniform);
     }
 
     std::fill(pi.begin(), pi.end(), 0.0);

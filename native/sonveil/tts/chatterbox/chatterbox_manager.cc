@@ -15,19 +15,12 @@ const AppLogger& managerLogger() {
 
 }  // namespace
 
-std::optional<ChatterboxModels> ChatterboxManager::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
+std::optional<ChatterboxModels> ChatterboxManager::models() const { return models_.get(); }
 
 void ChatterboxManager::initialize(const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  if (models()) return;
-  ChatterboxModels loaded = ChatterboxModels::load(std::nullopt, progressHandler, cancel);
-  {
-    std::lock_guard lock(mutex_);
-    models_ = std::move(loaded);
+  if (models_.loadOnce([&] { return ChatterboxModels::load(std::nullopt, progressHandler, cancel); })) {
+    managerLogger().info("Chatterbox Multilingual models ready");
   }
-  managerLogger().info("Chatterbox Multilingual models ready");
 }
 
 ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, std::string_view language,
@@ -40,9 +33,7 @@ ChatterboxManager::Audio ChatterboxManager::synthesize(std::string_view text, st
   const ChatterboxSynthesizer synthesizer(std::move(*set));
   auto result = synthesizer.synthesize(text, language, cfgWeight, temperature, repetitionPenalty, minP, topP, seed,
                                        cancel);
-  managerLogger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
-                                      result.decodeSeconds, result.decodeSteps, result.flowSeconds,
-                                      result.vocoderSeconds));
+  managerLogger().info(chatterboxSummaryLine(result));
   return Audio{std::move(result.samples), ChatterboxConstants::sampleRate};
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/tts/common/shared_model_set.h"
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_models.h"
 
@@ -41,8 +41,7 @@ class ChatterboxManager {
   std::optional<ChatterboxModels> models() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::optional<ChatterboxModels> models_;
+  SharedModelSet<ChatterboxModels> models_;
 };
 
 }  // namespace sonveil

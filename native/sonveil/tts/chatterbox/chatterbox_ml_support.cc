@@ -1,6 +1,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/common/split_mix64.h"
 
@@ -187,6 +189,36 @@ void ChatterboxMLSupport::fetchMissingAuxFiles(const std::filesystem::path& repo
 
 std::shared_ptr<coreml::MLModel> ChatterboxMLSupport::loadModel(const std::filesystem::path& bundle) {
   return coreml::MLModel::load(bundle, ModelLoader::configuration(coreml::MLComputeUnits::cpuAndGPU));
+}
+
+void ChatterboxMLSupport::openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,
+                                     std::string_view flow, std::string_view vocoder,
+                                     const platform::CancellationToken& cancel) {
+  const auto& dir = stages.repoDir;
+  cancel.checkCancelled();
+  stages.prefill = loadModel(dir / std::string(prefill));
+  stages.decode = loadModel(dir / std::string(decode));
+  stages.flow = loadModel(dir / std::string(flow));
+  stages.vocoder = loadModel(dir / std::string(vocoder));
+  cancel.checkCancelled();
+}
+
+void ChatterboxMLSupport::renderSpeech(const ChatterboxStages& stages, const std::vector<int64_t>& speech,
+                                       int64_t flowBucket, int64_t melBucket, SplitMix64& rng, ChatterboxRun& run,
+                                       const platform::CancellationToken& cancel) {
+  const auto s = static_cast<int64_t>(speech.size());
+  const auto p = static_cast<int64_t>(stages.voice->promptTokens.size());
+  run.speechTokenCount = s;
+  cancel.checkCancelled();
+
+  auto flowStart = std::chrono::steady_clock::now();
+  const std::vector<float> mel = runFlow(*stages.flow, *stages.voice, speech, flowBucket, rng);
+  run.flowSeconds = secondsSince(flowStart);
+  cancel.checkCancelled();
+
+  auto vocoderStart = std::chrono::steady_clock::now();
+  run.samples = runVocoder(*stages.vocoder, mel, 2 * p, 2 * s, melBucket, rng);
+  run.vocoderSeconds = secondsSince(vocoderStart);
 }
 
 coreml::MLMultiArrayPtr ChatterboxMLSupport::int32Scalar(int64_t value) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
@@ -22,6 +23,28 @@
 #include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
+
+// What both engines' model sets hold besides their tokenizer and tables: the four compiled
+// stages, the default voice and the folder they were read from.
+struct ChatterboxStages {
+  std::shared_ptr<coreml::MLModel> prefill;
+  std::shared_ptr<coreml::MLModel> decode;  // stateful; a fresh state per synthesis
+  std::shared_ptr<coreml::MLModel> flow;
+  std::shared_ptr<coreml::MLModel> vocoder;
+  std::shared_ptr<const ChatterboxTables::Voice> voice;
+  std::filesystem::path repoDir;
+};
+
+// One synthesis of either engine: the samples and what each stage took.
+struct ChatterboxRun {
+  std::vector<float> samples;  // 24 kHz mono
+  int64_t speechTokenCount = 0;
+  double prefillSeconds = 0;
+  double decodeSeconds = 0;
+  int64_t decodeSteps = 0;
+  double flowSeconds = 0;
+  double vocoderSeconds = 0;
+};
 
 // Helpers both Chatterbox engines share: the recovering auxiliary-file load, reading model
 // outputs as dense float lists, and seeding a stateful decoder's key-value cache.
@@ -74,6 +97,9 @@ class ChatterboxMLSupport {
 
   // A compiled model opened for CPU and GPU.
   static std::shared_ptr<coreml::MLModel> loadModel(const std::filesystem::path& bundle);
+  // Opens the four bundles of stages.repoDir with loadModel, checking `cancel` before and after.
+  static void openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,
+                         std::string_view flow, std::string_view vocoder, const platform::CancellationToken& cancel);
 
   // An int32 [1] model input.
   static coreml::MLMultiArrayPtr int32Scalar(int64_t value);
@@ -87,6 +113,12 @@ class ChatterboxMLSupport {
   // returns melFrames x 480 samples (fewer when the vocoder gives fewer) with the start ramp.
   static std::vector<float> runVocoder(const coreml::MLModel& vocoder, const std::vector<float>& mel,
                                        int64_t promptFrames, int64_t melFrames, int64_t frameBucket, SplitMix64& rng);
+
+  // The end both engines share: counts `speech`, then flow and vocoder over it after the voice's
+  // prompt, timed into `run`, with a cancellation check before each.
+  static void renderSpeech(const ChatterboxStages& stages, const std::vector<int64_t>& speech, int64_t flowBucket,
+                           int64_t melBucket, SplitMix64& rng, ChatterboxRun& run,
+                           const platform::CancellationToken& cancel);
 
   // Silences the first 480 samples and fades the next 480 in along a half cosine.
   static void applyStartRamp(std::vector<float>& samples);

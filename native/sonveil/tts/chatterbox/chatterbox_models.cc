@@ -41,13 +41,8 @@ ChatterboxModels ChatterboxModels::load(const std::optional<std::filesystem::pat
        .afterDownload = [&](const std::filesystem::path& repoDir) { ensureAuxAssets(repoDir, cancel); }},
       modelsLogger(), progressHandler, cancel);
   const auto& dir = models.repoDir;
-
-  cancel.checkCancelled();
-  models.prefill = ChatterboxMLSupport::loadModel(dir / str(Names::prefillFile));
-  models.decode = ChatterboxMLSupport::loadModel(dir / str(Names::decodeFile));
-  models.flow = ChatterboxMLSupport::loadModel(dir / str(Names::flowFile));
-  models.vocoder = ChatterboxMLSupport::loadModel(dir / str(Names::vocoderFile));
-  cancel.checkCancelled();
+  ChatterboxMLSupport::openStages(models, Names::prefillFile, Names::decodeFile, Names::flowFile, Names::vocoderFile,
+                                  cancel);
 
   ChatterboxMLSupport::loadAuxWithRecovery(
       dir, Names::auxFiles(), modelsLogger(), [&] { ensureAuxAssets(dir, cancel); },

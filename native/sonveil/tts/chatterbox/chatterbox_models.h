@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_tables.h"
 #include "sonveil/tts/chatterbox/chatterbox_tokenizer.h"
 
@@ -14,15 +14,9 @@ namespace sonveil {
 
 // The loaded multilingual model set: four compiled models, the tokenizer, the embedding
 // tables and the default voice. Immutable; copies share everything.
-struct ChatterboxModels {
-  std::shared_ptr<coreml::MLModel> prefill;
-  std::shared_ptr<coreml::MLModel> decode;   // stateful; a fresh state per synthesis
-  std::shared_ptr<coreml::MLModel> flow;
-  std::shared_ptr<coreml::MLModel> vocoder;
+struct ChatterboxModels : ChatterboxStages {
   std::shared_ptr<const ChatterboxTokenizer> tokenizer;
   std::shared_ptr<const ChatterboxTables> tables;
-  std::shared_ptr<const ChatterboxTables::Voice> voice;
-  std::filesystem::path repoDir;
 
   // Completes the folder <root>/chatterbox-multilingual from the hub when anything is missing
   // (root: `directory`, else defaultCacheRoot()), opens the models on CPU and GPU, then reads

@@ -15,20 +15,15 @@ const AppLogger& nanoManagerLogger() {
 
 }  // namespace
 
-std::optional<ChatterboxNanoModels> ChatterboxNanoManager::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
+std::optional<ChatterboxNanoModels> ChatterboxNanoManager::models() const { return models_.get(); }
 
 void ChatterboxNanoManager::initialize(const ProgressHandler& progressHandler,
                                        const platform::CancellationToken& cancel) {
-  if (models()) return;
-  ChatterboxNanoModels loaded = ChatterboxNanoModels::load(std::nullopt, outputCapacity_, progressHandler, cancel);
-  {
-    std::lock_guard lock(mutex_);
-    models_ = std::move(loaded);
+  if (models_.loadOnce(
+          [&] { return ChatterboxNanoModels::load(std::nullopt, outputCapacity_, progressHandler, cancel); })) {
+    nanoManagerLogger().info("Chatterbox Nano models ready (" + std::string(outputCapacity_.rawValue()) +
+                             " capacity)");
   }
-  nanoManagerLogger().info("Chatterbox Nano models ready (" + std::string(outputCapacity_.rawValue()) + " capacity)");
 }
 
 ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view text, float temperature,
@@ -40,9 +35,7 @@ ChatterboxNanoManager::Audio ChatterboxNanoManager::synthesize(std::string_view 
   if (!set) throw ChatterboxError::processingFailed("models unavailable");
   const ChatterboxNanoSynthesizer synthesizer(std::move(*set));
   auto result = synthesizer.synthesize(text, temperature, topK, topP, repetitionPenalty, seed, cancel);
-  nanoManagerLogger().info(chatterboxSummaryLine(result.samples.size(), result.speechTokenCount, result.prefillSeconds,
-                                      result.decodeSeconds, result.decodeSteps, result.flowSeconds,
-                                      result.vocoderSeconds));
+  nanoManagerLogger().info(chatterboxSummaryLine(result));
   return Audio{std::move(result.samples), ChatterboxNanoConstants::sampleRate};
 }
 

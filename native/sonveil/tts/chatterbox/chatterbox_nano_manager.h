@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/tts/common/shared_model_set.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_models.h"
 
@@ -40,8 +40,7 @@ class ChatterboxNanoManager {
   ChatterboxNanoOutputCapacity outputCapacity() const { return outputCapacity_; }
 
  private:
-  mutable std::mutex mutex_;
-  std::optional<ChatterboxNanoModels> models_;
+  SharedModelSet<ChatterboxNanoModels> models_;
   const ChatterboxNanoOutputCapacity outputCapacity_;
 };
 

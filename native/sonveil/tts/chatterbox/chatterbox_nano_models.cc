@@ -44,13 +44,9 @@ ChatterboxNanoModels ChatterboxNanoModels::load(const std::optional<std::filesys
        .afterDownload = [&](const std::filesystem::path& repoDir) { ensureAuxAssets(repoDir, cancel); }},
       nanoModelsLogger(), progressHandler, cancel);
   const auto& dir = models.repoDir;
-
-  cancel.checkCancelled();
-  models.prefill = ChatterboxMLSupport::loadModel(dir / str(NanoNames::prefillFile));
-  models.decode = ChatterboxMLSupport::loadModel(dir / str(NanoNames::decodeFile));
-  models.flow = ChatterboxMLSupport::loadModel(dir / str(extended ? NanoNames::flowFileExtended : NanoNames::flowFile));
-  models.vocoder = ChatterboxMLSupport::loadModel(dir / str(extended ? NanoNames::vocoderFileExtended : NanoNames::vocoderFile));
-  cancel.checkCancelled();
+  ChatterboxMLSupport::openStages(models, NanoNames::prefillFile, NanoNames::decodeFile,
+                                  extended ? NanoNames::flowFileExtended : NanoNames::flowFile,
+                                  extended ? NanoNames::vocoderFileExtended : NanoNames::vocoderFile, cancel);
 
   ChatterboxMLSupport::loadAuxWithRecovery(
       dir, NanoNames::auxFiles(), nanoModelsLogger(), [&] { ensureAuxAssets(dir, cancel); },

@@ -5,25 +5,19 @@
 #include <optional>
 
 #include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_output_capacity.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_tokenizer.h"
+#include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_tables.h"
 
 namespace sonveil {
 
 // The loaded Nano model set for one output capacity. Immutable; copies share everything.
-struct ChatterboxNanoModels {
-  std::shared_ptr<coreml::MLModel> prefill;
-  std::shared_ptr<coreml::MLModel> decode;  // stateful; a fresh state per synthesis
-  std::shared_ptr<coreml::MLModel> flow;
-  std::shared_ptr<coreml::MLModel> vocoder;
+struct ChatterboxNanoModels : ChatterboxStages {
   ChatterboxNanoOutputCapacity capacity = ChatterboxNanoOutputCapacity::standard;
   std::shared_ptr<const ChatterboxNanoTokenizer> tokenizer;
   std::shared_ptr<const ChatterboxTables::Nano> tables;
-  std::shared_ptr<const ChatterboxTables::Voice> voice;
-  std::filesystem::path repoDir;
 
   // Completes <root>/chatterbox-nano from the hub when a file of the capacity is missing
   // (root: `directory`, else the synthesis cache root + "Models"), opens the four models on

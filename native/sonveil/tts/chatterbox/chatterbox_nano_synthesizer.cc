@@ -177,20 +177,8 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   if (speech.empty()) throw ChatterboxError::processingFailed("no speech tokens generated");
 
   speech.insert(speech.end(), NanoC::silenceTokenCount, NanoC::silenceToken);
-  const auto m = static_cast<int64_t>(speech.size());
-  result.speechTokenCount = m;
-  cancel.checkCancelled();
-
-  const auto flowStart = Clock::now();
-  const std::vector<float> mel = ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech,
-                                                              models_.capacity.flowTokenBucket(), rng);
-  result.flowSeconds = secondsSince(flowStart);
-  cancel.checkCancelled();
-
-  const auto vocoderStart = Clock::now();
-  result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * m,
-                                                   models_.capacity.melFrameBucket(), rng);
-  result.vocoderSeconds = secondsSince(vocoderStart);
+  ChatterboxMLSupport::renderSpeech(models_, speech, models_.capacity.flowTokenBucket(),
+                                    models_.capacity.melFrameBucket(), rng, result, cancel);
   return result;
 }
 

@@ -16,15 +16,7 @@ namespace sonveil {
 // every token, three silence tokens, then flow and vocoder of the model set's capacity.
 class ChatterboxNanoSynthesizer {
  public:
-  struct Result {
-    std::vector<float> samples;  // 24 kHz mono
-    int64_t speechTokenCount = 0;  // generated plus the silence tokens
-    double prefillSeconds = 0;
-    double decodeSeconds = 0;
-    int64_t decodeSteps = 0;
-    double flowSeconds = 0;
-    double vocoderSeconds = 0;
-  };
+  using Result = ChatterboxRun;  // speechTokenCount counts the silence tokens too
 
   explicit ChatterboxNanoSynthesizer(ChatterboxNanoModels models) : models_(std::move(models)) {}
 

@@ -249,18 +249,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   const auto s = static_cast<int64_t>(speech.size());
   const auto p = static_cast<int64_t>(models_.voice->promptTokens.size());
   if (p + s > C::flowTokenBucket) throw ChatterboxError::generationTooLong(s, C::flowTokenBucket - p);
-  result.speechTokenCount = s;
-  cancel.checkCancelled();
-
-  auto flowStart = Clock::now();
-  const std::vector<float> mel =
-      ChatterboxMLSupport::runFlow(*models_.flow, *models_.voice, speech, C::flowTokenBucket, rng);
-  result.flowSeconds = secondsSince(flowStart);
-  cancel.checkCancelled();
-
-  auto vocoderStart = Clock::now();
-  result.samples = ChatterboxMLSupport::runVocoder(*models_.vocoder, mel, 2 * p, 2 * s, C::melFrameBucket, rng);
-  result.vocoderSeconds = secondsSince(vocoderStart);
+  ChatterboxMLSupport::renderSpeech(models_, speech, C::flowTokenBucket, C::melFrameBucket, rng, result, cancel);
   return result;
 }
 

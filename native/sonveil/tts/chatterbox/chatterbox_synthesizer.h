@@ -16,15 +16,7 @@ namespace sonveil {
 // seeded sampling, then flow and vocoder. Holds only the read-only model set.
 class ChatterboxSynthesizer {
  public:
-  struct Result {
-    std::vector<float> samples;  // 24 kHz mono
-    int64_t speechTokenCount = 0;
-    double prefillSeconds = 0;
-    double decodeSeconds = 0;
-    int64_t decodeSteps = 0;
-    double flowSeconds = 0;
-    double vocoderSeconds = 0;
-  };
+  using Result = ChatterboxRun;
 
   explicit ChatterboxSynthesizer(ChatterboxModels models) : models_(std::move(models)) {}
 

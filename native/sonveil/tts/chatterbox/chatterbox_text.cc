@@ -8,22 +8,10 @@
 #include <stdexcept>
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
+#include "sonveil/tts/common/icu_utf8.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil::chatterbox_text {
-namespace {
-
-icu::UnicodeString u16(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string u8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
-
-}  // namespace
 
 std::string capitalizingFirstLowercase(std::string_view text) {
   if (text.empty()) return std::string(text);
@@ -80,7 +68,7 @@ bool endsWithAny(std::string_view text, std::span<const std::string_view> ends) 
 Regex::Regex(std::string_view pattern) : compiled_(std::make_unique<Compiled>()) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError parseError;
-  compiled_->pattern.reset(icu::RegexPattern::compile(u16(pattern), 0, parseError, status));
+  compiled_->pattern.reset(icu::RegexPattern::compile(toIcu(pattern), 0, parseError, status));
   if (U_FAILURE(status)) throw std::runtime_error("bad regular expression: " + std::string(pattern));
 }
 
@@ -88,7 +76,7 @@ Regex::~Regex() = default;
 
 std::vector<std::string> Regex::matches(std::string_view text) const {
   std::vector<std::string> out;
-  icu::UnicodeString s = u16(text);
+  icu::UnicodeString s = toIcu(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> m(compiled_->pattern->matcher(s, status));
   if (U_FAILURE(status)) throw std::runtime_error("regular expression matcher unavailable");
@@ -96,7 +84,7 @@ std::vector<std::string> Regex::matches(std::string_view text) const {
     int32_t start = m->start(status);
     int32_t end = m->end(status);
     if (U_FAILURE(status)) break;
-    if (end > start) out.push_back(u8(s.tempSubStringBetween(start, end)));
+    if (end > start) out.push_back(fromIcu(s.tempSubStringBetween(start, end)));
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/runtime/json_integer.h"
+#include "sonveil/tts/common/bpe_merge_ranks.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/text/unicode_text.h"
 
@@ -44,17 +45,7 @@ ChatterboxTokenizer::ChatterboxTokenizer(const std::filesystem::path& tokenizerJ
   }
 
   auto merges = model->find("merges");
-  if (merges != model->end() && merges->is_array()) {
-    int64_t rank = 0;
-    for (const auto& m : *merges) {
-      if (m.is_string()) {
-        mergeRank_[m.get<std::string>()] = rank;
-      } else if (m.is_array() && m.size() == 2 && m[0].is_string() && m[1].is_string()) {
-        mergeRank_[m[0].get<std::string>() + " " + m[1].get<std::string>()] = rank;
-      }
-      ++rank;  // a skipped element still takes its position
-    }
-  }
+  if (merges != model->end() && merges->is_array()) readMergeRanks(*merges, mergeRank_);
 
   auto unk = vocab_.find("[UNK]");
   unkId_ = unk != vocab_.end() ? unk->second : 1;

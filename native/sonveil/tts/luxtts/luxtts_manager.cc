@@ -1,11 +1,11 @@
 #include "sonveil/tts/luxtts/luxtts_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "platform/base/number_format.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 #include "sonveil/tts/luxtts/luxtts_g2p.h"
 #include "sonveil/tts/luxtts/luxtts_mel_extractor.h"
@@ -17,12 +17,6 @@ namespace {
 
 namespace C = LuxTtsConstants;
 namespace K = LuxTtsContinuation;
-
-std::string fixed(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
 
 }  // namespace
 
@@ -40,15 +34,10 @@ std::unique_ptr<LuxTtsManager> LuxTtsManager::downloadAndCreate(
   return manager;
 }
 
-LuxTtsManager::Parts LuxTtsManager::parts() const {
-  std::lock_guard lock(mutex_);
-  return parts_;
-}
-
 bool LuxTtsManager::isAvailable() const { return parts().synthesizer != nullptr; }
 
 void LuxTtsManager::setPassObserver(PassObserver observer) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(observerMutex_);
   observer_ = std::move(observer);
 }
 
@@ -56,20 +45,14 @@ void LuxTtsManager::initialize(ProgressHandler progressHandler, const platform::
   if (isAvailable()) return;
   auto store = std::make_shared<LuxTtsModelStore>(directory_, variant_, computeUnitsOverride_);
   store->loadIfNeeded(std::move(progressHandler), cancel);
-  {
-    std::lock_guard lock(mutex_);
-    parts_.store = store;
-    parts_.synthesizer = std::make_shared<const LuxTtsSynthesizer>(store);
-  }
+  parts_.change([&](Parts& p) {
+    p.store = store;
+    p.synthesizer = std::make_shared<const LuxTtsSynthesizer>(store);
+  });
   logger_.info("LuxTTS ready (variant: " + variant_ + ")");
 }
 
-void LuxTtsManager::cleanup() {
-  const Parts p = parts();
-  if (p.store) p.store->unload();
-  std::lock_guard lock(mutex_);
-  parts_ = {};
-}
+void LuxTtsManager::cleanup() { parts_.clear(); }
 
 std::shared_ptr<const LuxTtsG2p> LuxTtsManager::englishG2p() {
   std::lock_guard lock(g2pMutex_);
@@ -128,8 +111,8 @@ LuxTtsSynthesisResult LuxTtsManager::synthesizeCore(const std::vector<int64_t>& 
     throw LuxTtsError::invalidPromptAudio("cannot load " + promptAudio.string() + ": " + platform::describe(e));
   }
   if (static_cast<int64_t>(clip.size()) > C::maxPromptSamples) {
-    logger_.warning("LuxTTS prompt is " + fixed("%.1f", static_cast<double>(clip.size()) / C::melSampleRate) +
-                    " s; only the first " + fixed("%.1f", C::maxPromptSeconds) +
+    logger_.warning("LuxTTS prompt is " + decimalText(static_cast<double>(clip.size()) / C::melSampleRate, 1) +
+                    " s; only the first " + decimalText(C::maxPromptSeconds, 1) +
                     " s condition the model while the whole transcript sets the duration ratio \u2014 trim the "
                     "clip and transcript to match");
   }
@@ -154,7 +137,7 @@ LuxTtsSynthesisResult LuxTtsManager::synthesizeCore(const std::vector<int64_t>& 
     const double ratio = static_cast<double>(promptFrames) / static_cast<double>(std::max<int64_t>(promptCount, 1));
     if (!(ratio <= C::maxPromptFramesPerToken) || m < C::minimumSpanTokens) {
       throw LuxTtsError::inputTooLong(
-          "prompt yields " + fixed("%.1f", ratio) + " mel frames per token (plausible \u2264 " +
+          "prompt yields " + decimalText(ratio, 1) + " mel frames per token (plausible \u2264 " +
           std::to_string(static_cast<int64_t>(C::maxPromptFramesPerToken)) + ") at speed " +
           platform::formatShortest(speed) + ", leaving spans of " + std::to_string(m) + " tokens (minimum " +
           std::to_string(C::minimumSpanTokens) + "); trim prompt silence or check that the transcript matches the "
@@ -237,7 +220,7 @@ LuxTtsManager::SpanPass LuxTtsManager::synthesizeSpan(const LuxTtsSynthesizer& s
                                                       const platform::CancellationToken& cancel) {
   PassObserver observer;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(observerMutex_);
     observer = observer_;
   }
   const auto run = [&](uint64_t passSeed) {

@@ -15,6 +15,7 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/common/manager_parts.h"
 #include "sonveil/tts/luxtts/luxtts_constants.h"
 #include "sonveil/tts/luxtts/luxtts_continuation.h"
 #include "sonveil/tts/luxtts/luxtts_synthesizer.h"
@@ -95,7 +96,7 @@ class LuxTtsManager {
     int64_t residualPauses = 0;
   };
 
-  Parts parts() const;
+  Parts parts() const { return parts_.get(); }
   LuxTtsSynthesisResult synthesizeCore(const std::vector<int64_t>& tokenIds, const Path& promptAudio,
                                        const std::vector<int64_t>& promptTokenIds, float speed, uint64_t seed,
                                        int64_t maxRedraws, const std::vector<double>& extraPausePositions,
@@ -109,8 +110,8 @@ class LuxTtsManager {
   const std::optional<Path> directory_;
   const std::string variant_;
   const std::optional<coreml::MLComputeUnits> computeUnitsOverride_;
-  mutable std::mutex mutex_;
-  Parts parts_;
+  ManagerParts<Parts> parts_;
+  std::mutex observerMutex_;
   PassObserver observer_;
   std::mutex g2pMutex_;
   std::shared_ptr<const LuxTtsG2p> g2p_;

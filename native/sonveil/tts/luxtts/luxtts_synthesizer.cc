@@ -5,6 +5,8 @@
 
 #include "platform/base/number_format.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/tts/common/named_prediction.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/luxtts/luxtts_constants.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
@@ -18,15 +20,6 @@ namespace {
 namespace C = LuxTtsConstants;
 using coreml::DataType;
 using coreml::MLMultiArray;
-
-std::string bracketed(const MLMultiArray::Shape& values) {
-  std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ", ";
-    out += std::to_string(values[i]);
-  }
-  return out + "]";
-}
 
 void checkLuxTtsRequest(const std::vector<int64_t>& promptTokenIds, const std::vector<int64_t>& textTokenIds,
                         const std::vector<float>& promptAudio24k, float speed) {
@@ -106,12 +99,7 @@ coreml::MLMultiArrayPtr LuxTtsSynthesizer::predict(const std::string& stage, con
                                                    const platform::CancellationToken& cancel) const {
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> result;
   try {
-    std::map<std::string, coreml::MLFeatureValue> features;
-    for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
-    const coreml::MLDictionaryFeatureProvider provider(std::move(features));
-    coreml::MLPredictionOptions options;
-    options.cancellation = cancel;
-    result = model.prediction(provider, options);
+    result = predictNamed(model, inputs, cancel);
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
     throw LuxTtsError::inferenceFailed(stage, platform::describe(e));
@@ -129,7 +117,7 @@ void LuxTtsSynthesizer::copyRows(const MLMultiArray& from, float* into, int64_t 
   if (from.dataType() != DataType::Float32 || axes < 2 || strides[axes - 1] != 1 || shape[axes - 1] < rowLength ||
       shape[axes - 2] < rowCount) {
     throw LuxTtsError::inferenceFailed(
-        stage, "unexpected output layout: shape " + bracketed(shape) + " strides " + bracketed(strides) + " dtype " +
+        stage, "unexpected output layout: shape " + shapeText(shape) + " strides " + shapeText(strides) + " dtype " +
                    std::to_string(coreml::dataTypeCode(from.dataType())) + " for " + std::to_string(rowCount) +
                    "\u00D7" + std::to_string(rowLength) + " read");
   }

@@ -4,16 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "sonveil/tts/common/shape_text.h"
+
 namespace sonveil {
-namespace {
-
-std::string shapeText(const std::vector<std::int64_t>& shape) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < shape.size(); ++i) out += (i ? ", " : "") + std::to_string(shape[i]);
-  return out + "]";
-}
-
-}  // namespace
 
 MandarinG2pwModel::InferenceError MandarinG2pwModel::InferenceError::missingOutput(const std::string& name) {
   return InferenceError(Case::missingOutput, Kind::inferenceFailed, "g2pW model output '" + name + "' is missing",

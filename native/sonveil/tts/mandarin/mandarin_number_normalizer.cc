@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sonveil/text/unicode_text.h"
+#include "sonveil/tts/common/icu_utf8.h"
 
 namespace sonveil::MandarinNumberNormalizer {
 namespace {
@@ -57,16 +58,6 @@ std::vector<Rule> pipeline() {
       {R"(\d+\.\d+)", [](const Groups& g) { return decimal(g[0]); }},
       {R"(\d+)", [](const Groups& g) { return intToHanzi(g[0]); }},
   };
-}
-
-icu::UnicodeString toIcu(std::string_view s) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
-std::string fromIcu(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
 }
 
 [[noreturn]] void invalidPattern(const char* pattern) {

@@ -37,11 +37,6 @@ std::unique_ptr<MoravinManager> MoravinManager::downloadAndCreate(MoravinVariant
   return manager;
 }
 
-MoravinManager::Parts MoravinManager::parts() const {
-  std::lock_guard lock(mutex_);
-  return parts_;
-}
-
 bool MoravinManager::isAvailable() const { return parts().synthesizer != nullptr; }
 
 std::shared_ptr<const StyleTTS2Phonemizer> MoravinManager::loadFrontEnd(const platform::CancellationToken& cancel) {
@@ -73,14 +68,12 @@ void MoravinManager::initialize(const platform::CancellationToken& cancel) {
   auto store = std::make_shared<MoravinModelStore>(variant_, directory_, computeUnits_);
   store->loadIfNeeded(cancel);
   auto synthesizer = std::make_shared<const MoravinSynthesizer>(store, variant_);
-  {
-    std::lock_guard lock(mutex_);
-    parts_.store = store;
-    parts_.synthesizer = synthesizer;
-  }
+  parts_.change([&](Parts& p) {
+    p.store = store;
+    p.synthesizer = synthesizer;
+  });
   auto phonemizer = loadFrontEnd(cancel);
-  std::lock_guard lock(mutex_);
-  parts_.phonemizer = std::move(phonemizer);
+  parts_.change([&](Parts& p) { p.phonemizer = std::move(phonemizer); });
 }
 
 std::vector<float> MoravinManager::synthesize(std::string_view text, uint64_t noiseSeed,
@@ -129,11 +122,6 @@ std::vector<float> MoravinManager::synthesizeIpa(std::string_view ipa, uint64_t 
   return output;
 }
 
-void MoravinManager::cleanup() {
-  const Parts p = parts();
-  if (p.store) p.store->unload();
-  std::lock_guard lock(mutex_);
-  parts_ = {};
-}
+void MoravinManager::cleanup() { parts_.clear(); }
 
 }  // namespace sonveil

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/common/manager_parts.h"
 #include "sonveil/tts/moravin/moravin_constants.h"
 
 namespace sonveil {
@@ -53,7 +53,7 @@ class MoravinManager {
     std::shared_ptr<const MoravinSynthesizer> synthesizer;
     std::shared_ptr<const StyleTTS2Phonemizer> phonemizer;
   };
-  Parts parts() const;
+  Parts parts() const { return parts_.get(); }
   std::shared_ptr<const StyleTTS2Phonemizer> loadFrontEnd(const platform::CancellationToken& cancel);
 
   AppLogger logger_{"MoravinManager"};
@@ -62,8 +62,7 @@ class MoravinManager {
   const coreml::MLComputeUnits computeUnits_;
   const float noiseScale_;
   const float speed_;
-  mutable std::mutex mutex_;
-  Parts parts_;
+  ManagerParts<Parts> parts_;
 };
 
 }  // namespace sonveil

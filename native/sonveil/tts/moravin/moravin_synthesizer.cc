@@ -7,6 +7,7 @@
 
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/moravin/moravin_error.h"
 #include "sonveil/tts/moravin/moravin_model_store.h"
@@ -19,12 +20,8 @@ using Features = std::map<std::string, coreml::MLMultiArrayPtr>;
 
 std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const coreml::MLModel& model, const Features& inputs,
                                                              const platform::CancellationToken& cancel) {
-  std::map<std::string, coreml::MLFeatureValue> features;
-  for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
-  coreml::MLPredictionOptions options;
-  options.cancellation = cancel;
   try {
-    return model.prediction(coreml::MLDictionaryFeatureProvider(std::move(features)), options);
+    return predictNamed(model, inputs, cancel);
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
     throw MoravinError::predictionFailed(moravinRendering(e));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "sonveil/runtime/json_integer.h"
+#include "sonveil/tts/common/bpe_merge_ranks.h"
 #include "sonveil/tts/frontend/file_contents.h"
 
 namespace sonveil {
@@ -64,15 +65,7 @@ NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJso
   }
   auto merges = model->find("merges");
   if (merges == model->end() || !merges->is_array()) throw TokenizerError::malformedTokenizerJson("missing model.merges");
-  int64_t rank = 0;
-  for (const auto& m : *merges) {
-    if (m.is_string()) {
-      mergeRank_[m.get<std::string>()] = rank;
-    } else if (m.is_array() && m.size() == 2 && m[0].is_string() && m[1].is_string()) {
-      mergeRank_[m[0].get<std::string>() + " " + m[1].get<std::string>()] = rank;
-    }
-    ++rank;  // a skipped element keeps its position
-  }
+  readMergeRanks(*merges, mergeRank_);
   auto added = root.find("added_tokens");
   if (added != root.end() && added->is_array() && allObjects(*added)) {
     for (const auto& e : *added) {

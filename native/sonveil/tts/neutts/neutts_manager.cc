@@ -1,9 +1,9 @@
 #include "sonveil/tts/neutts/neutts_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/neutts/neutts_synthesizer.h"
 
 namespace sonveil {
@@ -14,29 +14,16 @@ const AppLogger& managerLogger() {
   return instance;
 }
 
-std::string fixed(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 std::string wholeMs(double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000.0)); }
 
 }  // namespace
 
-std::optional<NeuTtsModels> NeuTtsManager::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
+std::optional<NeuTtsModels> NeuTtsManager::models() const { return models_.get(); }
 
 void NeuTtsManager::initialize(const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  if (models()) return;
-  NeuTtsModels loaded = NeuTtsModels::load(std::nullopt, progressHandler, cancel);
-  {
-    std::lock_guard lock(mutex_);
-    models_ = std::move(loaded);
+  if (models_.loadOnce([&] { return NeuTtsModels::load(std::nullopt, progressHandler, cancel); })) {
+    managerLogger().info("NeuTTS-2E models ready");
   }
-  managerLogger().info("NeuTTS-2E models ready");
 }
 
 NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::string_view speaker,
@@ -47,9 +34,9 @@ NeuTtsManager::Audio NeuTtsManager::synthesize(std::string_view text, std::strin
   auto result = synthesizer.synthesize(text, speaker, emotion, temperature, topK, seed, cancel);
   const double perToken =
       result.decodeSeconds * 1000.0 / static_cast<double>(std::max<int64_t>(result.generatedTokens, 1));
-  managerLogger().info("Synthesized " + fixed("%.2f", static_cast<double>(result.samples.size()) / 24000.0) + "s (" +
+  managerLogger().info("Synthesized " + decimalText(static_cast<double>(result.samples.size()) / 24000.0, 2) + "s (" +
                 std::to_string(result.codeCount) + " codes): prefill " + wholeMs(result.prefillSeconds) +
-                "ms, decode " + fixed("%.1f", perToken) + "ms/token, codec " + wholeMs(result.codecSeconds) + "ms");
+                "ms, decode " + decimalText(perToken, 1) + "ms/token, codec " + wholeMs(result.codecSeconds) + "ms");
   return Audio{std::move(result.samples), NeuTtsConstants::sampleRate};
 }
 

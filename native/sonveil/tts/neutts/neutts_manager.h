@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/tts/common/shared_model_set.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 #include "sonveil/tts/neutts/neutts_models.h"
 
@@ -36,8 +36,7 @@ class NeuTtsManager {
   std::optional<NeuTtsModels> models() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::optional<NeuTtsModels> models_;
+  SharedModelSet<NeuTtsModels> models_;
 };
 
 }  // namespace sonveil

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <set>
 
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/little_endian.h"
 #include "sonveil/text/unicode_text.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/pocket/unicode_text.h"
 
 namespace sonveil {
@@ -28,13 +28,7 @@ const AppLogger& constantsLogger() {
 }
 
 
-float floatAt(std::string_view bytes, uint64_t offset) {
-  uint32_t bits = 0;
-  for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + k])) << (8 * k);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
+float floatAt(std::string_view bytes, uint64_t offset) { return readLEFloat32(bytes.data() + offset); }
 
 std::vector<float> floatsOf(std::string_view bytes, uint64_t offset, uint64_t count) {
   std::vector<float> out(count);
@@ -259,8 +253,8 @@ PocketTtsVoiceCacheSnapshot PocketTtsConstantsLoader::loadVoiceSnapshot(const fs
   for (const auto& [index, tensor] : caches) cacheIndices.push_back(index);
   for (const auto& [index, tensor] : offsets) offsetIndices.push_back(index);
   if (cacheIndices != offsetIndices)
-    throw LoadError::malformed(label + "cache/offset layer indices differ (caches: " + pocket::bracketedList(cacheIndices) +
-                               ", offsets: " + pocket::bracketedList(offsetIndices) + ")");
+    throw LoadError::malformed(label + "cache/offset layer indices differ (caches: " + shapeText(cacheIndices) +
+                               ", offsets: " + shapeText(offsetIndices) + ")");
   for (size_t k = 0; k < cacheIndices.size(); ++k)
     if (cacheIndices[k] != static_cast<int64_t>(k))
       throw LoadError::invalidSize(label + "layer indices not contiguous (gap at " + std::to_string(k) + ")",
@@ -269,7 +263,7 @@ PocketTtsVoiceCacheSnapshot PocketTtsConstantsLoader::loadVoiceSnapshot(const fs
   const std::vector<int64_t>& first = caches.at(0)->shape;
   if (first.size() != 5 || first[0] != 2 || first[1] != 1 || first[2] < 0 || first[3] != PocketTtsConstants::kvHeads ||
       first[4] != PocketTtsConstants::kvHeadDim || first[2] > std::numeric_limits<int>::max())
-    throw LoadError::malformed(label + "unexpected cache shape " + pocket::bracketedList(first));
+    throw LoadError::malformed(label + "unexpected cache shape " + shapeText(first));
 
   PocketTtsVoiceCacheSnapshot snapshot;
   snapshot.cacheSeqLen = static_cast<int>(first[2]);
@@ -278,12 +272,12 @@ PocketTtsVoiceCacheSnapshot PocketTtsConstantsLoader::loadVoiceSnapshot(const fs
     const SafetensorsTensor& offset = *offsets.at(static_cast<int64_t>(layer));
     const std::string L = std::to_string(layer);
     if (cache.shape != first)
-      throw LoadError::malformed(label + "cache shape mismatch at layer " + L + " (" + pocket::bracketedList(cache.shape) + " vs " +
-                                 pocket::bracketedList(first) + ")");
+      throw LoadError::malformed(label + "cache shape mismatch at layer " + L + " (" + shapeText(cache.shape) + " vs " +
+                                 shapeText(first) + ")");
     if (cache.dtype != "F32")
       throw LoadError::malformed(label + "layer " + L + " cache dtype " + cache.dtype + " (want F32)");
     if (offset.dtype != "I64" || offset.shape != std::vector<int64_t>{1})
-      throw LoadError::malformed(label + "layer " + L + " offset shape/dtype unexpected (" + pocket::bracketedList(offset.shape) +
+      throw LoadError::malformed(label + "layer " + L + " offset shape/dtype unexpected (" + shapeText(offset.shape) +
                                  ", " + offset.dtype + ")");
     if (offset.byteCount < 8)
       throw LoadError::malformed(label + "layer " + L + " offset tensor holds " + std::to_string(offset.byteCount) +

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/pocket/pocket_tts_layer_keys.h"
 
 namespace sonveil {
@@ -10,14 +10,12 @@ namespace {
 
 using MimiKeysError = PocketTtsMimiKeys::DiscoveryError;
 
-
 }  // namespace
 
 MimiKeysError MimiKeysError::unmatchedStateInput(const std::string& name, const std::vector<int64_t>& shape) {
   return withTexts(Case::unmatchedStateInput, Kind::modelLoadFailed, "unmatchedStateInput",
-                   "PocketTTS Mimi decoder: no output of shape " + pocket::bracketedList(shape) + " for state input '" +
-                       name + "'",
-                   name, pocket::bracketedList(shape));
+                   "PocketTTS Mimi decoder: no output of shape " + shapeText(shape) + " for state input '" + name + "'",
+                   name, shapeText(shape));
 }
 
 MimiKeysError MimiKeysError::missingAudioOutput() {

@@ -1,12 +1,11 @@
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 
 #include "sonveil/hub/model_loader.h"
+#include "sonveil/runtime/little_endian.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
 #include "sonveil/tts/pocket/pocket_tts_model_names.h"
 #include "sonveil/tts/pocket/pocket_tts_resource_downloader.h"
 
@@ -20,7 +19,7 @@ using Units = coreml::MLComputeUnits;
 using Clock = std::chrono::steady_clock;
 
 std::string seconds(Clock::time_point start) {
-  return pocket::twoDecimals(std::chrono::duration<double>(Clock::now() - start).count());
+  return decimalText(std::chrono::duration<double>(Clock::now() - start).count(), 2);
 }
 
 thread_local std::shared_ptr<PocketTtsModelStore> currentStore;
@@ -306,11 +305,7 @@ std::optional<std::vector<float>> PocketTtsModelStore::loadFloatBin(const Path& 
     return std::nullopt;
   }
   std::vector<float> values(expectedCount);
-  for (size_t i = 0; i < expectedCount; ++i) {
-    uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + k])) << (8 * k);
-    std::memcpy(&values[i], &bits, 4);
-  }
+  for (size_t i = 0; i < expectedCount; ++i) values[i] = readLEFloat32(bytes.data() + 4 * i);
   return values;
 }
 

@@ -213,6 +213,13 @@ struct CommonPieces {
   ArrayPtr bosEmb;
 };
 
+// The Mimi keys and initial state and the BOS embedding; read after the session's models.
+void readMimiPieces(const PocketTtsModelStore& store, CommonPieces& pieces) {
+  pieces.mimiKeys = store.mimiDecoderKeys();
+  pieces.mimiState = loadMimiInitialState(store.repoDir(), pieces.mimiKeys);
+  pieces.bosEmb = createBosEmbedding(pieces.constants->bosEmbedding);
+}
+
 void fillCommon(SessionCore& core, CommonPieces pieces, float temperature, PocketTtsLanguage language) {
   core.constants = std::move(pieces.constants);
   core.mimiModel = std::move(pieces.mimiModel);
@@ -241,10 +248,7 @@ std::unique_ptr<PocketTtsSession> makeStateSession(const PocketTtsVoiceData& voi
   pieces.constants = store->constants();
   const PocketTtsStateModels stateModels = store->stateModels();
   pieces.mimiModel = store->mimiDecoder();
-  pieces.mimiKeys = store->mimiDecoderKeys();
-  const std::filesystem::path root = store->repoDir();
-  pieces.mimiState = loadMimiInitialState(root, pieces.mimiKeys);
-  pieces.bosEmb = createBosEmbedding(pieces.constants->bosEmbedding);
+  readMimiPieces(*store, pieces);
   const uint64_t actualSeed = seed.value_or(SeededRNG::randomSeed());
 
   auto core = std::make_shared<SessionCore>();
@@ -272,10 +276,7 @@ std::unique_ptr<PocketTtsSession> makeSession(const PocketTtsVoiceData& voiceDat
   const bool useCondPrefill = store->hasCondPrefill() && prefillKeys.has_value();
   const ModelPtr condPrefillModel = useCondPrefill ? store->condPrefill() : condModel;
   const PocketTtsLayerKeys flowlmKeys = store->flowLMStepLayerKeys();
-  pieces.mimiKeys = store->mimiDecoderKeys();
-  const std::filesystem::path root = store->repoDir();
-  pieces.mimiState = loadMimiInitialState(root, pieces.mimiKeys);
-  pieces.bosEmb = createBosEmbedding(pieces.constants->bosEmbedding);
+  readMimiPieces(*store, pieces);
   const uint64_t actualSeed = seed.value_or(SeededRNG::randomSeed());
 
   KVCacheState voiceState = voiceKVCacheState(voiceData, pieces.constants->bosBeforeVoice, *condModel, condKeys,

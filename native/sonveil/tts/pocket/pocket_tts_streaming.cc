@@ -1,11 +1,10 @@
 #include "sonveil/tts/pocket/pocket_tts_streaming.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "sonveil/runtime/audio_post_processor.h"
 #include "sonveil/runtime/audio_wav.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/pocket/pocket_tts_frames.h"
 #include "sonveil/tts/pocket/pocket_tts_logging.h"
 #include "sonveil/tts/pocket/pocket_tts_model_store.h"
@@ -156,14 +155,14 @@ SynthesisResult synthesize(const std::string& text, const PocketTtsVoiceData& vo
   // A stopped stream ends without failure; what it made so far is not a finished result.
   cancel.checkCancelled();
   log.info("Generated " + std::to_string(result.frameCount) + " frames in " +
-           pocket::twoDecimals(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) + "s");
+           decimalText(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2) + "s");
   const float rate = static_cast<float>(PocketTtsConstants::audioSampleRate);
   if (deEss) {
     AudioPostProcessor::removeRumble(result.samples, rate, 80.0f);
     AudioPostProcessor::deEss(result.samples, rate, 6000.0f, -3.0f);
   }
   result.audio = AudioWAV::data(result.samples, PocketTtsConstants::audioSampleRate, true);
-  log.info("Audio duration: " + pocket::twoDecimals(static_cast<double>(result.samples.size()) / PocketTtsConstants::audioSampleRate) + "s");
+  log.info("Audio duration: " + decimalText(static_cast<double>(result.samples.size()) / PocketTtsConstants::audioSampleRate, 2) + "s");
   return result;
 }
 

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_converter.h"
+#include "sonveil/runtime/little_endian.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
-#include "sonveil/tts/pocket/pocket_tts_format.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -51,10 +51,10 @@ PocketTtsVoiceData PocketTtsVoiceCloner::cloneVoice(const std::vector<float>& sa
                                                     const std::optional<SpeakerProjection>& projection) {
   const double duration = static_cast<double>(samples.size()) / 24000.0;
   if (duration < minDurationSeconds)
-    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + pocket::twoDecimals(duration) +
+    throw PocketTTSError::processingFailed("Audio too short for voice cloning: " + decimalText(duration, 2) +
                                            "s (minimum 1.0s required)");
   const size_t used = std::min<size_t>(samples.size(), encoderInputSamples);
-  clonerLogger().info("Encoding " + std::to_string(used) + " samples (" + pocket::twoDecimals(duration) + "s) padded/truncated to " +
+  clonerLogger().info("Encoding " + std::to_string(used) + " samples (" + decimalText(duration, 2) + "s) padded/truncated to " +
                 std::to_string(encoderInputSamples));
 
   auto audio = coreml::MLMultiArray::make({1, 1, encoderInputSamples}, coreml::DataType::Float32);
@@ -164,11 +164,7 @@ PocketTtsVoiceData PocketTtsVoiceCloner::loadVoice(const fs::path& file) {
     throw PocketTTSError::processingFailed("Voice file too large: " + std::to_string(frames) + " frames (max 125)");
   PocketTtsVoiceData voice;
   voice.audioPrompt.resize(values);
-  for (size_t i = 0; i < values; ++i) {
-    uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + k])) << (8 * k);
-    std::memcpy(&voice.audioPrompt[i], &bits, 4);
-  }
+  for (size_t i = 0; i < values; ++i) voice.audioPrompt[i] = readLEFloat32(bytes.data() + 4 * i);
   voice.promptLength = static_cast<int>(frames);
   clonerLogger().info("Loaded voice from " + file.filename().string() + ": " + std::to_string(frames) + " frames (" +
                 std::to_string(size / 1024) + " KB)");

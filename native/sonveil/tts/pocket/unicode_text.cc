@@ -1,6 +1,7 @@
 #include "sonveil/tts/pocket/unicode_text.h"
 
 #include "sonveil/text/unicode_text.h"
+#include "sonveil/tts/common/icu_utf8.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -11,16 +12,6 @@
 
 namespace sonveil::pocket {
 namespace {
-
-icu::UnicodeString fromUtf8(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& text) {
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
 
 const icu::Normalizer2& nfcInstance() {
   UErrorCode status = U_ZERO_ERROR;
@@ -159,16 +150,16 @@ bool characterIsUppercase(std::string_view g) {
 
 std::string nfc(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString out = nfcInstance().normalize(fromUtf8(text), status);
+  icu::UnicodeString out = nfcInstance().normalize(toIcu(text), status);
   if (U_FAILURE(status)) return std::string(text);
-  return toUtf8(out);
+  return fromIcu(out);
 }
 
 std::string nfd(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString out = nfdInstance().normalize(fromUtf8(text), status);
+  icu::UnicodeString out = nfdInstance().normalize(toIcu(text), status);
   if (U_FAILURE(status)) return std::string(text);
-  return toUtf8(out);
+  return fromIcu(out);
 }
 
 void appendCanonicalDecomposition(char32_t c, std::u32string& out) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/styletts2/styletts2_constants.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
 
@@ -23,15 +24,6 @@ void requireCount(const std::string& function, const std::vector<float>& values,
 }
 
 }  // namespace
-
-std::string shapeText(const std::vector<int64_t>& shape) {
-  std::string text = "[";
-  for (size_t i = 0; i < shape.size(); ++i) {
-    if (i) text += ", ";
-    text += std::to_string(shape[i]);
-  }
-  return text + "]";
-}
 
 std::vector<int> roundDurations(const coreml::MLMultiArray& logits) {
   const auto& shape = logits.shape();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/coreml/ml_multi_array.h"
@@ -37,8 +36,5 @@ struct BlendedStyle {
 };
 BlendedStyle blendStyle(const std::vector<float>& sPred256, const std::vector<float>& refS256, float alpha,
                         float beta);
-
-// "[1, 12]".
-std::string shapeText(const std::vector<int64_t>& shape);
 
 }  // namespace sonveil::StyleTTS2GlueOps

@@ -29,11 +29,6 @@ std::unique_ptr<StyleTTS2Manager> StyleTTS2Manager::downloadAndCreate(std::optio
   return manager;
 }
 
-StyleTTS2Manager::Parts StyleTTS2Manager::parts() const {
-  std::lock_guard lock(mutex_);
-  return parts_;
-}
-
 bool StyleTTS2Manager::isAvailable() const { return parts().synthesizer != nullptr; }
 
 void StyleTTS2Manager::initialize(const platform::CancellationToken& cancel) {
@@ -43,10 +38,7 @@ void StyleTTS2Manager::initialize(const platform::CancellationToken& cancel) {
       "directly via synthesize(ipa:...) when you have a higher-quality phonemizer.");
   auto store = std::make_shared<StyleTTS2ModelStore>(directory_, computeUnits_);
   store->loadIfNeeded(cancel);
-  {
-    std::lock_guard lock(mutex_);
-    parts_.store = store;
-  }
+  parts_.change([&](Parts& p) { p.store = store; });
   StyleTTS2ResourceDownloader::ensureG2PAssets(directory_, nullptr, cancel);
   const Path lexiconFolder = StyleTTS2ResourceDownloader::ensureLexiconCache(cancel);
   G2PModel::shared().ensureModelsAvailable();
@@ -70,10 +62,7 @@ void StyleTTS2Manager::initialize(const platform::CancellationToken& cancel) {
   ready.phonemizer = std::make_shared<const StyleTTS2Phonemizer>(std::move(maps.word), std::move(maps.caseSensitive));
   ready.melExtractor = StyleTTS2MelExtractor::makeDefault();
   ready.synthesizer = std::make_shared<const StyleTTS2Synthesizer>(store);
-  {
-    std::lock_guard lock(mutex_);
-    parts_ = std::move(ready);
-  }
+  parts_.change([&](Parts& p) { p = std::move(ready); });
   logger_.info("StyleTTS2 ready (compute units: " + coreml::unitsLabel(computeUnits_) + ")");
 }
 
@@ -147,11 +136,6 @@ StyleTTS2MelExtractor::Result StyleTTS2Manager::referenceMel(const Path& referen
   return loadReferenceMel(*p.melExtractor, referenceAudio, false);
 }
 
-void StyleTTS2Manager::cleanup() {
-  const Parts p = parts();
-  if (p.store) p.store->unload();
-  std::lock_guard lock(mutex_);
-  parts_ = {};
-}
+void StyleTTS2Manager::cleanup() { parts_.clear(); }
 
 }  // namespace sonveil

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/common/manager_parts.h"
 #include "sonveil/tts/styletts2/styletts2_mel_extractor.h"
 
 namespace sonveil {
@@ -65,15 +65,14 @@ class StyleTTS2Manager {
     std::shared_ptr<const StyleTTS2Synthesizer> synthesizer;
   };
 
-  Parts parts() const;
+  Parts parts() const { return parts_.get(); }
   StyleTTS2MelExtractor::Result loadReferenceMel(const StyleTTS2MelExtractor& extractor, const Path& url,
                                                  bool requireFrame) const;
 
   AppLogger logger_{"StyleTTS2Manager"};
   const std::optional<Path> directory_;
   const coreml::MLComputeUnits computeUnits_;
-  mutable std::mutex mutex_;
-  Parts parts_;
+  ManagerParts<Parts> parts_;
 };
 
 }  // namespace sonveil

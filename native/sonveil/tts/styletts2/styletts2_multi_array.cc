@@ -3,8 +3,8 @@
 #include <string>
 
 #include "sonveil/runtime/ml_multi_array_extensions.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
-#include "sonveil/tts/styletts2/styletts2_glue_ops.h"
 
 namespace sonveil::StyleTTS2MultiArray {
 namespace {
@@ -14,7 +14,7 @@ void checkCount(const std::vector<T>& values, const std::vector<int64_t>& shape)
   int64_t product = 1;
   for (int64_t d : shape) product *= d;
   if (product != static_cast<int64_t>(values.size())) {
-    throw StyleTTS2Error::invalidTensorShape("StyleTTS2MultiArray", StyleTTS2GlueOps::shapeText(shape),
+    throw StyleTTS2Error::invalidTensorShape("StyleTTS2MultiArray", shapeText(shape),
                                              std::to_string(values.size()) + " values");
   }
 }

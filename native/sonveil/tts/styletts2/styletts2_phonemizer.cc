@@ -139,6 +139,12 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const platform
   bool resolved = false;
   const auto& punctuation = punctuationCharacters();
   const auto& overrides = EnglishInitialisms::letterNameOverrides();
+  // Takes a phoneme string found without G2P.
+  const auto hit = [&](std::string phonemes) {
+    pieces.push_back(std::move(phonemes));
+    ++lexiconHits;
+    resolved = true;
+  };
   for (const auto& word : words) {
     if (word.empty()) continue;
     const auto characters = unicode::characters(word);
@@ -151,27 +157,21 @@ std::string StyleTTS2Phonemizer::phonemize(std::string_view text, const platform
     }
     if (overrides.count(word)) {
       if (auto spelled = spellAsLetterNames(word)) {
-        pieces.push_back(*spelled);
-        ++lexiconHits;
-        resolved = true;
+        hit(std::move(*spelled));
         continue;
       }
       logger_.notice("Letter-name override '" + word +
                      "' unspellable (missing per-letter lexicon entries); falling back to the bundled pronunciation");
     }
     if (auto entry = lookupLexicon(word); entry && !entry->empty()) {
-      pieces.push_back(expandMisakiShorthand(joined(*entry)));
-      ++lexiconHits;
-      resolved = true;
+      hit(expandMisakiShorthand(joined(*entry)));
       continue;
     }
     bool shortCapitals = characters.size() >= 2 && characters.size() <= 5;
     for (const auto& c : characters) shortCapitals = shortCapitals && c.size() == 1 && c[0] >= 'A' && c[0] <= 'Z';
     if (shortCapitals) {
       if (auto spelled = spellAsLetterNames(word)) {
-        pieces.push_back(*spelled);
-        ++lexiconHits;
-        resolved = true;
+        hit(std::move(*spelled));
         continue;
       }
     }

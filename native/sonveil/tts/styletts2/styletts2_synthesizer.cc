@@ -4,6 +4,8 @@
 
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
+#include "sonveil/tts/common/named_prediction.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/common/styletts2_noise_source.h"
 #include "sonveil/tts/styletts2/styletts2_constants.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
@@ -41,9 +43,7 @@ StyleTTS2Synthesizer::Outputs StyleTTS2Synthesizer::run(const coreml::MLModel& m
                                                         const std::string& stage, size_t count,
                                                         const platform::CancellationToken& cancel) const {
   if (observer_) observer_(stage, inputs);
-  std::map<std::string, coreml::MLFeatureValue> features;
-  for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
-  const coreml::MLDictionaryFeatureProvider provider(std::move(features));
+  const coreml::MLDictionaryFeatureProvider provider = namedFeatures(inputs);
   coreml::MLPredictionOptions options;
   options.cancellation = cancel;
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> result;
@@ -108,13 +108,13 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   const auto dEnShape = bertOut[1]->shape();
   if (dEnShape.size() != 3 || dEnShape[2] != paddedT || dEnShape[1] < 1) {
     throw StyleTTS2Error::invalidTensorShape("bert.d_en", "[1, C, " + std::to_string(paddedT) + "]",
-                                             G::shapeText(dEnShape));
+                                             shapeText(dEnShape));
   }
   const Values dEnFull = denseFloats(*bertOut[1]);
   const int64_t dEnChannels = dEnShape[1];
   if (static_cast<int64_t>(dEnFull.size()) != dEnShape[0] * dEnChannels * paddedT) {
     throw StyleTTS2Error::invalidTensorShape("bert.d_en", "[1, C, " + std::to_string(paddedT) + "]",
-                                             G::shapeText(dEnShape));
+                                             shapeText(dEnShape));
   }
   Values dEn;
   dEn.reserve(static_cast<size_t>(dEnChannels * realN));
@@ -155,7 +155,7 @@ std::vector<float> StyleTTS2Synthesizer::synthesize(const std::vector<int32_t>& 
   const auto durations = G::roundDurations(*durationOut[1]);
   if (static_cast<int>(durations.size()) != realN) {
     throw StyleTTS2Error::invalidTensorShape("duration_logits", "[1, " + std::to_string(realN) + ", C]",
-                                             G::shapeText(durationOut[1]->shape()));
+                                             shapeText(durationOut[1]->shape()));
   }
   const auto alignment = G::buildAlignmentMatrix(durations);
   const int frames = alignment.totalFrames;

@@ -6,7 +6,9 @@
 #include <numeric>
 
 #include "platform/base/number_format.h"
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/common/paired_gaussian_source.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/varnel/varnel_error.h"
 #include "sonveil/tts/varnel/varnel_model_store.h"
 
@@ -25,19 +27,10 @@ coreml::MLMultiArrayPtr floatArray(const MLMultiArray::Shape& shape, const std::
 std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(
     const coreml::MLModel& model, const std::map<std::string, coreml::MLMultiArrayPtr>& inputs) {
   try {
-    std::map<std::string, coreml::MLFeatureValue> features;
-    for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
-    const coreml::MLDictionaryFeatureProvider provider(std::move(features));
-    return model.prediction(provider);
+    return model.prediction(namedFeatures(inputs));
   } catch (const std::exception& error) {
     throw VarnelError::predictionFailed(platform::describe(error));
   }
-}
-
-std::string shapeText(const MLMultiArray::Shape& shape) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
-  return text + "]";
 }
 
 }  // namespace

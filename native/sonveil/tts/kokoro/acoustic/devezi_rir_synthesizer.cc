@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
@@ -22,9 +23,7 @@ constexpr std::size_t kStyleLength = 128;
 
 Outputs predict(DeveziRirStage stage, const coreml::MLModel& model, const Inputs& inputs, double& timing,
                 const platform::CancellationToken& cancel) {
-  std::map<std::string, coreml::MLFeatureValue> features;
-  for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
-  const coreml::MLDictionaryFeatureProvider provider(std::move(features));
+  const coreml::MLDictionaryFeatureProvider provider = namedFeatures(inputs);
   const auto start = std::chrono::steady_clock::now();
   coreml::MLPredictionOptions options;
   options.cancellation = cancel;

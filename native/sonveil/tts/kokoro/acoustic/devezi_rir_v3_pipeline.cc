@@ -1,7 +1,5 @@
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_pipeline.h"
 
-#include <uuid/uuid.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -9,6 +7,8 @@
 #include <set>
 #include <system_error>
 
+#include "sonveil/runtime/random_uuid.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_error.h"
 
@@ -28,14 +28,6 @@ constexpr std::int64_t kHiddenSize = 768;
 constexpr std::int32_t kVocabularySize = 178;
 constexpr int kSpectrumRows = 22;
 
-std::string randomUUID() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_upper(id, text);
-  return text;
-}
-
 bool itemExists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(path, ec);
@@ -52,7 +44,7 @@ std::shared_ptr<coreml::MLModel> openModel(const fs::path& folder, const std::st
   if (!itemExists(package)) throw DeveziRirV3Error::missingModel(name);
 
   const fs::path temporary = coreml::MLModel::compileModel(package);
-  const fs::path staging = folder / (compiled.filename().string() + "." + randomUUID());
+  const fs::path staging = folder / (compiled.filename().string() + "." + randomUuidText());
   const auto cleanUp = [&] {
     std::error_code ignored;
     fs::remove_all(staging, ignored);
@@ -78,9 +70,6 @@ std::optional<std::int64_t> smallestBucket(const std::vector<std::int64_t>& buck
   return *it;
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 const coreml::MLMultiArray& required(const Outputs& outputs, const std::string& name) {
   const Array array = outputs->multiArray(name);

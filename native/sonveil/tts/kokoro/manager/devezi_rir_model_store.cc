@@ -1,10 +1,10 @@
 #include "sonveil/tts/kokoro/manager/devezi_rir_model_store.h"
 
-#include <cstdio>
 
 #include "platform/base/error.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/operating_system_version.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/frontend/g2p/multilingual_g2p_model.h"
@@ -23,16 +23,6 @@ namespace {
 
 using Downloader = DeveziRirResourceDownloader;
 constexpr auto kSpanishLexiconRetryDelay = std::chrono::seconds(300);
-
-std::string formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -106,9 +96,9 @@ void DeveziRirModelStore::loadLegacy(const platform::CancellationToken& cancel) 
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     const auto modelStart = std::chrono::steady_clock::now();
     loaded[stage] = ModelLoader::openFile(folder, name, configuration, errors);
-    logger_.info("  loaded " + name + " in " + formatted("%.0f", millisecondsSince(modelStart)) + " ms");
+    logger_.info("  loaded " + name + " in " + decimalText(millisecondsSince(modelStart), 0) + " ms");
   }
-  logger_.info("All 7 DeveziRir models loaded in " + formatted("%.2f", millisecondsSince(start) / 1000) + "s");
+  logger_.info("All 7 DeveziRir models loaded in " + decimalText(millisecondsSince(start) / 1000, 2) + "s");
   auto vocab = std::make_shared<const DeveziRirVocab>(DeveziRirVocab::load(folder / "vocab.json"));
   logger_.info("Loaded vocab (" + std::to_string(vocab->map().size()) + " entries)");
 

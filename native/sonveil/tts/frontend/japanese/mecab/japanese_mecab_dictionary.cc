@@ -1,5 +1,6 @@
 #include "sonveil/tts/frontend/japanese/mecab/japanese_mecab_dictionary.h"
 
+#include "sonveil/runtime/little_endian.h"
 #include "sonveil/text/unicode_text.h"
 #include "sonveil/tts/frontend/vorevo_rev_uvida.h"
 
@@ -11,11 +12,6 @@ constexpr std::uint32_t kVersion = 102;
 constexpr std::size_t kCharRecords = 0xFFFF;  // U+0000 ... U+FFFE
 constexpr std::size_t kCategoryNameSize = 32;
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 std::span<const std::uint8_t> bytesOf(const MappedFileData& file) { return {file.data(), file.size()}; }
 
@@ -26,16 +22,16 @@ std::span<const std::uint8_t> bytesOf(const MappedFileData& file) { return {file
 void JapaneseMecabDictionary::validateLexicon(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (bytes.size() < kHeaderSize) fail("MeCab dictionary " + name + " is truncated");
   const std::uint8_t* p = bytes.data();
-  const std::uint32_t version = u32(p + 4);
+  const std::uint32_t version = readLE32(p + 4);
   if (version != kVersion) {
     fail("MeCab dictionary " + name + " has version " + std::to_string(version) + ", expected 102");
   }
   for (std::size_t offset : {12, 16, 20, 24, 28, 32}) {
-    if (u32(p + offset) == 0) fail("MeCab dictionary " + name + " has an empty section");
+    if (readLE32(p + offset) == 0) fail("MeCab dictionary " + name + " has an empty section");
   }
-  const std::uint64_t d = u32(p + 24);
-  const std::uint64_t t = u32(p + 28);
-  const std::uint64_t f = u32(p + 32);
+  const std::uint64_t d = readLE32(p + 24);
+  const std::uint64_t t = readLE32(p + 28);
+  const std::uint64_t f = readLE32(p + 32);
   if (d % 8 != 0 || t % 16 != 0) fail("MeCab dictionary " + name + " has an empty section");
   const std::uint64_t expected = kHeaderSize + d + t + f;
   if (bytes.size() != expected) {
@@ -46,7 +42,7 @@ void JapaneseMecabDictionary::validateLexicon(std::span<const std::uint8_t> byte
 
 void JapaneseMecabDictionary::validateCharCategories(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4) fail("MeCab char.bin is truncated");
-  const std::uint64_t n = u32(bytes.data());
+  const std::uint64_t n = readLE32(bytes.data());
   if (n == 0 || bytes.size() != kCategoryNameSize * n + 4 + 4 * kCharRecords) {
     fail("MeCab char.bin is " + std::to_string(bytes.size()) + " bytes with " + std::to_string(n) + " categories");
   }
@@ -54,8 +50,8 @@ void JapaneseMecabDictionary::validateCharCategories(std::span<const std::uint8_
 
 void JapaneseMecabDictionary::validateConnectionMatrix(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4) fail("MeCab matrix.bin is truncated");
-  const std::uint64_t l = u16(bytes.data());
-  const std::uint64_t r = u16(bytes.data() + 2);
+  const std::uint64_t l = readLE16(bytes.data());
+  const std::uint64_t r = readLE16(bytes.data() + 2);
   if (l == 0 || r == 0 || bytes.size() != 2 * l * r + 4) {
     fail("MeCab matrix.bin is " + std::to_string(bytes.size()) + " bytes for " + std::to_string(l) + "\u00D7" +
          std::to_string(r) + " contexts");
@@ -79,20 +75,20 @@ void JapaneseMecabDictionary::validateAsset(const std::string& name, const std::
 JapaneseMecabDictionary::Lexicon::Lexicon(const std::filesystem::path& file) : data_(file) {
   validateLexicon(bytesOf(data_), file.filename().string());
   const std::uint8_t* p = data_.data();
-  const std::int64_t d = u32(p + 24);
-  const std::int64_t t = u32(p + 28);
-  leftSize_ = u32(p + 16);
-  rightSize_ = u32(p + 20);
+  const std::int64_t d = readLE32(p + 24);
+  const std::int64_t t = readLE32(p + 28);
+  leftSize_ = readLE32(p + 16);
+  rightSize_ = readLE32(p + 20);
   dartsUnits_ = d / 8;
   tokensOffset_ = static_cast<std::int64_t>(kHeaderSize) + d;
   tokenCount_ = t / 16;
   featuresOffset_ = tokensOffset_ + t;
-  featuresLength_ = u32(p + 32);
+  featuresLength_ = readLE32(p + 32);
 }
 
 inline JapaneseMecabDictionary::Lexicon::Unit JapaneseMecabDictionary::Lexicon::unit(std::int64_t index) const {
   const std::uint8_t* p = data_.data() + kHeaderSize + 8 * static_cast<std::size_t>(index);
-  return {static_cast<std::int32_t>(u32(p)), u32(p + 4)};
+  return {static_cast<std::int32_t>(readLE32(p)), readLE32(p + 4)};
 }
 
 template <typename OnMatch>
@@ -136,7 +132,8 @@ void JapaneseMecabDictionary::Lexicon::appendEntries(std::span<const std::uint8_
     for (std::int64_t t = first; t < first + count; ++t) {
       if (t < 0 || t >= tokenCount_) continue;
       const std::uint8_t* p = data_.data() + tokensOffset_ + 16 * t;
-      out.push_back({m.length, u16(p), u16(p + 2), static_cast<std::int16_t>(u16(p + 6)), u32(p + 8)});
+      out.push_back(
+          {m.length, readLE16(p), readLE16(p + 2), static_cast<std::int16_t>(readLE16(p + 6)), readLE32(p + 8)});
     }
   });
 }
@@ -179,7 +176,7 @@ JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& di
 
   charData_ = std::make_unique<MappedFileData>(directory / "char.bin");
   validateCharCategories(bytesOf(*charData_));
-  const std::uint32_t n = u32(charData_->data());
+  const std::uint32_t n = readLE32(charData_->data());
   for (std::uint32_t k = 0; k < n; ++k) {
     const std::uint8_t* name = charData_->data() + 4 + kCategoryNameSize * k;
     std::size_t length = 0;
@@ -191,8 +188,8 @@ JapaneseMecabDictionary::JapaneseMecabDictionary(const std::filesystem::path& di
 
   matrix_ = std::make_unique<MappedFileData>(directory / "matrix.bin");
   validateConnectionMatrix(bytesOf(*matrix_));
-  leftSize_ = u16(matrix_->data());
-  rightSize_ = u16(matrix_->data() + 2);
+  leftSize_ = readLE16(matrix_->data());
+  rightSize_ = readLE16(matrix_->data() + 2);
   costs_ = matrix_->data() + 4;
 
   for (const Lexicon* lexicon : {system_.get(), unknown_.get()}) {

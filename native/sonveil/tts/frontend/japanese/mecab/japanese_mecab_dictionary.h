@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sonveil/runtime/audio_sample_source.h"
+#include "sonveil/runtime/little_endian.h"
 
 namespace sonveil {
 
@@ -93,7 +94,7 @@ class JapaneseMecabDictionary {
   // Code points from U+FFFF up share the record of U+0000.
   CharInfo charInfo(char32_t scalar) const {
     const std::size_t index = scalar < 0xFFFF ? scalar : 0;
-    const std::uint32_t v = readU32(charMap_ + 4 * index);
+    const std::uint32_t v = readLE32(charMap_ + 4 * index);
     return {v & 0x3FFFFu, (v >> 18) & 0xFFu, (v >> 26) & 0xFu, ((v >> 30) & 1u) != 0, (v >> 31) != 0};
   }
   // The costs of every previous word before a word of one left context: a row of the matrix.
@@ -104,7 +105,7 @@ class JapaneseMecabDictionary {
     std::int64_t cost(std::int64_t previousRightID) const {
       if (previousRightID < 0 || previousRightID >= size_) return 0;
       const std::uint8_t* p = costs_ + 2 * previousRightID;
-      return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+      return static_cast<std::int16_t>(readLE16(p));
     }
 
    private:
@@ -135,11 +136,6 @@ class JapaneseMecabDictionary {
   static void validateAsset(const std::string& name, const std::filesystem::path& file);
 
  private:
-  static std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
-
   std::unique_ptr<Lexicon> system_;
   std::unique_ptr<Lexicon> unknown_;
   std::unique_ptr<MappedFileData> charData_;

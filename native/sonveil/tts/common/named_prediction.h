@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/concurrency/cancellation.h"
+#include "platform/coreml/ml_model.h"
+
+namespace sonveil {
+
+// Model inputs by feature name, the form every synthesis engine assembles them in.
+using NamedArrays = std::map<std::string, coreml::MLMultiArrayPtr>;
+
+inline coreml::MLDictionaryFeatureProvider namedFeatures(const NamedArrays& inputs) {
+  std::map<std::string, coreml::MLFeatureValue> features;
+  for (const auto& [name, array] : inputs) features.emplace(name, coreml::MLFeatureValue(array));
+  return coreml::MLDictionaryFeatureProvider(std::move(features));
+}
+
+// One prediction that stops when `cancel` fires; errors propagate for each engine to report.
+inline std::shared_ptr<coreml::MLDictionaryFeatureProvider> predictNamed(const coreml::MLModel& model,
+                                                                         const NamedArrays& inputs,
+                                                                         const platform::CancellationToken& cancel) {
+  coreml::MLPredictionOptions options;
+  options.cancellation = cancel;
+  return model.prediction(namedFeatures(inputs), options);
+}
+
+}  // namespace sonveil
