@@ -28,6 +28,11 @@ std::string describe(const std::exception& e) {
   return e.what();
 }
 
+std::string fullFormOf(const std::exception& e) {
+  if (auto* err = dynamic_cast<const Error*>(&e)) return err->fullForm();
+  return e.what();
+}
+
 std::string describe(const std::exception_ptr& error, const std::string& fallback) {
   if (!error) return fallback;
   try {

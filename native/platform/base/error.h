@@ -30,5 +30,7 @@ std::string caseForm(const std::string& case_name, const std::string& a, const s
 std::string describe(const std::exception& e);
 // The same for a captured exception; `fallback` when there is none or it is not a std::exception.
 std::string describe(const std::exception_ptr& error, const std::string& fallback = "unknown error");
+// Text of any exception for logs: the full form (case and payload) of platform::Error, else what().
+std::string fullFormOf(const std::exception& e);
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <bit>
 #include <cctype>
@@ -16,6 +15,7 @@
 
 #include "platform/base/number_format.h"
 #include "platform/base/paths.h"
+#include "sonveil/runtime/random_uuid.h"
 
 namespace sonveil {
 namespace {
@@ -62,11 +62,7 @@ AudioSourceError AudioSourceFactory::failedToAllocateBuffer(const std::string& k
 }
 
 std::filesystem::path AudioSourceFactory::makeTemporaryURL() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_upper(id, text);
-  return platform::temporaryDirectory() / ("sonveil-streaming-" + std::string(text) + ".raw");
+  return platform::temporaryDirectory() / ("sonveil-streaming-" + randomUuidText() + ".raw");
 }
 
 std::int64_t AudioSourceFactory::streamConvert(AudioFileReader& audioFile, PCMConverter& converter,

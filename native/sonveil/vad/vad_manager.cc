@@ -62,11 +62,6 @@ void zero(coreml::MLMultiArray& array) {
               static_cast<std::size_t>(array.storageCapacity()) * sizeof(float));
 }
 
-std::string textualForm(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const platform::Error*>(&e)) return error->fullForm();
-  return e.what();
-}
-
 }  // namespace
 
 coreml::MLMultiArrayPtr findMultiArrayFeature(const coreml::MLFeatureProvider& result,
@@ -254,10 +249,10 @@ VadManager::UnifiedModelOutput VadManager::processUnifiedModelLocked(
     output.cellState = leadingValues(*cell, kStateLength, "new_cell_state");
     return output;
   } catch (const VadError& e) {
-    logger_.error("Model processing failed: " + textualForm(e));
+    logger_.error("Model processing failed: " + platform::fullFormOf(e));
     throw;
   } catch (const std::exception& e) {
-    logger_.error("Model processing failed: " + textualForm(e));
+    logger_.error("Model processing failed: " + platform::fullFormOf(e));
     throw VadError::modelProcessingFailed(platform::describe(e));
   }
 }

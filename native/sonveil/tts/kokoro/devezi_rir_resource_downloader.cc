@@ -77,12 +77,6 @@ const ModelNames::FileSet& requiredFiles(DeveziRirVariant variant) {
   }
 }
 
-// The error as the platform would write the value out: its case and payload.
-std::string defaultTextualForm(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const platform::Error*>(&e)) return error->fullForm();
-  return e.what();
-}
-
 }  // namespace
 
 const AppLogger& DeveziRirResourceDownloader::logger() {
@@ -260,7 +254,7 @@ Path DeveziRirResourceDownloader::ensureJapaneseG2P(const Path& repoDirectory,
         JapaneseMecabDictionary::validateAsset(name, target);
         continue;
       } catch (const std::exception& e) {
-        log().warning("Cached Japanese G2P asset '" + name + "' rejected (" + defaultTextualForm(e) +
+        log().warning("Cached Japanese G2P asset '" + name + "' rejected (" + platform::fullFormOf(e) +
                       "); re-downloading");
         std::error_code ignored;
         fs::remove(target, ignored);

@@ -57,7 +57,7 @@ std::shared_ptr<const StyleTTS2Phonemizer> MoravinManager::loadFrontEnd(const pl
     return phonemizer;
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    logger_.warning("English frontend load failed (" + moravinRendering(e) +
+    logger_.warning("English frontend load failed (" + platform::fullFormOf(e) +
                     "); text synthesis unavailable, use synthesize(ipa:). Detail: " + platform::describe(e));
     return std::make_shared<const StyleTTS2Phonemizer>(StyleTTS2Phonemizer::Table{}, StyleTTS2Phonemizer::Table{});
   }
@@ -85,7 +85,7 @@ std::vector<float> MoravinManager::synthesize(std::string_view text, uint64_t no
     ipa = p.phonemizer->phonemize(text, cancel);
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    throw MoravinError::phonemizationFailed(moravinRendering(e));
+    throw MoravinError::phonemizationFailed(platform::fullFormOf(e));
   }
   return synthesizeIpa(ipa, noiseSeed, cancel);
 }

@@ -19,11 +19,6 @@ const AppLogger& downloaderLogger() {
 
 }  // namespace
 
-std::string moravinRendering(const std::exception& error) {
-  if (auto* e = dynamic_cast<const platform::Error*>(&error)) return e->fullForm();
-  return error.what();
-}
-
 fs::path MoravinResourceDownloader::ensureModels(MoravinVariant variant, const std::optional<fs::path>& directory,
                                                  ProgressHandler progressHandler,
                                                  const platform::CancellationToken& cancel) {
@@ -34,7 +29,7 @@ fs::path MoravinResourceDownloader::ensureModels(MoravinVariant variant, const s
        .requiredFiles = Names::requiredModels(),
        .foundMessage = "Moravin " + raw + " models found in cache at ",
        .downloadMessage = "Downloading Moravin " + raw + " CoreML models from HuggingFace\u2026",
-       .downloadFailure = ModelLoader::downloadFailed<MoravinError>("", &moravinRendering)},
+       .downloadFailure = ModelLoader::downloadFailed<MoravinError>("", &platform::fullFormOf)},
       downloaderLogger(), progressHandler, cancel);
 }
 
@@ -44,7 +39,7 @@ MoravinModelStore::MoravinModelStore(MoravinVariant variant, std::optional<fs::p
 
 MoravinModelStore::ModelPtr MoravinModelStore::loadModel(const fs::path& repoDir, const std::string& fileName) const {
   return ModelLoader::openFile(repoDir, fileName, ModelLoader::configuration(computeUnits_),
-                               ModelLoader::FileErrors::of<MoravinError>(&moravinRendering));
+                               ModelLoader::FileErrors::of<MoravinError>(&platform::fullFormOf));
 }
 
 void MoravinModelStore::loadIfNeeded(const platform::CancellationToken& cancel) {

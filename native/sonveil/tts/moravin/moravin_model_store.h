@@ -16,10 +16,6 @@
 
 namespace sonveil {
 
-// The text of an error as the engine wraps it: the case with its payload for the package's
-// error families, what() for anything else.
-std::string moravinRendering(const std::exception& error);
-
 // Makes a variant's nine bundles present under the models root, downloading the variant's
 // repository when any is missing or incomplete. Stateless.
 struct MoravinResourceDownloader {

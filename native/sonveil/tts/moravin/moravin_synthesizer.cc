@@ -24,7 +24,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const coreml::MLMod
     return predictNamed(model, inputs, cancel);
   } catch (const std::exception& e) {
     if (RetryPolicy::isCancellation(std::current_exception())) throw;
-    throw MoravinError::predictionFailed(moravinRendering(e));
+    throw MoravinError::predictionFailed(platform::fullFormOf(e));
   }
 }
 

@@ -7,15 +7,6 @@
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
-namespace {
-
-// The case with its payload for errors of our families, else the message.
-std::string textForm(const std::exception& error) {
-  if (const auto* known = dynamic_cast<const platform::Error*>(&error)) return known->fullForm();
-  return error.what();
-}
-
-}  // namespace
 
 std::shared_ptr<SlidingWindowAsrManager> SlidingWindowAsrManager::create(SlidingWindowAsrConfig config) {
   return std::shared_ptr<SlidingWindowAsrManager>(new SlidingWindowAsrManager(std::move(config)));
@@ -203,7 +194,7 @@ std::string SlidingWindowAsrManager::finish() {
     try {
       task->get();
     } catch (const std::exception& error) {
-      logger_.error("Recognition task failed: " + textForm(error));
+      logger_.error("Recognition task failed: " + platform::fullFormOf(error));
       throw;
     }
   }
@@ -291,7 +282,7 @@ SlidingWindowAsrManager::StreamState SlidingWindowAsrManager::stateForTesting() 
 // MARK: - Error recovery
 
 void SlidingWindowAsrManager::attemptErrorRecovery(const std::exception& error) {
-  logger_.warning("Attempting error recovery for: " + textForm(error));
+  logger_.warning("Attempting error recovery for: " + platform::fullFormOf(error));
   const auto* known = dynamic_cast<const SlidingWindowAsrError*>(&error);
   if (!known) {
     resetDecoderForRecovery();
