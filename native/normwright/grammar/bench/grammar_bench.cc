@@ -8,7 +8,7 @@
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
 #include "normwright/grammar/engine.h"
-#include "normwright/grammar/tests/tiny_grammars.h"
+#include "normwright/grammar/testing/tiny_grammars.h"
 #include "normwright/grammar/grammar_interface.h"
 #include "normwright/normwright.h"
 

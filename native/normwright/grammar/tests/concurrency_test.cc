@@ -5,7 +5,7 @@
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
-#include "normwright/grammar/tests/tiny_grammars.h"
+#include "normwright/grammar/testing/tiny_grammars.h"
 
 namespace normwright::grammar::driver {
 namespace {
