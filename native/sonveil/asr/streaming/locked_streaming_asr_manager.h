@@ -70,7 +70,7 @@ class LockedStreamingAsrManager : public StreamingAsrManager {
   LockedStreamingAsrManager(std::string name, const std::string& logCategory, coreml::MLModelConfiguration configuration,
                             ModelSource source);
 
-  // The given configuration, else CPU and Neural Engine with low-precision GPU accumulation.
+  // The given configuration, else the default one (CPU plus Neural Engine, reduced-precision GPU sums allowed).
   static coreml::MLModelConfiguration configurationOrDefault(std::optional<coreml::MLModelConfiguration> configuration);
 
   coreml::MLModelConfiguration mlConfiguration() const;

@@ -30,8 +30,8 @@ enum class VorevoRevUvidaCase {
   audioConversionFailed,
 };
 
-// Error family of Kokoro synthesis and its front ends. It lives with the front ends, which throw
-// it and sit below Kokoro; Kokoro's variant type is only named in the two templates below.
+// What Kokoro and the text front ends throw. It is defined here, below Kokoro, because the front
+// ends throw it too; Kokoro's variant type is only named in the two templates below.
 class VorevoRevUvida : public EngineErrorOf<VorevoRevUvida, VorevoRevUvidaCase> {
  public:
   static VorevoRevUvida modelNotLoaded(const std::string& name);
