@@ -64,7 +64,7 @@ class CanaryHubTest : public testing::HubTestFixture {
     testing::writeCanaryModels(staging_.path(), "EncoderInt4", "DecoderInt4", {{13, 100}}, kPieces);
     testing::writeCanaryEncoder(staging_.path() / "Encoder.mlmodelc");
     testing::writeCanaryDecoder(staging_.path() / "Decoder.mlmodelc", {{13, 100}});
-    testing::publishModelFolder(hub_, Repo(Repo::canary1bV2).remotePath(), staging_.path(), "");
+    publish(Repo::canary1bV2, staging_.path());
   }
 };
 

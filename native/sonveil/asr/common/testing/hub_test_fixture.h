@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
 
 namespace sonveil::testing {
@@ -16,6 +18,11 @@ namespace sonveil::testing {
 class HubTestFixture : public ::testing::Test {
  protected:
   HubTestFixture() : data_("XDG_DATA_HOME", root_.path().string()), registry_(hub_) { ModelHub::setOfflineMode(false); }
+
+  // Puts `folder` on the hub as the repository of `repo`.
+  void publish(Repo repo, const std::filesystem::path& folder) {
+    publishModelFolder(hub_, repo.remotePath(), folder, "");
+  }
 
   // Whether a file whose path contains `name` was downloaded.
   bool fetched(const std::string& name) const {

@@ -19,12 +19,7 @@ namespace paraformer_download_test {
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
 
-class ParaformerHubTest : public testing::HubTestFixture {
- protected:
-  void publish(Repo repo, const fs::path& folder) {
-    testing::publishModelFolder(hub_, repo.remotePath(), folder, "");
-  }
-};
+using ParaformerHubTest = testing::HubTestFixture;
 
 TEST_F(ParaformerHubTest, ParaformerDownloadKeepsACompleteFolderAndForceFetchesAgain) {
   testing::writeParaformerModels(staging_.path());

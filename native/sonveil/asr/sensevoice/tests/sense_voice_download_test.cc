@@ -19,12 +19,7 @@ namespace sense_voice_download_test {
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
 
-class SenseVoiceHubTest : public testing::HubTestFixture {
- protected:
-  void publish(Repo repo, const fs::path& folder) {
-    testing::publishModelFolder(hub_, repo.remotePath(), folder, "");
-  }
-};
+using SenseVoiceHubTest = testing::HubTestFixture;
 
 TEST_F(SenseVoiceHubTest, SenseVoiceFetchesOnlyThePrecisionsEncoder) {
   testing::writeSenseVoiceModels(staging_.path());
