@@ -68,10 +68,7 @@ class FakeAudioSystem : public AudioSystem {
   int runningInputs(DeviceId device) const;
   int runningTaps() const;
   std::string lastTapName() const;
-  DeviceId lastTapHost() const;
   int permissionRequests() const;
-  std::vector<float> playedSamples() const;
-  float playedVolume() const;
 
   // AudioSystem
   std::optional<std::vector<DeviceId>> devices() override;
