@@ -337,11 +337,6 @@ ListenerId FakeAudioSystem::addListener(Change change, std::function<void()> lis
   return id;
 }
 
-void FakeAudioSystem::removeListener(ListenerId id) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->listeners.erase(id);
-}
-
 std::unique_ptr<CaptureStream> FakeAudioSystem::openInput(DeviceId device, CaptureHandler handler) {
   std::lock_guard lock(shared_->mutex);
   if (shared_->failOpen) {

@@ -85,7 +85,6 @@ class FakeAudioSystem : public AudioSystem {
   Permission microphonePermission() override;
   void requestMicrophonePermission(std::function<void(bool)> done) override;
   ListenerId addListener(Change change, std::function<void()> listener, DeviceId device) override;
-  void removeListener(ListenerId id) override;
   std::unique_ptr<CaptureStream> openInput(DeviceId device, CaptureHandler handler) override;
   std::unique_ptr<CaptureStream> openTap(DeviceId host, const std::string& name, CaptureHandler handler) override;
   std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate, float volume) override;
