@@ -21,8 +21,6 @@ CodePoint decode_at(std::string_view text, std::size_t pos);
 // The code point ending just before byte `end` (which must be > 0).
 CodePoint decode_before(std::string_view text, std::size_t end);
 
-void append_utf8(std::string& out, char32_t cp);
-
 // Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_white_space(char32_t cp);

@@ -112,7 +112,6 @@ class AudioSystem {
   // `device` names the device watched. Listeners must not block for long.
   virtual ListenerId addListener(Change change, std::function<void()> listener,
                                  DeviceId device = kNoDevice) = 0;
-  virtual void removeListener(ListenerId id) = 0;
 
   // Capture from a device's input. Throws AudioError when the stream cannot be made.
   virtual std::unique_ptr<CaptureStream> openInput(DeviceId device, CaptureHandler handler) = 0;

@@ -32,9 +32,6 @@ struct FakeAudioSystem::Shared {
   std::map<uint64_t, Stream> running;  // started and not stopped
   uint64_t nextStream = 0;
   std::string tapName;
-  DeviceId tapHost = kNoDevice;
-  std::vector<float> played;
-  float volume = 0;
   SerialQueue io;  // the fake capture thread; declared last so it stops first
 };
 
@@ -265,24 +262,9 @@ std::string FakeAudioSystem::lastTapName() const {
   return shared_->tapName;
 }
 
-DeviceId FakeAudioSystem::lastTapHost() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->tapHost;
-}
-
 int FakeAudioSystem::permissionRequests() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->requests;
-}
-
-std::vector<float> FakeAudioSystem::playedSamples() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->played;
-}
-
-float FakeAudioSystem::playedVolume() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->volume;
 }
 
 std::optional<std::vector<DeviceId>> FakeAudioSystem::devices() {
@@ -355,11 +337,6 @@ ListenerId FakeAudioSystem::addListener(Change change, std::function<void()> lis
   return id;
 }
 
-void FakeAudioSystem::removeListener(ListenerId id) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->listeners.erase(id);
-}
-
 std::unique_ptr<CaptureStream> FakeAudioSystem::openInput(DeviceId device, CaptureHandler handler) {
   std::lock_guard lock(shared_->mutex);
   if (shared_->failOpen) {
@@ -384,15 +361,11 @@ std::unique_ptr<CaptureStream> FakeAudioSystem::openTap(DeviceId host, const std
   if (it == shared_->devices.end() || it->second.outputStreams == 0)
     throw AudioError("no such output device", -2);
   shared_->tapName = name;
-  shared_->tapHost = host;
   StreamFormat mono{it->second.format.sampleRate, 1, true};
   return std::make_unique<FakeCapture>(shared_, kNoDevice, true, mono, std::move(handler));
 }
 
-std::unique_ptr<Playback> FakeAudioSystem::play(std::vector<float> samples, double, float volume) {
-  std::lock_guard lock(shared_->mutex);
-  shared_->played = std::move(samples);
-  shared_->volume = volume;
+std::unique_ptr<Playback> FakeAudioSystem::play(std::vector<float>, double, float) {
   return std::make_unique<FakePlayback>();
 }
 

@@ -68,10 +68,7 @@ class FakeAudioSystem : public AudioSystem {
   int runningInputs(DeviceId device) const;
   int runningTaps() const;
   std::string lastTapName() const;
-  DeviceId lastTapHost() const;
   int permissionRequests() const;
-  std::vector<float> playedSamples() const;
-  float playedVolume() const;
 
   // AudioSystem
   std::optional<std::vector<DeviceId>> devices() override;
@@ -88,7 +85,6 @@ class FakeAudioSystem : public AudioSystem {
   Permission microphonePermission() override;
   void requestMicrophonePermission(std::function<void(bool)> done) override;
   ListenerId addListener(Change change, std::function<void()> listener, DeviceId device) override;
-  void removeListener(ListenerId id) override;
   std::unique_ptr<CaptureStream> openInput(DeviceId device, CaptureHandler handler) override;
   std::unique_ptr<CaptureStream> openTap(DeviceId host, const std::string& name, CaptureHandler handler) override;
   std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate, float volume) override;

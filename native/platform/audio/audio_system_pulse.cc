@@ -446,11 +446,6 @@ class PulseAudioSystem : public AudioSystem {
     return id;
   }
 
-  void removeListener(ListenerId id) override {
-    std::lock_guard guard(listenersMutex_);
-    listeners_.erase(id);
-  }
-
   std::unique_ptr<CaptureStream> openInput(DeviceId device, CaptureHandler handler) override {
     auto s = snapshot();
     if (!s) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);

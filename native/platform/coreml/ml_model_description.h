@@ -29,7 +29,6 @@ struct MLFeatureDescription {
   // Value an optional input takes when the caller leaves it out (every element).
   std::optional<double> defaultValue;
 
-  bool hasShapeFlexibility() const { return !enumeratedShapes.empty() || !shapeRange.empty(); }
   // Whether an input of this shape is accepted.
   bool acceptsShape(const std::vector<int64_t>& shape) const;
 };

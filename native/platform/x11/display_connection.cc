@@ -38,11 +38,6 @@ std::unique_ptr<DisplayConnection> DisplayConnection::open(const std::string& na
 
 DisplayConnection::~DisplayConnection() { XCloseDisplay(display_); }
 
-bool DisplayConnection::hasExtension(const char* name) const {
-  int opcode = 0, event = 0, error = 0;
-  return XQueryExtension(display_, name, &opcode, &event, &error) != 0;
-}
-
 int lastErrorCode() { return g_last_error.load(); }
 void clearLastError() { g_last_error.store(0); }
 

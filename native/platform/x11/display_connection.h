@@ -23,9 +23,6 @@ class DisplayConnection {
   Window root() const { return DefaultRootWindow(display_); }
   Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-  // Whether the server offers the named extension.
-  bool hasExtension(const char* name) const;
-
  private:
   explicit DisplayConnection(Display* display) : display_(display) {}
   Display* display_;

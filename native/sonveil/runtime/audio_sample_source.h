@@ -43,7 +43,6 @@ class MappedFileData {
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
-  bool isMapped() const { return mapped_; }
 
  private:
   const std::uint8_t* data_ = nullptr;

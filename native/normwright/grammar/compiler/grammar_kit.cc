@@ -53,12 +53,6 @@ Rule field(std::string_view name, const Rule& value) {
   return insert(std::string(name) + ": \"") + value + insert("\"");
 }
 
-Rule fields(const std::vector<Rule>& parts) {
-  Rule out = epsilon();
-  for (size_t i = 0; i < parts.size(); ++i) out = i == 0 ? parts[i] : out + insert(" ") + parts[i];
-  return out;
-}
-
 Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
   return insert("tokens { " + std::string(cls) + " { ") + body +
          (preserveOrder ? insert(" preserve_order: true") : epsilon()) + insert(" } }");
@@ -203,8 +197,6 @@ Rule dayMonthYear() {
   const Rule month = verbalizeField("month", v), year = verbalizeField("year", v);
   return (verbalizeField("day", v) + sp + month + optional(sp + year)) | (month + sp + year);
 }
-
-Rule identity() { return star(anyByte()); }
 
 std::string groupWords(uint64_t n, const std::vector<int>& groupDigits,
                        const std::function<std::string(uint64_t value, int level)>& group) {

@@ -40,8 +40,6 @@ std::string after(std::string_view prefix, const std::string& text);
 // --- classifier side -----------------------------------------------------------------------
 // name: "value"
 Rule field(std::string_view name, const Rule& value);
-// Fields separated by one space.
-Rule fields(const std::vector<Rule>& parts);
 // tokens { cls { body [preserve_order: true] } }
 Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder);
 // tokens { name: "value" }
@@ -127,9 +125,6 @@ Rule fractionVerbalizer(std::string_view andWord, std::string_view overWord);
 Rule electronicVerbalizer(std::string_view atWord);
 // A date's fields in the order day, month, year (the year optional), or month and year.
 Rule dayMonthYear();
-
-// Post-processor that maps every text to itself.
-Rule identity();
 
 // --- numbers -------------------------------------------------------------------------------
 // Readings of numbers written as groups of digits, lowest group first in `groupDigits`.

@@ -273,18 +273,6 @@ Rule inputSide(const Rule& r) {
   return make(std::move(f));
 }
 
-Rule outputSide(const Rule& r) {
-  StdVectorFst f = copyOf(r);
-  fst::Project(&f, fst::ProjectType::OUTPUT);
-  return make(std::move(f));
-}
-
-Rule invert(const Rule& r) {
-  StdVectorFst f = copyOf(r);
-  fst::Invert(&f);
-  return make(std::move(f));
-}
-
 Rule removeEpsilons(const Rule& r) {
   StdVectorFst f = copyOf(r);
   fst::RmEpsilon(&f);

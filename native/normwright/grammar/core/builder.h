@@ -61,8 +61,6 @@ Rule compose(const Rule& a, const Rule& b);
 // Paths of acceptor `a` not in acceptor `b` (both read and write the same text).
 Rule difference(const Rule& a, const Rule& b);
 Rule inputSide(const Rule& r);   // acceptor of what r reads
-Rule outputSide(const Rule& r);  // acceptor of what r writes
-Rule invert(const Rule& r);
 // Removes arcs that read and write nothing.
 Rule removeEpsilons(const Rule& r);
 // Epsilon removal, then determinization and minimization with labels and weights encoded.

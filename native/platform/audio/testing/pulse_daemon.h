@@ -29,7 +29,6 @@ class PulseDaemon {
 
   // What PULSE_SERVER should hold for a client of this daemon ("unix:<dir>/pulse/native").
   const std::string& server() const { return server_; }
-  const std::string& runtimeDir() const { return dir_; }
   // Environment entries that point a child process at this daemon.
   std::map<std::string, std::string> clientEnvironment() const;
 

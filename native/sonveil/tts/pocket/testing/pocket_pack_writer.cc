@@ -363,15 +363,4 @@ void writePackConstants(const fs::path& root, const PocketPackOptions& o) {
 
 void writeSharedMimiEncoder(const fs::path& repositoryRoot) { writeMimiEncoder(repositoryRoot / "mimi_encoderv2.mlmodelc"); }
 
-std::map<std::string, std::string> filesUnder(const fs::path& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out[fs::relative(entry.path(), folder).generic_string()] =
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
-
 }  // namespace sonveil::testing

@@ -85,7 +85,4 @@ void writePackConstants(const fs::path& languageRoot, const PocketPackOptions& o
 // Writes the shared encoder "mimi_encoderv2.mlmodelc" into a repository root.
 void writeSharedMimiEncoder(const fs::path& repositoryRoot);
 
-// Every regular file under `folder`, as paths relative to it with "/" separators.
-std::map<std::string, std::string> filesUnder(const fs::path& folder);
-
 }  // namespace sonveil::testing

@@ -50,11 +50,6 @@ inline std::filesystem::path pocketLanguageRoot(const std::filesystem::path& roo
   return pocketRepoRoot(root) / "v2.1" / language;
 }
 
-// Serves every file under `folder` at `prefix` + relative path in the PocketTTS repository.
-inline void publishFolder(FakeHub& hub, const std::filesystem::path& folder, const std::string& prefix) {
-  for (const auto& [relative, content] : filesUnder(folder)) hub.addFile(pocketRepoId(), "main", prefix + relative, content);
-}
-
 // A compiled-bundle stand-in: enough for the cache's completeness check, not loadable.
 inline void writeBundleStub(const std::filesystem::path& bundle) {
   writeFile(bundle / "coremldata.bin", "stub");
