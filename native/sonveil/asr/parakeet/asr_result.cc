@@ -14,16 +14,18 @@ namespace {
 using nlohmann::json;
 
 // Strict readers: a number must be a JSON number (not a boolean), an integer an integral one.
-double readNumber(const json& object, const char* key) {
+const json& numberAt(const json& object, const char* key) {
   const json& v = object.at(key);
   if (!v.is_number()) throw json::type_error::create(302, std::string(key) + " must be a number", &v);
-  return v.get<double>();
+  return v;
 }
 
+double readNumber(const json& object, const char* key) { return numberAt(object, key).get<double>(); }
+
 float readFloat(const json& object, const char* key) {
-  readNumber(object, key);  // the type check
-  if (const std::optional<float> f = finiteJsonFloat(object.at(key))) return *f;
-  throw json::out_of_range::create(406, std::string(key) + " does not fit in a float", &object.at(key));
+  const json& v = numberAt(object, key);
+  if (const std::optional<float> f = finiteJsonFloat(v)) return *f;
+  throw json::out_of_range::create(406, std::string(key) + " does not fit in a float", &v);
 }
 
 int64_t readInteger(const json& object, const char* key) {

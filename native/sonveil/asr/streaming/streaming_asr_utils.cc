@@ -4,9 +4,7 @@ namespace sonveil {
 
 void StreamingAsrUtils::appendAudio(const AudioPCMBuffer& buffer, const AudioConverter& converter,
                                     std::vector<float>& audioBuffer) {
-  const std::vector<float> samples = converter.isTargetFormat(buffer.format())
-                                         ? converter.extractFloatArray(buffer)
-                                         : converter.convertBuffer(buffer, converter.targetFormat());
+  const std::vector<float> samples = converter.resampleBuffer(buffer);
   audioBuffer.insert(audioBuffer.end(), samples.begin(), samples.end());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 #include <span>
@@ -12,6 +11,7 @@
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/parakeet/token_timing.h"
 #include "sonveil/asr/streaming/engine_lock.h"
+#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/runtime/app_logger.h"
@@ -21,9 +21,8 @@ namespace sonveil {
 // What the offline and the streaming Unified engines share.
 namespace UnifiedEngineSupport {
 
-// Runs an encoder on one window's inputs; the engines' test seam (null: the model's prediction).
-using EncoderPrediction = std::function<std::shared_ptr<coreml::MLDictionaryFeatureProvider>(
-    const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs)>;
+// The engines' encoder test seam (null: the model's prediction).
+using EncoderPrediction = LockedStreamingAsrManager::EncoderPrediction;
 
 struct EncodedWindow {
   coreml::MLMultiArrayPtr encoded;  // [1, D, T]
