@@ -1,11 +1,11 @@
 #include "sonveil/tts/luxtts/luxtts_model_store.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 #include "sonveil/tts/luxtts/luxtts_tokenizer.h"
 
@@ -80,10 +80,7 @@ void LuxTtsModelStore::loadIfNeeded(ProgressHandler progressHandler, const platf
   cancel.checkCancelled();
   fmDecoderModel_ = load(folder, Names::fmDecoderFile(variant_), config);
   loadedTokenizer_ = std::make_shared<const LuxTtsTokenizer>(folder / std::string(Names::tokensFile));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-  logger_.info(std::string("LuxTTS models loaded in ") + elapsed + "s");
+  logger_.info("LuxTTS models loaded in " + decimalText(secondsSince(start), 2) + "s");
 }
 
 LuxTtsModelStore::ModelPtr LuxTtsModelStore::textEncoder() const {
