@@ -73,8 +73,7 @@ void LuxTtsModelStore::loadIfNeeded(ProgressHandler progressHandler, const platf
   repoDirectory_ = folder;
   logger_.info("Loading LuxTTS CoreML models (" + variant_ + "/) from " + folder.string() + "\u2026");
   const auto start = std::chrono::steady_clock::now();
-  coreml::MLModelConfiguration config;
-  config.computeUnits = unitsFor(true);
+  const auto config = ModelLoader::configuration(unitsFor(true));
   cancel.checkCancelled();
   textEncoderModel_ = load(folder, Names::textEncoderFile(variant_), config);
   cancel.checkCancelled();
@@ -105,8 +104,7 @@ LuxTtsModelStore::ModelPtr LuxTtsModelStore::vocoder(int64_t bucket) {
   std::lock_guard lock(mutex_);
   if (auto it = vocoderModels_.find(bucket); it != vocoderModels_.end()) return it->second;
   if (!repoDirectory_) throw LuxTtsError::notInitialized();
-  coreml::MLModelConfiguration config;
-  config.computeUnits = unitsFor(false);
+  const auto config = ModelLoader::configuration(unitsFor(false));
   const std::string fileName(bucket == 282 ? Names::vocoder282File : Names::vocoder555File);
   ModelPtr model = load(*repoDirectory_, fileName, config);
   vocoderModels_[bucket] = model;
