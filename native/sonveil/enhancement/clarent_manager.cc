@@ -1,12 +1,12 @@
 #include "sonveil/enhancement/clarent_manager.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 #include "sonveil/enhancement/clarent_model_names.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -47,11 +47,8 @@ ClarentManager ClarentManager::download(const ClarentConfig& config, ProgressHan
                                         ModelNames::Clarent::variantKey(config.variant, config.chunk),
                                         std::move(progressHandler), cancel);
   if (!manager.model_) throw ClarentError::modelLoadingFailed(name + " missing after download");
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   manager.logger_.info("CLARENT " + std::string(config.variant.rawValue()) + "/" + std::string(config.chunk.rawValue()) +
-                       " loaded in " + seconds + "s");
+                       " loaded in " + decimalText(secondsSince(start), 2) + "s");
   return manager;
 }
 

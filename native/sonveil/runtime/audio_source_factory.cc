@@ -16,6 +16,7 @@
 #include "platform/base/number_format.h"
 #include "platform/base/paths.h"
 #include "sonveil/runtime/random_uuid.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -204,9 +205,7 @@ AudioSourceFactory::Result AudioSourceFactory::makeDiskBackedSource(
                       std::to_string(source.sampleCount()) + ", tracked=" +
                       std::to_string(written) + "); continuing");
     }
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return Result{std::move(source), elapsed};
+    return Result{std::move(source), secondsSince(started)};
   } catch (const platform::CancellationError&) {
     if (tempPath) {
       std::error_code ignored;

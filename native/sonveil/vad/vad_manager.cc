@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -12,6 +11,7 @@
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/vad/streaming_detection.h"
 
 namespace sonveil {
@@ -99,11 +99,7 @@ std::shared_ptr<VadManager> createLoaded(const VadConfig& config,
   const auto started = std::chrono::steady_clock::now();
   auto manager = std::make_shared<VadManager>(config, nullptr);
   manager->loadUnifiedModel(base, progressHandler);
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", elapsed);
-  logger.info(std::string("VAD system initialized in ") + text + "s");
+  logger.info("VAD system initialized in " + decimalText(secondsSince(started), 2) + "s");
   return manager;
 }
 
@@ -191,8 +187,7 @@ VadResult VadManager::processChunkLocked(std::span<const float> chunk,
   VadResult result;
   result.probability = output.probability;
   result.isVoiceActive = output.probability >= config_.defaultThreshold;
-  result.processingTime =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.processingTime = secondsSince(started);
   result.outputState = VadState{std::move(output.hiddenState), std::move(output.cellState),
                                 std::move(nextContext)};
   return result;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -302,9 +301,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
     projection = floatsOf(*bytes);
   }
   const double elapsed = secondsSince(start);
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
-  nemotron3Logger().info(std::string("Loaded Nemotron 3 diarization model in ") + seconds + "s");
+  nemotron3Logger().info("Loaded Nemotron 3 diarization model in " + decimalText(elapsed, 2) + "s");
   return Nemotron3Models(config, std::move(model), std::move(silenceEmbedding), std::move(projection), elapsed);
 }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/little_endian.h"
+#include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
 namespace {
@@ -103,12 +103,9 @@ OfflineDiarizerModels OfflineDiarizerModels::load(
   models.fbankModel = take(second, "FBank.mlmodelc", "FBank");
 
   models.pldaPsi = loadPLDAPsi(root);
-  models.compilationDuration =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  models.compilationDuration = secondsSince(start);
 
-  char duration[64];
-  std::snprintf(duration, sizeof duration, "%.3f", models.compilationDuration);
-  logger.info(std::string("Offline diarization models ready (compile: ") + duration +
+  logger.info("Offline diarization models ready (compile: " + decimalText(models.compilationDuration, 3) +
               "s, computeUnits: segmentation/embedding/plda=" +
               computeUnitsName(static_cast<int>(units)) + ", fbank=" + ".cpuOnly" + ")");
   return models;

@@ -18,10 +18,6 @@ constexpr float kActivityThreshold = 0.001f;
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 float sum(const std::vector<float>& values) {
   float total = 0.0f;
   for (float v : values) total += v;
@@ -120,7 +116,7 @@ class ExtractionRun {
     if (fbankInputs_.empty()) return;
     const auto started = Clock::now();
     const std::vector<coreml::MLMultiArrayPtr> outputs = x_.runFbankBatch(fbankInputs_);
-    fbankMs_ += msSince(started);
+    fbankMs_ += millisecondsSince(started);
     ++fbankBatches_;
     if (outputs.size() != fbankInfos_.size()) {
       throw OfflineDiarizationError::processingFailed(
@@ -191,7 +187,7 @@ class ExtractionRun {
       const std::vector<float> full(slotRow, slotRow + H);
       const float sumFull = sum(full);
       if (sumFull <= 0) {
-        maskMs_ += msSince(maskStart);
+        maskMs_ += millisecondsSince(maskStart);
         ++emptyMasks_;
         continue;
       }
@@ -203,7 +199,7 @@ class ExtractionRun {
       }
       const float sumClean = sum(clean);
       if (sumClean < static_cast<float>(H) * 0.2f) {
-        maskMs_ += msSince(maskStart);
+        maskMs_ += millisecondsSince(maskStart);
         ++emptyMasks_;
         continue;
       }
@@ -217,7 +213,7 @@ class ExtractionRun {
         chosen = full;
         active = sumFull;
       }
-      maskMs_ += msSince(maskStart);
+      maskMs_ += millisecondsSince(maskStart);
       if (active <= 0) {
         ++emptyMasks_;
         continue;
@@ -235,7 +231,7 @@ class ExtractionRun {
                         .interpolate(chosen);
         }
       }
-      resampleMs_ += msSince(resampleStart);
+      resampleMs_ += millisecondsSince(resampleStart);
       if (sum(weights) <= 0) {
         ++emptyMasks_;
         continue;
@@ -248,7 +244,7 @@ class ExtractionRun {
       } else {
         const auto embedStart = Clock::now();
         embedding = x_.runEmbeddingModel(features, x_.prepareWeightsInput(weights));
-        embeddingMs_ += msSince(embedStart);
+        embeddingMs_ += millisecondsSince(embedStart);
         if (maskSimilarity()) reuseCache_[static_cast<int64_t>(s)] = {chosen, embedding};
       }
 
@@ -295,7 +291,7 @@ class ExtractionRun {
     if (pending_.empty()) return;
     const auto started = Clock::now();
     const auto rhos = x_.pldaTransform().transform(pendingEmbeddings_, cancellation_);
-    pldaMs_ += msSince(started);
+    pldaMs_ += millisecondsSince(started);
     pldaProjected_ += static_cast<int64_t>(rhos.size());
     ++pldaBatches_;
     if (rhos.size() != pending_.size()) {

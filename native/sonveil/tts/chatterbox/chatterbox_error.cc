@@ -1,7 +1,6 @@
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 
-#include <cstdio>
-
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 
 namespace sonveil {
@@ -48,11 +47,9 @@ ChatterboxError ChatterboxError::textTooLong(int64_t tokens, int64_t max) {
 }
 
 ChatterboxError ChatterboxError::generationTooLong(int64_t tokens, int64_t max) {
-  char seconds[64];
-  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(max) / 25.0);
   return tooLong(Case::generationTooLong, "generationTooLong", tokens, max,
                  "Generated " + std::to_string(tokens) + " speech tokens but the usable budget is " +
-                     std::to_string(max) + " \u2248 " + seconds +
+                     std::to_string(max) + " \u2248 " + decimalText(static_cast<double>(max) / 25.0, 1) +
                      " s of audio (the flow bucket minus the voice's prompt tokens); split the text "
                      "or load ChatterboxNanoOutputCapacity.extended (Nano only)");
 }

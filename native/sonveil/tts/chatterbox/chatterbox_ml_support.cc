@@ -15,6 +15,7 @@
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/common/split_mix64.h"
 
 namespace sonveil {
@@ -22,12 +23,6 @@ namespace {
 
 using coreml::DataType;
 using coreml::MLMultiArray;
-
-std::string listText(const std::vector<int64_t>& values) {
-  std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + std::to_string(values[i]);
-  return out + "]";
-}
 
 // The error as a developer would print it: the case form of our errors, what() otherwise.
 std::string defaultForm(const std::exception_ptr& error) {
@@ -46,7 +41,7 @@ std::string defaultForm(const std::exception_ptr& error) {
 void checkReadable(const MLMultiArray& array) {
   const auto& strides = array.strides();
   if (strides.empty() || strides.back() != 1 || array.shape().empty()) {
-    throw ChatterboxError::processingFailed("innermost stride " + listText(strides) + " unsupported");
+    throw ChatterboxError::processingFailed("innermost stride " + shapeText(strides) + " unsupported");
   }
   if (array.dataType() != DataType::Float16 && array.dataType() != DataType::Float32) {
     throw ChatterboxError::processingFailed("unexpected MLMultiArray dataType " +

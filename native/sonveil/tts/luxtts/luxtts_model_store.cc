@@ -1,11 +1,11 @@
 #include "sonveil/tts/luxtts/luxtts_model_store.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 #include "sonveil/tts/luxtts/luxtts_tokenizer.h"
 
@@ -73,17 +73,13 @@ void LuxTtsModelStore::loadIfNeeded(ProgressHandler progressHandler, const platf
   repoDirectory_ = folder;
   logger_.info("Loading LuxTTS CoreML models (" + variant_ + "/) from " + folder.string() + "\u2026");
   const auto start = std::chrono::steady_clock::now();
-  coreml::MLModelConfiguration config;
-  config.computeUnits = unitsFor(true);
+  const auto config = ModelLoader::configuration(unitsFor(true));
   cancel.checkCancelled();
   textEncoderModel_ = load(folder, Names::textEncoderFile(variant_), config);
   cancel.checkCancelled();
   fmDecoderModel_ = load(folder, Names::fmDecoderFile(variant_), config);
   loadedTokenizer_ = std::make_shared<const LuxTtsTokenizer>(folder / std::string(Names::tokensFile));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-  logger_.info(std::string("LuxTTS models loaded in ") + elapsed + "s");
+  logger_.info("LuxTTS models loaded in " + decimalText(secondsSince(start), 2) + "s");
 }
 
 LuxTtsModelStore::ModelPtr LuxTtsModelStore::textEncoder() const {
@@ -108,8 +104,7 @@ LuxTtsModelStore::ModelPtr LuxTtsModelStore::vocoder(int64_t bucket) {
   std::lock_guard lock(mutex_);
   if (auto it = vocoderModels_.find(bucket); it != vocoderModels_.end()) return it->second;
   if (!repoDirectory_) throw LuxTtsError::notInitialized();
-  coreml::MLModelConfiguration config;
-  config.computeUnits = unitsFor(false);
+  const auto config = ModelLoader::configuration(unitsFor(false));
   const std::string fileName(bucket == 282 ? Names::vocoder282File : Names::vocoder555File);
   ModelPtr model = load(*repoDirectory_, fileName, config);
   vocoderModels_[bucket] = model;

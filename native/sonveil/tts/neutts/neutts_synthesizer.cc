@@ -10,6 +10,7 @@
 #include "platform/coreml/data_type.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 #include "sonveil/tts/neutts/neutts_prompt.h"
@@ -26,8 +27,6 @@ const AppLogger& synthesizerLogger() {
   static const AppLogger instance("NeuTtsSynthesizer");
   return instance;
 }
-
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int32_t modelInt(int64_t value) {
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
@@ -163,7 +162,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
   auto kvK = prefillOut->multiArray("kv_k");
   auto kvV = prefillOut->multiArray("kv_v");
   if (!logitsLast || !kvK || !kvV) throw SynthesisError::missingOutput("logits_last/kv_k/kv_v");
-  result.prefillSeconds = since(prefillStart);
+  result.prefillSeconds = secondsSince(prefillStart);
 
   auto state = models_.decode->makeState();
   seedState(*state, *kvK, *kvV);
@@ -197,7 +196,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
     ++p;
   }
   result.generatedTokens = static_cast<int64_t>(generated.size());
-  result.decodeSeconds = since(decodeStart);
+  result.decodeSeconds = secondsSince(decodeStart);
   state.reset();
 
   const std::vector<int64_t> codes = NeuTtsPrompt::extractCodes(tokenizer, generated);
@@ -206,7 +205,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
   cancel.checkCancelled();
   const auto codecStart = Clock::now();
   result.samples = decodeCodes(codes);
-  result.codecSeconds = since(codecStart);
+  result.codecSeconds = secondsSince(codecStart);
   return result;
 }
 

@@ -19,7 +19,7 @@ using Units = coreml::MLComputeUnits;
 using Clock = std::chrono::steady_clock;
 
 std::string seconds(Clock::time_point start) {
-  return decimalText(std::chrono::duration<double>(Clock::now() - start).count(), 2);
+  return decimalText(secondsSince(start), 2);
 }
 
 thread_local std::shared_ptr<PocketTtsModelStore> currentStore;

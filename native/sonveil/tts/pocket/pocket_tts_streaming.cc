@@ -155,7 +155,7 @@ SynthesisResult synthesize(const std::string& text, const PocketTtsVoiceData& vo
   // A stopped stream ends without failure; what it made so far is not a finished result.
   cancel.checkCancelled();
   log.info("Generated " + std::to_string(result.frameCount) + " frames in " +
-           decimalText(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2) + "s");
+           decimalText(secondsSince(start), 2) + "s");
   const float rate = static_cast<float>(PocketTtsConstants::audioSampleRate);
   if (deEss) {
     AudioPostProcessor::removeRumble(result.samples, rate, 80.0f);

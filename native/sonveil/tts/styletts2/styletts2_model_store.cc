@@ -1,10 +1,10 @@
 #include "sonveil/tts/styletts2/styletts2_model_store.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/styletts2/styletts2_constants.h"
 #include "sonveil/tts/styletts2/styletts2_error.h"
 #include "sonveil/tts/styletts2/styletts2_resource_downloader.h"
@@ -65,10 +65,7 @@ void StyleTTS2ModelStore::loadIfNeeded(const platform::CancellationToken& cancel
     cancel.checkCancelled();
     models_[stage] = loadModel(folder, kStageFiles[stage]);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-  logger_.info(std::string("StyleTTS2 default models loaded in ") + elapsed + "s");
+  logger_.info("StyleTTS2 default models loaded in " + decimalText(secondsSince(start), 2) + "s");
 }
 
 StyleTTS2ModelStore::ModelPtr StyleTTS2ModelStore::defaultModel(Stage stage) const {

@@ -1,17 +1,11 @@
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
 
+#include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/supertonic3/supertonic3_constants.h"
 
 namespace sonveil {
 
-std::string Supertonic3Error::listNotation(const std::vector<int64_t>& values) {
-  std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += std::to_string(values[i]);
-  }
-  return out + "]";
-}
+std::string Supertonic3Error::listNotation(const std::vector<int64_t>& values) { return shapeText(values); }
 
 Supertonic3Error Supertonic3Error::unsupportedLanguage(const std::string& code) {
   std::string available;

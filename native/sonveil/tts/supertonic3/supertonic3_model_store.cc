@@ -1,12 +1,12 @@
 #include "sonveil/tts/supertonic3/supertonic3_model_store.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "platform/base/error.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/frontend/file_contents.h"
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
 #include "sonveil/tts/supertonic3/supertonic3_resource_downloader.h"
@@ -81,10 +81,7 @@ void Supertonic3ModelStore::loadIfNeeded(const platform::CancellationToken& canc
     vectorEstimator_ =
         loadModel(folder, file, ModelLoader::configuration(vectorEstimatorUnits(veOption_, computeUnits_)));
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char elapsed[32];
-  std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds);
-  storeLogger().info(std::string("Supertonic-3 models loaded in ") + elapsed + "s");
+  storeLogger().info("Supertonic-3 models loaded in " + decimalText(secondsSince(start), 2) + "s");
 }
 
 std::shared_ptr<coreml::MLModel> Supertonic3ModelStore::loaded(const std::shared_ptr<coreml::MLModel>& model) const {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_constants.h"
@@ -35,7 +36,7 @@ Outputs predict(DeveziRirStage stage, const coreml::MLModel& model, const Inputs
   } catch (const std::exception&) {
     throw VorevoRevUvida::predictionFailed(std::string(stage.rawValue()), std::current_exception());
   }
-  timing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  timing = millisecondsSince(start);
   return outputs;
 }
 
