@@ -76,6 +76,10 @@ class CaseEnum {
 
   // The table row of this case, for wrappers whose rows carry more columns.
   constexpr const auto& row() const noexcept {
+    // Tables list their cases in declaration order, so the row is usually at the case's index.
+    if (value_ < std::size(Derived::cases) && Derived::cases[value_].value == caseValue()) {
+      return Derived::cases[value_];
+    }
     for (const auto& row : Derived::cases) {
       if (row.value == caseValue()) return row;
     }
