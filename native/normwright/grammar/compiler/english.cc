@@ -215,7 +215,7 @@ Rule money(const Readings& r, bool negative = false) {
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
            {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
     scaleWordsIn.emplace_back(letter, word);
-    scaleWordsIn.emplace_back(upperCase(letter), word);
+    scaleWordsIn.emplace_back(ascii_upper(letter), word);
   }
   const Rule scale = stringMap(scaleWordsIn);
   const Rule perUnit = space + erase("/") + space +
@@ -262,7 +262,7 @@ Rule timeOfDay() {
   const Rule zeroMinutes = accept("00") | accept("0");
   std::vector<std::pair<std::string, std::string>> halfForms;
   for (const char* h : {"a", "p"}) {
-    const std::string spoken = upperCase(h) + "M";
+    const std::string spoken = ascii_upper(h) + "M";
     for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
       halfForms.emplace_back(form, spoken);
     }
@@ -270,8 +270,8 @@ Rule timeOfDay() {
   const Rule half = compose(caseFold(), stringMap(halfForms));
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
-    zoneForms.emplace_back(z, upperCase(z));
-    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upperCase(z));
+    zoneForms.emplace_back(z, ascii_upper(z));
+    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, ascii_upper(z));
   }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
   const Rule space = erase(star(accept(" ")));
@@ -369,7 +369,7 @@ Rule date(const Readings& r) {
   std::vector<std::pair<std::string, std::string>> eras;
   for (const char* e : {"ad", "bc"}) {
     for (const std::string& form : {std::string(e), std::string{e[0], '.', e[1]}, std::string{e[0], '.', e[1], '.'}}) {
-      eras.emplace_back(form, upperCase(e));
+      eras.emplace_back(form, ascii_upper(e));
     }
   }
   forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
@@ -595,18 +595,18 @@ Rule addressLetters(bool address, bool top) {
     }
     special.emplace_back(w, reading);
   };
-  for (const auto& w : kProtocolWords) add(w, upperCase(w));
+  for (const auto& w : kProtocolWords) add(w, ascii_upper(w));
   if (address) {
-    for (const auto& w : kBrands) add(w, upperCase(w));
+    for (const auto& w : kBrands) add(w, ascii_upper(w));
   }
-  for (const auto& w : kCountryDomains) add(w, address || top ? upperCase(w) : w);
+  for (const auto& w : kCountryDomains) add(w, address || top ? ascii_upper(w) : w);
   if (top) {
     for (const auto& w : kGenericDomains) add(w, w);
   }
   Rule specials = stringMap(special);
   if (address && !top) {
     std::vector<std::pair<std::string, std::string>> parts;
-    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upperCase(w) : w);
+    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? ascii_upper(w) : w);
     const Rule part = stringMap(parts);
     specials = specials | (part + plus(insert(" ") + part));
   }
@@ -967,7 +967,7 @@ Rule roman() {
       const int64_t value = romanValue(numeral);
       const std::string reading = ordinal ? tn::en::number_to_ordinal_words(value) : number_to_words(value);
       out.emplace_back(numeral, reading);
-      out.emplace_back(lowerCase(numeral), reading);
+      out.emplace_back(ascii_lower(numeral), reading);
     }
     return stringMap(out);
   };
