@@ -50,8 +50,6 @@ const std::vector<std::string>& scaleWords() {
   return scales;
 }
 
-Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
-
 // Upper-case ASCII letters to lower case, everything else read as written.
 Rule caseFold() {
   static const Rule rule = [] {
@@ -544,7 +542,7 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
   // "2.5-inch", "1.5x": a decimal before a word.
-  const Rule letters = plus(asciiLetter());
+  const Rule letters = plus(letter());
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
                          insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
   // "100x50 ft2": sides and a square or cubic unit.
@@ -631,7 +629,7 @@ Rule addressLabel(bool address, bool top) {
   const Rule sp = insert(" ");
   const Rule tail = star(sp + one + optional(sp + letters));
   Rule label = (letters + tail) | (one + optional(sp + letters) + tail);
-  if (top) label = letters | compose(difference(inputSide(label), plus(asciiLetter())), addressLabel(address, false));
+  if (top) label = letters | compose(difference(inputSide(label), plus(letter())), addressLabel(address, false));
   return optimize(label);
 }
 
@@ -658,7 +656,7 @@ Rule addressHost(bool address) {
 }
 
 Rule electronic() {
-  const Rule alnum = asciiLetter() | digit();
+  const Rule alnum = letter() | digit();
   const Rule labelChars = plus(alnum | anyOf("&+-_~"));
   // E-mail: the local part's labels, "at", the host.
   const Rule local = compose(labelChars + star(accept(".") + labelChars),
@@ -678,9 +676,9 @@ Rule electronic() {
                    field("domain", compose(accept(":") + star(anyByte()), addressPath(true)));
   const Rule www = field("domain", compose(compose(caseFold(), accept("www.")) + star(anyByte()), addressPath(true)));
   // A host written alone: some letter ahead of the final dot, and a final label of 2-4 letters.
-  const Rule lastLabel = repeat(asciiLetter(), 2, 4);
+  const Rule lastLabel = repeat(letter(), 2, 4);
   const Rule hostIn = plus(labelChars + accept(".")) + lastLabel;
-  const Rule withLetter = star(anyByte()) + asciiLetter() + star(anyByte()) + accept(".") + lastLabel;
+  const Rule withLetter = star(anyByte()) + letter() + star(anyByte()) + accept(".") + lastLabel;
   const Rule notWww = difference(star(anyByte()), inputSide(compose(caseFold(), accept("www.") + star(anyByte()))));
   const Rule bare = field("domain", compose(compose(compose(hostIn, withLetter), notWww), addressHost(false)) +
                                         optional(cross("/", " slash ") + optional(addressPath(false))));
@@ -695,7 +693,7 @@ Rule electronic() {
 
 // "he/she": words joined by slashes, said in lower case.
 Rule slashWords() {
-  const Rule word = compose(plus(asciiLetter()), caseFold());
+  const Rule word = compose(plus(letter()), caseFold());
   const Rule tight = word + plus(cross("/", " slash ") + word);
   const Rule spaced = word + plus(cross(" / ", " slash ") + word);
   const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));
@@ -707,7 +705,7 @@ Rule slashWords() {
 // Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
 // letters as written, digit runs as numbers when short, else digit by digit.
 Rule serial(const Readings& r) {
-  const Rule letters = plus(asciiLetter());
+  const Rule letters = plus(letter());
   const Rule symbol = stringMap({{"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"},
                                  {"*", "asterisk"}, {"+", "plus"}, {"=", "equals"}, {"@", "at"},
                                  {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
@@ -728,7 +726,7 @@ Rule serial(const Readings& r) {
     const Rule afterSymbol = symbol + optional(sp + chain);
     return optimize((chain | afterSymbol) + star(sp + afterSymbol));
   };
-  const Rule hasLetter = star(anyByte()) + asciiLetter() + star(anyByte());
+  const Rule hasLetter = star(anyByte()) + letter() + star(anyByte());
   const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
   const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
   const Rule seg = lettered | compose(difference(star(anyByte()), hasLetter), plainSegment);
@@ -887,7 +885,7 @@ Rule math(const Readings& r) {
                              {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
                              {"\xE2\x89\xA0", "not equal to"}});
   const Rule number = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
-  const Rule operand = number | plus(asciiLetter());
+  const Rule operand = number | plus(letter());
   const Rule gap = erase(star(accept(" "))) + insert(" ");
   const Rule realGap = erase(plus(accept(" "))) + insert(" ");
   // Two operands side by side need a space between them.
@@ -1028,7 +1026,7 @@ Rule address(const Readings& r) {
       {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
       {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
-  const Rule placeWord = plus(asciiLetter() | accept("'") | accept("."));
+  const Rule placeWord = plus(letter() | accept("'") | accept("."));
   const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
