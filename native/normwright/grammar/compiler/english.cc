@@ -121,7 +121,6 @@ struct Readings {
   Rule digits = spellDigits({unitWords().begin(), unitWords().begin() + 10}, " ");
 };
 
-const Rule kNoLeadingZero = optimize(nonZeroDigit() + star(digit()));
 
 Rule cardinal(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | r.zero;
@@ -133,7 +132,7 @@ Rule cardinal(const Readings& r) {
 }
 
 Rule negativeCardinal(const Readings& r) {
-  const Rule magnitude = compose(kNoLeadingZero, r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
+  const Rule magnitude = compose(noLeadingZero(), r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
   return classToken("cardinal", field("integer", erase("-") + insert("minus ") + magnitude), false);
 }
 
@@ -166,7 +165,7 @@ Rule ordinalWords(const Readings& r) {
                         (endsIn("3") + accept("rd")) |
                         (((digits + anyOf("0456789")) | (digits + accept("1") + anyOf("123"))) + accept("th"));
   const Rule suffix = anyOfWords({"st", "nd", "rd", "th"});
-  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule said = compose(value, ordinalize()) + erase(suffix);
   // A suffix that does not agree is said after the number: "12nd" is "twelve nd".
   const Rule below100 = compose(star(accept("0")) + repeat(digit(), 1, 2), value);
@@ -497,7 +496,7 @@ FractionReadings fractionReadings(const Readings& r, bool negative);
 // `negative`: only with a minus before (read only after a space or at the start).
 Rule measure(const Readings& r, bool negative = false) {
   const Rule wholeIn = optimize(plus(digit()) | groupedDigits(","));
-  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (kNoLeadingZero | accept("0")), r.withAnd | r.zero));
+  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (noLeadingZero() | accept("0")), r.withAnd | r.zero));
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
   const Rule point = cross(".", " point ") + r.digits;
@@ -711,7 +710,7 @@ Rule serial(const Readings& r) {
                                  {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
                                  {"\xE2\x82\xAC", "euro"}});
   const Rule spelled = compose(plus(digit()), r.digits);
-  const Rule number = compose(kNoLeadingZero, r.plain);
+  const Rule number = compose(noLeadingZero(), r.plain);
   // Beside letters a run is a number up to two digits or a round number; alone up to four digits.
   const Rule besideLetters = compose(repeat(nonZeroDigit(), 1, 1) + (repeat(digit(), 0, 1) | star(accept("0"))), number);
   const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
@@ -782,7 +781,7 @@ Rule telephone(const Readings& r) {
   const Rule shape = optimize(compose(compose(sevenDigits, sign), inputSide(number)));
   const Rule phone = field("number_part", compose(shape, number));
   // "1-800-FLOWERS": numbers and capital words between dashes.
-  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule capitals = plus(byteRange('A', 'Z'));
   const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
   const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
@@ -793,7 +792,7 @@ Rule telephone(const Readings& r) {
 
 // "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
 FractionReadings fractionReadings(const Readings& r, bool negative) {
-  const Rule whole = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(plus(digit()), star(accept("0")) + accept("1")), whole);
   const Rule slash = erase(optional(accept(" ")) + accept("/") + optional(accept(" ")));
@@ -884,7 +883,7 @@ Rule math(const Readings& r) {
                              {"\xE2\x89\xA7", "greater than or equal to"}, {"\xE2\x89\xA5", "greater than or equal to"},
                              {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
                              {"\xE2\x89\xA0", "not equal to"}});
-  const Rule number = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule number = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule operand = number | plus(letter());
   const Rule gap = erase(star(accept(" "))) + insert(" ");
   const Rule realGap = erase(plus(accept(" "))) + insert(" ");
@@ -1042,7 +1041,7 @@ Rule quotedNumber(const Readings& r) {
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
 Rule dottedNumbers(const Readings& r) {
-  const Rule group = compose(kNoLeadingZero, r.plain) | compose(accept("0") + star(digit()), r.digits);
+  const Rule group = compose(noLeadingZero(), r.plain) | compose(accept("0") + star(digit()), r.digits);
   return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
 }
 
