@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "normwright/grammar/path_search.h"
+#include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::engine {
 namespace {
@@ -39,7 +40,9 @@ std::vector<int32_t> processingOrder(const Lattice& lattice) {
   return postOrder;
 }
 
-std::string decodeLossy(const std::string& bytes) {
+std::string decodeLossy(std::string bytes) {
+  // Well-formed output, the usual case, comes back unchanged from the round trip: skip it.
+  if (isValidUtf8(bytes)) return bytes;
   // Through UTF-16 with substitution: each maximal invalid subsequence becomes one U+FFFD.
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
@@ -63,9 +66,9 @@ std::string decodeLossy(const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> apply(const Transducer& grammar, std::string_view text) {
-  const std::optional<std::string> bytes = cheapestOutput(grammar, text);
+  std::optional<std::string> bytes = cheapestOutput(grammar, text);
   if (!bytes || bytes->empty()) return std::nullopt;
-  std::string decoded = decodeLossy(*bytes);
+  std::string decoded = decodeLossy(std::move(*bytes));
   if (decoded.empty()) return std::nullopt;
   return decoded;
 }
@@ -117,7 +120,7 @@ std::optional<std::string> bestOutput(const Lattice& lattice) {
   }
   std::reverse(bytes.begin(), bytes.end());
   if (bytes.empty()) return std::nullopt;
-  std::string decoded = decodeLossy(bytes);
+  std::string decoded = decodeLossy(std::move(bytes));
   if (decoded.empty()) return std::nullopt;
   return decoded;
 }

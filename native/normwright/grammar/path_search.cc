@@ -138,7 +138,7 @@ class Search {
       }
     }
     if (best == kNoHypothesis) return std::nullopt;
-    std::string reversed;
+    std::string output;  // gathered last byte first, then turned around
     size_t steps = 0;
     for (int32_t h = best; h != kNoHypothesis; h = hypotheses_[static_cast<size_t>(h)].previous) {
       // Back pointers form a tree unless a negative cycle was followed.
@@ -146,9 +146,10 @@ class Search {
       const uint32_t a = hypotheses_[static_cast<size_t>(h)].arc;
       if (a == kNoArc) continue;
       const SearchIndex::Arc& arc = index_.arcs[a];
-      for (uint32_t i = arc.outputLength; i > 0; --i) reversed.push_back(index_.outputs[arc.output + i - 1]);
+      for (uint32_t i = arc.outputLength; i > 0; --i) output.push_back(index_.outputs[arc.output + i - 1]);
     }
-    return std::string(reversed.rbegin(), reversed.rend());
+    std::reverse(output.begin(), output.end());
+    return output;
   }
 
   const SearchIndex& index_;

@@ -97,7 +97,7 @@ Rule dateClass(const Numbers& n) {
   Pairs eraAfter;
   for (const auto& [written, spoken] : Pairs{{"ad", "公元"}, {"a.d.", "公元"}, {"ce", "公元"}, {"c.e.", "公元"},
                                              {"bc", "公元前"}, {"b.c.", "公元前"}, {"bce", "公元前"}, {"b.c.e.", "公元前"}}) {
-    const std::string upper = upperCase(written);
+    const std::string upper = ascii_upper(written);
     eraAfter.emplace_back(written, spoken);
     if (upper != written) eraAfter.emplace_back(upper, spoken);
   }
@@ -193,7 +193,7 @@ Rule whitelistClass() {
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
                         "cnn", "usa", "nhk", "sim", "vcd", "mtv"}) {
-    const std::string upper = upperCase(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
+    const std::string upper = ascii_upper(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);
     }

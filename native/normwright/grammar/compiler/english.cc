@@ -50,8 +50,6 @@ const std::vector<std::string>& scaleWords() {
   return scales;
 }
 
-Rule asciiLetter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
-
 // Upper-case ASCII letters to lower case, everything else read as written.
 Rule caseFold() {
   static const Rule rule = [] {
@@ -123,7 +121,6 @@ struct Readings {
   Rule digits = spellDigits({unitWords().begin(), unitWords().begin() + 10}, " ");
 };
 
-const Rule kNoLeadingZero = optimize(nonZeroDigit() + star(digit()));
 
 Rule cardinal(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd) | r.zero;
@@ -135,7 +132,7 @@ Rule cardinal(const Readings& r) {
 }
 
 Rule negativeCardinal(const Readings& r) {
-  const Rule magnitude = compose(kNoLeadingZero, r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
+  const Rule magnitude = compose(noLeadingZero(), r.withAnd) | compose(groupedDigits(","), r.withAnd) | r.zero;
   return classToken("cardinal", field("integer", erase("-") + insert("minus ") + magnitude), false);
 }
 
@@ -168,7 +165,7 @@ Rule ordinalWords(const Readings& r) {
                         (endsIn("3") + accept("rd")) |
                         (((digits + anyOf("0456789")) | (digits + accept("1") + anyOf("123"))) + accept("th"));
   const Rule suffix = anyOfWords({"st", "nd", "rd", "th"});
-  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule said = compose(value, ordinalize()) + erase(suffix);
   // A suffix that does not agree is said after the number: "12nd" is "twelve nd".
   const Rule below100 = compose(star(accept("0")) + repeat(digit(), 1, 2), value);
@@ -215,7 +212,7 @@ Rule money(const Readings& r, bool negative = false) {
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
            {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
     scaleWordsIn.emplace_back(letter, word);
-    scaleWordsIn.emplace_back(upperCase(letter), word);
+    scaleWordsIn.emplace_back(ascii_upper(letter), word);
   }
   const Rule scale = stringMap(scaleWordsIn);
   const Rule perUnit = space + erase("/") + space +
@@ -262,7 +259,7 @@ Rule timeOfDay() {
   const Rule zeroMinutes = accept("00") | accept("0");
   std::vector<std::pair<std::string, std::string>> halfForms;
   for (const char* h : {"a", "p"}) {
-    const std::string spoken = upperCase(h) + "M";
+    const std::string spoken = ascii_upper(h) + "M";
     for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
       halfForms.emplace_back(form, spoken);
     }
@@ -270,8 +267,8 @@ Rule timeOfDay() {
   const Rule half = compose(caseFold(), stringMap(halfForms));
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
-    zoneForms.emplace_back(z, upperCase(z));
-    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, upperCase(z));
+    zoneForms.emplace_back(z, ascii_upper(z));
+    zoneForms.emplace_back(std::string{z[0], '.', z[1], '.', z[2]}, ascii_upper(z));
   }
   const Rule zone = compose(caseFold(), stringMap(zoneForms));
   const Rule space = erase(star(accept(" ")));
@@ -369,7 +366,7 @@ Rule date(const Readings& r) {
   std::vector<std::pair<std::string, std::string>> eras;
   for (const char* e : {"ad", "bc"}) {
     for (const std::string& form : {std::string(e), std::string{e[0], '.', e[1]}, std::string{e[0], '.', e[1], '.'}}) {
-      eras.emplace_back(form, upperCase(e));
+      eras.emplace_back(form, ascii_upper(e));
     }
   }
   forms.push_back(classToken("date", field("year", numberMap(1, 9999, 0, yearWords)) + space +
@@ -499,7 +496,7 @@ FractionReadings fractionReadings(const Readings& r, bool negative);
 // `negative`: only with a minus before (read only after a space or at the start).
 Rule measure(const Readings& r, bool negative = false) {
   const Rule wholeIn = optimize(plus(digit()) | groupedDigits(","));
-  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (kNoLeadingZero | accept("0")), r.withAnd | r.zero));
+  const Rule whole = compose(wholeIn, compose(star(erase("0")) + (noLeadingZero() | accept("0")), r.withAnd | r.zero));
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
   const Rule point = cross(".", " point ") + r.digits;
@@ -544,7 +541,7 @@ Rule measure(const Readings& r, bool negative = false) {
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
   // "2.5-inch", "1.5x": a decimal before a word.
-  const Rule letters = plus(asciiLetter());
+  const Rule letters = plus(letter());
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
                          insert(" ") + field("units", (erase("-") + letters) | cross("x", "x") | cross("X", "x")));
   // "100x50 ft2": sides and a square or cubic unit.
@@ -595,18 +592,18 @@ Rule addressLetters(bool address, bool top) {
     }
     special.emplace_back(w, reading);
   };
-  for (const auto& w : kProtocolWords) add(w, upperCase(w));
+  for (const auto& w : kProtocolWords) add(w, ascii_upper(w));
   if (address) {
-    for (const auto& w : kBrands) add(w, upperCase(w));
+    for (const auto& w : kBrands) add(w, ascii_upper(w));
   }
-  for (const auto& w : kCountryDomains) add(w, address || top ? upperCase(w) : w);
+  for (const auto& w : kCountryDomains) add(w, address || top ? ascii_upper(w) : w);
   if (top) {
     for (const auto& w : kGenericDomains) add(w, w);
   }
   Rule specials = stringMap(special);
   if (address && !top) {
     std::vector<std::pair<std::string, std::string>> parts;
-    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? upperCase(w) : w);
+    for (const auto& w : kAddressWords) parts.emplace_back(w, contains(kBrands, w) ? ascii_upper(w) : w);
     const Rule part = stringMap(parts);
     specials = specials | (part + plus(insert(" ") + part));
   }
@@ -631,7 +628,7 @@ Rule addressLabel(bool address, bool top) {
   const Rule sp = insert(" ");
   const Rule tail = star(sp + one + optional(sp + letters));
   Rule label = (letters + tail) | (one + optional(sp + letters) + tail);
-  if (top) label = letters | compose(difference(inputSide(label), plus(asciiLetter())), addressLabel(address, false));
+  if (top) label = letters | compose(difference(inputSide(label), plus(letter())), addressLabel(address, false));
   return optimize(label);
 }
 
@@ -658,7 +655,7 @@ Rule addressHost(bool address) {
 }
 
 Rule electronic() {
-  const Rule alnum = asciiLetter() | digit();
+  const Rule alnum = letter() | digit();
   const Rule labelChars = plus(alnum | anyOf("&+-_~"));
   // E-mail: the local part's labels, "at", the host.
   const Rule local = compose(labelChars + star(accept(".") + labelChars),
@@ -678,9 +675,9 @@ Rule electronic() {
                    field("domain", compose(accept(":") + star(anyByte()), addressPath(true)));
   const Rule www = field("domain", compose(compose(caseFold(), accept("www.")) + star(anyByte()), addressPath(true)));
   // A host written alone: some letter ahead of the final dot, and a final label of 2-4 letters.
-  const Rule lastLabel = repeat(asciiLetter(), 2, 4);
+  const Rule lastLabel = repeat(letter(), 2, 4);
   const Rule hostIn = plus(labelChars + accept(".")) + lastLabel;
-  const Rule withLetter = star(anyByte()) + asciiLetter() + star(anyByte()) + accept(".") + lastLabel;
+  const Rule withLetter = star(anyByte()) + letter() + star(anyByte()) + accept(".") + lastLabel;
   const Rule notWww = difference(star(anyByte()), inputSide(compose(caseFold(), accept("www.") + star(anyByte()))));
   const Rule bare = field("domain", compose(compose(compose(hostIn, withLetter), notWww), addressHost(false)) +
                                         optional(cross("/", " slash ") + optional(addressPath(false))));
@@ -695,7 +692,7 @@ Rule electronic() {
 
 // "he/she": words joined by slashes, said in lower case.
 Rule slashWords() {
-  const Rule word = compose(plus(asciiLetter()), caseFold());
+  const Rule word = compose(plus(letter()), caseFold());
   const Rule tight = word + plus(cross("/", " slash ") + word);
   const Rule spaced = word + plus(cross(" / ", " slash ") + word);
   const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));
@@ -707,13 +704,13 @@ Rule slashWords() {
 // Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
 // letters as written, digit runs as numbers when short, else digit by digit.
 Rule serial(const Readings& r) {
-  const Rule letters = plus(asciiLetter());
+  const Rule letters = plus(letter());
   const Rule symbol = stringMap({{"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"},
                                  {"*", "asterisk"}, {"+", "plus"}, {"=", "equals"}, {"@", "at"},
                                  {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
                                  {"\xE2\x82\xAC", "euro"}});
   const Rule spelled = compose(plus(digit()), r.digits);
-  const Rule number = compose(kNoLeadingZero, r.plain);
+  const Rule number = compose(noLeadingZero(), r.plain);
   // Beside letters a run is a number up to two digits or a round number; alone up to four digits.
   const Rule besideLetters = compose(repeat(nonZeroDigit(), 1, 1) + (repeat(digit(), 0, 1) | star(accept("0"))), number);
   const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
@@ -728,7 +725,7 @@ Rule serial(const Readings& r) {
     const Rule afterSymbol = symbol + optional(sp + chain);
     return optimize((chain | afterSymbol) + star(sp + afterSymbol));
   };
-  const Rule hasLetter = star(anyByte()) + asciiLetter() + star(anyByte());
+  const Rule hasLetter = star(anyByte()) + letter() + star(anyByte());
   const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
   const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
   const Rule seg = lettered | compose(difference(star(anyByte()), hasLetter), plainSegment);
@@ -784,7 +781,7 @@ Rule telephone(const Readings& r) {
   const Rule shape = optimize(compose(compose(sevenDigits, sign), inputSide(number)));
   const Rule phone = field("number_part", compose(shape, number));
   // "1-800-FLOWERS": numbers and capital words between dashes.
-  const Rule value = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule capitals = plus(byteRange('A', 'Z'));
   const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
   const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
@@ -795,7 +792,7 @@ Rule telephone(const Readings& r) {
 
 // "3/4" three quarters, "1 1/2" one and a half. `negative`: with a minus before.
 FractionReadings fractionReadings(const Readings& r, bool negative) {
-  const Rule whole = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(plus(digit()), star(accept("0")) + accept("1")), whole);
   const Rule slash = erase(optional(accept(" ")) + accept("/") + optional(accept(" ")));
@@ -886,8 +883,8 @@ Rule math(const Readings& r) {
                              {"\xE2\x89\xA7", "greater than or equal to"}, {"\xE2\x89\xA5", "greater than or equal to"},
                              {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
                              {"\xE2\x89\xA0", "not equal to"}});
-  const Rule number = compose(star(erase("0")) + kNoLeadingZero, r.plain) | compose(plus(accept("0")), r.zero);
-  const Rule operand = number | plus(asciiLetter());
+  const Rule number = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule operand = number | plus(letter());
   const Rule gap = erase(star(accept(" "))) + insert(" ");
   const Rule realGap = erase(plus(accept(" "))) + insert(" ");
   // Two operands side by side need a space between them.
@@ -967,7 +964,7 @@ Rule roman() {
       const int64_t value = romanValue(numeral);
       const std::string reading = ordinal ? tn::en::number_to_ordinal_words(value) : number_to_words(value);
       out.emplace_back(numeral, reading);
-      out.emplace_back(lowerCase(numeral), reading);
+      out.emplace_back(ascii_lower(numeral), reading);
     }
     return stringMap(out);
   };
@@ -1028,7 +1025,7 @@ Rule address(const Readings& r) {
       {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
       {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
-  const Rule placeWord = plus(asciiLetter() | accept("'") | accept("."));
+  const Rule placeWord = plus(letter() | accept("'") | accept("."));
   const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
@@ -1044,7 +1041,7 @@ Rule quotedNumber(const Readings& r) {
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
 Rule dottedNumbers(const Readings& r) {
-  const Rule group = compose(kNoLeadingZero, r.plain) | compose(accept("0") + star(digit()), r.digits);
+  const Rule group = compose(noLeadingZero(), r.plain) | compose(accept("0") + star(digit()), r.digits);
   return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
 }
 

@@ -288,7 +288,7 @@ Rule timeClass() {
   const Rule clock = optionalSpace() + unionOf(uhr);
   std::vector<std::pair<std::string, std::string>> zones;
   for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
-    zones.emplace_back(z, spacedLetters(lowerCase(z)));
+    zones.emplace_back(z, spacedLetters(ascii_lower(z)));
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");

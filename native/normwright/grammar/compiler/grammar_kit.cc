@@ -1,7 +1,6 @@
 #include "normwright/grammar/compiler/grammar_kit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -288,23 +287,11 @@ Rule groupedDigits(std::string_view separator) {
 
 std::vector<std::string> caseVariants(std::string_view lower) {
   std::string title(lower);
-  const std::string upper = upperCase(lower);
-  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  const std::string upper = ascii_upper(lower);
+  if (!title.empty()) title[0] = ascii_upper(title[0]);
   std::vector<std::string> out{std::string(lower)};
   if (title != out[0]) out.push_back(title);
   if (upper != title) out.push_back(upper);
-  return out;
-}
-
-std::string upperCase(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string lowerCase(std::string_view word) {
-  std::string out(word);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "normwright/grammar/core/builder.h"
+#include "normwright/text/unicode_text.h"
 
 namespace normwright::grammar::compiler {
 
 using builder::Rule;
+using text::ascii_lower;
+using text::ascii_upper;
 // Written and said forms, in the order a string map takes them.
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -162,9 +165,6 @@ Rule groupedDigits(std::string_view separator);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
-// ASCII letters in upper or lower case, other bytes kept.
-std::string upperCase(std::string_view word);
-std::string lowerCase(std::string_view word);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
 std::string spacedLetters(std::string_view word);
 

@@ -204,7 +204,7 @@ Rule sentence(const Rule& classes) {
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
   const Rule body = token + star((gap | abut) + token);
-  const Rule spaces = erase(star(whitespaceChar()));
+  const Rule spaces = optionalSpace();
   return removeEpsilons(compose(markers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
