@@ -1,8 +1,9 @@
 // The term-centric rescoring pass alone over long transcripts: random words with, every 40th word,
 // a vocabulary term with one letter changed; terms of 5 to 12 letters, every 5th with an alias and
-// every 7th of two words. Prints the time of one pass and what it changed, per size:
+// every 7th of two words. With --accented every 4th word of the transcript ends in "é" (text that
+// takes the Unicode road). Prints the time of one pass and what it changed, per size:
 //
-//   sonveil_vocabulary_term_centric_bench [TERMS WORDS]...   (default: 100 4000  1000 1000)
+//   sonveil_vocabulary_term_centric_bench [--accented] [TERMS WORDS]...   (default: 100 4000  1000 1000)
 
 #include <stdlib.h>
 
@@ -33,7 +34,7 @@ std::string randomWord(std::mt19937& random, int minLength, int maxLength) {
   return word;
 }
 
-void run(const fs::path& tokenizerFolder, int termCount, int wordCount) {
+void run(const fs::path& tokenizerFolder, int termCount, int wordCount, bool accented) {
   std::mt19937 random(113);
   const auto tokenizer = CtcTokenizer::load(tokenizerFolder);
   CustomVocabularyContext vocabulary;
@@ -50,7 +51,10 @@ void run(const fs::path& tokenizerFolder, int termCount, int wordCount) {
                                                    VocabularyRescorer::Config{}, tokenizerFolder);
 
   std::vector<std::string> pool;
-  for (int i = 0; i < 300; ++i) pool.push_back(randomWord(random, 2, 8));
+  for (int i = 0; i < 300; ++i) {
+    pool.push_back(randomWord(random, 2, 8));
+    if (accented && i % 4 == 0) pool.back().append("\u00E9");
+  }
   std::vector<VocabularyRescorer::WordTiming> words;
   std::string transcript;
   for (int i = 0; i < wordCount; ++i) {
@@ -72,22 +76,23 @@ void run(const fs::path& tokenizerFolder, int termCount, int wordCount) {
   const auto output = rescorer.rescoreWithConstrainedCTCTermCentric(transcript, words, logProbs, 0.08, 3.0f, 0.5,
                                                                     0.5f, nullptr);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%6d terms %6d words %10.2f s   %zu replacements, text hash %zx\n", termCount, wordCount, seconds,
-              output.replacements.size(), std::hash<std::string>()(output.text));
+  std::printf("%6d terms %6d words%s %8.2f s   %zu replacements, text hash %zx\n", termCount, wordCount,
+              accented ? " accented" : "", seconds, output.replacements.size(), std::hash<std::string>()(output.text));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> sizes;
-  for (int i = 1; i + 1 < argc; i += 2) sizes.emplace_back(std::atoi(argv[i]), std::atoi(argv[i + 1]));
+  const bool accented = argc > 1 && std::string(argv[1]) == "--accented";
+  for (int i = accented ? 2 : 1; i + 1 < argc; i += 2) sizes.emplace_back(std::atoi(argv[i]), std::atoi(argv[i + 1]));
   if (sizes.empty()) sizes = {{100, 4000}, {1000, 1000}};
   std::string tmpl = (fs::temp_directory_path() / "term-centric-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
   const fs::path root = tmpl;
   try {
     testing::writeTokenizerFile(root, testing::letterTokenizer({"\xE2\x96\x81 c", "c a"}));
-    for (const auto& [terms, words] : sizes) run(root, terms, words);
+    for (const auto& [terms, words] : sizes) run(root, terms, words, accented);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench failed: %s\n", e.what());
     fs::remove_all(root);
