@@ -20,12 +20,8 @@ X11Desktop::X11Desktop(MainLoop& loop, Emit emit)
           [this] { return inputWatch() != nullptr && startWatch(); },
           [this] { return watch_ == nullptr || watch_->altUp(); },
           [this](std::function<void()> tick) {
-            auto repeat = std::make_shared<std::function<void()>>();
-            *repeat = [this, tick, repeat] {
-              tick();
-              loop_.postAfter(std::chrono::milliseconds(250), *repeat);
-            };
-            loop_.postAfter(std::chrono::milliseconds(250), *repeat);
+            quarter_tick_ = std::move(tick);
+            scheduleQuarterTick();
           },
           [this](const char* kind) { emit_({{"ev", kind}}); }}),
       paster_(*this, [this](std::chrono::milliseconds delay, std::function<void()> task) {
@@ -33,6 +29,13 @@ X11Desktop::X11Desktop(MainLoop& loop, Emit emit)
       }) {}
 
 X11Desktop::~X11Desktop() = default;
+
+void X11Desktop::scheduleQuarterTick() {
+  loop_.postAfter(std::chrono::milliseconds(250), [this] {
+    quarter_tick_();
+    scheduleQuarterTick();
+  });
+}
 
 void X11Desktop::openAll() {
   inputWatch();

@@ -44,6 +44,7 @@ class X11Desktop : public Commands, private PasteBackend {
   platform::x11::Clipboard* clipboard();
   platform::x11::DisplayConnection* queries();
   bool startWatch();
+  void scheduleQuarterTick();
 
   // Reads every open connection without waiting and drops those whose server went away (the
   // sources post it; every command runs it first, so none answers from a dead connection).
@@ -70,6 +71,7 @@ class X11Desktop : public Commands, private PasteBackend {
   std::unique_ptr<platform::x11::DisplayConnection> queries_;
   int watch_source_ = 0, synth_source_ = 0, clipboard_source_ = 0, queries_source_ = 0;
   bool retry_scheduled_ = false;
+  std::function<void()> quarter_tick_;
   OptionWatch option_;
   Paster paster_;
 };
