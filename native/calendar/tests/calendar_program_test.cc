@@ -290,6 +290,27 @@ TEST_F(CalendarProgramTest, RuleThatNeverMatchesLeavesTheRestListed) {
   EXPECT_THAT(result.err, ::testing::HasSubstr("never.ics"));
 }
 
+TEST_F(CalendarProgramTest, LongLinesComeThroughWhole) {
+  // A title of about 400 KB in characters of one to four bytes, behind a 600 KB base64
+  // attachment: folded as writers fold, and as single unfolded lines with bare line feeds and
+  // no line end after the last one.
+  std::string title = "start";
+  for (int i = 0; i < 20000; ++i) title += " ab \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 " + std::to_string(i);
+  const std::string attachment = "ATTACH;ENCODING=BASE64;VALUE=BINARY:" + repeat("QUJD", 150000) + "\n";
+  const int64_t b = base_;
+  const fs::path calendar = root_ / "personal" / "work";
+  writeEvents(calendar / "folded.ics", vevent("folded", b, b + kHour, title, attachment));
+  std::string unfolded = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//orvik tests//EN\n" +
+                         vevent("unfolded", b + kHour, b + 2 * kHour, title, attachment) + "END:VCALENDAR";
+  writeFile(calendar / "unfolded.ics", unfolded);
+
+  const RunResult result = run({"events", "12", "personal/work"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, asOutput(json::array({eventJson("folded", b, b + kHour, title, "personal/work"),
+                                              eventJson("unfolded", b + kHour, b + 2 * kHour, title, "personal/work")})));
+}
+
 TEST_F(CalendarProgramTest, LookAheadHoursAreClamped) {
   writeStore();
   const int64_t b = base_;

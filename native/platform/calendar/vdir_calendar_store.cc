@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -48,12 +49,20 @@ std::string normalizedAddress(std::string address) {
   return address;
 }
 
-std::optional<std::string> readSmallFile(const fs::path& path) {
+// Read in large blocks into room reserved up front: a calendar file may hold megabytes of
+// attachments, which a string stream copies over and over while it grows.
+std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec) text.reserve(size);
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    text.append(block.data(), static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return text;
 }
 
 bool isHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
@@ -270,6 +279,38 @@ void eventsOf(icalcomponent* component, std::vector<icalcomponent*>& out) {
   }
 }
 
+// Hands libical the text in pieces of at most `size - 1` bytes, each ending at the latest at a
+// line feed. libical's own string reader searches for the line end again for every piece, which
+// takes time quadratic in the length of a long unfolded line (a base64 attachment).
+struct TextSource {
+  const char* at;
+  const char* end;
+};
+
+char* nextPiece(char* out, size_t size, void* data) {
+  auto* source = static_cast<TextSource*>(data);
+  if (source->at == source->end || size < 2) return nullptr;
+  const size_t room = std::min<size_t>(size - 1, static_cast<size_t>(source->end - source->at));
+  const auto* newline = static_cast<const char*>(std::memchr(source->at, '\n', room));
+  const size_t take = newline ? static_cast<size_t>(newline - source->at) + 1 : room;
+  std::memcpy(out, source->at, take);
+  out[take] = '\0';
+  source->at += take;
+  return out;
+}
+
+// The calendar data of a file's text, read up to its first NUL byte as C strings are.
+ComponentPtr parseCalendar(const std::string& content) {
+  const size_t length = std::min(content.find('\0'), content.size());
+  TextSource source{content.data(), content.data() + length};
+  icalparser* parser = icalparser_new();
+  if (!parser) return nullptr;
+  icalparser_set_gen_data(parser, &source);
+  ComponentPtr root(icalparser_parse(parser, nextPiece));
+  icalparser_free(parser);
+  return root;
+}
+
 // To the system log and standard error; standard output belongs to the program's JSON.
 void logWarning(const std::string& message) {
   if (auto sink = currentLogSink(); sink && sink->isEnabled(LogType::error)) {
@@ -343,10 +384,10 @@ std::vector<VdirCalendarStore::Folder> VdirCalendarStore::folders() const {
       Folder folder;
       folder.path = calendar;
       folder.info.identifier = account.filename().string() + "/" + calendar.filename().string();
-      auto name = readSmallFile(calendar / "displayname");
+      auto name = readFile(calendar / "displayname");
       folder.info.title = name ? trim(*name) : calendar.filename().string();
       folder.info.sourceTitle = account.filename().string();
-      if (auto color = readSmallFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
+      if (auto color = readFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
       result.push_back(std::move(folder));
     }
   }
@@ -387,12 +428,12 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
     std::map<fs::path, std::string> problems;
     auto problem = [&](const fs::path& file, const std::string& reason) { problems.emplace(file, reason); };
     for (const auto& file : files) {
-      auto content = readSmallFile(file);
+      auto content = readFile(file);
       if (!content) {
         problem(file, "it cannot be read");
         continue;
       }
-      ComponentPtr tree(icalparser_parse_string(content->c_str()));
+      ComponentPtr tree = parseCalendar(*content);
       if (!tree) {
         problem(file, "it holds no calendar data");
         continue;
