@@ -252,6 +252,50 @@ class Expander {
   std::vector<EventOccurrence> pending_;
 };
 
+// A date or date-time whose fields name no moment. libical keeps the fields as written, and
+// turning them into a moment would roll them over (month 13 into the next year). A second of
+// 60 is a leap second, which the iCalendar format allows at the end of any minute.
+bool impossible(const icaltimetype& t) {
+  if (icaltime_is_null_time(t)) return false;
+  if (t.month < 1 || t.month > 12) return true;
+  if (t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year)) return true;
+  if (t.is_date) return false;
+  return t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 60;
+}
+
+// The first timing property holding an impossible date or time, by name.
+std::optional<std::string> impossibleTime(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+    std::vector<icaltimetype> times;
+    switch (icalproperty_isa(p)) {
+      case ICAL_DTSTART_PROPERTY:
+      case ICAL_DTEND_PROPERTY:
+      case ICAL_RECURRENCEID_PROPERTY:
+      case ICAL_EXDATE_PROPERTY:
+        times.push_back(propertyTime(event, p));
+        break;
+      case ICAL_RDATE_PROPERTY: {
+        const struct icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+        times = {rdate.time, rdate.period.start, rdate.period.end};
+        break;
+      }
+      case ICAL_RRULE_PROPERTY:
+        times.push_back(icalproperty_get_rrule(p).until);
+        break;
+      default:
+        continue;
+    }
+    for (const icaltimetype& t : times) {
+      if (impossible(t)) {
+        return "an impossible date or time in " + text(icalproperty_get_property_name(p)) + ": " +
+               text(icalproperty_get_value_as_string(p));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // Why an event cannot be placed in time, or nothing when it can.
 std::optional<std::string> unreadable(icalcomponent* event) {
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
@@ -262,7 +306,7 @@ std::optional<std::string> unreadable(icalcomponent* event) {
     }
   }
   if (!firstTime(event, ICAL_DTSTART_PROPERTY)) return std::string("an event without a start");
-  return std::nullopt;
+  return impossibleTime(event);
 }
 
 // Every event of a parsed file, whether the file holds one calendar object, a stream of them or
