@@ -37,18 +37,18 @@ struct Scratch {
 
 class Search {
  public:
-  Search(const SearchIndex& index, Scratch& scratch)
-      : index_(index), slot_(scratch.slot), hypotheses_(scratch.hypotheses), queue_(scratch.queue) {
-    if (!scratch.slotsEmpty || slot_.size() < index.finals.size()) {
-      slot_.assign(std::max(slot_.size(), index.finals.size()), kNoHypothesis);
+  Search(const SearchGrammar& grammar, Scratch& scratch)
+      : g_(grammar), slot_(scratch.slot), hypotheses_(scratch.hypotheses), queue_(scratch.queue) {
+    if (!scratch.slotsEmpty || slot_.size() < g_.numStates()) {
+      slot_.assign(std::max<size_t>(slot_.size(), g_.numStates()), kNoHypothesis);
     }
     hypotheses_.clear();
   }
 
   std::optional<std::string> run(std::string_view text) {
-    if (index_.start < 0 || static_cast<size_t>(index_.start) >= index_.finals.size()) return std::nullopt;
+    if (g_.start() < 0) return std::nullopt;
     size_t begin = 0;
-    relax(index_.start, 0, kNoHypothesis, kNoArc);
+    relax(g_.start(), 0, kNoHypothesis, kNoArc);
     for (size_t at = 0;; ++at) {
       const bool bounded = closeOverEmptyInput(begin);
       const size_t end = hypotheses_.size();
@@ -60,8 +60,7 @@ class Search {
         const Hypothesis from = hypotheses_[h];
         const auto [lo, hi] = arcsReading(from.state, label);
         for (uint32_t a = lo; a < hi; ++a) {
-          const SearchIndex::Arc& arc = index_.arcs[a];
-          relax(arc.next, from.distance + arc.weight, static_cast<int32_t>(h), a);
+          relax(static_cast<int32_t>(g_.next(a)), from.distance + g_.weight(a), static_cast<int32_t>(h), a);
         }
       }
       if (hypotheses_.size() == end) return std::nullopt;  // no path reads this byte
@@ -71,14 +70,20 @@ class Search {
 
  private:
   std::pair<uint32_t, uint32_t> arcsReading(int32_t state, int32_t label) const {
-    const uint32_t first = index_.first[static_cast<size_t>(state)];
-    const uint32_t last = index_.first[static_cast<size_t>(state) + 1];
-    const auto arcs = index_.arcs.begin();
-    const auto lo = std::lower_bound(arcs + first, arcs + last, label,
-                                     [](const SearchIndex::Arc& a, int32_t l) { return a.ilabel < l; });
-    auto hi = lo;
-    while (hi != arcs + last && hi->ilabel == label) ++hi;
-    return {static_cast<uint32_t>(lo - arcs), static_cast<uint32_t>(hi - arcs)};
+    uint32_t lo = g_.firstArc(static_cast<uint32_t>(state));
+    uint32_t hi = g_.firstArc(static_cast<uint32_t>(state) + 1);
+    while (lo < hi) {  // the first arc whose label is not below `label`
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (static_cast<int32_t>(g_.label(mid)) < label) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    const uint32_t last = g_.firstArc(static_cast<uint32_t>(state) + 1);
+    hi = lo;
+    while (hi < last && static_cast<int32_t>(g_.label(hi)) == label) ++hi;
+    return {lo, hi};
   }
 
   // Keeps the cheaper way into `state` at the current position; equal costs keep the first.
@@ -106,12 +111,11 @@ class Search {
     size_t updates = 0;
     for (size_t q = 0; q < queue_.size(); ++q) {
       const int32_t h = queue_[q];
-      const int32_t state = hypotheses_[static_cast<size_t>(h)].state;
-      const uint32_t last = index_.first[static_cast<size_t>(state) + 1];
-      for (uint32_t a = index_.first[static_cast<size_t>(state)]; a < last && index_.arcs[a].ilabel == 0; ++a) {
-        const SearchIndex::Arc& arc = index_.arcs[a];
-        const float distance = hypotheses_[static_cast<size_t>(h)].distance + arc.weight;
-        const int32_t changed = relax(arc.next, distance, h, a);
+      const auto state = static_cast<uint32_t>(hypotheses_[static_cast<size_t>(h)].state);
+      const uint32_t last = g_.firstArc(state + 1);
+      for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
+        const float distance = hypotheses_[static_cast<size_t>(h)].distance + g_.weight(a);
+        const int32_t changed = relax(static_cast<int32_t>(g_.next(a)), distance, h, a);
         if (changed == kNoHypothesis) continue;
         queue_.push_back(changed);
         if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
@@ -129,7 +133,7 @@ class Search {
     float bestValue = kUnreachable;
     for (size_t h = begin; h < end; ++h) {
       const Hypothesis& hyp = hypotheses_[h];
-      const float value = hyp.distance + index_.finals[static_cast<size_t>(hyp.state)];
+      const float value = hyp.distance + g_.finalWeight(static_cast<uint32_t>(hyp.state));
       // Equal totals go to the lowest state number.
       if (value < bestValue || (value == bestValue && best != kNoHypothesis && value != kUnreachable &&
                                 hyp.state < hypotheses_[static_cast<size_t>(best)].state)) {
@@ -145,14 +149,14 @@ class Search {
       if (++steps > hypotheses_.size()) return std::nullopt;
       const uint32_t a = hypotheses_[static_cast<size_t>(h)].arc;
       if (a == kNoArc) continue;
-      const SearchIndex::Arc& arc = index_.arcs[a];
-      for (uint32_t i = arc.outputLength; i > 0; --i) output.push_back(index_.outputs[arc.output + i - 1]);
+      const std::string_view written = g_.output(a);
+      output.append(written.rbegin(), written.rend());
     }
     std::reverse(output.begin(), output.end());
     return output;
   }
 
-  const SearchIndex& index_;
+  const SearchGrammar& g_;
   std::vector<int32_t>& slot_;
   std::vector<Hypothesis>& hypotheses_;
   std::vector<int32_t>& queue_;
@@ -160,9 +164,9 @@ class Search {
 
 }  // namespace
 
-std::optional<std::string> cheapestOutput(const Transducer& grammar, std::string_view text) {
+std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text) {
   thread_local Scratch scratch;
-  Search search(grammar.index(), scratch);
+  Search search(grammar, scratch);
   scratch.slotsEmpty = false;
   std::optional<std::string> out = search.run(text);
   scratch.slotsEmpty = true;

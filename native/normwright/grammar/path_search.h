@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "normwright/grammar/core/transducer.h"
+#include "normwright/grammar/core/search_grammar.h"
 
 namespace normwright::grammar::engine {
 
@@ -12,6 +12,6 @@ namespace normwright::grammar::engine {
 // position without building the composed transducer: work and memory grow with the text times
 // the grammar states alive at each position. Nothing when no path reads the text or a cycle of
 // negative weight on the empty input label makes the cost unbounded.
-std::optional<std::string> cheapestOutput(const Transducer& grammar, std::string_view text);
+std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text);
 
 }  // namespace normwright::grammar::engine

@@ -71,7 +71,7 @@ TEST(LongText, RepeatedParagraphsReadAsOne) {
 // With small pieces nearly every space is a candidate cut; the tagged text stays that of the
 // whole, including around tokens that span several words.
 TEST(LongText, SmallPiecesGiveTheWholeTextsTags) {
-  const Transducer& classifier = en::grammars().classify().get();
+  const SearchGrammar& classifier = en::grammars().classify().get();
   const std::string text =
       "We met on Jan. 5th, 2024 at 7:05 pm and paid $5.50 for 2.5 km, 5 January 2024 or "
       "January 5 at 3:00, in the 1990s: -7 and 1,234 and 21st. Then 12 kg more at 5pm.";
