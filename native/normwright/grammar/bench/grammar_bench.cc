@@ -201,6 +201,27 @@ BENCHMARK(BM_LanguageText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Figures, signs and units without any white space (nothing to cut the text at): the search's
+// memory stays bounded however long the run. The peak is the process's so far.
+void BM_TextWithoutSpaces(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  const std::string unit = "12+3=4kg/5%";
+  std::string text;
+  while (text.size() + unit.size() <= static_cast<size_t>(state.range(1)) * 1024) text += unit;
+  state.SetLabel(kCodes[language]);
+  tn_fst("1", kCodes[language]);
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_TextWithoutSpaces)
+    ->ArgsProduct({{0, 1}, {64, 512, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // `count` spoken number words, as a long transcript of figures reads.
 std::string numberWords(size_t count) {
   static const std::vector<const char*> kWords = {

@@ -94,6 +94,15 @@ TEST(LongText, RunWithoutBoundariesIsNotCut) {
   EXPECT_EQ(en::normalize(digits), repeated("seven", 5000, " "));
 }
 
+// A megabyte of figures, signs and units without white space has no place to be cut: it reads
+// as its pieces do, while the search keeps a bounded part of its way back (it once kept about
+// 4 KB for each byte of such text, gigabytes here).
+TEST(LongText, MegabyteWithoutWhiteSpace) {
+  const std::string unit = "12+3=4kg/5%";
+  const size_t times = (size_t{1} << 20) / unit.size();
+  EXPECT_EQ(en::normalize(repeated(unit, times, "")), repeated(en::normalize(unit), times, " "));
+}
+
 }  // namespace long_text_test
 }  // namespace
 }  // namespace normwright::grammar
