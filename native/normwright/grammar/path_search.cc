@@ -33,8 +33,9 @@ struct Stretch {
   bool closed;  // roots already followed over empty input (all but the first stretch)
 };
 
-// Per-thread work space, kept between calls so that the many short calls (one per verbalizer
-// candidate) do not allocate; large buffers are given back after a long call.
+// Per-thread work space, kept between calls so that calls do not allocate: the many short ones
+// (one per verbalizer candidate) and the classifier's pieces of about a kilobyte, whose fresh
+// pages were most of their time. Buffers larger than that are given back after a long call.
 struct Scratch {
   std::vector<uint32_t> slot;  // per grammar state: its hypothesis at the current position
   std::vector<Hypothesis> hypotheses;
@@ -44,7 +45,7 @@ struct Scratch {
   bool slotsEmpty = true;  // every call empties the slots it filled, unless an exception cut it short
 
   void release() {
-    constexpr size_t kKeep = 1 << 16;
+    constexpr size_t kKeep = size_t{1} << 19;  // 8 MiB of hypotheses
     if (hypotheses.capacity() > kKeep) std::vector<Hypothesis>().swap(hypotheses);
     if (queue.capacity() > kKeep) std::vector<uint32_t>().swap(queue);
     if (roots.capacity() > kKeep) std::vector<Root>().swap(roots);

@@ -35,7 +35,8 @@ class Rule;
 class Transducer {
  public:
   // Parses a binary "vector" transducer with "standard" arcs. Its property bits are computed
-  // here, once, so that composition never recomputes them. Throws TransducerFormatError.
+  // here, once, so that composition never recomputes them, and so is its search form. Throws
+  // TransducerFormatError, also for an input label that is not a byte.
   static Transducer parse(std::string_view bytes);
 
   // The same binary form back (what the grammar compiler stores in its archives).
