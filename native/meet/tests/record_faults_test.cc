@@ -1,6 +1,7 @@
 // orvik-meet record under faults, driven as the desktop application drives it, against a private
 // PulseAudio daemon: the daemon killed and started again, a disk that fills and gets space back,
-// a sound server that delivers nothing for the first second.
+// a sound server that delivers nothing for the first second, and stop signals from the first
+// moment the program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -115,13 +116,13 @@ class RecordFaults : public ::testing::Test {
     for (pid_t p : players_) platform::audio::testing::stopProcess(p);
   }
 
-  std::unique_ptr<LiveProcess> record(std::vector<std::string> args) {
+  std::unique_ptr<LiveProcess> record(std::vector<std::string> args, int pendingSignal = 0) {
     args.insert(args.begin(), ORVIK_MEET_PROGRAM);
     auto env = daemon_->clientEnvironment();
     // No model hub and no installed models: the speech model fails to load at once.
     env["REGISTRY_URL"] = "http://127.0.0.1:9";
     env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
-    return std::make_unique<LiveProcess>(args, env);
+    return std::make_unique<LiveProcess>(args, env, pendingSignal);
   }
   void play(const std::string& sink) {
     players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()}));
@@ -309,6 +310,89 @@ TEST_F(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
     EXPECT_GE(at, earliest) << side;
     EXPECT_LE(at, latest) << side;
   }
+}
+
+// The set of blocked (SigBlk) and caught (SigCgt) signals of a process.
+struct SignalState {
+  uint64_t blocked = 0, caught = 0;
+};
+std::optional<SignalState> signalState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  SignalState st;
+  bool any = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) st.blocked = std::stoull(line.substr(7), nullptr, 16), any = true;
+    if (line.rfind("SigCgt:", 0) == 0) st.caught = std::stoull(line.substr(7), nullptr, 16);
+  }
+  if (!any) return std::nullopt;
+  return st;
+}
+
+// Waits until the program's own code runs: it has replaced the forked test and blocks or
+// catches the stop signals, which neither exec nor the dynamic loader ever does. Before that
+// moment no program can say what a signal does.
+bool waitUntilTheProgramRuns(pid_t pid) {
+  const auto program = std::filesystem::canonical(ORVIK_MEET_PROGRAM);
+  const uint64_t stops = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+  for (int i = 0; i < 20000; ++i) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    auto st = signalState(pid);
+    if (!ec && exe == program && st && (((st->blocked & stops) == stops) || ((st->caught & stops) == stops)))
+      return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return false;
+}
+
+using StartSignals = RecordFaults;
+
+TEST_F(StartSignals, AStopSignalAtAnyMomentEndsTheRecordingTheNormalWay) {
+  struct Case {
+    int signal;
+    bool pendingAtExec;  // came the instant exec returned
+    std::chrono::microseconds after;  // else: this long after the program runs
+  };
+  const std::vector<Case> cases{
+      {SIGTERM, true, 0us},      {SIGINT, true, 0us},       {SIGTERM, false, 0us},     {SIGINT, false, 0us},
+      {SIGTERM, false, 2000us},  {SIGTERM, false, 10000us}, {SIGINT, false, 30000us},  {SIGTERM, false, 100000us},
+      {SIGTERM, false, 300000us}};
+  for (const auto& c : cases) {
+    std::string what = std::string(strsignal(c.signal)) + (c.pendingAtExec ? " pending at exec" : " after ") +
+                       (c.pendingAtExec ? "" : std::to_string(c.after.count()) + " us");
+    auto out = dir_.path() / ("r-" + std::to_string(&c - cases.data()));
+    auto rec = record({"record-room", out.string()}, c.pendingAtExec ? c.signal : 0);
+    if (!c.pendingAtExec) {
+      ASSERT_TRUE(waitUntilTheProgramRuns(rec->pid())) << what;
+      std::this_thread::sleep_for(c.after);
+      rec->signal(c.signal);
+    }
+    EXPECT_EQ(rec->wait(15s), 0) << what << ": ended by signal " << rec->signalled();
+    // Whenever the signal came, the recording started and stopped: ready, then one stopped.
+    EXPECT_EQ(count(rec->lines(), R"({"mic":true,"ready":true,"them":false})"), 1) << what;
+    EXPECT_EQ(count(rec->lines(), "{\"stopped\":"), 1) << what;
+    for (const char* side : {"me.wav", "them.wav"}) {
+      SF_INFO info{};
+      readWav(out / side, &info);
+      EXPECT_EQ(info.samplerate, 16000) << what << " " << side;
+      expectHeaderTrue(out / side);
+    }
+  }
+}
+
+// OpenBLAS starts a thread per core when it loads, which made up most of the start-up; the
+// program opens it on first use, and a recording without a speech model never uses it.
+TEST_F(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
+  auto rec = record({"record-room", (dir_.path() / "room").string()});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+  if (count(rec->lines(), "no vad") == 0) {
+    ASSERT_TRUE(rec->waitFor("no vad"));
+  }
+  std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), {});
+  EXPECT_EQ(all.find("libopenblas"), std::string::npos);
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
 }
 
 }  // namespace record_faults_test
