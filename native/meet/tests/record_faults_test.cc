@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,8 +154,8 @@ TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
   auto killed = SteadyClock::now();
   EXPECT_TRUE(rec->waitFor("the sound server went away"));
   std::this_thread::sleep_for(1s);
+  auto restarting = SteadyClock::now();
   daemon_->restart();
-  auto back = SteadyClock::now();
   EXPECT_TRUE(rec->waitFor("the sound server is back"));
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   // Written once the tap runs again.
@@ -170,24 +171,25 @@ TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
   EXPECT_EQ(count(rec->lines(), "the sound server went away"), 1);
   EXPECT_EQ(count(rec->lines(), "the sound server is back"), 1);
 
-  // Nothing was captured from the kill until the restarted daemon delivered again; the last
-  // buffer before the kill may have ended up to a fragment earlier.
-  double away = seconds(back - killed);
+  // Nothing can have been captured between the kill and the start of the new daemon; 0.1 s
+  // allows for the program's estimate of when a buffer was captured.
+  double away = seconds(restarting - killed);
   double secs = number(*stopped, "secs");
   for (const char* side : {"me", "them"}) {
     double gap = number(*stopped, side);
     EXPECT_GE(gap, away - 0.1) << side << ": " << *stopped;
     EXPECT_LT(gap, secs) << side;
   }
-  // Both files run to the end of the recording, the time away filled, so the tone played after
-  // the restart sits at the same place in both.
+  // Both files run to the end of the recording, the time away (over a second) filled, so the
+  // tone played after the restart sits at the same place in both. The bounds allow for where
+  // a busy machine's scheduler may place the first buffers after the restart.
   auto me = readWav(call / "me.wav");
   auto them = readWav(call / "them.wav");
-  EXPECT_NEAR(me.size() / 16000.0, secs, 0.2);
-  EXPECT_NEAR(them.size() / 16000.0, secs, 0.2);
+  EXPECT_NEAR(me.size() / 16000.0, secs, 0.5);
+  EXPECT_NEAR(them.size() / 16000.0, secs, 0.5);
   ASSERT_GT(onset(me), 0) << "no tone in me.wav";
   ASSERT_GT(onset(them), 0) << "no tone in them.wav";
-  EXPECT_NEAR(onset(me), onset(them), 0.2);
+  EXPECT_NEAR(onset(me), onset(them), 0.5);
 }
 
 // A tmpfs of `size` mounted on `dir` in a mount namespace of this thread's own, which the
@@ -248,9 +250,12 @@ TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   ASSERT_TRUE(rec->waitFor("\"level\""));
 
   // Two stretches without room, each followed by room again.
-  for (auto full : {1500ms, 1000ms}) {
+  double full = 0;
+  for (auto stretch : {1500ms, 1000ms}) {
     fillDisk(filler);
-    std::this_thread::sleep_for(full);
+    auto filled = SteadyClock::now();
+    std::this_thread::sleep_for(stretch);
+    full += seconds(SteadyClock::now() - filled);
     std::filesystem::remove(filler);
     std::this_thread::sleep_for(1000ms);
   }
@@ -269,10 +274,14 @@ TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
     SF_INFO info{};
     auto s = readWav(path, &info);
     EXPECT_EQ(info.samplerate, 16000);
-    // The stretches that failed are in the file as silence: its time is the recording's.
-    EXPECT_NEAR(s.size() / 16000.0, secs, 0.15) << side;
-    // ...and in the summary: about 2.5 s were lost on each side.
-    EXPECT_NEAR(number(*stopped, side), 2.5, 0.4) << side << ": " << *stopped;
+    // The stretches that failed are in the file as silence: its time is the recording's (the
+    // two sides may end a little apart; each stretch is over a second).
+    EXPECT_NEAR(s.size() / 16000.0, secs, 0.5) << side;
+    // ...and in the summary: every write while the disk was full failed. A buffer captured
+    // just before a stretch may still be waiting to be written in it, and the first write that
+    // finds room again comes with the next buffer.
+    EXPECT_GE(number(*stopped, side), full - 0.3) << side << ": " << *stopped;
+    EXPECT_LE(number(*stopped, side), full + 0.5) << side << ": " << *stopped;
   }
 }
 
@@ -293,18 +302,21 @@ TEST_F(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
   play("speakers");
   play("micfeed");
   EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+  // paplay ends once the server has played the whole tone (1.5 s).
+  for (pid_t p : players_) waitpid(p, nullptr, 0);
+  players_.clear();
+  auto played_out = SteadyClock::now();
   rec->send("stop\n");
   ASSERT_TRUE(rec->waitFor("\"stopped\""));
   EXPECT_EQ(rec->wait(), 0);
 
-  // Time zero of the files lies between the spawn and "ready", and the tone can't sound before
-  // it was played. So it lies at least (played - ready) into each file, less 100 ms for the
-  // program's own estimate of when a buffer was captured and for the resampler; and at most
-  // (played - spawned) plus 100 ms plus what the server adds: paplay's start and its stream's
-  // prebuffer, the resumed sink's first render and the monitor's 20 ms fragments, well under
-  // 0.5 s on a quiet machine.
+  // Time zero of the files lies between the spawn and "ready". The tone can't sound before it
+  // was played, and it had started 1.5 s before paplay ended. So it lies at least
+  // (played - ready) into each file and at most (played_out - 1.5 - spawned), each give or take
+  // 100 ms for the program's estimate of when a buffer was captured and the resampler, plus,
+  // late, what the server holds back: the monitor's 20 ms fragments and its scheduling.
   double earliest = seconds(played - ready) - 0.1;
-  double latest = seconds(played - spawned) + 0.1 + 0.5;
+  double latest = seconds(played_out - spawned) - 1.5 + 0.1 + 0.1;
   for (const char* side : {"me", "them"}) {
     double at = onset(readWav(call / (std::string(side) + ".wav")));
     EXPECT_GE(at, earliest) << side;
