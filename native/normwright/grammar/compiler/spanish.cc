@@ -650,8 +650,10 @@ Rule timeOfDay(const Numbers& n) {
   const Rule hms = hours + erase(":") + insert(" ") +
                    field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
                    insert(" ") + field("seconds", seconds);
-  // "1.00", "13.30": two digits after a dot are minutes.
+  // "1.00", "13.30": two digits after a dot are minutes; alone, only on the five minutes
+  // ("3.14" is a number with a point).
   const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + minutes));
+  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted);
   Pairs halves;
   for (const auto& [written, spoken] : Pairs{{"am", "de la mañana"}, {"a.m.", "de la mañana"},
                                              {"a. m.", "de la mañana"}, {"a.m", "de la mañana"},
@@ -663,7 +665,8 @@ Rule timeOfDay(const Numbers& n) {
   // "15:45 h": the hour's abbreviation after a time is not said.
   const Rule hoursWord = erase(accept(" h") | accept(" hs") | accept(" hrs") | accept("h"));
   const Rule zone = timeZone();
-  const Rule body = (hm | hms | dotted) + optional(suffix | hoursWord) + optional(zone);
+  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | roundDotted |
+                    (dotted + (suffix | hoursWord | zone | (suffix + zone) | (hoursWord + zone)));
   // "5 pm": an hour alone with its half of the day.
   const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
   // "2 h 30 min": a duration in hours and minutes reads as the time.

@@ -182,6 +182,8 @@ TEST(SpanishGrammars, Times) {
       {"1:00", "una"},
       {"01:00", "una"},
       {"1.00", "una"},
+      {"3.14", "tres punto catorce"},
+      {"3.14 h", "tres y catorce"},
       {"1.00 h", "una"},
       {"24:50", "veinticuatro y cincuenta"},
       {"21:05", "veintiuna y cinco"},
