@@ -220,8 +220,11 @@ struct Numbers {
 // --- agreement -----------------------------------------------------------------------------------
 
 // Agreement of a plain number reading with what follows it.
+// The bytes of number words ("veintiún", "cuadringentésimo"): lower-case letters and the
+// accented ones (0xC3 and a continuation byte). Narrower than any byte, so that the rules
+// that rewrite words keep few arcs per state.
 const Rule& nonSpace() {
-  static const Rule rule = optimize(difference(difference(anyByte(), accept(" ")), accept("\"")));
+  static const Rule rule = optimize(byteRange('a', 'z') | byteRange(0x80, 0xBF) | accept("\xC3"));
   return rule;
 }
 
@@ -839,6 +842,17 @@ const std::vector<Currency>& currencies() {
   return out;
 }
 
+// The classifier names a currency by its place in the table, which the verbalizer reads back
+// as its name: short tags keep the classifier small.
+std::string currencyId(const Currency& c) { return std::to_string(&c - currencies().data()); }
+
+const Currency& currencyNamed(std::string_view one) {
+  for (const Currency& c : currencies()) {
+    if (one == c.one) return c;
+  }
+  std::abort();
+}
+
 // Amount readings that end in a scale word take "de" before the currency: "dos millones de euros".
 Rule endsInScale() {
   std::vector<Rule> scales;
@@ -860,7 +874,7 @@ Rule money(const Numbers& n) {
     for (const auto& w : c.written) {
       for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
     }
-    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
+    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(currencyId(c))));
   }
   const Rule major = optimize(unionOf(majors));
   const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
@@ -894,17 +908,15 @@ Rule money(const Numbers& n) {
     if (std::find(kNamed.begin(), kNamed.end(), head) == kNamed.end()) continue;
     for (const std::string& written : {std::string(c.one), std::string(c.many)}) {
       if (std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == written; }) == names.end()) {
-        names.emplace_back(written, "currency_maj: \"" + std::string(c.many) + "\"");
+        names.emplace_back(written, "currency_maj: \"" + currencyId(c) + "\"");
       }
     }
   }
-  const Rule named = stringMap(names);
-  const Rule wholeAmounts = optimize((integer + noMinor) | decimalAmount);
+  const Rule named = erase(" ") + erase(optional(accept("de "))) + insert(" ") + stringMap(names);
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
-                        gap + erase("\xC2\xA2") + field("currency_maj", insert("dólares"));
-  const Rule body = (major + gap + amounts) | (amounts + gap + major) | (wholeAmounts + erase(" ") + insert(" ") + named) |
-                    (scaled + erase(" de ") + insert(" ") + named) | centSign;
+                        gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
+  const Rule body = (major + gap + amounts) | (amounts + optimize((gap + major) | named)) | centSign;
   return classToken("money", optimize(body), false);
 }
 
@@ -1066,8 +1078,9 @@ Rule electronic() {
                         "twitter", "instagram", "linkedin", "microsoft", "amazon", "wikipedia"}) {
     for (const auto& v : caseVariants(w)) known.emplace_back(v, w);
   }
-  const Rule knownWord = stringMap(known);
-  const Rule label = optimize(compose(difference(inputSide(spelledLabel), inputSide(knownWord)), spelledLabel) | knownWord);
+  // Spelling costs a little more, so a known word is said whole (no difference machine, which
+  // would copy every letter's arc at every state of the known words).
+  const Rule label = optimize(weighted(spelledLabel, 0.01f) | stringMap(known));
   const Rule dotWord = cross(".", " punto ");
   std::vector<Rule> tldForms;
   for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
@@ -1304,8 +1317,7 @@ Rule verbalizerClasses() {
     Pairs names;
     for (const Currency& c : currencies()) {
       if (!fits(c)) continue;
-      if (std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == c.many; }) != names.end()) continue;
-      names.emplace_back(c.many, name == Name::Singular ? c.one : name == Name::Plural ? c.many : "");
+      names.emplace_back(currencyId(c), name == Name::Singular ? c.one : name == Name::Plural ? c.many : "");
     }
     return names.empty() ? Rule() : verbalizeField("currency_maj", stringMap(names));
   };
@@ -1321,17 +1333,20 @@ Rule verbalizerClasses() {
     const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
     const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
     const Rule manyAmount = verbalizeField("integer_part", compose(agreeing, fem ? feminine() : apocope()));
+    // The amount agrees with the currency's gender; the cents' unit is the currency's own.
+    std::vector<Rule> singulars, plurals;
     for (const auto& kind : minorKinds) {
       const auto fits = [&](const Currency& c) { return c.feminine == fem && sameKind(c, kind); };
       if (std::none_of(currencies().begin(), currencies().end(), fits)) continue;
-      const Rule singular = currencyName(fits, Name::Singular), many = currencyName(fits, Name::Plural);
       const Rule cents = optional(insert(" ") +
                                   ((verbalizeField("fractional_part", un) + insert(" " + kind.first) + marker2) |
                                    (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
                                     insert(" " + kind.second) + marker2)));
-      moneyBodies.push_back(oneAmount + insert(" ") + singular + cents);
-      moneyBodies.push_back(manyAmount + insert(" ") + many + cents);
+      singulars.push_back(currencyName(fits, Name::Singular) + cents);
+      plurals.push_back(currencyName(fits, Name::Plural) + cents);
     }
+    moneyBodies.push_back(oneAmount + insert(" ") + optimize(unionOf(singulars)));
+    moneyBodies.push_back(manyAmount + insert(" ") + optimize(unionOf(plurals)));
     // Four decimals or more are read as a decimal: "uno coma dos tres cuatro cinco euros".
     const Rule gendered = currencyName(ofGender, Name::Plural);
     const Rule decimalAmount = verbalizeField("integer_part", fem ? compose(v, feminine()) : v) + insert(" coma ") +
