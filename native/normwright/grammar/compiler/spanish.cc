@@ -302,6 +302,12 @@ Rule quantity() {
   return erase(" ") + field("quantity", unionOf(q));
 }
 
+// The decimals before a scale word: after a comma, or after a point when one or two digits
+// follow ("$2.5 millones"; "2.500 millones" groups thousands).
+Rule scaleDecimals(const Numbers& n) {
+  return (erase(",") + n.fraction) | (erase(".") + compose(repeat(digit(), 1, 2), n.fraction));
+}
+
 // "3,14": integer part, fractional part.
 Rule decimalNumber(const Numbers& n, const Rule& integer) {
   return field("integer_part", integer) + insert(" ") + field("fractional_part", erase(",") + n.fraction);
@@ -311,7 +317,10 @@ Rule decimal(const Numbers& n, bool negative) {
   const Rule sign = negative ? kMinus : epsilon();
   const Rule plain = sign + decimalNumber(n, n.amount);
   // "1 millón", "2,5 millones", "1 000 millones".
-  const Rule withQuantity = sign + (field("integer_part", n.amount) | decimalNumber(n, n.amount)) + insert(" ") + quantity();
+  const Rule withQuantity = sign +
+                            (field("integer_part", n.amount) |
+                             (field("integer_part", n.amount) + insert(" ") + field("fractional_part", scaleDecimals(n)))) +
+                            insert(" ") + quantity();
   return classToken("decimal", optimize(plain | withQuantity), true);
 }
 
@@ -577,15 +586,19 @@ Rule date(const Numbers& n) {
   // 5 marzo [2020], 5 ene. 2020: the "de" left out.
   forms.push_back(day + gap + monthName + optional(gap + year));
   forms.push_back(day + gap + anyMonthName + gap + year);
-  // 1 de marzo [de 2020].
-  forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
+  // 1 de marzo [de 2020], 1 de enero 2000, 10 de oct. de 2020.
+  const Rule beforeYear = (deWord + insert(" ")) | gap;
+  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + year));
+  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
+  // marzo 2020: month and year without "de".
+  forms.push_back(monthName + gap + fourDigitYear);
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
   forms.push_back(eraYear + insert(" ") + era());
   // The month first: "junio 21 2021", "junio 21, 2021" (read day first: the verbalizer takes the
   // fields in that order). 2023/12/31 and 1989-10-10: the year first, the same mark twice.
   std::vector<Rule> reordered;
-  reordered.push_back(monthName + gap + day + optional(erase(",")) + gap + fourDigitYear);
+  reordered.push_back(monthName + gap + day + optional(optional(erase(",")) + gap + fourDigitYear));
   for (const char* mark : {"-", "/", "."}) {
     reordered.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
                                     repeat(digit(), 1, 2),
@@ -747,7 +760,7 @@ const std::vector<Currency>& currencies() {
       {{"uyu"}, "peso uruguayo", "pesos uruguayos", false, "centésimo", "centésimos"},
       {{"php", "\xE2\x82\xB1"}, "peso filipino", "pesos filipinos"},
       {{}, "peso", "pesos"},  // by name only
-      {{"pen", "S/"}, "sol", "soles", false, "céntimo", "céntimos"},
+      {{"pen", "S/", "S/."}, "sol", "soles", false, "céntimo", "céntimos"},
       {{"bob", "Bs"}, "boliviano", "bolivianos"},
       {{"VES", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},  // "ves" is a word
       {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes"},
@@ -890,8 +903,7 @@ Rule money(const Numbers& n) {
   const Rule decimalAmount = integer + insert(" ") +
                              field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
   // "2,5 millones", "1 millón": a scale word after the amount.
-  const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", erase(",") + n.fraction))) +
-                      insert(" ") + quantity();
+  const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", scaleDecimals(n)))) + insert(" ") + quantity();
   // "0,50 €" is cents alone, never "cero euros con ...".
   const Rule wholeUnits = field("integer_part", compose(compose(upTo18Digits(), wholeIn), n.plain));
   const Rule amounts = optimize((integer + noMinor) | decimalAmount | (wholeUnits + insert(" ") + cents) |
@@ -1019,7 +1031,7 @@ Rule measure(const Numbers& n, bool negative) {
   const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
-  std::vector<Rule> joined, spaced;
+  std::vector<Rule> joined, spaced, nonPercent;
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
@@ -1028,6 +1040,7 @@ Rule measure(const Numbers& n, bool negative) {
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     (letter ? spaced : joined).push_back(unit);
+    if (key != "%") nonPercent.push_back(erase(letter ? accept(" ") : optional(accept(" "))) + unit);
   }
   const Rule unit = (erase(optional(accept(" "))) + unionOf(joined)) | (erase(" ") + unionOf(spaced));
   const Rule body = quantity + insert(" ") + unit;
@@ -1040,7 +1053,8 @@ Rule measure(const Numbers& n, bool negative) {
   const Rule integer = field("integer_part", numberMap(1, 999, 0, words)) + insert(" ");
   const Rule fractional = (optional(integer + erase(" ")) + simple) |
                           (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
-  return classToken("measure", optimize(body | (fractional + insert(" ") + unit)), true);
+  // A fraction of a percent is left to the fraction and the percent sign.
+  return classToken("measure", optimize(body | (fractional + insert(" ") + unionOf(nonPercent))), true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
@@ -1284,6 +1298,8 @@ Rule verbalizerClasses() {
   const Rule scaleEnd = endsInScale();
   const Rule agreeing = optimize(difference(difference(fieldValue(), one), scaleEnd));
 
+  // "1 mil millones" is "mil millones".
+  const Rule oneBeforeMil = verbalizeField("integer_part", erase("uno"));
   // Decimals: "uno coma cinco", "un millón", "dos coma cinco millones", "uno coma cero un
   // millones" (the scale word is a noun the last word agrees with).
   const Rule decimalBody =
@@ -1291,7 +1307,9 @@ Rule verbalizerClasses() {
       ((verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v)) |
        (verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", compose(v, apocope())) +
         insert(" ") + verbalizeField("quantity", v)) |
-       (verbalizeField("integer_part", compose(v, apocope())) + insert(" ") + verbalizeField("quantity", v))) +
+       (verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") + verbalizeField("quantity", v)) |
+       (oneBeforeMil + verbalizeField("quantity", accept("mil") + optional(accept(" ") + v))) |
+       (verbalizeField("integer_part", cross("uno", "un")) + insert(" ") + verbalizeField("quantity", difference(v, accept("mil") + optional(accept(" ") + v))))) +
       marker;
   // "veintiún quintos", "un cuarto", "uno sobre ciento uno"; half without a numerator in measures.
   const Rule fractionWords = (optional(verbalizeField("numerator", compose(v, apocope())) + insert(" ")) +
@@ -1353,8 +1371,9 @@ Rule verbalizerClasses() {
                                verbalizeField("fractional_part", compose(v, fem ? feminineOne() : apocope()));
     moneyBodies.push_back(decimalAmount + insert(" ") + gendered);
     // "cinco mil dólares", "doscientas mil libras".
-    moneyBodies.push_back(verbalizeField("integer_part", compose(v, fem ? feminine() : apocope())) + insert(" ") +
-                          verbalizeField("quantity", accept("mil")) + insert(" ") + gendered);
+    moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), fem ? feminine() : apocope())) +
+                          insert(" ") + verbalizeField("quantity", accept("mil")) + insert(" ") + gendered);
+    moneyBodies.push_back(oneBeforeMil + verbalizeField("quantity", accept("mil")) + insert(" ") + gendered);
   }
   for (const auto& kind : minorKinds) {
     // "$0,50": cents alone.
@@ -1365,9 +1384,14 @@ Rule verbalizerClasses() {
                           marker2 + currencyName(fits, Name::Silent));
   }
   // "dos millones de euros", "uno coma cinco millones de euros".
-  const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(fieldValue(), accept("mil"))) + insert(" de ");
+  const Rule milScale = accept("mil ") + v;
+  const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(fieldValue(), accept("mil")), milScale)) +
+                       insert(" de ");
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, apocope())) + ofScale + plural);
+  moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") +
+                        verbalizeField("quantity", milScale) + insert(" de ") + plural);
+  moneyBodies.push_back(oneBeforeMil + verbalizeField("quantity", milScale) + insert(" de ") + plural);
   moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") +
                         verbalizeField("fractional_part", compose(v, apocope())) + ofScale + plural);
 

@@ -255,6 +255,10 @@ TEST(SpanishGrammars, Money) {
       {"$1.234,56", "mil doscientos treinta y cuatro dólares cincuenta y seis centavos"},
       {"€1,5 millones", "uno coma cinco millones de euros"},
       {"$5 mil", "cinco mil dólares"},
+      {"$1 mil", "mil dólares"},
+      {"€1 mil millones", "mil millones de euros"},
+      {"$1 millón", "un millón de dólares"},
+      {"$2.5 millones", "dos coma cinco millones de dólares"},
       {"Cuesta $5, más o menos.", "Cuesta cinco dólares, más o menos."},
   });
 }
@@ -345,6 +349,31 @@ TEST(SpanishGrammars, Abbreviations) {
       {"el dr.", "el doctor"},
       {"libros, revistas, etc.", "libros, revistas, etcétera"},
   });
+}
+
+// Every amount of every kind with a currency or a unit is read whole: no token is dropped because
+// no agreement fits it, and no digit is left.
+TEST(SpanishGrammars, AmountsWithCurrenciesAndUnitsAreReadWhole) {
+  const std::vector<std::string> amounts = {"1", "21", "200", "201", "1,5", "0,01", "2,50", "1.000.001",
+                                            "1 millón", "3 millones", "1,5 millones", "1 mil", "1,2345"};
+  for (const char* currency : {"$", "€", "£", "¥", "₩", "₹", "usd", "eur", "gbp", "mxn", "nio", "hnl", "chf",
+                               "kr", "sek", "ttd", "us$", "q", "₧", "rs", "fr", "S/.", "R$", "₺"}) {
+    for (const auto& amount : amounts) {
+      for (const std::string& text : {amount + " " + currency, currency + amount}) {
+        const std::string spoken = es::normalize(text);
+        EXPECT_FALSE(spoken.empty()) << text;
+        EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
+      }
+    }
+  }
+  for (const char* unit : {"km", "m", "t", "h", "mph", "%", "°C", "° c", "kg", "psi", "rpm", "ppm", "m²"}) {
+    for (const std::string amount : {"1", "21", "200", "201", "1,01", "3 1/2", "1/2", "1.000.000", "-1"}) {
+      const std::string text = amount + " " + unit;
+      const std::string spoken = es::normalize(text);
+      EXPECT_FALSE(spoken.empty()) << text;
+      EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
+    }
+  }
 }
 
 TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
