@@ -1053,8 +1053,9 @@ Rule measure(const Numbers& n, bool negative) {
   const Rule integer = field("integer_part", numberMap(1, 999, 0, words)) + insert(" ");
   const Rule fractional = (optional(integer + erase(" ")) + simple) |
                           (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
-  // A fraction of a percent is left to the fraction and the percent sign.
-  return classToken("measure", optimize(body | (fractional + insert(" ") + unionOf(nonPercent))), true);
+  // "3 1/2 %" is "tres y un medio por ciento": a percent does not agree.
+  const Rule percent = erase(optional(accept(" "))) + field("units", cross("%", "por ciento"));
+  return classToken("measure", optimize(body | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
@@ -1289,14 +1290,21 @@ Rule classifier() {
   return spanishSentence(unionOf(classes), signedClasses);
 }
 
+// The values of the number classes' fields: words of letters, accented letters and spaces. A
+// narrower loop than any byte keeps the verbalizer's states small.
+const Rule& wordsValue() {
+  static const Rule rule = optimize(star(letter() | byteRange(0x80, 0xBF) | accept("\xC3") | accept(" ")));
+  return rule;
+}
+
 Rule verbalizerClasses() {
-  const Rule v = fieldValue();
+  const Rule v = wordsValue();
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule minus = optional(erase("negative:") + skipSpaces() + erase("\"-\"") + skipSpaces() + insert("menos "));
   const Rule one = accept("uno");
   const Rule un = compose(one, apocope());
   const Rule scaleEnd = endsInScale();
-  const Rule agreeing = optimize(difference(difference(fieldValue(), one), scaleEnd));
+  const Rule agreeing = optimize(difference(difference(wordsValue(), one), scaleEnd));
 
   // "1 mil millones" is "mil millones".
   const Rule oneBeforeMil = verbalizeField("integer_part", erase("uno"));
@@ -1345,7 +1353,7 @@ Rule verbalizerClasses() {
   const auto anyCurrency = [](const Currency&) { return true; };
   const Rule plural = currencyName(anyCurrency, Name::Plural);
   const Rule centsAmount = (verbalizeField("fractional_part", un)) |
-                           verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope()));
+                           verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope()));
   std::vector<Rule> moneyBodies;
   for (const bool fem : {false, true}) {
     const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
@@ -1358,7 +1366,7 @@ Rule verbalizerClasses() {
       if (std::none_of(currencies().begin(), currencies().end(), fits)) continue;
       const Rule cents = optional(insert(" ") +
                                   ((verbalizeField("fractional_part", un) + insert(" " + kind.first) + marker2) |
-                                   (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
+                                   (verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope())) +
                                     insert(" " + kind.second) + marker2)));
       singulars.push_back(currencyName(fits, Name::Singular) + cents);
       plurals.push_back(currencyName(fits, Name::Plural) + cents);
@@ -1379,13 +1387,13 @@ Rule verbalizerClasses() {
     // "$0,50": cents alone.
     const auto fits = [&](const Currency& c) { return sameKind(c, kind); };
     moneyBodies.push_back(((verbalizeField("fractional_part", un) + insert(" " + kind.first)) |
-                           (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
+                           (verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope())) +
                             insert(" " + kind.second))) +
                           marker2 + currencyName(fits, Name::Silent));
   }
   // "dos millones de euros", "uno coma cinco millones de euros".
   const Rule milScale = accept("mil ") + v;
-  const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(fieldValue(), accept("mil")), milScale)) +
+  const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(wordsValue(), accept("mil")), milScale)) +
                        insert(" de ");
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, apocope())) + ofScale + plural);
@@ -1411,7 +1419,7 @@ Rule verbalizerClasses() {
     const Rule pluralUnit = verbalizeField("units", unionOf(plural));
     const Rule minusWord = optional(accept("menos "));
     const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
-    const Rule whole = difference(difference(difference(fieldValue(), minusWord + one), comma), scaleEnd);
+    const Rule whole = difference(difference(difference(wordsValue(), minusWord + one), comma), scaleEnd);
     // "doscientos millones de toneladas".
     measureBodies.push_back(verbalizeField("quantity", compose(v, scaleEnd)) + insert(" de ") + pluralUnit);
     measureBodies.push_back(verbalizeField("quantity", minusWord + compose(one, fem ? feminineOne() : apocope())) +
@@ -1432,6 +1440,8 @@ Rule verbalizerClasses() {
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
   const Rule percentUnit = verbalizeField("units", accept("por ciento"));
   measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
+  measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
+                          (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);
 
   // Ordinals in the form the classifier marked: "vigesimoprimera", "primeros", "tercer".
   const Rule wordEnd = star(nonSpace());

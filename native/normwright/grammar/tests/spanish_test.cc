@@ -293,6 +293,7 @@ TEST(SpanishGrammars, Measures) {
       {"3/4 kg", "tres cuartos de kilogramo"},
       {"1/2 mm", "medio milímetro"},
       {"1/2 h", "media hora"},
+      {"3 1/2 %", "tres y un medio por ciento"},
       {"de 3 a 5", "de tres a cinco"},
       {"el 2020 ha sido", "el dos mil veinte ha sido"},
   });
