@@ -1241,16 +1241,31 @@ Rule markClasses(const Rule& classes) {
          optimize(compose(difference(star(anyByte()), starts), classes) + insert(kClassEnd));
 }
 
-// A whole text as the shared sentence grammar reads it, except that a class token written right
-// after another one does not begin with a digit: "25:00" is no number 2 before the time 5:00,
-// "1/10000" no fraction 1/10 before 000.
+// A word passed through is marked like a class where digits could run on into the next token:
+// at its start when it begins with a digit, at its end when it ends with one.
+Rule markedWord() {
+  const Rule anyText = star(anyByte());
+  const Rule startsWithDigit = digit() + anyText, endsWithDigit = anyText + digit();
+  const Rule otherStart = difference(anyText, startsWithDigit), otherEnd = difference(anyText, endsWithDigit);
+  const Rule word = wordToken();
+  const auto shaped = [&](const Rule& start, const Rule& end) { return compose(compose(start, end), word); };
+  return optimize((insert(kStartsWithDigit) + shaped(startsWithDigit, endsWithDigit) + insert(kClassEnd)) |
+                  (insert(kStartsWithDigit) + shaped(startsWithDigit, otherEnd)) |
+                  (shaped(otherStart, endsWithDigit) + insert(kClassEnd)) | shaped(otherStart, otherEnd));
+}
+
+// A whole text as the shared sentence grammar reads it, except that no token beginning with a
+// digit is written right after a class or a word that ends in one: "25:00" is no number 2 before
+// the time 5:00, "1/10000" no fraction 1/10 before 000, and "41,459.00 km³" no word "41,459.0"
+// before the measure "0 km³".
 Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
   const Rule marked = sentence({.classes = markClasses(classes),
                                 .classesAfterSpace = markClasses(classesAfterSpace),
+                                .word = markedWord(),
                                 .abut = insert(kJoined)});
-  // Reads the marked output: drops the marks, writes a join as a space, refuses a class token
-  // beginning with a digit right after another class token.
+  // Reads the marked output: drops the marks, writes a join as a space, refuses a token
+  // beginning with a digit right after a token ending in a mark.
   const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
@@ -1400,6 +1415,8 @@ Rule verbalizerClasses() {
   moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") +
                         verbalizeField("quantity", milScale) + insert(" de ") + plural);
   moneyBodies.push_back(oneBeforeMil + verbalizeField("quantity", milScale) + insert(" de ") + plural);
+  moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v) +
+                        insert(" ") + verbalizeField("quantity", accept("mil")) + insert(" ") + plural);
   moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") +
                         verbalizeField("fractional_part", compose(v, apocope())) + ofScale + plural);
 

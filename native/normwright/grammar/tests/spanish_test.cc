@@ -321,6 +321,9 @@ TEST(SpanishGrammars, Telephones) {
       {"1.000.000.000", "mil millones"},
       // Nor does a number end inside a run of digits to let another token begin there.
       {"1/1000000000000", "uno/un billón"},
+      // Nor after a word that ends in a digit: no digit of "41,459.00" is split off into "0 km³".
+      {"41,459.00 km³", "cuarenta y uno coma cuatrocientos cincuenta y nueve.cero cero km³"},
+      {"$1.0005 h", "$uno punto cero cero cero cinco h"},
   });
 }
 
