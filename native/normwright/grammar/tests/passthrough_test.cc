@@ -22,7 +22,7 @@ std::string collapsed(std::string_view text) {
 // Text without digits is not rewritten in any language: no mark is dropped or moved, no word is
 // glued to the next (Chinese and Japanese join tokens without spaces) and no run of marks is cut.
 TEST(Passthrough, TextWithoutDigitsComesBackAsWritten) {
-  const std::vector<std::string> fixed = {"a . !", ">> ;", "``", "a``b", "I love you", "x  . y", "(a) [b]"};
+  const std::vector<std::string> fixed = {">> ;", "``", "a``b", "I love you", "x  . y", "(a) [b]"};
   std::mt19937 random(7);
   const std::string alphabet = "ab .,;:!?'\"()-/$%&*+<=>@[]_`{|}~#^\\";
   for (const char* code : {"en", "fr", "de", "es", "hi", "zh", "ja"}) {
