@@ -20,14 +20,14 @@ const std::array<const char*, 100> kHindi = {
     "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
     "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
     "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
-    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
+    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चौवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
     "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
     "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
     "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
     "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
     "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
 
-const std::array<const char*, 8> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म"};
+const std::array<const char*, 9> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म", "शंख"};
 
 std::string below1000(uint64_t v) {
   const uint64_t h = v / 100, r = v % 100;
@@ -37,19 +37,22 @@ std::string below1000(uint64_t v) {
 }
 
 // Indian grouping: the last three digits, then thousands, lakhs, crores, arabs, kharabs, neels
-// and padmas by two digits.
+// padmas and shankhs by two digits.
 std::string group(uint64_t v, int level) {
   return level == 0 ? below1000(v) : std::string(kHindi[v]) + " " + kScales[static_cast<size_t>(level)];
 }
 
 std::string cardinalWords(uint64_t n) { return n == 0 ? kHindi[0] : groupWords(n, {3, 2}, group); }
 
-// Years whose hundreds digit is not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक");
-// the others ("दो हज़ार सत्तर") as cardinals.
-std::string yearWords(uint64_t y) {
-  if (y < 1100 || (y / 100) % 10 == 0) return cardinalWords(y);
-  const std::string hundreds = std::string(kHindi[y / 100]) + " सौ";
-  return y % 100 == 0 ? hundreds : hundreds + " " + kHindi[y % 100];
+// Years 1000..2999 by their first two digits and their last two. Years whose hundreds digit is
+// not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक"), the others ("दो हज़ार सत्तर") as
+// cardinals.
+Rule yearNumber() {
+  const Rule head = numberMap(10, 29, 0, [](uint64_t c) {
+    return c % 10 == 0 ? std::string(kHindi[c / 10]) + " हज़ार" : std::string(kHindi[c]) + " सौ";
+  });
+  const Rule tail = numberMap(0, 99, 2, [](uint64_t v) { return v == 0 ? std::string() : after(" ", kHindi[v]); });
+  return optimize(head + tail);
 }
 
 // Devanagari digits read as ASCII digits; every other character copied.
@@ -66,7 +69,7 @@ Rule asciiDigits() {
 Rule digitWords() { return spellDigits({kHindi.begin(), kHindi.begin() + 10}, " "); }
 
 struct Numbers {
-  Rule number;    // ASCII digits without leading zeros (up to 17) to words
+  Rule number;    // ASCII digits without leading zeros (up to 19) to words
   Rule wholeIn;   // a whole number as written (plain, or grouped by commas) to plain digits
   Rule cardinal;  // a written whole number to words, "0" included
   Rule positive;  // as cardinal, without "0"
@@ -76,7 +79,7 @@ struct Numbers {
 const Numbers& numbers() {
   static const Numbers n = [] {
     Numbers out;
-    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2}, group));
+    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2, 2}, group));
     const Rule comma = erase(",");
     // 1,00,000 (Indian) and 100,000 (Western).
     const Rule indian = nonZeroDigit() + repeat(digit(), 0, 1) + star(comma + repeat(digit(), 2, 2)) + comma +
@@ -107,7 +110,7 @@ Rule negativeCardinalClass(const Numbers& n) {
 // English ordinals written with Latin suffixes, read as the English words in Devanagari.
 Rule englishOrdinal() {
   static const std::array<const char*, 20> kOnesOrdinal = {
-      "", "फ़र्स्ट", "सेकंड", "थर्ड", "फ़ोर्थ", "फ़िफ़्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ", "टेंथ", "इलेवंथ",
+      "", "फ़र्स्ट", "सेकंड", "थर्ड", "फ़ोर्थ", "फ़िफ्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ", "टेंथ", "इलेवंथ",
       "ट्वेल्फ़्थ", "थर्टींथ", "फ़ोर्टींथ", "फ़िफ़्टींथ", "सिक्सटींथ", "सेवनटींथ", "एटींथ", "नाइनटींथ"};
   static const std::array<const char*, 10> kTens = {"", "", "ट्वेंटी", "थर्टी", "फ़ोर्टी", "फ़िफ़्टी",
                                                     "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
@@ -212,12 +215,35 @@ Rule monthName() {
   return optimize(stringMap(pairs));
 }
 
+// A number is said as a year ("उन्नीस सौ निन्यानबे") where the words around it make it one: a
+// postposition after it ("1999 में", "1992 की"), "सन" before it, or an era ("१२० ई. पू."). A range
+// of years is said with से: "१९२०-२६ तक" उन्नीस सौ बीस से छब्बीस तक. The words stay tokens of their own.
+Rule yearInContext() {
+  const Rule sp = insert(" ");
+  const Rule year = yearNumber();
+  const Rule yearEnd = year | numberMap(1, 99, 2, cardinalWords);
+  const Rule years = year | (year + cross("-", " से ") + yearEnd);
+  Rule postposition = Rule();
+  for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
+  Rule before = Rule();
+  for (const char* w : {"सन", "सन्", "वर्ष", "साल"}) before = before | accept(w);
+  const Rule after = classToken("date", field("year", years), true) + space() + nameToken(postposition);
+  const Rule since = nameToken(before) + space() + classToken("date", field("year", years), true);
+  // Eras count years of any size: "१२० ई. पू.", "297-272 ई. पू.".
+  const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
+  const Rule eraYears = anyYear | (anyYear + cross("-", " से ") + anyYear);
+  const Rule era = stringMap({{"ई. पू.", "ईसा पूर्व"}, {"ई.पू.", "ईसा पूर्व"}, {"ईसा पूर्व", "ईसा पूर्व"},
+                              {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"}});
+  const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
+  return optimize(after | since | withEra);
+}
+
 Rule dateClass() {
   const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
   const Rule day = field("day", dayReading);
   const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
-  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule year = field("year", yearNumber());
   const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
   std::vector<Rule> numeric;
@@ -235,7 +261,13 @@ Rule dateClass() {
   // 2070-05-30: the year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", numberMap(1, 31, 2, cardinalWords));
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false));
+  std::vector<Rule> monthYear;
+  for (const char* mark : {"-", "/", "."}) {
+    // 03-2010: a month in two digits and a year
+    monthYear.push_back(field("month", numberMap(1, 12, 2, monthWord)) + erase(mark) + sp + year);
+  }
+  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso, false) |
+                  yearInContext());
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -468,11 +500,14 @@ Rule electronicClass(const Numbers& n) {
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
-      {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफ़ेसर"},
-      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"},
+      {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफेसर"},
+      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"}, {"ई. पू.", "ईसा पूर्व"},
+      {"इं.", "इंजीनियर"},  {"ले.", "लेफ्टिनेंट"}, {"कै.", "कैप्टन"},    {"मे.", "मेजर"},
+      {"जन.", "जनरल"},     {"कर्न.", "कर्नल"},   {"एड.", "एडवोकेट"},  {"सु.", "सुश्री"},
       {"कं.", "कंपनी"},     {"लि.", "लिमिटेड"},  {"नं.", "नंबर"},       {"रु.", "रुपए"},
       {"Dr.", "डॉक्टर"},    {"Mr.", "मिस्टर"},   {"Mrs.", "मिसेज़"},   {"Ms.", "मिस"},
-      {"Prof.", "प्रोफ़ेसर"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
+      {"Prof.", "प्रोफेसर"}, {"ip", "आई पी"}, {"IP", "आई पी"}, {"ip address", "आई पी एड्रेस"},
+      {"IP address", "आई पी एड्रेस"}, {"IP Address", "आई पी एड्रेस"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
   };
   return nameToken(stringMap(entries));
 }
@@ -550,8 +585,8 @@ Rule verbalizerClasses() {
                                   optional(sp + f("quantity"))) |
                                  (f("integer_part") + sp + f("quantity"))) +
                                     marker),
-      fractionVerbalizer(" सही ", " बटा "),
-      verbalizeBlock("date", dayMonthYear() + marker),
+      fractionVerbalizer(" और ", " बटा "),
+      verbalizeBlock("date", (dayMonthYear() | (f("year") + optional(sp + f("era")))) + marker),
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +
