@@ -3,6 +3,7 @@
 // units after the amount; dates as "तीस मई दो हज़ार सत्तर"; times as "पाँच बजकर बारह मिनट";
 // electronic addresses with Latin letters named in Devanagari.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -358,89 +359,152 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Pairs units() {
-  const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
-  const std::vector<std::pair<std::vector<std::string>, const char*>> table = {
-      {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
-      {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
-      {{"m", "मी."}, "मीटर"},
-      {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
-      {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
-      {{"nm"}, "नैनोमीटर"},
-      {{"mg"}, "मिलीग्राम"},
-      {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
-      {{"g", "ग्रा."}, "ग्राम"},
-      {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
-      {{"t"}, "टन"},
-      {{"ml", "mL"}, "मिलीलीटर"},
-      {{"l", "L", "ली."}, "लीटर"},
-      {{"gal"}, "गैलन"},
-      {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
-      {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
-      {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
-      {{"mm" + sq}, "वर्ग मिलीमीटर"},
-      {{"ft" + sq, "sq ft"}, "वर्ग फ़ुट"},
-      {{"m" + cube, "m3"}, "घन मीटर"},
-      {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
-      {{"ha"}, "हेक्टेयर"},
-      {{"h", "hr", "hrs"}, "घंटे"},
-      {{"min"}, "मिनट"},
-      {{"s", "sec"}, "सेकंड"},
-      {{"ms"}, "मिलीसेकंड"},
-      {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
-      {{"m/s"}, "मीटर प्रति सेकंड"},
-      {{"mph"}, "मील प्रति घंटा"},
-      {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
-      {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
-      {{deg}, "डिग्री"},
-      {{"K"}, "केल्विन"},
-      {{"ft"}, "फ़ुट"},
-      {{"yd"}, "गज"},
-      {{"mi"}, "मील"},
-      {{"lb", "lbs"}, "पाउंड"},
-      {{"oz"}, "औंस"},
-      {{"V"}, "वोल्ट"},
-      {{"kV"}, "किलोवोल्ट"},
-      {{"W"}, "वाट"},
-      {{"kW"}, "किलोवाट"},
-      {{"MW"}, "मेगावाट"},
-      {{"kWh"}, "किलोवाट घंटा"},
-      {{"A"}, "एम्पियर"},
-      {{"mA"}, "मिलीएम्पियर"},
-      {{"Hz"}, "हर्ट्ज़"},
-      {{"kHz"}, "किलोहर्ट्ज़"},
-      {{"MHz"}, "मेगाहर्ट्ज़"},
-      {{"GHz"}, "गीगाहर्ट्ज़"},
-      {{"KB", "kB"}, "किलोबाइट"},
-      {{"MB"}, "मेगाबाइट"},
-      {{"GB"}, "गीगाबाइट"},
-      {{"TB"}, "टेराबाइट"},
-      {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
-      {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
-      {{"kcal"}, "किलोकैलोरी"},
-      {{"cal"}, "कैलोरी"},
-      {{"hp"}, "हॉर्सपावर"},
-      {{"Pa"}, "पास्कल"},
-      {{"dB"}, "डेसिबल"},
-      {{"%"}, "प्रतिशत"},
-  };
+struct Unit {
+  std::vector<std::string> written;
+  const char* spoken;
+  const char* one = nullptr;  // said after "1" where it differs: एक फुट, दो फीट
+};
+
+const std::vector<Unit>& units() {
+  static const std::vector<Unit> table = [] {
+    const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+    return std::vector<Unit>{
+        {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
+        {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
+        {{"dm"}, "डेसीमीटर"},
+        {{"m", "मी."}, "मीटर"},
+        {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
+        {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
+        {{"nm"}, "नैनोमीटर"},
+        {{"in"}, "इंच"},
+        {{"ft"}, "फीट", "फुट"},
+        {{"yd"}, "यार्ड"},
+        {{"mi"}, "मील"},
+        {{"mg"}, "मिलीग्राम"},
+        {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
+        {{"g", "ग्रा."}, "ग्राम"},
+        {{"dg"}, "डेसीग्राम"},
+        {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
+        {{"t"}, "टन"},
+        {{"q"}, "क्विंटल"},
+        {{"st"}, "स्टोन"},
+        {{"lb", "lbs"}, "पाउंड"},
+        {{"oz"}, "आउन्स"},
+        {{"ml", "mL"}, "मिलीलीटर"},
+        {{"cl"}, "सेंटीलीटर"},
+        {{"dl"}, "डेसीलीटर"},
+        {{"l", "L", "ली."}, "लीटर"},
+        {{"gal"}, "गैलन"},
+        {{"qt"}, "क्वार्ट"},
+        {{"pt"}, "पिंट"},
+        {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
+        {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
+        {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
+        {{"mm" + sq}, "वर्ग मिलीमीटर"},
+        {{"ft" + sq, "sq ft"}, "वर्ग फीट", "वर्ग फुट"},
+        {{"in" + sq, "sq in"}, "वर्ग इंच"},
+        {{"yd" + sq, "sq yd"}, "वर्ग यार्ड"},
+        {{"mi" + sq, "sq mi"}, "वर्ग मील"},
+        {{"m" + cube, "m3"}, "घन मीटर"},
+        {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
+        {{"ft" + cube}, "घन फीट", "घन फुट"},
+        {{"ha"}, "हेक्टेयर"},
+        {{"ac"}, "एकड़"},
+        {{"h", "hr", "hrs"}, "घंटे", "घंटा"},
+        {{"min"}, "मिनट"},
+        {{"s", "sec"}, "सेकंड"},
+        {{"ms"}, "मिलीसेकंड"},
+        {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
+        {{"mph"}, "मील प्रति घंटा"},
+        {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
+        {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
+        {{deg}, "डिग्री"},
+        {{"K"}, "केल्विन"},
+        {{"V"}, "वोल्ट"},
+        {{"mV"}, "मिलीवोल्ट"},
+        {{"kV"}, "किलोवोल्ट"},
+        {{"W"}, "वाट"},
+        {{"kW"}, "किलोवाट"},
+        {{"MW"}, "मेगावाट"},
+        {{"kWh"}, "किलोवाट घंटा"},
+        {{"A"}, "एम्पियर"},
+        {{"mA"}, "मिलीएम्पियर"},
+        {{"mAh"}, "मिलीएम्पियर घंटा"},
+        {{"Hz"}, "हर्ट्ज़"},
+        {{"kHz"}, "किलोहर्ट्ज़"},
+        {{"MHz"}, "मेगाहर्ट्ज़"},
+        {{"GHz"}, "गीगाहर्ट्ज़"},
+        {{"KB", "kB"}, "किलोबाइट"},
+        {{"MB"}, "मेगाबाइट"},
+        {{"GB"}, "गीगाबाइट"},
+        {{"TB"}, "टेराबाइट"},
+        {{"kbps"}, "किलोबिट प्रति सेकंड"},
+        {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
+        {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
+        {{"kcal"}, "किलोकैलोरी"},
+        {{"cal"}, "कैलोरी"},
+        {{"hp"}, "हॉर्सपावर"},
+        {{"Pa"}, "पास्कल"},
+        {{"kPa"}, "किलोपास्कल"},
+        {{"dB"}, "डेसिबल"},
+        {{"yr", "yrs"}, "वर्ष"},
+        {{"%"}, "प्रतिशत"},
+    };
+  }();
+  return table;
+}
+
+// What a unit is said as after "/": "mi/hr" मील प्रति घंटा, "100/m²" सौ प्रति वर्ग मीटर.
+Pairs perUnits() {
   Pairs out;
-  for (const auto& [written, spoken] : table) {
-    for (const auto& w : written) out.emplace_back(w, spoken);
+  for (const auto& u : units()) {
+    if (u.spoken == std::string("प्रतिशत") || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
+    for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
+  out.emplace_back("day", "दिन");
   return out;
 }
 
 Rule measureBody(const Numbers& n, const Rule& sign) {
-  const Rule quantity = field("quantity", sign + (n.cardinal | decimalNumber(n)));
-  // Lone letters that end other words ("1990s") are units only after a space; letters that
-  // name sections or grades ("कक्षा 5 A") only when joined to the number.
-  Pairs glued, spaced;
+  const Rule sp = insert(" ");
+  // Lone letters that end other words ("1990s", "1st") are units only after a space; letters
+  // that name sections or grades ("कक्षा 5 A") only when joined to the number.
+  Pairs glued, spaced, gluedOne, spacedOne;
+  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in"};
   for (const auto& u : units()) {
-    if (u.first != "s" && u.first != "h" && u.first != "t") glued.push_back(u);
-    if (u.first != "A" && u.first != "K") spaced.push_back(u);
+    for (const auto& w : u.written) {
+      const bool glue = std::find(notGlued.begin(), notGlued.end(), w) == notGlued.end();
+      if (glue) glued.emplace_back(w, u.spoken);
+      if (w != "A") spaced.emplace_back(w, u.spoken);
+      if (u.one && glue) gluedOne.emplace_back(w, u.one);
+      if (u.one && w != "A") spacedOne.emplace_back(w, u.one);
+    }
   }
-  return quantity + insert(" ") + ((space() + field("units", stringMap(spaced))) | field("units", stringMap(glued)));
+  const Rule per = cross("/", " प्रति ") + stringMap(perUnits());
+  const auto unitsAfter = [&](const Pairs& spacedUnits, const Pairs& gluedUnits) {
+    return (space() + field("units", stringMap(spacedUnits) + optional(per))) |
+           (sp + field("units", stringMap(gluedUnits) + optional(per)));
+  };
+  const Rule units = unitsAfter(spaced, glued);
+  // Numbers of up to four digits, the sides of a size and the years said as साल.
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | cross("0", kHindi[0]);
+  const Rule smallDecimal = small + optional(cross(".", " दशमलव ") + n.digits);
+  // "42 /m²": so many per unit.
+  const Rule perOnly = optionalSpace() + sp + field("units", erase("/") + insert("प्रति ") + stringMap(perUnits()));
+  // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
+  const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
+  const Rule size = sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  const Rule plain = field("quantity", sign + (n.cardinal | decimalNumber(n))) + (units | perOnly | size);
+  // One of a unit with a singular of its own: "1 ft" एक फुट.
+  const Rule one = weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
+  // Years are वर्ष (a unit of the table), but साल below a thousand, and the halves have words of
+  // their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
+  const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
+  const Rule fewYears = weighted(field("quantity", sign + compose(repeat(digit(), 1, 3) + optional(accept(".") + plus(digit())), smallDecimal)) + yr, -0.5f);
+  const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
+                            (insert("साढ़े ") + compose(difference(noLeadingZero(), accept("1") | accept("2")), n.number) +
+                             erase(".5")));
+  return plain | one | fewYears | weighted(field("quantity", half) + yr, -1);
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
