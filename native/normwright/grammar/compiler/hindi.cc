@@ -529,13 +529,25 @@ Rule telephoneClass(const Numbers& n) {
                                sp + compose(repeat(digit(), 6, 8), n.digits) + optional(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits))) |
       field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) + erase(separator) + sp +
                                compose(repeat(digit(), 5, 5), n.digits));
-  return classToken("telephone", optimize(international | national), true);
+  // 0168911-4573: a number with its leading zero, in groups.
+  const Rule zeroFirst = field("number_part", compose(accept("0") + repeat(digit(), 2, 7), n.digits) +
+                                                  repeat(erase(separator) + sp + compose(repeat(digit(), 3, 8), n.digits), 1, 2));
+  // A mobile number written alone is said as dialled at home, with its zero: 9157114007 शून्य नौ एक ...
+  const Rule mobile = field("number_part", insert(after(kHindi[0], " ")) +
+                                               compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
+  const Rule phone = classToken("telephone", optimize(international | national | zeroFirst | mobile), true);
+  // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३".
+  Rule cue = Rule();
+  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
+  const Rule cued = nameToken(cue) + space() +
+                    classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
+  return optimize(phone | cued);
 }
 
 // --- electronic ----------------------------------------------------------------------------
 
 const std::array<const char*, 26> kLetters = {
-    "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+    "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 
 // Letters said by their Hindi names; a few words said whole ("gmail": जीमेल).
