@@ -559,28 +559,67 @@ const AddressWords& addressWords() {
       chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
     }
     for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+    // Everyday words and the names of the big sites are said whole, in lower or title case;
+    // names, acronyms and other labels are spelled.
+    const Pairs words = {
+        {"com", "कॉम"},         {"org", "ऑर्ग"},           {"net", "नेट"},             {"in", "इन"},
+        {"info", "इन्फो"},       {"gmail", "जीमेल"},        {"yahoo", "याहू"},          {"hotmail", "हॉटमेल"},
+        {"outlook", "आउटलुक"},   {"live", "लाइव"},          {"rediffmail", "रेडिफ़मेल"},   {"google", "गूगल"},
+        {"facebook", "फ़ेसबुक"},   {"youtube", "यूट्यूब"},      {"twitter", "ट्विटर"},        {"instagram", "इंस्टाग्राम"},
+        {"linkedin", "लिंक्डइन"},  {"github", "गिटहब"},        {"amazon", "अमेज़ोन"},       {"flipkart", "फ्लिपकार्ट"},
+        {"wikipedia", "विकिपीडिया"}, {"microsoft", "माइक्रोसॉफ्ट"}, {"apple", "एप्पल"},          {"netflix", "नेटफ्लिक्स"},
+        {"whatsapp", "व्हाट्सएप"}, {"amity", "एमिटी"},         {"sharda", "शारदा"},         {"robin", "रॉबिन"},
+        {"search", "सर्च"},       {"data", "डेटा"},           {"home", "होम"},            {"user", "यूज़र"},
+        {"users", "यूज़र्स"},      {"download", "डाउनलोड"},     {"downloads", "डाउनलोड्स"},   {"document", "डॉक्युमेंट"},
+        {"documents", "डॉक्युमेंट्स"}, {"desktop", "डेस्कटॉप"},   {"pictures", "पिक्चर्स"},     {"music", "म्यूज़िक"},
+        {"videos", "वीडियोज़"},    {"video", "वीडियो"},         {"images", "इमेजेज़"},        {"image", "इमेज"},
+        {"photos", "फ़ोटोज़"},      {"files", "फ़ाइल्स"},         {"file", "फ़ाइल"},           {"program", "प्रोग्राम"},
+        {"windows", "विंडोज़"},    {"system", "सिस्टम"},        {"var", "वार"},             {"mail", "मेल"},
+        {"news", "न्यूज़"},        {"blog", "ब्लॉग"},           {"login", "लॉगिन"},          {"index", "इंडेक्स"},
+    };
+    Pairs known;
+    for (const auto& [written, spoken] : words) {
+      for (const auto& v : caseVariants(written)) {
+        if (v != ascii_upper(written)) known.emplace_back(v, spoken);
+      }
+    }
     return AddressWords{
-        .known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
-                  {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
-                  {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}},
+        .known = known,
         .chars = chars,
-        .marks = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
+        .marks = {{".", "डॉट"},   {"-", "हाइफ़न"},   {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
                   {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
-                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}},
-        .domains = {{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
+                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"},
+                  {"\\", "बैकवर्ड स्लैश"}},
+        .domains = {{"com", "कॉम"}, {"in", "इन"}, {"org", "ऑर्ग"}, {"net", "नेट"},
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
-                    {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}};
+                    {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
+                    {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
+        .knownByWeight = true};
   }();
   return words;
 }
 
-// The kit's addresses, and IP addresses: "192.168.1.1" digit by digit.
+// The kit's addresses; IP addresses digit by digit ("192.168.1.1"); paths ("C:\Users\HP\",
+// "/var/www") and file names ("report.pdf") with their labels and marks named.
 Rule electronicClass(const Numbers& n) {
+  const AddressWords& words = addressWords();
   const Rule sp = insert(" ");
   const Rule dot = cross(".", "डॉट");
   const Rule part = compose(repeat(digit(), 1, 3), n.digits);
   const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
-  return compiler::electronicClass(addressWords(), ip);
+  const Rule label = labelsJoinedBy(words, "._-");
+  const Rule backslash = cross("\\", "बैकवर्ड स्लैश"), slash = cross("/", "फॉरवर्ड स्लैश");
+  const Rule drive = compose(letter(), stringMap(words.chars)) + sp + cross(":", "कोलन") + sp + backslash;
+  const Rule windowsPath = drive + optional(sp + label + star(sp + backslash + sp + label) + optional(sp + backslash));
+  const Rule unixPath = slash + sp + label + star(sp + slash + sp + label) + optional(sp + slash);
+  Rule extension = Rule();
+  for (const char* e : {"pdf", "csv", "txt", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "jpg", "jpeg", "png",
+                        "gif", "mp3", "mp4", "wav", "zip", "rar", "exe", "apk", "html", "htm", "php", "py",
+                        "js", "json", "xml", "java", "cpp", "sql", "log"}) {
+    for (const auto& v : caseVariants(e)) extension = extension | accept(v);
+  }
+  const Rule fileName = labelsJoinedBy(words, "_-") + sp + dot + sp + compose(extension, labelReading(words));
+  return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
