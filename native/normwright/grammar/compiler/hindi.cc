@@ -70,17 +70,20 @@ Rule asciiDigits() {
 Rule digitWords() { return spellDigits({kHindi.begin(), kHindi.begin() + 10}, " "); }
 
 struct Numbers {
-  Rule number;    // ASCII digits without leading zeros (up to 19) to words
+  Rule number;    // ASCII digits without leading zeros (up to 17) to words
   Rule wholeIn;   // a whole number as written (plain, or grouped by commas) to plain digits
   Rule cardinal;  // a written whole number to words, "0" included
   Rule positive;  // as cardinal, without "0"
   Rule digits;    // digit by digit
+  // As cardinal, up to 19 digits (शंख): only where numbers stand alone (cardinals, decimals,
+  // fractions), as each level costs every class that reads numbers a copy of its words.
+  Rule large;
 };
 
 const Numbers& numbers() {
   static const Numbers n = [] {
     Numbers out;
-    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2, 2}, group));
+    out.number = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2}, group));
     const Rule comma = erase(",");
     // 1,00,000 (Indian) and 100,000 (Western).
     const Rule indian = nonZeroDigit() + repeat(digit(), 0, 1) + star(comma + repeat(digit(), 2, 2)) + comma +
@@ -88,6 +91,8 @@ const Numbers& numbers() {
     out.wholeIn = optimize((nonZeroDigit() + star(digit())) | indian | groupedDigits(","));
     out.positive = optimize(compose(out.wholeIn, out.number));
     out.cardinal = optimize(out.positive | cross("0", kHindi[0]));
+    const Rule upToShankh = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2, 2}, group));
+    out.large = optimize(compose(out.wholeIn, upToShankh) | cross("0", kHindi[0]));
     out.digits = digitWords();
     return out;
   }();
@@ -101,11 +106,11 @@ Rule minusSign() { return minusWord("ऋण "); }
 Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+  return classToken("cardinal", field("integer", n.large | spelled), false);
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+  return classToken("cardinal", field("integer", minusSign() + n.large), false);
 }
 
 // English ordinals written with Latin suffixes, read as the English words in Devanagari.
@@ -165,7 +170,7 @@ Rule quantityWord() {
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  return decimalFields(sign + n.cardinal, erase(".") + n.digits, erase(" ") + quantityWord());
+  return decimalFields(sign + n.large, erase(".") + n.digits, erase(" ") + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
@@ -176,7 +181,7 @@ Rule negativeDecimalClass(const Numbers& n) {
 }
 
 Rule fractionBody(const Numbers& n) {
-  const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
+  const Rule simple = field("numerator", n.large) + erase("/") + insert(" ") + field("denominator", n.large);
   const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
                                        {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
@@ -220,7 +225,6 @@ Rule monthName() {
 // postposition after it ("1999 में", "1992 की"), "सन" before it, or an era ("१२० ई. पू."). A range
 // of years is said with से: "१९२०-२६ तक" उन्नीस सौ बीस से छब्बीस तक. The words stay tokens of their own.
 Rule yearInContext() {
-  const Rule sp = insert(" ");
   const Rule year = yearNumber();
   const Rule yearEnd = year | numberMap(1, 99, 2, cardinalWords);
   const Rule years = year | (year + cross("-", " से ") + yearEnd);
@@ -502,7 +506,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
   const Rule fewYears = weighted(field("quantity", sign + compose(repeat(digit(), 1, 3) + optional(accept(".") + plus(digit())), smallDecimal)) + yr, -0.5f);
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
-                            (insert("साढ़े ") + compose(difference(noLeadingZero(), accept("1") | accept("2")), n.number) +
+                            (insert("साढ़े ") + compose(difference(noLeadingZero(), accept("1") | accept("2")), small) +
                              erase(".5")));
   return plain | one | fewYears | weighted(field("quantity", half) + yr, -1);
 }
