@@ -613,9 +613,11 @@ Rule electronicClass(const Numbers& n) {
   const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
   const Rule label = labelsJoinedBy(words, "._-");
   const Rule backslash = cross("\\", "बैकवर्ड स्लैश"), slash = cross("/", "फॉरवर्ड स्लैश");
-  const Rule drive = compose(letter(), stringMap(words.chars)) + sp + cross(":", "कोलन") + sp + backslash;
+  const Rule drive = compose(byteRange('A', 'Z'), stringMap(words.chars)) + sp + cross(":", "कोलन") + sp + backslash;
   const Rule windowsPath = drive + optional(sp + label + star(sp + backslash + sp + label) + optional(sp + backslash));
-  const Rule unixPath = slash + sp + label + star(sp + slash + sp + label) + optional(sp + slash);
+  // Two folders at least, of two characters or more: a lone "/a" among marks is no path.
+  const Rule folder = compose(repeat(letter() | digit() | anyOf("._-"), 2, 2) + star(anyByte()), label);
+  const Rule unixPath = slash + sp + folder + plus(sp + slash + sp + folder) + optional(sp + slash);
   Rule extension = Rule();
   for (const char* e : {"pdf", "csv", "txt", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "jpg", "jpeg", "png",
                         "gif", "mp3", "mp4", "wav", "zip", "rar", "exe", "apk", "html", "htm", "php", "py",
