@@ -341,7 +341,9 @@ Rule moneyClass(const Numbers& n, bool negative) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
     if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  const Rule centReading = optimize(erase(accept(",") | accept(".")) + stringMap(centPairs));
+  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent.
+  const Rule centReading =
+      optimize(erase(accept(",") | accept(".")) + stringMap(centPairs) + optional(erase(plus(accept("0")))));
   const Rule cents = field("fractional_part", centReading);
   const Rule komma = n.cardinal + cross(",", " komma ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
@@ -353,10 +355,10 @@ Rule moneyClass(const Numbers& n, bool negative) {
     const Rule large = field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
                        field("quantity", erase(" ") + quantityWord());
     const Rule whole = field("integer_part", sign + n.ein) +
-                       optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
+                       optional(erase(",-") | erase(",--") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
-    const Rule decimal =
-        field("integer_part", sign + komma + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+    const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
+    const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
     const Rule positive = field("integer_part", sign + n.einPositive);
     const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
     // Currencies without cents: "¥1,50" is eins komma fünf null yen.

@@ -143,6 +143,10 @@ TEST(GermanGrammars, Money) {
       {"1,50 CHF", "ein franken fünfzig rappen"},
       {"¥1,50", "eins komma fünf null yen"},
       {"5 000 €", "fünf tausend euro"},
+      // Zeros after the cents say nothing; other digits make the amount a decimal.
+      {"$2,000", "zwei dollar"},
+      {"$2,20000", "zwei dollar zwanzig cent"},
+      {"$2,0001", "zwei komma null null null eins dollar"},
       {"Es kostet 12 €, nicht mehr.", "Es kostet zwölf euro, nicht mehr."},
   });
 }
