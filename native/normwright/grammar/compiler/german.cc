@@ -266,7 +266,8 @@ Rule datesInOrder() {
   });
 }
 
-// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date.
+// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
+// and ranges of weekdays.
 Rule weekdayDate() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
                                            "freitag", "samstag", "sonntag"};
@@ -274,10 +275,17 @@ Rule weekdayDate() {
   for (const auto& d : days) {
     const std::string name(d);
     for (const auto& v : caseVariants(name)) pairs.emplace_back(v, name);
-    for (const auto& v : caseVariants(name.substr(0, 2))) pairs.emplace_back(v + ".", name);
+    for (const auto& v : caseVariants(name.substr(0, 2))) {
+      pairs.emplace_back(v + ".", name);
+      if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
+    }
   }
-  return nameToken(stringMap(pairs)) + optional(insert(" ") + nameToken(accept(","))) + space() +
-         classToken("date", datesInOrder(), true);
+  const Rule weekday = stringMap(pairs);
+  // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
+  const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
+          classToken("date", datesInOrder(), true)) |
+         nameToken(weekday + dash + weekday);
 }
 
 Rule dateClass() {
@@ -538,6 +546,7 @@ std::vector<Unit> units() {
       {{"kWh", "kwh", "KWh"}, "kilowattstunde", "kilowattstunden", true},
       {{"A"}, "ampere", "ampere", false},
       {{"mA"}, "milliampere", "milliampere", false},
+      {{"mAh"}, "milliamperestunde", "milliamperestunden", true},
       {{"Hz", "hz"}, "hertz", "hertz", false},
       {{"kHz", "khz"}, "kilohertz", "kilohertz", false},
       {{"MHz", "mhz"}, "megahertz", "megahertz", false},
@@ -570,8 +579,10 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
     }
   }
   const Rule gap = optionalSpace() + insert(" ");
+  // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
+  const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
   const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    return gap + field("units", stringMap(pairs));
+    return gap + field("units", stringMap(pairs) + perUnit);
   };
   const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
                           cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);

@@ -110,6 +110,7 @@ TEST(GermanGrammars, Date) {
       {"Mo., 2.3.2003", "montag, zweiter märz zwei tausend drei"},
       {"Sonntag 30. Juni", "sonntag dreißigster juni"},
       {"Fr. Müller", "frau Müller"},
+      {"Mo.-Fr. 9 Uhr", "montag bis freitag neun uhr"},
   });
 }
 
@@ -184,6 +185,7 @@ TEST(GermanGrammars, Measure) {
       {"1,000028 cm³", "eins komma null null null null zwei acht kubik zentimeter"},
       {"42259/m²", "zwei und vierzig tausend zwei hundert neun und fünfzig pro quadrat meter"},
       {"5 /h", "fünf pro stunde"},
+      {"2,5 kg/m³", "zwei komma fünf kilogramm pro kubik meter"},
       {"90,4 millionen g", "neunzig komma vier millionen gramm"},
       {"1/2 ft", "ein halb fuß"},
       {"1 1/2 ft", "ein ein halb fuß"},
