@@ -238,7 +238,8 @@ Rule yearInContext() {
   const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
   const Rule eraYears = anyYear | (anyYear + cross("-", " से ") + anyYear);
   const Rule era = stringMap({{"ई. पू.", "ईसा पूर्व"}, {"ई.पू.", "ईसा पूर्व"}, {"ईसा पूर्व", "ईसा पूर्व"},
-                              {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"}});
+                              {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
+                              {"ई.", "ईसवी"}});
   const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
   return optimize(after | since | withEra);
 }
@@ -539,7 +540,11 @@ Rule telephoneClass(const Numbers& n) {
   // A mobile number written alone is said as dialled at home, with its zero: 9157114007 शून्य नौ एक ...
   const Rule mobile = field("number_part", insert(after(kHindi[0], " ")) +
                                                compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
-  const Rule phone = classToken("telephone", optimize(international | national | zeroFirst | mobile), true);
+  // Toll-free numbers: 1800-180-1551
+  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) +
+                                                 repeat(erase(separator) + sp + compose(repeat(digit(), 3, 7), n.digits), 1, 2));
+  const Rule phone =
+      classToken("telephone", optimize(international | national | zeroFirst | mobile | tollFree), true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
