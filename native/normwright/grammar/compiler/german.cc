@@ -649,7 +649,8 @@ const AddressWords& addressWords() {
 Rule germanElectronicClass() {
   const AddressWords& words = addressWords();
   // Three characters at least: "@a" among marks is no handle.
-  const Rule handleName = compose(letter() + repeat(letter() | digit(), 2, 2) + star(anyByte()), labelsJoinedBy(words, "._-"));
+  const Rule handleName =
+      compose(letter() + repeat(letter() | digit(), 2, 2) + star(anyByte()), labelsJoinedBy(words, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
   const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
@@ -757,8 +758,9 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(small)},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},         {"money", moneyClass(n, false)},
-      {"measure", measureClass(n, small)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
+      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
+      {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
+      {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule marked = markedClass(optimize(rule));

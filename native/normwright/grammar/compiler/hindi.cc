@@ -232,7 +232,7 @@ Rule yearInContext() {
   for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
   Rule before = Rule();
   for (const char* w : {"सन", "सन्", "वर्ष", "साल"}) before = before | accept(w);
-  const Rule after = classToken("date", field("year", years), true) + space() + nameToken(postposition);
+  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition);
   const Rule since = nameToken(before) + space() + classToken("date", field("year", years), true);
   // Eras count years of any size: "१२० ई. पू.", "297-272 ई. पू.".
   const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
@@ -241,7 +241,7 @@ Rule yearInContext() {
                               {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
                               {"ई.", "ईसवी"}});
   const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
-  return optimize(after | since | withEra);
+  return optimize(followed | since | withEra);
 }
 
 Rule dateClass() {
@@ -498,14 +498,16 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const Rule perOnly = optionalSpace() + sp + field("units", erase("/") + insert("प्रति ") + stringMap(perUnits()));
   // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
   const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
-  const Rule size = sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  const Rule size =
+      sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
   const Rule plain = field("quantity", sign + (n.cardinal | decimalNumber(n))) + (units | perOnly | size);
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   // Years are वर्ष (a unit of the table), but साल below a thousand, and the halves have words of
   // their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
-  const Rule fewYears = weighted(field("quantity", sign + compose(repeat(digit(), 1, 3) + optional(accept(".") + plus(digit())), smallDecimal)) + yr, -0.5f);
+  const Rule fewDigits = repeat(digit(), 1, 3) + optional(accept(".") + plus(digit()));
+  const Rule fewYears = weighted(field("quantity", sign + compose(fewDigits, smallDecimal)) + yr, -0.5f);
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
                             (insert("साढ़े ") + compose(difference(noLeadingZero(), accept("1") | accept("2")), small) +
                              erase(".5")));
@@ -535,14 +537,15 @@ Rule telephoneClass(const Numbers& n) {
       field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) + erase(separator) + sp +
                                compose(repeat(digit(), 5, 5), n.digits));
   // 0168911-4573: a number with its leading zero, in groups.
-  const Rule zeroFirst = field("number_part", compose(accept("0") + repeat(digit(), 2, 7), n.digits) +
-                                                  repeat(erase(separator) + sp + compose(repeat(digit(), 3, 8), n.digits), 1, 2));
+  const auto groups = [&](int shortest, int longest) {
+    return repeat(erase(separator) + sp + compose(repeat(digit(), shortest, longest), n.digits), 1, 2);
+  };
+  const Rule zeroFirst = field("number_part", compose(accept("0") + repeat(digit(), 2, 7), n.digits) + groups(3, 8));
   // A mobile number written alone is said as dialled at home, with its zero: 9157114007 शून्य नौ एक ...
   const Rule mobile = field("number_part", insert(after(kHindi[0], " ")) +
                                                compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
   // Toll-free numbers: 1800-180-1551
-  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) +
-                                                 repeat(erase(separator) + sp + compose(repeat(digit(), 3, 7), n.digits), 1, 2));
+  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) + groups(3, 7));
   const Rule phone =
       classToken("telephone", optimize(international | national | zeroFirst | mobile | tollFree), true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३".
