@@ -76,7 +76,7 @@ struct Numbers {
   Rule positive;  // as cardinal, without "0"
   Rule digits;    // digit by digit
   // As cardinal, up to 19 digits (शंख): only where numbers stand alone (cardinals, decimals,
-  // fractions), as each level costs every class that reads numbers a copy of its words.
+  // numerators), as each level costs every rule that reads numbers a copy of its words.
   Rule large;
 };
 
@@ -181,7 +181,7 @@ Rule negativeDecimalClass(const Numbers& n) {
 }
 
 Rule fractionBody(const Numbers& n) {
-  const Rule simple = field("numerator", n.large) + erase("/") + insert(" ") + field("denominator", n.large);
+  const Rule simple = field("numerator", n.large) + erase("/") + insert(" ") + field("denominator", n.cardinal);
   const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
                                        {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
@@ -696,7 +696,9 @@ Rule classifier() {
   const Rule digitsIn = asciiDigits();
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
-    const Rule optimized = optimize(compose(digitsIn, rule));
+    // Tags written after the first byte cost nothing where the class cannot start: every class
+    // is tried at every character.
+    const Rule optimized = outputAfterFirstByte(optimize(compose(digitsIn, rule)));
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
