@@ -176,8 +176,8 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
   return joined;
 }
 
-std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
-                      const Transducer* postProcessor, std::string_view text,
+std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                      const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner) {
   const auto tagged = classifyInSpans(classifier, text);
   if (!tagged) return std::string(text);

@@ -106,8 +106,8 @@ TEST(DriverNormalize, UnreadableInputComesBackByteForByte) {
   const Transducer classifier = classifierOf({{"x", R"(tokens { name: "x" })"}});
   const Transducer verbalizer = finish(cross(R"( tokens { name: "x"  } )", "y"));
   const Transducer post = finish(cross("y", "post"));
-  EXPECT_EQ(normalize(classifier, verbalizer, &post, "  not x \t", " "), "  not x \t");
-  EXPECT_EQ(normalize(classifier, verbalizer, &post, "x", " "), "post");
+  EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "  not x \t", " "), "  not x \t");
+  EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "x", " "), "post");
 }
 
 TEST(PostProcessPunct, RespacesAgainstInput) {
