@@ -491,27 +491,36 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
            (sp + field("units", stringMap(gluedUnits) + optional(per)));
   };
   const Rule units = unitsAfter(spaced, glued);
-  // Numbers of up to four digits, the sides of a size and the years said as साल.
-  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | cross("0", kHindi[0]);
-  const Rule smallDecimal = small + optional(cross(".", " दशमलव ") + n.digits);
+  // Years are वर्ष from a thousand on ("९९९९ yr") and साल below and in decimals ("५ yr"): numbers
+  // of one to three digits go on to units of their own rather than through a second reading.
+  const auto yearsAs = [](const Pairs& pairs, const char* word) {
+    Pairs out;
+    for (const auto& [written, spoken] : pairs) {
+      out.emplace_back(written, written == "yr" || written == "yrs" ? word : spoken);
+    }
+    return out;
+  };
+  const Rule unitsBelowThousand = unitsAfter(yearsAs(spaced, "साल"), yearsAs(glued, "साल"));
+  const Rule fewDigits = optimize(repeat(digit(), 1, 3));
+  const Rule few = compose(fewDigits, n.cardinal) | decimalNumber(n);
+  const Rule many = compose(difference(inputSide(n.cardinal), fewDigits), n.cardinal);
   // "42 /m²": so many per unit.
   const Rule perOnly = optionalSpace() + sp + field("units", erase("/") + insert("प्रति ") + stringMap(perUnits()));
   // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | cross("0", kHindi[0]);
+  const Rule smallDecimal = small + optional(cross(".", " दशमलव ") + n.digits);
   const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
   const Rule size =
       sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
-  const Rule plain = field("quantity", sign + (n.cardinal | decimalNumber(n))) + (units | perOnly | size);
+  const Rule plain = (field("quantity", sign + few) + (unitsBelowThousand | perOnly | size)) |
+                     (field("quantity", sign + many) + (units | perOnly | size));
   // One of a unit with a singular of its own: "1 ft" एक फुट.
   const Rule one = weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
-  // Years are वर्ष (a unit of the table), but साल below a thousand, and the halves have words of
-  // their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
+  // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
-  const Rule fewDigits = repeat(digit(), 1, 3) + optional(accept(".") + plus(digit()));
-  const Rule fewYears = weighted(field("quantity", sign + compose(fewDigits, smallDecimal)) + yr, -0.5f);
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
-                            (insert("साढ़े ") + compose(difference(noLeadingZero(), accept("1") | accept("2")), small) +
-                             erase(".5")));
-  return plain | one | fewYears | weighted(field("quantity", half) + yr, -1);
+                            (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
+  return plain | one | weighted(field("quantity", half) + yr, -1);
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
