@@ -501,9 +501,9 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
     return out;
   };
   const Rule unitsBelowThousand = unitsAfter(yearsAs(spaced, "साल"), yearsAs(glued, "साल"));
-  const Rule fewDigits = optimize(repeat(digit(), 1, 3));
-  const Rule few = compose(fewDigits, n.cardinal) | decimalNumber(n);
-  const Rule many = compose(difference(inputSide(n.cardinal), fewDigits), n.cardinal);
+  const Rule few = compose(repeat(digit(), 1, 3), n.cardinal) | decimalNumber(n);
+  // Four characters at least: "1000", "1,000".
+  const Rule many = compose(repeat(anyByte(), 4, 4) + star(anyByte()), n.cardinal);
   // "42 /m²": so many per unit.
   const Rule perOnly = optionalSpace() + sp + field("units", erase("/") + insert("प्रति ") + stringMap(perUnits()));
   // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
