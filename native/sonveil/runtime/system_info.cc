@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -36,16 +37,27 @@ std::string trim(const std::string& s) {
 }
 
 std::vector<std::string> graphemes(const std::string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   std::vector<std::string> out;
-  if (U_FAILURE(status)) {
+  // ASCII but CR (which joins a following LF) is one composed character per byte.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; })) {
     for (char c : text) out.emplace_back(1, c);
     return out;
   }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  // Making an iterator costs far more than splitting a word, and edit distances are taken word by
+  // word by the thousand: one iterator per thread, given each text in turn.
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  if (U_SUCCESS(status) && !iterator) {
+    iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) iterator.reset();
+  }
+  if (U_FAILURE(status) || !iterator) {
+    for (char c : text) out.emplace_back(1, c);
+    return out;
+  }
+  icu::BreakIterator* it = iterator.get();
   it->setText(u);
   for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
        start = end, end = it->next()) {

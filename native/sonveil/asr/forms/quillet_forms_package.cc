@@ -2,8 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/base/paths.h"
 #include "sonveil/asr/forms/quillet_forms_manager.h"
@@ -49,7 +53,104 @@ bool isSameOrInside(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
-QuilletFormsPackage QuilletFormsPackage::prepare(const fs::path& package) {
+// One copy of a package tree, depth first on a stack of its own (a deep tree does not deepen the
+// call stack), following links and copying each real folder once.
+struct QuilletFormsPackage::Copy {
+  Copy(const QuilletFormsCopyLimits& limits, fs::path temporary) : limits(limits), temporary(std::move(temporary)) {}
+
+  const QuilletFormsCopyLimits& limits;
+  fs::path temporary;  // resolved; a folder holding it would be copied into itself
+
+  struct Folder {
+    fs::path destination;
+    bool finished = false;  // false while it is one of the folders being copied (an ancestor)
+  };
+  struct Frame {
+    std::string source;
+    fs::path destination;
+    std::vector<fs::path> children;
+    std::size_t next = 0;
+  };
+  std::unordered_map<std::string, Folder> folders;  // by resolved source path
+  std::vector<Frame> stack;
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
+
+  void run(const fs::path& from, const fs::path& to) {
+    entry(from, to);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == top.children.size()) {
+        folders[top.source].finished = true;
+        stack.pop_back();
+        continue;
+      }
+      const fs::path child = top.children[top.next++];
+      const fs::path destination = top.destination / child.filename();
+      entry(child, destination);  // may grow the stack
+    }
+  }
+
+  void countEntry() {
+    if (++entries > limits.entries) {
+      throw QuilletFormsError::invalidModel("Package is too large to copy: more than " +
+                                            std::to_string(limits.entries) + " files and folders");
+    }
+  }
+
+  void countBytes(std::uint64_t fileBytes) {
+    if (fileBytes > limits.bytes - bytes) {
+      throw QuilletFormsError::invalidModel("Package is too large to copy: more than " + std::to_string(limits.bytes) +
+                                            " bytes");
+    }
+    bytes += fileBytes;
+  }
+
+  void entry(const fs::path& from, const fs::path& to) {
+    const fs::path source = fs::canonical(from);
+    const fs::file_status status = fs::status(source);
+    if (fs::is_directory(status)) {
+      folder(source, to);
+      return;
+    }
+    // Devices, FIFOs and sockets are no package content, and reading one may never end.
+    if (!fs::is_regular_file(status)) {
+      throw QuilletFormsError::invalidModel("Package contains an unsupported file: " + from.filename().string());
+    }
+    const std::uintmax_t size = fs::file_size(source);
+    countEntry();
+    countBytes(size);
+    fs::copy_file(source, to);
+    // A file that grew while it was copied counts whole.
+    if (const std::uintmax_t copied = fs::file_size(to); copied > size) countBytes(copied - size);
+  }
+
+  void folder(const fs::path& source, const fs::path& to) {
+    const auto seen = folders.find(source.string());
+    if (seen != folders.end() && seen->second.finished) {
+      // Copied already through another link: one copy, linked from here. Copying it once per path
+      // doubled the copy with every level of folders linked twice.
+      countEntry();
+      fs::create_directory_symlink(seen->second.destination.lexically_relative(to.parent_path()), to);
+      return;
+    }
+    if (seen != folders.end() || isSameOrInside(temporary, source)) {
+      throw QuilletFormsError::invalidModel("Package contains a symbolic-link cycle");
+    }
+    countEntry();
+    if (!fs::create_directory(to)) {
+      throw fs::filesystem_error("Cannot create directory", to, std::make_error_code(std::errc::file_exists));
+    }
+    folders.emplace(source.string(), Folder{to, false});
+    Frame frame{source.string(), to, {}, 0};
+    for (const auto& child : fs::directory_iterator(source)) frame.children.push_back(child.path());
+    // By name, so that which path gets the copy and which the link does not hang on listing order.
+    std::sort(frame.children.begin(), frame.children.end());
+    stack.push_back(std::move(frame));
+  }
+};
+
+QuilletFormsPackage QuilletFormsPackage::prepare(const fs::path& package, const QuilletFormsCopyLimits& limits) {
   const fs::path input = withoutTrailingSeparator(package);
   const fs::path resolved = fs::canonical(input);
   if (!containsLink(resolved)) return {resolved, std::nullopt};
@@ -57,7 +158,7 @@ QuilletFormsPackage QuilletFormsPackage::prepare(const fs::path& package) {
   const fs::path temporary = makePrivateFolder();
   const fs::path destination = temporary / input.filename();
   try {
-    copyResolvingLinks(resolved, destination, {}, fs::canonical(temporary));
+    Copy(limits, fs::canonical(temporary)).run(resolved, destination);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(temporary, ignored);
@@ -70,31 +171,6 @@ void QuilletFormsPackage::cleanup() const {
   if (!temporaryDirectory) return;
   std::error_code ignored;
   fs::remove_all(*temporaryDirectory, ignored);
-}
-
-void QuilletFormsPackage::copyResolvingLinks(const fs::path& from, const fs::path& to,
-                                             std::set<std::string> ancestors, const fs::path& temporary) {
-  const fs::path source = fs::canonical(from);
-  const fs::file_status status = fs::status(source);
-  if (fs::is_directory(status)) {
-    // A folder holding the copy would be copied into itself without end.
-    if (ancestors.count(source.string()) > 0 || isSameOrInside(temporary, source)) {
-      throw QuilletFormsError::invalidModel("Package contains a symbolic-link cycle");
-    }
-    ancestors.insert(source.string());
-    if (!fs::create_directory(to)) {
-      throw fs::filesystem_error("Cannot create directory", to, std::make_error_code(std::errc::file_exists));
-    }
-    for (const auto& child : fs::directory_iterator(source)) {
-      copyResolvingLinks(child.path(), to / child.path().filename(), ancestors, temporary);
-    }
-    return;
-  }
-  // Devices, FIFOs and sockets are no package content, and reading one may never end.
-  if (!fs::is_regular_file(status)) {
-    throw QuilletFormsError::invalidModel("Package contains an unsupported file: " + from.filename().string());
-  }
-  fs::copy_file(source, to);
 }
 
 }  // namespace sonveil

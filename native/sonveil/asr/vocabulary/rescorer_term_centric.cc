@@ -53,7 +53,17 @@ struct VocabularyRescorer::TermCentricScan {
   CandidateEvidenceCollector* candidateEvidence;
   std::unordered_set<std::string> vocabularySet;
   std::vector<std::string> normalizedWords;
+  // The normalized text of each span of 2 to 4 words, by length and first word, made when a term
+  // first asks for it: normalizing every span again for every term made the pass cost a
+  // normalization per term and span.
+  std::vector<std::vector<std::optional<std::string>>> normalizedSpans;
   std::vector<PendingReplacement> pending;
+
+  const std::string& normalizedSpan(size_t first, size_t length) {
+    std::optional<std::string>& span = normalizedSpans[length - 2][first];
+    if (!span) span = normalizeForSimilarity(phraseOf(wordTimings, first, length));
+    return *span;
+  }
 
   void scanTerm(const CustomVocabularyTerm& term, float minSimilarity) {
     if (characters(term.text()) < rescorer.vocabulary_.minTermLength) return;
@@ -92,15 +102,14 @@ struct VocabularyRescorer::TermCentricScan {
     for (int64_t L = shortest; L <= longest && L <= static_cast<int64_t>(wordCount); ++L) {
       const auto length = static_cast<size_t>(L);
       for (size_t s = 0; s + length <= wordCount; ++s) {
-        std::string spanText = phraseOf(wordTimings, s, length);
-        const std::string normalizedSpan = normalizeForSimilarity(spanText);
-        if (normalizedSpan.empty()) continue;
+        const std::string& normalized = normalizedSpan(s, length);
+        if (normalized.empty()) continue;
         float best = 0;
         std::optional<std::string> alias;
-        improveWithClosestForm(normalizedSpan, t.multiWord, best, alias);
-        if (normalizedSpan == t.normalized || belongsElsewhere(t, normalizedSpan)) continue;
+        improveWithClosestForm(normalized, t.multiWord, best, alias);
+        if (normalized == t.normalized || belongsElsewhere(t, normalized)) continue;
         if (best < std::max(t.threshold, kSpanFloor)) continue;
-        propose(CandidateOrigin::termCentricMultiWord, t, s, length, std::move(spanText), best, alias);
+        propose(CandidateOrigin::termCentricMultiWord, t, s, length, phraseOf(wordTimings, s, length), best, alias);
       }
     }
     return true;
@@ -179,9 +188,10 @@ VocabularyRescorer::RescoreOutput VocabularyRescorer::rescoreWithConstrainedCTCT
   modifiedWords.reserve(wordTimings.size());
   for (const auto& w : wordTimings) modifiedWords.push_back({w.word, w.startTime, w.endTime});
   TermCentricScan scan{*this, wordTimings, logProbs, frameDuration, cbw, marginSeconds, candidateEvidence,
-                       buildVocabularyNormalizedSet(), {}, {}};
+                       buildVocabularyNormalizedSet(), {}, {}, {}};
   scan.normalizedWords.reserve(wordTimings.size());
   for (const auto& w : wordTimings) scan.normalizedWords.push_back(normalizeForSimilarity(w.word));
+  scan.normalizedSpans.assign(kLargestSpan - 1, std::vector<std::optional<std::string>>(wordTimings.size()));
   for (const auto& term : vocabulary_.terms) scan.scanTerm(term, minSimilarity);
 
   if (config_.spotterRescueEnabled && static_cast<int64_t>(vocabulary_.terms.size()) <= kRescueVocabularyLimit) {

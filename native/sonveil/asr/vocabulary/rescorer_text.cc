@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
@@ -26,6 +27,29 @@ std::string asciiLowercased(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edit distance of two ASCII texts, letters compared without case, on two rows of the table: the
+// rescoring compares every word with every term, and copying both texts and building the whole
+// table each time was most of its cost.
+size_t asciiDistanceIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.empty()) return b.size();
+  if (b.empty()) return a.size();
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    const char ai = asciiLower(a[i - 1]);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (ai == asciiLower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 }  // namespace
@@ -64,12 +88,9 @@ std::string VocabularyRescorer::normalizeForSimilarity(std::string_view text) {
 
 float VocabularyRescorer::stringSimilarity(std::string_view a, std::string_view b) {
   if (isPlainAscii(a) && isPlainAscii(b)) {
-    const std::string lowerA = asciiLowercased(a);
-    const std::string lowerB = asciiLowercased(b);
-    const size_t longest = std::max(lowerA.size(), lowerB.size());
+    const size_t longest = std::max(a.size(), b.size());
     if (longest < 1) return 1.0f;
-    const size_t distance = StringUtils::levenshteinDistance(std::vector<char>(lowerA.begin(), lowerA.end()),
-                                                             std::vector<char>(lowerB.begin(), lowerB.end()));
+    const size_t distance = asciiDistanceIgnoringCase(a, b);
     return 1.0f - static_cast<float>(distance) / static_cast<float>(longest);
   }
   const std::string lowerA = vu::lowercased(a);

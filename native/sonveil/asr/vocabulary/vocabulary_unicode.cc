@@ -37,15 +37,33 @@ std::string trimming(std::string_view utf8, Keep isTrimmed) {
   return std::string(utf8.substr(begin, end - begin));
 }
 
+// Plain ASCII but CR (which joins a following LF) is one character per byte.
+bool isOneCharacterPerByte(std::string_view utf8) {
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::size_t> characterBoundaries(std::string_view utf8) {
   std::vector<std::size_t> out{0};
   if (utf8.empty()) return out;
+  if (isOneCharacterPerByte(utf8)) {
+    for (std::size_t i = 1; i <= utf8.size(); ++i) out.push_back(i);
+    return out;
+  }
+  // Making an iterator costs far more than splitting a word, and the rescoring measures words once
+  // per vocabulary term: one iterator per thread, given each text in turn.
+  thread_local std::unique_ptr<icu::BreakIterator> it;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
-  if (U_FAILURE(status)) {
+  if (!it) {
+    it.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+  }
+  UText* text = it ? utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status) : nullptr;
+  if (!it || U_FAILURE(status)) {
     if (text) utext_close(text);
     throw std::runtime_error("ICU character iterator unavailable");
   }
@@ -66,7 +84,9 @@ std::vector<std::string> characters(std::string_view utf8) {
   return out;
 }
 
-std::size_t characterCount(std::string_view utf8) { return characterBoundaries(utf8).size() - 1; }
+std::size_t characterCount(std::string_view utf8) {
+  return isOneCharacterPerByte(utf8) ? utf8.size() : characterBoundaries(utf8).size() - 1;
+}
 
 char32_t scalarAt(std::string_view utf8, std::size_t pos, std::size_t* length) {
   int32_t i = static_cast<int32_t>(pos);

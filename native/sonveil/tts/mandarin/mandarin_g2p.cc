@@ -84,8 +84,15 @@ MandarinG2P::MandarinG2P(MandarinPinyinDict dict, std::optional<MandarinJiebaHmm
                          std::shared_ptr<MandarinG2pwModel> g2pw)
     : dict_(std::move(dict)), jiebaHmm_(std::move(jiebaHmm)), g2pw_(std::move(g2pw)) {}
 
-MandarinG2P::MandarinG2P(MandarinPinyinDict dict, MandarinCustomLexicon customLexicon)
-    : dict_(std::move(dict)), customLexicon_(std::move(customLexicon)) {}
+MandarinG2P::MandarinG2P(MandarinPinyinDict dict, MandarinCustomLexicon customLexicon) : dict_(std::move(dict)) {
+  setCustomLexicon(std::move(customLexicon));
+}
+
+void MandarinG2P::setCustomLexicon(MandarinCustomLexicon lexicon) {
+  customLexicon_ = std::move(lexicon);
+  lexiconMatcher_ =
+      customLexicon_.isEmpty() ? nullptr : std::make_shared<const MandarinLexiconMatcher>(customLexicon_);
+}
 
 bool MandarinG2P::looksLikeHanzi(std::string_view text) {
   for (const char32_t u : unicode::scalars(text)) {
@@ -172,7 +179,10 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
   };
 
   const std::size_t n = chars.size();
-  const auto lexiconWindow = static_cast<std::size_t>(std::max<std::int64_t>(customLexicon_.maxKeyCharCount(), 0));
+  // The longest lexicon word at each character: what trying every length from the longest word's
+  // down to 1 would find first, at a cost linear in the text.
+  const std::vector<std::size_t> lexiconMatches =
+      lexiconMatcher_ ? lexiconMatcher_->longestMatches(chars) : std::vector<std::size_t>(n, 0);
   const auto phraseWindow = static_cast<std::size_t>(std::max<std::int64_t>(dict_.maxPhraseCharCount(), 2));
   std::size_t i = 0;
   while (i < n) {
@@ -191,13 +201,13 @@ MandarinG2P::SegmentResult MandarinG2P::segment(const std::vector<std::string>& 
     }
 
     std::size_t matched = 0;
-    for (std::size_t len = std::min(n - i, lexiconWindow); len >= 1 && !matched; --len) {
-      const auto it = customLexicon_.entries().find(joined(chars, i, len));
-      if (it == customLexicon_.entries().end()) continue;
-      flushHanziRun();
-      flushLiteral();
-      emitLexiconHit(it->second, segments);
-      matched = len;
+    if (const std::size_t len = lexiconMatches[i]; len > 0) {
+      if (const auto it = customLexicon_.entries().find(joined(chars, i, len)); it != customLexicon_.entries().end()) {
+        flushHanziRun();
+        flushLiteral();
+        emitLexiconHit(it->second, segments);
+        matched = len;
+      }
     }
     if (!matched && n - i >= 2) {
       for (std::size_t len = std::min(n - i, phraseWindow); len >= 2 && !matched; --len) {

@@ -11,6 +11,7 @@
 #include "sonveil/tts/mandarin/mandarin_custom_lexicon.h"
 #include "sonveil/tts/mandarin/mandarin_g2pw_model.h"
 #include "sonveil/tts/mandarin/mandarin_jieba_hmm.h"
+#include "sonveil/tts/mandarin/mandarin_lexicon_matcher.h"
 #include "sonveil/tts/mandarin/mandarin_pinyin_dict.h"
 #include "sonveil/tts/mandarin/mandarin_pinyin_normalizer.h"
 
@@ -49,7 +50,7 @@ class MandarinG2P {
   MandarinG2P(MandarinPinyinDict dict, MandarinCustomLexicon customLexicon);
 
   const MandarinCustomLexicon& customLexicon() const { return customLexicon_; }
-  void setCustomLexicon(MandarinCustomLexicon lexicon) { customLexicon_ = std::move(lexicon); }
+  void setCustomLexicon(MandarinCustomLexicon lexicon);
 
   // Throws VorevoRevUvida.inputProcessingFailed for text that normalizes to nothing or yields no
   // phonemes. g2pW failures only log a warning: the dictionary's first readings stand.
@@ -75,6 +76,7 @@ class MandarinG2P {
   std::optional<MandarinJiebaHmm> jiebaHmm_;
   std::shared_ptr<MandarinG2pwModel> g2pw_;
   MandarinCustomLexicon customLexicon_;
+  std::shared_ptr<const MandarinLexiconMatcher> lexiconMatcher_;  // of customLexicon_; none when empty
 };
 
 }  // namespace sonveil

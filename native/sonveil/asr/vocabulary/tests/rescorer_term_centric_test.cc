@@ -190,6 +190,81 @@ TEST_F(TermCentricPass, TokenEntries) {
   EXPECT_EQ(rescorer.ctcTokenEvaluateCandidates(text, tokens, {}, 0.08, 0.5f, 0.5, 0.5f).candidates.size(), 0u);
 }
 
+// Eight terms (an alias, two and three words, letters beyond ASCII) over a transcript of 30 words
+// whose audio says some of the terms: every candidate the pass evaluates, in order, and the text.
+TEST_F(TermCentricPass, ARealisticTranscript) {
+  const std::vector<CustomVocabularyTerm> terms = {
+      fixture_.term("Calloway"),         fixture_.term("Galloway", Strings{"Kalloway"}),
+      fixture_.term("Quixote"),          fixture_.term("New Amsterdam"),
+      fixture_.term("Ofcom"),            fixture_.term("Müller"),
+      fixture_.term("San Francisco Bay"), fixture_.term("Zoë Brandt", Strings{"Zoe Brandt"}),
+  };
+  const Strings texts = {"We",    "met",     "callo",  "way",  "near",  "new",     "amsterdamn,", "then", "the",
+                         "Kalloway", "team", "said", "quick", "sote", "about", "Müler", "and",     "the",
+                         "of",    "com",     "report", "from", "san",  "fransisco", "bay", "area", "callowy,",
+                         "zoe",   "brant",   "left."};
+  const Words words = wordsOf(texts);
+  CtcLogProbs frames = testing::backgroundFrames(140);
+  const auto frameOf = [&](size_t wordIndex) { return static_cast<size_t>(words[wordIndex].startTime / 0.08); };
+  testing::spell(frames, frameOf(2), fixture_.tokenizer()->encode("Calloway"));
+  testing::spell(frames, frameOf(5), fixture_.tokenizer()->encode("New Amsterdam"));
+  testing::spell(frames, frameOf(12), fixture_.tokenizer()->encode("Quixote"));
+  testing::spell(frames, frameOf(22), fixture_.tokenizer()->encode("San Francisco Bay"));
+  testing::spell(frames, frameOf(26), fixture_.tokenizer()->encode("Calloway"));
+
+  R::CandidateEvidenceCollector collector;
+  const auto output = fixture_.rescorer(terms).rescoreWithConstrainedCTCTermCentric("text", words, frames, 0.08, 3.0f,
+                                                                                    0.5, 0.5f, &collector);
+  using O = R::LegacyApplicationOutcome;
+  const struct {
+    std::string phrase;
+    std::string term;
+    IndexRange words;
+    R::CandidateOrigin origin;
+    float similarity;
+    O outcome;
+  } expected[] = {
+      {"met callo way", "Calloway", {1, 4}, kSingle, 0.727272749f, O::supersededByOverlap},
+      {"callo way", "Calloway", {2, 4}, kSingle, 1.0f, O::applied},
+      {"callowy,", "Calloway", {26, 27}, kSingle, 0.875f, O::applied},
+      {"met callo way", "Galloway", {1, 4}, kSingle, 0.636363626f, O::supersededByOverlap},
+      {"callo way", "Galloway", {2, 4}, kSingle, 0.875f, O::supersededByOverlap},
+      {"Kalloway", "Galloway", {9, 10}, kSingle, 1.0f, O::applied},
+      {"callowy,", "Galloway", {26, 27}, kSingle, 0.75f, O::supersededByOverlap},
+      {"quick sote", "Quixote", {12, 14}, kSingle, 0.666666627f, O::applied},
+      {"new amsterdamn,", "New Amsterdam", {5, 7}, kMulti, 0.928571403f, O::applied},
+      {"near new amsterdamn,", "New Amsterdam", {4, 7}, kMulti, 0.684210539f, O::supersededByOverlap},
+      {"new amsterdamn, then", "New Amsterdam", {5, 8}, kMulti, 0.684210539f, O::supersededByOverlap},
+      {"of com", "Ofcom", {18, 20}, kSingle, 1.0f, O::applied},
+      {"Müler", "Müller", {15, 16}, kSingle, 0.833333313f, O::applied},
+      {"san fransisco bay", "San Francisco Bay", {22, 25}, kMulti, 0.941176474f, O::applied},
+      {"from san fransisco bay", "San Francisco Bay", {21, 25}, kMulti, 0.727272749f, O::supersededByOverlap},
+      {"san fransisco bay area", "San Francisco Bay", {22, 26}, kMulti, 0.727272749f, O::supersededByOverlap},
+      {"zoe brant", "Zoë Brandt", {27, 29}, kMulti, 0.899999976f, O::applied},
+      {"zoe brant left.", "Zoë Brandt", {27, 30}, kMulti, 0.642857134f, O::supersededByOverlap},
+      {"said quick sote about", "Quixote", {11, 15}, kRescue, 0.285714269f, O::supersededByOverlap},
+      {"met callo way near", "Calloway", {1, 5}, kRescue, 0.444444418f, O::supersededByOverlap},
+      {"area callowy, zoe brant", "Calloway", {25, 29}, kRescue, 0.318181813f, O::supersededByOverlap},
+      {"area callowy, zoe brant", "Galloway", {25, 29}, kRescue, 0.272727251f, O::supersededByOverlap},
+      {"met callo way near", "Galloway", {1, 5}, kRescue, 0.388888896f, O::supersededByOverlap},
+      {"area callowy, zoe", "Müller", {25, 28}, kRescue, 0.125f, O::supersededByOverlap},
+  };
+  ASSERT_EQ(collector.candidates.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& c = collector.candidates[i];
+    const auto& e = expected[i];
+    EXPECT_EQ(c.basePhrase, e.phrase) << i;
+    EXPECT_EQ(c.canonicalTerm, e.term) << i;
+    EXPECT_EQ(c.wordRange, e.words) << i;
+    EXPECT_EQ(c.origin, e.origin) << i;
+    EXPECT_NEAR(c.similarity, e.similarity, 1e-6) << i;
+    EXPECT_EQ(c.legacyOutcome, e.outcome) << i;
+  }
+  EXPECT_EQ(output.text,
+            "We met Calloway near New Amsterdam then the Galloway team said Quixote about Müller and the Ofcom report "
+            "from San Francisco Bay area Calloway Zoë Brandt left.");
+}
+
 }  // namespace rescorer_term_centric_test
 }  // namespace
 }  // namespace sonveil

@@ -365,12 +365,9 @@ std::pair<Phones, Phones> nucleus(const Syllable& syllable, const std::vector<Se
   return {joinRange(0, split), joinRange(split, m)};
 }
 
-Phones phonemizeWord(std::string_view input, Stress stress) {
-  const std::string lowered = unicode::lowercased(unicode::nfc(input));
+// A lower-cased, composed word without adverb suffixes to phones with stress marks.
+Phones phonemizeStem(const std::string& lowered, Stress stress) {
   const Phones word = toPhones(lowered);
-  if (stress == Stress::primary && word.size() >= 7 && lowered.ends_with("mente")) {
-    return phonemizeWord(toText(word.substr(0, word.size() - 5)), Stress::primary) + U"mˈente";  // rápidamente
-  }
   std::vector<Segment> segments = segment(foldForeign(word));
   const auto syllables = syllabify(segments);
   if (!syllables) {
@@ -403,6 +400,37 @@ Phones phonemizeWord(std::string_view input, Stress stress) {
     out += first + mark + second;
     for (std::size_t i : syllable.coda) out += segments[i].phone;
   }
+  return out;
+}
+
+std::string loweredComposed(std::string_view text) { return unicode::lowercased(unicode::nfc(text)); }
+
+Phones phonemizeWord(std::string_view input, Stress stress) {
+  // Adverbs (rápidamente): the stem by rule, then "mˈente" per suffix. The suffixes are cut in a
+  // loop, not a call each, so that a word of thousands of them neither grows the stack nor reads
+  // the rest of the word again per suffix: linear in the word. A cut stem is composed and
+  // lower-cased again, as it always was (lower-casing can leave marks that compose only then,
+  // changing the 7-character test); once a stem comes out unchanged so does every shorter one,
+  // and one more reading has settled every case tried (all code points, random mark sequences).
+  std::string lowered = loweredComposed(input);
+  std::size_t characters = toPhones(lowered).size();
+  std::size_t suffixes = 0;
+  bool stable = false;
+  while (stress == Stress::primary && characters >= 7 && lowered.ends_with("mente")) {
+    lowered.resize(lowered.size() - 5);
+    characters -= 5;
+    ++suffixes;
+    if (stable) continue;
+    std::string again = loweredComposed(lowered);
+    stable = again == lowered && unicode::nfc(lowered) == lowered;
+    if (!stable) {
+      lowered = std::move(again);
+      characters = toPhones(lowered).size();
+    }
+  }
+  Phones out = phonemizeStem(lowered, stress);
+  out.reserve(out.size() + suffixes * 6);
+  for (std::size_t k = 0; k < suffixes; ++k) out += U"mˈente";
   return out;
 }
 

@@ -95,6 +95,22 @@ TEST(MandarinG2PTest, CustomLexiconComesFirst) {
   EXPECT_EQ(g2p.phonemize("中银行"), "ㄓ中1阴2ㄏㄤ2");
 }
 
+// A word of 1,000 characters (3 KB) in the lexicon and a text of 2,000 (6 KB) that holds it once,
+// after a run of its first character: every character once tried every length up to the word's.
+TEST(MandarinG2PTest, OneLongLexiconWordInALongText) {
+  std::string word;
+  std::string text;
+  std::string expected;
+  for (int k = 0; k < 999; ++k) word += "中";
+  word += "国";
+  for (int k = 0; k < 1000; ++k) text += "中";
+  text += word;
+  for (int k = 0; k < 1000; ++k) expected += "ㄓ中1";
+  expected += "ㄅㄚ1";
+  const MandarinG2P g2p(smallDict(), MandarinCustomLexicon::parse(word + " @ㄅㄚ1"));
+  EXPECT_EQ(g2p.phonemize(text), expected);
+}
+
 TEST(MandarinG2PTest, NormalizeText) {
   EXPECT_EQ(MandarinG2P::normalizeText("  你，好、吗。！？；：（）／「」『』 \n\n 了 "), "你,好,吗.!?;:()/“”“” 了");
   EXPECT_EQ(MandarinG2P::normalizeText("a \t\r\n b"), "a b");

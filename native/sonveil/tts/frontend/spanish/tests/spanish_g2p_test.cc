@@ -77,6 +77,39 @@ TEST(SpanishG2P, LexiconWordsKeepTheirPhonesButTheFirst) {
       lexicon);
 }
 
+// Outputs of the earlier recursive adverb rule, kept as they were: the stem of each "-mente" is
+// read again after its suffix is cut, whatever its case or composition.
+TEST(SpanishG2P, AdverbsWithOneTwoAndThreeSuffixes) {
+  expectTable({
+      {"demente", "dˈemˈente"},
+      {"amente", "amˈɛnte"},
+      {"rápidamente", "rˈapiðamˈente"},
+      {"RA\u0301PIDAMENTE", "rˈapiðamˈente"},
+      {"mentemente", "mˈɛntemˈente"},
+      {"fácilmentemente", "fˈaθilmˈentemˈente"},
+      {"mentementemente", "mˈɛntemˈentemˈente"},
+      {"claramentementemente", "klˈaɾamˈentemˈentemˈente"},
+      {"\u0130mentemente", "ˈimˈentemˈente"},
+      {"ΣOMENTEMENTE", "ˈomˈentemˈente"},
+      // Lower-casing leaves "ϊ" and a combining acute that compose only when the stem is read
+      // again: the stem then has 6 characters and keeps its "mente".
+      {"\u0399\u0344mentemente", "mˈɛntemˈente"},
+      {"rápidamente, buenamentemente.", "rˈapiðamˈente, bwˈenamˈentemˈente."},
+  });
+}
+
+// One word of 4,000 and of 20,000 "mente" (20 KB, 100 KB): cut suffix by suffix in one pass, it
+// once took a recursive call per suffix and overflowed the stack.
+TEST(SpanishG2P, AWordOfThousandsOfAdverbSuffixes) {
+  for (const std::size_t count : {4'000, 20'000}) {
+    std::string word;
+    std::string expected = "mˈɛnte";  // the last "mente" is the stem
+    for (std::size_t k = 0; k < count; ++k) word += "mente";
+    for (std::size_t k = 1; k < count; ++k) expected += "mˈente";
+    EXPECT_EQ(SpanishG2P::phonemize(word, DeveziRirLexicon::empty()), expected) << count;
+  }
+}
+
 }  // namespace spanish_g2p_test
 }  // namespace
 }  // namespace sonveil
