@@ -96,7 +96,9 @@ TEST(ComputeTest, GemmPooledMatchesGemmSingle) {
 }
 
 // A one-row product gives the same bits at any width above one, whether it runs on the caller
-// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread.
+// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread: each
+// side lands within gamma = n u / (1 - n u) of the exact sum relative to the sum of its n terms'
+// magnitudes (u = 2^-24) whatever order its kernel sums in, so the two differ by twice that.
 TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
   struct Case {
     int64_t rows, cols;
@@ -113,7 +115,12 @@ TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
     };
     const auto blas = at(1), two = at(2);
     for (int threads : {3, 6, 8}) EXPECT_EQ(at(threads), two) << c.rows << "x" << c.cols << " at " << threads;
-    for (size_t i = 0; i < blas.size(); ++i) ASSERT_NEAR(two[i], blas[i], 1e-4f) << c.rows << "x" << c.cols << " row " << i;
+    const double nu = static_cast<double>(c.cols + 1) * std::ldexp(1.0, -24), gamma = nu / (1 - nu);
+    for (size_t i = 0; i < blas.size(); ++i) {
+      double magnitude = std::fabs(0.5 * start[i]);
+      for (int64_t k = 0; k < c.cols; ++k) magnitude += std::fabs(static_cast<double>(W[i * c.cols + k]) * x[k]);
+      ASSERT_LE(std::fabs(two[i] - blas[i]), 2 * gamma * magnitude) << c.rows << "x" << c.cols << " row " << i;
+    }
   }
 }
 
