@@ -7,9 +7,9 @@
 #include "sonveil/diarization/e2e/lseend_diarizer.h"
 #include "sonveil/diarization/e2e/offline_sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/sortformer_diarizer.h"
-#include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_model_names.h"
 #include "sonveil/hub/model_names_recognition.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
@@ -110,7 +110,7 @@ void TimelineDiarizationAdapter::doInitialize(const ProgressHandler& progress, c
 
 TimelineDiarizationAdapter::Engine TimelineDiarizationAdapter::loaded() const {
   std::lock_guard lock(mutex_);
-  if (!engine_) throw SortformerError::notInitialized();
+  if (!engine_) throw DiarizerError::notInitialized();
   return *engine_;
 }
 
@@ -133,11 +133,9 @@ std::vector<SpeakerSegment> TimelineDiarizationAdapter::segmentsOf(const Diarize
   std::vector<Row> rows;
   for (const auto& [slot, speaker] : timeline.speakers()) {
     const std::string label = speaker->description();
-    auto add = [&](const std::vector<DiarizerSegment>& segments) {
+    for (const auto& segments : {speaker->finalizedSegments(), speaker->tentativeSegments()}) {
       for (const auto& s : segments) rows.push_back({s.startTime(), slot, {label, s.startTime(), s.endTime()}});
-    };
-    add(speaker->finalizedSegments());
-    add(speaker->tentativeSegments());
+    }
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return std::tie(a.start, a.slot) < std::tie(b.start, b.slot); });

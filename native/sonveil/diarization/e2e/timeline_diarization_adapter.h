@@ -16,7 +16,7 @@ namespace sonveil {
 // the whole recording in one run with the timeline finalized, then every speaker's segments in
 // order of their start (ties: lower slot first), labelled as the timeline's speakers describe
 // themselves ("Speaker 0", or an enrolled name). The models are fixed to their slots, so speaker
-// counts are ignored. Refuses before initialize().
+// counts are ignored. Refuses before initialize() (DiarizerError::notInitialized).
 class TimelineDiarizationAdapter final : public SpeakerDiarizer {
  public:
   // What a loaded engine does with a whole recording (samples at 16 kHz, or a file).

@@ -15,6 +15,7 @@
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/testing/fake_hub.h"
 #include "sonveil/hub/tests/hub_test_support.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
@@ -50,6 +51,8 @@ TEST(SpeakerDiarizerFactory, MakesEveryEngineByNameWithoutLoading) {
     const auto diarizer = SpeakerDiarizerFactory::make(names[i]);
     EXPECT_EQ(diarizer->engineName(), names[i]);
     EXPECT_FALSE(diarizer->isReady());
+    // The offline diarizer loads on first use; the others refuse.
+    if (names[i] != "offline") EXPECT_THROW(diarizer->diarize(std::vector<float>(1600, 0.0f)), DiarizerError);
   }
   EXPECT_TRUE(hub.requests().empty());
 
@@ -121,7 +124,6 @@ TEST(SpeakerDiarizerFactory, ChunkedDiarizesAsItsManager) {
   ASSERT_GE(expected.size(), 3u);
 
   const auto diarizer = SpeakerDiarizerFactory::make("chunked", {.modelDirectory = folder.path()});
-  EXPECT_ANY_THROW(diarizer->diarize(audio));  // refused before initialize()
   diarizer->initialize();
   EXPECT_EQ(diarizer->diarize(audio), expected);
 }
