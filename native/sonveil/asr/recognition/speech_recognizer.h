@@ -61,13 +61,13 @@ struct RecognizedWord {
 };
 
 struct RecognitionResult {
-  std::string text;
+  std::string text = {};
   // Empty when the engine times nothing, or with timings off.
-  std::vector<RecognizedToken> tokens;
-  std::vector<RecognizedWord> words;
+  std::vector<RecognizedToken> tokens = {};
+  std::vector<RecognizedWord> words = {};
   // The language the engine detected, else the one it transcribed in when it takes one; none when
   // the engine has no notion of it.
-  std::optional<std::string> language;
+  std::optional<std::string> language = std::nullopt;
 
   bool operator==(const RecognitionResult&) const = default;
 };

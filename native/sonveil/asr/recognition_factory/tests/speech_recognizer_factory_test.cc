@@ -126,7 +126,7 @@ TEST(SpeechRecognizerFactory, SenseVoiceRecognizesAsItsManager) {
   testing::writeVocabularyArray(folder.path(), pieces);
   std::vector<float> audio = testing::silentFrames(60);
   for (int t = 0; t < 60; ++t) audio[sampleOf(t, 0)] = 1.0f;
-  for (const auto [frame, id] : {std::pair{3, 3}, std::pair{10, 6}, std::pair{30, 7}}) {
+  for (const auto& [frame, id] : {std::pair{3, 3}, std::pair{10, 6}, std::pair{30, 7}}) {
     audio[sampleOf(frame, 0)] = 0.0f;
     audio[sampleOf(frame, id)] = 1.0f;
   }

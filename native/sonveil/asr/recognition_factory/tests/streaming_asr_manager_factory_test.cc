@@ -10,6 +10,9 @@
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/multilingual/testing/multilingual_test_models.h"
+#include "sonveil/asr/parakeet/testing/parakeet_test_models.h"
+#include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
+#include "sonveil/asr/streaming/sliding_window/sliding_window_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/asr/streaming/testing/nemotron_test_models.h"
 #include "sonveil/hub/model_registry.h"
@@ -141,6 +144,34 @@ TEST(StreamingAsrManagerFactory, MultilingualStreamsAsItsManager) {
       StreamingAsrManagerFactory::make("nemotron-multilingual", {.modelDirectory = folder.path(), .language = "de"});
   engine->loadModels();
   EXPECT_EQ(run(*engine, audio), expected);
+}
+
+// The sliding-window engine over a synthetic Parakeet set that hears a word every 7 encoder frames
+// in the audio itself (25 s, so windows are decoded while streaming and at the end).
+TEST(StreamingAsrManagerFactory, SlidingWindowStreamsAsItsManager) {
+  TempDir folder("sliding-window-factory");
+  const AsrModelVersion v3 = AsrModelVersion::v3;
+  testing::writeSyntheticParakeetSet(folder.path(), v3, {.tokensFromAudio = true});
+  testing::writeVocabularyFile(folder / v3.vocabularyFile(), v3.blankId());
+  std::vector<testing::FrameWord> words;
+  for (int64_t frame = 3, k = 0; frame < 300; frame += 7, ++k) words.push_back({frame, 1 + k % 37});
+  const std::vector<float> audio = testing::wordAudio(25 * 16000, words);
+
+  const auto manager = SlidingWindowAsrManager::create(SlidingWindowAsrConfig::defaultConfig());
+  manager->loadModels(AsrModels::loadLocal(folder.path()));
+  manager->startStreaming();
+  manager->streamAudio(bufferOf(audio));
+  const std::string expected = manager->finish();
+  ASSERT_FALSE(expected.empty());
+
+  const auto engine = StreamingAsrManagerFactory::make("parakeet-sliding-window", {.modelDirectory = folder.path()});
+  engine->loadModels();
+  // Windows are decoded on the engine's own thread, so how many partial transcripts come is left open.
+  EXPECT_EQ(run(*engine, audio).back(), expected);
+  // The finished stream's input is closed for good: reset starts the next stream over the same models.
+  engine->reset();
+  EXPECT_EQ(engine->getPartialTranscript(), "");
+  EXPECT_EQ(run(*engine, audio).back(), expected);
 }
 
 }  // namespace streaming_asr_manager_factory_test

@@ -52,7 +52,9 @@ TEST(SpeakerDiarizerFactory, MakesEveryEngineByNameWithoutLoading) {
     EXPECT_EQ(diarizer->engineName(), names[i]);
     EXPECT_FALSE(diarizer->isReady());
     // The offline diarizer loads on first use; the others refuse.
-    if (names[i] != "offline") EXPECT_THROW(diarizer->diarize(std::vector<float>(1600, 0.0f)), DiarizerError);
+    if (names[i] != "offline") {
+      EXPECT_THROW(diarizer->diarize(std::vector<float>(1600, 0.0f)), DiarizerError);
+    }
   }
   EXPECT_TRUE(hub.requests().empty());
 

@@ -35,7 +35,7 @@ std::string refusal(Action&& action) {
 // Silence with two tone bursts (1-3 s and 4.5-5.5 s) the test models score as speech.
 std::vector<float> twoBursts() {
   std::vector<float> audio(7 * 16000, 0.0f);
-  for (const auto [from, to] : {std::pair{16000, 48000}, std::pair{72000, 88000}}) {
+  for (const auto& [from, to] : {std::pair{16000, 48000}, std::pair{72000, 88000}}) {
     for (int i = from; i < to; ++i) audio[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.2f * static_cast<float>(i));
   }
   return audio;
