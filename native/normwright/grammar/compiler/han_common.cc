@@ -125,8 +125,15 @@ Rule timeClass(const Clock& clock) {
   // "10:30am": 上午十点三十分, 午前十時三十分; the part of day is said first.
   const Rule suffix = field("suffix", asciiSpaces() + stringMap(suffixes));
   const Rule bareHour = field("hours", numberMap(1, 12, 0, clock.hour) + insert(clock.hourWord));
-  return optimize(classToken("time", colon | written, true) |
-                  classToken("time", (colon | bareHour) + sp + suffix, false));
+  // Only a twelve-hour time takes a part of day: "13:10pm" keeps its "pm" as written (and its
+  // minutes are not an hour of their own).
+  const Rule twelveHours = (optional(accept("0")) + digit()) | accept("10") | accept("11") | accept("12");
+  const Rule twelve = compose(twelveHours + accept(":") + star(anyByte()), colon);
+  const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
+  Pairs kept;
+  for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
+  return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
+                  classToken("time", (twelve | bareHour) + sp + suffix, false));
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
