@@ -55,19 +55,19 @@ const Numbers& numbers() {
       return std::string(v < 1000 ? "零" : "") + scaled(v, level, false);
     };
     s.gapWord = "零";
-    Numbers out = han::numbers(s);
-    // 13 to 16 digits: the count of 亿 is itself said with 万 ("一万亿", "十二万三千四百五十六亿"),
-    // then the lower eight digits as after any 亿 ("一万亿零一").
-    const Rule high = compose(nonZeroDigit() + repeat(digit(), 4, 7), out.positive) + insert("亿");
-    const Rule low = compose(compose(insert("1") + repeat(digit(), 8, 8), out.positive),
-                             erase("一亿") + star(anyByte()));
-    const Rule wholeIn = (nonZeroDigit() + star(digit())) | groupedDigits(",");
-    const Rule large = optimize(compose(wholeIn, high + low));
-    out.positive = optimize(out.positive | large);
-    out.cardinal = optimize(out.cardinal | large);
-    return out;
+    return han::numbers(s);
   }();
   return n;
+}
+
+// 13 to 16 digits: the count of 亿 is itself said with 万 ("一万亿", "十二万三千四百五十六亿"),
+// then the lower eight digits as after any 亿 ("一万亿零一"). Only whole numbers and ordinals
+// are read this far.
+Rule largeNumber(const Numbers& n) {
+  const Rule high = compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive) + insert("亿");
+  const Rule low = compose(compose(insert("1") + repeat(digit(), 8, 8), n.positive), erase("一亿") + star(anyByte()));
+  const Rule wholeIn = (nonZeroDigit() + star(digit())) | groupedDigits(",");
+  return optimize(compose(wholeIn, high + low));
 }
 
 Rule minus() { return han::sign("负"); }
@@ -87,11 +87,13 @@ Rule cardinalClass(const Numbers& n) {
                         "选手", "球员", "公路", "码头", "文件", "令"}) {
     places.push_back(accept(w));
   }
-  return han::cardinalClass(n, minus(), scaledGroup, n.positive + accept("号") + unionOf(places));
+  return han::cardinalClass(n, minus(), scaledGroup,
+                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)));
 }
 
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", erase("第") + field("integer", n.cardinal | compose(plus(digit()), n.digits)), false);
+  return classToken("ordinal", erase("第") + field("integer", n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)),
+                    false);
 }
 
 // "1/3": 三分之一; "30%": 百分之三十; "2 1/2": 二又二分之一.

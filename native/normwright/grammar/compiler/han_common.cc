@@ -191,24 +191,18 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
       anything + digitChar + cut + digitChar + anything,
       anything + cut + cut + anything,
   });
-  if (!ranges) {
-    const Rule allowed = optimize(difference(all, optimize(wrong)));
-    return optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
+  const Rule allowed = optimize(difference(all, optimize(wrong)));
+  const Rule marked = optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
+  if (!ranges) return marked;
+  // A range mark is said when a number or a date's first word follows it: "3〜4月", "初旬〜9月",
+  // "12月〜平成18年"; "すごい〜" keeps its mark. The marking reads what follows the mark itself
+  // (a filter of what may not follow would be slow to build).
+  std::vector<Rule> dateStarts = {digitChar};
+  for (const char* w : {"令和", "平成", "昭和", "大正", "明治", "翌", "同", "来", "今", "昨", "先", "再来", "前", "後"}) {
+    dateStarts.push_back(accept(w));
   }
-  // A range mark is said when a number follows it or when it follows a number or a date word:
-  // "3〜4月", "初旬〜9月", "12月〜平成18年"; "すごい〜" keeps its mark.
-  const Rule range = accept(kRange), wave = rangeMarks();
-  std::vector<Rule> dateEnds = {digitChar};
-  for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半"}) dateEnds.push_back(accept(c));
-  const auto other = [&](const Rule& chars) { return difference(utf8Char(), chars | cut | sign | range); };
-  const Rule before = optional(anything + other(unionOf(dateEnds))) + optional(cut);
-  const Rule behind = optional(cut) + optional(other(digitChar) + anything);
-  const Rule rangeWrong = unionOf({
-      anything + range + difference(anything, wave + anything),
-      before + range + wave + behind,
-  });
-  const Rule allowed = optimize(difference(star(utf8Char() | sign | cut | range), optimize(wrong | rangeWrong)));
-  return optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak) | insert(kRange)), allowed));
+  const Rule range = insert(kRange) + rangeMarks() + unionOf(dateStarts);
+  return optimize(compose(star(utf8Char() | range), marked));
 }
 
 Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
