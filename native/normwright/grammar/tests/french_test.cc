@@ -54,8 +54,34 @@ TEST(FrenchGrammars, Ordinals) {
       {"9ᵉ", "neuvième"},
       {"Le XXIe siècle", "Le vingt et unième siècle"},
       // Roman numerals need their suffix; "Le" is not the fiftieth.
-      {"Louis XIV", "Louis XIV"},
       {"Le chat", "Le chat"},
+  });
+}
+
+TEST(FrenchGrammars, RomanCardinals) {
+  expectReadings({
+      {"Louis XIV", "Louis quatorze"},
+      {"Jean-Paul II est venu.", "Jean-Paul deux est venu."},
+      {"le tome IV", "le tome quatre"},
+      {"Louis XIVe", "Louis quatorzième"},
+      // Neither a letter of a longer word nor a size.
+      {"Taille XL", "Taille XL"},
+      {"When I", "When I"},
+  });
+}
+
+TEST(FrenchGrammars, ElisionBeforeUn) {
+  expectReadings({
+      {"plus de 1 million", "plus d'un million"},
+      {"la taille de 1 m", "la taille d'un mètre"},
+      {"de 1 h", "d'une heure"},
+      {"de 1 €", "d'un euro"},
+      {"De 1 à 5", "D'un à cinq"},
+      {"(de 1)", "(d'un)"},
+      // Only a number said "un": eleven, a thousand five hundred and a minus keep their "de".
+      {"de 11 heures", "de onze heures"},
+      {"de 1 500 €", "de mille cinq cents euros"},
+      {"de -1", "de moins un"},
   });
 }
 
@@ -63,6 +89,10 @@ TEST(FrenchGrammars, Decimals) {
   expectReadings({
       {"24,1313", "vingt-quatre virgule treize treize"},
       {"3,05", "trois virgule zéro cinq"},
+      // Up to three digits after the comma are one number, more go two by two.
+      {"818,303", "huit cent dix-huit virgule trois cent trois"},
+      {"0,005", "zéro virgule zéro zéro cinq"},
+      {"3,14159", "trois virgule quatorze quinze neuf"},
       {"0,2 million", "zéro virgule deux million"},
       {"10 billions", "dix billions"},
       {"-0,5", "moins zéro virgule cinq"},
@@ -96,6 +126,11 @@ TEST(FrenchGrammars, Dates) {
       {"31 déc. 1999", "trente et un décembre mille neuf cent quatre-vingt-dix-neuf"},
       {"févr. 2020", "février deux mille vingt"},
       {"14 juillet 1900", "quatorze juillet mille neuf cent"},
+      // A day and a month of two digits each; "2.05" stays a number.
+      {"17.06", "dix-sept juin"},
+      {"le 05/11", "le cinq novembre"},
+      {"2.05", "deux point zéro cinq"},
+      {"les 80s", "les eighties"},
   });
 }
 
@@ -197,6 +232,7 @@ TEST(FrenchGrammars, Whitelist) {
       {"Mme Martin", "madame Martin"},
       {"Mᵐᵉˢ", "mesdames"},
       {"Mˡˡᵉ", "mademoiselle"},
+      {"Mˡˡᵉˢ", "mademoiselles"},
       {"Dr Martin", "docteur Martin"},
       {"n° 5", "numéro cinq"},
       {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ"},
