@@ -194,14 +194,17 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   const Rule allowed = optimize(difference(all, optimize(wrong)));
   const Rule marked = optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
   if (!ranges) return marked;
-  // A range mark is said when a number or a date's first word follows it: "3〜4月", "初旬〜9月",
-  // "12月〜平成18年"; "すごい〜" keeps its mark. The marking reads what follows the mark itself
-  // (a filter of what may not follow would be slow to build).
-  std::vector<Rule> dateStarts = {digitChar};
+  // A range mark is said when a number or a date's first word follows it, or when it follows a
+  // number or a date word: "3〜4月", "初旬〜9月", "12月〜平成18年", "4月1日〜"; "すごい〜" keeps
+  // its mark. The marking reads the character before or after the mark itself (a filter of the
+  // places a mark may not stand would be slow to build).
+  std::vector<Rule> dateStarts = {digitChar}, dateEnds = {digitChar};
   for (const char* w : {"令和", "平成", "昭和", "大正", "明治", "翌", "同", "来", "今", "昨", "先", "再来", "前", "後"}) {
     dateStarts.push_back(accept(w));
   }
-  const Rule range = insert(kRange) + rangeMarks() + unionOf(dateStarts);
+  for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半"}) dateEnds.push_back(accept(c));
+  const Rule mark = insert(kRange) + rangeMarks();
+  const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark);
   return optimize(compose(star(utf8Char() | range), marked));
 }
 
