@@ -715,13 +715,19 @@ Rule decadesClass() {
   const Rule laterYear = wordsOf({"en", "depuis", "vers"}) + space() + years(1000);
   // "les 80s": decades written the English way are said in English, before the seconds that
   // "80 s" would be.
+  // "1980s" nineteen eighties, "2010s" twenty tens.
   Pairs english;
-  const std::array<const char*, 8> tens = {"twenties", "thirties", "forties", "fifties",
-                                           "sixties",  "seventies", "eighties", "nineties"};
+  const std::array<const char*, 9> tens = {"tens",    "twenties", "thirties", "forties", "fifties",
+                                           "sixties", "seventies", "eighties", "nineties"};
   for (size_t t = 0; t < tens.size(); ++t) {
-    const std::string digits = std::to_string(20 + 10 * t);
-    for (const std::string& written : {digits + "s", digits + "'s", "'" + digits + "s", digits + "\xE2\x80\x99s"}) {
-      english.emplace_back(written, tens[t]);
+    const std::string decade = std::to_string(10 + 10 * t);
+    std::vector<std::pair<std::string, std::string>> readings = {{"19" + decade, after("nineteen ", tens[t])},
+                                                                 {"20" + decade, after("twenty ", tens[t])}};
+    if (t > 0) readings.emplace_back(decade, tens[t]);
+    for (const auto& [digits, said] : readings) {
+      for (const std::string& written : {digits + "s", digits + "'s", "'" + digits + "s", digits + "\xE2\x80\x99s"}) {
+        english.emplace_back(written, said);
+      }
     }
   }
   return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear |
@@ -752,6 +758,10 @@ Rule whitelistClass() {
       {"M" + sup_e + sup_s, "maîtres"},
       {"M" + sup_g + sup_r + sup_s, "messeigneurs"},
       {"D" + sup_r + sup_s, "docteurs"},
+      {"D" + sup_r + sup_e, "docteure"},
+      {"D" + sup_r + sup_e + sup_s, "docteures"},
+      {"P" + sup_r + sup_e, "professeure"},
+      {"P" + sup_r + sup_s, "professeurs"},
       {"S" + sup_t, "saint"},
       {"S" + sup_t + sup_e, "sainte"},
       {"C" + sup_i + sup_e, "compagnie"},

@@ -131,6 +131,7 @@ TEST(FrenchGrammars, Dates) {
       {"le 05/11", "le cinq novembre"},
       {"2.05", "deux point zéro cinq"},
       {"les 80s", "les eighties"},
+      {"dans les 1990s", "dans les nineteen nineties"},
   });
 }
 
