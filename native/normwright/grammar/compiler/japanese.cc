@@ -89,6 +89,11 @@ Rule dateClass(const Numbers& n) {
   return optimize(classToken("date", written | numeric, true));
 }
 
+// "4/1": 四月一日.
+Rule slashMonthDay() {
+  return numberMap(1, 12, 0, said) + cross("/", "月") + numberMap(1, 31, 0, said) + insert("日");
+}
+
 // "(土)": 土曜日, "(月・祝)": 月曜日祝日, "(火〜土)": 火曜日から土曜日: the days in brackets
 // after a date are said whole, without the brackets.
 Rule weekdayClass() {
@@ -106,8 +111,14 @@ Rule weekdayClass() {
   const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
   // With the 日 before it when no date took that: "11日(木)と" is then no word of its own.
   // "4/1(土)": a month and day written with a slash are a date when the day follows.
-  const Rule slashDate = numberMap(1, 12, 0, said) + cross("/", "月") + numberMap(1, 31, 0, said) + insert("日");
+  const Rule slashDate = slashMonthDay();
   return nameToken(optional(accept("日") | slashDate) + open + day + star(joint + day) + close);
+}
+
+// "12/29〜1/3": months and days written with a slash are dates when a range joins them. Priced
+// like the range token it holds, which would otherwise join two fractions.
+Rule slashRangeClass() {
+  return nameToken(slashMonthDay() + erase(han::rangeMarks()) + insert("から") + slashMonthDay());
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -175,7 +186,7 @@ Rule classifier() {
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
-                          {weekdayClass(), 0.0f}},
+                          {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f}},
                          han::RangeMark{"から"});
 }
 
