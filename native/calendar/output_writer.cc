@@ -30,10 +30,12 @@ std::string serialize(const nlohmann::json& value) {
   std::string result;
   result.reserve(compact.size() + 8);
   // Outside strings compact JSON has no "/", so every one found is inside a string.
-  for (char c : compact) {
-    if (c == '/') result += '\\';
-    result += c;
+  std::size_t at = 0;
+  for (std::size_t slash; (slash = compact.find('/', at)) != std::string::npos; at = slash + 1) {
+    result.append(compact, at, slash - at);
+    result += "\\/";
   }
+  result.append(compact, at, std::string::npos);
   result += '\n';
   return result;
 }

@@ -33,7 +33,19 @@ void MainLoop::postAfter(std::chrono::milliseconds delay, Task task) {
   timers_.emplace(Clock::now() + delay, std::move(task));
 }
 
-void MainLoop::addSource(int fd, Task dispatch) { sources_.emplace_back(fd, std::move(dispatch)); }
+int MainLoop::addSource(int fd, Task dispatch) {
+  const int id = next_source_id_++;
+  sources_.push_back({id, fd, std::move(dispatch), false});
+  return id;
+}
+
+void MainLoop::removeSource(int id) {
+  // Only marked here: the dispatch may be the caller. Removed sources are dropped before the
+  // next poll and never dispatched again.
+  for (auto& source : sources_) {
+    if (source.id == id) source.removed = true;
+  }
+}
 
 void MainLoop::quit(int code) {
   quit_ = true;
@@ -59,8 +71,14 @@ int MainLoop::run() {
       task();
       if (quit_) return code_;
     }
-    for (auto& source : sources_) source.second();
-    if (quit_) return code_;
+    // By index: a dispatch may add sources.
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      if (sources_[i].removed) continue;
+      Task dispatch = sources_[i].dispatch;
+      dispatch();
+      if (quit_) return code_;
+    }
+    std::erase_if(sources_, [](const Source& source) { return source.removed; });
 
     int timeout = -1;
     {
@@ -73,7 +91,7 @@ int MainLoop::run() {
     }
     std::vector<pollfd> fds;
     fds.push_back({wake_fd_, POLLIN, 0});
-    for (const auto& source : sources_) fds.push_back({source.first, POLLIN, 0});
+    for (const auto& source : sources_) fds.push_back({source.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return 1;
     std::uint64_t count = 0;
     while (read(wake_fd_, &count, sizeof(count)) > 0) {

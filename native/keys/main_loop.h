@@ -27,8 +27,10 @@ class MainLoop {
   // Runs a task on the loop after the delay (main thread only).
   void postAfter(std::chrono::milliseconds delay, Task task);
   // `dispatch` runs when fd is readable and after every round of tasks, so events an X library
-  // already buffered are never left waiting.
-  void addSource(int fd, Task dispatch);
+  // already buffered are never left waiting. Returns the source's id for removeSource().
+  int addSource(int fd, Task dispatch);
+  // Stops watching the source before its descriptor is closed; safe from inside a dispatch.
+  void removeSource(int id);
 
   // Runs until quit(); returns its code. Nothing queued after the quit runs.
   int run();
@@ -39,7 +41,14 @@ class MainLoop {
   std::mutex mutex_;
   std::deque<Task> posted_;
   std::multimap<Clock::time_point, Task> timers_;
-  std::vector<std::pair<int, Task>> sources_;
+  struct Source {
+    int id;
+    int fd;
+    Task dispatch;
+    bool removed;
+  };
+  std::vector<Source> sources_;
+  int next_source_id_ = 1;
   int wake_fd_ = -1;
   bool quit_ = false;
   int code_ = 0;

@@ -8,10 +8,11 @@ using platform::x11::KeyRole;
 bool OptionWatch::listen(const std::string& which) {
   watching_ = which == "right-option" ? KeyRole::RightAlt : KeyRole::LeftAlt;
   held_ = false;  // a key held across the switch gets no "up"
-  if (started_) return true;
   if (!hooks_.startWatching || !hooks_.startWatching()) return false;
-  started_ = true;
-  hooks_.everyQuarterSecond([this] { letGoIfUp(); });
+  if (!listening_) {
+    listening_ = true;
+    hooks_.everyQuarterSecond([this] { letGoIfUp(); });
+  }
   return true;
 }
 

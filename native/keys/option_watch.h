@@ -12,7 +12,7 @@ namespace orvik::keys {
 class OptionWatch {
  public:
   struct Hooks {
-    std::function<bool()> startWatching;  // true once raw input is flowing
+    std::function<bool()> startWatching;  // true when raw input is flowing now
     std::function<bool()> optionUp;       // neither Alt key down in the keyboard state
     std::function<void(std::function<void()>)> everyQuarterSecond;
     std::function<void(const char*)> emit;
@@ -20,18 +20,21 @@ class OptionWatch {
 
   explicit OptionWatch(Hooks hooks) : hooks_(std::move(hooks)) {}
 
-  // Selects the key ("right-option" or else the left one) and makes sure the watch runs.
+  // Selects the key ("right-option" or else the left one) and makes sure the watch runs; false
+  // when it cannot run now (no display). After the first success the watch stays wanted for
+  // the life of the process, also through a display that goes away and comes back.
   bool listen(const std::string& which);
   void heard(const platform::x11::InputEvent& event);
   void letGoIfUp();
 
   bool held() const { return held_; }
+  bool listening() const { return listening_; }
 
  private:
   Hooks hooks_;
   platform::x11::KeyRole watching_ = platform::x11::KeyRole::LeftAlt;
   bool held_ = false;
-  bool started_ = false;
+  bool listening_ = false;
 };
 
 }  // namespace orvik::keys

@@ -44,6 +44,9 @@ class Paster {
   bool copy(const std::string& text);
   // End of input: put back the clipboard a pending paste saved, then hand it over.
   void finishBeforeExit();
+  // The clipboard went away with its display: a pending paste has nothing left to restore
+  // (its reply still comes).
+  void dropPending() { pending_.reset(); }
 
   bool pending() const { return pending_.has_value(); }
 

@@ -16,7 +16,10 @@
 namespace orvik::keys {
 
 // The commands on an X11 desktop. Each X connection opens on first need, so a display that
-// appears later is still found. Main thread only.
+// appears later is still found. A connection whose display goes away is dropped with what it
+// held (the watch, clipboard ownership, a pending restore): requests are then answered as
+// without a display, and the watch, once listening, is opened again when the display is back.
+// Main thread only.
 class X11Desktop : public Commands, private PasteBackend {
  public:
   using Emit = std::function<void(const nlohmann::json&)>;
@@ -40,6 +43,15 @@ class X11Desktop : public Commands, private PasteBackend {
   platform::x11::KeySynth* keySynth();
   platform::x11::Clipboard* clipboard();
   platform::x11::DisplayConnection* queries();
+  bool startWatch();
+  void scheduleQuarterTick();
+
+  // Reads every open connection without waiting and drops those whose server went away (the
+  // sources post it; every command runs it first, so none answers from a dead connection).
+  void checkConnections();
+  void dropLost();
+  // While listening without a watch: tries the display again every second.
+  void retryWatch();
 
   // PasteBackend
   bool canPaste() override;
@@ -57,6 +69,9 @@ class X11Desktop : public Commands, private PasteBackend {
   std::unique_ptr<platform::x11::KeySynth> synth_;
   std::unique_ptr<platform::x11::Clipboard> clipboard_;
   std::unique_ptr<platform::x11::DisplayConnection> queries_;
+  int watch_source_ = 0, synth_source_ = 0, clipboard_source_ = 0, queries_source_ = 0;
+  bool retry_scheduled_ = false;
+  std::function<void()> quarter_tick_;
   OptionWatch option_;
   Paster paster_;
 };

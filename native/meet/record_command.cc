@@ -48,7 +48,7 @@ bool askMicPermission() {
 
 CaptureCallback feed(std::shared_ptr<Track> track) {
   return [track](const BufferList& list, std::optional<double> time, CaptureClock clock) {
-    if (auto c = copy(list)) track->add(std::move(*c), time, clock);
+    if (auto c = copy(list)) track->add(std::move(*c), time, clock, list.hostTime);
   };
 }
 
@@ -56,6 +56,8 @@ CaptureCallback feed(std::shared_ptr<Track> track) {
 
 void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
   signal(SIGPIPE, SIG_IGN);
+  // A file size limit is one more reason a write fails: a warning, not the end of the recording.
+  signal(SIGXFSZ, SIG_IGN);
   // Neither SIGTERM nor SIGINT may end the process before its files are closed; they take
   // effect once installSignals() runs.
   catchStopSignals();
@@ -88,6 +90,9 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
     std::string lastError;
     for (int attempt = 1; attempt <= 4 && !rec->micStarted; ++attempt) {
       if (attempt > 1) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // Time zero of both files is when capture starts; a failed attempt starts nothing.
+      rec->me->startNow();
+      rec->them->startNow();
       try {
         ctl().sync([rec] { rec->startMic(); });
         rec->micStarted = true;
@@ -100,6 +105,7 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
 
   rec->tap = std::make_unique<Tap>(feed(rec->them));
   if (!room) {
+    if (!rec->micStarted) rec->them->startNow();
     try {
       rec->tap->build();
       rec->tapStarted = true;
@@ -140,6 +146,11 @@ void Recording::stop() {
   model->abandon();
   if (micStarted) microphone->stop();
   if (tapStarted) tap->stop();
+  // Stopped while the sound server was away: the files still reach the end of the recording.
+  if (serverGone) {
+    if (micStarted) me->fillToNow();
+    if (tapStarted) them->fillToNow();
+  }
   me->finish();
   them->finish();
   double secs = std::max(me->level().second, them->level().second);

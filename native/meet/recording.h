@@ -39,6 +39,8 @@ struct Recording {
   bool micStarted = false;
   bool tapStarted = false;
   bool warnedMissingMic = false;
+  // The sound server went away and is not back yet: nothing is captured meanwhile.
+  bool serverGone = false;
   std::set<platform::audio::DeviceId> rateListened;
 
   // (Re)starts the microphone on the device asked for or the default one and reports it.
@@ -48,8 +50,10 @@ struct Recording {
   platform::audio::DeviceId wantedMic();
   // One try of startMic 0.4 s from now; on failure the next, up to attempt 6.
   void restartMic(int attempt);
+  // One rebuild of the tap 0.4 s from now; on failure the next, up to attempt 6.
+  void rebuildTap(int attempt);
 
-  // Device listeners, all delivered on ctl().
+  // Device and sound-server listeners, all delivered on ctl().
   void installListeners();
   // "pause", "resume", "stop" lines from `fd`; its end stops the recording.
   void startInputReader(int fd);

@@ -76,6 +76,21 @@ void Recording::restartMic(int attempt) {
   });
 }
 
+void Recording::rebuildTap(int attempt) {
+  ctl().asyncAfter(std::chrono::milliseconds(400), [this, attempt] {
+    if (stopped) return;
+    tap->stop();
+    try {
+      tap->build();
+    } catch (const std::exception& e) {
+      tap->stop();
+      if (attempt < 6) return rebuildTap(attempt + 1);
+      emit(Object{{"warn", "them: the sound server is back but the tap wouldn't rebuild: " + platform::describe(e)}});
+    }
+    emit(Object{{"output", outputInfo()}});
+  });
+}
+
 void Recording::installListeners() {
   auto inputChanged = [this] {
     ctl().async([this] {
@@ -90,7 +105,8 @@ void Recording::installListeners() {
   audio().addListener(Change::defaultOutput, [this] {
     ctl().asyncAfter(std::chrono::milliseconds(600), [this] {
       if (stopped) return;
-      if (tapStarted && tap->host() != tapHost()) {
+      // A tap that is down (a rebuild failed) is tried again even on the same host.
+      if (tapStarted && (tap->host() != tapHost() || !tap->running())) {
         tap->stop();
         try {
           tap->build();
@@ -100,6 +116,28 @@ void Recording::installListeners() {
         }
       }
       emit(Object{{"output", outputInfo()}});
+    });
+  });
+  // A sound server that dies takes both sides with it. When it is back both are reconnected
+  // the way a device change does it; the tracks fill the time away with silence and count it.
+  audio().addListener(Change::serverLost, [this] {
+    ctl().async([this] {
+      if (stopped || serverGone) return;
+      serverGone = true;
+      emit(Object{{"warn", "the sound server went away: recording resumes when it is back"}});
+    });
+  });
+  audio().addListener(Change::serverRestarted, [this] {
+    ctl().async([this] {
+      if (stopped) return;
+      serverGone = false;
+      emit(Object{{"warn", "the sound server is back: capture restarts"}});
+      if (micStarted) restartMic(0);
+      // The output is reported once the tap runs again (or gave up), as after an output change.
+      if (tapStarted)
+        rebuildTap(0);
+      else
+        emit(Object{{"output", outputInfo()}});
     });
   });
 }

@@ -1,5 +1,7 @@
 #include "meet/stop_signals.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,17 +22,39 @@ void onSignal(int sig) {
   errno = saved;
 }
 
+sigset_t stopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 }  // namespace
 
+void holdStopSignals() {
+  sigset_t set = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void catchStopSignals() {
-  if (g_signalPipe[0] >= 0 || ::pipe(g_signalPipe) != 0) return;
-  for (int sig : {SIGTERM, SIGINT}) {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
+  if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC) == 0) {
+    for (int sig : {SIGTERM, SIGINT}) {
+      struct sigaction action {};
+      action.sa_handler = onSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      sigaction(sig, &action, nullptr);
+    }
   }
+  // One held back since start-up is handled now: it waits in the pipe.
+  sigset_t set = stopSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void releaseStopSignals() {
+  sigset_t set = stopSignals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void watchStopSignals(std::function<void(int)> onSignal) {

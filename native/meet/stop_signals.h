@@ -4,10 +4,13 @@
 
 namespace orvik::meet {
 
-// SIGTERM and SIGINT, the way the application stops a command: from the call of
-// catchStopSignals() on they no longer end the process; they wait until watchStopSignals()
-// hands them to its callback.
+// SIGTERM and SIGINT, the way the application stops a command. The program holds them back
+// (blocked, so one that comes stays pending) from before its libraries load until the command
+// says what they do: catchStopSignals() makes them wait, handled, until watchStopSignals()
+// hands them to its callback; releaseStopSignals() lets them end the process as usual.
+void holdStopSignals();
 void catchStopSignals();
+void releaseStopSignals();
 // Calls `onSignal` on a thread of its own with the number of each stop signal, those caught
 // since catchStopSignals() included. Once per process.
 void watchStopSignals(std::function<void(int signal)> onSignal);

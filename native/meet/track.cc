@@ -1,8 +1,5 @@
 #include "meet/track.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -33,11 +30,6 @@ const sonveil::AudioFormat& target() {
   return format;
 }
 
-const WavSettings& wavSettings() {
-  static const WavSettings settings;
-  return settings;
-}
-
 std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& source) {
   const auto& f = source.format;
   sonveil::AudioFormat format{f.sampleRate, static_cast<int>(f.channels), sonveil::AudioCommonFormat::float32,
@@ -57,27 +49,11 @@ std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& s
 }
 
 Track::Track(std::string name, const std::filesystem::path& dir, SpeechModelLoad model, platform::Clock& clock)
-    : name_(std::move(name)), url_(dir / (name_ + ".wav")), clock_(clock) {
-  const auto& w = wavSettings();
-  SF_INFO info{};
-  info.samplerate = w.sampleRate;
-  info.channels = w.channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_FILE;
-  int fd = ::open(url_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw TrackError(url_.filename().string() + ": " + std::strerror(errno));
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (!file_) {
-    std::string reason = sf_strerror(nullptr);
-    ::close(fd);
-    throw TrackError(url_.filename().string() + ": " + reason);
-  }
-  // The header is rewritten after every write, and floats beyond full scale clip instead of
-  // wrapping, so the file is readable up to the last sample even if the process is killed.
-  sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  // The header written at open counts no fmt chunk in the RIFF size; a recording killed before
-  // its first block must still leave a valid empty WAV.
-  sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    : Track(name, dir / (name + ".wav"), std::make_unique<WavFile>(dir / (name + ".wav")), std::move(model), clock) {}
+
+Track::Track(std::string name, std::filesystem::path url, std::unique_ptr<SampleFile> file, SpeechModelLoad model,
+             platform::Clock& clock)
+    : name_(std::move(name)), url_(std::move(url)), clock_(clock), file_(std::move(file)) {
   queue_ = std::make_unique<platform::SerialQueue>("orvik.meet." + name_);
   runner_ = std::make_unique<VadRunner>(name_, std::move(model));
 }
@@ -88,14 +64,39 @@ Track::~Track() {
   runner_.reset();
 }
 
-void Track::add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock) {
-  auto arrival = clock_.now();
+void Track::add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock,
+                std::optional<platform::Clock::time_point> captured) {
+  if (!captured) {
+    double length = buffer.format().sampleRate > 0 ? buffer.frameLength() / buffer.format().sampleRate : 0.0;
+    captured = clock_.now() - std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(length));
+  }
   auto shared = std::make_shared<sonveil::AudioPCMBuffer>(std::move(buffer));
-  queue_->async([this, shared, time, clock, arrival] { append(*shared, time, clock, arrival); });
+  queue_->async([this, shared, time, clock, at = *captured] { append(*shared, time, clock, at); });
+}
+
+void Track::startNow() {
+  auto now = clock_.now();
+  queue_->async([this, now] {
+    if (!lastEnd_) startedAt_ = now;
+  });
+}
+
+void Track::fillToNow() {
+  auto now = clock_.now();
+  queue_->sync([&] {
+    if (paused_ || closed_ || !lastEnd_) return;
+    double hole = std::chrono::duration<double>(now - *lastEnd_).count();
+    if (hole <= kMinGap) return;
+    drainConverter();
+    silence(static_cast<int64_t>(hole * kRate));
+    gapSecs_ += hole;
+    lastEnd_ = now;
+    nextIn_.reset();
+  });
 }
 
 void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> time, CaptureClock clock,
-                   platform::Clock::time_point arrival) {
+                   platform::Clock::time_point captured) {
   if (paused_ || closed_) return;
   const auto& format = buffer.format();
   if (!inFormat_ || !(*inFormat_ == format)) {
@@ -106,15 +107,27 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   if (!converter_) return;
   const double rate = format.sampleRate;
   const uint32_t inFrames = buffer.frameLength();
+  auto seconds = [](platform::Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+
+  // The first buffer since the recording started: what came before it was never delivered (a
+  // source that takes a while to start). Silence keeps the file's time the recording's time;
+  // nothing was lost, so it is no gap.
+  if (startedAt_) {
+    double lead = seconds(captured - *startedAt_);
+    startedAt_.reset();
+    if (lead > kMinGap) silence(static_cast<int64_t>(lead * kRate));
+  }
 
   // A new capture clock (the device was restarted or the tap rebuilt): its sample times say
-  // nothing about the old ones. The hole between the two streams is measured on the arrival
-  // clock instead, so this side stays in step with the other one.
+  // nothing about the old ones. The hole between the two streams is measured on the steady
+  // clock instead, so this side stays in step with the other one. That clock never jumps: the
+  // whole hole is real, however long the capture was away (a sound server that took a minute
+  // to come back).
   if (clock != 0 && lastClock_ && *lastClock_ != clock) {
     nextIn_.reset();
-    if (lastArrival_) {
-      double hole = std::chrono::duration<double>(arrival - *lastArrival_).count() - inFrames / rate;
-      if (hole > kMinGap && hole < kMaxGap) {
+    if (lastEnd_) {
+      double hole = seconds(captured - *lastEnd_);
+      if (hole > kMinGap) {
         drainConverter();
         silence(static_cast<int64_t>(hole * kRate));
         gapSecs_ += hole;
@@ -122,7 +135,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     }
   }
   if (clock != 0) lastClock_ = clock;
-  lastArrival_ = arrival;
+  lastEnd_ = captured + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(inFrames / rate));
 
   if (!time) {
     nextIn_.reset();
@@ -204,10 +217,7 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
   const uint32_t n = buffer.frameLength();
   const float* samples = buffer.floatChannelData(0);
   frames_ += n;
-  if (file_) {
-    sf_count_t written = sf_writef_float(file_, samples, n);
-    if (written != static_cast<sf_count_t>(n)) warn("write failed: " + std::string(sf_strerror(file_)));
-  }
+  if (file_) store(samples, n);
   pending_.insert(pending_.end(), samples, samples + n);
   size_t start = 0;
   while (pending_.size() - start >= kChunk) {
@@ -217,16 +227,49 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
   pending_.erase(pending_.begin(), pending_.begin() + start);
 }
 
+// Frames that cannot be written still count (positions stay aligned with the detector's), so
+// the file must not fall behind them: the stretch that failed is owed, and paid as silence
+// before the next samples once writing works again.
+void Track::store(const float* samples, size_t n) {
+  std::string error;
+  if (owed_ > 0) payOwed(error);
+  size_t written = owed_ > 0 ? 0 : file_->append(samples, n, error);
+  if (written < n) {
+    owed_ += static_cast<int64_t>(n - written);
+    gapSecs_ += static_cast<double>(n - written) / kRate;
+    if (!writeFailing_) warn("write failed: " + error);
+    writeFailing_ = true;
+  } else {
+    writeFailing_ = false;
+  }
+}
+
+void Track::payOwed(std::string& error) {
+  static const std::vector<float> zeros(kSilenceBlock, 0.f);
+  while (owed_ > 0) {
+    size_t block = static_cast<size_t>(std::min<int64_t>(owed_, kSilenceBlock));
+    size_t written = file_->append(zeros.data(), block, error);
+    owed_ -= static_cast<int64_t>(written);
+    if (written < block) return;
+  }
+}
+
 void Track::warn(const std::string& what) { emit(Object{{"warn", name_ + ": " + what}}); }
 
 void Track::setPaused(bool paused) {
   queue_->sync([&] {
     if (paused_ == paused || closed_) return;
     if (paused) drainConverter();
+    // Paused before the first sound came: until now the side was recording silence.
+    if (paused && startedAt_) {
+      double lead = std::chrono::duration<double>(clock_.now() - *startedAt_).count();
+      startedAt_.reset();
+      if (lead > kMinGap) silence(static_cast<int64_t>(lead * kRate));
+    }
     paused_ = paused;
     nextIn_.reset();
     // The paused time is simply not on the track: nothing bridges it.
-    lastArrival_.reset();
+    lastEnd_.reset();
     if (paused) {
       pending_.clear();
       runner_->send(VadRunner::Msg::flush(frames_));
@@ -260,10 +303,12 @@ void Track::finish() {
   runner_->finish();
   runner_->waitDone();
   queue_->sync([&] {
-    if (file_) {
-      sf_close(file_);
-      file_ = nullptr;
-    }
+    if (!file_) return;
+    // A stretch that failed late still gets its silence if there is room now.
+    std::string error;
+    if (owed_ > 0) payOwed(error);
+    file_->close();
+    file_.reset();
   });
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "meet/capture_error.h"
 #include "meet/speech_model.h"
 #include "meet/vad_runner.h"
+#include "meet/wav_file.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/error.h"
 #include "platform/concurrency/clock.h"
@@ -26,24 +25,8 @@ namespace orvik::meet {
 // The working format: 32-bit float, 16 kHz, mono, non-interleaved.
 const sonveil::AudioFormat& target();
 
-// What every recorded file is: 16-bit little-endian PCM WAV, 16 kHz, mono.
-struct WavSettings {
-  int sampleRate = 16000;
-  int channels = 1;
-  int bitsPerSample = 16;
-  bool floatingPoint = false;
-  bool bigEndian = false;
-};
-const WavSettings& wavSettings();
-
 // A capture cycle copied off the capture thread; none when the buffer cannot be made.
 std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& buffer);
-
-// The file of a track could not be created.
-class TrackError : public platform::Error {
- public:
-  explicit TrackError(const std::string& text) : platform::Error(text, platform::caseForm("fileCreationFailed", text)) {}
-};
 
 // One side of a recording: captured buffers become a gap-filled 16 kHz WAV file and chunks
 // for the side's speech runner. Everything but the file name runs on the side's own queue.
@@ -51,9 +34,12 @@ class Track {
  public:
   static constexpr size_t kChunk = 4096;
 
-  // Creates <dir>/<name>.wav; throws TrackError when it cannot. `clock` times buffer arrivals
-  // (only used to bridge a restart of the capture device).
+  // Creates <dir>/<name>.wav; throws TrackError when it cannot. `clock` is the steady clock
+  // buffers are timed on (to place the first buffer and to bridge a restart of the capture).
   Track(std::string name, const std::filesystem::path& dir, SpeechModelLoad model,
+        platform::Clock& clock = platform::SteadyClock::shared());
+  // The same side writing into `file`.
+  Track(std::string name, std::filesystem::path url, std::unique_ptr<SampleFile> file, SpeechModelLoad model,
         platform::Clock& clock = platform::SteadyClock::shared());
   ~Track();
   Track(const Track&) = delete;
@@ -62,9 +48,18 @@ class Track {
   const std::string& name() const { return name_; }
   const std::filesystem::path& url() const { return url_; }
 
-  // Hands over one captured buffer (already a copy) with its device sample time and the clock
-  // that time belongs to. Returns at once; the work runs on the side's queue in call order.
-  void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0);
+  // Hands over one captured buffer (already a copy) with its device sample time, the clock
+  // that time belongs to and, when the system says, when its first frame was captured (else
+  // its arrival less its length stands for that). Returns at once; the work runs on the side's
+  // queue in call order.
+  void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
+           std::optional<platform::Clock::time_point> captured = std::nullopt);
+  // The recording starts now: the file's time zero. The first buffer lands after silence for
+  // the time between now and its capture, so a side whose sound comes late stays in step.
+  void startNow();
+  // Nothing has been captured since the last buffer (the capture was lost): silence up to now
+  // stands for it, counted as a gap.
+  void fillToNow();
   void setPaused(bool paused);
   // The peak since the previous call (then reset) and the seconds recorded so far.
   std::pair<float, double> level();
@@ -75,18 +70,20 @@ class Track {
 
  private:
   void append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> time, CaptureClock clock,
-              platform::Clock::time_point arrival);
+              platform::Clock::time_point captured);
   using Input = std::function<const sonveil::AudioPCMBuffer*(sonveil::PCMConverter::InputStatus&)>;
   void convertInto(const Input& input, uint32_t inFrames);
   void drainConverter();
   void silence(int64_t frames);
   void write(const sonveil::AudioPCMBuffer& buffer);
+  void store(const float* samples, size_t n);
+  void payOwed(std::string& error);
   void warn(const std::string& what);
 
   std::string name_;
   std::filesystem::path url_;
   platform::Clock& clock_;
-  SNDFILE* file_ = nullptr;
+  std::unique_ptr<SampleFile> file_;
   std::unique_ptr<platform::SerialQueue> queue_;
   std::unique_ptr<VadRunner> runner_;
 
@@ -101,9 +98,15 @@ class Track {
   std::optional<double> nextIn_;
   double gapSecs_ = 0;
   // Bridging a capture restart: the clock of the last timed buffer and when the last buffer
-  // ended by the arrival clock.
+  // ended, on the steady clock.
   std::optional<CaptureClock> lastClock_;
-  std::optional<platform::Clock::time_point> lastArrival_;
+  std::optional<platform::Clock::time_point> lastEnd_;
+  // Time zero of the file until the first buffer arrives.
+  std::optional<platform::Clock::time_point> startedAt_;
+  // Frames counted but not in the file: a stretch whose write failed. They go in as silence
+  // before anything else once writing works again; one warning a stretch.
+  int64_t owed_ = 0;
+  bool writeFailing_ = false;
 };
 
 }  // namespace orvik::meet

@@ -290,6 +290,76 @@ TEST_F(CalendarProgramTest, RuleThatNeverMatchesLeavesTheRestListed) {
   EXPECT_THAT(result.err, ::testing::HasSubstr("never.ics"));
 }
 
+TEST_F(CalendarProgramTest, LongLinesComeThroughWhole) {
+  // A title of about 400 KB in characters of one to four bytes, behind a 600 KB base64
+  // attachment: folded as writers fold, and as single unfolded lines with bare line feeds and
+  // no line end after the last one.
+  std::string title = "start";
+  for (int i = 0; i < 20000; ++i) title += " ab \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 " + std::to_string(i);
+  const std::string attachment = "ATTACH;ENCODING=BASE64;VALUE=BINARY:" + repeat("QUJD", 150000) + "\n";
+  const int64_t b = base_;
+  const fs::path calendar = root_ / "personal" / "work";
+  writeEvents(calendar / "folded.ics", vevent("folded", b, b + kHour, title, attachment));
+  std::string unfolded = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//orvik tests//EN\n" +
+                         vevent("unfolded", b + kHour, b + 2 * kHour, title, attachment) + "END:VCALENDAR";
+  writeFile(calendar / "unfolded.ics", unfolded);
+
+  const RunResult result = run({"events", "12", "personal/work"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, asOutput(json::array({eventJson("folded", b, b + kHour, title, "personal/work"),
+                                              eventJson("unfolded", b + kHour, b + 2 * kHour, title, "personal/work")})));
+}
+
+TEST_F(CalendarProgramTest, ImpossibleTimesAreLeftOutNotRolledOver) {
+  // Each start, read with its fields rolled over, would land in the coming hours.
+  auto fields = [](int64_t epoch) {
+    std::time_t t = epoch;
+    std::tm f{};
+    gmtime_r(&t, &f);
+    return f;
+  };
+  auto stamp = [](int year, int month, int day, int hour, int minute, int second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", year, month, day, hour, minute, second);
+    return std::string(text);
+  };
+  const int64_t b = base_;
+  std::vector<std::pair<std::string, std::string>> impossible;  // uid, start
+  std::tm f = fields(b + 30 - 61);
+  impossible.emplace_back("second", stamp(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec + 61));
+  f = fields(b);
+  impossible.emplace_back("minute", stamp(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min + 60, 0));
+  f = fields(b + 2 * kHour - kDay);
+  impossible.emplace_back("hour", stamp(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour + 24, 0, 0));
+  f = fields(b + 3 * kHour);
+  const int previousMonthDays = fields(b + 3 * kHour - static_cast<int64_t>(f.tm_mday) * kDay).tm_mday;
+  const int previousMonth = f.tm_mon == 0 ? 12 : f.tm_mon;
+  impossible.emplace_back("day", stamp(f.tm_year + 1900 - (f.tm_mon == 0 ? 1 : 0), previousMonth,
+                                       f.tm_mday + previousMonthDays, f.tm_hour, 0, 0));
+  f = fields(b + 4 * kHour);
+  impossible.emplace_back("month", stamp(f.tm_year + 1900 - 1, f.tm_mon + 13, f.tm_mday, f.tm_hour, 0, 0));
+
+  const fs::path calendar = root_ / "personal" / "work";
+  for (const auto& [uid, start] : impossible) {
+    writeEvents(calendar / (uid + ".ics"), "BEGIN:VEVENT\nUID:" + uid + "\nDTSTART:" + start +
+                                               "\nDURATION:PT30M\nSUMMARY:Impossible\nEND:VEVENT\n");
+  }
+  f = fields(b + 5 * kHour - kDay);
+  writeEvents(calendar / "end.ics", "BEGIN:VEVENT\nUID:end\nDTSTART:" + icalTime(b + 5 * kHour) + "\nDTEND:" +
+                                        stamp(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour + 25, 0, 0) +
+                                        "\nSUMMARY:Impossible end\nEND:VEVENT\n");
+  writeEvents(calendar / "fine.ics", vevent("fine", b + 6 * kHour, b + 7 * kHour, "Fine"));
+
+  const RunResult result = run({"events", "12", "personal/work"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, asOutput(json::array({eventJson("fine", b + 6 * kHour, b + 7 * kHour, "Fine", "personal/work")})));
+  for (const auto& [uid, start] : impossible) {
+    EXPECT_THAT(result.err, ::testing::HasSubstr(uid + ".ics: entries that cannot be read are left out")) << start;
+  }
+  EXPECT_THAT(result.err, ::testing::HasSubstr("end.ics"));
+}
+
 TEST_F(CalendarProgramTest, LookAheadHoursAreClamped) {
   writeStore();
   const int64_t b = base_;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +21,41 @@
 
 namespace orvik::keys::testing {
 
-// Xvfb on a free display number it picks itself (-displayfd), so parallel tests never collide.
+// Xvfb on a free display number it picks itself (-displayfd), so parallel tests never collide;
+// or on a given number, to start a server again where an earlier one was.
 class Xvfb {
  public:
-  Xvfb() {
+  Xvfb() { launch(std::nullopt); }
+  explicit Xvfb(int number) { launch(number); }
+  ~Xvfb() { stop(SIGTERM); }
+
+  // On a high number of its own, out of the way of the servers that take the lowest free one,
+  // so that nobody takes the number while this server is stopped and started again.
+  static std::unique_ptr<Xvfb> onHighNumber() {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      auto server = std::make_unique<Xvfb>(600 + static_cast<int>((getpid() * 7 + attempt) % 3000));
+      if (server->ok()) return server;
+    }
+    return nullptr;
+  }
+
+  // Ends the server with the signal and waits for it.
+  void stop(int signal) {
+    if (pid_ > 0) {
+      kill(pid_, signal);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  const std::string& name() const { return name_; }
+  int number() const { return name_.empty() ? -1 : std::stoi(name_.substr(1)); }
+  bool ok() const { return !name_.empty(); }
+
+ private:
+  // With a number as well, -displayfd still tells when the server is ready; a server that
+  // cannot take the number exits and writes nothing.
+  void launch(std::optional<int> number) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -33,28 +65,30 @@ class Xvfb {
       dup2(null, 1);
       dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             "800x600x24", static_cast<char*>(nullptr));
+      std::vector<std::string> args = {"Xvfb"};
+      if (number) args.push_back(":" + std::to_string(*number));
+      for (const char* arg : {"-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24"}) {
+        args.push_back(arg);
+      }
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execvp("Xvfb", argv.data());
       _exit(127);
     }
     close(fds[1]);
-    std::string number;
+    std::string digits;
     char c;
     pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') digits += c;
     close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (!digits.empty()) {
+      name_ = ":" + digits;
+    } else {
+      stop(SIGKILL);
     }
   }
-  const std::string& name() const { return name_; }
-  bool ok() const { return !name_.empty(); }
 
- private:
   pid_t pid_ = -1;
   std::string name_;
 };
@@ -64,7 +98,8 @@ class KeysProcess {
  public:
   explicit KeysProcess(const std::map<std::string, std::optional<std::string>>& env) {
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
+    // Close-on-exec: a server the test starts later must not hold the program's input open.
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);

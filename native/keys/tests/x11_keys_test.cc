@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/x11/clipboard.h"
@@ -419,6 +420,86 @@ TEST_F(KeysOnX11, WhereWithoutAccessibilityBusNamesOnlyTheApp) {
   EXPECT_EQ(keys->request({{"id", 2}, {"do", "where"}}),
             json({{"id", 2}, {"app", "TestEditor"}, {"caret", nullptr}, {"window", nullptr},
                   {"editable", nullptr}}));
+}
+
+// The display going away (a crashed or restarted X server) must not end the program: requests
+// are answered as without a display, and everything works again once a server is back on the
+// same display, the key watch included without a new "listen".
+TEST(KeysDisplayLoss, AnsweredWithoutTheDisplayAndWorkingAgainWhenItIsBack) {
+  auto first = Xvfb::onHighNumber();
+  ASSERT_TRUE(first) << "Xvfb did not start";
+  const std::string display = first->name();
+  KeysProcess keys({{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                    {"AT_SPI_BUS_ADDRESS", std::nullopt}});
+  {
+    User user(display);
+    ASSERT_TRUE(user.ok());
+    EXPECT_EQ(keys.request({{"id", 1}, {"do", "access"}}), json({{"id", 1}, {"keys", true}, {"paste", true}}));
+    EXPECT_EQ(keys.request({{"id", 2}, {"do", "listen"}}), json({{"id", 2}, {"ok", true}}));
+    EXPECT_EQ(keys.request({{"id", 3}, {"do", "copy"}, {"text", "before"}}), json({{"id", 3}, {"ok", true}}));
+    user.key(XK_Alt_L, true);
+    EXPECT_EQ(keys.json(), json({{"ev", "down"}}));
+    // A paste still waiting to restore the clipboard when the server goes: its text is on the
+    // clipboard (or, on a slow machine, it has already been answered; the reply is the same).
+    keys.send(json({{"id", 4}, {"do", "paste"}, {"text", "in flight"}}).dump());
+    auto reader = Clipboard::open(display);
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 100; ++i) {
+      auto now = reader->read(1s);
+      if (now && valueOf(*now, "UTF8_STRING") == "in flight") break;
+      std::this_thread::sleep_for(5ms);
+    }
+  }  // this test's own connections go before the server does
+  first->stop(SIGKILL);
+
+  // The paste is answered all the same, and the key held when the display went is let go.
+  std::set<std::string> lines;
+  for (int i = 0; i < 2; ++i) {
+    if (auto line = keys.json()) lines.insert(line->dump());
+  }
+  EXPECT_EQ(lines, (std::set<std::string>{json({{"id", 4}, {"ok", true}}).dump(), json({{"ev", "up"}}).dump()}));
+
+  const std::vector<std::pair<json, json>> without = {
+      {{{"id", 5}, {"do", "access"}}, {{"id", 5}, {"keys", false}, {"paste", false}}},
+      {{{"id", 6}, {"do", "listen"}}, {{"id", 6}, {"ok", false}}},
+      {{{"id", 7}, {"do", "copy"}, {"text", "lost"}}, {{"id", 7}, {"ok", false}}},
+      {{{"id", 8}, {"do", "paste"}, {"text", "lost"}}, {{"id", 8}, {"ok", false}}},
+      {{{"id", 9}, {"do", "where"}},
+       {{"id", 9}, {"app", nullptr}, {"caret", nullptr}, {"window", nullptr}, {"editable", nullptr}}},
+  };
+  for (const auto& [request, reply] : without) EXPECT_EQ(keys.request(request), reply) << request.dump();
+
+  Xvfb second(first->number());
+  ASSERT_TRUE(second.ok()) << "Xvfb did not start again on " << display;
+  User user(display);
+  ASSERT_TRUE(user.ok());
+  // The watch comes back by itself; until it has, a key press is not seen at all.
+  std::optional<json> event;
+  for (auto deadline = std::chrono::steady_clock::now() + 20s;
+       !event && std::chrono::steady_clock::now() < deadline;) {
+    user.tap(XK_Alt_L);
+    event = keys.json(300ms);
+  }
+  EXPECT_EQ(event, json({{"ev", "down"}}));
+  EXPECT_EQ(keys.json(), json({{"ev", "up"}}));
+
+  EXPECT_EQ(keys.request({{"id", 10}, {"do", "access"}}), json({{"id", 10}, {"keys", true}, {"paste", true}}));
+  EXPECT_EQ(keys.request({{"id", 11}, {"do", "copy"}, {"text", "after"}}), json({{"id", 11}, {"ok", true}}));
+  auto reader = Clipboard::open(display);
+  ASSERT_TRUE(reader);
+  auto copied = reader->read(1s);
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(valueOf(*copied, "UTF8_STRING"), "after");
+  {
+    TargetWindow target(display);
+    EXPECT_EQ(keys.request({{"id", 12}, {"do", "paste"}, {"text", "pasted"}}), json({{"id", 12}, {"ok", true}}));
+    EXPECT_EQ(target.pasted(), std::vector<std::string>{"pasted"});
+    EXPECT_EQ(keys.request({{"id", 13}, {"do", "where"}})["app"], "TestEditor");
+  }
+
+  keys.closeInput();
+  EXPECT_EQ(keys.wait(), 0);
+  EXPECT_EQ(keys.errors(), "");
 }
 
 }  // namespace x11_keys_test

@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,21 +8,27 @@
 #include "meet/device_queries.h"
 #include "meet/package_engines.h"
 #include "meet/speech_engines.h"
+#include "meet/stop_signals.h"
 #include "platform/audio/audio_system_pulse.h"
 
-extern "C" void openblas_set_num_threads(int);
+namespace {
+
+// Runs before any library is initialized: a SIGTERM or SIGINT that comes while the program
+// loads waits until the command decides what it does, instead of ending a recording that has
+// not yet had the chance to write its files.
+void holdStopSignalsAtLoad(int, char**, char**) { orvik::meet::holdStopSignals(); }
+__attribute__((section(".preinit_array"), used)) void (*const kHoldStopSignals)(int, char**, char**) =
+    holdStopSignalsAtLoad;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The models run many small products, one chunk at a time on each side: OpenBLAS's worker
   // threads cost far more than they give there, and on a busy machine they make the detector
-  // fall behind the recording. One thread, unless the user chose otherwise. The library has
-  // already started its workers while loading; at one thread they would only sit there, each
-  // holding a stack and the library's 60 KB thread-local block, so they are ended (the library
-  // does the same before a fork). Only threaded builds of the library have the call.
-  if (!std::getenv("OPENBLAS_NUM_THREADS")) {
-    openblas_set_num_threads(1);
-    if (auto endWorkers = reinterpret_cast<void (*)()>(::dlsym(RTLD_DEFAULT, "blas_thread_shutdown_"))) endWorkers();
-  }
+  // fall behind the recording. One thread, unless the user chose otherwise. OpenBLAS reads the
+  // setting when it loads, which is on its first use (see blas_on_demand.cc), so at one thread
+  // it never starts a worker.
+  setenv("OPENBLAS_NUM_THREADS", "1", 0);
   orvik::meet::setAudioSystemFactory(
       [] { return std::shared_ptr<platform::audio::AudioSystem>(platform::audio::makePulseAudioSystem()); });
   orvik::meet::setSpeechEngines(orvik::meet::makePackageEngines());

@@ -22,7 +22,10 @@ namespace orvik::meet::testing {
 // runs (the recorder's black-box tests talk to it as the desktop application does).
 class LiveProcess {
  public:
-  LiveProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv) {
+  // With `pendingSignal`, the child blocks that signal and sends it to itself before exec: the
+  // program starts with it pending, as if it came the instant exec returned.
+  LiveProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv,
+              int pendingSignal = 0) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
     std::map<std::string, std::string> env;
@@ -45,6 +48,13 @@ class LiveProcess {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      if (pendingSignal) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, pendingSignal);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        kill(getpid(), pendingSignal);
+      }
       execve(args[0], args.data(), envp.data());
       _exit(127);
     }

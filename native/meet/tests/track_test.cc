@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "meet/tests/recorder_test_support.h"
 #include "platform/concurrency/clock.h"
@@ -221,6 +222,148 @@ TEST_F(TrackTest, ANewCaptureClockBridgesTheRestartByArrivalTime) {
   auto s = readWav(dir_.path() / "me.wav");
   ASSERT_EQ(s.size(), 4 * 1600u + 8000u);
   EXPECT_EQ(zeroRun(s, 3200), 8000u);
+}
+
+// A file that holds its samples in memory and has no room while `full` is set, except for
+// `room` more samples (a write cut short).
+class FlakyFile : public SampleFile {
+ public:
+  struct State {
+    std::mutex mutex;
+    std::vector<float> data;
+    bool full = false;
+    size_t room = 0;
+  };
+  explicit FlakyFile(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  size_t append(const float* samples, size_t n, std::string& error) override {
+    std::lock_guard lock(state_->mutex);
+    size_t take = state_->full ? std::min(n, state_->room) : n;
+    if (state_->full) state_->room -= take;
+    state_->data.insert(state_->data.end(), samples, samples + take);
+    if (take < n) error = "No space left on device";
+    return take;
+  }
+  void close() override {}
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class TrackWrites : public TrackTest {
+ protected:
+  std::unique_ptr<Track> make() {
+    return std::make_unique<Track>("me", dir_.path() / "me.wav", std::make_unique<FlakyFile>(file_),
+                                   readySpeechModel(model_), clock_);
+  }
+  // Adds frames [from, from + 1600) and waits until the track has handled them.
+  void add(Track& track, int64_t from) {
+    track.add(indexed(from, 1600), static_cast<double>(from));
+    track.level();
+  }
+  void setFull(bool full, size_t room = 0) {
+    std::lock_guard lock(file_->mutex);
+    file_->full = full;
+    file_->room = room;
+  }
+  std::shared_ptr<FlakyFile::State> file_ = std::make_shared<FlakyFile::State>();
+};
+
+TEST_F(TrackWrites, AStretchThatFailedIsWrittenAsSilenceOnceThereIsRoomWithOneWarningAStretch) {
+  auto track = make();
+  add(*track, 0);
+  setFull(true, 100);  // the next write gets 100 samples in, then nothing fits
+  add(*track, 1600);
+  add(*track, 3200);
+  setFull(false);
+  add(*track, 4800);
+  setFull(true);
+  add(*track, 6400);
+  setFull(false);
+  add(*track, 8000);
+  EXPECT_DOUBLE_EQ(track->level().second, 9600 / 16000.0);
+  EXPECT_DOUBLE_EQ(track->gaps(), (1500 + 1600 + 1600) / 16000.0);
+  track->finish();
+
+  // The file keeps the recording's time: each sample at its own frame, silence for the rest.
+  std::vector<float> expected;
+  auto put = [&](int64_t from, size_t n) {
+    for (size_t i = 0; i < n; ++i) expected.push_back(static_cast<float>(from + i) / 100000.f);
+  };
+  put(0, 1700);
+  expected.insert(expected.end(), 3100, 0.f);
+  put(4800, 1600);
+  expected.insert(expected.end(), 1600, 0.f);
+  put(8000, 1600);
+  EXPECT_EQ(file_->data, expected);
+  EXPECT_EQ(events_.lines(), (std::vector<std::string>(2, R"({"warn":"me: write failed: No space left on device"})")));
+  // The detector got every sample, written or not.
+  auto fed = model_->fed();
+  ASSERT_GE(fed.size(), 2u);
+  EXPECT_FLOAT_EQ(fed[1].first, 4096 / 100000.f);
+}
+
+TEST_F(TrackWrites, FinishingPaysWhatIsStillOwedIfThereIsRoomThen) {
+  for (bool roomAtEnd : {true, false}) {
+    file_ = std::make_shared<FlakyFile::State>();
+    auto track = make();
+    add(*track, 0);
+    setFull(true);
+    add(*track, 1600);
+    setFull(!roomAtEnd);
+    track->finish();
+    // Without room the file simply ends where writing stopped; no second warning.
+    EXPECT_EQ(file_->data.size(), roomAtEnd ? 3200u : 1600u) << roomAtEnd;
+    EXPECT_DOUBLE_EQ(track->gaps(), 0.1) << roomAtEnd;
+  }
+  EXPECT_EQ(events_.lines().size(), 2u);
+}
+
+TEST_F(TrackTest, TheFileStartsWhenTheRecordingStartsNotWhenSoundFirstComes) {
+  struct Case {
+    const char* what;
+    std::optional<std::chrono::milliseconds> captured;  // from the start; else by arrival
+    size_t silence;
+  };
+  // The first buffer (0.1 s) arrives 0.3 s after the start: captured at 0.2 s by its arrival,
+  // or when the system says it was.
+  const std::vector<Case> cases{{"by arrival", std::nullopt, 3200}, {"as the system says", std::chrono::milliseconds(250), 4000}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("me", dir.path(), readySpeechModel(model_), clock_);
+    auto start = clock_.now();
+    track->startNow();
+    clock_.advance(std::chrono::milliseconds(300));
+    std::optional<platform::Clock::time_point> captured;
+    if (c.captured) captured = start + *c.captured;
+    track->add(constant(1600, 0.5f), 1000.0, 1, captured);
+    // Nothing was lost: no gap.
+    EXPECT_EQ(track->gaps(), 0.0) << c.what;
+    track->finish();
+    auto s = readWav(dir.path() / "me.wav");
+    ASSERT_EQ(s.size(), c.silence + 1600) << c.what;
+    EXPECT_EQ(zeroRun(s, 0), c.silence) << c.what;
+  }
+  // Paused before the first sound: the time until the pause is silence, the pause is absent.
+  auto track = make();
+  track->startNow();
+  clock_.advance(std::chrono::milliseconds(200));
+  track->setPaused(true);
+  clock_.advance(std::chrono::seconds(1));
+  track->setPaused(false);
+  track->add(constant(1600, 0.5f), 1000.0, 1);
+  track->finish();
+  auto s = readWav(dir_.path() / "me.wav");
+  ASSERT_EQ(s.size(), 3200u + 1600);
+  EXPECT_EQ(zeroRun(s, 0), 3200u);
+}
+
+TEST_F(TrackTest, ACaptureThatWasLostIsFilledUpToNowAsAGap) {
+  auto track = make();
+  track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+  clock_.advance(std::chrono::seconds(2));
+  track->fillToNow();
+  EXPECT_DOUBLE_EQ(track->gaps(), 2.0);
+  EXPECT_DOUBLE_EQ(track->level().second, 0.1 + 2.0);
 }
 
 TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {

@@ -1,6 +1,8 @@
 #pragma once
 
-// The grammar archives compiled into the program (generated at build time).
+// The grammars as gzip archives of their transducers, as the grammar compiler writes them beside
+// the search forms (generated at build time). The program runs on the search forms
+// (bundled_grammars.h); these serve the tests and tools that need the transducers themselves.
 
 #include <cstddef>
 #include <vector>

@@ -99,20 +99,13 @@ std::vector<std::string> permute(const FieldList& fields) {
 
 std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
   std::string input(inputText);
-  // Pairs of backquotes stand for the quote the grammars made of them; pairs the grammars kept
-  // as two marks (now apart) are respaced as marks, or they would stay apart.
-  const auto backquotes = [](std::string_view s) { return std::count(s.begin(), s.end(), '`'); };
-  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos &&
-      backquotes(normalized) < backquotes(input)) {
+  // Pairs of backquotes stand for the quote the grammars made of them.
+  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
     replaceAll(input, "``", "\"");
   }
   const std::vector<std::string> in = splitCharacters(input);
   std::vector<std::string> out = splitCharacters(normalized);
-  if (in.empty() || out.empty()) {
-    std::string joined;
-    for (const auto& piece : out) joined += piece;
-    return joined;
-  }
+  if (in.empty() || out.empty()) return std::string(normalized);
   const size_t lastIn = in.size() - 1;
   const size_t lastOut = out.size() - 1;
 
@@ -121,13 +114,9 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
     const std::string p(1, mark);
     const auto inCount = std::count(in.begin(), in.end(), p);
     if (inCount == 0) continue;
-    // A mark that an earlier mark's respacing gave a trailing space is still that mark: without
-    // this, "a . !" lost the space before "." once "!" was respaced.
-    const auto isMark = [&p](const std::string& element) {
-      return element.size() >= p.size() && element.compare(0, p.size(), p) == 0 &&
-             element.find_first_not_of(' ', p.size()) == std::string::npos;
-    };
-    const bool equal = inCount == std::count_if(out.begin(), out.end(), isMark);
+    // Only elements that are the mark alone count: one respaced earlier ("x " or empty) is no
+    // longer it.
+    const bool equal = inCount == std::count(out.begin(), out.end(), p);
     size_t inAt = 0;
     size_t outAt = 0;
     // The mark's next place in the output only moves when `outAt` does: found once per move, so
@@ -139,8 +128,8 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
                                  in.end(), p);
       if (kIt == in.end()) break;
       if (oFoundFrom != outAt) {
-        const auto oIt = std::find_if(
-            out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), isMark);
+        const auto oIt =
+            std::find(out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
         o = static_cast<size_t>(oIt - out.begin());
         oFoundFrom = outAt;
       }
@@ -176,8 +165,8 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
   return joined;
 }
 
-std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
-                      const Transducer* postProcessor, std::string_view text,
+std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                      const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner) {
   const auto tagged = classifyInSpans(classifier, text);
   if (!tagged) return std::string(text);

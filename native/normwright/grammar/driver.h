@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "normwright/grammar/core/transducer.h"
+#include "normwright/grammar/core/search_grammar.h"
 #include "normwright/grammar/tag_parser.h"
 
 namespace normwright::grammar::driver {
@@ -22,8 +22,8 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 
 // The whole grammar road: classify, verbalize each token in the first order the verbalizer
 // accepts, join, post-process and respace. Text the classifier cannot read comes back as it is.
-std::string normalize(const Transducer& classifier, const Transducer& verbalizer,
-                      const Transducer* postProcessor, std::string_view text,
+std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                      const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner);
 
 }  // namespace normwright::grammar::driver

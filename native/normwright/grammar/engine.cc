@@ -65,7 +65,7 @@ std::string decodeLossy(std::string bytes) {
 
 }  // namespace
 
-std::optional<std::string> apply(const Transducer& grammar, std::string_view text) {
+std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text) {
   std::optional<std::string> bytes = cheapestOutput(grammar, text);
   if (!bytes || bytes->empty()) return std::nullopt;
   std::string decoded = decodeLossy(std::move(*bytes));

@@ -11,7 +11,7 @@ namespace normwright::grammar::engine {
 // The output of the grammar's best path that reads exactly `text`, decoded as UTF-8 (invalid
 // sequences become U+FFFD). Nothing when no path reads the text, when the best path writes
 // nothing, or when a transducer operation fails: no failure leaves this function.
-std::optional<std::string> apply(const Transducer& grammar, std::string_view text);
+std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text);
 
 // The path search of `apply` over an already composed lattice: states in depth-first processing
 // order, one relaxation pass (the first of equal relaxations wins), the lowest-numbered best

@@ -21,6 +21,14 @@ std::atomic<GrammarBuildObserver> buildObserver{nullptr};
 
 Transducer load_gz(std::string_view archive) { return Transducer::parse(gunzip(archive)); }
 
+SearchGrammar loadOrDie(const bundled_grammars::Grammar& stored) {
+  try {
+    return SearchGrammar::view(stored.data, stored.size);
+  } catch (const SearchGrammarError& e) {
+    die(std::string("bundled grammar is a valid search grammar: ") + e.what());
+  }
+}
+
 Transducer loadOrDie(const bundled::Archive& archive) {
   std::string inflated;
   try {
@@ -37,13 +45,25 @@ Transducer loadOrDie(const bundled::Archive& archive) {
 
 void setGrammarBuildObserver(GrammarBuildObserver observer) { buildObserver.store(observer); }
 
-const Transducer& LazyGrammar::get() const {
+const SearchGrammar& LazyGrammar::get() const {
   std::call_once(once_, [this] {
-    value_.emplace(loadOrDie(archive_));
-    if (const auto observer = buildObserver.load()) observer(archive_.name);
+    if (stored_ != nullptr) {
+      value_ = loadOrDie(*stored_);
+    } else {
+      parsed_.emplace(loadOrDie(*archive_));
+      value_ = parsed_->search();
+    }
+    if (const auto observer = buildObserver.load()) observer(stored_ != nullptr ? stored_->name : archive_->name);
     built_.store(true, std::memory_order_release);
   });
-  return *value_;
+  return value_;
+}
+
+LanguageGrammars::LanguageGrammars(const bundled_grammars::Grammar& classify,
+                                   const bundled_grammars::Grammar& verbalize,
+                                   const bundled_grammars::Grammar* post, std::string_view joiner)
+    : classify_(classify), verbalize_(verbalize), joiner_(joiner) {
+  if (post != nullptr) post_.emplace(*post);
 }
 
 LanguageGrammars::LanguageGrammars(const bundled::Archive& classify,
@@ -54,37 +74,38 @@ LanguageGrammars::LanguageGrammars(const bundled::Archive& classify,
 }
 
 std::string LanguageGrammars::normalize(std::string_view text) const {
-  const Transducer& classifier = classify_.get();
-  const Transducer& verbalizer = verbalize_.get();
-  const Transducer* post = post_ ? &post_->get() : nullptr;
+  const SearchGrammar& classifier = classify_.get();
+  const SearchGrammar& verbalizer = verbalize_.get();
+  const SearchGrammar* post = post_ ? &post_->get() : nullptr;
   return driver::normalize(classifier, verbalizer, post, text, joiner_);
 }
 
-const std::vector<const bundled::Archive*>& bundled::all() {
-  static const std::vector<const Archive*> archives = {
+const std::vector<const bundled_grammars::Grammar*>& bundled_grammars::all() {
+  static const std::vector<const Grammar*> grammars = {
       &en_classify, &en_verbalize, &en_postprocess, &zh_classify, &zh_verbalize,
       &ja_classify, &ja_verbalize, &fr_classify,    &fr_verbalize, &es_classify,
       &es_verbalize, &de_classify, &de_verbalize,   &hi_classify,  &hi_verbalize,
       &hi_postprocess};
-  return archives;
+  return grammars;
 }
 
 #define NORMWRIGHT_GRAMMAR_LANGUAGE(code, post, joiner)                                    \
   namespace code {                                                                        \
   const LanguageGrammars& grammars() {                                                    \
-    static const LanguageGrammars set(bundled::code##_classify, bundled::code##_verbalize, \
+    static const LanguageGrammars set(bundled_grammars::code##_classify,                   \
+                                      bundled_grammars::code##_verbalize,                  \
                                       post, joiner);                                      \
     return set;                                                                           \
   }                                                                                       \
   std::string normalize(std::string_view text) { return grammars().normalize(text); }    \
   }
-NORMWRIGHT_GRAMMAR_LANGUAGE(en, &bundled::en_postprocess, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(en, &bundled_grammars::en_postprocess, " ")
 NORMWRIGHT_GRAMMAR_LANGUAGE(zh, nullptr, "")
 NORMWRIGHT_GRAMMAR_LANGUAGE(ja, nullptr, "")
 NORMWRIGHT_GRAMMAR_LANGUAGE(fr, nullptr, " ")
 NORMWRIGHT_GRAMMAR_LANGUAGE(es, nullptr, " ")
 NORMWRIGHT_GRAMMAR_LANGUAGE(de, nullptr, " ")
-NORMWRIGHT_GRAMMAR_LANGUAGE(hi, &bundled::hi_postprocess, " ")
+NORMWRIGHT_GRAMMAR_LANGUAGE(hi, &bundled_grammars::hi_postprocess, " ")
 #undef NORMWRIGHT_GRAMMAR_LANGUAGE
 
 const LanguageGrammars* grammarsFor(std::string_view code) {

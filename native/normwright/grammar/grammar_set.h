@@ -1,7 +1,8 @@
 #pragma once
 
-// The built-in grammars: each archive is inflated and parsed the first time a call needs it,
-// once per process, then shared read-only by every thread.
+// The built-in grammars: stored in the program in the form the search reads, each is checked
+// and taken into use the first time a call needs it, once per process, then shared read-only by
+// every thread. Grammars may also come from gzip archives of transducers (inflated and parsed).
 
 #include <atomic>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "normwright/grammar/bundled_archives.h"
+#include "normwright/grammar/bundled_grammars.h"
+#include "normwright/grammar/core/search_grammar.h"
 #include "normwright/grammar/core/transducer.h"
 
 namespace normwright::grammar {
@@ -19,8 +22,9 @@ namespace normwright::grammar {
 Transducer load_gz(std::string_view archive);
 
 // Builds a bundled grammar or stops the process: a bundled archive that does not inflate or
-// parse means a corrupted build.
+// parse, or a stored grammar that is not a whole search grammar, means a corrupted build.
 Transducer loadOrDie(const bundled::Archive& archive);
+SearchGrammar loadOrDie(const bundled_grammars::Grammar& stored);
 
 // Test seam: called with the archive name each time a grammar is built.
 using GrammarBuildObserver = void (*)(const char* archiveName);
@@ -28,24 +32,29 @@ void setGrammarBuildObserver(GrammarBuildObserver observer);
 
 class LazyGrammar {
  public:
-  explicit LazyGrammar(const bundled::Archive& archive) : archive_(archive) {}
+  explicit LazyGrammar(const bundled_grammars::Grammar& stored) : stored_(&stored) {}
+  explicit LazyGrammar(const bundled::Archive& archive) : archive_(&archive) {}
   LazyGrammar(const LazyGrammar&) = delete;
   LazyGrammar& operator=(const LazyGrammar&) = delete;
 
   // Builds on first use; a thread that needs it meanwhile waits for the builder.
-  const Transducer& get() const;
+  const SearchGrammar& get() const;
   bool isBuilt() const { return built_.load(std::memory_order_acquire); }
 
  private:
-  const bundled::Archive& archive_;
+  const bundled_grammars::Grammar* stored_ = nullptr;
+  const bundled::Archive* archive_ = nullptr;
   mutable std::once_flag once_;
-  mutable std::optional<Transducer> value_;
+  mutable std::optional<Transducer> parsed_;  // an archive's transducer, which `value_` reads
+  mutable SearchGrammar value_;
   mutable std::atomic<bool> built_{false};
 };
 
 // One language's grammars and token joiner.
 class LanguageGrammars {
  public:
+  LanguageGrammars(const bundled_grammars::Grammar& classify, const bundled_grammars::Grammar& verbalize,
+                   const bundled_grammars::Grammar* post, std::string_view joiner);
   LanguageGrammars(const bundled::Archive& classify, const bundled::Archive& verbalize,
                    const bundled::Archive* post, std::string_view joiner);
   LanguageGrammars(const LanguageGrammars&) = delete;

@@ -8,90 +8,171 @@ namespace normwright::grammar::engine {
 namespace {
 
 constexpr float kUnreachable = std::numeric_limits<float>::infinity();
-constexpr int32_t kNoHypothesis = -1;
-constexpr uint32_t kNoArc = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 // One grammar state reached after some prefix of the text; `previous` leads back along the best
-// way in, `arc` is the index arc that way took (what it wrote).
+// way in, `arc` is the arc that way took (what it wrote). Indices count within one stretch.
 struct Hypothesis {
-  int32_t state;
+  uint32_t state;
   float distance;
-  int32_t previous;
+  uint32_t previous;
   uint32_t arc;
 };
 
-// Per-thread work space, kept between calls so that the many short calls (one per verbalizer
-// candidate) do not allocate; large buffers are given back after a long call.
+// A hypothesis without its way back: what a stretch starts from.
+struct Root {
+  uint32_t state;
+  float distance;
+};
+
+// A stretch of the text searched from saved roots: the search's own state where it began.
+struct Stretch {
+  size_t position;
+  size_t rootsBegin;
+  size_t rootsEnd;
+  bool closed;  // roots already followed over empty input (all but the first stretch)
+};
+
+// Per-thread work space, kept between calls so that calls do not allocate: the many short ones
+// (one per verbalizer candidate) and the classifier's pieces of about a kilobyte, whose fresh
+// pages were most of their time. Buffers larger than that are given back after a long call.
 struct Scratch {
-  std::vector<int32_t> slot;  // per grammar state: its hypothesis at the current position
+  std::vector<uint32_t> slot;  // per grammar state: its hypothesis at the current position
   std::vector<Hypothesis> hypotheses;
-  std::vector<int32_t> queue;
+  std::vector<uint32_t> queue;
+  std::vector<Root> roots;
+  std::vector<Stretch> stretches;
   bool slotsEmpty = true;  // every call empties the slots it filled, unless an exception cut it short
 
   void release() {
-    constexpr size_t kKeep = 1 << 16;
+    constexpr size_t kKeep = size_t{1} << 19;  // 8 MiB of hypotheses
     if (hypotheses.capacity() > kKeep) std::vector<Hypothesis>().swap(hypotheses);
-    if (queue.capacity() > kKeep) std::vector<int32_t>().swap(queue);
+    if (queue.capacity() > kKeep) std::vector<uint32_t>().swap(queue);
+    if (roots.capacity() > kKeep) std::vector<Root>().swap(roots);
+    if (stretches.capacity() > kKeep) std::vector<Stretch>().swap(stretches);
   }
 };
 
 class Search {
  public:
-  Search(const SearchIndex& index, Scratch& scratch)
-      : index_(index), slot_(scratch.slot), hypotheses_(scratch.hypotheses), queue_(scratch.queue) {
-    if (!scratch.slotsEmpty || slot_.size() < index.finals.size()) {
-      slot_.assign(std::max(slot_.size(), index.finals.size()), kNoHypothesis);
+  Search(const SearchGrammar& grammar, const SearchLimits& limits, Scratch& scratch)
+      : g_(grammar),
+        history_(std::max<size_t>(1, std::min<size_t>(limits.history, size_t{1} << 30))),
+        slot_(scratch.slot),
+        hypotheses_(scratch.hypotheses),
+        queue_(scratch.queue),
+        roots_(scratch.roots),
+        stretches_(scratch.stretches) {
+    if (!scratch.slotsEmpty || slot_.size() < g_.numStates()) {
+      slot_.assign(std::max<size_t>(slot_.size(), g_.numStates()), kNone);
     }
-    hypotheses_.clear();
+    roots_.clear();
+    stretches_.clear();
   }
 
   std::optional<std::string> run(std::string_view text) {
-    if (index_.start < 0 || static_cast<size_t>(index_.start) >= index_.finals.size()) return std::nullopt;
+    if (g_.start() < 0) return std::nullopt;
+    roots_.push_back({static_cast<uint32_t>(g_.start()), 0});
+    stretches_.push_back({0, 0, 1, false});
+    Frontier last;
+    while (true) {
+      last = forward(text, stretches_.back(), kNoStop);
+      if (last.end == Frontier::kFailed) return std::nullopt;
+      if (last.position == text.size()) break;
+      // Too much kept: the live hypotheses become the roots of a new stretch.
+      const size_t begin = roots_.size();
+      for (size_t h = last.begin; h < last.end; ++h) roots_.push_back({hypotheses_[h].state, hypotheses_[h].distance});
+      stretches_.push_back({last.position, begin, roots_.size(), true});
+    }
+
+    const uint32_t best = bestFinal(last.begin, last.end);
+    if (best == kNone) return std::nullopt;
+    std::string output;  // gathered last byte first, then turned around
+    uint32_t root = traceBack(best, output);
+    // Each earlier stretch is searched again up to where the next one began; the way back goes
+    // on from the hypothesis that became the root reached.
+    for (size_t k = stretches_.size() - 1; k > 0 && root != kNone; --k) {
+      const Stretch& after = stretches_[k];
+      const Frontier again = forward(text, stretches_[k - 1], after.position);
+      if (again.end == Frontier::kFailed || again.end - again.begin != after.rootsEnd - after.rootsBegin) {
+        return std::nullopt;  // the same search gives the same frontier: never taken
+      }
+      root = traceBack(static_cast<uint32_t>(again.begin) + root, output);
+    }
+    if (root == kNone) return std::nullopt;
+    std::reverse(output.begin(), output.end());
+    return output;
+  }
+
+ private:
+  static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
+
+  // The hypotheses [begin, end) of one position, after following empty input.
+  struct Frontier {
+    static constexpr size_t kFailed = std::numeric_limits<size_t>::max();
+    size_t position = 0;
     size_t begin = 0;
-    relax(index_.start, 0, kNoHypothesis, kNoArc);
-    for (size_t at = 0;; ++at) {
-      const bool bounded = closeOverEmptyInput(begin);
+    size_t end = kFailed;  // kFailed: no path, or an unbounded cost
+  };
+
+  // Searches from the stretch's roots until `stop`, the end of the text, or (not before one byte
+  // is read) the point where more than the history limit is kept.
+  Frontier forward(std::string_view text, const Stretch& stretch, size_t stop) {
+    hypotheses_.clear();
+    for (size_t r = stretch.rootsBegin; r < stretch.rootsEnd; ++r) {
+      relax(roots_[r].state, roots_[r].distance, kNone, kNone);
+    }
+    size_t begin = 0;
+    for (size_t at = stretch.position;; ++at) {
+      const bool bounded = (at == stretch.position && stretch.closed) || closeOverEmptyInput(begin);
       const size_t end = hypotheses_.size();
       clearSlots(begin, end);
-      if (!bounded) return std::nullopt;
-      if (at == text.size()) return traceBack(begin, end);
-      const auto label = static_cast<int32_t>(static_cast<unsigned char>(text[at]));
+      if (!bounded) return {};
+      if (at == stop || at == text.size() || (at > stretch.position && end > history_)) {
+        return {at, begin, end};
+      }
+      // Past half the limit, room for the rest at once: doubling would take twice the limit.
+      constexpr size_t kRoom = size_t{1} << 16;
+      if (end > history_ / 2 && hypotheses_.capacity() < history_ + kRoom) hypotheses_.reserve(history_ + kRoom);
+      const auto label = static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
       for (size_t h = begin; h < end; ++h) {
         const Hypothesis from = hypotheses_[h];
         const auto [lo, hi] = arcsReading(from.state, label);
-        for (uint32_t a = lo; a < hi; ++a) {
-          const SearchIndex::Arc& arc = index_.arcs[a];
-          relax(arc.next, from.distance + arc.weight, static_cast<int32_t>(h), a);
-        }
+        for (uint32_t a = lo; a < hi; ++a) relax(g_.next(a), from.distance + g_.weight(a), static_cast<uint32_t>(h), a);
       }
-      if (hypotheses_.size() == end) return std::nullopt;  // no path reads this byte
+      if (hypotheses_.size() == end) return {};  // no path reads this byte
       begin = end;
     }
   }
 
- private:
-  std::pair<uint32_t, uint32_t> arcsReading(int32_t state, int32_t label) const {
-    const uint32_t first = index_.first[static_cast<size_t>(state)];
-    const uint32_t last = index_.first[static_cast<size_t>(state) + 1];
-    const auto arcs = index_.arcs.begin();
-    const auto lo = std::lower_bound(arcs + first, arcs + last, label,
-                                     [](const SearchIndex::Arc& a, int32_t l) { return a.ilabel < l; });
-    auto hi = lo;
-    while (hi != arcs + last && hi->ilabel == label) ++hi;
-    return {static_cast<uint32_t>(lo - arcs), static_cast<uint32_t>(hi - arcs)};
+  std::pair<uint32_t, uint32_t> arcsReading(uint32_t state, uint32_t label) const {
+    uint32_t lo = g_.firstArc(state);
+    uint32_t hi = g_.firstArc(state + 1);
+    while (lo < hi) {  // the first arc whose label is not below `label`
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (g_.label(mid) < label) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    const uint32_t last = g_.firstArc(state + 1);
+    hi = lo;
+    while (hi < last && g_.label(hi) == label) ++hi;
+    return {lo, hi};
   }
 
   // Keeps the cheaper way into `state` at the current position; equal costs keep the first.
   // Gives the hypothesis when it is new or improved.
-  int32_t relax(int32_t state, float distance, int32_t previous, uint32_t arc) {
-    int32_t& slot = slot_[static_cast<size_t>(state)];
-    if (slot == kNoHypothesis) {
-      slot = static_cast<int32_t>(hypotheses_.size());
+  uint32_t relax(uint32_t state, float distance, uint32_t previous, uint32_t arc) {
+    uint32_t& slot = slot_[state];
+    if (slot == kNone) {
+      slot = static_cast<uint32_t>(hypotheses_.size());
       hypotheses_.push_back({state, distance, previous, arc});
       return slot;
     }
-    Hypothesis& h = hypotheses_[static_cast<size_t>(slot)];
-    if (!(distance < h.distance)) return kNoHypothesis;
+    Hypothesis& h = hypotheses_[slot];
+    if (!(distance < h.distance)) return kNone;
     h.distance = distance;
     h.previous = previous;
     h.arc = arc;
@@ -102,17 +183,16 @@ class Search {
   // Weights may be negative; a cost that keeps improving means a negative cycle.
   bool closeOverEmptyInput(size_t begin) {
     queue_.clear();
-    for (size_t h = begin; h < hypotheses_.size(); ++h) queue_.push_back(static_cast<int32_t>(h));
+    for (size_t h = begin; h < hypotheses_.size(); ++h) queue_.push_back(static_cast<uint32_t>(h));
     size_t updates = 0;
     for (size_t q = 0; q < queue_.size(); ++q) {
-      const int32_t h = queue_[q];
-      const int32_t state = hypotheses_[static_cast<size_t>(h)].state;
-      const uint32_t last = index_.first[static_cast<size_t>(state) + 1];
-      for (uint32_t a = index_.first[static_cast<size_t>(state)]; a < last && index_.arcs[a].ilabel == 0; ++a) {
-        const SearchIndex::Arc& arc = index_.arcs[a];
-        const float distance = hypotheses_[static_cast<size_t>(h)].distance + arc.weight;
-        const int32_t changed = relax(arc.next, distance, h, a);
-        if (changed == kNoHypothesis) continue;
+      const uint32_t h = queue_[q];
+      const uint32_t state = hypotheses_[h].state;
+      const uint32_t last = g_.firstArc(state + 1);
+      for (uint32_t a = g_.firstArc(state); a < last && g_.label(a) == 0; ++a) {
+        const float distance = hypotheses_[h].distance + g_.weight(a);
+        const uint32_t changed = relax(g_.next(a), distance, h, a);
+        if (changed == kNone) continue;
         queue_.push_back(changed);
         if (++updates > 64 * (hypotheses_.size() - begin) + 1024) return false;
       }
@@ -121,48 +201,57 @@ class Search {
   }
 
   void clearSlots(size_t begin, size_t end) {
-    for (size_t h = begin; h < end; ++h) slot_[static_cast<size_t>(hypotheses_[h].state)] = kNoHypothesis;
+    for (size_t h = begin; h < end; ++h) slot_[hypotheses_[h].state] = kNone;
   }
 
-  std::optional<std::string> traceBack(size_t begin, size_t end) const {
-    int32_t best = kNoHypothesis;
+  // The hypothesis with the cheapest total; equal totals go to the lowest state number.
+  uint32_t bestFinal(size_t begin, size_t end) const {
+    uint32_t best = kNone;
     float bestValue = kUnreachable;
     for (size_t h = begin; h < end; ++h) {
       const Hypothesis& hyp = hypotheses_[h];
-      const float value = hyp.distance + index_.finals[static_cast<size_t>(hyp.state)];
-      // Equal totals go to the lowest state number.
-      if (value < bestValue || (value == bestValue && best != kNoHypothesis && value != kUnreachable &&
-                                hyp.state < hypotheses_[static_cast<size_t>(best)].state)) {
+      const float value = hyp.distance + g_.finalWeight(hyp.state);
+      if (value < bestValue ||
+          (value == bestValue && best != kNone && value != kUnreachable && hyp.state < hypotheses_[best].state)) {
         bestValue = value;
-        best = static_cast<int32_t>(h);
+        best = static_cast<uint32_t>(h);
       }
     }
-    if (best == kNoHypothesis) return std::nullopt;
-    std::string output;  // gathered last byte first, then turned around
-    size_t steps = 0;
-    for (int32_t h = best; h != kNoHypothesis; h = hypotheses_[static_cast<size_t>(h)].previous) {
-      // Back pointers form a tree unless a negative cycle was followed.
-      if (++steps > hypotheses_.size()) return std::nullopt;
-      const uint32_t a = hypotheses_[static_cast<size_t>(h)].arc;
-      if (a == kNoArc) continue;
-      const SearchIndex::Arc& arc = index_.arcs[a];
-      for (uint32_t i = arc.outputLength; i > 0; --i) output.push_back(index_.outputs[arc.output + i - 1]);
-    }
-    std::reverse(output.begin(), output.end());
-    return output;
+    return best;
   }
 
-  const SearchIndex& index_;
-  std::vector<int32_t>& slot_;
+  // Appends, last byte first, what the way back from `h` wrote within this stretch; gives the
+  // root it ends at (its index among the stretch's roots), or kNone when the way back loops.
+  uint32_t traceBack(uint32_t h, std::string& output) const {
+    size_t steps = 0;
+    while (true) {
+      // Back pointers form a tree unless a negative cycle was followed.
+      if (++steps > hypotheses_.size()) return kNone;
+      const Hypothesis& hyp = hypotheses_[h];
+      if (hyp.arc != kNone) {
+        const std::string_view written = g_.output(hyp.arc);
+        output.append(written.rbegin(), written.rend());
+      }
+      if (hyp.previous == kNone) return h;
+      h = hyp.previous;
+    }
+  }
+
+  const SearchGrammar& g_;
+  const size_t history_;
+  std::vector<uint32_t>& slot_;
   std::vector<Hypothesis>& hypotheses_;
-  std::vector<int32_t>& queue_;
+  std::vector<uint32_t>& queue_;
+  std::vector<Root>& roots_;
+  std::vector<Stretch>& stretches_;
 };
 
 }  // namespace
 
-std::optional<std::string> cheapestOutput(const Transducer& grammar, std::string_view text) {
+std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
+                                          const SearchLimits& limits) {
   thread_local Scratch scratch;
-  Search search(grammar.index(), scratch);
+  Search search(grammar, limits, scratch);
   scratch.slotsEmpty = false;
   std::optional<std::string> out = search.run(text);
   scratch.slotsEmpty = true;

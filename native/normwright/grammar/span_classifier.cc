@@ -59,7 +59,7 @@ size_t charStartAtOrAfter(std::string_view text, size_t at) {
 
 class SpanClassifier {
  public:
-  SpanClassifier(const Transducer& classifier, std::string_view text, const SpanLimits& limits)
+  SpanClassifier(const SearchGrammar& classifier, std::string_view text, const SpanLimits& limits)
       : classifier_(classifier), text_(text), limits_(limits) {}
 
   std::optional<std::string> run() {
@@ -133,14 +133,14 @@ class SpanClassifier {
            !inner[0].value.text.empty() && trimWhitespace(inner[0].value.text).empty();
   }
 
-  const Transducer& classifier_;
+  const SearchGrammar& classifier_;
   std::string_view text_;
   const SpanLimits& limits_;
 };
 
 }  // namespace
 
-std::optional<std::string> classifyInSpans(const Transducer& classifier, std::string_view text,
+std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits) {
   return SpanClassifier(classifier, text, limits).run();
 }

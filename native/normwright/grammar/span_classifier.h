@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "normwright/grammar/core/transducer.h"
+#include "normwright/grammar/core/search_grammar.h"
 
 namespace normwright::grammar::driver {
 
@@ -22,7 +22,7 @@ struct SpanLimits {
 // is taken when the classifier reads the words around it exactly as it reads the words on each
 // side alone. Work and memory then grow with the text, not faster; a single run of text without
 // any boundary is never cut. Nothing when a piece cannot be read.
-std::optional<std::string> classifyInSpans(const Transducer& classifier, std::string_view text,
+std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits = {});
 
 }  // namespace normwright::grammar::driver

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ struct BufferList {
   StreamFormat format;
   uint32_t frames = 0;
   std::vector<std::span<const float>> buffers;
+  // When the first frame was captured, on the steady clock; none when the backend can't say.
+  std::optional<std::chrono::steady_clock::time_point> hostTime;
 };
 
 // Called on the backend's capture thread for every cycle, with the stream's frame clock
@@ -79,7 +82,10 @@ class Playback {
   virtual bool finished() const = 0;
 };
 
-enum class Change { defaultInput, defaultOutput, deviceList, sampleRate };
+// serverLost: the connection to the audio server broke (it died or restarted); every capture
+// stream has ended and delivers nothing more. serverRestarted: the connection is back; streams
+// must be opened again, device numbers may differ.
+enum class Change { defaultInput, defaultOutput, deviceList, sampleRate, serverLost, serverRestarted };
 using ListenerId = uint64_t;
 
 // The machine's audio devices, their capture streams and change notices. Queries never throw:

@@ -242,6 +242,8 @@ class PulseCapture : public CaptureStream {
         BufferList list;
         list.format = self->format_;
         list.frames = static_cast<uint32_t>(frames);
+        list.hostTime = processEpoch() + std::chrono::duration_cast<SteadyTime::duration>(
+                                             std::chrono::duration<double>(t / self->spec_.rate));
         list.buffers.emplace_back(samples, count);
         self->handler_(list, t);
       }
@@ -505,6 +507,7 @@ class PulseAudioSystem : public AudioSystem {
   }
 
   void dropContextLocked() {
+    contextReady_ = false;
     if (!ctx_) return;
     pa_context_set_state_callback(ctx_, nullptr, nullptr);
     pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
@@ -520,9 +523,7 @@ class PulseAudioSystem : public AudioSystem {
     ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_->ml), client_.c_str(), props);
     pa_proplist_free(props);
     if (!ctx_) return;
-    pa_context_set_state_callback(
-        ctx_, [](pa_context*, void* ud) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(ud), 0); },
-        loop_->ml);
+    pa_context_set_state_callback(ctx_, &PulseAudioSystem::onContextState, this);
     if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
       dropContextLocked();
       return;
@@ -536,6 +537,14 @@ class PulseAudioSystem : public AudioSystem {
       }
       pa_threaded_mainloop_wait(loop_->ml);
     }
+    contextReady_ = true;
+    if (lost_) {
+      lost_ = false;
+      events_->async([this] {
+        last_ = snapshot();
+        notify(Change::serverRestarted);
+      });
+    }
     pa_context_set_subscribe_callback(
         ctx_,
         [](pa_context*, pa_subscription_event_type_t, uint32_t, void* ud) {
@@ -546,6 +555,47 @@ class PulseAudioSystem : public AudioSystem {
                                                     PA_SUBSCRIPTION_MASK_SERVER);
     pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr);
     if (op) pa_operation_unref(op);
+  }
+
+  // On the loop thread. A context that was ready and fails has lost the server (it died or
+  // restarted): its streams are gone too. The listeners hear it at once; the connection is then
+  // tried again until the server is back.
+  static void onContextState(pa_context* c, void* ud) {
+    auto* self = static_cast<PulseAudioSystem*>(ud);
+    pa_threaded_mainloop_signal(self->loop_->ml, 0);
+    if (c != self->ctx_ || !self->contextReady_ || self->closing_ || PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
+      return;
+    self->contextReady_ = false;
+    self->lost_ = true;
+    self->events_->async([self] {
+      self->notify(Change::serverLost);
+      self->reconnectLater();
+    });
+  }
+
+  // On events_.
+  void reconnectLater() {
+    events_->asyncAfter(std::chrono::milliseconds(250), [this] {
+      bool again = false;
+      {
+        LoopLock lock(loop_->ml);
+        if (closing_) return;
+        if (lost_) connectLocked();  // when it works, the restart notice is queued
+        again = lost_;
+      }
+      if (again) reconnectLater();
+    });
+  }
+
+  // On events_: calls the listeners of a change that concerns no device.
+  void notify(Change change) {
+    std::vector<std::function<void()>> fns;
+    {
+      std::lock_guard guard(listenersMutex_);
+      for (const auto& [id, e] : listeners_)
+        if (e.change == change) fns.push_back(e.fn);
+    }
+    for (const auto& fn : fns) fn();
   }
 
   // On the loop thread: the comparison queries must run elsewhere.
@@ -585,6 +635,8 @@ class PulseAudioSystem : public AudioSystem {
           fire = a && b && a->spec.rate != b->spec.rate;
           break;
         }
+        case Change::serverLost:
+        case Change::serverRestarted: break;
       }
       if (fire) e.fn();
     }
@@ -654,6 +706,8 @@ class PulseAudioSystem : public AudioSystem {
   std::shared_ptr<Loop> loop_;
   pa_context* ctx_ = nullptr;
   bool closing_ = false;
+  bool contextReady_ = false;  // ctx_ reached READY; under the loop lock
+  bool lost_ = false;          // the server went away and is not back yet; under the loop lock
 
   std::mutex listenersMutex_;
   std::map<ListenerId, ListenerEntry> listeners_;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -48,12 +49,20 @@ std::string normalizedAddress(std::string address) {
   return address;
 }
 
-std::optional<std::string> readSmallFile(const fs::path& path) {
+// Read in large blocks into room reserved up front: a calendar file may hold megabytes of
+// attachments, which a string stream copies over and over while it grows.
+std::optional<std::string> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  std::error_code ec;
+  if (const auto size = fs::file_size(path, ec); !ec) text.reserve(size);
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    text.append(block.data(), static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return text;
 }
 
 bool isHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
@@ -243,6 +252,50 @@ class Expander {
   std::vector<EventOccurrence> pending_;
 };
 
+// A date or date-time whose fields name no moment. libical keeps the fields as written, and
+// turning them into a moment would roll them over (month 13 into the next year). A second of
+// 60 is a leap second, which the iCalendar format allows at the end of any minute.
+bool impossible(const icaltimetype& t) {
+  if (icaltime_is_null_time(t)) return false;
+  if (t.month < 1 || t.month > 12) return true;
+  if (t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year)) return true;
+  if (t.is_date) return false;
+  return t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 60;
+}
+
+// The first timing property holding an impossible date or time, by name.
+std::optional<std::string> impossibleTime(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+    std::vector<icaltimetype> times;
+    switch (icalproperty_isa(p)) {
+      case ICAL_DTSTART_PROPERTY:
+      case ICAL_DTEND_PROPERTY:
+      case ICAL_RECURRENCEID_PROPERTY:
+      case ICAL_EXDATE_PROPERTY:
+        times.push_back(propertyTime(event, p));
+        break;
+      case ICAL_RDATE_PROPERTY: {
+        const struct icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+        times = {rdate.time, rdate.period.start, rdate.period.end};
+        break;
+      }
+      case ICAL_RRULE_PROPERTY:
+        times.push_back(icalproperty_get_rrule(p).until);
+        break;
+      default:
+        continue;
+    }
+    for (const icaltimetype& t : times) {
+      if (impossible(t)) {
+        return "an impossible date or time in " + text(icalproperty_get_property_name(p)) + ": " +
+               text(icalproperty_get_value_as_string(p));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // Why an event cannot be placed in time, or nothing when it can.
 std::optional<std::string> unreadable(icalcomponent* event) {
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
@@ -253,7 +306,7 @@ std::optional<std::string> unreadable(icalcomponent* event) {
     }
   }
   if (!firstTime(event, ICAL_DTSTART_PROPERTY)) return std::string("an event without a start");
-  return std::nullopt;
+  return impossibleTime(event);
 }
 
 // Every event of a parsed file, whether the file holds one calendar object, a stream of them or
@@ -268,6 +321,38 @@ void eventsOf(icalcomponent* component, std::vector<icalcomponent*>& out) {
     const icalcomponent_kind kind = icalcomponent_isa(c);
     if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VCALENDAR_COMPONENT) eventsOf(c, out);
   }
+}
+
+// Hands libical the text in pieces of at most `size - 1` bytes, each ending at the latest at a
+// line feed. libical's own string reader searches for the line end again for every piece, which
+// takes time quadratic in the length of a long unfolded line (a base64 attachment).
+struct TextSource {
+  const char* at;
+  const char* end;
+};
+
+char* nextPiece(char* out, size_t size, void* data) {
+  auto* source = static_cast<TextSource*>(data);
+  if (source->at == source->end || size < 2) return nullptr;
+  const size_t room = std::min<size_t>(size - 1, static_cast<size_t>(source->end - source->at));
+  const auto* newline = static_cast<const char*>(std::memchr(source->at, '\n', room));
+  const size_t take = newline ? static_cast<size_t>(newline - source->at) + 1 : room;
+  std::memcpy(out, source->at, take);
+  out[take] = '\0';
+  source->at += take;
+  return out;
+}
+
+// The calendar data of a file's text, read up to its first NUL byte as C strings are.
+ComponentPtr parseCalendar(const std::string& content) {
+  const size_t length = std::min(content.find('\0'), content.size());
+  TextSource source{content.data(), content.data() + length};
+  icalparser* parser = icalparser_new();
+  if (!parser) return nullptr;
+  icalparser_set_gen_data(parser, &source);
+  ComponentPtr root(icalparser_parse(parser, nextPiece));
+  icalparser_free(parser);
+  return root;
 }
 
 // To the system log and standard error; standard output belongs to the program's JSON.
@@ -343,10 +428,10 @@ std::vector<VdirCalendarStore::Folder> VdirCalendarStore::folders() const {
       Folder folder;
       folder.path = calendar;
       folder.info.identifier = account.filename().string() + "/" + calendar.filename().string();
-      auto name = readSmallFile(calendar / "displayname");
+      auto name = readFile(calendar / "displayname");
       folder.info.title = name ? trim(*name) : calendar.filename().string();
       folder.info.sourceTitle = account.filename().string();
-      if (auto color = readSmallFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
+      if (auto color = readFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
       result.push_back(std::move(folder));
     }
   }
@@ -387,12 +472,12 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
     std::map<fs::path, std::string> problems;
     auto problem = [&](const fs::path& file, const std::string& reason) { problems.emplace(file, reason); };
     for (const auto& file : files) {
-      auto content = readSmallFile(file);
+      auto content = readFile(file);
       if (!content) {
         problem(file, "it cannot be read");
         continue;
       }
-      ComponentPtr tree(icalparser_parse_string(content->c_str()));
+      ComponentPtr tree = parseCalendar(*content);
       if (!tree) {
         problem(file, "it holds no calendar data");
         continue;

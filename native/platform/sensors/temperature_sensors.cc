@@ -64,7 +64,8 @@ std::filesystem::path TemperatureSensors::defaultRoot() {
 
 std::vector<TemperatureReading> TemperatureSensors::readings() const {
   auto result = hwmonReadings();
-  if (result.empty()) result = thermalZoneReadings();
+  auto zones = thermalZoneReadings();
+  result.insert(result.end(), zones.begin(), zones.end());
   return result;
 }
 
@@ -73,7 +74,7 @@ std::vector<TemperatureReading> TemperatureSensors::hwmonReadings() const {
   for (const auto& chip : sortedEntries(root_ / "class" / "hwmon")) {
     const std::string chipName = readLine(chip / "name").value_or("");
     // A chip that shows Tdie beside Tctl adds an offset to Tctl (up to 27 degrees on some
-    // processors); the die is then Tdie alone.
+    // processors); the die is then Tdie, and Tctl only stands in for a Tdie without a value.
     bool hasTdie = false;
     for (const auto& entry : sortedEntries(chip)) {
       const std::string file = entry.filename().string();
@@ -86,12 +87,13 @@ std::vector<TemperatureReading> TemperatureSensors::hwmonReadings() const {
       auto label = readLine(chip / (stem + "_label"));
       // Older AMD drivers expose their one control temperature without a label.
       if (!label && chipName == "k10temp" && stem == "temp1") label = "Tctl";
-      if (!label || (hasTdie && *label == "Tctl")) continue;
+      if (!label) continue;
       auto kind = hwmonKind(*label);
       if (!kind) continue;
+      if (hasTdie && *label == "Tctl") kind = SensorKind::offsetDie;
       auto value = readMillidegrees(entry);
       if (!value) continue;
-      result.push_back({*label, *kind, *value});
+      result.push_back({*label, *kind, SensorSource::hwmon, *value});
     }
   }
   return result;
@@ -107,20 +109,34 @@ std::vector<TemperatureReading> TemperatureSensors::thermalZoneReadings() const 
     if (!kind) continue;
     auto value = readMillidegrees(zone / "temp");
     if (!value) continue;
-    result.push_back({*type, *kind, *value});
+    result.push_back({*type, *kind, SensorSource::thermalZone, *value});
   }
   return result;
 }
 
 double processorTemperature(const std::vector<TemperatureReading>& readings) {
-  double die = -1;
-  double other = -1;
-  for (const auto& reading : readings) {
-    if (!(reading.celsius > 5 && reading.celsius < 150)) continue;
-    double& maximum = reading.kind == SensorKind::die ? die : other;
-    maximum = std::max(maximum, reading.celsius);
+  struct Tier {
+    SensorKind kind;
+    SensorSource source;
+  };
+  constexpr Tier kTiers[] = {
+      {SensorKind::die, SensorSource::hwmon},
+      {SensorKind::offsetDie, SensorSource::hwmon},
+      {SensorKind::die, SensorSource::thermalZone},
+      {SensorKind::otherProcessor, SensorSource::hwmon},
+      {SensorKind::otherProcessor, SensorSource::thermalZone},
+  };
+  for (const Tier& tier : kTiers) {
+    double hottest = -1;
+    for (const auto& reading : readings) {
+      if (reading.kind != tier.kind || reading.source != tier.source) continue;
+      // A value this far out is a broken or unwired sensor, not the processor.
+      if (!(reading.celsius > 5 && reading.celsius < 150)) continue;
+      hottest = std::max(hottest, reading.celsius);
+    }
+    if (hottest > 0) return hottest;
   }
-  return die > 0 ? die : other;
+  return -1;
 }
 
 }  // namespace platform::sensors

@@ -208,6 +208,8 @@ void Clipboard::takeChunk(Read& read, bool first) {
 bool Clipboard::pumpUntil(const std::function<bool()>& done, SteadyClock::time_point deadline) {
   Display* d = connection_->get();
   while (!done()) {
+    // A closed connection stays readable and never answers.
+    if (connection_->lost()) return false;
     while (!done() && XPending(d) > 0) {
       XEvent event;
       XNextEvent(d, &event);

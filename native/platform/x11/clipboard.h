@@ -51,6 +51,8 @@ class Clipboard {
   // Owner changes seen so far, this process's own included (pending notices are drained first).
   std::uint64_t changeCount();
   bool owned() const { return owned_; }
+  // The server went away: ownership, transfers and the change count went with it.
+  bool lost() const { return connection_->lost(); }
 
   // Asks a running clipboard manager to keep a copy of what this process owns, serving its
   // requests until it answers or the budget runs out. False when there is nothing to hand over

@@ -1,7 +1,6 @@
 #include "platform/x11/display_connection.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 namespace platform::x11 {
@@ -14,10 +13,9 @@ int quietErrorHandler(Display*, XErrorEvent* event) {
   return 0;
 }
 
-// A lost server connection cannot be recovered by Xlib; leave quietly instead of printing.
-int quietIoErrorHandler(Display*) {
-  std::_Exit(1);
-}
+// Xlib's own handler prints a line on standard error; the connection's exit handler below
+// decides what happens next.
+int quietIoErrorHandler(Display*) { return 0; }
 
 void installHandlers() {
   static std::once_flag once;
@@ -36,7 +34,27 @@ std::unique_ptr<DisplayConnection> DisplayConnection::open(const std::string& na
   return std::unique_ptr<DisplayConnection>(new DisplayConnection(display));
 }
 
+DisplayConnection::DisplayConnection(Display* display) : display_(display) {
+  // Xlib's default exit handler ends the process. Returning from ours leaves the connection
+  // marked broken, so the call that found the loss and every later one fail instead.
+  XSetIOErrorExitHandler(display_, &DisplayConnection::onConnectionLost, this);
+}
+
+void DisplayConnection::onConnectionLost(Display*, void* self) {
+  static_cast<DisplayConnection*>(self)->lost_ = true;
+}
+
 DisplayConnection::~DisplayConnection() { XCloseDisplay(display_); }
+
+bool DisplayConnection::poll() {
+  if (lost_) return true;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+  }
+  return lost_;
+}
 
 int lastErrorCode() { return g_last_error.load(); }
 void clearLastError() { g_last_error.store(0); }

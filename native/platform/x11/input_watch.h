@@ -45,6 +45,9 @@ class InputWatch {
   // Whether neither Alt key is down now, read from the server's keyboard state.
   bool altUp();
 
+  // The server went away; the watch must be dropped (and opened again when it is back).
+  bool lost() const { return connection_->lost(); }
+
  private:
   InputWatch(std::unique_ptr<DisplayConnection> connection, int xi_opcode, OwnKeyLedger* ledger);
   void loadKeymap();

@@ -24,6 +24,10 @@ class KeySynth {
   int keycodeForSymbol(unsigned long sym);
 
   Display* display() const { return connection_->get(); }
+  int fd() const { return connection_->fd(); }
+  // Reads what the server sent (nothing is expected) and returns whether it went away.
+  bool poll() { return connection_->poll(); }
+  bool lost() const { return connection_->lost(); }
 
  private:
   KeySynth(std::unique_ptr<DisplayConnection> connection, OwnKeyLedger* ledger)

@@ -1,8 +1,12 @@
-// Time per call of the engine and of the whole driver road over a generated grammar pair.
+// Time per call of the engine and of the whole driver road over a generated grammar pair; first
+// calls and memory of the built-in languages; throughput on long texts.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <random>
 
 #include "normwright/grammar/core/builder.h"
@@ -10,6 +14,7 @@
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/testing/tiny_grammars.h"
 #include "normwright/grammar/grammar_interface.h"
+#include "normwright/grammar/grammar_set.h"
 #include "normwright/normwright.h"
 
 namespace {
@@ -70,11 +75,12 @@ void BM_DriverNormalize(benchmark::State& state) {
 }
 BENCHMARK(BM_DriverNormalize)->Unit(benchmark::kMicrosecond);
 
-// First-use cost of one bundled grammar: inflate, parse, property bits.
+// First-use cost of one bundled grammar: its stored search form checked where it lies.
 void BM_LoadBundledGrammar(benchmark::State& state) {
-  const bundled::Archive& archive = *bundled::all()[static_cast<size_t>(state.range(0))];
-  state.SetLabel(archive.name);
-  for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(archive));
+  const bundled_grammars::Grammar& stored = *bundled_grammars::all()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(stored.name);
+  for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(stored));
+  state.counters["stored_KiB"] = static_cast<double>(stored.size) / 1024;
 }
 BENCHMARK(BM_LoadBundledGrammar)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
@@ -86,16 +92,68 @@ void BM_EnglishSentence(benchmark::State& state) {
 }
 BENCHMARK(BM_EnglishSentence)->Unit(benchmark::kMillisecond);
 
+const std::vector<std::pair<const char*, const char*>> kSentences = {
+    {"en", "I paid $5.50 at 7:05 pm on Jan. 5th, 2024, for 3 coffees."},
+    {"zh", "我在2024年买了3个苹果，花了12.5元，占50%。"},
+    {"ja", "2024年に15人が来て、3.5時間いました。"},
+    {"fr", "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus."},
+    {"es", "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más."},
+    {"de", "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr."},
+    {"hi", "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।"}};
+
+double residentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The first call of each language in this process, made in main before any benchmark builds a
+// grammar: what a program waits on its first text in a language. Then what all seven hold.
+struct FirstCalls {
+  std::vector<double> ms;
+  double residentBefore = 0;
+  double residentAfter = 0;
+};
+
+FirstCalls& firstCalls() {
+  static FirstCalls calls;
+  return calls;
+}
+
+void measureFirstCalls() {
+  FirstCalls& calls = firstCalls();
+  calls.residentBefore = residentMiB();
+  for (const auto& [code, sentence] : kSentences) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(tn_fst(sentence, code));
+    calls.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+  }
+  calls.residentAfter = residentMiB();
+}
+
+void BM_FirstCall(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  state.SetLabel(kSentences[language].first);
+  for (auto _ : state) state.SetIterationTime(firstCalls().ms[language] / 1000);
+}
+BENCHMARK(BM_FirstCall)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Resident memory before the first calls and after every language has been used once.
+void BM_AllSevenResident(benchmark::State& state) {
+  const FirstCalls& calls = firstCalls();
+  double total = 0;
+  for (const double ms : calls.ms) total += ms;
+  for (auto _ : state) state.SetIterationTime(total / 1000);
+  state.counters["resident_before_MiB"] = calls.residentBefore;
+  state.counters["resident_after_MiB"] = calls.residentAfter;
+  state.counters["growth_MiB"] = calls.residentAfter - calls.residentBefore;
+}
+BENCHMARK(BM_AllSevenResident)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 // One sentence per language through the whole grammar road (grammars already built).
 void BM_LanguageSentence(benchmark::State& state) {
-  static const std::vector<std::pair<const char*, const char*>> kSentences = {
-      {"en", "I paid $5.50 at 7:05 pm on Jan. 5th, 2024, for 3 coffees."},
-      {"zh", "我在2024年买了3个苹果，花了12.5元，占50%。"},
-      {"ja", "2024年に15人が来て、3.5時間いました。"},
-      {"fr", "J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus."},
-      {"es", "Compré 21 libros por 500 euros en 2024, unas 3,5 veces más."},
-      {"de", "Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr."},
-      {"hi", "मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।"}};
   const auto& [code, sentence] = kSentences[static_cast<size_t>(state.range(0))];
   state.SetLabel(code);
   tn_fst(sentence, code);
@@ -143,6 +201,27 @@ BENCHMARK(BM_LanguageText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Figures, signs and units without any white space (nothing to cut the text at): the search's
+// memory stays bounded however long the run. The peak is the process's so far.
+void BM_TextWithoutSpaces(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  const std::string unit = "12+3=4kg/5%";
+  std::string text;
+  while (text.size() + unit.size() <= static_cast<size_t>(state.range(1)) * 1024) text += unit;
+  state.SetLabel(kCodes[language]);
+  tn_fst("1", kCodes[language]);
+  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_TextWithoutSpaces)
+    ->ArgsProduct({{0, 1}, {64, 512, 1024}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // `count` spoken number words, as a long transcript of figures reads.
 std::string numberWords(size_t count) {
   static const std::vector<const char*> kWords = {
@@ -184,6 +263,23 @@ void BM_SentenceNumerals(benchmark::State& state) {
 }
 BENCHMARK(BM_SentenceNumerals)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same grammar inflated and parsed from its gzip archive, as the program loaded it before
+// (last: it leaves the process's peak memory high).
+void BM_LoadArchive(benchmark::State& state) {
+  const bundled::Archive& archive = *bundled::all()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(archive.name);
+  for (auto _ : state) benchmark::DoNotOptimize(loadOrDie(archive));
+  state.counters["archive_KiB"] = static_cast<double>(archive.size) / 1024;
+}
+BENCHMARK(BM_LoadArchive)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  measureFirstCalls();  // before anything builds a grammar
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

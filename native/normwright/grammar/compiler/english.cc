@@ -19,6 +19,28 @@ namespace {
 
 using namespace builder;
 
+// Control bytes of the sentence shape (see englishSentence). Most tag the tagged text, are checked
+// there and dropped: the edges of a run of marks, two tokens side by side without white space, the
+// edges of a reading, and what a run of marks glued to a reading claims.
+const std::string markEdge = "\x01";
+const std::string glue = "\x02";
+const std::string readingOpen = "\x04";
+const std::string readingClose = "\x05";
+const std::string afterReading = "\x06";        // the run of marks comes glued after a reading
+const std::string notAfterReading = "\x0F";     // it does not
+const std::string spacedFromNext = "\x07";      // after a reading, it keeps a space before what follows
+const std::string spacedFromReading = "\x08";   // it keeps a space before the reading that follows
+const std::string dotTaken = "\x10";          // a reading took the dot after it (see address)
+const std::string pointOpen = "\x11";         // opens a reading that starts with its decimal point
+const std::string inches = "\x12";            // a measure in inches, "in" (see measure)
+const std::string signedOpen = "\x13";        // opens a reading with its sign
+const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
+                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + inches + signedOpen;
+// Two reach the post-processor: a space kept where the input has none (written as a second space,
+// of which the respacing against the input takes one), and a piece joined to the word before it.
+const std::string keepSpace = "\x03";
+const std::string joinLeft = "\x0E";
+
 // The words come from the hand-written English readers, so both roads say numbers alike.
 using tn::en::chunk_to_words;
 using tn::en::number_to_words;
@@ -138,7 +160,7 @@ Rule negativeCardinal(const Readings& r) {
 
 Rule decimalBody(const Readings& r, const Rule& sign) {
   const Rule integer = compose(star(erase("0")) + nonZeroDigit() + repeat(digit(), 0, 17), r.plain) |
-                       compose(plus(accept("0")), r.zero);
+                       compose(groupedDigits(","), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule fraction = field("fractional_part", erase(".") + r.digits);
   return (field("integer_part", sign + integer) + insert(" ") + fraction);
 }
@@ -203,7 +225,8 @@ Rule money(const Readings& r, bool negative = false) {
   }
   const Rule zeros = star(erase("0"));
   const Rule centsIn = stringMap(centKeys) + zeros;
-  const Rule noCents = optional(erase(".") + zeros);
+  // "$2.00"; in "$2." the dot is a full stop.
+  const Rule noCents = optional(erase(".") + plus(erase("0")));
   // Three significant digits or more: a decimal amount of the major unit.
   const Rule longFraction = compose(difference(plus(digit()), inputSide(centsIn) | star(accept("0"))), r.digits);
   const Rule space = erase(star(accept(" ")));
@@ -217,7 +240,10 @@ Rule money(const Readings& r, bool negative = false) {
   const Rule scale = stringMap(scaleWordsIn);
   const Rule perUnit = space + erase("/") + space +
                        stringMap({{"d", "per day"}, {"mo", "per month"}, {"yr", "per year"}, {"wk", "per week"},
-                                  {"hr", "per hour"}, {"sec", "per second"}, {"min", "per minute"}});
+                                  {"hr", "per hour"}, {"sec", "per second"}, {"min", "per minute"},
+                                  {"day", "per day"}, {"week", "per week"}, {"month", "per month"},
+                                  {"year", "per year"}, {"h", "per hour"}, {"hour", "per hour"},
+                                  {"minute", "per minute"}, {"second", "per second"}, {"night", "per night"}});
   std::vector<Rule> alternatives;
   for (const Currency c : {Currency{"US$", "us dollar", "us dollars", "cent", "cents"},
                            Currency{"$", "dollar", "dollars", "cent", "cents"},
@@ -288,7 +314,8 @@ Rule timeOfDay() {
   // "3.30 pm": a dot between hours and minutes only with a day half.
   const Rule dotted = h + erase(".") + ((sp + field("minutes", minuteSaid)) | erase(zeroMinutes));
   const Rule withHalf = (hm | fullHour | hms | dotted | h) + suffix + optional(zoneField);
-  const Rule withoutHalf = (hm | oclock | hms) + optional(zoneField);
+  // Without a day half a zone stands apart: "11:30EST" is no time.
+  const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
 }
 
@@ -455,6 +482,8 @@ const std::vector<Unit>& measureUnits() {
       {{"ms"}, "millisecond", "milliseconds"},
       {{"ns"}, "nanosecond", "nanoseconds"},
       {{"yr", "yrs"}, "year", "years"},
+      {{"mo", "mos"}, "month", "months"},
+      {{"wk", "wks"}, "week", "weeks"},
       {{"mV"}, "millivolt", "millivolts"},
       {{"kV"}, "kilovolt", "kilovolts"},
       {{"kW"}, "kilowatt", "kilowatts"},
@@ -500,7 +529,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule one = compose(star(accept("0")) + accept("1"), whole);
   const Rule many = compose(difference(inputSide(wholeIn), star(accept("0")) + accept("1")), whole);
   const Rule point = cross(".", " point ") + r.digits;
-  const Rule decimalQuantity = ((compose(plus(digit()), whole)) | insert("zero")) + point;
+  const Rule decimalQuantity = (whole | insert("zero")) + point;
   const Rule sign = negative ? erase("-") + insert("minus ") : epsilon();
   const Rule space = erase(star(accept(" ")));
   std::vector<std::pair<std::string, std::string>> scaleIn;
@@ -519,8 +548,8 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(accept(" "))) : space;
-      // "1990s" is a decade.
-      const Rule key = gap + erase(k);
+      // "in" before a word is the preposition ("2024 in Paris"): checked by the sentence.
+      const Rule key = gap + erase(k) + (k == "in" ? insert(inches) : epsilon());
       keys.push_back(key);
     }
     const Rule key = unionOf(keys);
@@ -702,13 +731,23 @@ Rule slashWords() {
 // --- serial codes ----------------------------------------------------------------------------
 
 // Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
-// letters as written, digit runs as numbers when short, else digit by digit.
-Rule serial(const Readings& r) {
+// letters as written, digit runs as numbers when short, else digit by digit. `alone`: instead,
+// symbols said as words standing alone ("&", "$").
+Rule serial(const Readings& r, bool alone = false) {
   const Rule letters = plus(letter());
-  const Rule symbol = stringMap({{"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"},
-                                 {"*", "asterisk"}, {"+", "plus"}, {"=", "equals"}, {"@", "at"},
-                                 {"\xC2\xA3", "pound"}, {"\xC2\xA5", "yen"}, {"\xE2\x82\xA9", "won"},
-                                 {"\xE2\x82\xAC", "euro"}});
+  // Symbols said as words even alone ("here & there"), and those said only beside letters or
+  // digits: alone they are marks ("* item"). "=" only in a code with digits ("a=b" stays).
+  const Pairs wordSymbols = {{"#", "hash"},           {"$", "dollar"},          {"%", "percent"},
+                             {"&", "and"},            {"+", "plus"},            {"@", "at"},
+                             {"\xC2\xA3", "pound"},   {"\xC2\xA5", "yen"},      {"\xE2\x82\xA9", "won"},
+                             {"\xE2\x82\xAC", "euro"}, {"\xC2\xA7", "section"},  {"\xC2\xA9", "copyright"},
+                             {"\xC2\xAE", "registered trademark"},           {"\xE2\x84\xA2", "trademark"}};
+  const Pairs markSymbols = {{"*", "asterisk"}, {"^", "circumflex"}, {"_", "underscore"},
+                             {"|", "vertical bar"}, {"~", "tilde"}};
+  Pairs allSymbols = wordSymbols;
+  allSymbols.insert(allSymbols.end(), markSymbols.begin(), markSymbols.end());
+  allSymbols.emplace_back("=", "equals");
+  const Rule symbol = stringMap(allSymbols);
   const Rule spelled = compose(plus(digit()), r.digits);
   const Rule number = compose(noLeadingZero(), r.plain);
   // Beside letters a run is a number up to two digits or a round number; alone up to four digits.
@@ -728,12 +767,30 @@ Rule serial(const Readings& r) {
   const Rule hasLetter = star(anyByte()) + letter() + star(anyByte());
   const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
   const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
-  const Rule seg = lettered | compose(difference(star(anyByte()), hasLetter), plainSegment);
-  const Rule code = seg + star(anyOf("-/") + seg);
-  // "F1", "Q2", "CO2" are names; a code has a digit.
+  // An ordinal is one segment: "2nd-year" is "second-year".
+  const Rule ordinalSegment = ordinalWords(r);
+  const Rule seg = ordinalSegment | compose(difference(star(anyByte()), inputSide(ordinalSegment)),
+                                            lettered | compose(difference(star(anyByte()), hasLetter), plainSegment));
+  // A slash at the end is said: "14/" is "fourteen slash".
+  const Rule code = seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"));
+  // "F1", "Q2", "CO2" are names; a code has a digit or a symbol said as a word.
   const Rule capitalsAndLowDigit = plus(byteRange('A', 'Z')) + anyOf("012");
-  const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
-  const Rule accepted = difference(hasDigit, capitalsAndLowDigit);
+  const Rule any = star(anyByte());
+  const Rule hasDigit = any + digit() + any;
+  const auto written = [](const Pairs& pairs) {
+    std::vector<Rule> rules;
+    for (const auto& [w, spoken] : pairs) rules.push_back(accept(w));
+    return unionOf(rules);
+  };
+  const Rule alnum = letter() | digit();
+  const Rule markSymbol = written(markSymbols);
+  // Marks such as "*" and "_" are said between letters or digits ("x^2", "snake_case"), not at
+  // the edges of a word ("*bold*").
+  const Rule inside = any + alnum + markSymbol + alnum + any;
+  const Rule beside = compose(any + alnum + any, (any + written(wordSymbols) + any) | inside);
+  const Rule markAtEdge = (markSymbol + any) | (any + markSymbol);
+  if (alone) return nameToken(optimize(compose(plus(written(wordSymbols)), code)));
+  const Rule accepted = difference(optimize(hasDigit | beside), optimize(capitalsAndLowDigit | markAtEdge));
   return nameToken(optimize(compose(accepted, code)));
 }
 
@@ -830,11 +887,6 @@ Rule fraction(const Readings& r, bool negative = false) {
 
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
 
-// Control bytes of the sentence shape (see englishSentence): the edges of a run of marks, and two
-// tokens side by side without a space.
-const std::string markEdge = "\x01";
-const std::string glue = "\x02";
-const std::string quoteSpace = "\x03";
 
 Rule whitelist() {
   const std::vector<std::pair<std::string, std::string>> entries = {
@@ -871,7 +923,9 @@ Rule whitelist() {
   const Rule keepingDot = nameToken(dottedWords) + insert(" ") + nameToken(accept("."));
   // "U.S. economy": single capitals between dots, said as one word, before a space only.
   const Rule capital = byteRange('A', 'Z');
-  const Rule initials = capital + plus(erase(".") + capital) + erase(".");
+  // Spaced the same: "C. S. Lewis" is "CS Lewis".
+  const Rule initials = (capital + plus(erase(".") + capital) + erase(".")) |
+                        (capital + plus(erase(".") + erase(plus(accept(" "))) + capital) + erase("."));
   return optimize(nameToken(stringMap(plain)) | beforeSpace | weighted(keepingDot, 1.5f) |
                   (nameToken(initials) + insert(markEdge) + space));
 }
@@ -882,7 +936,14 @@ Rule math(const Readings& r) {
                              {"-", "minus"}, {"/", "divided by"}, {"\xC3\xB7", "divided by"}, {"=", "equals"},
                              {"\xE2\x89\xA7", "greater than or equal to"}, {"\xE2\x89\xA5", "greater than or equal to"},
                              {"\xE2\x89\xA6", "less than or equal to"}, {"\xE2\x89\xA4", "less than or equal to"},
-                             {"\xE2\x89\xA0", "not equal to"}});
+                             {"\xE2\x89\xA0", "not equal to"}, {"<", "less than"}, {">", "greater than"},
+                             {"\xE2\x88\x92", "minus"}, {"\xC2\xB1", "plus minus"},
+                             {"\xE2\x89\x88", "approximately equal to"}, {"\xE2\x89\xA1", "equivalent to"},
+                             {"\xE2\x8A\x82", "subset of"}, {"\xE2\x8A\x83", "superset of"},
+                             {"\xE2\x8A\x86", "subset of or equal to"}, {"\xE2\x8A\x87", "superset of or equal to"},
+                             {"\xE2\x88\x88", "element of"}, {"\xE2\x88\x89", "not element of"},
+                             {"\xE2\x88\xAA", "union"}, {"\xE2\x88\xA9", "intersection"},
+                             {"\xE2\x8B\x88", "natural join"}, {"\xE2\x8B\x85", "times"}});
   const Rule number = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
   const Rule operand = number | plus(letter());
   const Rule gap = erase(star(accept(" "))) + insert(" ");
@@ -1031,12 +1092,9 @@ Rule address(const Readings& r) {
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
   const Rule places = star(accept(",") + space + place + star(space + place));
   const Rule street = house + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix;
-  return nameToken(optimize(street + places));
-}
-
-// "'4" after a space: the quote keeps a space before the number (see postProcessor).
-Rule quotedNumber(const Readings& r) {
-  return nameToken(accept("'") + insert(quoteSpace)) + insert(" ") + cardinal(r);
+  // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
+  // by the sentence).
+  return nameToken(optimize(street + places)) | (nameToken(optimize(street)) + erase(".") + insert(dotTaken));
 }
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
@@ -1045,19 +1103,131 @@ Rule dottedNumbers(const Readings& r) {
   return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
 }
 
-// The shared sentence shape, except that two tokens side by side without a space need a run of
-// marks on one side: a reading never ends or starts inside a run of letters or digits ("5 Main
-// Street" is not "5 Main St" and "reet", "May 2020" not "May 20" and "20"). Marks and the glue
-// are tagged with control bytes, checked on the output and dropped.
-Rule englishSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const Rule tagged = sentence({.classes = classes,
-                                .classesAfterSpace = classesAfterSpace,
-                                .punct = insert(markEdge) + punctToken() + insert(markEdge),
-                                .abut = insert(glue + " ")});
-  const Rule plainByte = difference(anyByte(), anyOf(markEdge + glue));
-  const Rule glueBesideMark = (accept(markEdge) + accept(glue)) | (accept(glue + " ") + accept(markEdge));
-  const Rule check = optimize(star(plainByte | accept(markEdge) | glueBesideMark));
-  const Rule drop = optimize(star(plainByte | erase(markEdge) | erase(glue)));
+// Backquote pairs are quotes: "``b``" is "\"b\"".
+Rule backquotesAsQuotes() {
+  const Rule other = difference(asciiPunctuation(), accept("`"));
+  return optimize(star(weighted(cross("``", "\""), -0.1f) | other | (accept("`") + other)) + optional(accept("`")));
+}
+
+// A run of marks written as a token: `keepBefore` and `keepAfter` add the spaces it keeps.
+Rule markToken(const Rule& marks, bool keepBefore, bool keepAfter) {
+  const Rule said = compose(marks, backquotesAsQuotes());
+  return insert(markEdge) +
+         nameToken((keepBefore ? insert(keepSpace) : epsilon()) + said + (keepAfter ? insert(keepSpace) : epsilon())) +
+         insert(markEdge);
+}
+
+// A run of marks between readings and words without white space. The respacing against the input
+// takes out the spaces the input does not have; the spaces a run keeps come back as a second space:
+// - after a reading, a run that opens ("'", "(", "<") keeps a space before it: "20'" "twenty '";
+// - after a reading, a run that closes (",", "!", ")", "'") keeps one after it, before a word or
+//   reading glued there: "1!hello" "one! hello", "12,again" "twelve, again";
+// - before a reading, the same runs and a dash after a word keep one after them: "?17" "? seventeen",
+//   "covid-19.5" "covid- nineteen point five"; an opening "(" or "\"" does not: "(one)".
+Rule markRun() {
+  const Rule mark = asciiPunctuation();
+  const Rule any = plus(mark);
+  const Rule opening = anyOf("'<([{") + star(mark);
+  const Rule closing = star(mark) + anyOf(",.!?;:)]}'`>");
+  const Rule dash = star(mark) + accept("-");
+  const float w = TokenWeights{}.punct;
+  const float claim = -0.01f;  // a kept space wherever one is allowed
+  return unionOf({
+      weighted(markToken(any, false, false), w),
+      weighted(insert(afterReading) + markToken(opening, true, false), w + claim),
+      weighted(insert(afterReading) + markToken(closing, false, true) + insert(spacedFromNext), w + claim),
+      weighted(insert(afterReading) + markToken(compose(opening, closing), true, true) + insert(spacedFromNext),
+               w + 2 * claim),
+      weighted(markToken(closing, false, true) + insert(spacedFromReading), w + claim),
+      weighted(insert(notAfterReading) + markToken(dash, false, true) + insert(spacedFromReading), w + claim),
+  });
+}
+
+// A word passed through: any run of characters but control bytes and backquote pairs. Each digit
+// costs: a word with digits is cut at its marks where the pieces read ("Hi,no,yes,34!").
+Rule englishWord() {
+  const Rule chars = plus(difference(wordChar(), byteRange(0x01, 0x1F)));
+  const Rule in = difference(chars, star(anyByte()) + accept("``") + star(anyByte()));
+  const Rule digitCost = star(difference(anyByte(), digit()) | weighted(digit(), 30));
+  return nameToken(weighted(compose(in, digitCost), TokenWeights{}.word));
+}
+
+// "12's", "April 29th\u2019s": the possessive joined to the reading before it.
+Rule possessive() {
+  return insert(" ") + nameToken(insert(joinLeft) + (accept("'s") | accept("\xE2\x80\x99s")));
+}
+
+// Readings, words and runs of marks, with white space or nothing between them. Two tokens side by
+// side without white space need a run of marks on one side: a reading never ends or starts inside
+// a run of letters or digits ("5 Main Street" is not "5 Main St" and "reet"). The tags say what
+// each token is and what a run of marks claims; they are checked on the tagged text and dropped.
+Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule& pointFirst) {
+  const Rule reading = (insert(readingOpen) + classes + optional(possessive()) + insert(readingClose)) |
+                       (insert(pointOpen) + pointFirst + insert(readingClose));
+  const Rule signedReading = insert(signedOpen) + signedClasses + optional(possessive()) + insert(readingClose);
+  const Rule token = removeEpsilons(reading | englishWord() | markRun());
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Rule abut = weighted(insert(glue + " "), TokenWeights{}.adjacent);
+  const Rule body = removeEpsilons(token | signedReading) + star((gap | abut) + (token | signedReading));
+  const Rule spaces = erase(star(whitespaceChar()));
+  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+
+  const Rule any = star(anyByte());
+  const Rule plainByte = difference(anyByte(), anyOf(sentenceTags));
+  const Rule gl = accept(glue + " ");
+  const Rule opens = anyOf(readingOpen + pointOpen + signedOpen);
+  const Rule markFlag = optional(anyOf(afterReading + notAfterReading));
+  const Rule markEnd = optional(anyOf(spacedFromNext + spacedFromReading));
+  // A run of marks as tagged, by what it holds.
+  const Rule mark = asciiPunctuation();
+  const Rule notDot = difference(mark, accept("."));
+  const Rule notDash = difference(mark, accept("-"));
+  const auto run = [](const Rule& marks) {
+    return accept(markEdge) + accept("tokens { name: \"") + optional(accept(keepSpace)) + marks +
+           optional(accept(keepSpace)) + accept("\" }") + accept(markEdge);
+  };
+  const Rule endsInDot = run(star(mark) + accept("."));
+  const Rule endsInOneDot = run(optional(star(mark) + notDot) + accept("."));  // not an ellipsis
+  const Rule longEndsInOneDot = run(star(mark) + notDot + accept("."));
+  const Rule endsInDash = run(star(mark) + accept("-"));
+  const Rule endsInSign = run(star(mark) + notDash + accept("-"));
+  const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
+  const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
+  const std::vector<Rule> bad = {
+      // Glue with no run of marks beside it.
+      difference(any, any + (anyOf(markEdge + spacedFromNext + spacedFromReading) | accept(markEdge + readingClose))) +
+          gl + difference(anyByte(), anyOf(afterReading + notAfterReading + markEdge)) + any,
+      // A run that says it comes after a reading, or does not, where that is not so.
+      difference(any, any + accept(readingClose) + gl) + accept(afterReading) + any,
+      any + accept(readingClose) + gl + accept(notAfterReading) + any,
+      // A space kept after a run needs a token glued after it; one kept before a reading, a reading.
+      any + accept(spacedFromNext) + difference(any, gl + any),
+      any + accept(spacedFromReading) + difference(any, gl + opens + any),
+      // A dot glued before digits is a decimal point ("v3.1", "41,459.00"), unless it stands alone
+      // after white space ("test .b@x.com") or ends an ellipsis ("wait...5").
+      any + ((gl + markFlag + endsInOneDot) | (markFlag + longEndsInOneDot)) + markEnd + gl + digitsAfter + any,
+      // Nor is a reading glued to "=" outside an equation ("<pitch=-.3>").
+      any + accept(readingClose) + gl + markFlag + hasEquals + any,
+      any + hasEquals + markEnd + gl + opens + any,
+      // ".5" glued after a dash or a dot: the dash is its sign, the dot its first digit's.
+      any + (endsInDash | endsInDot) + markEnd + gl + accept(pointOpen) + any,
+      // A dash after another mark is a sign ("?-34": "?" and minus thirty four); "--" is a dash.
+      any + endsInDash + markEnd + gl + accept(signedOpen) + any,
+      any + endsInSign + markEnd + gl + accept(readingOpen) + any,
+      // "in" before a word is the preposition ("2024 in Paris").
+      any + accept(inches) + star(plainByte) + accept(readingClose + " tokens { name: \"") + letter() + any,
+      // A street type that took the dot after it comes last or before a word in lower case or a
+      // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
+      any + accept(dotTaken) +
+          difference(any, accept(readingClose) |
+                              (accept(readingClose + " ") +
+                               (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any)),
+  };
+  // Each pattern alone, then their intersection: one automaton for all of them at once would be
+  // determinized over every combination of partial matches.
+  Rule check = any;
+  for (const Rule& b : bad) check = optimize(compose(check, optimize(difference(any, b))));
+  const Rule drop = optimize(star(plainByte | erase(anyOf(sentenceTags))));
   return compose(compose(tagged, check), drop);
 }
 
@@ -1075,23 +1245,34 @@ Rule classifier() {
       std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     }
   }
+  // Readings that start with their decimal point (".5", ".5 l") are kept apart: a dash or "="
+  // glued before one is its sign, not a mark ("<pitch=-.3>").
+  const Rule dotFirst = accept(".") + star(anyByte());
+  const Rule otherFirst = difference(anyByte(), accept(".")) + star(anyByte());
+  const Rule decimals = decimal(r);
+  const Rule measures = measure(r);
   std::vector<Rule> classes;
-  for (const Rule& c : {cardinal(r), decimal(r), ordinal(r), timeOfDay(), date(r), electronic(), slashWords(),
-                        range(r), fraction(r), math(r), roman(), address(r)}) {
+  for (const Rule& c : {cardinal(r), compose(otherFirst, decimals), ordinal(r), timeOfDay(), date(r), electronic(),
+                        slashWords(), range(r), fraction(r), math(r), roman(), address(r)}) {
     classes.push_back(weighted(optimize(c), w));
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
-  classes.push_back(weighted(optimize(money(r) | measure(r)), 1.0f));
+  classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
+  const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));
   classes.push_back(weighted(serial(r), 2.5f));
+  // Below a run of marks: "here & there".
+  classes.push_back(weighted(serial(r, true), 1.5f));
+  // Brand names.
+  classes.push_back(weighted(nameToken(compose(caseFold(), cross("7-eleven", "seven eleven"))), 2.0f));
   // Below dates, telephone numbers and IP addresses.
   classes.push_back(weighted(dottedNumbers(r), 1.3f));
   // Below dates and ranges: "12.31.2024", "123-4567".
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
-                                               money(r, true) | quotedNumber(r)), w);
-  return englishSentence(unionOf(classes), signedClasses);
+                                               money(r, true)), w);
+  return englishSentence(unionOf(classes), signedClasses, pointFirst);
 }
 
 Rule verbalizerClasses() {
@@ -1109,10 +1290,12 @@ Rule verbalizerClasses() {
 }
 
 // A spaced dash keeps its spaces when the respacing against the input comes after: "from 2-10"
-// is "from two - ten". Doubled here, one of each pair is taken and one stays. A quote that opens
-// a number after a space ("'4") comes with a control byte for the space it keeps: "' four".
+// is "from two - ten". Doubled here, one of each pair is taken and one stays. The same for the
+// spaces the classifier kept with a control byte, and a piece joined to the word before it loses
+// the space between.
 Rule postProcessor() {
-  return star(cross(" - ", "  -  ") | cross(quoteSpace, " ") | weighted(anyByte(), 0.01f));
+  return star(cross(" - ", "  -  ") | cross(keepSpace, " ") | erase(" " + joinLeft) | erase(joinLeft) |
+              weighted(anyByte(), 0.01f));
 }
 
 }  // namespace

@@ -650,7 +650,7 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
                            .classesAfterSpace = classesAfterSpace,
                            .word = nameToken(weighted(plus(narrow), weights.word)) |
                                    nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           .punct = nameToken(weighted(asciiPunctuation(), weights.punct)),
+                           .punct = punctToken(),
                            .abut = insert(std::string(" ") + kAbut),
                            .leading = ordinal}),
                  seamFilter());

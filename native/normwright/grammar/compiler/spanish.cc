@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
 
@@ -65,6 +66,29 @@ std::string below1000(uint64_t n, const Form& f) {
 
 // Words of a whole number (tests of the maps below and readings of small numbers).
 std::string words(uint64_t n) { return n == 0 ? "cero" : below1000(n, kPlain); }
+
+// Number words written as the first part of one word lose their spaces and written accents:
+// "veintiún" in "veintiunmilésimo", "dieciséis" in "dieciseisavo".
+std::string glued(const std::string& text) {
+  static const std::array<std::pair<const char*, const char*>, 5> kAccents = {{{"veintiún", "veintiun"},
+                                                                               {"dieciséis", "dieciseis"},
+                                                                               {"veintidós", "veintidos"},
+                                                                               {"veintitrés", "veintitres"},
+                                                                               {"veintiséis", "veintiseis"}}};
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    for (const auto& [accented, plain] : kAccents) {
+      if (word == accented) word = plain;
+    }
+    out += word;
+    start = end + 1;
+  }
+  return out;
+}
 
 // Hundreds digit and the two digits after it are read apart: small maps instead of one of a
 // thousand entries.
@@ -156,7 +180,16 @@ Rule fractionDigits() {
                       return cat("cero ", kUnits[v]);
                     });
   const Rule single = numberMap(0, 9, 0, words);
-  return optimize(star(pair + insert(" ")) + (pair | single));
+  // Three digits alone are one number, its leading zeros said: "132" ciento treinta y dos, "005"
+  // cero cero cinco.
+  const Rule three = numberMap(0, 999, 3, [](uint64_t v) {
+    const std::string digits = std::to_string(v);
+    std::string out;
+    for (size_t zeros = 3 - digits.size(); zeros > 0; --zeros) out += "cero ";
+    return v == 0 ? std::string("cero cero cero") : out + words(v);
+  });
+  const Rule notThree = difference(plus(digit()), repeat(digit(), 3, 3));
+  return optimize(three | compose(notThree, star(pair + insert(" ")) + (pair | single)));
 }
 
 const std::vector<std::string>& digitWords() {
@@ -178,7 +211,68 @@ struct Numbers {
   // Amounts, measures and decimals: no leading zeros.
   Rule amount = optimize(compose(compose(upTo18Digits(), noLeadingZero() | thousandsGrouped() | accept("0")), plain));
   Rule fraction = fractionDigits();
+  // 1..999999, plain or grouped ("1.234"): numbers where larger ones are rare (numerators).
+  Rule small = optimize(compose(compose(nonZeroDigit() + repeat(optional(anyOf(". ")) + digit(), 0, 5),
+                                        noLeadingZero() | thousandsGrouped()),
+                                top6(kPlain, kApocope)));
 };
+
+// --- agreement -----------------------------------------------------------------------------------
+
+// Agreement of a plain number reading with what follows it.
+// The bytes of number words ("veintiún", "cuadringentésimo"): lower-case letters and the
+// accented ones (0xC3 and a continuation byte). Narrower than any byte, so that the rules
+// that rewrite words keep few arcs per state.
+const Rule& nonSpace() {
+  static const Rule rule = optimize(byteRange('a', 'z') | byteRange(0x80, 0xBF) | accept("\xC3"));
+  return rule;
+}
+
+// Rewrites the last word by `pairs`, keeps other last words.
+Rule lastWord(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  const Rule map = stringMap(pairs);
+  const Rule kept = difference(plus(nonSpace()), inputSide(map));
+  return optimize(optional(star(nonSpace() | accept(" ")) + accept(" ")) + (map | kept));
+}
+
+// "un euro", "veintiún kilómetros".
+Rule apocope() { return lastWord({{"uno", "un"}, {"veintiuno", "veintiún"}}); }
+// "una coma cinco".
+Rule feminineOne() { return lastWord({{"uno", "una"}, {"veintiuno", "veintiuna"}}); }
+
+const std::array<const char*, 6> kScaleWords = {"millón", "millones", "billón", "billones", "trillón", "trillones"};
+
+Rule scaleWord() {
+  std::vector<Rule> scales;
+  for (const char* s : kScaleWords) scales.push_back(accept(s));
+  return unionOf(scales);
+}
+
+// "doscientas libras", "veintiuna horas", "doscientas mil libras"; but a scale word is a
+// masculine noun of its own, so what stands before it keeps its form: "doscientos millones una
+// libras".
+Rule feminine() {
+  Pairs hundreds;
+  for (uint64_t h = 2; h <= 9; ++h) hundreds.emplace_back(below1000(h * 100, kPlain), below1000(h * 100, kFeminine));
+  const Rule hundredsWord = stringMap(hundreds);
+  const Rule ones = stringMap({{"uno", "una"}, {"veintiuno", "veintiuna"}});
+  const Rule scale = scaleWord();
+  const Rule word = hundredsWord | difference(plus(nonSpace()), inputSide(hundredsWord) | scale);
+  const Rule last = hundredsWord | ones | difference(plus(nonSpace()), inputSide(hundredsWord) | inputSide(ones) | scale);
+  const Rule rest = star(word + accept(" ")) + last;
+  const Rule upToScale = star(nonSpace() | accept(" ")) + scale;
+  return optimize(rest | upToScale | (upToScale + accept(" ") + rest));
+}
+
+// A decimal read before a noun, "uno coma cero uno": before a feminine noun the whole part and
+// the last word agree ("una coma cero una millas"), before a masculine one the last word alone
+// ("uno coma cero un kilómetros", "veintiuno coma un millones").
+Rule decimalBefore(bool feminineNoun) {
+  const Rule text = star(nonSpace() | accept(" "));
+  const Rule whole = feminineNoun ? feminine() : text;
+  const Rule last = feminineNoun ? feminineOne() : apocope();
+  return optimize(compose(text + accept(" coma ") + text, whole + accept(" coma ") + last));
+}
 
 // --- classes -------------------------------------------------------------------------------------
 
@@ -191,7 +285,8 @@ Rule cardinal(const Numbers& n) {
                       compose(dotFraction, n.fraction);
   // A digit run no reading covers (more than 24 digits) is said digit by digit.
   const Rule spelled = weighted(compose(plus(digit()), spellDigits(digitWords(), " ")), 1);
-  return classToken("cardinal", field("integer", n.plain | dotted | spelled), false);
+  // "1.00" is a time before it is a number with a point.
+  return classToken("cardinal", field("integer", n.plain | weighted(dotted, 1) | spelled), false);
 }
 
 Rule negativeCardinal(const Numbers& n) {
@@ -207,6 +302,12 @@ Rule quantity() {
   return erase(" ") + field("quantity", unionOf(q));
 }
 
+// The decimals before a scale word: after a comma, or after a point when one or two digits
+// follow ("$2.5 millones"; "2.500 millones" groups thousands).
+Rule scaleDecimals(const Numbers& n) {
+  return (erase(",") + n.fraction) | (erase(".") + compose(repeat(digit(), 1, 2), n.fraction));
+}
+
 // "3,14": integer part, fractional part.
 Rule decimalNumber(const Numbers& n, const Rule& integer) {
   return field("integer_part", integer) + insert(" ") + field("fractional_part", erase(",") + n.fraction);
@@ -216,73 +317,98 @@ Rule decimal(const Numbers& n, bool negative) {
   const Rule sign = negative ? kMinus : epsilon();
   const Rule plain = sign + decimalNumber(n, n.amount);
   // "1 millón", "2,5 millones", "1 000 millones".
-  const Rule withQuantity = sign + (field("integer_part", n.amount) | decimalNumber(n, n.amount)) + insert(" ") + quantity();
+  const Rule withQuantity = sign +
+                            (field("integer_part", n.amount) |
+                             (field("integer_part", n.amount) + insert(" ") + field("fractional_part", scaleDecimals(n)))) +
+                            insert(" ") + quantity();
   return classToken("decimal", optimize(plain | withQuantity), true);
 }
 
-// Ordinal words of 1..999 (masculine); 1000 is "milésimo".
-std::string ordinalWords(uint64_t n) {
+// Ordinal words of 1..999 (masculine). 11 to 29 are one word each ("decimoprimero",
+// "vigesimoctavo"), the tens from 30 on a word apart ("trigésimo primero").
+std::string ordinalBelow1000(uint64_t n) {
   static const std::array<const char*, 10> kUnitsOrd = {"", "primero", "segundo", "tercero", "cuarto",
                                                         "quinto", "sexto", "séptimo", "octavo", "noveno"};
   static const std::array<const char*, 10> kTensOrd = {"", "décimo", "vigésimo", "trigésimo", "cuadragésimo",
                                                        "quincuagésimo", "sexagésimo", "septuagésimo",
                                                        "octogésimo", "nonagésimo"};
-  static const std::array<const char*, 10> kTeens = {"décimo", "undécimo", "duodécimo", "decimotercero",
-                                                     "decimocuarto", "decimoquinto", "decimosexto",
-                                                     "decimoséptimo", "decimoctavo", "decimonoveno"};
   static const std::array<const char*, 10> kHundredsOrd = {
       "", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo", "quingentésimo",
       "sexcentésimo", "septingentésimo", "octingentésimo", "noningentésimo"};
-  if (n == 1000) return "milésimo";
   std::string out = kHundredsOrd[n / 100];
-  const uint64_t r = n % 100;
+  const uint64_t r = n % 100, u = r % 10;
   std::string rest;
-  if (r >= 10 && r < 20) {
-    rest = kTeens[r - 10];
+  if (r >= 10 && r < 30 && u > 0) {
+    // "decimo" + "octavo" is "decimoctavo".
+    rest = r < 20 ? "decimo" : "vigesimo";
+    rest += (u == 8 ? "ctavo" : kUnitsOrd[u]);
   } else if (r > 0) {
     rest = kTensOrd[r / 10];
-    if (r % 10) rest += (rest.empty() ? "" : " ") + std::string(kUnitsOrd[r % 10]);
+    if (u) rest += (rest.empty() ? "" : " ") + std::string(kUnitsOrd[u]);
   }
   if (!rest.empty()) out += (out.empty() ? "" : " ") + rest;
   return out;
 }
 
-// "vigésimo primero" to "vigésima primera"; to "vigésimos primeros"; to "vigésimo primer".
-std::string feminineOrdinal(std::string s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == 'o' && (i + 1 == s.size() || s[i + 1] == ' ')) s[i] = 'a';
-  }
-  return s;
+// Thousands lead as one word: "milésimo", "dosmilésimo", "cienmilésimo primero".
+std::string thousandthsWord(uint64_t thousands) {
+  return (thousands == 1 ? std::string() : glued(below1000(thousands, kApocope))) + "milésimo";
 }
-std::string pluralOrdinal(const std::string& s) {
+
+// Digits of 1..999999, plain or grouped by thousands ("1 000", "1.000"), to the masculine
+// ordinal words. The thousands and the rest are read apart: two small maps.
+Rule ordinalNumber() {
+  const Rule below = numberMap(1, 999, 0, ordinalBelow1000);
+  const Rule thousands = numberMap(1, 999, 0, thousandthsWord);
+  const Rule rest = cross("000", "") | numberMap(1, 999, 3, [](uint64_t v) { return " " + ordinalBelow1000(v); });
+  const Rule separator = optional(erase(anyOf(". ")));
+  return optimize(below | (thousands + separator + rest));
+}
+
+// The classifier writes ordinals masculine and marks another form in a field of its own; the
+// verbalizer makes the words of that form.
+Rule ordinalForm(std::string_view form) {
+  return insert(after(" morphosyntactic_features: \"", std::string(form)) + "\"");
+}
+
+// Roman numerals of 1..3999, upper case as written.
+std::string roman(uint64_t n) {
+  static const std::array<std::pair<uint64_t, const char*>, 13> kParts = {{{1000, "M"}, {900, "CM"}, {500, "D"},
+                                                                            {400, "CD"}, {100, "C"}, {90, "XC"},
+                                                                            {50, "L"}, {40, "XL"}, {10, "X"},
+                                                                            {9, "IX"}, {5, "V"}, {4, "IV"},
+                                                                            {1, "I"}}};
   std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    out += s[i];
-    if (i + 1 == s.size() || s[i + 1] == ' ') out += 's';
+  for (const auto& [value, letters] : kParts) {
+    for (; n >= value; n -= value) out += letters;
   }
   return out;
 }
-std::string shortOrdinal(std::string s) {
-  for (const char* full : {"primero", "tercero"}) {
-    const std::string f(full);
-    if (s.size() >= f.size() && s.compare(s.size() - f.size(), f.size(), f) == 0) s.pop_back();
+
+// Upper-case roman numerals of kings, popes and volumes read as ordinals: "Carlos V", "Juan
+// Pablo II". Below C only, so that "CD", "DC" or "MD" stay as written; neither L alone nor XL,
+// which are sizes ("talla L"), nor I alone, the English pronoun.
+Rule romanOrdinal() {
+  Pairs pairs;
+  for (uint64_t v = 2; v < 100; ++v) {
+    if (v == 40 || v == 50) continue;
+    pairs.emplace_back(roman(v), ordinalBelow1000(v));
   }
-  return s;
+  const Rule numeral = field("integer", stringMap(pairs));
+  // After "la" the feminine: "la II Guerra Mundial".
+  const Rule article = nameToken(accept("la") | accept("La")) + erase(" ") + insert(" ");
+  return classToken("ordinal", numeral, true) | (article + classToken("ordinal", numeral + ordinalForm("a"), true));
 }
 
 Rule ordinal() {
-  const Rule masculine = numberMap(1, 1000, 0, ordinalWords);
-  const Rule masculinePlural = numberMap(1, 1000, 0, [](uint64_t v) { return pluralOrdinal(ordinalWords(v)); });
-  const Rule femininePlural =
-      numberMap(1, 1000, 0, [](uint64_t v) { return pluralOrdinal(feminineOrdinal(ordinalWords(v))); });
-  const Rule feminine = numberMap(1, 1000, 0, [](uint64_t v) { return feminineOrdinal(ordinalWords(v)); });
-  const Rule shortForm = numberMap(1, 1000, 0, [](uint64_t v) { return shortOrdinal(ordinalWords(v)); });
+  const Rule number = field("integer", ordinalNumber());
   const Rule dot = optional(accept("."));
-  // º and ª (ordinal indicators), their superscript-letter forms ᵒ ᵃ, ᵉʳ; the degree sign is
-  // left to measures.
+  // º and ª (ordinal indicators), their superscript-letter forms ᵒ ᵃ, ᵉʳ, and a degree sign right
+  // after the digits ("28°"; with a scale letter after it, "28 °C", it is a temperature).
   const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xE1\xB5\x92") | accept("o") |
                                           accept("ro") | accept("do") | accept("to") | accept("mo") |
-                                          accept("vo") | accept("no")));
+                                          accept("vo") | accept("no"))) |
+                             erase(accept("\xC2\xB0"));
   const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("era") | accept("da") |
                                          accept("ta") | accept("ma") | accept("va") | accept("na")));
   const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
@@ -291,46 +417,94 @@ Rule ordinal() {
                                                 (accept("\xC2\xBA") + (accept("s") | superS))));
   const Rule femininePluralMark = erase(dot + (accept("as") | (accept("\xE1\xB5\x83") + superS) |
                                                (accept("\xC2\xAA") + (accept("s") | superS))));
-  const Rule body = (masculine + masculineMark) | (feminine + feminineMark) | (shortForm + shortMark) |
-                    (masculinePlural + masculinePluralMark) | (femininePlural + femininePluralMark);
-  return classToken("ordinal", field("integer", optimize(body)), false);
+  const Rule marks = masculineMark | (feminineMark + ordinalForm("a")) | (shortMark + ordinalForm("er")) |
+                     (masculinePluralMark + ordinalForm("os")) | (femininePluralMark + ordinalForm("as"));
+  return classToken("ordinal", optimize(number + marks), true);
 }
 
-// Denominators: "medio", "tercio", ..., "décimo", then "onceavo" and so on; plural with "s".
+// The denominators said as a word ("medio", "onceavo", "cuadringentésimo", "diezmilésimo") in
+// the singular; "" for those said as a number after "sobre" ("uno sobre ciento uno").
 std::string denominatorWord(uint64_t d) {
   static const std::array<const char*, 11> kSmall = {"", "", "medio", "tercio", "cuarto", "quinto",
                                                      "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  static const std::array<const char*, 10> kTens = {"", "", "", "treinta", "cuarenta", "cincuenta",
+                                                    "sesenta", "setenta", "ochenta", "noventa"};
+  if (d < 2) return "";
   if (d <= 10) return kSmall[d];
-  if (d == 100) return "centésimo";
-  if (d == 1000) return "milésimo";
-  std::string w = below1000(d, kPlain);
-  const auto endsWith = [&](std::string_view e) { return w.size() >= e.size() && w.compare(w.size() - e.size(), e.size(), e) == 0; };
-  if (endsWith("uno")) w.replace(w.size() - 3, 3, "un");
-  else if (endsWith("dós")) w.replace(w.size() - 3, 3, "dos");
-  else if (endsWith("trés")) w.replace(w.size() - 4, 4, "tres");
-  else if (endsWith("séis")) w.replace(w.size() - 4, 4, "seis");
-  if (endsWith("a")) w.pop_back();  // "treinta" treintavo
-  return w + "avo";
+  if (d < 30) return glued(below100(d, kApocope)) + "avo";
+  if (d < 100) {
+    // "treintavo", "cuarentaiunavo".
+    const uint64_t u = d % 10;
+    std::string w = kTens[d / 10];
+    if (u == 0) return w.substr(0, w.size() - 1) + "avo";
+    return w + "i" + glued(below100(u, kApocope)) + "avo";
+  }
+  if (d < 1000) return d % 100 == 0 ? ordinalBelow1000(d) : "";
+  if (d < 1000000) return d % 1000 == 0 ? thousandthsWord(d / 1000) : "";
+  if (d < 1000000000 && d % 1000000 == 0) {
+    return (d == 1000000 ? std::string() : glued(below1000(d / 1000000, kApocope))) + "millonésimo";
+  }
+  return "";
+}
+
+struct FractionReading {
+  Rule simple;  // "3/5"
+  Rule vulgar;  // "⅗"
+};
+
+// A fraction as its numerator and denominator fields ("3/5": tres, quintos).
+FractionReading fractionReadingOf(const Numbers& n) {
+  const auto tag = [&](std::string_view name, const Rule& r) { return field(name, r); };
+  // Denominators up to 1000 from a map; round thousands and millions as the glued count and
+  // "milésimo" or "millonésimo" ("diezmilésimo", "millonésimo"), written plain or grouped.
+  Pairs one, many;
+  for (uint64_t d = 2; d < 1000; ++d) {
+    const std::string w = denominatorWord(d);
+    if (w.empty()) continue;
+    one.emplace_back(std::to_string(d), "un " + w);
+    many.emplace_back(std::to_string(d), w + "s");
+  }
+  const Rule count = numberMap(1, 999, 0, [](uint64_t k) { return k == 1 ? std::string() : glued(below1000(k, kApocope)); });
+  const Rule zeros = optional(erase(anyOf(". "))) + erase("000");
+  const Rule round = count + ((zeros + insert("milésimo")) | (zeros + zeros + insert("millonésimo")));
+  const Rule oneWord = optimize(stringMap(one) | (insert("un ") + round));
+  const Rule manyWord = optimize(stringMap(many) | (round + insert("s")));
+  const Rule notOne = compose(difference(star(anyByte()), accept("1")), n.small);
+  const Rule over = erase("/") + insert(" ");
+  // The others, at a higher cost: "uno sobre mil uno", "tres sobre ciento uno". The verbalizer
+  // makes the numerator agree with a worded denominator ("veintiún quintos").
+  const Rule sobre = weighted(tag("numerator", n.small) + over + tag("denominator", insert("sobre ") + n.small), 0.5f);
+  const Rule simple = (erase("1/") + tag("denominator", oneWord)) |
+                      (tag("numerator", notOne) + over + tag("denominator", manyWord)) |
+                      sobre;
+  // ½, ⅓, ¼ ... written as one character.
+  std::vector<VulgarFraction> vulgarOnes = {
+      {"\xC2\xBC", "1", "4"},       {"\xC2\xBD", "1", "2"},       {"\xC2\xBE", "3", "4"},
+      {"\xE2\x85\x90", "1", "7"},   {"\xE2\x85\x91", "1", "9"},   {"\xE2\x85\x92", "1", "10"},
+      {"\xE2\x85\x93", "1", "3"},   {"\xE2\x85\x94", "2", "3"},   {"\xE2\x85\x95", "1", "5"},
+      {"\xE2\x85\x96", "2", "5"},   {"\xE2\x85\x97", "3", "5"},   {"\xE2\x85\x98", "4", "5"},
+      {"\xE2\x85\x99", "1", "6"},   {"\xE2\x85\x9A", "5", "6"},   {"\xE2\x85\x9B", "1", "8"},
+      {"\xE2\x85\x9C", "3", "8"},   {"\xE2\x85\x9D", "5", "8"},   {"\xE2\x85\x9E", "7", "8"}};
+  Pairs vulgarPairs;
+  for (const auto& f : vulgarOnes) {
+    const uint64_t num = std::strtoull(f.numerator, nullptr, 10), den = std::strtoull(f.denominator, nullptr, 10);
+    vulgarPairs.emplace_back(f.written, num == 1 ? "denominator: \"un " + denominatorWord(den) + "\""
+                                                 : "numerator: \"" + words(num) + "\" denominator: \"" +
+                                                       denominatorWord(den) + "s\"");
+  }
+  return {optimize(simple), optimize(stringMap(vulgarPairs))};
+}
+
+// Built once: the denominator maps are large, and fractions and measures share them.
+const FractionReading& fractionReading(const Numbers& n) {
+  static const FractionReading reading = fractionReadingOf(n);
+  return reading;
 }
 
 Rule fraction(const Numbers& n, bool negative) {
-  const Rule denominatorDigits = nonZeroDigit() + repeat(digit(), 0, 3);
-  const Rule one = numberMap(2, 1000, 0, [](uint64_t d) { return cat("un ", denominatorWord(d)); });
-  const Rule many = numberMap(2, 1000, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
-  const Rule numeratorMany = compose(compose(upTo18Digits(), difference(noLeadingZero(), accept("1"))), n.plain);
-  const Rule simple = (erase("1/") + field("denominator", compose(denominatorDigits, one))) |
-                      (field("numerator", numeratorMany) + erase("/") + insert(" ") +
-                       field("denominator", compose(denominatorDigits, many)));
-  // ½, ⅓, ¼ ... written as one character.
-  const Rule vulgar = stringMap({{"\xC2\xBD", "denominator: \"un medio\""},
-                                 {"\xC2\xBC", "denominator: \"un cuarto\""},
-                                 {"\xC2\xBE", "numerator: \"tres\" denominator: \"cuartos\""},
-                                 {"\xE2\x85\x93", "denominator: \"un tercio\""},
-                                 {"\xE2\x85\x94", "numerator: \"dos\" denominator: \"tercios\""},
-                                 {"\xE2\x85\x95", "denominator: \"un quinto\""},
-                                 {"\xE2\x85\x99", "denominator: \"un sexto\""},
-                                 {"\xE2\x85\x9B", "denominator: \"un octavo\""},
-                                 {"\xE2\x85\x9C", "numerator: \"tres\" denominator: \"octavos\""}});
+  const FractionReading& reading = fractionReading(n);
+  const Rule& simple = reading.simple;
+  const Rule& vulgar = reading.vulgar;
   const Rule integer = field("integer_part", compose(compose(upTo18Digits(), noLeadingZero()), n.plain));
   const Rule mixed = (integer + erase(" ") + insert(" ") + simple) |
                      (integer + erase(optional(accept(" "))) + insert(" ") + vulgar) | vulgar;
@@ -343,10 +517,40 @@ const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril
 
 std::string dayWord(uint64_t d) { return d == 1 ? "primero" : words(d); }
 
+// Eras after a year or a century: "10.000 a. c.", "siglo x ec".
+Rule era() {
+  Pairs eras;
+  for (const auto& [written, spoken] : Pairs{
+           {"a. c.", "antes de cristo"}, {"a.c.", "antes de cristo"}, {"a. de c.", "antes de cristo"},
+           {"d. c.", "después de cristo"}, {"d.c.", "después de cristo"}, {"d. de c.", "después de cristo"},
+           {"a. n. e.", "antes de nuestra era"}, {"a.n.e.", "antes de nuestra era"},
+           {"n. e.", "de nuestra era"}, {"n.e.", "de nuestra era"},
+           {"a. e. c.", "antes de la era común"}, {"a.e.c.", "antes de la era común"},
+           {"aec", "antes de la era común"}, {"e. c.", "era común"}, {"e.c.", "era común"},
+           {"ec", "era común"}}) {
+    std::vector<std::string> forms = {written, ascii_upper(written)};
+    // "a. C.": the letter of Christ in capitals alone.
+    const size_t c = written.rfind('c');
+    if (spoken.find("cristo") != std::string::npos) {
+      std::string capital = written;
+      capital[c] = 'C';
+      forms.push_back(capital);
+    }
+    for (const auto& f : forms) {
+      if (std::find_if(eras.begin(), eras.end(), [&](const auto& e) { return e.first == f; }) == eras.end()) {
+        eras.emplace_back(f, spoken);
+      }
+    }
+  }
+  return erase(" ") + field("era", stringMap(eras));
+}
+
 Rule date(const Numbers& n) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
-  const Rule monthNumber = field("month", numberMap(1, 12, 0, [](uint64_t m) { return kMonths[m - 1]; }) |
-                                              numberMap(1, 9, 2, [](uint64_t m) { return kMonths[m - 1]; }));
+  const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
+  const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule monthNumber = field("month", numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf));
+  const Rule paddedMonth = field("month", numberMap(1, 9, 2, monthOf));
   std::vector<Rule> names;
   for (int m = 0; m < 12; ++m) {
     for (const auto& v : caseVariants(kMonths[m])) names.push_back(compose(accept(v), erase(v) + insert(kMonths[m])));
@@ -364,146 +568,302 @@ Rule date(const Numbers& n) {
   const Rule anyMonthName = field("month", unionOf(names) | unionOf(shortNames));
   // Two or four digits: "1.2.3" is a version, not a date.
   const Rule year = field("year", compose(nonZeroDigit() + (digit() | repeat(digit(), 3, 3)), n.plain));
-  std::vector<Rule> eras;
-  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"a. c.", "antes de cristo"}, {"a.c.", "antes de cristo"}, {"a. C.", "antes de cristo"},
-           {"a.C.", "antes de cristo"}, {"a. de C.", "antes de cristo"}, {"d. c.", "después de cristo"},
-           {"d.c.", "después de cristo"}, {"d. C.", "después de cristo"}, {"d.C.", "después de cristo"},
-           {"d. de C.", "después de cristo"}, {"a. n. e.", "antes de nuestra era"},
-           {"n. e.", "de nuestra era"}}) {
-    eras.push_back(cross(written, spoken));
-  }
-  const Rule era = erase(" ") + field("era", unionOf(eras));
+  const Rule fourDigitYear = field("year", compose(nonZeroDigit() + repeat(digit(), 3, 3), n.plain));
   const Rule sep = erase(anyOf("/-."));
-  const Rule deWord = erase(" de ");
+  const Rule deWord = erase(" ") + erase(accept("de") | accept("del")) + erase(" ");
+  const Rule gap = erase(" ") + insert(" ");
   std::vector<Rule> forms;
   // 10/10/1989, 10-10-1989, 10.10.1989 (day first).
   forms.push_back(day + sep + insert(" ") + monthNumber + sep + insert(" ") + year);
-  // 12/2020: month and year.
-  forms.push_back(monthNumber + erase("/") + insert(" ") +
-                  field("year", compose(nonZeroDigit() + repeat(digit(), 3, 3), n.plain)));
-  // 5 marzo 2020, 5 ene. 2020.
-  forms.push_back(day + erase(" ") + insert(" ") + anyMonthName + erase(" ") + insert(" ") + year);
-  // 1 de marzo [de 2020].
-  forms.push_back(day + deWord + insert(" ") + monthName + optional(deWord + insert(" ") + year));
+  // 20/03, 5-06: day and month alone when one of them is written with a leading zero; else it
+  // is a fraction ("1/10") or a range.
+  const Rule dayMonthSep = erase(anyOf("/-")) + insert(" ");
+  forms.push_back((paddedDay + dayMonthSep + monthNumber) | (day + dayMonthSep + paddedMonth));
+  // 03/2020: month and year, the month in two digits and the year of these centuries ("1/1100"
+  // is a fraction).
+  const Rule recentYear = field("year", compose(((accept("1") + anyOf("89")) | accept("20")) + repeat(digit(), 2, 2), n.plain));
+  forms.push_back(compose(repeat(digit(), 2, 2) + star(anyByte()), monthNumber) + erase("/") + insert(" ") + recentYear);
+  // 5 marzo [2020], 5 ene. 2020: the "de" left out.
+  forms.push_back(day + gap + monthName + optional(gap + year));
+  forms.push_back(day + gap + anyMonthName + gap + year);
+  // 1 de marzo [de 2020], 1 de enero 2000, 10 de oct. de 2020.
+  const Rule beforeYear = (deWord + insert(" ")) | gap;
+  forms.push_back(day + deWord + insert(" ") + monthName + optional(beforeYear + year));
+  forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
+  // marzo 2020: month and year without "de".
+  forms.push_back(monthName + gap + fourDigitYear);
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
-  forms.push_back(eraYear + insert(" ") + era);
-  // 1989-10-10: written year first, read day first (the verbalizer takes the fields in that order).
-  // 2023/12/31 too, with the same mark twice.
-  std::vector<Rule> isoForms;
+  forms.push_back(eraYear + insert(" ") + era());
+  // The month first: "junio 21 2021", "junio 21, 2021" (read day first: the verbalizer takes the
+  // fields in that order). 2023/12/31 and 1989-10-10: the year first, the same mark twice.
+  std::vector<Rule> reordered;
+  reordered.push_back(monthName + gap + day + optional(optional(erase(",")) + gap + fourDigitYear));
   for (const char* mark : {"-", "/", "."}) {
-    isoForms.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
-                                   repeat(digit(), 1, 2),
-                               year + erase(mark) + insert(" ") + monthNumber + erase(mark) + insert(" ") + day));
+    reordered.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
+                                    repeat(digit(), 1, 2),
+                                year + erase(mark) + insert(" ") + monthNumber + erase(mark) + insert(" ") + day));
   }
-  const Rule iso = unionOf(isoForms);
-  return classToken("date", optimize(unionOf(forms)), true) | classToken("date", optimize(iso), false);
+  // "siglo xix", "Siglo XIX a. c.": the century in roman numerals, read as a number.
+  Pairs centuries;
+  for (uint64_t v = 1; v <= 39; ++v) {
+    centuries.emplace_back(roman(v), words(v));
+    centuries.emplace_back(ascii_lower(roman(v)), words(v));
+  }
+  std::vector<Rule> sigloWords, siglosWords;
+  for (const auto& w : caseVariants("siglo")) sigloWords.push_back(accept(w));
+  for (const auto& w : caseVariants("siglos")) siglosWords.push_back(accept(w));
+  const Rule numeral = stringMap(centuries);
+  // "s. XIX", "siglos XIX y XX", "siglos XV al XVII".
+  const Rule siglo = unionOf(sigloWords) | cross("s.", "siglo") | cross("S.", "siglo");
+  const Rule link = accept(" y ") | accept(" al ") | accept(" a ") | accept(" o ") | (accept(",") + accept(" "));
+  const Rule century = field("century", (siglo + accept(" ") + numeral) |
+                                            (unionOf(siglosWords) + accept(" ") + numeral + plus(link + numeral))) +
+                       optional(insert(" ") + era());
+  return classToken("date", optimize(unionOf(forms) | century), true) |
+         classToken("date", optimize(unionOf(reordered)), false);
+}
+
+// Time zones: spelled ("u t c"), but for those named by their country ("hora estándar de paraguay").
+Rule timeZone() {
+  Pairs zones;
+  for (const char* z : {"utc", "gmt", "cet", "cest", "wet", "west", "eet", "eest", "bst", "ist", "msk", "est",
+                        "edt", "cst", "cdt", "mst", "mdt", "pst", "pdt", "akst", "akdt", "hst", "ast", "adt",
+                        "nst", "ndt", "jst", "kst", "hkt", "sgt", "aest", "aedt", "acst", "awst", "nzst", "nzdt"}) {
+    for (const auto& v : caseVariants(z)) zones.emplace_back(v, spacedLetters(z));
+  }
+  for (const auto& [code, country] : Pairs{{"art", "argentina"}, {"bot", "bolivia"}, {"brt", "brasilia"},
+                                           {"clt", "chile"}, {"cot", "colombia"}, {"ect", "ecuador"},
+                                           {"gft", "la guayana francesa"}, {"gyt", "guyana"}, {"pet", "perú"},
+                                           {"pyt", "paraguay"}, {"srt", "surinam"}, {"uyt", "uruguay"},
+                                           {"vet", "venezuela"}}) {
+    for (const auto& v : caseVariants(code)) zones.emplace_back(v, "hora estándar de " + country);
+  }
+  for (const auto& [code, country] : Pairs{{"brst", "brasilia"}, {"clst", "chile"}, {"pyst", "paraguay"},
+                                           {"uyst", "uruguay"}}) {
+    for (const auto& v : caseVariants(code)) zones.emplace_back(v, "hora de verano de " + country);
+  }
+  // An offset: "utc +1", "gmt-4:30" (menos cuatro treinta).
+  const Rule hoursOffset = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutesOffset = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
+  const Rule offset = erase(optional(accept(" "))) + insert(" ") + (cross("+", "más ") | cross("-", "menos ")) +
+                      hoursOffset + optional(minutesOffset);
+  return erase(" ") + insert(" ") + field("zone", stringMap(zones) + optional(offset));
 }
 
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
-  // Minutes read as numbers, "y cincuenta" rather than "menos diez", so "y quince", not "y cuarto".
-  const Rule minutes = numberMap(1, 59, 2, [](uint64_t m) { return below100(m, kPlain); });
+  // Minutes read as numbers, "y cincuenta" rather than "menos diez"; the quarter and the half
+  // by name.
+  const auto minuteWord = [](uint64_t m) {
+    return m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : below100(m, kPlain);
+  };
+  const Rule minutes = field("minutes", numberMap(1, 59, 2, minuteWord));
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
-  const Rule hm = hours + (erase(":00") | (erase(":") + insert(" ") + field("minutes", minutes)));
+  // "1:00", "01:00", "12:00:00" say the hour alone.
+  const Rule hm = hours + (erase(":00") | (erase(":") + insert(" ") + minutes)) + optional(erase(":00"));
   const Rule hms = hours + erase(":") + insert(" ") +
                    field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
                    insert(" ") + field("seconds", seconds);
-  std::vector<Rule> halves;
-  for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
-           {"am", "a m"}, {"a.m.", "a m"}, {"a. m.", "a m"}, {"a.m", "a m"},
-           {"pm", "p m"}, {"p.m.", "p m"}, {"p. m.", "p m"}, {"p.m", "p m"}}) {
-    for (const auto& v : caseVariants(written)) halves.push_back(cross(v, spoken));
+  // "1.00", "13.30": two digits after a dot are minutes; alone, only on the five minutes
+  // ("3.14" is a number with a point).
+  const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + minutes));
+  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted);
+  Pairs halves;
+  for (const auto& [written, spoken] : Pairs{{"am", "de la mañana"}, {"a.m.", "de la mañana"},
+                                             {"a. m.", "de la mañana"}, {"a.m", "de la mañana"},
+                                             {"pm", "de la tarde"}, {"p.m.", "de la tarde"},
+                                             {"p. m.", "de la tarde"}, {"p.m", "de la tarde"}}) {
+    for (const auto& v : caseVariants(written)) halves.emplace_back(v, spoken);
   }
-  const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", unionOf(halves));
-  std::vector<Rule> zones;
-  for (const char* z : {"utc", "gmt", "cet", "cest", "est", "edt", "pst", "pdt", "cst", "cdt", "mst", "art"}) {
-    for (const auto& v : caseVariants(z)) zones.push_back(cross(v, spacedLetters(z)));
-  }
-  const Rule offset = erase(optional(accept(" "))) + insert(" ") +
-                      (cross("+", "más ") | cross("-", "menos ")) + compose(nonZeroDigit() + optional(digit()), n.plain);
-  const Rule zone = erase(" ") + insert(" ") + field("zone", unionOf(zones) + optional(offset));
-  const Rule hoursWord = erase(" ") + insert(" ") +
-                         field("suffix", cross("h", "horas") | cross("hs", "horas") | cross("hrs", "horas") |
-                                             cross("horas", "horas"));
-  // "13.30 h": a dot between hours and minutes only with the hours word after them.
-  const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + field("minutes", minutes))) + hoursWord;
-  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | dotted;
+  const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", stringMap(halves));
+  // "15:45 h": the hour's abbreviation after a time is not said.
+  const Rule hoursWord = erase(accept(" h") | accept(" hs") | accept(" hrs") | accept("h"));
+  const Rule zone = timeZone();
+  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | roundDotted |
+                    (dotted + (suffix | hoursWord | zone | (suffix + zone) | (hoursWord + zone)));
   // "5 pm": an hour alone with its half of the day.
-  const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix;
-  return classToken("time", optimize(body | bareHour), true);
+  const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
+  // "2 h 30 min": a duration in hours and minutes reads as the time.
+  const Rule durationMinutes = field("minutes", numberMap(1, 59, 0, minuteWord) | numberMap(1, 9, 2, minuteWord));
+  const Rule duration = field("hours", numberMap(1, 24, 0, hourWord)) + erase(optional(accept(" ")) + accept("h")) +
+                        erase(optional(accept(" "))) + insert(" ") + durationMinutes +
+                        erase(optional(accept(" ")) + (accept("min") | accept("mins") | accept("m")));
+  return classToken("time", optimize(body | bareHour | duration), true);
 }
 
 struct Currency {
-  std::vector<std::string> written;  // signs and codes
+  std::vector<std::string> written;  // signs and codes (codes in lower case also read in capitals)
   const char* one;                   // "euro"
   const char* many;                  // "euros"
-  bool feminine;
-  const char* minorOne;              // "" when the currency has no minor unit read here
-  const char* minorMany;
+  bool feminine = false;
+  const char* minorOne = "centavo";  // cents are "centavos" unless the currency names its own
+  const char* minorMany = "centavos";
 };
 
+// Codes that are also words ("all", "top", "gel", "ron") are read in capitals only.
 const std::vector<Currency>& currencies() {
   static const std::vector<Currency> out = {
       {{"\xE2\x82\xAC", "eur"}, "euro", "euros", false, "céntimo", "céntimos"},
-      {{"$", "usd", "us$", "US$", "u$s", "U$S"}, "dólar", "dólares", false, "centavo", "centavos"},
+      {{"$"}, "dólar", "dólares"},
+      {{"usd", "us$", "u$s"}, "dólar estadounidense", "dólares estadounidenses"},
       {{"\xC2\xA3", "gbp"}, "libra", "libras", true, "penique", "peniques"},
-      {{"\xC2\xA5", "jpy"}, "yen", "yenes", false, "", ""},
-      {{"\xE2\x82\xA9", "krw"}, "won", "wones", false, "", ""},
-      {{"\xE2\x82\xB9", "inr"}, "rupia", "rupias", true, "", ""},
-      {{"cny"}, "yuan", "yuanes", false, "", ""},
-      {{"\xE2\x82\xBD", "rub"}, "rublo", "rublos", false, "", ""},
+      {{"\xC2\xA5", "jpy"}, "yen", "yenes"},
+      {{"\xE2\x82\xA9", "krw"}, "won", "wones"},
+      {{"KPW"}, "won norcoreano", "wones norcoreanos"},
+      {{"\xE2\x82\xB9", "inr", "rs", "\xE2\x82\xA8"}, "rupia", "rupias", true},
+      {{"cny", "rmb"}, "yuan", "yuanes"},
+      {{"\xE2\x82\xBD", "rub"}, "rublo", "rublos"},
+      {{"byn"}, "rublo bielorruso", "rublos bielorrusos"},
+      {{"fr"}, "franco", "francos"},
       {{"chf"}, "franco suizo", "francos suizos", false, "céntimo", "céntimos"},
-      {{"cad"}, "dólar canadiense", "dólares canadienses", false, "centavo", "centavos"},
-      {{"aud"}, "dólar australiano", "dólares australianos", false, "centavo", "centavos"},
-      {{"gtq"}, "quetzal", "quetzales", false, "centavo", "centavos"},
-      {{"mxn"}, "peso mexicano", "pesos mexicanos", false, "centavo", "centavos"},
-      {{"ars"}, "peso argentino", "pesos argentinos", false, "centavo", "centavos"},
-      {{"clp"}, "peso chileno", "pesos chilenos", false, "centavo", "centavos"},
-      {{"cop"}, "peso colombiano", "pesos colombianos", false, "centavo", "centavos"},
-      {{"cup"}, "peso cubano", "pesos cubanos", false, "centavo", "centavos"},
-      {{"dop"}, "peso dominicano", "pesos dominicanos", false, "centavo", "centavos"},
+      {{"xaf", "xof"}, "franco cfa", "francos cfa"},
+      {{"cdf"}, "franco congoleño", "francos congoleños"},
+      {{"gnf"}, "franco guineano", "francos guineanos"},
+      {{"rwf"}, "franco ruandés", "francos ruandeses"},
+      {{"bif"}, "franco burundés", "francos burundeses"},
+      {{"djf"}, "franco yibutiano", "francos yibutianos"},
+      {{"kmf"}, "franco comorense", "francos comorenses"},
+      {{"xpf"}, "franco cfp", "francos cfp"},
+      {{"\xE2\x82\xA7", "pta", "ptas"}, "peseta", "pesetas", true, "céntimo", "céntimos"},
+      {{"cad", "ca$", "can$"}, "dólar canadiense", "dólares canadienses"},
+      {{"aud", "a$", "au$"}, "dólar australiano", "dólares australianos"},
+      {{"nzd", "nz$"}, "dólar neozelandés", "dólares neozelandeses"},
+      {{"hkd", "hk$"}, "dólar de hong kong", "dólares de hong kong"},
+      {{"sgd", "s$"}, "dólar de singapur", "dólares de singapur"},
+      {{"twd", "nt$"}, "nuevo dólar taiwanés", "nuevos dólares taiwaneses"},
+      {{"ttd", "tt$"}, "dólar de trinidad y tobago", "dólares de trinidad y tobago"},
+      {{"jmd"}, "dólar jamaiquino", "dólares jamaiquinos"},
+      {{"bsd"}, "dólar bahameño", "dólares bahameños"},
+      {{"bbd"}, "dólar de barbados", "dólares de barbados"},
+      {{"bzd"}, "dólar beliceño", "dólares beliceños"},
+      {{"bmd"}, "dólar bermudeño", "dólares bermudeños"},
+      {{"kyd"}, "dólar de las islas caimán", "dólares de las islas caimán"},
+      {{"xcd"}, "dólar del caribe oriental", "dólares del caribe oriental"},
+      {{"gyd"}, "dólar guyanés", "dólares guyaneses"},
+      {{"srd"}, "dólar surinamés", "dólares surinameses"},
+      {{"lrd"}, "dólar liberiano", "dólares liberianos"},
+      {{"nad"}, "dólar namibio", "dólares namibios"},
+      {{"fjd"}, "dólar fiyiano", "dólares fiyianos"},
+      {{"sbd"}, "dólar de las islas salomón", "dólares de las islas salomón"},
+      {{"bnd"}, "dólar de brunéi", "dólares de brunéi"},
+      {{"zwl"}, "dólar zimbabuense", "dólares zimbabuenses"},
+      {{"gtq", "q"}, "quetzal", "quetzales"},
+      {{"mxn", "mx$"}, "peso mexicano", "pesos mexicanos"},
+      {{"ars"}, "peso argentino", "pesos argentinos"},
+      {{"clp"}, "peso chileno", "pesos chilenos"},
+      {{"cop"}, "peso colombiano", "pesos colombianos"},
+      {{"cup"}, "peso cubano", "pesos cubanos"},
+      {{"cuc"}, "peso cubano convertible", "pesos cubanos convertibles"},
+      {{"dop", "rd$"}, "peso dominicano", "pesos dominicanos"},
       {{"uyu"}, "peso uruguayo", "pesos uruguayos", false, "centésimo", "centésimos"},
-      {{"php"}, "peso filipino", "pesos filipinos", false, "centavo", "centavos"},
-      {{"pen", "S/"}, "sol", "soles", false, "céntimo", "céntimos"},
-      {{"bob", "Bs"}, "boliviano", "bolivianos", false, "centavo", "centavos"},
+      {{"php", "\xE2\x82\xB1"}, "peso filipino", "pesos filipinos"},
+      {{}, "peso", "pesos"},  // by name only
+      {{"pen", "S/", "S/."}, "sol", "soles", false, "céntimo", "céntimos"},
+      {{"bob", "Bs"}, "boliviano", "bolivianos"},
       {{"VES", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},  // "ves" is a word
-      {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes", false, "", ""},
+      {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes"},
       {{"crc", "\xE2\x82\xA1"}, "colón", "colones", false, "céntimo", "céntimos"},
-      {{"hnl"}, "lempira", "lempiras", true, "centavo", "centavos"},
-      {{"nio"}, "córdoba", "córdobas", false, "centavo", "centavos"},
-      {{"pab"}, "balboa", "balboas", false, "centésimo", "centésimos"},
-      {{"brl", "R$"}, "real", "reales", false, "centavo", "centavos"},
-      {{"\xE2\x82\xB1"}, "peso", "pesos", false, "centavo", "centavos"},
-      {{"RD$"}, "peso dominicano", "pesos dominicanos", false, "centavo", "centavos"},
-      {{"C$"}, "córdoba", "córdobas", false, "centavo", "centavos"},
-      {{"hkd"}, "dólar de hong kong", "dólares de hong kong", false, "centavo", "centavos"},
-      {{"sgd"}, "dólar de singapur", "dólares de singapur", false, "centavo", "centavos"},
-      {{"nzd"}, "dólar neozelandés", "dólares neozelandeses", false, "centavo", "centavos"},
-      {{"twd"}, "nuevo dólar taiwanés", "nuevos dólares taiwaneses", false, "centavo", "centavos"},
-      {{"sek"}, "corona sueca", "coronas suecas", true, "", ""},
-      {{"nok"}, "corona noruega", "coronas noruegas", true, "", ""},
-      {{"dkk"}, "corona danesa", "coronas danesas", true, "", ""},
-      {{"czk"}, "corona checa", "coronas checas", true, "", ""},
-      {{"kr"}, "corona", "coronas", true, "", ""},
-      {{"pln", "z\xC5\x82"}, "esloti", "eslotis", false, "", ""},
-      {{"huf"}, "forinto", "forintos", false, "", ""},
-      {{"\xE2\x82\xBA"}, "lira turca", "liras turcas", true, "", ""},
-      {{"\xE2\x82\xB4", "uah"}, "grivna", "grivnas", true, "", ""},
-      {{"\xE2\x82\xAA", "ils"}, "nuevo séquel", "nuevos séqueles", false, "", ""},
-      {{"\xE0\xB8\xBF", "thb"}, "baht", "bahts", false, "", ""},
-      {{"\xE2\x82\xAB", "vnd"}, "dong", "dongs", false, "", ""},
-      {{"\xE2\x82\xA6", "ngn"}, "naira", "nairas", false, "", ""},
-      {{"zar"}, "rand", "rands", false, "", ""},
-      {{"idr"}, "rupia indonesia", "rupias indonesias", true, "", ""},
-      {{"egp"}, "libra egipcia", "libras egipcias", true, "", ""},
-      {{"sar"}, "rial saudí", "riales saudíes", false, "", ""},
-      {{"aed"}, "dírham", "dírhams", false, "", ""},
-      {{"\xE2\x82\xBF", "btc"}, "bitcoin", "bitcoins", false, "", ""},
+      {{"svc"}, "colón salvadoreño", "colones salvadoreños"},
+      {{"hnl"}, "lempira", "lempiras"},
+      {{"nio", "C$"}, "córdoba", "córdobas", true},
+      {{"pab", "B/."}, "balboa", "balboas", false, "centésimo", "centésimos"},
+      {{"brl", "R$"}, "real", "reales"},
+      {{"htg"}, "gourde", "gourdes"},
+      {{"awg"}, "florín arubeño", "florines arubeños"},
+      {{"ang"}, "florín antillano neerlandés", "florines antillanos neerlandeses"},
+      {{"sek"}, "corona sueca", "coronas suecas", true},
+      {{"nok"}, "corona noruega", "coronas noruegas", true},
+      {{"dkk"}, "corona danesa", "coronas danesas", true},
+      {{"czk", "K\xC4\x8D"}, "corona checa", "coronas checas", true},
+      {{"isk"}, "corona islandesa", "coronas islandesas", true},
+      {{"kr"}, "corona", "coronas", true},
+      {{"pln", "z\xC5\x82"}, "esloti", "eslotis"},
+      {{"huf"}, "forinto", "forintos"},
+      {{"RON"}, "leu rumano", "leus rumanos"},
+      {{"mdl"}, "leu moldavo", "leus moldavos"},
+      {{"bgn"}, "lev búlgaro", "levs búlgaros"},
+      {{"rsd"}, "dinar serbio", "dinares serbios"},
+      {{"mkd"}, "denar macedonio", "denares macedonios"},
+      {{"bam"}, "marco convertible", "marcos convertibles"},
+      {{"ALL"}, "lek", "leks"},
+      {{"uah", "\xE2\x82\xB4"}, "grivna", "grivnas", true},
+      {{"GEL", "\xE2\x82\xBE"}, "lari", "laris"},
+      {{"amd"}, "dram", "drams"},
+      {{"azn", "\xE2\x82\xBC"}, "manat", "manats"},
+      {{"kzt", "\xE2\x82\xB8"}, "tenge", "tenges"},
+      {{"uzs"}, "som uzbeko", "soms uzbekos"},
+      {{"kgs"}, "som", "soms"},
+      {{"tjs"}, "somoni", "somonis"},
+      {{"tmt"}, "manat turcomano", "manats turcomanos"},
+      {{"TRY", "\xE2\x82\xBA"}, "lira turca", "liras turcas", true},
+      {{"ils", "\xE2\x82\xAA"}, "nuevo séquel", "nuevos séqueles"},
+      {{"egp"}, "libra egipcia", "libras egipcias", true},
+      {{"lbp"}, "libra libanesa", "libras libanesas", true},
+      {{"syp"}, "libra siria", "libras sirias", true},
+      {{"sdg"}, "libra sudanesa", "libras sudanesas", true},
+      {{"gip"}, "libra de gibraltar", "libras de gibraltar", true},
+      {{"sar"}, "rial saudí", "riales saudíes"},
+      {{"qar"}, "rial catarí", "riales cataríes"},
+      {{"omr"}, "rial omaní", "riales omaníes"},
+      {{"yer"}, "rial yemení", "riales yemeníes"},
+      {{"irr"}, "rial iraní", "riales iraníes"},
+      {{"aed"}, "dírham", "dírhams"},
+      {{"MAD"}, "dírham marroquí", "dírhams marroquíes"},
+      {{"kwd"}, "dinar kuwaití", "dinares kuwaitíes"},
+      {{"bhd"}, "dinar bareiní", "dinares bareiníes"},
+      {{"jod"}, "dinar jordano", "dinares jordanos"},
+      {{"iqd"}, "dinar iraquí", "dinares iraquíes"},
+      {{"lyd"}, "dinar libio", "dinares libios"},
+      {{"tnd"}, "dinar tunecino", "dinares tunecinos"},
+      {{"dzd"}, "dinar argelino", "dinares argelinos"},
+      {{"afn"}, "afgani", "afganis"},
+      {{"pkr"}, "rupia pakistaní", "rupias pakistaníes", true},
+      {{"npr"}, "rupia nepalí", "rupias nepalíes", true},
+      {{"lkr"}, "rupia de sri lanka", "rupias de sri lanka", true},
+      {{"mur"}, "rupia mauriciana", "rupias mauricianas", true},
+      {{"scr"}, "rupia de seychelles", "rupias de seychelles", true},
+      {{"idr", "rp"}, "rupia indonesia", "rupias indonesias", true},
+      {{"bdt", "\xE0\xA7\xB3"}, "taka", "takas"},
+      {{"mmk"}, "kyat", "kyats"},
+      {{"lak", "\xE2\x82\xAD"}, "kip", "kips"},
+      {{"khr"}, "riel", "rieles"},
+      {{"mnt", "\xE2\x82\xAE"}, "tugrik", "tugriks"},
+      {{"thb", "\xE0\xB8\xBF"}, "baht", "bahts"},
+      {{"vnd", "\xE2\x82\xAB"}, "dong", "dongs"},
+      {{"myr", "rm"}, "ringgit", "ringgits"},
+      {{"bwp"}, "pula", "pulas", true},
+      {{"ngn", "\xE2\x82\xA6"}, "naira", "nairas", true},
+      {{"ghs", "\xE2\x82\xB5"}, "cedi", "cedis"},
+      {{"kes", "ksh"}, "chelín keniano", "chelines kenianos"},
+      {{"tzs"}, "chelín tanzano", "chelines tanzanos"},
+      {{"ugx"}, "chelín ugandés", "chelines ugandeses"},
+      {{"SOS"}, "chelín somalí", "chelines somalíes"},
+      {{"etb"}, "birr", "birrs"},
+      {{"zar"}, "rand", "rands"},
+      {{"aoa"}, "kwanza", "kwanzas"},
+      {{"mzn"}, "metical", "meticales"},
+      {{"zmw"}, "kwacha zambiano", "kwachas zambianos"},
+      {{"mwk"}, "kwacha malauí", "kwachas malauíes"},
+      {{"mga"}, "ariary", "ariarys"},
+      {{"cve"}, "escudo caboverdiano", "escudos caboverdianos"},
+      {{"mop"}, "pataca", "patacas", true},
+      {{"pgk"}, "kina", "kinas", true},
+      {{"\xE2\x82\xBF", "btc"}, "bitcoin", "bitcoins"},
   };
   return out;
+}
+
+// The classifier names a currency by its place in the table, which the verbalizer reads back
+// as its name: short tags keep the classifier small.
+std::string currencyId(const Currency& c) { return std::to_string(&c - currencies().data()); }
+
+const Currency& currencyNamed(std::string_view one) {
+  for (const Currency& c : currencies()) {
+    if (one == c.one) return c;
+  }
+  std::abort();
 }
 
 // Amount readings that end in a scale word take "de" before the currency: "dos millones de euros".
@@ -522,31 +882,53 @@ Rule money(const Numbers& n) {
   const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
   std::vector<Rule> majors;
   for (const Currency& c : currencies()) {
+    if (c.written.empty()) continue;
     std::vector<Rule> signs;
     for (const auto& w : c.written) {
       for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
     }
-    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(c.many)));
+    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(currencyId(c))));
   }
   const Rule major = optimize(unionOf(majors));
   const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
   const Rule integer = field("integer_part", amount);
-  const Rule noMinor = optional(erase((accept(",") | accept(".")) + accept("00")));
+  const Rule noMinor = optional(erase((accept(",") | accept(".")) + (accept("00") | accept("0"))));
+  // Cents in two digits, or in one that counts tens ("$0,1" is ten cents).
+  const auto centsWord = [](uint64_t v) { return below100(v, kPlain); };
   const Rule cents = erase(accept(",") | accept(".")) +
-                     field("fractional_part", numberMap(1, 99, 2, [](uint64_t v) { return below100(v, kPlain); })) +
+                     field("fractional_part", numberMap(1, 99, 2, centsWord) |
+                                                  numberMap(1, 9, 0, [&](uint64_t v) { return centsWord(v * 10); })) +
                      insert(" currency_min: \"\"");
-  const Rule decimalFraction = difference(plus(digit()), repeat(digit(), 2, 3));
+  const Rule decimalFraction = repeat(digit(), 4, 4) + star(digit());
   const Rule decimalAmount = integer + insert(" ") +
                              field("fractional_part", erase(",") + compose(decimalFraction, n.fraction));
   // "2,5 millones", "1 millón": a scale word after the amount.
-  const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", erase(",") + n.fraction))) +
-                      insert(" ") + quantity();
+  const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", scaleDecimals(n)))) + insert(" ") + quantity();
   // "0,50 €" is cents alone, never "cero euros con ...".
   const Rule wholeUnits = field("integer_part", compose(compose(upTo18Digits(), wholeIn), n.plain));
   const Rule amounts = optimize((integer + noMinor) | decimalAmount | (wholeUnits + insert(" ") + cents) |
                                 (erase("0") + cents) | scaled);
   const Rule gap = erase(optional(accept(" "))) + insert(" ");
-  const Rule body = (major + gap + amounts) | (amounts + gap + major);
+  // The common currencies also by name after the amount: "21 libras", "1 euro", "2 millones de
+  // dólares" (short names that are other words too, "sol", "real", "won", are left out).
+  Pairs names;
+  for (const Currency& c : currencies()) {
+    const std::string_view head = std::string_view(c.one).substr(0, std::string_view(c.one).find(' '));
+    static const std::array<std::string_view, 19> kNamed = {
+        "euro", "dólar", "peso", "libra", "yen", "yuan", "rublo", "franco", "peseta", "rupia",
+        "corona", "quetzal", "bolívar", "lempira", "córdoba", "balboa", "guaraní", "boliviano", "bitcoin"};
+    if (std::find(kNamed.begin(), kNamed.end(), head) == kNamed.end()) continue;
+    for (const std::string& written : {std::string(c.one), std::string(c.many)}) {
+      if (std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == written; }) == names.end()) {
+        names.emplace_back(written, "currency_maj: \"" + currencyId(c) + "\"");
+      }
+    }
+  }
+  const Rule named = erase(" ") + erase(optional(accept("de "))) + insert(" ") + stringMap(names);
+  // "50 ¢": cents of a dollar alone.
+  const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
+                        gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
+  const Rule body = (major + gap + amounts) | (amounts + optimize((gap + major) | named)) | centSign;
   return classToken("money", optimize(body), false);
 }
 
@@ -581,11 +963,18 @@ const std::vector<Unit>& units() {
       {"hrs", "hora", "horas", true},        {"min", "minuto", "minutos"},
       {"s", "segundo", "segundos"},          {"seg", "segundo", "segundos"},
       {"ms", "milisegundo", "milisegundos"}, {"km/h", "kilómetro por hora", "kilómetros por hora"},
-      {"m/s", "metro por segundo", "metros por segundo"}, {"mph", "milla por hora", "millas por hora"},
+      {"m/s", "metro por segundo", "metros por segundo"}, {"mph", "milla por hora", "millas por hora", true},
+      {"kph", "kilómetro por hora", "kilómetros por hora"},
       {"ft", "pie", "pies"},
       {"in", "pulgada", "pulgadas", true},   {"\xC2\xB0" "C", "grado celsius", "grados celsius"},
       {"\xC2\xB0" "F", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0", "grado", "grados"},
       {"\xC2\xBA" "C", "grado celsius", "grados celsius"},
+      {"\xC2\xB0 C", "grado celsius", "grados celsius"},  {"\xC2\xBA C", "grado celsius", "grados celsius"},
+      {"\xC2\xB0" "c", "grado centígrado", "grados centígrados"},
+      {"\xC2\xB0 c", "grado centígrado", "grados centígrados"},
+      {"\xC2\xBA" "c", "grado centígrado", "grados centígrados"},
+      {"\xC2\xBA c", "grado centígrado", "grados centígrados"},
+      {"\xC2\xB0 F", "grado fahrenheit", "grados fahrenheit"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
@@ -616,34 +1005,64 @@ const std::vector<Unit>& units() {
       {"kbps", "kilobit por segundo", "kilobits por segundo"}, {"Gbps", "gigabit por segundo", "gigabits por segundo"},
       {"mg/dl", "miligramo por decilitro", "miligramos por decilitro"},
       {"m/s²", "metro por segundo al cuadrado", "metros por segundo al cuadrado"},
+      {"km/s", "kilómetro por segundo", "kilómetros por segundo"},
+      {"kn", "nudo", "nudos"},               {"kt", "nudo", "nudos"},
+      {"µs", "microsegundo", "microsegundos"}, {"ns", "nanosegundo", "nanosegundos"},
+      {"kPa", "kilopascal", "kilopascales"}, {"MPa", "megapascal", "megapascales"},
+      {"mbar", "milibar", "milibares"},      {"Ah", "amperio hora", "amperios hora"},
+      {"kA", "kiloamperio", "kiloamperios"}, {"TW", "teravatio", "teravatios"},
+      {"PB", "petabyte", "petabytes"},       {"px", "píxel", "píxeles"},
+      {"hl", "hectolitro", "hectolitros"},   {"µl", "microlitro", "microlitros"},
+      {"mmol", "milimol", "milimoles"},      {"mol", "mol", "moles"},
+      {"g/l", "gramo por litro", "gramos por litro"}, {"mg/l", "miligramo por litro", "miligramos por litro"},
+      {"mg/kg", "miligramo por kilogramo", "miligramos por kilogramo"},
+      {"kg/m³", "kilogramo por metro cúbico", "kilogramos por metro cúbico"},
+      {"ft²", "pie cuadrado", "pies cuadrados"}, {"mi²", "milla cuadrada", "millas cuadradas", true},
+      {"km³", "kilómetro cúbico", "kilómetros cúbicos"}, {"mm³", "milímetro cúbico", "milímetros cúbicos"},
+      {"dm³", "decímetro cúbico", "decímetros cúbicos"}, {"dm²", "decímetro cuadrado", "decímetros cuadrados"},
       {"%", "por ciento", "por ciento"},
   };
   return out;
 }
 
 // The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
+// A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro".
 Rule measure(const Numbers& n, bool negative) {
   const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
-  std::vector<Rule> joined, spaced;
+  std::vector<Rule> joined, spaced, nonPercent;
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
+    // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
+    if (!negative && key == "\xC2\xB0") continue;
     const Rule unit = field("units", erase(u.key) + insert(u.many));
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     (letter ? spaced : joined).push_back(unit);
+    if (key != "%") nonPercent.push_back(erase(letter ? accept(" ") : optional(accept(" "))) + unit);
   }
-  const Rule body = quantity + insert(" ") +
-                    ((erase(optional(accept(" "))) + unionOf(joined)) | (erase(" ") + unionOf(spaced)));
-  return classToken("measure", optimize(body), true);
+  const Rule unit = (erase(optional(accept(" "))) + unionOf(joined)) | (erase(" ") + unionOf(spaced));
+  const Rule body = quantity + insert(" ") + unit;
+  if (negative) return classToken("measure", optimize(body), true);
+  // Fractions of a unit are small: numerators and denominators below a hundred.
+  const Rule numerator = field("numerator", numberMap(2, 99, 0, words)) + erase("/") + insert(" ");
+  const Rule denominator = numberMap(2, 99, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
+  const Rule simple = (erase("1/") + field("denominator", numberMap(2, 99, 0, [](uint64_t d) { return "un " + denominatorWord(d); }))) |
+                      (numerator + field("denominator", denominator));
+  const Rule integer = field("integer_part", numberMap(1, 999, 0, words)) + insert(" ");
+  const Rule fractional = (optional(integer + erase(" ")) + simple) |
+                          (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
+  // "3 1/2 %" is "tres y un medio por ciento": a percent does not agree.
+  const Rule percent = erase(optional(accept(" "))) + field("units", cross("%", "por ciento"));
+  return classToken("measure", optimize(body | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
   static const std::vector<std::pair<char, std::string>> out = {
       {'.', "punto"}, {'/', "barra"}, {':', "dos puntos"}, {'@', "arroba"}, {'-', "guion"},
       {'_', "guion bajo"}, {'?', "signo de interrogación"}, {'=', "igual"}, {'&', "y"},
-      {'#', "numeral"}, {'%', "por ciento"}, {'~', "tilde"}, {'+', "más"}};
+      {'#', "numeral"}, {'%', "por ciento"}, {'~', "tilde"}, {'+', "más"}, {'|', "barra vertical"}};
   return out;
 }
 
@@ -666,10 +1085,17 @@ Rule spellRun(const Rule& chars) { return chars + star(insert(" ") + chars); }
 Rule electronic() {
   const Rule letterOrDigit = addressChar(false);
   const Rule dash = cross("-", "guion") | cross("_", "guion bajo");
-  // A label is spelled out, except "com", which is read as a word.
+  // A label is spelled out, except "com" and the names of large mail and web services, which are
+  // read as words.
   const Rule spelledLabel = spellRun(letterOrDigit | dash);
-  const Rule com = cross("com", "com") | cross("Com", "com") | cross("COM", "com");
-  const Rule label = optimize(compose(difference(inputSide(spelledLabel), inputSide(com)), spelledLabel) | com);
+  Pairs known;
+  for (const char* w : {"com", "gmail", "hotmail", "yahoo", "outlook", "nvidia", "google", "youtube", "facebook",
+                        "twitter", "instagram", "linkedin", "microsoft", "amazon", "wikipedia"}) {
+    for (const auto& v : caseVariants(w)) known.emplace_back(v, w);
+  }
+  // Spelling costs a little more, so a known word is said whole (no difference machine, which
+  // would copy every letter's arc at every state of the known words).
+  const Rule label = optimize(weighted(spelledLabel, 0.01f) | stringMap(known));
   const Rule dotWord = cross(".", " punto ");
   std::vector<Rule> tldForms;
   for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
@@ -682,14 +1108,16 @@ Rule electronic() {
   const Rule knownHost = optimize(plus(label + dotWord) + tld);
   const Rule pathChars = addressChar(true);
   const Rule path = cross("/", " barra") + star(insert(" ") + pathChars);
-  const Rule protocol = field("protocol", (cross("https", "h t t p s") | cross("http", "h t t p")) +
+  const Rule protocol = field("protocol", (cross("https", "h t t p s") | cross("http", "h t t p") | cross("ftp", "f t p")) +
                                               cross("://", " dos puntos barra barra"));
   const Rule www = cross("www.", "w w w punto ");
   const Rule url = (protocol + insert(" ") + field("domain", optional(www) + host + optional(path))) |
                    field("domain", www + host + optional(path)) |
                    field("domain", knownHost + optional(path));
   const Rule username = field("username", label + star(dotWord + label));
-  const Rule email = username + insert(" ") + field("domain", cross("@", "arroba ") + knownHost);
+  // Any host with a dot after the "@": "abc@gmail.abc".
+  const Rule mailHost = label + plus(dotWord + label);
+  const Rule email = username + insert(" ") + field("domain", cross("@", "arroba ") + mailHost);
   return classToken("electronic", optimize(url | email), true);
 }
 
@@ -701,23 +1129,36 @@ Rule handle() {
   return classToken("electronic", field("domain", cross("@", "arroba ") + optimize(body)), true);
 }
 
-Rule telephone() {
+Rule telephone(const Numbers& n) {
   const Rule digits = spellDigits(digitWords(), " ");
   const auto group = [&](int lo, int hi) { return compose(repeat(digit(), lo, hi), digits); };
   const Rule sep = erase(anyOf("- .")) + insert(" ");
-  const Rule country = field("country_code", (cross("+", "más ") + group(1, 3)) |
-                                                  (erase("(") + cross("+", "más ") + group(1, 3) + erase(")")));
+  // The country code is read as a number: "+58" más cincuenta y ocho.
+  const Rule code = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.plain);
+  const Rule country = field("country_code", (cross("+", "más ") + code) | (erase("(") + cross("+", "más ") + code + erase(")")));
   const Rule area = erase("(") + group(2, 4) + erase(")") + erase(optional(accept(" "))) + insert(" ");
+  // A whole number of the usual shapes: "(123) 123-5678", "123-123-5678", "123 123 5678".
+  const Rule full = (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
+                    (area + group(3, 4) + sep + group(4, 4));
+  // An extension after it: "ext. 12", "x12", or a fourth group after a dash.
+  Pairs extWords;
+  for (const char* w : {"ext.", "ext", "Ext.", "Ext", "EXT.", "EXT", "x", "extensión", "Extensión"}) {
+    extWords.emplace_back(w, "");
+  }
+  const Rule extension =
+      insert(" ") + field("extension", insert("extensión ") +
+                                           ((erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5)) |
+                                            (erase("-") + group(1, 5))));
   // After a country code: groups of 1 to 4 digits, or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + plus(sep + group(1, 4))) | group(6, 12);
-  const Rule withCountry = country + sep + field("number_part", groups);
+  const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
+                                            weighted(field("number_part", groups), 0.1f));
   const Rule dash = erase("-") + insert(" ");
-  const Rule usual = field("number_part", (optional(area) + group(3, 4) + sep + group(3, 4) + sep + group(4, 4)) |
-                                              (area + group(3, 4) + sep + group(4, 4)) |
-                                              (group(3, 3) + dash + group(4, 4)) |
+  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) |
                                               (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
-                                               group(4, 4)));
+                                               group(4, 4))) +
+                     optional(extension);
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
   const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
@@ -729,13 +1170,12 @@ Rule telephone() {
   return classToken("telephone", optimize(withCountry | usual | national | service), true);
 }
 
-// An IP address: the first group two digits at a time, the others digit by digit.
-Rule ipAddress(const Numbers& n) {
+// An IP address, digit by digit.
+Rule ipAddress() {
   const Rule digits = spellDigits(digitWords(), " ");
-  const Rule octet = repeat(digit(), 1, 3);
-  const Rule first = compose(octet, n.fraction);
-  const Rule rest = cross(".", " punto ") + compose(octet, digits);
-  return classToken("telephone", field("number_part", first + rest + rest + rest), true);
+  const Rule octet = compose(repeat(digit(), 1, 3), digits);
+  const Rule rest = cross(".", " punto ") + octet;
+  return classToken("telephone", field("number_part", octet + rest + rest + rest), true);
 }
 
 const std::vector<std::pair<std::string, std::string>>& abbreviations() {
@@ -766,6 +1206,9 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"hnos.", "hermanos"},      {"fig.", "figura"},         {"tlf.", "teléfono"},
       {"c.p.", "código postal"},  {"C.P.", "código postal"},  {"a.C.", "antes de cristo"},
       {"d.C.", "después de cristo"}, {"sr", "señor"},         {"sra", "señora"},
+      {"esq.", "esquina"},        {"c.º", "camino"},          {"bº", "barrio"},
+      {"urb.", "urbanización"},   {"pje.", "pasaje"},         {"pl.", "plaza"},
+      {"prov.", "provincia"},
   };
   return out;
 }
@@ -798,16 +1241,31 @@ Rule markClasses(const Rule& classes) {
          optimize(compose(difference(star(anyByte()), starts), classes) + insert(kClassEnd));
 }
 
-// A whole text as the shared sentence grammar reads it, except that a class token written right
-// after another one does not begin with a digit: "25:00" is no number 2 before the time 5:00,
-// "1/10000" no fraction 1/10 before 000.
+// A word passed through is marked like a class where digits could run on into the next token:
+// at its start when it begins with a digit, at its end when it ends with one.
+Rule markedWord() {
+  const Rule anyText = star(anyByte());
+  const Rule startsWithDigit = digit() + anyText, endsWithDigit = anyText + digit();
+  const Rule otherStart = difference(anyText, startsWithDigit), otherEnd = difference(anyText, endsWithDigit);
+  const Rule word = wordToken();
+  const auto shaped = [&](const Rule& start, const Rule& end) { return compose(compose(start, end), word); };
+  return optimize((insert(kStartsWithDigit) + shaped(startsWithDigit, endsWithDigit) + insert(kClassEnd)) |
+                  (insert(kStartsWithDigit) + shaped(startsWithDigit, otherEnd)) |
+                  (shaped(otherStart, endsWithDigit) + insert(kClassEnd)) | shaped(otherStart, otherEnd));
+}
+
+// A whole text as the shared sentence grammar reads it, except that no token beginning with a
+// digit is written right after a class or a word that ends in one: "25:00" is no number 2 before
+// the time 5:00, "1/10000" no fraction 1/10 before 000, and "41,459.00 km³" no word "41,459.0"
+// before the measure "0 km³".
 Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
   // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
   const Rule marked = sentence({.classes = markClasses(classes),
                                 .classesAfterSpace = markClasses(classesAfterSpace),
+                                .word = markedWord(),
                                 .abut = insert(kJoined)});
-  // Reads the marked output: drops the marks, writes a join as a space, refuses a class token
-  // beginning with a digit right after another class token.
+  // Reads the marked output: drops the marks, writes a join as a space, refuses a token
+  // beginning with a digit right after a token ending in a mark.
   const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
@@ -817,6 +1275,13 @@ Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
   return removeEpsilons(compose(marked, filter));
 }
 
+// "1,2-a": a number, a hyphen and letters are the number and the letters apart.
+Rule hyphenated(const Numbers& n) {
+  const Rule number = classToken("cardinal", field("integer", n.small), false) |
+                      classToken("decimal", decimalNumber(n, n.small), true);
+  return number + erase("-") + insert(" ") + nameToken(plus(letter()));
+}
+
 Rule classifier() {
   const Numbers n;
   const float w = 1.1f;
@@ -824,7 +1289,7 @@ Rule classifier() {
       {"cardinal", cardinal(n)},       {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
       {"fraction", fraction(n, false)}, {"date", date(n)},             {"time", timeOfDay(n)},
       {"money", money(n)},             {"measure", measure(n, false)}, {"electronic", electronic()},
-      {"whitelist", whitelist()}};
+      {"whitelist", whitelist()},      {"roman", romanOrdinal()},      {"hyphenated", hyphenated(n)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
   }
@@ -835,75 +1300,54 @@ Rule classifier() {
   // thousands-grouped number first, an address otherwise.
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w) |
-      weighted(optimize(telephone()), w) | weighted(optimize(ipAddress(n)), w + 0.1f) |
+      weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w);
   return spanishSentence(unionOf(classes), signedClasses);
 }
 
-// Agreement of a plain number reading with what follows it.
-const Rule& nonSpace() {
-  static const Rule rule = optimize(difference(difference(anyByte(), accept(" ")), accept("\"")));
+// The values of the number classes' fields: words of letters, accented letters and spaces. A
+// narrower loop than any byte keeps the verbalizer's states small.
+const Rule& wordsValue() {
+  static const Rule rule = optimize(star(letter() | byteRange(0x80, 0xBF) | accept("\xC3") | accept(" ")));
   return rule;
 }
 
-// Rewrites the last word by `pairs`, keeps other last words.
-Rule lastWord(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  const Rule map = stringMap(pairs);
-  const Rule kept = difference(plus(nonSpace()), inputSide(map));
-  return optimize(optional(star(nonSpace() | accept(" ")) + accept(" ")) + (map | kept));
-}
-
-// "un euro", "veintiún kilómetros".
-Rule apocope() { return lastWord({{"uno", "un"}, {"veintiuno", "veintiún"}}); }
-// "una coma cinco".
-Rule feminineOne() { return lastWord({{"uno", "una"}, {"veintiuno", "veintiuna"}}); }
-
-// "doscientas libras", "veintiuna horas".
-Rule feminine() {
-  std::vector<std::pair<std::string, std::string>> hundreds;
-  for (uint64_t h = 2; h <= 9; ++h) hundreds.emplace_back(below1000(h * 100, kPlain), below1000(h * 100, kFeminine));
-  const Rule hundredsWord = stringMap(hundreds);
-  const Rule ones = stringMap({{"uno", "una"}, {"veintiuno", "veintiuna"}});
-  const Rule word = hundredsWord | difference(plus(nonSpace()), inputSide(hundredsWord));
-  const Rule last = hundredsWord | ones | difference(plus(nonSpace()), inputSide(hundredsWord) | inputSide(ones));
-  return optimize(star(word + accept(" ")) + last);
-}
-
-// A decimal quantity "uno coma cinco": the integer's last word feminine before "coma".
-Rule feminineBeforeComma() {
-  const Rule text = star(nonSpace() | accept(" "));
-  return optimize(compose(text + accept(" coma ") + text, optional(text + accept(" ")) +
-                                                          (stringMap({{"uno", "una"}, {"veintiuno", "veintiuna"}}) |
-                                                           difference(plus(nonSpace()), accept("uno") | accept("veintiuno"))) +
-                                                          accept(" coma ") + text));
-}
-
 Rule verbalizerClasses() {
-  const Rule v = fieldValue();
+  const Rule v = wordsValue();
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule minus = optional(erase("negative:") + skipSpaces() + erase("\"-\"") + skipSpaces() + insert("menos "));
   const Rule one = accept("uno");
   const Rule un = compose(one, apocope());
   const Rule scaleEnd = endsInScale();
-  const Rule agreeing = optimize(difference(difference(fieldValue(), one), scaleEnd));
+  const Rule agreeing = optimize(difference(difference(wordsValue(), one), scaleEnd));
 
-  // Decimals: "una coma cinco", "un millón", "dos coma cinco millones".
+  // "1 mil millones" is "mil millones".
+  const Rule oneBeforeMil = verbalizeField("integer_part", erase("uno"));
+  // Decimals: "uno coma cinco", "un millón", "dos coma cinco millones", "uno coma cero un
+  // millones" (the scale word is a noun the last word agrees with).
   const Rule decimalBody =
       minus +
-      ((verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
-        verbalizeField("fractional_part", v)) |
-       verbalizeField("integer_part", compose(v, apocope()))) +
-      optional(insert(" ") + verbalizeField("quantity", v)) + marker;
+      ((verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v)) |
+       (verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", compose(v, apocope())) +
+        insert(" ") + verbalizeField("quantity", v)) |
+       (verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") + verbalizeField("quantity", v)) |
+       (oneBeforeMil + verbalizeField("quantity", accept("mil") + optional(accept(" ") + v))) |
+       (verbalizeField("integer_part", cross("uno", "un")) + insert(" ") + verbalizeField("quantity", difference(v, accept("mil") + optional(accept(" ") + v))))) +
+      marker;
+  // "veintiún quintos", "un cuarto", "uno sobre ciento uno"; half without a numerator in measures.
+  const Rule fractionWords = (optional(verbalizeField("numerator", compose(v, apocope())) + insert(" ")) +
+                              verbalizeField("denominator", difference(v, (accept("sobre ") + v) | accept("un medio")))) |
+                             (verbalizeField("numerator", v) + insert(" ") +
+                              verbalizeField("denominator", accept("sobre ") + v));
   const Rule fractionBody = minus + optional(verbalizeField("integer_part", v) + insert(" y ")) +
-                            optional(verbalizeField("numerator", compose(v, apocope())) + insert(" ")) +
-                            verbalizeField("denominator", v);
+                            (fractionWords | verbalizeField("denominator", accept("un medio")));
 
   // Money: the amount, then the currency, then the cents: "un euro", "doscientas libras", "dos
-  // millones de euros", "cinco euros con diez céntimos". The amount is read before the currency,
+  // millones de euros", "cinco euros diez céntimos". The amount is read before the currency,
   // so its agreement is guessed and the currency must then fit the guess; the cents' unit only
   // depends on the kind of minor unit, so the amounts are not copied for every currency.
   const Rule marker2 = verbalizeField("currency_min", epsilon());
-  std::vector<std::pair<std::string, std::string>> minorKinds;  // ("céntimo", "céntimos"), ("", "")
+  std::vector<std::pair<std::string, std::string>> minorKinds;  // ("céntimo", "céntimos")
   for (const Currency& c : currencies()) {
     const std::pair<std::string, std::string> kind(c.minorOne, c.minorMany);
     if (std::find(minorKinds.begin(), minorKinds.end(), kind) == minorKinds.end()) minorKinds.push_back(kind);
@@ -911,94 +1355,133 @@ Rule verbalizerClasses() {
   // The currency_maj field of the currencies that `fits`, written as their name (or erased).
   enum class Name { Singular, Plural, Silent };
   const auto currencyName = [&](const std::function<bool(const Currency&)>& fits, Name name) {
-    std::vector<std::pair<std::string, std::string>> names;
+    Pairs names;
     for (const Currency& c : currencies()) {
       if (!fits(c)) continue;
-      names.emplace_back(c.many, name == Name::Singular ? c.one : name == Name::Plural ? c.many : "");
+      names.emplace_back(currencyId(c), name == Name::Singular ? c.one : name == Name::Plural ? c.many : "");
     }
     return names.empty() ? Rule() : verbalizeField("currency_maj", stringMap(names));
   };
   const auto sameKind = [](const Currency& c, const std::pair<std::string, std::string>& kind) {
     return kind.first == c.minorOne;
   };
-  const Rule decimalAmount = verbalizeField("integer_part", compose(v, feminineOne())) + insert(" coma ") +
-                             verbalizeField("fractional_part", v);
   const auto anyCurrency = [](const Currency&) { return true; };
+  const Rule plural = currencyName(anyCurrency, Name::Plural);
+  const Rule centsAmount = (verbalizeField("fractional_part", un)) |
+                           verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope()));
   std::vector<Rule> moneyBodies;
   for (const bool fem : {false, true}) {
+    const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
     const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
     const Rule manyAmount = verbalizeField("integer_part", compose(agreeing, fem ? feminine() : apocope()));
+    // The amount agrees with the currency's gender; the cents' unit is the currency's own.
+    std::vector<Rule> singulars, plurals;
     for (const auto& kind : minorKinds) {
       const auto fits = [&](const Currency& c) { return c.feminine == fem && sameKind(c, kind); };
-      Rule cents = epsilon();
-      if (!kind.first.empty()) {
-        cents = optional(insert(" con ") +
-                         ((verbalizeField("fractional_part", un) + insert(" " + kind.first) + marker2) |
-                          (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
-                           insert(" " + kind.second) + marker2)));
-      }
-      moneyBodies.push_back(oneAmount + insert(" ") + currencyName(fits, Name::Singular) + cents);
-      moneyBodies.push_back(manyAmount + insert(" ") + currencyName(fits, Name::Plural) + cents);
+      if (std::none_of(currencies().begin(), currencies().end(), fits)) continue;
+      const Rule cents = optional(insert(" ") +
+                                  ((verbalizeField("fractional_part", un) + insert(" " + kind.first) + marker2) |
+                                   (verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope())) +
+                                    insert(" " + kind.second) + marker2)));
+      singulars.push_back(currencyName(fits, Name::Singular) + cents);
+      plurals.push_back(currencyName(fits, Name::Plural) + cents);
     }
+    moneyBodies.push_back(oneAmount + insert(" ") + optimize(unionOf(singulars)));
+    moneyBodies.push_back(manyAmount + insert(" ") + optimize(unionOf(plurals)));
+    // Four decimals or more are read as a decimal: "uno coma dos tres cuatro cinco euros".
+    const Rule gendered = currencyName(ofGender, Name::Plural);
+    const Rule decimalAmount = verbalizeField("integer_part", fem ? compose(v, feminine()) : v) + insert(" coma ") +
+                               verbalizeField("fractional_part", compose(v, fem ? feminineOne() : apocope()));
+    moneyBodies.push_back(decimalAmount + insert(" ") + gendered);
+    // "cinco mil dólares", "doscientas mil libras".
+    moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), fem ? feminine() : apocope())) +
+                          insert(" ") + verbalizeField("quantity", accept("mil")) + insert(" ") + gendered);
+    moneyBodies.push_back(oneBeforeMil + verbalizeField("quantity", accept("mil")) + insert(" ") + gendered);
   }
   for (const auto& kind : minorKinds) {
+    // "$0,50": cents alone.
     const auto fits = [&](const Currency& c) { return sameKind(c, kind); };
-    if (kind.first.empty()) {
-      // No minor unit read here: the cents are decimals of the amount.
-      moneyBodies.push_back(decimalAmount + marker2 + insert(" ") + currencyName(fits, Name::Plural));
-      moneyBodies.push_back(insert("cero coma ") + verbalizeField("fractional_part", v) + marker2 + insert(" ") +
-                            currencyName(fits, Name::Plural));
-    } else {
-      // "$0,50": cents alone.
-      moneyBodies.push_back(
-          ((verbalizeField("fractional_part", un) + insert(" " + kind.first)) |
-           (verbalizeField("fractional_part", compose(difference(fieldValue(), one), apocope())) +
-            insert(" " + kind.second))) +
-          marker2 + currencyName(fits, Name::Silent));
-    }
+    moneyBodies.push_back(((verbalizeField("fractional_part", un) + insert(" " + kind.first)) |
+                           (verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope())) +
+                            insert(" " + kind.second))) +
+                          marker2 + currencyName(fits, Name::Silent));
   }
-  const Rule plural = currencyName(anyCurrency, Name::Plural);
+  // "dos millones de euros", "uno coma cinco millones de euros".
+  const Rule milScale = accept("mil ") + v;
+  const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(wordsValue(), accept("mil")), milScale)) +
+                       insert(" de ");
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
-  moneyBodies.push_back(decimalAmount + insert(" ") + plural);
-  moneyBodies.push_back((verbalizeField("integer_part", compose(v, apocope())) | decimalAmount) + insert(" ") +
-                        ((verbalizeField("quantity", accept("mil")) + insert(" ")) |
-                         (verbalizeField("quantity", difference(fieldValue(), accept("mil"))) + insert(" de "))) +
-                        plural);
+  moneyBodies.push_back(verbalizeField("integer_part", compose(v, apocope())) + ofScale + plural);
+  moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") +
+                        verbalizeField("quantity", milScale) + insert(" de ") + plural);
+  moneyBodies.push_back(oneBeforeMil + verbalizeField("quantity", milScale) + insert(" de ") + plural);
+  moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v) +
+                        insert(" ") + verbalizeField("quantity", accept("mil")) + insert(" ") + plural);
+  moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") +
+                        verbalizeField("fractional_part", compose(v, apocope())) + ofScale + plural);
 
   // Measures: "un kilómetro", "una hora", "veintiún kilómetros", "doscientas toneladas",
-  // "una coma cinco kilómetros".
+  // "una coma cinco horas", "tres y tres quintos de metro", "medio milímetro".
   std::vector<Rule> measureBodies;
   for (const bool fem : {false, true}) {
-    std::vector<std::pair<std::string, std::string>> singular;
+    Pairs singular;
     std::vector<Rule> plural;
     for (const Unit& u : units()) {
       if (u.feminine != fem || std::string_view(u.key) == "%") continue;
+      if (std::find_if(singular.begin(), singular.end(), [&](const auto& p) { return p.first == u.many; }) != singular.end()) continue;
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
     }
+    const Rule singularUnit = verbalizeField("units", stringMap(singular));
     const Rule pluralUnit = verbalizeField("units", unionOf(plural));
     const Rule minusWord = optional(accept("menos "));
     const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
-    const Rule whole = difference(difference(fieldValue(), minusWord + one), comma);
+    const Rule whole = difference(difference(difference(wordsValue(), minusWord + one), comma), scaleEnd);
+    // "doscientos millones de toneladas".
+    measureBodies.push_back(verbalizeField("quantity", compose(v, scaleEnd)) + insert(" de ") + pluralUnit);
     measureBodies.push_back(verbalizeField("quantity", minusWord + compose(one, fem ? feminineOne() : apocope())) +
-                            insert(" ") + verbalizeField("units", stringMap(singular)));
+                            insert(" ") + singularUnit);
     measureBodies.push_back(verbalizeField("quantity", compose(whole, fem ? feminine() : apocope())) + insert(" ") +
                             pluralUnit);
-    measureBodies.push_back(verbalizeField("quantity", compose(comma, feminineBeforeComma())) + insert(" ") +
-                            pluralUnit);
+    measureBodies.push_back(verbalizeField("quantity", compose(comma, decimalBefore(fem))) + insert(" ") + pluralUnit);
+    // A fraction of a unit: the whole part agrees with it as before "coma"; half a unit alone is
+    // "medio" or "media".
+    const Rule half = accept("un medio");
+    const Rule wholePart = verbalizeField("integer_part", fem ? compose(v, feminine()) : v) + insert(" y ");
+    measureBodies.push_back(optional(wholePart) + fractionWords + insert(" de ") + singularUnit);
+    measureBodies.push_back(wholePart + verbalizeField("denominator", half) + insert(" de ") + singularUnit);
+    measureBodies.push_back(verbalizeField("denominator", cross("un medio", fem ? "media" : "medio")) + insert(" ") +
+                            singularUnit);
   }
 
   // "el uno por ciento": a percentage does not agree; its decimals read as other decimals do.
   const Rule percentUnit = verbalizeField("units", accept("por ciento"));
-  const Rule anyComma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
-  measureBodies.push_back(verbalizeField("quantity", difference(fieldValue(), anyComma)) + insert(" ") + percentUnit);
-  measureBodies.push_back(verbalizeField("quantity", compose(anyComma, feminineBeforeComma())) + insert(" ") +
-                          percentUnit);
+  measureBodies.push_back(verbalizeField("quantity", v) + insert(" ") + percentUnit);
+  measureBodies.push_back(optional(verbalizeField("integer_part", v) + insert(" y ")) +
+                          (fractionWords | verbalizeField("denominator", accept("un medio"))) + insert(" ") + percentUnit);
+
+  // Ordinals in the form the classifier marked: "vigesimoprimera", "primeros", "tercer".
+  const Rule wordEnd = star(nonSpace());
+  const Rule feminineWord = (wordEnd + cross("o", "a")) | difference(plus(nonSpace()), wordEnd + accept("o"));
+  const Rule pluralWord = plus(nonSpace()) + insert("s");
+  const auto eachWord = [](const Rule& word) { return word + star(accept(" ") + word); };
+  const Rule shortLast = optional(star(nonSpace() | accept(" ")) + accept(" ")) +
+                         ((wordEnd + (cross("primero", "primer") | cross("tercero", "tercer"))) |
+                          difference(plus(nonSpace()), wordEnd + (accept("primero") | accept("tercero"))));
+  const auto form = [&](const char* name, const Rule& words) {
+    return verbalizeField("integer", compose(v, words)) + verbalizeField("morphosyntactic_features", erase(name));
+  };
+  const Rule ordinalBody = (verbalizeField("integer", v) | form("a", eachWord(feminineWord)) |
+                            form("os", eachWord(pluralWord)) |
+                            form("as", compose(eachWord(feminineWord), eachWord(pluralWord))) |
+                            form("er", shortLast)) +
+                           marker;
 
   const Rule dateBody = (verbalizeField("month", v) + insert(" de ") + verbalizeField("year", v) + marker) |
                         (verbalizeField("day", v) + insert(" de ") + verbalizeField("month", v) +
                          optional(insert(" de ") + verbalizeField("year", v)) + marker) |
-                        (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker);
+                        (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker) |
+                        (verbalizeField("century", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
   const Rule timeBody = verbalizeField("hours", v) +
                         optional(insert(" y ") + verbalizeField("minutes", v) +
                                  optional(insert(" minutos y ") + verbalizeField("seconds", v) + insert(" segundos"))) +
@@ -1006,7 +1489,7 @@ Rule verbalizerClasses() {
                         optional(insert(" ") + verbalizeField("zone", v)) + marker;
   return unionOf({
       verbalizeBlock("cardinal", minus + verbalizeField("integer", v)),
-      verbalizeBlock("ordinal", verbalizeField("integer", v)),
+      verbalizeBlock("ordinal", ordinalBody),
       verbalizeBlock("decimal", decimalBody),
       verbalizeBlock("fraction", fractionBody),
       verbalizeBlock("money", unionOf(moneyBodies)),

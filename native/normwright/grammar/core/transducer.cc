@@ -94,6 +94,18 @@ SearchIndex indexOf(const fst::StdVectorFst& f) {
   return index;
 }
 
+// The packed search form of the finished transducer.
+void prepareSearch(Transducer::Impl& impl) {
+  try {
+    const std::string block = SearchGrammar::encode(indexOf(impl.fst));
+    impl.block.assign((block.size() + 7) / 8, 0);
+    std::memcpy(impl.block.data(), block.data(), block.size());
+    impl.search = SearchGrammar::view(impl.block.data(), block.size());
+  } catch (const SearchGrammarError& e) {
+    throw TransducerFormatError(e.what());
+  }
+}
+
 }  // namespace
 
 Transducer::Transducer(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
@@ -103,7 +115,7 @@ Transducer makeTransducer(fst::StdVectorFst&& f) {
   impl->fst = std::move(f);
   fst::ArcSort(&impl->fst, fst::ILabelCompare<fst::StdArc>());
   impl->fst.Properties(fst::kFstProperties, true);
-  impl->index = indexOf(impl->fst);
+  prepareSearch(*impl);
   return Transducer(std::move(impl));
 }
 
@@ -118,7 +130,7 @@ Transducer Transducer::parse(std::string_view bytes) {
   impl->fst = std::move(*read);
   // Computed once here: composition asks for these bits on every call otherwise.
   impl->fst.Properties(fst::kFstProperties, true);
-  impl->index = indexOf(impl->fst);
+  prepareSearch(*impl);
   return Transducer(std::move(impl));
 }
 
@@ -132,7 +144,11 @@ int64_t Transducer::start() const { return impl_->fst.Start(); }
 int64_t Transducer::numStates() const { return impl_->fst.NumStates(); }
 float Transducer::finalWeight(int64_t state) const { return impl_->fst.Final(state).Value(); }
 
-const SearchIndex& Transducer::index() const { return impl_->index; }
+const SearchGrammar& Transducer::search() const { return impl_->search; }
+
+std::string Transducer::searchBlock() const {
+  return std::string(reinterpret_cast<const char*>(impl_->block.data()), impl_->search.sizeBytes());
+}
 
 std::vector<TransducerArc> Transducer::arcs(int64_t state) const {
   std::vector<TransducerArc> out;

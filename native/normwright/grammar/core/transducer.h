@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "normwright/grammar/core/search_grammar.h"
+
 namespace normwright::grammar {
 
 struct TransducerArc {
@@ -29,30 +31,12 @@ namespace builder {
 class Rule;
 }
 
-// The grammar in flat arrays for the engine's path search. Each arc goes on through the states
-// that only pass on to one next state without reading (one arc, empty input, not final) and
-// writes everything those write: the search then skips the long runs of inserted text that
-// tagged output consists of. Arcs of a state are sorted by input label.
-struct SearchIndex {
-  struct Arc {
-    int32_t ilabel = 0;
-    float weight = 0;
-    int32_t next = 0;
-    uint32_t output = 0;        // its output bytes are outputs[output, output + outputLength)
-    uint32_t outputLength = 0;
-  };
-  int32_t start = -1;
-  std::vector<float> finals;    // per state, +infinity when not final
-  std::vector<uint32_t> first;  // per state, its first arc; one more entry closes the last state
-  std::vector<Arc> arcs;
-  std::string outputs;
-};
-
 // A grammar: shared, never modified, safe to read from any number of threads.
 class Transducer {
  public:
   // Parses a binary "vector" transducer with "standard" arcs. Its property bits are computed
-  // here, once, so that composition never recomputes them. Throws TransducerFormatError.
+  // here, once, so that composition never recomputes them, and so is its search form. Throws
+  // TransducerFormatError, also for an input label that is not a byte.
   static Transducer parse(std::string_view bytes);
 
   // The same binary form back (what the grammar compiler stores in its archives).
@@ -62,7 +46,13 @@ class Transducer {
   int64_t numStates() const;
   float finalWeight(int64_t state) const;  // +infinity when not final
   std::vector<TransducerArc> arcs(int64_t state) const;
-  const SearchIndex& index() const;
+
+  // The same grammar as the path search reads it (what the grammar compiler stores); a
+  // transducer passes for it wherever a search grammar is asked for.
+  const SearchGrammar& search() const;
+  operator const SearchGrammar&() const { return search(); }
+  // Its block, as the grammar compiler stores it.
+  std::string searchBlock() const;
 
   struct Impl;
   explicit Transducer(std::shared_ptr<const Impl> impl);

@@ -10,7 +10,9 @@ namespace normwright::grammar {
 
 struct Transducer::Impl {
   fst::StdVectorFst fst;
-  SearchIndex index;  // filled from `fst` once it is final
+  // Filled from `fst` once it is final: the packed block and the search's view of it.
+  std::vector<uint64_t> block;
+  SearchGrammar search;
 };
 
 // Takes the transducer, sorts its arcs by input label and computes its property bits.

@@ -12,9 +12,14 @@ namespace normwright::grammar {
 namespace {
 namespace archive_test {
 
-TEST(BundledArchives, FormatOfEveryArchive) {
+// Every archive in the transducer format, and the grammar the program stores for it is exactly
+// that transducer's search form: the program runs on what the archives hold.
+TEST(BundledArchives, FormatOfEveryArchiveAndItsStoredGrammar) {
   ASSERT_FALSE(bundled::all().empty());
-  for (const bundled::Archive* archive : bundled::all()) {
+  ASSERT_EQ(bundled::all().size(), bundled_grammars::all().size());
+  for (size_t i = 0; i < bundled::all().size(); ++i) {
+    const bundled::Archive* archive = bundled::all()[i];
+    const bundled_grammars::Grammar* stored = bundled_grammars::all()[i];
     SCOPED_TRACE(archive->name);
     const std::string_view bytes(archive->data, archive->size);
     ASSERT_GT(bytes.size(), 10u);
@@ -52,6 +57,12 @@ TEST(BundledArchives, FormatOfEveryArchive) {
       }
     }
     EXPECT_GE(finals, 1);
+
+    EXPECT_STREQ(stored->name, archive->name);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(stored->data) % 64, 0u);
+    const std::string_view block(static_cast<const char*>(stored->data), stored->size);
+    EXPECT_EQ(blockDigest(block), stored->digest);
+    EXPECT_TRUE(block == t.searchBlock());
   }
 }
 
@@ -73,7 +84,8 @@ class LazyLoading : public ::testing::Test {
 };
 
 TEST_F(LazyLoading, FirstCallBuildsClassifierVerbalizerPostInOrder) {
-  const LanguageGrammars set(bundled::en_classify, bundled::en_verbalize, &bundled::en_postprocess, " ");
+  const LanguageGrammars set(bundled_grammars::en_classify, bundled_grammars::en_verbalize,
+                             &bundled_grammars::en_postprocess, " ");
   EXPECT_TRUE(built.empty());
   EXPECT_EQ(set.normalize("23"), "twenty three");
   EXPECT_EQ(built, (std::vector<std::string>{"en_classify.fst", "en_verbalize.fst", "en_postprocess.fst"}));
@@ -82,7 +94,8 @@ TEST_F(LazyLoading, FirstCallBuildsClassifierVerbalizerPostInOrder) {
 }
 
 TEST_F(LazyLoading, ConcurrentFirstCallsBuildEachGrammarOnce) {
-  const LanguageGrammars set(bundled::en_classify, bundled::en_verbalize, &bundled::en_postprocess, " ");
+  const LanguageGrammars set(bundled_grammars::en_classify, bundled_grammars::en_verbalize,
+                             &bundled_grammars::en_postprocess, " ");
   std::string a, b;
   std::thread first([&] { a = set.normalize("It is 7:05 pm."); });
   std::thread second([&] { b = set.normalize("It is 7:05 pm."); });
@@ -96,10 +109,14 @@ TEST_F(LazyLoading, ConcurrentFirstCallsBuildEachGrammarOnce) {
 TEST(LoadOrDie, CorruptArchivesStopTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string notGzip = "definitely not gzip";
-  EXPECT_DEATH(loadOrDie({"x.fst", notGzip.data(), notGzip.size()}), "bundled grammar is valid gzip: ");
+  EXPECT_DEATH(loadOrDie(bundled::Archive{"x.fst", notGzip.data(), notGzip.size()}), "bundled grammar is valid gzip: ");
   const std::string notFst = gzipMember("not a transducer", "x.fst");
-  EXPECT_DEATH(loadOrDie({"x.fst", notFst.data(), notFst.size()}),
+  EXPECT_DEATH(loadOrDie(bundled::Archive{"x.fst", notFst.data(), notFst.size()}),
                "bundled grammar is valid OpenFST binary: bad magic number");
+
+  const bundled_grammars::Grammar& en = bundled_grammars::en_verbalize;
+  EXPECT_DEATH(loadOrDie(bundled_grammars::Grammar{"x.fst", en.data, en.size - 8, 0}),
+               "bundled grammar is a valid search grammar: block holds");
 }
 
 }  // namespace archive_test

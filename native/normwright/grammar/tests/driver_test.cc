@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::driver {
 namespace {
@@ -106,8 +110,8 @@ TEST(DriverNormalize, UnreadableInputComesBackByteForByte) {
   const Transducer classifier = classifierOf({{"x", R"(tokens { name: "x" })"}});
   const Transducer verbalizer = finish(cross(R"( tokens { name: "x"  } )", "y"));
   const Transducer post = finish(cross("y", "post"));
-  EXPECT_EQ(normalize(classifier, verbalizer, &post, "  not x \t", " "), "  not x \t");
-  EXPECT_EQ(normalize(classifier, verbalizer, &post, "x", " "), "post");
+  EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "  not x \t", " "), "  not x \t");
+  EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "x", " "), "post");
 }
 
 TEST(PostProcessPunct, RespacesAgainstInput) {
@@ -121,13 +125,101 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"x,y", "x , y", "x,y"},
       {"a - b", "a-b", "a - b"},
       {"say ``hi'' now", "say \" hi \" now", "say \"hi \" now"},
-      // Backquotes the grammars kept as marks stay together.
-      {"a``b", "a` `b", "a``b"},
-      {"(``)", "( ` ` )", "(``)"},
+      // A mark given a space by an earlier mark no longer counts as that mark: the second quote
+      // is matched by its neighbours alone.
+      {"' !:'?", "'!:'?", "' !:'?"},
+      // So a space given to a mark is not given back to the mark before it once a later mark
+      // took that mark's place: "." becomes ". " for "!", then no longer counts.
+      {"a . !", "a.!", "a. !"},
+      // Backquote pairs are read as quotes whenever the normalized text has no pair left, also
+      // when it kept the backquotes apart: nothing in the input then matches them.
+      {"a``b", "a` `b", "a` `b"},
+      {"(``)", "( ` ` )", "(` `)"},
       {"no marks", "no marks at all", "no marks at all"},
       {"", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
+}
+
+// The respacing steps written out plainly, one character per element, every search from scratch.
+std::string respacedPlainly(std::string input, const std::string& normalized) {
+  if (input.find("``") != std::string::npos && normalized.find("``") == std::string::npos) {
+    std::string replaced;
+    for (size_t i = 0; i < input.size(); ++i) {
+      if (input[i] == '`' && i + 1 < input.size() && input[i + 1] == '`') {
+        replaced += '"';
+        ++i;
+      } else {
+        replaced += input[i];
+      }
+    }
+    input = replaced;
+  }
+  const std::vector<std::string> I = splitCharacters(input);
+  std::vector<std::string> N = splitCharacters(normalized);
+  const std::string marks = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+  for (const char mark : marks) {
+    const std::string p(1, mark);
+    if (std::find(I.begin(), I.end(), p) == I.end()) continue;
+    const bool equal = std::count(I.begin(), I.end(), p) == std::count(N.begin(), N.end(), p);
+    size_t in = 0, out = 0;
+    while (true) {
+      size_t k = in;
+      while (k < I.size() && I[k] != p) ++k;
+      if (k >= I.size()) break;
+      size_t o = out;
+      while (o < N.size() && N[o] != p) ++o;
+      if (o >= N.size()) break;
+      const bool oLast = o + 1 == N.size(), kLast = k + 1 == I.size();
+      const bool valid = (o > 0 && k > 0 && N[o - 1] == I[k - 1]) || (!oLast && !kLast && N[o + 1] == I[k + 1]);
+      if (!equal && !valid) {
+        in = k + 1;
+        continue;
+      }
+      if (o > 0 && k > 0) {
+        if (N[o - 1] == " " && I[k - 1] != " ") N[o - 1] = "";
+        else if (N[o - 1] != " " && I[k - 1] == " ") N[o - 1] += " ";
+      }
+      if (!kLast && !oLast) {
+        if (N[o + 1] == " " && I[k + 1] != " ") N[o + 1] = "";
+        else if (N[o + 1] != " " && I[k + 1] == " ") N[o] += " ";
+      }
+      out = o + 1;
+      in = k + 1;
+    }
+  }
+  std::string result;
+  for (const auto& element : N) result += element;
+  return result;
+}
+
+TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
+  std::mt19937 random(110);
+  // Few letters and many marks and spaces, so that marks repeat and neighbours collide; one
+  // character of two bytes.
+  const std::vector<std::string> alphabet = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
+                                             "-", "\"", "\u00e9"};
+  const auto text = [&](size_t most) {
+    std::string s;
+    for (size_t n = random() % (most + 1); n > 0; --n) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string input = text(9);
+    // Half from the input with spaces moved, half unrelated.
+    std::string normalized;
+    if (i % 2 == 0) {
+      for (const char c : input) {
+        if (c == ' ' && random() % 2 == 0) continue;
+        normalized += c;
+        if (static_cast<unsigned char>(c) < 0x80 && random() % 4 == 0) normalized += ' ';
+      }
+    } else {
+      normalized = text(9);
+    }
+    EXPECT_EQ(post_process_punct(input, normalized), respacedPlainly(input, normalized))
+        << "input '" << input << "' normalized '" << normalized << "'";
+  }
 }
 
 }  // namespace driver_test

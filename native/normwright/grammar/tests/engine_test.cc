@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/grammar_set.h"
@@ -125,20 +126,22 @@ namespace {
 namespace engine_test {
 
 // The search position by position finds what the search over the whole composed transducer
-// finds, on the built-in classifiers.
+// finds, on the built-in classifiers (their transducers, from the archives).
 TEST(EngineApply, AgreesWithTheComposedSearch) {
-  const std::vector<std::pair<const char*, const char*>> texts = {
-      {"en", "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and 5 kg cost 1,234 dollars."},
-      {"en", "-7 and .5 or 12345 at 3:00, 1990s (21st) 50% -- ``quoted''"},
-      {"zh", "我有3个苹果，价格是12.5元。100000001000 -5 007"},
-      {"ja", "2024年に１５人が来た。3.5時間 I saw 15 cats."},
-      {"fr", "J'ai 21 ans et 3,5 euros, soit 50 % de plus. 24,1313 1er 2e"},
-      {"es", "Tengo 15 años y 2 gatos, 3,5 veces 2.000.000."},
-      {"de", "Ich habe 3 Katzen und 21 Bücher, 3,5 mal 1000005."},
-      {"hi", "मेरे पास 25 किताबें हैं। ११२२३४५५६७ 1000000000000000"},
+  const std::vector<std::pair<const bundled::Archive*, const char*>> texts = {
+      {&bundled::en_classify, "On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and 5 kg cost 1,234 dollars."},
+      {&bundled::en_classify, "-7 and .5 or 12345 at 3:00, 1990s (21st) 50% -- ``quoted''"},
+      {&bundled::zh_classify, "我有3个苹果，价格是12.5元。100000001000 -5 007"},
+      {&bundled::ja_classify, "2024年に１５人が来た。3.5時間 I saw 15 cats."},
+      {&bundled::fr_classify, "J'ai 21 ans et 3,5 euros, soit 50 % de plus. 24,1313 1er 2e"},
+      {&bundled::es_classify, "Tengo 15 años y 2 gatos, 3,5 veces 2.000.000."},
+      {&bundled::de_classify, "Ich habe 3 Katzen und 21 Bücher, 3,5 mal 1000005."},
+      {&bundled::hi_classify, "मेरे पास 25 किताबें हैं। ११२२३४५५६७ 1000000000000000"},
   };
-  for (const auto& [code, text] : texts) {
-    const Transducer& classifier = grammarsFor(code)->classify().get();
+  std::map<const bundled::Archive*, Transducer> loaded;
+  for (const auto& [archive, text] : texts) {
+    if (!loaded.count(archive)) loaded.emplace(archive, load_gz({archive->data, archive->size}));
+    const Transducer& classifier = loaded.at(archive);
     const std::optional<Lattice> lattice = composeText(classifier, text);
     ASSERT_TRUE(lattice.has_value()) << text;
     EXPECT_EQ(engine::apply(classifier, text), engine::bestOutput(*lattice)) << text;

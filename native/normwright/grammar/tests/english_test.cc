@@ -49,7 +49,7 @@ TEST(EnglishGrammars, Readings) {
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
-      {"5'11\"", "five'eleven\""},
+      {"5'11\"", "five ' eleven\""},
       {"version 3.0.1", "version three point zero point one"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
@@ -199,7 +199,9 @@ TEST(EnglishGrammars, Times) {
       {"3:00 pm", "three PM"},
       {"12:5", "twelve oh five"},
       {"3.30 pm", "three thirty PM"},
-      {"12:30utc", "twelve thirty UTC"},
+      {"12:30 utc", "twelve thirty UTC"},
+      // Without a day half a zone stands apart: this is no time.
+      {"12:30utc", "twelve: thirty utc"},
       {"7:30:15 pm", "seven hours thirty minutes and fifteen seconds PM"},
       {"0:01:01", "zero hours one minute and one second"},
   });
@@ -256,7 +258,7 @@ TEST(EnglishGrammars, WhitelistMathRomanNumeralsAndAddresses) {
       {"e.g. this", "for example this"},
       {"apples, pears, etc.", "apples, pears, et cetera."},
       {"The U.S. economy grew", "The US economy grew"},
-      {"J. R. R. Tolkien", "J. R. R. Tolkien"},
+      {"J. R. R. Tolkien", "JRR Tolkien"},
       {"Our company offers a 401(k) retirement savings plan",
        "Our company offers a four oh one k retirement savings plan"},
       {"y=x +1", "y equals x plus one"},
@@ -289,9 +291,65 @@ TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
   });
 }
 
+// A reading never drops or glues a digit or a mark it does not read.
+TEST(EnglishGrammars, DigitsAndMarksAroundReadings) {
+  expectReadings({
+      {"41,459.00 km\u00b3", "forty one thousand four hundred and fifty nine point zero zero cubic kilometers"},
+      {"covid-19.5", "covid- nineteen point five"},
+      {"1,234.56", "one thousand two hundred thirty four point five six"},
+      {"2,500.05 kg", "two thousand five hundred point zero five kilograms"},
+      // A dot glued between a word and digits is no full stop: left as written.
+      {"abc.5", "abc.5"},
+      {"<pitch=-.3>", "<pitch=-.3>"},
+      {"v-.5", "v-.5"},
+      // Runs of marks glued to readings: the respacing against the input takes the spaces the
+      // input lacks, except those a closing mark keeps before what follows and an opening one
+      // keeps after a reading.
+      {"2)Hello", "two) Hello"},
+      {"7,again,8", "seven, again, eight"},
+      {"yes,8!", "yes, eight!"},
+      {"why?-5.", "why? minus five."},
+      {"go:9", "go: nine"},
+      {"(7)", "(seven)"},
+      {"12' tall", "twelve ' tall"},
+      {"'7 and ``7", "' seven and \" seven"},
+      {"rev-2.5", "rev- two point five"},
+      {"2nd-year", "second-year"},
+      {"see 7/ here", "see seven slash here"},
+      // Possessives stay joined.
+      {"4's and May 3rd\u2019s", "four's and may third\u2019s"},
+      {"3'x", "three ' x"},
+  });
+}
+
+TEST(EnglishGrammars, QuotesSymbolsUnitsAndStreets) {
+  expectReadings({
+      // Backquote pairs are quotes.
+      {"a: ``b``, ``c``", "a: \"b\", \"c\""},
+      {"``test``.", "\"test\"."},
+      {"a `b` c", "a `b` c"},
+      // Symbols said as words beside letters or digits, some alone; marks at a word's edge stay.
+      {"AT&T", "AT and T"},
+      {"x^2", "x circumflex two"},
+      {"snake_case", "snake underscore case"},
+      {"a+b=c", "a plus b equals c"},
+      {"Q&A: rock & roll", "Q and A: rock and roll"},
+      {"50 % off", "fifty percent off"},
+      {"*bold* __init__", "*bold* __init__"},
+      {"7-Eleven", "seven eleven"},
+      {"3 wks and 1 mo", "three weeks and one month"},
+      {"1\u22822=3", "one subset of two equals three"},
+      {"3\u22c54=12", "three times four equals twelve"},
+      // A street type's dot is the abbreviation's unless a capital follows.
+      {"at 12 Oak Ave. 3 blocks away", "at twelve Oak Avenue three blocks away"},
+      {"I live at 5 Main St.", "I live at five Main Street"},
+      {"5 Main St. Then", "five Main Street. Then"},
+  });
+}
+
 TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"Hello, world!", "Don't stop (really) -- \"quoted\" eg. this; that: done.",
-                           "naïve café — ok…", "a+b=c [x] {y} <z> #tag @me? no", "«guillemets» ¿qué? ¡sí!", ""}) {
+                           "naïve café — ok…", "a=b [x] {y} <z> *bold* _it_ no?", "«guillemets» ¿qué? ¡sí!", ""}) {
     EXPECT_EQ(en::normalize(text), text) << text;
   }
   // Read text is joined token by token: white space between and around tokens is normalized.

@@ -80,7 +80,8 @@ const std::vector<Example> kExamples = {
     {"en", "is $5, each", "is five dollars, each"},
     {"en", "1, ", "one,"},
     {"en", "abbreviation. U.S.A..", "abbreviation. U.S.A.."},
-    {"en", "a``b (``) ``x''", "a``b (``) ``x''"},
+    // Backquote pairs are read as quotes.
+    {"en", "a``b (``) ``x''", "a\"b (\") \"x''"},
     // Words the text kept apart stay apart where tokens are joined without spaces.
     {"zh", "I love you 3 times.", "I love you 三 times."},
     {"ja", "see 3 cats", "see 三 cats"},

@@ -71,7 +71,7 @@ TEST(LongText, RepeatedParagraphsReadAsOne) {
 // With small pieces nearly every space is a candidate cut; the tagged text stays that of the
 // whole, including around tokens that span several words.
 TEST(LongText, SmallPiecesGiveTheWholeTextsTags) {
-  const Transducer& classifier = en::grammars().classify().get();
+  const SearchGrammar& classifier = en::grammars().classify().get();
   const std::string text =
       "We met on Jan. 5th, 2024 at 7:05 pm and paid $5.50 for 2.5 km, 5 January 2024 or "
       "January 5 at 3:00, in the 1990s: -7 and 1,234 and 21st. Then 12 kg more at 5pm.";
@@ -92,6 +92,15 @@ TEST(LongText, RunWithoutBoundariesIsNotCut) {
   EXPECT_EQ(en::normalize(word + " b " + word), word + " b " + word);
   const std::string digits(5000, '7');
   EXPECT_EQ(en::normalize(digits), repeated("seven", 5000, " "));
+}
+
+// A megabyte of figures, signs and units without white space has no place to be cut: it reads
+// as its pieces do, while the search keeps a bounded part of its way back (it once kept about
+// 4 KB for each byte of such text, gigabytes here).
+TEST(LongText, MegabyteWithoutWhiteSpace) {
+  const std::string unit = "12+3=4kg/5%";
+  const size_t times = (size_t{1} << 20) / unit.size();
+  EXPECT_EQ(en::normalize(repeated(unit, times, "")), repeated(en::normalize(unit), times, " "));
 }
 
 }  // namespace long_text_test

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -117,20 +118,51 @@ std::unique_ptr<PulseDaemon> PulseDaemon::start(const Options& options) {
   chmod(tmpl.c_str(), 0700);
   d->dir_ = tmpl;
   d->server_ = "unix:" + tmpl + "/pulse/native";
+  d->options_ = options;
+  d->launch();
+  return d;
+}
+
+void PulseDaemon::launch() {
   std::vector<std::string> args{"pulseaudio", "-D", "--exit-idle-time=-1", "-n", "--disable-shm=true",
                                 "--load=module-native-protocol-unix auth-anonymous=1"};
-  for (const auto& m : options.modules) args.push_back("--load=" + m);
-  std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", tmpl}, {"HOME", tmpl}};
-  env.erase("PULSE_SERVER");
+  for (const auto& m : options_.modules) args.push_back("--load=" + m);
+  std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", dir_}, {"HOME", dir_}};
   auto r = runProcess(args, env);
   if (r.exitCode != 0) throw std::runtime_error("pulseaudio did not start: " + r.err);
   // -D returns once the daemon forked; wait until it answers.
   for (int i = 0; i < 200; ++i) {
-    if (d->pactl({"info"}) == 0) return d;
+    if (pactl({"info"}) == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  throw std::runtime_error("pulseaudio did not answer in " + tmpl);
+  throw std::runtime_error("pulseaudio did not answer in " + dir_);
 }
+
+void PulseDaemon::kill() {
+  std::ifstream in(dir_ + "/pulse/pid");
+  pid_t pid = 0;
+  if (!(in >> pid) || pid <= 0) throw std::runtime_error("no pulseaudio pid in " + dir_);
+  ::kill(pid, SIGKILL);
+  // The daemon is not our child: watch it until it is gone or only a zombie is left. A zombie
+  // may stay a while (the first process of a container reaps late), and a daemon started again
+  // would take it for itself still running: its pid file goes with it.
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    auto close = line.npos;
+    bool gone = !std::getline(stat, line) ||
+                ((close = line.rfind(')')) != line.npos && close + 2 < line.size() &&
+                 (line[close + 2] == 'Z' || line[close + 2] == 'X'));
+    if (gone) {
+      std::filesystem::remove(dir_ + "/pulse/pid");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw std::runtime_error("pulseaudio did not end after SIGKILL");
+}
+
+void PulseDaemon::restart() { launch(); }
 
 PulseDaemon::~PulseDaemon() {
   pactl({"exit"});

@@ -44,8 +44,17 @@ class PulseDaemon {
   // Starts a client program (paplay, parecord, ...) against this daemon; returns its pid.
   pid_t spawn(const std::vector<std::string>& argv) const;
 
+  // Ends the daemon at once with SIGKILL, as a crash would: its clients lose their connection
+  // and every stream. Returns when the process is gone.
+  void kill();
+  // Starts the daemon again after kill(), with the same modules and socket path (modules
+  // loaded later with loadModule are not restored). Throws std::runtime_error like start().
+  void restart();
+
  private:
   PulseDaemon() = default;
+  void launch();
+  Options options_;
   std::unique_ptr<platform::testing::TempDir> folder_;  // removed after the daemon has gone
   std::string dir_;
   std::string server_;

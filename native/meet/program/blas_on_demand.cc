@@ -1,0 +1,94 @@
+// OpenBLAS is opened on the first call into it, not when the program loads: loading it starts its
+// worker threads (as many as there are cores) only to end them again, which was most of the
+// program's start-up time, and most commands never multiply a matrix. The entry points the
+// program uses are defined here, hidden, so the linker resolves every call to them and leaves
+// the library out of the program's dependencies; each finds the library's own function once.
+// An entry point the program starts to use without a wrapper here brings the library back as
+// a load-time dependency (slower start, still correct); the recorder's start-up test notices.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#pragma GCC visibility push(hidden)
+#include <cblas.h>
+#pragma GCC visibility pop
+
+namespace {
+
+[[noreturn]] void missing(const std::string& what) {
+  std::string line = "orvik-meet: can't load OpenBLAS: " + what + "\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  std::abort();
+}
+
+void* library() {
+  static void* handle = [] {
+    // The library the program was linked against, found the way the loader would find it.
+    void* h = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) missing(::dlerror());
+    return h;
+  }();
+  return handle;
+}
+
+template <typename F>
+F entry(const char* name) {
+  void* f = ::dlsym(library(), name);
+  if (!f) missing(name);
+  return reinterpret_cast<F>(f);
+}
+
+}  // namespace
+
+#define ORVIK_BLAS_ENTRY(name) static const auto real = entry<decltype(&::name)>(#name)
+
+extern "C" {
+
+void openblas_set_num_threads(int n) {
+  ORVIK_BLAS_ENTRY(openblas_set_num_threads);
+  real(n);
+}
+
+int openblas_get_num_threads(void) {
+  ORVIK_BLAS_ENTRY(openblas_get_num_threads);
+  return real();
+}
+
+double cblas_ddot(const blasint n, const double* x, const blasint incx, const double* y, const blasint incy) {
+  ORVIK_BLAS_ENTRY(cblas_ddot);
+  return real(n, x, incx, y, incy);
+}
+
+void cblas_sgemv(const enum CBLAS_ORDER order, const enum CBLAS_TRANSPOSE trans, const blasint m, const blasint n,
+                 const float alpha, const float* a, const blasint lda, const float* x, const blasint incx,
+                 const float beta, float* y, const blasint incy) {
+  ORVIK_BLAS_ENTRY(cblas_sgemv);
+  real(order, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+
+void cblas_dgemv(const enum CBLAS_ORDER order, const enum CBLAS_TRANSPOSE trans, const blasint m, const blasint n,
+                 const double alpha, const double* a, const blasint lda, const double* x, const blasint incx,
+                 const double beta, double* y, const blasint incy) {
+  ORVIK_BLAS_ENTRY(cblas_dgemv);
+  real(order, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+}
+
+void cblas_sgemm(const enum CBLAS_ORDER order, const enum CBLAS_TRANSPOSE transA, const enum CBLAS_TRANSPOSE transB,
+                 const blasint m, const blasint n, const blasint k, const float alpha, const float* a,
+                 const blasint lda, const float* b, const blasint ldb, const float beta, float* c,
+                 const blasint ldc) {
+  ORVIK_BLAS_ENTRY(cblas_sgemm);
+  real(order, transA, transB, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+
+void cblas_dgemm(const enum CBLAS_ORDER order, const enum CBLAS_TRANSPOSE transA, const enum CBLAS_TRANSPOSE transB,
+                 const blasint m, const blasint n, const blasint k, const double alpha, const double* a,
+                 const blasint lda, const double* b, const blasint ldb, const double beta, double* c,
+                 const blasint ldc) {
+  ORVIK_BLAS_ENTRY(cblas_dgemm);
+  real(order, transA, transB, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+}
+
+}  // extern "C"

@@ -1,0 +1,415 @@
+// orvik-meet record under faults, driven as the desktop application drives it, against a private
+// PulseAudio daemon: the daemon killed and started again, a disk that fills and gets space back,
+// a sound server that delivers nothing for the first second, and stop signals from the first
+// moment the program runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "meet/tests/live_process.h"
+#include "platform/audio/testing/pulse_daemon.h"
+#include "platform/testing/temp_dir.h"
+
+namespace orvik::meet {
+namespace {
+namespace record_faults_test {
+
+using platform::audio::testing::PulseDaemon;
+using testing::LiveProcess;
+using namespace std::chrono_literals;
+using ::platform::testing::TempDir;
+using SteadyClock = std::chrono::steady_clock;
+
+double seconds(SteadyClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::vector<float> readWav(const std::filesystem::path& path, SF_INFO* infoOut = nullptr) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  std::vector<float> s(static_cast<size_t>(info.frames));
+  sf_readf_float(f, s.data(), info.frames);
+  sf_close(f);
+  if (infoOut) *infoOut = info;
+  return s;
+}
+
+// The header counts exactly the bytes that follow it: no reader runs past the end of the file.
+void expectHeaderTrue(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(bytes.size(), 44u) << path;
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(u32(4), bytes.size() - 8) << path;
+  EXPECT_EQ(u32(40), bytes.size() - 44) << path;
+}
+
+// Seconds into the file of the first sample louder than the tone's half.
+double onset(const std::vector<float>& s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (std::fabs(s[i]) > 0.25f) return static_cast<double>(i) / 16000;
+  return -1;
+}
+
+// The number after "key": in an event line.
+double number(const std::string& line, const std::string& key) {
+  auto at = line.find("\"" + key + "\":");
+  if (at == std::string::npos) return NAN;
+  return std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+int count(const std::vector<std::string>& lines, const std::string& needle) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(needle) != std::string::npos;
+  return n;
+}
+
+void writeTone(const std::filesystem::path& path, double seconds) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> data(static_cast<size_t>(seconds * 48000));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+  sf_writef_float(f, data.data(), static_cast<sf_count_t>(data.size()));
+  sf_close(f);
+}
+
+// A null sink stands for the speakers (its sound is the call's side); a source remapped from a
+// second null sink stands for the microphone. norewinds=1: a rewinding null sink renders
+// nothing for up to two seconds after a recorder connects (parecord sees the same), which would
+// blur what these tests measure; they make such a silence on purpose where they need one.
+class RecordFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PulseDaemon::Options o;
+    o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1 sink_properties=device.description=Speakers",
+                 "module-null-sink sink_name=micfeed rate=48000 norewinds=1 sink_properties=device.description=Feed",
+                 "module-remap-source source_name=desk master=micfeed.monitor source_properties=device.description=Desk"};
+    try {
+      daemon_ = PulseDaemon::start(o);
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no PulseAudio daemon: " << e.what();
+    }
+    // These are the daemon's own defaults too, so a restarted daemon has them at once.
+    daemon_->pactlOk({"set-default-sink", "speakers"});
+    daemon_->pactlOk({"set-default-source", "desk"});
+    tone_ = dir_.path() / "tone.wav";
+    writeTone(tone_, 1.5);
+  }
+  void TearDown() override {
+    for (pid_t p : players_) platform::audio::testing::stopProcess(p);
+  }
+
+  std::unique_ptr<LiveProcess> record(std::vector<std::string> args, int pendingSignal = 0) {
+    args.insert(args.begin(), ORVIK_MEET_PROGRAM);
+    auto env = daemon_->clientEnvironment();
+    // No model hub and no installed models: the speech model fails to load at once.
+    env["REGISTRY_URL"] = "http://127.0.0.1:9";
+    env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
+    return std::make_unique<LiveProcess>(args, env, pendingSignal);
+  }
+  void play(const std::string& sink) {
+    players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()}));
+  }
+  // Reads level lines until both sides were loud in one, at most `ticks` of them.
+  static bool bothHeard(LiveProcess& rec, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      auto level = rec.waitFor("\"level\"", 3s);
+      if (!level) return false;
+      if (number(*level, "me") > 0.1 && number(*level, "them") > 0.1) return true;
+    }
+    return false;
+  }
+
+  TempDir dir_;
+  std::filesystem::path tone_;
+  std::unique_ptr<PulseDaemon> daemon_;
+  std::vector<pid_t> players_;
+};
+
+TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
+  auto call = dir_.path() / "call";
+  auto rec = record({"record", call.string(), "desk"});
+  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  ASSERT_TRUE(rec->waitFor("\"level\""));
+
+  daemon_->kill();
+  auto killed = SteadyClock::now();
+  EXPECT_TRUE(rec->waitFor("the sound server went away"));
+  std::this_thread::sleep_for(1s);
+  auto restarting = SteadyClock::now();
+  daemon_->restart();
+  EXPECT_TRUE(rec->waitFor("the sound server is back"));
+  EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
+  // Written once the tap runs again.
+  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
+
+  play("speakers");
+  play("micfeed");
+  EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+  rec->send("stop\n");
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+  EXPECT_EQ(count(rec->lines(), "the sound server went away"), 1);
+  EXPECT_EQ(count(rec->lines(), "the sound server is back"), 1);
+
+  // Nothing can have been captured between the kill and the start of the new daemon; 0.1 s
+  // allows for the program's estimate of when a buffer was captured.
+  double away = seconds(restarting - killed);
+  double secs = number(*stopped, "secs");
+  for (const char* side : {"me", "them"}) {
+    double gap = number(*stopped, side);
+    EXPECT_GE(gap, away - 0.1) << side << ": " << *stopped;
+    EXPECT_LT(gap, secs) << side;
+  }
+  // Both files run to the end of the recording, the time away (over a second) filled, so the
+  // tone played after the restart sits at the same place in both. The bounds allow for where
+  // a busy machine's scheduler may place the first buffers after the restart.
+  auto me = readWav(call / "me.wav");
+  auto them = readWav(call / "them.wav");
+  EXPECT_NEAR(me.size() / 16000.0, secs, 0.5);
+  EXPECT_NEAR(them.size() / 16000.0, secs, 0.5);
+  ASSERT_GT(onset(me), 0) << "no tone in me.wav";
+  ASSERT_GT(onset(them), 0) << "no tone in them.wav";
+  EXPECT_NEAR(onset(me), onset(them), 0.5);
+}
+
+// A tmpfs of `size` mounted on `dir` in a mount namespace of this thread's own, which the
+// programs it starts share; the thread goes back to its namespace afterwards.
+class PrivateTmpfs {
+ public:
+  static std::unique_ptr<PrivateTmpfs> mount(const std::filesystem::path& dir, const std::string& size,
+                                             std::string& why) {
+    std::unique_ptr<PrivateTmpfs> m(new PrivateTmpfs);
+    m->dir_ = dir;
+    m->home_ = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (m->home_ < 0 || ::unshare(CLONE_NEWNS) != 0) {
+      why = std::string("no mount namespace of our own: ") + std::strerror(errno);
+      return nullptr;
+    }
+    m->entered_ = true;
+    std::filesystem::create_directories(dir);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+      why = std::string("mounting a tmpfs is not permitted here: ") + std::strerror(errno);
+      return nullptr;
+    }
+    m->mounted_ = true;
+    return m;
+  }
+  ~PrivateTmpfs() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    if (entered_) (void)::setns(home_, CLONE_NEWNS);
+    if (home_ >= 0) ::close(home_);
+  }
+
+ private:
+  PrivateTmpfs() = default;
+  std::filesystem::path dir_;
+  int home_ = -1;
+  bool entered_ = false, mounted_ = false;
+};
+
+// Takes every free byte of the file system that holds `file`.
+void fillDisk(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  std::vector<char> block(1 << 16, 1);
+  for (size_t n = block.size(); n >= 1; n /= 2)
+    while (::write(fd, block.data(), n) == static_cast<ssize_t>(n)) {
+    }
+  ::close(fd);
+}
+
+TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
+  std::string why;
+  auto disk = PrivateTmpfs::mount(dir_.path() / "disk", "3m", why);
+  if (!disk) GTEST_SKIP() << why;
+  auto call = dir_.path() / "disk" / "call";
+  auto filler = dir_.path() / "disk" / "filler";
+  auto rec = record({"record", call.string(), "desk"});
+  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  ASSERT_TRUE(rec->waitFor("\"level\""));
+
+  // Two stretches without room, each followed by room again.
+  double full = 0;
+  for (auto stretch : {1500ms, 1000ms}) {
+    fillDisk(filler);
+    auto filled = SteadyClock::now();
+    std::this_thread::sleep_for(stretch);
+    full += seconds(SteadyClock::now() - filled);
+    std::filesystem::remove(filler);
+    std::this_thread::sleep_for(1000ms);
+  }
+  rec->send("stop\n");
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+
+  // One warning a stretch and side.
+  std::string warnings;
+  for (const auto& l : rec->lines())
+    if (l.rfind("{\"warn\":", 0) == 0) warnings += l + "\n";
+  EXPECT_EQ(count(rec->lines(), R"({"warn":"me: write failed: No space left on device"})"), 2) << warnings;
+  EXPECT_EQ(count(rec->lines(), R"({"warn":"them: write failed: No space left on device"})"), 2) << warnings;
+  double secs = number(*stopped, "secs");
+  for (const char* side : {"me", "them"}) {
+    auto path = call / (std::string(side) + ".wav");
+    expectHeaderTrue(path);
+    SF_INFO info{};
+    auto s = readWav(path, &info);
+    EXPECT_EQ(info.samplerate, 16000);
+    // The stretches that failed (2.5 s) are in the file as silence: its time is the
+    // recording's. The two sides may end apart by what a busy machine's scheduler holds back.
+    EXPECT_NEAR(s.size() / 16000.0, secs, 1.0) << side << ": " << *stopped;
+    // ...and in the summary: every write while the disk was full failed. Sound captured in a
+    // stretch but written after it (a process held up) is not lost, and the first write that
+    // finds room comes with the next buffer: a second either way for a stalled machine.
+    EXPECT_GE(number(*stopped, side), full - 1.0) << side << ": " << *stopped;
+    EXPECT_LE(number(*stopped, side), full + 1.0) << side << ": " << *stopped;
+  }
+}
+
+TEST_F(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
+  // Both sinks deliver nothing at first (suspended): the recorder's files must still start when
+  // capture started, not when sound first came.
+  daemon_->pactlOk({"suspend-sink", "speakers", "1"});
+  daemon_->pactlOk({"suspend-sink", "micfeed", "1"});
+  auto call = dir_.path() / "call";
+  auto spawned = SteadyClock::now();
+  auto rec = record({"record", call.string(), "desk"});
+  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  auto ready = SteadyClock::now();
+  std::this_thread::sleep_for(1s);
+  daemon_->pactlOk({"suspend-sink", "speakers", "0"});
+  daemon_->pactlOk({"suspend-sink", "micfeed", "0"});
+  auto played = SteadyClock::now();
+  play("speakers");
+  play("micfeed");
+  EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+  // paplay ends once the server has played the whole tone (1.5 s).
+  for (pid_t p : players_) waitpid(p, nullptr, 0);
+  players_.clear();
+  auto played_out = SteadyClock::now();
+  rec->send("stop\n");
+  ASSERT_TRUE(rec->waitFor("\"stopped\""));
+  EXPECT_EQ(rec->wait(), 0);
+
+  // Time zero of the files lies between the spawn and "ready". The tone can't sound before it
+  // was played, and it had started 1.5 s before paplay ended. So it lies at least
+  // (played - ready) into each file and at most (played_out - 1.5 - spawned), each give or take
+  // 100 ms for the program's estimate of when a buffer was captured and the resampler, plus,
+  // late, what the server holds back: the monitor's 20 ms fragments and its scheduling.
+  double earliest = seconds(played - ready) - 0.1;
+  double latest = seconds(played_out - spawned) - 1.5 + 0.1 + 0.1;
+  for (const char* side : {"me", "them"}) {
+    double at = onset(readWav(call / (std::string(side) + ".wav")));
+    EXPECT_GE(at, earliest) << side;
+    EXPECT_LE(at, latest) << side;
+  }
+}
+
+// The set of blocked (SigBlk) and caught (SigCgt) signals of a process.
+struct SignalState {
+  uint64_t blocked = 0, caught = 0;
+};
+std::optional<SignalState> signalState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  SignalState st;
+  bool any = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) st.blocked = std::stoull(line.substr(7), nullptr, 16), any = true;
+    if (line.rfind("SigCgt:", 0) == 0) st.caught = std::stoull(line.substr(7), nullptr, 16);
+  }
+  if (!any) return std::nullopt;
+  return st;
+}
+
+// Waits until the program's own code runs: it has replaced the forked test and blocks or
+// catches the stop signals, which neither exec nor the dynamic loader ever does. Before that
+// moment no program can say what a signal does.
+bool waitUntilTheProgramRuns(pid_t pid) {
+  const auto program = std::filesystem::canonical(ORVIK_MEET_PROGRAM);
+  const uint64_t stops = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+  for (int i = 0; i < 20000; ++i) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    auto st = signalState(pid);
+    if (!ec && exe == program && st && (((st->blocked & stops) == stops) || ((st->caught & stops) == stops)))
+      return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return false;
+}
+
+using StartSignals = RecordFaults;
+
+TEST_F(StartSignals, AStopSignalAtAnyMomentEndsTheRecordingTheNormalWay) {
+  struct Case {
+    int signal;
+    bool pendingAtExec;  // came the instant exec returned
+    std::chrono::microseconds after;  // else: this long after the program runs
+  };
+  const std::vector<Case> cases{
+      {SIGTERM, true, 0us},      {SIGINT, true, 0us},       {SIGTERM, false, 0us},     {SIGINT, false, 0us},
+      {SIGTERM, false, 2000us},  {SIGTERM, false, 10000us}, {SIGINT, false, 30000us},  {SIGTERM, false, 100000us},
+      {SIGTERM, false, 300000us}};
+  for (const auto& c : cases) {
+    std::string what = std::string(strsignal(c.signal)) + (c.pendingAtExec ? " pending at exec" : " after ") +
+                       (c.pendingAtExec ? "" : std::to_string(c.after.count()) + " us");
+    auto out = dir_.path() / ("r-" + std::to_string(&c - cases.data()));
+    auto rec = record({"record-room", out.string()}, c.pendingAtExec ? c.signal : 0);
+    if (!c.pendingAtExec) {
+      ASSERT_TRUE(waitUntilTheProgramRuns(rec->pid())) << what;
+      std::this_thread::sleep_for(c.after);
+      rec->signal(c.signal);
+    }
+    EXPECT_EQ(rec->wait(15s), 0) << what << ": ended by signal " << rec->signalled();
+    // Whenever the signal came, the recording started and stopped: ready, then one stopped.
+    EXPECT_EQ(count(rec->lines(), R"({"mic":true,"ready":true,"them":false})"), 1) << what;
+    EXPECT_EQ(count(rec->lines(), "{\"stopped\":"), 1) << what;
+    for (const char* side : {"me.wav", "them.wav"}) {
+      SF_INFO info{};
+      readWav(out / side, &info);
+      EXPECT_EQ(info.samplerate, 16000) << what << " " << side;
+      expectHeaderTrue(out / side);
+    }
+  }
+}
+
+// OpenBLAS starts a thread per core when it loads, which made up most of the start-up; the
+// program opens it on first use, and a recording without a speech model never uses it.
+TEST_F(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
+  auto rec = record({"record-room", (dir_.path() / "room").string()});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+  if (count(rec->lines(), "no vad") == 0) {
+    ASSERT_TRUE(rec->waitFor("no vad"));
+  }
+  std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), {});
+  EXPECT_EQ(all.find("libopenblas"), std::string::npos);
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
+}
+
+}  // namespace record_faults_test
+}  // namespace
+}  // namespace orvik::meet

@@ -1,0 +1,103 @@
+#include "normwright/grammar/path_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/driver.h"
+#include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/fst_fixture.h"
+
+namespace normwright::grammar::engine {
+namespace {
+namespace path_search_test {
+
+using testing::FixtureState;
+using testing::fixture;
+constexpr float kFinal = 0;
+constexpr float kNo = std::numeric_limits<float>::infinity();
+// Never reached: the whole text is one stretch, as the search always was.
+constexpr SearchLimits kWhole{size_t{1} << 30};
+
+// A search cut into stretches (each searched again for its way back) keeps the whole search's
+// tie rules: equal relaxations keep the first way in, equal totals the lowest final state.
+TEST(PathSearch, StretchesKeepTheTieRules) {
+  struct Case {
+    const char* what;
+    std::vector<FixtureState> states;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"equal totals: the lowest final state",
+       {{kNo, {{'a', 'x', 0, 1}, {'a', 'y', 0, 2}}}, {kFinal, {{'a', 'x', 0, 1}}}, {kFinal, {{'a', 'y', 0, 2}}}},
+       "aaaaaaa",
+       "xxxxxxx"},
+      {"equal ways into a state: the first",
+       {{kNo, {{'a', 'x', 0, 1}, {'a', 'y', 0, 2}}},
+        {kNo, {{'a', 'p', 0, 3}}},
+        {kNo, {{'a', 'q', 0, 3}}},
+        {kFinal, {{'a', 'r', 0, 3}}}},
+       "aaaaaa",
+       "xprrrr"},
+      {"a cheaper way found late, over empty input",
+       {{kNo, {{'a', 'x', 1, 1}, {'a', 'y', 0, 2}}},
+        {kFinal, {{'a', 'x', 0, 1}}},
+        {kNo, {{0, 'e', 0, 3}}},
+        {kNo, {{0, 'f', -2, 1}}}},
+       "aaaa",
+       "yefxxx"},
+  };
+  for (const auto& c : cases) {
+    const Transducer g = fixture(0, c.states);
+    EXPECT_EQ(cheapestOutput(g, c.text, kWhole), c.expected) << c.what;
+    for (const size_t history : {1, 2, 3, 5}) {
+      EXPECT_EQ(cheapestOutput(g, c.text, {history}), c.expected) << c.what << " history " << history;
+    }
+  }
+}
+
+// Pieces of the texts the built-in grammars read: figures, units, marks, words of each script.
+const std::vector<std::string> kPieces = {
+    "1",  "2",   "3",   "0",  "7",   "12",  "2024", "5.50", "3,5", " ",  " ",  "  ", "\n", "$",  "€",
+    "£",  "%",   "kg",  "km", "+",   "-",   "=",    "/",    ":",   ".",  ",",  "!",  "?",  "'",  "\"",
+    "``", "(",   ")",   "a",  "Jan", "pm",  "Mr.",  "年",   "月",  "日", "个", "元", "。", "，", "円",
+    "é",  "ñ",   "ß",   "म",  "है",  "२",   "१",    "@",    "com", "#",  "&",  "1st", "½", "°C", "…"};
+
+// The built-in grammars give the same output in stretches as in one piece, on runs with and
+// without white space and on the verbalizer candidates of what the classifiers write.
+TEST(PathSearch, StretchesGiveTheWholeSearchsOutputOnTheBuiltInGrammars) {
+  std::mt19937 random(11);
+  for (const char* code : {"en", "zh", "ja", "fr", "es", "de", "hi"}) {
+    const LanguageGrammars& grammars = *grammarsFor(code);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60; ++i) {
+      std::string text;
+      for (int n = 1 + static_cast<int>(random() % 24); n > 0; --n) text += kPieces[random() % kPieces.size()];
+      texts.push_back(text);
+    }
+    std::string run;
+    while (run.size() < 3000) run += "12+3=4kg/5%(7.5km)-$20,";
+    texts.push_back(run);
+    int read = 0;
+    for (const auto& text : texts) {
+      const auto whole = cheapestOutput(grammars.classify().get(), text, kWhole);
+      EXPECT_EQ(cheapestOutput(grammars.classify().get(), text, {400}), whole) << code << " " << text;
+      if (!whole) continue;
+      ++read;
+      for (const auto& token : driver::TagParser(*whole).parse()) {
+        for (const auto& candidate : driver::permute({token})) {
+          EXPECT_EQ(cheapestOutput(grammars.verbalize().get(), candidate, {40}),
+                    cheapestOutput(grammars.verbalize().get(), candidate, kWhole))
+              << code << " " << candidate;
+        }
+      }
+    }
+    EXPECT_GT(read, 30) << code;
+  }
+}
+
+}  // namespace path_search_test
+}  // namespace
+}  // namespace normwright::grammar::engine
