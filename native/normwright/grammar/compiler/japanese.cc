@@ -102,7 +102,8 @@ Rule weekdayClass() {
     const std::string day = after(d, "曜日");
     for (const std::string& written : {std::string(d), after(d, "曜"), day}) days.emplace_back(written, day);
   }
-  for (const auto& [written, said] : Pairs{{"祝", "祝日"}, {"祝日", "祝日"}, {"休", "休日"}, {"休日", "休日"}, {"祭", "祭日"}}) {
+  for (const auto& [written, said] : Pairs{{"祝", "祝日"}, {"祝日", "祝日"}, {"休", "休日"}, {"休日", "休日"}, {"祭", "祭日"},
+                                           {"土日", "土曜日日曜日"}, {"土日祝", "土曜日日曜日祝日"}}) {
     days.emplace_back(written, said);
   }
   const Rule day = stringMap(days);
