@@ -822,19 +822,18 @@ Rule whitelistClass() {
 
 // --- roman numerals and elision ---------------------------------------------------------------
 
-// Put where a token may end before the next one: not before a letter or a digit, nor before a
-// number that goes on after a space or a mark ("1 000", "1,5"). The readings that must not stop
-// inside a word or a number ("XI" of "XIVe", "1" of "11") end by reading it; no other token reads it.
+// Put after a roman numeral's last letter where a token may end there: before white space, a mark
+// (not a hyphen or an apostrophe, which go on with a word) or the end, so that "XI" of "XIVe"
+// or "X" of "XL" is no numeral of its own. The roman cardinal ends by reading it; no other token
+// does. The marking reads the character after the mark itself, which keeps it small.
 constexpr const char* kWordEnd = "\x1E";
 
 Rule wordEndMarks() {
-  const Rule end = accept(kWordEnd), anything = star(anyByte());
-  const Rule wrong = unionOf({
-      anything + end + difference(utf8Char(), whitespaceChar() | asciiPunctuation()) + anything,
-      anything + end + plus(whitespaceChar() | asciiPunctuation()) + digit() + anything,
-  });
-  const Rule allowed = optimize(difference(star(utf8Char()), wrong));
-  return optimize(compose(star(utf8Char() | insert(kWordEnd)), allowed));
+  const Rule romanLetter = anyOf("IVXLC");
+  const Rule end = insert(kWordEnd);
+  const Rule next = whitespaceChar() | difference(asciiPunctuation(), anyOf("-'"));
+  return optimize(star(difference(utf8Char(), romanLetter) | romanLetter | (romanLetter + end + next)) +
+                  optional(romanLetter + end));
 }
 
 // A roman numeral after a name or a part of a book is a cardinal: "Louis XIV" Louis quatorze,
