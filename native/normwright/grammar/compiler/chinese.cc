@@ -135,8 +135,12 @@ Rule dateClass(const Numbers& n) {
   // "2010-2015年": both years digit by digit, the mark between them kept.
   const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
+  // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
+  // a span of years ("30年": 三十年).
+  const Rule twoDigitYear = field("year", compose(repeat(digit(), 2, 2), n.digits) + accept("年")) + sp + month +
+                            optional(sp + day);
   const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
-                       field("year", yearRange) | padded | loneDay | shortYear;
+                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.

@@ -339,6 +339,9 @@ Rule dateClass() {
   for (const char* mark : {".", "/", "-"}) {
     // 02.03.2003, 2/3/2003, 02-03-2003
     numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() + year);
+    // 31/12/99, 10.05.23: a year of two digits is said as its number.
+    numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() +
+                      field("year", numberMap(10, 99, 2, invariable)));
   }
   // 17.06, 17/06: a day and month of two digits each, without a year ("2.05" stays a number).
   const Rule twoDigits = field("day", numberMap(1, 31, 2, dayWords)) + erase(anyOf("./")) + sp() +

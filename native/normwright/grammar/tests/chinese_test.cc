@@ -79,6 +79,10 @@ TEST(ChineseGrammars, Dates) {
       {"2010-2015年", "二零一零-二零一五年"},
       // Years are said digit by digit only when written as years; durations are numbers.
       {"30年", "三十年"},
+      {"98年3月", "九八年三月"},
+      {"90年代", "九十年代"},
+      // A dash after a date joins it to the next one; it is no minus.
+      {"8月8日-10日", "八月八日-十日"},
       // A day written with 号 is said with 日, alone too; a numbered line or building is no day.
       {"2015年08月08号", "二零一五年八月八日"},
       {"30号", "三十日"},

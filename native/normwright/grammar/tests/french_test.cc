@@ -123,6 +123,9 @@ TEST(FrenchGrammars, Dates) {
       {"01/05/1999", "premier mai mille neuf cent quatre-vingt-dix-neuf"},
       {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
       {"2003-03-02", "deux mars deux mille trois"},
+      // A year of two digits is said as its number, not as a fraction's parts.
+      {"31/12/99", "trente et un décembre quatre-vingt-dix-neuf"},
+      {"10.05.23", "dix mai vingt-trois"},
       {"31 déc. 1999", "trente et un décembre mille neuf cent quatre-vingt-dix-neuf"},
       {"févr. 2020", "février deux mille vingt"},
       {"14 juillet 1900", "quatorze juillet mille neuf cent"},
