@@ -187,8 +187,7 @@ Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   std::vector<Rule> dateWords;
   for (const char* w : {"年", "月", "日", "号", "時", "时", "点", "分", "秒"}) dateWords.push_back(accept(w));
   const Rule wrong = unionOf({
-      anything + plain + optional(cut) + sign + anything,
-      anything + unionOf(dateWords) + optional(cut) + sign + anything,
+      anything + (plain | unionOf(dateWords)) + optional(cut) + sign + anything,
       anything + sign + difference(utf8Char(), minusChar) + anything,
       anything + sign,
       anything + latin + cut + latin + anything,
