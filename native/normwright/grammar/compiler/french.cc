@@ -5,6 +5,7 @@
 // ("cinq millions d'euros"), dates as "deux mars deux mille trois", times as "quatorze heures
 // trente", telephone numbers in pairs.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -344,8 +345,18 @@ Rule dateClass() {
                       field("year", numberMap(10, 99, 2, invariable)));
   }
   // 17.06, 17/06: a day and month of two digits each, without a year ("2.05" stays a number).
-  const Rule twoDigits = field("day", numberMap(1, 31, 2, dayWords)) + erase(anyOf("./")) + sp() +
-                         field("month", numberMap(1, 12, 2, monthWord));
+  // With a slash, "11/12" is a fraction: a date has a leading zero or a day past the month's
+  // number ("05/11", "25/12").
+  Rule slashed = Rule();
+  for (uint64_t d = 1; d <= 31; ++d) {
+    // Months 01-09 have their zero; 10-12 only below a day of two digits.
+    Rule months = numberMap(1, d < 10 ? 12 : 9, 2, monthWord);
+    if (d > 10) months = months | numberMap(10, std::min<uint64_t>(d - 1, 12), 2, monthWord);
+    slashed = slashed | (field("day", numberMap(d, d, 2, dayWords)) + erase("/") + sp() + field("month", months));
+  }
+  const Rule twoDigits = (field("day", numberMap(1, 31, 2, dayWords)) + erase(".") + sp() +
+                          field("month", numberMap(1, 12, 2, monthWord))) |
+                         optimize(slashed);
   const Rule body = unionOf({
       unionOf(numeric),
       twoDigits,

@@ -132,6 +132,8 @@ TEST(FrenchGrammars, Dates) {
       // A day and a month of two digits each; "2.05" stays a number.
       {"17.06", "dix-sept juin"},
       {"le 05/11", "le cinq novembre"},
+      {"25/12", "vingt-cinq décembre"},
+      {"11/12", "onze douzièmes"},
       {"2.05", "deux point zéro cinq"},
       {"les 80s", "les eighties"},
       {"dans les 1990s", "dans les nineteen nineties"},
