@@ -251,7 +251,8 @@ Rule whitelistClass() {
                         "dna", "rna", "atm", "vip", "ufo", "ktv", "mba", "ipo", "tv", "pc", "cd", "dvd", "gps",
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
-                        "cnn", "usa", "nhk", "sim", "vcd", "mtv"}) {
+                        "cnn", "usa", "nhk", "sim", "vcd", "mtv", "ai", "app", "api", "ok", "id", "pk", "pos", "gre",
+                        "wwf", "ocr", "seo", "erp", "crm", "hr"}) {
     const std::string upper = ascii_upper(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);

@@ -167,6 +167,7 @@ TEST(ChineseGrammars, WhitelistAndWords) {
       {"他是这个公司的c e o", "他是这个公司的CEO"},
       {"我们已经加入了wto", "我们已经加入了WTO"},
       {"小王的iq是全班最高的", "小王的IQ是全班最高的"},
+      {"这个ai很聪明", "这个AI很聪明"},
       {"ceox", "ceox"},
       {"第三季还有两款ANDROID手机亮相。", "第三季还有两款ANDROID手机亮相。"},
       {"苹果销售量的复苏程度远超PC市场。", "苹果销售量的复苏程度远超PC市场。"},
