@@ -703,19 +703,23 @@ const AddressWords& addressWords() {
 
 // "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
 // and "cents" ("les années quatre-vingt", "les années mille neuf cent").
-Rule decadesClass() {
+Rule decadesClass(const Numbers& n) {
   std::vector<std::pair<std::string, std::string>> decades;
   for (uint64_t v = 10; v <= 90; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   for (uint64_t v = 1000; v <= 2090; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   std::vector<Rule> forms;
   for (const auto& w : caseVariants("années")) forms.push_back(accept(w));
   // "en 1980", "l'an 800": a year after these words (only where the reading differs).
-  const auto years = [](uint64_t from) {
+  // A longer number that begins with such a year is said as usual, within the same token: a year
+  // read from its first digits ("l'an 3000" is no "l'an 300" and a zero) would cost one token less.
+  const auto years = [&](uint64_t from) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (uint64_t v = from; v <= 2099; ++v) {
       if (invariable(v) != cardinalWords(v)) pairs.emplace_back(std::to_string(v), invariable(v));
     }
-    return stringMap(pairs);
+    const Rule table = stringMap(pairs);
+    const Rule longer = compose(inputSide(table) + plus(digit()), n.number);
+    return optimize(table | longer);
   };
   const auto wordsOf = [](const std::vector<const char*>& words) {
     std::vector<Rule> out;
@@ -744,7 +748,8 @@ Rule decadesClass() {
       }
     }
   }
-  return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear |
+  // A little dearer than a class: "en 1980 €" is money after "en", not a year before a sign.
+  return nameToken((unionOf(forms) + space() + stringMap(decades)) | weighted(anyYear | laterYear, 5) |
                    weighted(stringMap(english), -0.5f));
 }
 
@@ -915,7 +920,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass()},
+      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
       {"roman", romanCardinalClass(full)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {

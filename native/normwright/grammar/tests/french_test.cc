@@ -36,6 +36,11 @@ TEST(FrenchGrammars, Cardinals) {
       // So does a year: "en 1980", but "en 200 mètres" counts metres.
       {"en 1980", "en mille neuf cent quatre-vingt"},
       {"en 200 mètres", "en deux cents mètres"},
+      // A longer number is not cut after the year its first digits make; a sign after the year
+      // makes it money.
+      {"l'an 3000", "l'an trois mille"},
+      {"en 19800", "en dix-neuf mille huit cents"},
+      {"en 1980 €", "en mille neuf cent quatre-vingts euros"},
   });
 }
 
