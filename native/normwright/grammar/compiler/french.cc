@@ -111,7 +111,14 @@ std::vector<std::pair<std::string, std::string>> ordinalEndings() {
   return last;
 }
 
-Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEndings())); }
+// "un millionième" is said "millionième", as "mille" is never "un mille".
+Rule ordinalize() {
+  std::vector<Rule> scales;
+  for (const auto& [one, many] : kScales) scales.push_back(accept(after(one, "ième")));
+  const Rule bare = accept("un ") + unionOf(scales);
+  const Rule dropOne = optimize((erase("un ") + unionOf(scales)) | difference(star(anyByte()), bare));
+  return optimize(compose(lastWordBoundary() + stringMap(ordinalEndings()), dropOne));
+}
 
 Rule sp() { return insert(" "); }
 

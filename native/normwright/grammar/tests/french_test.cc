@@ -56,6 +56,9 @@ TEST(FrenchGrammars, Ordinals) {
       {"21e", "vingt et unième"},
       {"4èmes", "quatrièmes"},
       {"80e", "quatre-vingtième"},
+      {"1000000e", "millionième"},
+      {"2000000e", "deux millionième"},
+      {"1000001e", "un million unième"},
       {"9ᵉ", "neuvième"},
       {"Le XXIe siècle", "Le vingt et unième siècle"},
       // Roman numerals need their suffix; "Le" is not the fiftieth.
