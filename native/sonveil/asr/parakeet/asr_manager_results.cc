@@ -149,6 +149,7 @@ TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& en
   config.tdtConfig.blankId = version.blankId();
   config.encoderHiddenSize = version == AsrModelVersion::tdtCtc110m ? 512 : 1024;
 
+  const TdtDecodeInput input{encoderOutput, encoderSequenceLength, actualAudioFrames, *decoderModel_, *jointModel_};
   TdtDecodeOptions decode;
   decode.contextFrameAdjustment = options.contextFrameAdjustment;
   decode.isLastChunk = options.isLastChunk;
@@ -162,8 +163,7 @@ TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& en
       logger_.debug("Ignoring `language` hint: script filtering requires the v3 joint decoder; loaded model is " +
                     std::string(version.caseName()) + ".");
     }
-    return TdtDecoderV2(config).decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
-                                                  *decoderModel_, *jointModel_, decoderState, decode, cancel);
+    return TdtDecoderV2(config).decode(input, decoderState, decode, cancel);
   }
   if (version == AsrModelVersion::tdtJa) {
     if (options.language) {
@@ -175,8 +175,7 @@ TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& en
     decode.language = options.language;
     decode.vocabulary = &vocabulary_;
   }
-  return TdtDecoderV3(config).decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
-                                                *decoderModel_, *jointModel_, decoderState, decode, cancel);
+  return TdtDecoderV3(config).decode(input, decoderState, decode, cancel);
 }
 
 }  // namespace sonveil
