@@ -18,6 +18,7 @@
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/parakeet/asr_result.h"
+#include "sonveil/asr/parakeet/asr_window_inference.h"
 #include "sonveil/asr/parakeet/inference_length_policy.h"
 #include "sonveil/asr/parakeet/progress_emitter.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"
@@ -29,29 +30,20 @@
 
 namespace sonveil {
 
-// The arguments of one window's decode after the samples, lengths and state.
-struct WindowDecodeOptions {
-  int64_t contextFrameAdjustment = 0;
-  bool isLastChunk = false;
-  int64_t globalFrameOffset = 0;
-  std::optional<Language> language = std::nullopt;
-  std::optional<int64_t> emitTokensAfterGlobalFrame = std::nullopt;
-  std::optional<int64_t> initialTimeIndexOverride = std::nullopt;
-};
-
 // The offline Parakeet recognizer: one installed model set, 16 kHz mono audio in, ASRResult
 // out. Owned through std::shared_ptr (worker clones share its compiled models; the chunked
 // pipeline holds it weakly). Operations run one at a time under the recognizer's lock, which is
 // not held while the recognizer waits for work that calls back into it. Transcriptions are
 // blocking calls that take a cancellation token.
+//
+// The installed set is immutable and shared with worker clones; one window runs through
+// AsrWindowInference over it, and the caller's TdtDecoderState is the only state a
+// transcription carries from window to window.
 class AsrManager : public std::enable_shared_from_this<AsrManager> {
  public:
   using ModelPtr = std::shared_ptr<coreml::MLModel>;
 
-  struct InferenceResult {
-    TdtHypothesis hypothesis;
-    int64_t encoderSequenceLength = 0;
-  };
+  using InferenceResult = AsrWindowInference::Result;
 
   static std::shared_ptr<AsrManager> create(ASRConfig config = ASRConfig::defaultConfig(),
                                             std::optional<AsrModels> models = std::nullopt);
@@ -174,24 +166,23 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
                                      TdtDecoderState& decoderState, const WindowDecodeOptions& options,
                                      const platform::CancellationToken& cancel = platform::CancellationToken());
 
-  // "audio_signal" (an array from the shared cache) and "audio_length".
+  // The input steps of one window (AsrWindowInference has them), under the recognizer's name.
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> preparePreprocessorInput(
       const std::vector<float>& samples, std::optional<int64_t> actualLength) const;
   static std::shared_ptr<coreml::MLDictionaryFeatureProvider> createFeatureProvider(
       const std::vector<std::pair<std::string, coreml::MLMultiArrayPtr>>& features);
-  // The preprocessor output itself when it holds every declared encoder input, else a map
-  // that takes what it lacks from the preprocessor input.
   static std::shared_ptr<const coreml::MLFeatureProvider> prepareEncoderInput(
       const coreml::MLModel& encoder, const std::shared_ptr<const coreml::MLFeatureProvider>& preprocessorOutput,
       const coreml::MLFeatureProvider& originalInput);
-  // "mel_length" replaced by the full frame count of a rank-3 "mel"; otherwise unchanged.
   static std::shared_ptr<const coreml::MLFeatureProvider> declaringFullMelLength(
       const std::shared_ptr<const coreml::MLFeatureProvider>& provider);
-  // Samples padded up to whole encoder frames when allowed and within 187 frames.
   static std::pair<std::vector<float>, int64_t> frameAlignedAudio(std::vector<float> samples, bool allowAlignment);
-  // The trimmed-tail window: the declared length and the samples with [length, L) zeroed.
-  static std::pair<std::vector<float>, int64_t> trimmedTailWindow(const std::vector<float>& samples,
-                                                                  int64_t effectiveLength);
+  static coreml::MLMultiArrayPtr createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
+                                                   coreml::DataType dataType);
+  static coreml::MLMultiArrayPtr extractFeatureValue(const coreml::MLFeatureProvider& provider, const std::string& key,
+                                                     const std::string& errorMessage);
+  static std::map<std::string, coreml::MLMultiArrayPtr> extractFeatureValues(
+      const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys);
 
   ASRResult processTranscriptionResult(const std::vector<int64_t>& tokenIds, const std::vector<int64_t>& timestamps,
                                        const std::vector<float>& confidences,
@@ -203,16 +194,8 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
                                               const std::vector<float>& confidences,
                                               const std::vector<int64_t>& tokenDurations) const;
   float calculateConfidence(int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const;
-
-  static coreml::MLMultiArrayPtr createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
-                                                   coreml::DataType dataType);
   // Every "▁" replaced by a space.
   static std::string normalizedTimingToken(const std::string& token);
-  static coreml::MLMultiArrayPtr extractFeatureValue(const coreml::MLFeatureProvider& provider, const std::string& key,
-                                                     const std::string& errorMessage);
-  // Each (key, error suffix) pair's array; processingFailed naming the key and suffix otherwise.
-  static std::map<std::string, coreml::MLMultiArrayPtr> extractFeatureValues(
-      const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys);
 
   // State and derived settings.
   const ASRConfig& config() const { return config_; }
@@ -236,17 +219,16 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
   explicit AsrManager(ASRConfig config);
   void installLocked(AsrModels models);
   bool isAvailableLocked() const;
+  // The window step over the installed set; the lock must be held while it runs.
+  AsrWindowInference inferenceLocked() const;
   Pieces piecesOf(const std::vector<int64_t>& tokens) const;
 
   mutable std::recursive_mutex lock_;
   AppLogger logger_;
   const ASRConfig config_;
   AudioConverter audioConverter_;
-  ModelPtr preprocessorModel_;
-  ModelPtr encoderModel_;
-  ModelPtr decoderModel_;
-  ModelPtr jointModel_;
-  std::optional<AsrModels> asrModels_;
+  // The installed set (none before installation and after cleanup).
+  std::shared_ptr<const AsrModels> models_;
   ProgressEmitter progressEmitter_;
   ParakeetVocabulary vocabulary_;
   std::unordered_set<int64_t> punctuationTokenIds_;

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "sonveil/asr/parakeet/asr_manager.h"
-#include "sonveil/asr/parakeet/tdt_decoder.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -135,47 +134,6 @@ ASRResult AsrManager::processTranscriptionResult(const std::vector<int64_t>& tok
   result.duration = static_cast<double>(audioSampleCount) / static_cast<double>(config_.sampleRate);
   result.processingTime = processingTime;
   return result;
-}
-
-TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
-                                               int64_t encoderSequenceLength, int64_t actualAudioFrames,
-                                               const std::vector<float>&, TdtDecoderState& decoderState,
-                                               const WindowDecodeOptions& options,
-                                               const platform::CancellationToken& cancel) {
-  std::lock_guard lock(lock_);
-  if (!asrModels_ || !decoderModel_ || !jointModel_) throw ASRError::notInitialized();
-  const AsrModelVersion version = asrModels_->version;
-  ASRConfig config = config_;
-  config.tdtConfig.blankId = version.blankId();
-  config.encoderHiddenSize = version == AsrModelVersion::tdtCtc110m ? 512 : 1024;
-
-  const TdtDecodeInput input{encoderOutput, encoderSequenceLength, actualAudioFrames, *decoderModel_, *jointModel_};
-  TdtDecodeOptions decode;
-  decode.contextFrameAdjustment = options.contextFrameAdjustment;
-  decode.isLastChunk = options.isLastChunk;
-  decode.globalFrameOffset = options.globalFrameOffset;
-  decode.punctuationTokenIds = &punctuationTokenIds_;
-  decode.emitTokensAfterGlobalFrame = options.emitTokensAfterGlobalFrame;
-  decode.initialTimeIndexOverride = options.initialTimeIndexOverride;
-
-  if (version == AsrModelVersion::v2 || version == AsrModelVersion::tdtCtc110m) {
-    if (options.language) {
-      logger_.debug("Ignoring `language` hint: script filtering requires the v3 joint decoder; loaded model is " +
-                    std::string(version.caseName()) + ".");
-    }
-    return TdtDecoderV2(config).decode(input, decoderState, decode, cancel);
-  }
-  if (version == AsrModelVersion::tdtJa) {
-    if (options.language) {
-      logger_.debug(
-          "Ignoring `language` hint for tdtJa: TokenLanguageFilter currently supports Latin/Cyrillic only; "
-          "Japanese output is always kept.");
-    }
-  } else {
-    decode.language = options.language;
-    decode.vocabulary = &vocabulary_;
-  }
-  return TdtDecoderV3(config).decode(input, decoderState, decode, cancel);
 }
 
 }  // namespace sonveil

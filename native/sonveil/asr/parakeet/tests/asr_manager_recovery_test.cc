@@ -125,7 +125,7 @@ TEST(InferenceInputs, TrimmedTailAndFrameAlignment) {
   };
   for (auto c : {Case{160000, 156160}, Case{33000, 32000}}) {
     std::vector<float> samples(240000, 1.0f);
-    auto [trimmed, declared] = AsrManager::trimmedTailWindow(samples, c.length);
+    auto [trimmed, declared] = AsrWindowInference::trimmedTailWindow(samples, c.length);
     EXPECT_EQ(declared, c.declared);
     for (int64_t i : {int64_t{0}, c.declared - 1, c.length, int64_t{239999}}) EXPECT_EQ(trimmed[i], 1.0f) << i;
     for (int64_t i : {c.declared, c.length - 1}) EXPECT_EQ(trimmed[i], 0.0f) << i;
