@@ -248,6 +248,28 @@ std::shared_ptr<AsrManager> AsrManager::makeWorkerClone() {
   return create(config_, *models_);
 }
 
+// MARK: - Results
+
+AsrResultBuilder AsrManager::resultsLocked() const {
+  return AsrResultBuilder(vocabulary_, config_.sampleRate, logger_);
+}
+
+ASRResult AsrManager::processTranscriptionResult(const std::vector<int64_t>& tokenIds,
+                                                 const std::vector<int64_t>& timestamps,
+                                                 const std::vector<float>& confidences,
+                                                 const std::vector<int64_t>& tokenDurations, int64_t,
+                                                 int64_t audioSampleCount, double processingTime) const {
+  std::lock_guard lock(lock_);
+  return resultsLocked().processTranscriptionResult(tokenIds, timestamps, confidences, tokenDurations,
+                                                    audioSampleCount, processingTime);
+}
+
+std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds) const {
+  if (tokenIds.empty()) return "";
+  std::lock_guard lock(lock_);
+  return resultsLocked().convertTokensToText(tokenIds);
+}
+
 // MARK: - One window
 
 AsrWindowInference AsrManager::inferenceLocked() const {
@@ -280,46 +302,6 @@ TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& en
   std::lock_guard lock(lock_);
   return inferenceLocked().decode(encoderOutput, encoderSequenceLength, actualAudioFrames, decoderState, options,
                                   cancel);
-}
-
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrManager::preparePreprocessorInput(
-    const std::vector<float>& samples, std::optional<int64_t> actualLength) const {
-  return AsrWindowInference::preparePreprocessorInput(samples, actualLength);
-}
-
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrManager::createFeatureProvider(
-    const std::vector<std::pair<std::string, coreml::MLMultiArrayPtr>>& features) {
-  return AsrWindowInference::createFeatureProvider(features);
-}
-
-std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::prepareEncoderInput(
-    const coreml::MLModel& encoder, const std::shared_ptr<const coreml::MLFeatureProvider>& preprocessorOutput,
-    const coreml::MLFeatureProvider& originalInput) {
-  return AsrWindowInference::prepareEncoderInput(encoder, preprocessorOutput, originalInput);
-}
-
-std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::declaringFullMelLength(
-    const std::shared_ptr<const coreml::MLFeatureProvider>& provider) {
-  return AsrWindowInference::declaringFullMelLength(provider);
-}
-
-std::pair<std::vector<float>, int64_t> AsrManager::frameAlignedAudio(std::vector<float> samples, bool allowAlignment) {
-  return AsrWindowInference::frameAlignedAudio(std::move(samples), allowAlignment);
-}
-
-coreml::MLMultiArrayPtr AsrManager::createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
-                                                      coreml::DataType dataType) {
-  return AsrWindowInference::createScalarArray(value, shape, dataType);
-}
-
-coreml::MLMultiArrayPtr AsrManager::extractFeatureValue(const coreml::MLFeatureProvider& provider,
-                                                        const std::string& key, const std::string& errorMessage) {
-  return AsrWindowInference::extractFeatureValue(provider, key, errorMessage);
-}
-
-std::map<std::string, coreml::MLMultiArrayPtr> AsrManager::extractFeatureValues(
-    const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys) {
-  return AsrWindowInference::extractFeatureValues(provider, keys);
 }
 
 }  // namespace sonveil
