@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "sonveil/asr/parakeet/asr_result_builder.h"
 #include "sonveil/asr/parakeet/tests/recognizer_fixture.h"
 
@@ -10,6 +12,9 @@ namespace asr_manager_results_test {
 using testing::Recognizer;
 using V = AsrModelVersion;
 using Ids = std::vector<int64_t>;
+
+// The builder borrows its vocabulary: a temporary one would dangle.
+static_assert(!std::is_constructible_v<AsrResultBuilder, ParakeetVocabulary&&, int64_t, const AppLogger&>);
 
 std::shared_ptr<AsrManager> withVocabulary(ParakeetVocabulary vocabulary) {
   AsrModels set;
