@@ -1,6 +1,6 @@
 // Reads folders of written-to-spoken cases (`<lang>_<class>.txt`, one `written~spoken[~spoken]`
 // a line) and prints how many of each class the grammar road reads as written there.
-//   normwright_cases_report DIR [--failures] [--lang xx] [--class name]
+//   normwright_cases_report DIR [--failures | --exact-failures] [--lang xx] [--class name]
 // A case agrees when the output equals one of its readings exactly; the "trimmed" column also
 // counts outputs that differ only in white space at either end.
 #include <algorithm>
@@ -43,13 +43,14 @@ std::string normalize(const std::string& text, const std::string& language) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [--failures] [--lang xx] [--class name]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [--failures | --exact-failures] [--lang xx] [--class name]\n", argv[0]);
     return 2;
   }
-  bool failures = false;
+  bool failures = false, exactFailures = false;
   std::string onlyLanguage, onlyClass;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--failures") == 0) failures = true;
+    else if (std::strcmp(argv[i], "--exact-failures") == 0) failures = exactFailures = true;
     else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) onlyLanguage = argv[++i];
     else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) onlyClass = argv[++i];
   }
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
       }
       exact += same;
       trim += sameTrimmed;
-      if (failures && !sameTrimmed)
-        std::cout << language << "_" << cls << "\t" << fields[0] << "\n  want: " << fields[1] << "\n  got:  " << got << "\n";
+      if (failures && !(exactFailures ? same : sameTrimmed))
+        std::cout << language << "_" << cls << "\t" << fields[0] << "\n  want: [" << fields[1] << "]\n  got:  [" << got << "]\n";
     }
     allCases += cases;
     allExact += exact;
