@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/refusal.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/paraformer/paraformer_manager.h"
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
@@ -23,15 +24,7 @@ namespace speech_recognizer_factory_test {
 using platform::testing::TempDir;
 using testing::sampleOf;
 
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+using platform::testing::refusal;
 
 TEST(SpeechRecognizerFactory, MakesEveryEngineByNameWithoutLoading) {
   testing::HubEnvironment env;

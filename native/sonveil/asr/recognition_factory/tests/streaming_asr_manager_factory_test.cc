@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/refusal.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/multilingual/testing/multilingual_test_models.h"
@@ -26,15 +27,7 @@ namespace streaming_asr_manager_factory_test {
 using platform::testing::TempDir;
 using Texts = std::vector<std::string>;
 
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+using platform::testing::refusal;
 
 AudioPCMBuffer bufferOf(const std::vector<float>& samples) { return AudioPCMBuffer::fromChannels({samples}, 16000); }
 

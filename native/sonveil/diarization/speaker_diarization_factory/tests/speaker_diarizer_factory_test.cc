@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/refusal.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarizer_manager.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
@@ -23,15 +24,7 @@ namespace speaker_diarizer_factory_test {
 
 using platform::testing::TempDir;
 
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+using platform::testing::refusal;
 
 std::vector<SpeakerSegment> segmentsOf(const DiarizationResult& result) {
   std::vector<SpeakerSegment> out;

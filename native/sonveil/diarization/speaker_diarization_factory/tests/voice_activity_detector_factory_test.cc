@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/refusal.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/vad/fsmn_vad_manager.h"
@@ -22,15 +23,7 @@ namespace voice_activity_detector_factory_test {
 
 using platform::testing::TempDir;
 
-template <typename Action>
-std::string refusal(Action&& action) {
-  try {
-    action();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+using platform::testing::refusal;
 
 // Silence with two tone bursts (1-3 s and 4.5-5.5 s) the test models score as speech.
 std::vector<float> twoBursts() {
