@@ -167,7 +167,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
 
   cancel.checkCancelled();
   const fs::path encoderPath = locateModelBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", logger_);
-  encoder_ = coreml::MLModel::load(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
+  encoder_ = ModelLoader::open(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
   if (!encoder_->modelDescription().states.empty()) {
     encoderState_ = encoder_->makeState();
     logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
@@ -178,7 +178,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
     cancel.checkCancelled();
     const auto path = locateOptionalModelBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", logger_);
     if (!path) return;
-    field = coreml::MLModel::load(*path, configuration);
+    field = ModelLoader::open(*path, configuration);
     if (announcement != nullptr) logger_.info(announcement);
   };
   loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), decoder_, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/base/number_format.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_bias_log.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {
@@ -74,7 +75,7 @@ void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary
     const auto path = locateOptionalModelBundle(*modelDirectory_, "decoder_joint.mlmodelc", "decoder_joint.mlpackage",
                                                 logger_);
     if (!path) return;
-    decoderJoint_ = coreml::MLModel::load(*path, mlConfiguration_);
+    decoderJoint_ = ModelLoader::open(*path, mlConfiguration_);
     decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_.get());
     logger_.info(
         "Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so biased "
