@@ -271,7 +271,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
   const auto configuration = ModelLoader::configuration(computeUnits);
   std::shared_ptr<coreml::MLModel> model;
   if (fs::exists(modelURL)) {
-    model = coreml::MLModel::load(modelURL, configuration);
+    model = ModelLoader::open(modelURL, configuration);
   } else {
     fs::path package = modelURL;
     package.replace_extension(".mlpackage");
@@ -279,7 +279,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
       throw Nemotron3Error::modelLoadFailed("Neither " + config.modelFileName + " nor its .mlpackage found at " +
                                             modelURL.parent_path().string());
     }
-    model = coreml::MLModel::loadPackage(package, configuration);
+    model = ModelLoader::openPackage(package, configuration);
   }
 
   const auto silence = readFile(assetsDirectory / std::string(ModelNames::Nemotron3::silenceEmbeddingFile));
