@@ -13,6 +13,7 @@
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/random_uuid.h"
 #include "sonveil/runtime/system_info.h"
 #include "sonveil/runtime/tts_types.h"
 
@@ -25,10 +26,15 @@ using detail::downloadLogger;
 using detail::effectiveRevision;
 using detail::repositoryFolder;
 
-bool allPresent(const fs::path& folder, const std::set<std::string>& names) {
+// Whether something is at the path (a link is followed); false when it cannot be checked.
+bool existsQuietly(const fs::path& path) {
   std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool allPresent(const fs::path& folder, const std::set<std::string>& names) {
   for (const auto& name : names) {
-    if (!fs::exists(folder / name, ec)) return false;
+    if (!existsQuietly(folder / name)) return false;
   }
   return true;
 }
@@ -98,8 +104,7 @@ ModelLoader::ModelPtr ModelLoader::openFile(const fs::path& folder, const std::s
                                             const coreml::MLModelConfiguration& configuration,
                                             const FileErrors& errors, const AppLogger* logger) {
   const fs::path path = folder / fileName;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) std::rethrow_exception(errors.missing(fileName));
+  if (!existsQuietly(path)) std::rethrow_exception(errors.missing(fileName));
   ModelPtr model;
   try {
     model = open(path, configuration);
@@ -113,11 +118,10 @@ ModelLoader::ModelPtr ModelLoader::openFile(const fs::path& folder, const std::s
 
 ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder, const std::string& name,
                                                          const coreml::MLModelConfiguration& configuration) {
-  std::error_code ec;
   const fs::path compiled = folder / (name + ".mlmodelc");
-  if (fs::exists(compiled, ec)) return open(compiled, configuration);
+  if (existsQuietly(compiled)) return open(compiled, configuration);
   const fs::path package = folder / (name + ".mlpackage");
-  if (fs::exists(package, ec)) return openPackage(package, configuration);
+  if (existsQuietly(package)) return openPackage(package, configuration);
   return nullptr;
 }
 
@@ -133,6 +137,37 @@ ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder,
   }
   if (!model) std::rethrow_exception(errors.missing(name));
   return model;
+}
+
+ModelLoader::ModelPtr ModelLoader::openCompiledOrInstalledPackage(const fs::path& folder, const std::string& name,
+                                                                  const coreml::MLModelConfiguration& configuration) {
+  const fs::path compiled = folder / (name + ".mlmodelc");
+  if (existsQuietly(compiled)) return open(compiled, configuration);
+  const fs::path package = folder / (name + ".mlpackage");
+  if (!existsQuietly(package)) return nullptr;
+
+  const fs::path temporary = coreml::MLModel::compileModel(package);
+  // Copied under a name of its own and renamed into place, so no opener sees half a folder.
+  const fs::path staging = folder / (compiled.filename().string() + "." + randomUuidText());
+  const auto cleanUp = [&] {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    fs::remove_all(temporary, ignored);
+  };
+  try {
+    fs::copy(temporary, staging, fs::copy_options::recursive);
+    std::error_code moveError;
+    fs::rename(staging, compiled, moveError);
+    // Another opener may have put its copy in place first.
+    if (moveError && !existsQuietly(compiled)) {
+      throw fs::filesystem_error("cannot install compiled model", staging, compiled, moveError);
+    }
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+  return open(compiled, configuration);
 }
 
 ModelLoader::LoadedModels ModelLoader::loadModels(Repo repo, const std::vector<std::string>& modelNames,

@@ -114,6 +114,12 @@ class ModelLoader {
   static ModelPtr openCompiledOrPackage(const std::filesystem::path& folder, const std::string& name,
                                         const coreml::MLModelConfiguration& configuration, const FileErrors& errors);
 
+  // <name>.mlmodelc in `folder`, else <name>.mlpackage compiled once and kept beside it as
+  // <name>.mlmodelc for the next loads (of two openers at once, the copy in place first is
+  // used); null when neither is there. File system and runtime errors pass through.
+  static ModelPtr openCompiledOrInstalledPackage(const std::filesystem::path& folder, const std::string& name,
+                                                 const coreml::MLModelConfiguration& configuration);
+
   // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
   // folder name, downloading what is missing, then loads each named compiled model. A load that
   // fails for a reason a fresh copy could cure purges the folder and runs once more (download

@@ -200,6 +200,14 @@ TEST_F(ModelLoaderTest, CompiledModelIsPreferredAndAPackageIsTheFallback) {
   EXPECT_THROW(ModelLoader::openCompiledOrPackage(folder, "BadPackage", configuration, {.missing = errors.missing}),
                coreml::MLModelError);
 
+  // A package compiled once is kept beside it: the next open reads the compiled copy.
+  b.writePackage(folder / "Kept.mlpackage");
+  EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Kept", configuration), nullptr);
+  EXPECT_TRUE(fs::exists(folder / "Kept.mlmodelc" / "coremldata.bin"));
+  testing::writeFile(folder / "Kept.mlpackage" / "Manifest.json", "not a manifest");
+  EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Kept", configuration), nullptr);
+  EXPECT_EQ(ModelLoader::openCompiledOrInstalledPackage(folder, "Neither", configuration), nullptr);
+
   // Opened from a path: a compiled folder as it is, a package compiled for this load only.
   EXPECT_NE(ModelLoader::open(folder / "Both.mlmodelc", configuration), nullptr);
   EXPECT_NE(ModelLoader::openPackage(folder / "OnlyPackage.mlpackage", configuration), nullptr);
