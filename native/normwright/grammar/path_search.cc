@@ -34,8 +34,10 @@ struct Stretch {
 };
 
 // Per-thread work space, kept between calls so that calls do not allocate: the many short ones
-// (one per verbalizer candidate) and the classifier's pieces of about a kilobyte, whose fresh
-// pages were most of their time. Buffers larger than that are given back after a long call.
+// (one per verbalizer candidate) and the classifier's pieces of up to two kilobytes, whose fresh
+// pages were most of their time (a piece of a large grammar reaches half a million hypotheses).
+// A search under the default history never holds more than that history and one position, so
+// only a larger history's buffers are given back after its call.
 struct Scratch {
   std::vector<uint32_t> slot;  // per grammar state: its hypothesis at the current position
   std::vector<Hypothesis> hypotheses;
@@ -45,7 +47,7 @@ struct Scratch {
   bool slotsEmpty = true;  // every call empties the slots it filled, unless an exception cut it short
 
   void release() {
-    constexpr size_t kKeep = size_t{1} << 19;  // 8 MiB of hypotheses
+    constexpr size_t kKeep = size_t{1} << 21;  // twice the default history: 32 MiB of hypotheses
     if (hypotheses.capacity() > kKeep) std::vector<Hypothesis>().swap(hypotheses);
     if (queue.capacity() > kKeep) std::vector<uint32_t>().swap(queue);
     if (roots.capacity() > kKeep) std::vector<Root>().swap(roots);

@@ -46,7 +46,8 @@ std::string group(uint64_t v, int level) {
   if (level == 0) return below1000(v, true);
   if (level == 1) return below1000(v, false) + " tausend";
   const auto& [one, many] = kScales[static_cast<size_t>(level - 2)];
-  return v == 1 ? after("eine ", one) : below1000(v, false) + " " + many;
+  // Before a plural scale a closing 1 stays "eins": "drei hundert eins milliarden".
+  return v == 1 ? after("eine ", one) : below1000(v, true) + " " + many;
 }
 
 std::string cardinalWords(uint64_t n) { return n == 0 ? "null" : groupWords(n, {3}, group); }
@@ -189,6 +190,16 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
 
+// A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
+Rule fractionWords(const Numbers& n) {
+  const Rule denominatorIn = optimize(noLeadingZero());
+  const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
+  const Rule many = compose(difference(noLeadingZero(), accept("1")), n.cardinal);
+  const Rule slash = erase("/") + insert(" ");
+  return optimize((cross("1", "ein") + slash + (cross("2", "halb") | other)) |
+                  (many + slash + (cross("2", "halbe") | other)));
+}
+
 Rule fractionBody(const Numbers& n) {
   const Rule denominatorIn = optimize(noLeadingZero());
   const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
@@ -228,28 +239,63 @@ Rule monthName() {
   return optimize(unionOf(months));
 }
 
-Rule dateClass() {
-  const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
-  const Rule dayReading = optimize(compose(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords),
-                                           ordinalize()));
-  const Rule day = field("day", dayReading);
-  const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
-  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+std::string monthWord(uint64_t m) { return kMonths[m - 1]; }
+
+Rule dayReading() {
+  return optimize(compose(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords), ordinalize()));
+}
+
+Rule monthNumber() { return field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord)); }
+
+Rule yearField() { return field("year", numberMap(1000, 2999, 0, yearWords)); }
+
+// Dates with the day first, as the fields of a token in the order they are said.
+Rule datesInOrder() {
+  const Rule day = field("day", dayReading());
   const Rule named = field("month", monthName());
   const Rule dot = erase(".");
   const Rule sp = insert(" ");
-  const Rule inOrder = unionOf({
-      // 2.3.2003, 02.03.2003, 2.3.
-      day + dot + sp + monthNumber + dot + sp + year,
-      day + dot + sp + monthNumber + dot,
+  return unionOf({
+      // 2.3.2003, 02.03.2003, 2.3., 2.3
+      day + dot + sp + monthNumber() + dot + sp + yearField(),
+      day + dot + sp + monthNumber() + optional(dot),
       // 2. März 2003, 2. mär. 2003, 30. juni
-      day + dot + optionalSpace() + sp + named + optional(space() + year),
+      day + dot + optionalSpace() + sp + named + optional(space() + yearField()),
       // März 2003
-      named + space() + year,
+      named + space() + yearField(),
   });
-  // 2003-03-02: written year first; the driver's field orders bring the day to the front.
-  const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
-                   field("day", compose(numberMap(1, 31, 2, cardinalWords), ordinalize()));
+}
+
+// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
+// and ranges of weekdays.
+Rule weekdayDate() {
+  const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
+                                           "freitag", "samstag", "sonntag"};
+  Pairs pairs;
+  for (const auto& d : days) {
+    const std::string name(d);
+    for (const auto& v : caseVariants(name)) pairs.emplace_back(v, name);
+    for (const auto& v : caseVariants(name.substr(0, 2))) {
+      pairs.emplace_back(v + ".", name);
+      if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
+    }
+  }
+  const Rule weekday = stringMap(pairs);
+  // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
+  const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
+          classToken("date", datesInOrder(), true)) |
+         nameToken(weekday + dash + weekday);
+}
+
+Rule dateClass() {
+  const Rule sp = insert(" ");
+  const Rule year = yearField();
+  const Rule inOrder = datesInOrder();
+  // 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
+  const Rule iso = year + erase("-") + sp + monthNumber() + erase("-") + sp + field("day", dayReading());
+  // 2003-03: a year and its month
+  const Rule yearMonth = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord));
   // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
   std::vector<std::pair<std::string, std::string>> nouns = {
       {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
@@ -261,7 +307,7 @@ Rule dateClass() {
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   const Rule decades = field("year", decade + erase("er"));
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false) |
+  return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) |
                   // Cheap enough to beat a number followed by a word: "90er-Jahre".
                   weighted(classToken("date", decades, false), -3.5f));
 }
@@ -281,7 +327,7 @@ Rule timeClass() {
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
   const Rule minuteReading = numberMap(1, 59, 2, cardinalWords);
   const Rule minutes = field("minutes", minuteReading);
-  const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
+  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
@@ -292,8 +338,8 @@ Rule timeClass() {
   }
   const Rule zone = optional(space() + field("zone", stringMap(zones)));
   const Rule colon = erase(":");
-  const Rule hm = (hours + colon + sp + minutes + optional(erase(":00"))) |
-                  (hours + erase(":00") + optional(erase(":00")));
+  // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
+  const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
@@ -304,6 +350,18 @@ Rule timeClass() {
       hours + clock + optional(space() + minutes) + zone,
   });
   return classToken("time", optimize(body), true);
+}
+
+// Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
+// hours up to 24.
+Rule scoreClass(const Numbers& n) {
+  const Rule side = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
+  const Rule notHours = compose((accept("2") + byteRange('5', '9')) | (byteRange('3', '9') + digit()) |
+                                    (nonZeroDigit() + digit() + digit()),
+                                n.cardinal);
+  const Rule zu = cross(":", " zu ");
+  return classToken("cardinal", field("integer", (side + zu + compose(digit(), n.cardinal)) | (notHours + zu + side)),
+                    false);
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -341,7 +399,9 @@ Rule moneyClass(const Numbers& n, bool negative) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
     if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  const Rule centReading = optimize(erase(accept(",") | accept(".")) + stringMap(centPairs));
+  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent.
+  const Rule centReading =
+      optimize(erase(accept(",") | accept(".")) + stringMap(centPairs) + optional(erase(plus(accept("0")))));
   const Rule cents = field("fractional_part", centReading);
   const Rule komma = n.cardinal + cross(",", " komma ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
@@ -353,10 +413,10 @@ Rule moneyClass(const Numbers& n, bool negative) {
     const Rule large = field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
                        field("quantity", erase(" ") + quantityWord());
     const Rule whole = field("integer_part", sign + n.ein) +
-                       optional(erase(",-") | erase(",--") | erase(",00") | erase(".00"));
+                       optional(erase(",-") | erase(",--") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
-    const Rule decimal =
-        field("integer_part", sign + komma + compose(repeat(digit(), 3, 3) + star(digit()), n.fraction));
+    const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
+    const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
     const Rule positive = field("integer_part", sign + n.einPositive);
     const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
     // Currencies without cents: "¥1,50" is eins komma fünf null yen.
@@ -455,11 +515,14 @@ std::vector<Unit> units() {
       {{"dl"}, "deziliter", "deziliter", false},
       {{"l"}, "liter", "liter", false},
       {{"hl"}, "hektoliter", "hektoliter", false},
-      {{"m\xC2\xB2", "qm", "m2"}, "quadratmeter", "quadratmeter", false},
-      {{"km\xC2\xB2", "km2"}, "quadratkilometer", "quadratkilometer", false},
-      {{"cm\xC2\xB2", "cm2"}, "quadratzentimeter", "quadratzentimeter", false},
-      {{"m\xC2\xB3", "m3"}, "kubikmeter", "kubikmeter", false},
-      {{"cm\xC2\xB3", "cm3", "ccm"}, "kubikzentimeter", "kubikzentimeter", false},
+      // Squares and cubes are said as two words: "quadrat meter", "kubik zentimeter".
+      {{"m\xC2\xB2", "qm", "m2"}, "quadrat meter", "quadrat meter", false},
+      {{"km\xC2\xB2", "km2"}, "quadrat kilometer", "quadrat kilometer", false},
+      {{"cm\xC2\xB2", "cm2"}, "quadrat zentimeter", "quadrat zentimeter", false},
+      {{"mm\xC2\xB2", "mm2"}, "quadrat millimeter", "quadrat millimeter", false},
+      {{"m\xC2\xB3", "m3"}, "kubik meter", "kubik meter", false},
+      {{"cm\xC2\xB3", "cm3", "ccm"}, "kubik zentimeter", "kubik zentimeter", false},
+      {{"mm\xC2\xB3", "mm3"}, "kubik millimeter", "kubik millimeter", false},
       {{"ha"}, "hektar", "hektar", false},
       {{"h", "Std.", "std."}, "stunde", "stunden", true},
       {{"min", "Min."}, "minute", "minuten", true},
@@ -483,6 +546,7 @@ std::vector<Unit> units() {
       {{"kWh", "kwh", "KWh"}, "kilowattstunde", "kilowattstunden", true},
       {{"A"}, "ampere", "ampere", false},
       {{"mA"}, "milliampere", "milliampere", false},
+      {{"mAh"}, "milliamperestunde", "milliamperestunden", true},
       {{"Hz", "hz"}, "hertz", "hertz", false},
       {{"kHz", "khz"}, "kilohertz", "kilohertz", false},
       {{"MHz", "mhz"}, "megahertz", "megahertz", false},
@@ -505,28 +569,40 @@ std::vector<Unit> units() {
   };
 }
 
-Rule measureBody(const Numbers& n, const Rule& sign) {
-  std::vector<std::pair<std::string, std::string>> one, oneFeminine, many;
+Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sign) {
+  std::vector<std::pair<std::string, std::string>> one, oneFeminine, many, perOne;
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       (u.feminine ? oneFeminine : one).emplace_back(w, u.one);
       many.emplace_back(w, u.many);
+      perOne.emplace_back(w, u.one);
     }
   }
   const Rule gap = optionalSpace() + insert(" ");
+  // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
+  const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
   const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    return gap + field("units", stringMap(pairs));
+    return gap + field("units", stringMap(pairs) + perUnit);
   };
   const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
                           cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);
   const Rule single = (field("quantity", sign + cross("1", "ein")) + unitsOf(one)) |
                       (field("quantity", sign + cross("1", "eine")) + unitsOf(oneFeminine));
-  return single | (field("quantity", sign + manyNumber) + unitsOf(many));
+  // "90,4 millionen g": a quantity word between the amount and the unit.
+  const Rule amount = sign + (manyNumber | (n.cardinal + optional(cross(",", " komma ") + n.fraction)) +
+                                              erase(" ") + insert(" ") + quantityWord());
+  // "1/2 ft" ein halb fuß, "1 1/2 ft" ein ein halb fuß.
+  const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
+  // "42259/m²": so many per unit.
+  const Rule per = optionalSpace() + erase("/") + insert(" ") + field("units", insert("pro ") + stringMap(perOne));
+  return single | (field("quantity", amount | fraction) + unitsOf(many)) | (field("quantity", sign + n.cardinal) + per);
 }
 
-Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
-Rule negativeMeasureClass(const Numbers& n) {
-  return classToken("measure", optimize(measureBody(n, minusSign())), true);
+Rule measureClass(const Numbers& n, const Numbers& small) {
+  return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
+}
+Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
+  return classToken("measure", optimize(measureBody(n, small, minusSign())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -560,12 +636,29 @@ const AddressWords& addressWords() {
                 {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
       .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
-                {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"},
+                {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
                 {"%", "prozent"}, {"#", "raute"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                   {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}};
   return words;
+}
+
+// The kit's addresses; handles ("@jensen": at j e n s e n); and a bare host name, whose labels
+// are words said as written ("brettspielversand.de": brettspielversand punkt de).
+Rule germanElectronicClass() {
+  const AddressWords& words = addressWords();
+  // Three characters at least: "@a" among marks is no handle.
+  const Rule handleName =
+      compose(letter() + repeat(letter() | digit(), 2, 2) + star(anyByte()), labelsJoinedBy(words, "._-"));
+  const Rule handle = field("domain", cross("@", "at ") + handleName);
+  const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
+  const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
+  Rule tld = Rule();
+  for (const auto& d : words.domains) tld = tld | accept(d.first);
+  const Rule dot = cross(".", " punkt ");
+  const Rule bareHost = field("domain", label + star(dot + label) + dot + tld);
+  return electronicClass(words, handle | weighted(bareHost, -0.5f));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -665,8 +758,9 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(small)},
-      {"date", dateClass()},          {"time", timeClass()},         {"money", moneyClass(n, false)},
-      {"measure", measureClass(n)},   {"telephone", telephoneClass(n)}, {"ordinal", inflectedOrdinalClass(n)}};
+      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
+      {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
+      {"ordinal", inflectedOrdinalClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule marked = markedClass(optimize(rule));
@@ -679,8 +773,8 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n) | moneyClass(n, true) | electronicClass(addressWords()) | whitelistClass() |
-               yearAfterWord()),
+               negativeMeasureClass(n, small) | moneyClass(n, true) | germanElectronicClass() | whitelistClass() |
+               yearAfterWord() | weekdayDate()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));

@@ -316,6 +316,7 @@ Rule labelReading(const AddressWords& words) {
   const Rule one = stringMap(words.chars);
   const Rule spelled = one + star(insert(" ") + one);
   const Rule knownWords = stringMap(words.known);
+  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(letter() | digit()), spelled), 0.01f));
   return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
 }
 

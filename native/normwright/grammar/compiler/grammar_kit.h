@@ -177,6 +177,9 @@ struct AddressWords {
   Pairs domains;  // the top-level domains a host without a protocol or "www." must end in
   // The host after "@" must end in a known top-level domain too, not just have a dot.
   bool mailNeedsKnownDomain = false;
+  // Known words win over spelling by a small weight instead of being cut out of the spelled
+  // labels: a far smaller rule when the known words are many.
+  bool knownByWeight = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.

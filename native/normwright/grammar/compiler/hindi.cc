@@ -3,6 +3,7 @@
 // units after the amount; dates as "तीस मई दो हज़ार सत्तर"; times as "पाँच बजकर बारह मिनट";
 // electronic addresses with Latin letters named in Devanagari.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +21,14 @@ const std::array<const char*, 100> kHindi = {
     "दस", "ग्यारह", "बारह", "तेरह", "चौदह", "पंद्रह", "सोलह", "सत्रह", "अठारह", "उन्नीस",
     "बीस", "इक्कीस", "बाईस", "तेईस", "चौबीस", "पच्चीस", "छब्बीस", "सत्ताईस", "अट्ठाईस", "उनतीस",
     "तीस", "इकतीस", "बत्तीस", "तैंतीस", "चौंतीस", "पैंतीस", "छत्तीस", "सैंतीस", "अड़तीस", "उनतालीस",
-    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
+    "चालीस", "इकतालीस", "बयालीस", "तैंतालीस", "चौवालीस", "पैंतालीस", "छियालीस", "सैंतालीस", "अड़तालीस", "उनचास",
     "पचास", "इक्यावन", "बावन", "तिरेपन", "चौवन", "पचपन", "छप्पन", "सत्तावन", "अट्ठावन", "उनसठ",
     "साठ", "इकसठ", "बासठ", "तिरेसठ", "चौंसठ", "पैंसठ", "छियासठ", "सड़सठ", "अड़सठ", "उनहत्तर",
     "सत्तर", "इकहत्तर", "बहत्तर", "तिहत्तर", "चौहत्तर", "पचहत्तर", "छिहत्तर", "सतहत्तर", "अठहत्तर", "उन्यासी",
     "अस्सी", "इक्यासी", "बयासी", "तिरासी", "चौरासी", "पचासी", "छियासी", "सत्तासी", "अट्ठासी", "नवासी",
     "नब्बे", "इक्यानबे", "बानबे", "तिरानबे", "चौरानबे", "पंचानबे", "छियानबे", "सत्तानबे", "अट्ठानबे", "निन्यानबे"};
 
-const std::array<const char*, 8> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म"};
+const std::array<const char*, 9> kScales = {"", "हज़ार", "लाख", "करोड़", "अरब", "खरब", "नील", "पद्म", "शंख"};
 
 std::string below1000(uint64_t v) {
   const uint64_t h = v / 100, r = v % 100;
@@ -37,19 +38,22 @@ std::string below1000(uint64_t v) {
 }
 
 // Indian grouping: the last three digits, then thousands, lakhs, crores, arabs, kharabs, neels
-// and padmas by two digits.
+// padmas and shankhs by two digits.
 std::string group(uint64_t v, int level) {
   return level == 0 ? below1000(v) : std::string(kHindi[v]) + " " + kScales[static_cast<size_t>(level)];
 }
 
 std::string cardinalWords(uint64_t n) { return n == 0 ? kHindi[0] : groupWords(n, {3, 2}, group); }
 
-// Years whose hundreds digit is not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक");
-// the others ("दो हज़ार सत्तर") as cardinals.
-std::string yearWords(uint64_t y) {
-  if (y < 1100 || (y / 100) % 10 == 0) return cardinalWords(y);
-  const std::string hundreds = std::string(kHindi[y / 100]) + " सौ";
-  return y % 100 == 0 ? hundreds : hundreds + " " + kHindi[y % 100];
+// Years 1000..2999 by their first two digits and their last two. Years whose hundreds digit is
+// not 0 are said in hundreds ("उन्नीस सौ नब्बे", "इक्कीस सौ एक"), the others ("दो हज़ार सत्तर") as
+// cardinals.
+Rule yearNumber() {
+  const Rule head = numberMap(10, 29, 0, [](uint64_t c) {
+    return c % 10 == 0 ? std::string(kHindi[c / 10]) + " हज़ार" : std::string(kHindi[c]) + " सौ";
+  });
+  const Rule tail = numberMap(0, 99, 2, [](uint64_t v) { return v == 0 ? std::string() : after(" ", kHindi[v]); });
+  return optimize(head + tail);
 }
 
 // Devanagari digits read as ASCII digits; every other character copied.
@@ -71,6 +75,9 @@ struct Numbers {
   Rule cardinal;  // a written whole number to words, "0" included
   Rule positive;  // as cardinal, without "0"
   Rule digits;    // digit by digit
+  // As cardinal, up to 19 digits (शंख): only where numbers stand alone (cardinals, decimals,
+  // numerators), as each level costs every rule that reads numbers a copy of its words.
+  Rule large;
 };
 
 const Numbers& numbers() {
@@ -84,6 +91,8 @@ const Numbers& numbers() {
     out.wholeIn = optimize((nonZeroDigit() + star(digit())) | indian | groupedDigits(","));
     out.positive = optimize(compose(out.wholeIn, out.number));
     out.cardinal = optimize(out.positive | cross("0", kHindi[0]));
+    const Rule upToShankh = groupedNumber(spacedGroups({3, 2, 2, 2, 2, 2, 2, 2, 2}, group));
+    out.large = optimize(compose(out.wholeIn, upToShankh) | cross("0", kHindi[0]));
     out.digits = digitWords();
     return out;
   }();
@@ -97,17 +106,17 @@ Rule minusSign() { return minusWord("ऋण "); }
 Rule cardinalClass(const Numbers& n) {
   // Leading zeros and runs too long to say are read digit by digit, dearer than any reading.
   const Rule spelled = weighted(compose(plus(digit()), n.digits), 1);
-  return classToken("cardinal", field("integer", n.cardinal | spelled), false);
+  return classToken("cardinal", field("integer", n.large | spelled), false);
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+  return classToken("cardinal", field("integer", minusSign() + n.large), false);
 }
 
 // English ordinals written with Latin suffixes, read as the English words in Devanagari.
 Rule englishOrdinal() {
   static const std::array<const char*, 20> kOnesOrdinal = {
-      "", "फ़र्स्ट", "सेकंड", "थर्ड", "फ़ोर्थ", "फ़िफ़्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ", "टेंथ", "इलेवंथ",
+      "", "फ़र्स्ट", "सेकंड", "थर्ड", "फ़ोर्थ", "फ़िफ्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ", "टेंथ", "इलेवंथ",
       "ट्वेल्फ़्थ", "थर्टींथ", "फ़ोर्टींथ", "फ़िफ़्टींथ", "सिक्सटींथ", "सेवनटींथ", "एटींथ", "नाइनटींथ"};
   static const std::array<const char*, 10> kTens = {"", "", "ट्वेंटी", "थर्टी", "फ़ोर्टी", "फ़िफ़्टी",
                                                     "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
@@ -161,7 +170,7 @@ Rule quantityWord() {
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
 
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  return decimalFields(sign + n.cardinal, erase(".") + n.digits, erase(" ") + quantityWord());
+  return decimalFields(sign + n.large, erase(".") + n.digits, erase(" ") + quantityWord());
 }
 
 Rule decimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, epsilon()), false); }
@@ -172,7 +181,7 @@ Rule negativeDecimalClass(const Numbers& n) {
 }
 
 Rule fractionBody(const Numbers& n) {
-  const Rule simple = field("numerator", n.cardinal) + erase("/") + insert(" ") + field("denominator", n.cardinal);
+  const Rule simple = field("numerator", n.large) + erase("/") + insert(" ") + field("denominator", n.cardinal);
   const Rule vulgar = vulgarFractions({{"½", "एक", "दो"}, {"¼", "एक", "चार"}, {"¾", "तीन", "चार"},
                                        {"⅓", "एक", "तीन"}, {"⅔", "दो", "तीन"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.positive) + insert(" "), erase(" "), epsilon());
@@ -212,12 +221,35 @@ Rule monthName() {
   return optimize(stringMap(pairs));
 }
 
+// A number is said as a year ("उन्नीस सौ निन्यानबे") where the words around it make it one: a
+// postposition after it ("1999 में", "1992 की"), "सन" before it, or an era ("१२० ई. पू."). A range
+// of years is said with से: "१९२०-२६ तक" उन्नीस सौ बीस से छब्बीस तक. The words stay tokens of their own.
+Rule yearInContext() {
+  const Rule year = yearNumber();
+  const Rule yearEnd = year | numberMap(1, 99, 2, cardinalWords);
+  const Rule years = year | (year + cross("-", " से ") + yearEnd);
+  Rule postposition = Rule();
+  for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
+  Rule before = Rule();
+  for (const char* w : {"सन", "सन्", "वर्ष", "साल"}) before = before | accept(w);
+  const Rule followed = classToken("date", field("year", years), true) + space() + nameToken(postposition);
+  const Rule since = nameToken(before) + space() + classToken("date", field("year", years), true);
+  // Eras count years of any size: "१२० ई. पू.", "297-272 ई. पू.".
+  const Rule anyYear = optimize(compose(nonZeroDigit() + repeat(digit(), 0, 2), numbers().number) | year);
+  const Rule eraYears = anyYear | (anyYear + cross("-", " से ") + anyYear);
+  const Rule era = stringMap({{"ई. पू.", "ईसा पूर्व"}, {"ई.पू.", "ईसा पूर्व"}, {"ईसा पूर्व", "ईसा पूर्व"},
+                              {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
+                              {"ई.", "ईसवी"}});
+  const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
+  return optimize(followed | since | withEra);
+}
+
 Rule dateClass() {
   const auto monthWord = [](uint64_t m) { return std::string(kMonths[m - 1]); };
   const Rule dayReading = optimize(numberMap(1, 31, 0, cardinalWords) | numberMap(1, 9, 2, cardinalWords));
   const Rule day = field("day", dayReading);
   const Rule monthNumber = field("month", numberMap(1, 12, 0, monthWord) | numberMap(1, 9, 2, monthWord));
-  const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
+  const Rule year = field("year", yearNumber());
   const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
   std::vector<Rule> numeric;
@@ -235,7 +267,13 @@ Rule dateClass() {
   // 2070-05-30: the year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", numberMap(1, 31, 2, cardinalWords));
-  return optimize(classToken("date", inOrder, true) | classToken("date", iso, false));
+  std::vector<Rule> monthYear;
+  for (const char* mark : {"-", "/", "."}) {
+    // 03-2010: a month in two digits and a year
+    monthYear.push_back(field("month", numberMap(1, 12, 2, monthWord)) + erase(mark) + sp + year);
+  }
+  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso, false) |
+                  yearInContext());
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -277,7 +315,19 @@ Rule moneyClass(const Numbers& n) {
       {{"$", "US$", "USD"}, {"$", "USD"}, "डॉलर", "सेंट"},
       {{"€", "EUR"}, {"€", "EUR"}, "यूरो", "सेंट"},
       {{"£", "GBP"}, {"£", "GBP"}, "पाउंड", "पेंस"},
-      {{"¥", "JPY"}, {"¥", "JPY"}, "येन", nullptr},
+      {{"¥", "JPY"}, {"¥", "JPY"}, "येन", "सेन"},
+      {{"₩", "KRW"}, {"₩", "KRW"}, "वॉन", "जिओन"},
+      {{"₺", "TRY"}, {"₺", "TRY"}, "लीरा", "कुरस"},
+      {{"৳", "BDT"}, {"৳", "BDT"}, "टका", "पैसे"},
+      {{"₦", "NGN"}, {"₦", "NGN"}, "नाइरा", "कोबो"},
+      {{"₨", "PKR", "NPR", "LKR"}, {"₨", "PKR", "NPR", "LKR"}, "रुपए", "पैसे"},
+      {{"₽", "RUB"}, {"₽", "RUB"}, "रूबल", "कोपेक"},
+      {{"฿", "THB"}, {"฿", "THB"}, "बाट", "सतांग"},
+      {{"₱", "PHP"}, {"₱", "PHP"}, "पेसो", "सेंटावो"},
+      {{"₫", "VND"}, {"₫", "VND"}, "डोंग", nullptr},
+      {{"₪", "ILS"}, {"₪", "ILS"}, "शेकेल", "अगोरा"},
+      {{"CHF"}, {"CHF"}, "फ़्रैंक", "रैपेन"},
+      {{"AED"}, {"AED"}, "दिरहम", "फ़िल्स"},
   };
   const Rule sp = insert(" ");
   Pairs minorPairs;
@@ -314,89 +364,163 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Pairs units() {
-  const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
-  const std::vector<std::pair<std::vector<std::string>, const char*>> table = {
-      {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
-      {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
-      {{"m", "मी."}, "मीटर"},
-      {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
-      {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
-      {{"nm"}, "नैनोमीटर"},
-      {{"mg"}, "मिलीग्राम"},
-      {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
-      {{"g", "ग्रा."}, "ग्राम"},
-      {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
-      {{"t"}, "टन"},
-      {{"ml", "mL"}, "मिलीलीटर"},
-      {{"l", "L", "ली."}, "लीटर"},
-      {{"gal"}, "गैलन"},
-      {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
-      {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
-      {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
-      {{"mm" + sq}, "वर्ग मिलीमीटर"},
-      {{"ft" + sq, "sq ft"}, "वर्ग फ़ुट"},
-      {{"m" + cube, "m3"}, "घन मीटर"},
-      {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
-      {{"ha"}, "हेक्टेयर"},
-      {{"h", "hr", "hrs"}, "घंटे"},
-      {{"min"}, "मिनट"},
-      {{"s", "sec"}, "सेकंड"},
-      {{"ms"}, "मिलीसेकंड"},
-      {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
-      {{"m/s"}, "मीटर प्रति सेकंड"},
-      {{"mph"}, "मील प्रति घंटा"},
-      {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
-      {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
-      {{deg}, "डिग्री"},
-      {{"K"}, "केल्विन"},
-      {{"ft"}, "फ़ुट"},
-      {{"yd"}, "गज"},
-      {{"mi"}, "मील"},
-      {{"lb", "lbs"}, "पाउंड"},
-      {{"oz"}, "औंस"},
-      {{"V"}, "वोल्ट"},
-      {{"kV"}, "किलोवोल्ट"},
-      {{"W"}, "वाट"},
-      {{"kW"}, "किलोवाट"},
-      {{"MW"}, "मेगावाट"},
-      {{"kWh"}, "किलोवाट घंटा"},
-      {{"A"}, "एम्पियर"},
-      {{"mA"}, "मिलीएम्पियर"},
-      {{"Hz"}, "हर्ट्ज़"},
-      {{"kHz"}, "किलोहर्ट्ज़"},
-      {{"MHz"}, "मेगाहर्ट्ज़"},
-      {{"GHz"}, "गीगाहर्ट्ज़"},
-      {{"KB", "kB"}, "किलोबाइट"},
-      {{"MB"}, "मेगाबाइट"},
-      {{"GB"}, "गीगाबाइट"},
-      {{"TB"}, "टेराबाइट"},
-      {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
-      {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
-      {{"kcal"}, "किलोकैलोरी"},
-      {{"cal"}, "कैलोरी"},
-      {{"hp"}, "हॉर्सपावर"},
-      {{"Pa"}, "पास्कल"},
-      {{"dB"}, "डेसिबल"},
-      {{"%"}, "प्रतिशत"},
-  };
+struct Unit {
+  std::vector<std::string> written;
+  const char* spoken;
+  const char* one = nullptr;  // said after "1" where it differs: एक फुट, दो फीट
+};
+
+const std::vector<Unit>& units() {
+  static const std::vector<Unit> table = [] {
+    const std::string micro1 = "\xC2\xB5", micro2 = "\xCE\xBC", deg = "\xC2\xB0", sq = "\xC2\xB2", cube = "\xC2\xB3";
+    return std::vector<Unit>{
+        {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
+        {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
+        {{"dm"}, "डेसीमीटर"},
+        {{"m", "मी."}, "मीटर"},
+        {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
+        {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
+        {{"nm"}, "नैनोमीटर"},
+        {{"in"}, "इंच"},
+        {{"ft"}, "फीट", "फुट"},
+        {{"yd"}, "यार्ड"},
+        {{"mi"}, "मील"},
+        {{"mg"}, "मिलीग्राम"},
+        {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
+        {{"g", "ग्रा."}, "ग्राम"},
+        {{"dg"}, "डेसीग्राम"},
+        {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
+        {{"t"}, "टन"},
+        {{"q"}, "क्विंटल"},
+        {{"st"}, "स्टोन"},
+        {{"lb", "lbs"}, "पाउंड"},
+        {{"oz"}, "आउन्स"},
+        {{"ml", "mL"}, "मिलीलीटर"},
+        {{"cl"}, "सेंटीलीटर"},
+        {{"dl"}, "डेसीलीटर"},
+        {{"l", "L", "ली."}, "लीटर"},
+        {{"gal"}, "गैलन"},
+        {{"qt"}, "क्वार्ट"},
+        {{"pt"}, "पिंट"},
+        {{"m" + sq, "m2", "sq m"}, "वर्ग मीटर"},
+        {{"km" + sq, "km2", "sq km"}, "वर्ग किलोमीटर"},
+        {{"cm" + sq, "cm2"}, "वर्ग सेंटीमीटर"},
+        {{"mm" + sq}, "वर्ग मिलीमीटर"},
+        {{"ft" + sq, "sq ft"}, "वर्ग फीट", "वर्ग फुट"},
+        {{"in" + sq, "sq in"}, "वर्ग इंच"},
+        {{"yd" + sq, "sq yd"}, "वर्ग यार्ड"},
+        {{"mi" + sq, "sq mi"}, "वर्ग मील"},
+        {{"m" + cube, "m3"}, "घन मीटर"},
+        {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
+        {{"ft" + cube}, "घन फीट", "घन फुट"},
+        {{"ha"}, "हेक्टेयर"},
+        {{"ac"}, "एकड़"},
+        {{"h", "hr", "hrs"}, "घंटे", "घंटा"},
+        {{"min"}, "मिनट"},
+        {{"s", "sec"}, "सेकंड"},
+        {{"ms"}, "मिलीसेकंड"},
+        {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
+        {{"mph"}, "मील प्रति घंटा"},
+        {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
+        {{deg + "F", deg + " F"}, "डिग्री फ़ारेनहाइट"},
+        {{deg}, "डिग्री"},
+        {{"K"}, "केल्विन"},
+        {{"V"}, "वोल्ट"},
+        {{"mV"}, "मिलीवोल्ट"},
+        {{"kV"}, "किलोवोल्ट"},
+        {{"W"}, "वाट"},
+        {{"kW"}, "किलोवाट"},
+        {{"MW"}, "मेगावाट"},
+        {{"kWh"}, "किलोवाट घंटा"},
+        {{"A"}, "एम्पियर"},
+        {{"mA"}, "मिलीएम्पियर"},
+        {{"mAh"}, "मिलीएम्पियर घंटा"},
+        {{"Hz"}, "हर्ट्ज़"},
+        {{"kHz"}, "किलोहर्ट्ज़"},
+        {{"MHz"}, "मेगाहर्ट्ज़"},
+        {{"GHz"}, "गीगाहर्ट्ज़"},
+        {{"KB", "kB"}, "किलोबाइट"},
+        {{"MB"}, "मेगाबाइट"},
+        {{"GB"}, "गीगाबाइट"},
+        {{"TB"}, "टेराबाइट"},
+        {{"kbps"}, "किलोबिट प्रति सेकंड"},
+        {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
+        {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
+        {{"kcal"}, "किलोकैलोरी"},
+        {{"cal"}, "कैलोरी"},
+        {{"hp"}, "हॉर्सपावर"},
+        {{"Pa"}, "पास्कल"},
+        {{"kPa"}, "किलोपास्कल"},
+        {{"dB"}, "डेसिबल"},
+        {{"yr", "yrs"}, "वर्ष"},
+        {{"%"}, "प्रतिशत"},
+    };
+  }();
+  return table;
+}
+
+// What a unit is said as after "/": "mi/hr" मील प्रति घंटा, "100/m²" सौ प्रति वर्ग मीटर.
+Pairs perUnits() {
   Pairs out;
-  for (const auto& [written, spoken] : table) {
-    for (const auto& w : written) out.emplace_back(w, spoken);
+  for (const auto& u : units()) {
+    if (u.spoken == std::string("प्रतिशत") || std::string(u.spoken).find(" प्रति ") != std::string::npos) continue;
+    for (const auto& w : u.written) out.emplace_back(w, u.one ? u.one : u.spoken);
   }
+  out.emplace_back("day", "दिन");
   return out;
 }
 
 Rule measureBody(const Numbers& n, const Rule& sign) {
-  const Rule quantity = field("quantity", sign + (n.cardinal | decimalNumber(n)));
-  // Lone letters that end other words ("1990s") are units only after a space; letters that
-  // name sections or grades ("कक्षा 5 A") only when joined to the number.
-  Pairs glued, spaced;
+  const Rule sp = insert(" ");
+  // Lone letters that end other words ("1990s", "1st") are units only after a space; letters
+  // that name sections or grades ("कक्षा 5 A") only when joined to the number.
+  Pairs glued, spaced, gluedOne, spacedOne;
+  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in"};
   for (const auto& u : units()) {
-    if (u.first != "s" && u.first != "h" && u.first != "t") glued.push_back(u);
-    if (u.first != "A" && u.first != "K") spaced.push_back(u);
+    for (const auto& w : u.written) {
+      const bool glue = std::find(notGlued.begin(), notGlued.end(), w) == notGlued.end();
+      if (glue) glued.emplace_back(w, u.spoken);
+      if (w != "A") spaced.emplace_back(w, u.spoken);
+      if (u.one && glue) gluedOne.emplace_back(w, u.one);
+      if (u.one && w != "A") spacedOne.emplace_back(w, u.one);
+    }
   }
-  return quantity + insert(" ") + ((space() + field("units", stringMap(spaced))) | field("units", stringMap(glued)));
+  const Rule per = cross("/", " प्रति ") + stringMap(perUnits());
+  const auto unitsAfter = [&](const Pairs& spacedUnits, const Pairs& gluedUnits) {
+    return (space() + field("units", stringMap(spacedUnits) + optional(per))) |
+           (sp + field("units", stringMap(gluedUnits) + optional(per)));
+  };
+  const Rule units = unitsAfter(spaced, glued);
+  // Years are वर्ष from a thousand on ("९९९९ yr") and साल below and in decimals ("५ yr"): numbers
+  // of one to three digits go on to units of their own rather than through a second reading.
+  const auto yearsAs = [](const Pairs& pairs, const char* word) {
+    Pairs out;
+    for (const auto& [written, spoken] : pairs) {
+      out.emplace_back(written, written == "yr" || written == "yrs" ? word : spoken);
+    }
+    return out;
+  };
+  const Rule unitsBelowThousand = unitsAfter(yearsAs(spaced, "साल"), yearsAs(glued, "साल"));
+  const Rule few = compose(repeat(digit(), 1, 3), n.cardinal) | decimalNumber(n);
+  // Four characters at least: "1000", "1,000".
+  const Rule many = compose(repeat(anyByte(), 4, 4) + star(anyByte()), n.cardinal);
+  // "42 /m²": so many per unit.
+  const Rule perOnly = optionalSpace() + sp + field("units", erase("/") + insert("प्रति ") + stringMap(perUnits()));
+  // Sizes: "५x५" पाँच बाई पाँच, "10 x 20 ft".
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) | cross("0", kHindi[0]);
+  const Rule smallDecimal = small + optional(cross(".", " दशमलव ") + n.digits);
+  const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
+  const Rule size =
+      sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  const Rule plain = (field("quantity", sign + few) + (unitsBelowThousand | perOnly | size)) |
+                     (field("quantity", sign + many) + (units | perOnly | size));
+  // One of a unit with a singular of its own: "1 ft" एक फुट.
+  const Rule one = weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
+  // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
+  const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
+  const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
+                            (insert("साढ़े ") + numberMap(3, 99, 0, cardinalWords) + erase(".5")));
+  return plain | one | weighted(field("quantity", half) + yr, -1);
 }
 
 Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
@@ -421,13 +545,30 @@ Rule telephoneClass(const Numbers& n) {
                                sp + compose(repeat(digit(), 6, 8), n.digits) + optional(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits))) |
       field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) + erase(separator) + sp +
                                compose(repeat(digit(), 5, 5), n.digits));
-  return classToken("telephone", optimize(international | national), true);
+  // 0168911-4573: a number with its leading zero, in groups.
+  const auto groups = [&](int shortest, int longest) {
+    return repeat(erase(separator) + sp + compose(repeat(digit(), shortest, longest), n.digits), 1, 2);
+  };
+  const Rule zeroFirst = field("number_part", compose(accept("0") + repeat(digit(), 2, 7), n.digits) + groups(3, 8));
+  // A mobile number written alone is said as dialled at home, with its zero: 9157114007 शून्य नौ एक ...
+  const Rule mobile = field("number_part", insert(after(kHindi[0], " ")) +
+                                               compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
+  // Toll-free numbers: 1800-180-1551
+  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) + groups(3, 7));
+  const Rule phone =
+      classToken("telephone", optimize(international | national | zeroFirst | mobile | tollFree), true);
+  // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३".
+  Rule cue = Rule();
+  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
+  const Rule cued = nameToken(cue) + space() +
+                    classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
+  return optimize(phone | cued);
 }
 
 // --- electronic ----------------------------------------------------------------------------
 
 const std::array<const char*, 26> kLetters = {
-    "ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+    "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 
 // Letters said by their Hindi names; a few words said whole ("gmail": जीमेल).
@@ -439,28 +580,69 @@ const AddressWords& addressWords() {
       chars.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
     }
     for (int d = 0; d < 10; ++d) chars.emplace_back(std::to_string(d), kHindi[static_cast<size_t>(d)]);
+    // Everyday words and the names of the big sites are said whole, in lower or title case;
+    // names, acronyms and other labels are spelled.
+    const Pairs words = {
+        {"com", "कॉम"},         {"org", "ऑर्ग"},           {"net", "नेट"},             {"in", "इन"},
+        {"info", "इन्फो"},       {"gmail", "जीमेल"},        {"yahoo", "याहू"},          {"hotmail", "हॉटमेल"},
+        {"outlook", "आउटलुक"},   {"live", "लाइव"},          {"rediffmail", "रेडिफ़मेल"},   {"google", "गूगल"},
+        {"facebook", "फ़ेसबुक"},   {"youtube", "यूट्यूब"},      {"twitter", "ट्विटर"},        {"instagram", "इंस्टाग्राम"},
+        {"linkedin", "लिंक्डइन"},  {"github", "गिटहब"},        {"amazon", "अमेज़ोन"},       {"flipkart", "फ्लिपकार्ट"},
+        {"wikipedia", "विकिपीडिया"}, {"microsoft", "माइक्रोसॉफ्ट"}, {"apple", "एप्पल"},          {"netflix", "नेटफ्लिक्स"},
+        {"whatsapp", "व्हाट्सएप"}, {"amity", "एमिटी"},         {"sharda", "शारदा"},         {"robin", "रॉबिन"},
+        {"search", "सर्च"},       {"data", "डेटा"},           {"home", "होम"},            {"user", "यूज़र"},
+        {"users", "यूज़र्स"},      {"download", "डाउनलोड"},     {"downloads", "डाउनलोड्स"},   {"document", "डॉक्युमेंट"},
+        {"documents", "डॉक्युमेंट्स"}, {"desktop", "डेस्कटॉप"},   {"pictures", "पिक्चर्स"},     {"music", "म्यूज़िक"},
+        {"videos", "वीडियोज़"},    {"video", "वीडियो"},         {"images", "इमेजेज़"},        {"image", "इमेज"},
+        {"photos", "फ़ोटोज़"},      {"files", "फ़ाइल्स"},         {"file", "फ़ाइल"},           {"program", "प्रोग्राम"},
+        {"windows", "विंडोज़"},    {"system", "सिस्टम"},        {"var", "वार"},             {"mail", "मेल"},
+        {"news", "न्यूज़"},        {"blog", "ब्लॉग"},           {"login", "लॉगिन"},          {"index", "इंडेक्स"},
+    };
+    Pairs known;
+    for (const auto& [written, spoken] : words) {
+      for (const auto& v : caseVariants(written)) {
+        if (v != ascii_upper(written)) known.emplace_back(v, spoken);
+      }
+    }
     return AddressWords{
-        .known = {{"com", "कॉम"},        {"gmail", "जीमेल"},   {"yahoo", "याहू"},   {"hotmail", "हॉटमेल"},
-                  {"outlook", "आउटलुक"}, {"google", "गूगल"},   {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"},
-                  {"net", "नेट"},        {"org", "ओआरजी"},      {"rediffmail", "रेडिफ़मेल"}},
+        .known = known,
         .chars = chars,
-        .marks = {{".", "डॉट"},   {"-", "डैश"},     {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
+        .marks = {{".", "डॉट"},   {"-", "हाइफ़न"},   {"_", "अंडरस्कोर"}, {"/", "फॉरवर्ड स्लैश"},
                   {":", "कोलन"}, {"+", "प्लस"},    {"~", "टिल्ड"},     {"?", "प्रश्नचिह्न"},
-                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"}},
-        .domains = {{"com", "कॉम"}, {"in", "आई एन"}, {"org", "ओआरजी"}, {"net", "नेट"},
+                  {"=", "बराबर"}, {"&", "एंड"},     {"%", "प्रतिशत"},    {"#", "हैश"},
+                  {"\\", "बैकवर्ड स्लैश"}},
+        .domains = {{"com", "कॉम"}, {"in", "इन"}, {"org", "ऑर्ग"}, {"net", "नेट"},
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
-                    {"info", "आई एन एफ़ ओ"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}}};
+                    {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
+                    {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
+        .knownByWeight = true};
   }();
   return words;
 }
 
-// The kit's addresses, and IP addresses: "192.168.1.1" digit by digit.
+// The kit's addresses; IP addresses digit by digit ("192.168.1.1"); paths ("C:\Users\HP\",
+// "/var/www") and file names ("report.pdf") with their labels and marks named.
 Rule electronicClass(const Numbers& n) {
+  const AddressWords& words = addressWords();
   const Rule sp = insert(" ");
   const Rule dot = cross(".", "डॉट");
   const Rule part = compose(repeat(digit(), 1, 3), n.digits);
   const Rule ip = field("domain", part + repeat(sp + dot + sp + part, 3, 3));
-  return compiler::electronicClass(addressWords(), ip);
+  const Rule label = labelsJoinedBy(words, "._-");
+  const Rule backslash = cross("\\", "बैकवर्ड स्लैश"), slash = cross("/", "फॉरवर्ड स्लैश");
+  const Rule drive = compose(byteRange('A', 'Z'), stringMap(words.chars)) + sp + cross(":", "कोलन") + sp + backslash;
+  const Rule windowsPath = drive + optional(sp + label + star(sp + backslash + sp + label) + optional(sp + backslash));
+  // Two folders at least, of two characters or more: a lone "/a" among marks is no path.
+  const Rule folder = compose(repeat(letter() | digit() | anyOf("._-"), 2, 2) + star(anyByte()), label);
+  const Rule unixPath = slash + sp + folder + plus(sp + slash + sp + folder) + optional(sp + slash);
+  Rule extension = Rule();
+  for (const char* e : {"pdf", "csv", "txt", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "jpg", "jpeg", "png",
+                        "gif", "mp3", "mp4", "wav", "zip", "rar", "exe", "apk", "html", "htm", "php", "py",
+                        "js", "json", "xml", "java", "cpp", "sql", "log"}) {
+    for (const auto& v : caseVariants(e)) extension = extension | accept(v);
+  }
+  const Rule fileName = labelsJoinedBy(words, "_-") + sp + dot + sp + compose(extension, labelReading(words));
+  return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -468,11 +650,14 @@ Rule electronicClass(const Numbers& n) {
 Rule whitelistClass() {
   const Pairs entries = {
       {"मा.", "मास्टर"},   {"कु.", "कुमारी"},   {"डॉ.", "डॉक्टर"},    {"डा.", "डॉक्टर"},  {"डॉ", "डॉक्टर"},
-      {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफ़ेसर"},
-      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"},
+      {"श्री.", "श्री"},    {"श्रीमती.", "श्रीमती"}, {"सुश्री.", "सुश्री"}, {"प्रो.", "प्रोफेसर"},
+      {"स्व.", "स्वर्गीय"}, {"पं.", "पंडित"},     {"ई.पू.", "ईसा पूर्व"}, {"ई. पू.", "ईसा पूर्व"},
+      {"इं.", "इंजीनियर"},  {"ले.", "लेफ्टिनेंट"}, {"कै.", "कैप्टन"},    {"मे.", "मेजर"},
+      {"जन.", "जनरल"},     {"कर्न.", "कर्नल"},   {"एड.", "एडवोकेट"},  {"सु.", "सुश्री"},
       {"कं.", "कंपनी"},     {"लि.", "लिमिटेड"},  {"नं.", "नंबर"},       {"रु.", "रुपए"},
       {"Dr.", "डॉक्टर"},    {"Mr.", "मिस्टर"},   {"Mrs.", "मिसेज़"},   {"Ms.", "मिस"},
-      {"Prof.", "प्रोफ़ेसर"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
+      {"Prof.", "प्रोफेसर"}, {"ip", "आई पी"}, {"IP", "आई पी"}, {"ip address", "आई पी एड्रेस"},
+      {"IP address", "आई पी एड्रेस"}, {"IP Address", "आई पी एड्रेस"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
   };
   return nameToken(stringMap(entries));
 }
@@ -520,7 +705,9 @@ Rule classifier() {
   const Rule digitsIn = asciiDigits();
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
-    const Rule optimized = optimize(compose(digitsIn, rule));
+    // Tags written after the first byte cost nothing where the class cannot start: every class
+    // is tried at every character.
+    const Rule optimized = outputAfterFirstByte(optimize(compose(digitsIn, rule)));
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
@@ -550,8 +737,8 @@ Rule verbalizerClasses() {
                                   optional(sp + f("quantity"))) |
                                  (f("integer_part") + sp + f("quantity"))) +
                                     marker),
-      fractionVerbalizer(" सही ", " बटा "),
-      verbalizeBlock("date", dayMonthYear() + marker),
+      fractionVerbalizer(" और ", " बटा "),
+      verbalizeBlock("date", (dayMonthYear() | (f("year") + optional(sp + f("era")))) + marker),
       verbalizeBlock("time", ((f("hours") + insert(" बजे")) |
                               (f("hours") + insert(" बजकर ") + f("minutes") + insert(" मिनट") +
                                optional(sp + f("seconds") + insert(" सेकंड")))) +

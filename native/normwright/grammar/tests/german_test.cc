@@ -35,6 +35,9 @@ TEST(GermanGrammars, Cardinal) {
       {"Ich habe 3 Katzen und 21 Bücher.", "Ich habe drei Katzen und ein und zwanzig Bücher."},
       {"3-D-Drucker", "drei-D-Drucker"},
       {"1 000 000", "eine million"},
+      // Before a plural scale a closing 1 stays "eins".
+      {"1264301000000000", "eine billiarde zwei hundert vier und sechzig billionen drei hundert eins milliarden"},
+      {"21000000", "ein und zwanzig millionen"},
       // Digits never split into two tokens side by side.
       {"2003-2005", "zwei tausend drei-zwei tausend fünf"},
   });
@@ -100,6 +103,14 @@ TEST(GermanGrammars, Date) {
       {"90er", "neunziger"},
       {"3er-Pack", "dreier-Pack"},
       {"die 1990er-Jahre", "die neunzehn hundert neunziger-Jahre"},
+      {"2.3", "zweiter märz"},
+      {"2003-03", "märz zwei tausend drei"},
+      {"2003-3-2", "zweiter märz zwei tausend drei"},
+      // Weekdays before a date, written out or abbreviated ("Fr." alone stays "frau").
+      {"Mo., 2.3.2003", "montag, zweiter märz zwei tausend drei"},
+      {"Sonntag 30. Juni", "sonntag dreißigster juni"},
+      {"Fr. Müller", "frau Müller"},
+      {"Mo.-Fr. 9 Uhr", "montag bis freitag neun uhr"},
   });
 }
 
@@ -113,7 +124,12 @@ TEST(GermanGrammars, Time) {
       {"14:15", "vierzehn uhr fünfzehn"},
       {"9.45 Uhr", "neun uhr fünf und vierzig"},
       {"12:30:15 Uhr", "zwölf uhr dreißig minuten fünfzehn sekunden"},
-      {"12:30:00", "zwölf uhr dreißig"},
+      {"12:30:00", "zwölf uhr dreißig minuten null sekunden"},
+      {"00:00:00 Uhr", "null uhr null minuten null sekunden"},
+      // Scores: one digit after the colon, or more than 24 before it.
+      {"3:1", "drei zu eins"},
+      {"Das Spiel endete 2:0.", "Das Spiel endete zwei zu null."},
+      {"98:87", "acht und neunzig zu sieben und achtzig"},
       {"14:30h", "vierzehn uhr dreißig"},
       {"20:00 Uhr MEZ", "zwanzig uhr m e z"},
   });
@@ -143,6 +159,10 @@ TEST(GermanGrammars, Money) {
       {"1,50 CHF", "ein franken fünfzig rappen"},
       {"¥1,50", "eins komma fünf null yen"},
       {"5 000 €", "fünf tausend euro"},
+      // Zeros after the cents say nothing; other digits make the amount a decimal.
+      {"$2,000", "zwei dollar"},
+      {"$2,20000", "zwei dollar zwanzig cent"},
+      {"$2,0001", "zwei komma null null null eins dollar"},
       {"Es kostet 12 €, nicht mehr.", "Es kostet zwölf euro, nicht mehr."},
   });
 }
@@ -161,6 +181,14 @@ TEST(GermanGrammars, Measure) {
       {"3 kW", "drei kilowatt"},
       {"10km", "zehn kilometer"},
       {"die 5%-Hürde", "die fünf prozent-Hürde"},
+      {"65000 km²", "fünf und sechzig tausend quadrat kilometer"},
+      {"1,000028 cm³", "eins komma null null null null zwei acht kubik zentimeter"},
+      {"42259/m²", "zwei und vierzig tausend zwei hundert neun und fünfzig pro quadrat meter"},
+      {"5 /h", "fünf pro stunde"},
+      {"2,5 kg/m³", "zwei komma fünf kilogramm pro kubik meter"},
+      {"90,4 millionen g", "neunzig komma vier millionen gramm"},
+      {"1/2 ft", "ein halb fuß"},
+      {"1 1/2 ft", "ein ein halb fuß"},
   });
 }
 
@@ -179,6 +207,12 @@ TEST(GermanGrammars, Electronic) {
       {"https://www.abc.com", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com"},
       {"max.muster@web.de", "m a x punkt m u s t e r at w e b punkt d e"},
       {"www.abc.de/kontakt", "w w w punkt a b c punkt d e slash k o n t a k t"},
+      {"https://www.abc.com/ab?=3", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash a b "
+                                    "fragezeichen gleichheitszeichen drei"},
+      {"@wezyr1986", "at w e z y r eins neun acht sechs"},
+      {"@jensen.me", "at j e n s e n punkt m e"},
+      // A bare host name keeps its labels as words.
+      {"brettspielversand.de.", "brettspielversand punkt de."},
   });
 }
 
