@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Include structure of native/: includes from the lower layers (hub, runtime, text, normwright,
 # platform) into an engine, headers no library target owns, and include loops between
-# libraries. Test folders are left out. Exits 1 when any of the three is found.
+# libraries, and compiled models opened past ModelLoader. Test, bench and fuzz folders are left
+# out. Exits 1 when any of these is found.
 # Usage: scripts/include_layers.py [checkout] [-s: also list includes from one engine into another]
 import os, re, sys, collections
 args = [a for a in sys.argv[1:] if not a.startswith('-')]
@@ -81,4 +82,19 @@ if '-s' in sys.argv:
     print('cross-engine includes:')
     for r in sib: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 print(f'cross-engine includes (one tts/asr engine into another): {len(sib)}')
-sys.exit(1 if up or orphans or sccs else 0)
+# Compiled models are opened by the runtime (platform/) and, for everything above it, by ModelLoader.
+# pelk-whisper's encoder hook is a program of its own beside the package and has no hub.
+OPENERS = ('sonveil/hub/model_loader.cc', 'whisper/coreml_encoder/coreml_encoder.cc')
+open_re = re.compile(r'\bMLModel::load(?:Package)?\s*\(')
+direct = []
+for d, _, fs in os.walk(nat):
+    reld = os.path.relpath(d, nat)
+    parts = reld.split(os.sep)
+    if reld.startswith('platform') or {'tests', 'bench', 'fuzz'} & set(parts): continue
+    for f in fs:
+        rel = os.path.join(reld, f)
+        if f.endswith(('.h', '.cc')) and rel not in OPENERS and open_re.search(open(os.path.join(d, f), errors='replace').read()):
+            direct.append(rel)
+print(f'compiled models opened past ModelLoader: {len(direct)}')
+for r in sorted(direct): print('  ', r)
+sys.exit(1 if up or orphans or sccs or direct else 0)

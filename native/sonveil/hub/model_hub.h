@@ -69,7 +69,8 @@ class ModelHub {
       const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken(),
       size_t maxBytes = kMaxFetchWithAuthBytes);
 
-  // Kept while the stores move to ModelLoader.
+  // The package's public load entry points, as its callers know them; they are ModelLoader's.
+  // The engines call ModelLoader itself.
   using LoadedModels = ModelLoader::LoadedModels;
   static LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames,
                                  const std::filesystem::path& directory,
