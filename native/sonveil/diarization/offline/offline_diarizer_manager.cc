@@ -74,6 +74,7 @@ void OfflineDiarizerManager::prepareModels(
     logger_.debug("Offline diarizer models already prepared; skipping load");
     return;
   }
+  config_.validate();  // before anything is purged or loaded
   const std::filesystem::path root =
       (directory ? *directory : OfflineDiarizerModels::defaultModelsDirectory()).lexically_normal();
   const auto purge = [&](const std::string& failure) {
