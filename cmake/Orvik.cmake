@@ -1,30 +1,34 @@
 # Shared helpers for component directories.
 #
-# orvik_library(<target> [DEPS <libs...>] [SEPARATE_SOURCES])
+# orvik_library(<target> [DEPS <libs...>] [SEPARATE_SOURCES] [OPTIMIZED])
 #   Builds every *.cc in the current directory (not tests/, not *_fake.cc, not main.cc) into a
-#   static library, as combined units of up to eight files (each unit parses the shared headers
-#   once). SEPARATE_SOURCES builds each file on its own: for directories whose files reuse
-#   helper names in their anonymous namespaces, or whose combined unit would be too heavy to
-#   optimize.
+#   static library, as combined units of up to sixteen files (each unit parses the shared
+#   headers and compiles the inline and template code it uses once). SEPARATE_SOURCES builds
+#   each file on its own: for directories whose files reuse helper names in their anonymous
+#   namespaces, or whose combined unit would be too heavy to optimize.
 #   The include root is native/, so headers are included as "sonveil/runtime/app_logger.h".
 #   Fake backends (*_fake.cc) go into <target>_fakes, a library only test targets link.
+#   Test helpers (a `testing/` directory) and fake backends build like test sources (see
+#   orvik_tests); OPTIMIZED keeps a `testing/` library at the build's own level, for one that a
+#   program links too.
 #
 # orvik_tests(<target> [DEPS <libs...>] [LABELS <label>] [DAEMON_SUITES <suites...>])
 #   Builds tests/*.cc into <target>_tests linked with GoogleTest and registers its cases with CTest.
 #   LABELS takes one label (the test properties can't carry a list).
 #   DAEMON_SUITES <suites...>: the GoogleTest suites that drive an outside daemon (PulseAudio, Xvfb,
 #   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
-#   Test sources build at -O1 in optimized configurations (the code under test keeps its own
-#   flags) and reuse one precompiled GoogleTest header, with nlohmann-json added for targets
-#   whose tests include it: test files are mostly framework and macro expansion. They also build
-#   as combined units of up to eight files, which parses the shared headers once per unit; each
+#   Test sources build at -Og in optimized configurations (the code under test keeps its own
+#   flags; -Og compiles test files in about half the time of -O1, and they run about as fast)
+#   and reuse one precompiled GoogleTest header, with nlohmann-json added for targets whose
+#   tests include it: test files are mostly framework and macro expansion. They also build as
+#   combined units of up to sixteen files, which parses the shared headers once per unit; each
 #   test file keeps its helpers in a namespace named after the file (inside its anonymous one)
 #   so same-named helpers of two files never meet.
 
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
 function(orvik_library target)
-  cmake_parse_arguments(ARG "SEPARATE_SOURCES" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SEPARATE_SOURCES;OPTIMIZED" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   file(GLOB fakes CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_fake.cc")
   list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/main.cc")
@@ -34,10 +38,14 @@ function(orvik_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     if(NOT ARG_SEPARATE_SOURCES)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     endif()
     target_include_directories(${target} PUBLIC "${ORVIK_NATIVE_ROOT}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    get_filename_component(dir_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    if(dir_name STREQUAL "testing" AND NOT ARG_OPTIMIZED)
+      orvik_test_optimization(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${ORVIK_NATIVE_ROOT}")
@@ -46,18 +54,27 @@ function(orvik_library target)
   if(fakes)
     add_library(${target}_fakes STATIC ${fakes})
     target_link_libraries(${target}_fakes PUBLIC ${target})
+    orvik_test_optimization(${target}_fakes)
   endif()
+endfunction()
+
+# The optimization level of test code in optimized configurations (after the build's own flag,
+# so it wins).
+function(orvik_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 endfunction()
 
 # Flags every test translation unit shares with the precompiled-header holders.
 function(orvik_test_compile_settings target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1> -Winvalid-pch)
+  orvik_test_optimization(${target})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
   target_compile_definitions(${target} PRIVATE
     ORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
 # The target whose precompiled header the test targets reuse (one with GoogleTest, one with
-# GoogleTest and nlohmann-json), made on first use.
+# GoogleTest and nlohmann-json), made on first use. The standard headers tests use most come
+# with it: parsed once, not in every unit.
 function(orvik_test_pch_holder out with_json)
   if(with_json)
     set(name orvik_test_pch_json)
@@ -72,7 +89,9 @@ function(orvik_test_pch_holder out with_json)
     add_executable(${name} EXCLUDE_FROM_ALL "${source}")
     target_link_libraries(${name} PRIVATE GTest::gtest)
     orvik_test_compile_settings(${name})
-    set(headers <gtest/gtest.h>)
+    set(headers <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem>
+                <fstream> <functional> <map> <memory> <mutex> <optional> <random> <set> <sstream> <string>
+                <string_view> <thread> <unordered_map> <unordered_set> <utility> <vector>)
     if(with_json)
       find_package(nlohmann_json REQUIRED)
       target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
@@ -93,7 +112,7 @@ function(orvik_tests target)
     return()
   endif()
   add_executable(${target}_tests ${test_sources})
-  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # Every suite may use the shared test helpers (the temporary folder, the program runner).
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} platform_testing GTest::gmock GTest::gtest_main)
   orvik_test_compile_settings(${target}_tests)

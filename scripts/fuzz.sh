@@ -19,11 +19,11 @@ if ((${#names[@]} == 0)); then
          safetensors voice_pack lexicon mecab mandarin speaker_metadata vocabulary normalization)
 fi
 
-# The grammars come from the release build's compiler when there is one (brought up to date
-# first): the same archives, without compiling and running it under the sanitizers.
+# The grammars come from the release build when there is one (brought up to date first): the
+# same archives, without compiling and running the compiler under the sanitizers.
 grammar_compiler=(-DORVIK_GRAMMAR_COMPILER=)
 if [ -f build/release/build.ninja ]; then
-  cmake --build build/release --target normwright_grammar_compiler >/dev/null
+  cmake --build build/release --target normwright_grammar_data normwright_grammar_archives >/dev/null
   grammar_compiler=(-DORVIK_GRAMMAR_COMPILER="$PWD/build/release/native/normwright/grammar/compiler/normwright_grammar_compiler")
 fi
 cmake --preset fuzz "${grammar_compiler[@]}" >/dev/null

@@ -1,10 +1,40 @@
 #!/usr/bin/env python3
-# Include structure of native/: includes from the lower layers (hub, runtime, text, normwright,
-# platform) into an engine, headers no library target owns, and include loops between
-# libraries, and compiled models opened past ModelLoader. Test, bench and fuzz folders are left
-# out. Exits 1 when any of these is found.
-# Usage: scripts/include_layers.py [checkout] [-s: also list includes from one engine into another]
+# Include structure of native/ (tests, benchmarks and fuzz harnesses left out). Exits 1 when it finds any of:
+# - an upward include: a lower layer including a higher one. Layers, lowest first: the shared base
+#   (platform, normwright, the package's runtime, text and hub), the task interfaces, the engines,
+#   the factories that build engines by name, the programs;
+# - an include from one engine into another that ALLOWED below does not list;
+# - a header no library target owns, or an include loop between libraries;
+# - a compiled model opened past ModelLoader (the runtime itself aside).
+# Usage: scripts/include_layers.py [checkout] [-s: also list every cross-engine include]
 import os, re, sys, collections
+
+# Engine pairs whose includes are accepted, each with its reason. "reuse": the including engine
+# is built on the whole other engine (or library). "to move": shared pieces still kept in one
+# engine's folder; they are to move to asr/common or tts/common, and the entry then goes.
+ALLOWED = {
+    ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer; '
+                                       'to move: token timings, vocabulary reader, constants, chunk processor',
+    ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
+    ('asr/multilingual', 'asr/streaming'): 'to move: encoder cache, mel extractor and Nemotron helpers shared with '
+                                           'the English Nemotron engine',
+    ('asr/multilingual', 'asr/parakeet'): 'to move: token timings, vocabulary reader and constants',
+    ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
+    ('asr/vocabulary', 'asr/parakeet'): 'to move: the Parakeet vocabulary reader, token timings and model set '
+                                        'the CTC models share',
+    ('asr/canary', 'asr/cohere'): 'to move: the token-stream merge Canary shares with Cohere',
+    ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
+    ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
+    ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
+    ('asr/sensevoice', 'asr/paraformer'): 'to move: the front-end constants and test fixtures shared with Paraformer',
+    ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
+    ('tts/neutts', 'tts/chatterbox'): 'to move: prediction support, text helpers and the safetensors test writer',
+    ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
+    ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',
+    ('diarization/online', 'diarization/offline'): 'reuse: the diarization result and the Hungarian assignment',
+    ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',
+}
+
 args = [a for a in sys.argv[1:] if not a.startswith('-')]
 root = args[0] if args else '.'
 nat = os.path.join(root, 'native')
@@ -15,31 +45,38 @@ for d, _, fs in os.walk(nat):
         m = re.search(r'(?:orvik_library|add_library|add_executable)\((\w+)', txt)
         if m: owner[os.path.relpath(d, nat)] = m.group(1)
 def lib_of(rel):
-    d = os.path.dirname(rel)
-    return owner.get(d)
-LOW = ('sonveil/hub', 'sonveil/runtime', 'sonveil/text', 'normwright', 'platform')
-ENG = ('sonveil/asr', 'sonveil/tts', 'sonveil/diarization', 'sonveil/enhancement', 'sonveil/vad')
+    return owner.get(os.path.dirname(rel))
+
+BASE = ('sonveil/hub', 'sonveil/runtime', 'sonveil/text', 'normwright', 'platform')
+INTERFACES = ('sonveil/tts/synthesis', 'sonveil/asr/recognition', 'sonveil/asr/streaming_recognition',
+              'sonveil/vad/voice_activity', 'sonveil/diarization/speaker_diarization')
+PROGRAMS = ('meet', 'whisper', 'keys', 'calendar', 'procs')
+LAYERS = ['base', 'interface', 'engine', 'factory', 'program']
+def under(rel, prefixes):
+    return any(rel.startswith(p + '/') for p in prefixes)
 def layer(rel):
-    for p in LOW:
-        if rel.startswith(p + '/'): return 'low'
-    for p in ENG:
-        if rel.startswith(p + '/'): return 'engine'
+    if under(rel, BASE): return 'base'
+    if under(rel, INTERFACES): return 'interface'
+    if under(rel, PROGRAMS): return 'program'
+    if rel.startswith('sonveil/'):
+        return 'factory' if any(p.endswith('_factory') for p in rel.split('/')[:-1]) else 'engine'
     return 'other'
+# Folders of the engine families that every engine shares.
+SHARED = {'tts/frontend', 'tts/common', 'asr/common'}
 def engine_of(rel):
+    if layer(rel) != 'engine': return None
     p = rel.split('/')
-    if len(p) >= 4 and p[0] == 'sonveil' and p[1] in ('tts', 'asr'):
-        q = p[2:-1]
-        if not q: return None
-        # Shared by the engines, or (the synthesis interface and its factory) above them all.
-        if q[0] in ('frontend', 'common', 'synthesis', 'synthesis_factory'): return None
-        return p[1] + '/' + q[0]
-    return None
+    if p[1] in ('asr', 'tts', 'diarization'):
+        key = p[1] + '/' + p[2] if len(p) > 3 else None
+        return None if key in SHARED else key
+    return p[1]  # vad, enhancement, text_normalization: one engine folder each
+
 inc_re = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 up, orphan_inc, edges = [], [], collections.defaultdict(set)
 orphans = set(); sib = []
 for d, _, fs in os.walk(nat):
     reld = os.path.relpath(d, nat)
-    if '/tests' in '/' + reld + '/' or reld.endswith('tests') or '/fuzz' in '/' + reld: continue
+    if {'tests', 'bench', 'fuzz'} & set(reld.split('/')): continue
     for f in fs:
         if not f.endswith(('.h', '.cc')): continue
         rel = os.path.join(reld, f)
@@ -47,13 +84,12 @@ for d, _, fs in os.walk(nat):
         for inc in inc_re.findall(open(os.path.join(d, f), errors='replace').read()):
             if not os.path.exists(os.path.join(nat, inc)): continue
             a, b = lib_of(rel), lib_of(inc)
-            if layer(rel) == 'low' and layer(inc) == 'engine': up.append((rel, inc))
+            la, lb = layer(rel), layer(inc)
+            if la in LAYERS and lb in LAYERS and LAYERS.index(la) < LAYERS.index(lb): up.append((rel, inc, la, lb))
             if b is None: orphan_inc.append((rel, inc))
             if a and b and a != b: edges[a].add(b)
-            # sibling engine reach: different engine folders under tts/asr
             ea, eb = engine_of(rel), engine_of(inc)
-            if ea and eb and ea != eb and not rel.split('/')[-2] in ('tests', 'bench'):
-                sib.append((rel, inc, ea, eb))
+            if ea and eb and ea != eb: sib.append((rel, inc, ea, eb))
 # library loops via Tarjan
 idx, low, st, on, sccs, c = {}, {}, [], set(), [], [0]
 sys.setrecursionlimit(10000)
@@ -70,18 +106,25 @@ def sc(v):
         if len(comp) > 1: sccs.append(comp)
 for v in list(edges):
     if v not in idx: sc(v)
-print(f'upward includes (hub/runtime/text/normwright/platform -> engine): {len(up)}')
-for a, b in up: print('  ', a, '->', b)
+
+refused = [r for r in sib if (r[2], r[3]) not in ALLOWED]
+pairs = collections.Counter((r[2], r[3]) for r in sib)
+print(f'upward includes ({" < ".join(LAYERS)}): {len(up)}')
+for a, b, la, lb in up: print(f'   {a} ({la}) -> {b} ({lb})')
 print(f'headers owned by no library target: {len(orphans)}')
 for o in sorted(orphans): print('  ', o)
 print(f'includes of unowned headers: {len(orphan_inc)}')
 for a, b in orphan_inc: print('  ', a, '->', b)
 print(f'library include loops: {len(sccs)}')
 for s in sccs: print('  ', ' <-> '.join(sorted(s)))
+print(f'cross-engine includes: {len(sib)} over {len(pairs)} allowed engine pairs' if not refused else
+      f'cross-engine includes: {len(sib)}, of which {len(refused)} between engines the allow-list does not name:')
+for r in refused: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 if '-s' in sys.argv:
-    print('cross-engine includes:')
+    for (a, b), n in sorted(pairs.items()): print(f'   {a} -> {b}: {n} ({ALLOWED.get((a, b), "NOT ALLOWED")})')
     for r in sib: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
-print(f'cross-engine includes (one tts/asr engine into another): {len(sib)}')
+for pair in sorted(set(ALLOWED) - set(pairs)):
+    print(f'allow-list entry without includes (remove it): {pair[0]} -> {pair[1]}')
 # Compiled models are opened by the runtime (platform/) and, for everything above it, by ModelLoader.
 # pelk-whisper's encoder hook is a program of its own beside the package and has no hub.
 OPENERS = ('sonveil/hub/model_loader.cc', 'whisper/coreml_encoder/coreml_encoder.cc')
@@ -97,4 +140,4 @@ for d, _, fs in os.walk(nat):
             direct.append(rel)
 print(f'compiled models opened past ModelLoader: {len(direct)}')
 for r in sorted(direct): print('  ', r)
-sys.exit(1 if up or orphans or sccs or direct else 0)
+sys.exit(1 if up or orphans or sccs or refused or direct else 0)

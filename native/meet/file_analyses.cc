@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -38,7 +39,9 @@ void runAnalysis(const std::string& command, const std::string& path) {
       auto segmenter = speechEngines().loadSegmenter();
       // Read after the model is loaded, so a wrong format is reported only then.
       auto audio = samples(path);
-      for (const auto& s : segmenter->segmentSpeech(audio)) items.push_back(Object{{"start", s.start}, {"end", s.end}});
+      for (const auto& s : segmenter->detectSpeech(audio)) {
+        items.push_back(Object{{"start", s.startTime}, {"end", s.endTime}});
+      }
     } else {
       auto diarizer = speechEngines().prepareDiarizer();
       // The application stops a diarization with SIGTERM or SIGINT: it is cancelled, its
@@ -50,18 +53,16 @@ void runAnalysis(const std::string& command, const std::string& path) {
         stopSignal->compare_exchange_strong(none, sig);
         cancel.cancel();
       });
-      std::vector<SpeakerSegment> segments;
+      std::vector<sonveil::SpeakerSegment> segments;
       try {
-        segments = diarizer->process(path, cancel);
+        segments = diarizer->diarize(std::filesystem::path(path), cancel);
       } catch (const std::exception&) {
         if (*stopSignal) endBySignal(*stopSignal);
         throw;
       }
       if (*stopSignal) endBySignal(*stopSignal);
       for (const auto& s : segments) {
-        items.push_back(Object{{"start", static_cast<double>(s.start)},
-                               {"end", static_cast<double>(s.end)},
-                               {"speaker", s.speaker}});
+        items.push_back(Object{{"start", s.startTime}, {"end", s.endTime}, {"speaker", s.speaker}});
       }
     }
   } catch (const std::exception& e) {

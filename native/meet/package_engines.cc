@@ -1,12 +1,14 @@
 #include "meet/package_engines.h"
 
-#include "sonveil/diarization/offline/offline_diarizer_manager.h"
+#include "sonveil/diarization/offline/offline_diarization_adapter.h"
+#include "sonveil/vad/silero_vad_adapter.h"
 #include "sonveil/vad/vad_manager.h"
 
 namespace orvik::meet {
 namespace {
 
-// The recorder's segmentation settings, for whole files and live sides alike.
+// The recorder's segmentation settings for the live sides. Whole files get the four that differ
+// from the engine's defaults through the voice-activity settings (the others are the defaults).
 sonveil::VadSegmentationConfig segmentationConfig(const StreamSettings& s) {
   sonveil::VadSegmentationConfig c;
   c.minSpeechDuration = s.minSpeechDuration;
@@ -24,20 +26,6 @@ sonveil::VadSegmentationConfig segmentationConfig(const StreamSettings& s) {
 std::shared_ptr<sonveil::VadManager> loadVad() {
   return sonveil::VadManager::create(sonveil::VadConfig::defaultConfig());
 }
-
-class Segmenter : public SpeechSegmenter {
- public:
-  explicit Segmenter(std::shared_ptr<sonveil::VadManager> vad) : vad_(std::move(vad)) {}
-  std::vector<SpeechSegment> segmentSpeech(const std::vector<float>& samples) override {
-    std::vector<SpeechSegment> out;
-    for (const auto& s : vad_->segmentSpeech(samples, segmentationConfig(StreamSettings{})))
-      out.push_back({s.startTime, s.endTime});
-    return out;
-  }
-
- private:
-  std::shared_ptr<sonveil::VadManager> vad_;
-};
 
 // One side's live detector on the shared manager, which serializes the two sides' calls.
 class Stream : public SpeechStream {
@@ -78,28 +66,23 @@ class LiveModel : public SpeechModel {
   std::shared_ptr<sonveil::VadManager> vad_;
 };
 
-class FileDiarizer : public Diarizer {
- public:
-  explicit FileDiarizer(std::unique_ptr<sonveil::OfflineDiarizerManager> manager) : manager_(std::move(manager)) {}
-  std::vector<SpeakerSegment> process(const std::string& path, const platform::CancellationToken& cancel) override {
-    std::vector<SpeakerSegment> out;
-    for (const auto& s : manager_->process(path, nullptr, &cancel).segments)
-      out.push_back({s.startTimeSeconds, s.endTimeSeconds, s.speakerId});
-    return out;
-  }
-
- private:
-  std::unique_ptr<sonveil::OfflineDiarizerManager> manager_;
-};
-
 class PackageEngines : public SpeechEngines {
  public:
-  std::unique_ptr<SpeechSegmenter> loadSegmenter() override { return std::make_unique<Segmenter>(loadVad()); }
+  std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override {
+    const StreamSettings s;
+    auto segmenter = std::make_unique<sonveil::SileroVadAdapter>(
+        sonveil::VoiceActivityConfig{.minSpeechSeconds = s.minSpeechDuration,
+                                     .minSilenceSeconds = s.minSilenceDuration,
+                                     .maxSpeechSeconds = s.maxSpeechDuration,
+                                     .speechPaddingSeconds = s.speechPadding});
+    segmenter->initialize();
+    return segmenter;
+  }
   std::shared_ptr<SpeechModel> loadSpeechModel() override { return std::make_shared<LiveModel>(loadVad()); }
-  std::unique_ptr<Diarizer> prepareDiarizer() override {
-    auto manager = std::make_unique<sonveil::OfflineDiarizerManager>(sonveil::OfflineDiarizerConfig::defaults());
-    manager->prepareModels(std::nullopt, std::nullopt, false);
-    return std::make_unique<FileDiarizer>(std::move(manager));
+  std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
+    auto diarizer = std::make_unique<sonveil::OfflineDiarizationAdapter>();
+    diarizer->initialize();
+    return diarizer;
   }
 };
 

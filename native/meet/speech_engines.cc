@@ -15,9 +15,9 @@ class MissingEngines : public SpeechEngines {
     return platform::Error("voice activity detection isn't available in this build",
                            platform::caseForm("notAvailable", "vad"));
   }
-  std::unique_ptr<SpeechSegmenter> loadSegmenter() override { throw noVad(); }
+  std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { throw noVad(); }
   std::shared_ptr<SpeechModel> loadSpeechModel() override { throw noVad(); }
-  std::unique_ptr<Diarizer> prepareDiarizer() override {
+  std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
     throw platform::Error("speaker diarization isn't available in this build",
                           platform::caseForm("notAvailable", "diarization"));
   }

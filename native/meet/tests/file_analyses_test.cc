@@ -49,22 +49,35 @@ struct NotingModel : SpeechModel {
 
 // Scripted engines: segments to answer, or the error each step throws.
 struct FakeEngines : SpeechEngines {
-  std::vector<SpeechSegment> speech;
-  std::vector<SpeakerSegment> speakers;
+  std::vector<sonveil::SpeechSegment> speech;
+  std::vector<sonveil::SpeakerSegment> speakers;
   std::string segmenterFails, diarizerFails, processFails;
 
-  struct Segmenter : SpeechSegmenter {
+  struct Segmenter : sonveil::VoiceActivityDetector {
     FakeEngines* e;
-    std::vector<SpeechSegment> segmentSpeech(const std::vector<float>&) override { return e->speech; }
+    std::string_view engineName() const override { return "fake"; }
+    bool isReady() const override { return true; }
+    void doInitialize(const sonveil::ProgressHandler&, const platform::CancellationToken&) override {}
+    std::vector<sonveil::SpeechSegment> doDetectSpeech(std::span<const float>,
+                                                       const platform::CancellationToken&) override {
+      return e->speech;
+    }
   };
-  struct Diar : Diarizer {
+  struct Diar : sonveil::SpeakerDiarizer {
     FakeEngines* e;
-    std::vector<SpeakerSegment> process(const std::string& path, const platform::CancellationToken&) override {
-      if (!e->processFails.empty()) throw platform::Error(e->processFails + " " + path, "x");
+    std::string_view engineName() const override { return "fake"; }
+    bool isReady() const override { return true; }
+    void doInitialize(const sonveil::ProgressHandler&, const platform::CancellationToken&) override {}
+    std::vector<sonveil::SpeakerSegment> doDiarize(std::span<const float>, const platform::CancellationToken&) override {
+      return {};
+    }
+    std::vector<sonveil::SpeakerSegment> doDiarizeFile(const std::filesystem::path& path,
+                                                       const platform::CancellationToken&) override {
+      if (!e->processFails.empty()) throw platform::Error(e->processFails + " " + path.string(), "x");
       return e->speakers;
     }
   };
-  std::unique_ptr<SpeechSegmenter> loadSegmenter() override {
+  std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override {
     if (!segmenterFails.empty()) throw platform::Error(segmenterFails, "x");
     auto s = std::make_unique<Segmenter>();
     s->e = this;
@@ -74,7 +87,7 @@ struct FakeEngines : SpeechEngines {
     if (!segmenterFails.empty()) throw platform::Error(segmenterFails, "x");
     return std::make_shared<NotingModel>();
   }
-  std::unique_ptr<Diarizer> prepareDiarizer() override {
+  std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
     if (!diarizerFails.empty()) throw platform::Error(diarizerFails, "x");
     auto d = std::make_unique<Diar>();
     d->e = this;
@@ -135,7 +148,7 @@ TEST_F(Analyses, VadFailuresGoToStandardErrorWithExitCode1) {
 }
 
 TEST_F(Analyses, DiarizeWritesWidenedTimesAndSpeakers) {
-  engines->speakers = {{1.23f, 2.5f, "S1"}, {2.5f, 4.0f, "speaker/2"}};
+  engines->speakers = {{"S1", 1.23f, 2.5f}, {"speaker/2", 2.5f, 4.0f}};
   auto r = run(engines, {"diarize", wav});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,

@@ -42,12 +42,12 @@ FakeDevice device(const char* uid, const char* name, uint32_t inputs, uint32_t o
 struct Engines : SpeechEngines {
   std::shared_ptr<testing::ScriptedModel> model = std::make_shared<testing::ScriptedModel>();
   bool hang = false;
-  std::unique_ptr<SpeechSegmenter> loadSegmenter() override { throw platform::Error("unused", "x"); }
+  std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { throw platform::Error("unused", "x"); }
   std::shared_ptr<SpeechModel> loadSpeechModel() override {
     while (hang) std::this_thread::sleep_for(1h);
     return model;
   }
-  std::unique_ptr<Diarizer> prepareDiarizer() override { throw platform::Error("unused", "x"); }
+  std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override { throw platform::Error("unused", "x"); }
 };
 
 class Scenario : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/span_classifier.h"
@@ -64,6 +65,97 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 bool isAsciiPunctuation(char c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
          (c >= '{' && c <= '~');
+}
+
+// Whether a field list holds any text: a token without any loses nothing when it adds nothing.
+bool holdsText(const FieldList& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
+    return (f.value.kind == Val::Kind::Text && !f.value.text.empty()) ||
+           (f.value.kind == Val::Kind::List && holdsText(f.value.list));
+  });
+}
+
+// Each token's piece: the verbalizer's reading in the first order it accepts. Nothing when the
+// tagged text does not parse to its end or a token that holds text is accepted in no order:
+// what the grammars could not read would otherwise be lost.
+std::optional<std::vector<std::string>> verbalizeTokens(std::string_view tagged,
+                                                        const SearchGrammar& verbalizer) {
+  TagParser parser(tagged);
+  const FieldList tokens = parser.parse();
+  if (!parser.parsedAll()) return std::nullopt;
+  std::vector<std::string> pieces;
+  pieces.reserve(tokens.size());
+  for (const Field& token : tokens) {
+    std::optional<std::string> piece;
+    for (const auto& candidate : permute(FieldList{token})) {
+      piece = engine::apply(verbalizer, candidate);
+      if (piece) break;
+    }
+    if (!piece && holdsText(FieldList{token})) return std::nullopt;
+    pieces.push_back(piece ? std::move(*piece) : std::string());
+  }
+  return pieces;
+}
+
+// Where a text read only in part may be cut in two: a run of white space, dropped [begin, end),
+// or the place after an ideographic stop (begin == end), as texts without spaces are cut.
+struct Cut {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+size_t ideographicMarkLength(std::string_view text, size_t at) {
+  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
+                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
+    if (text.substr(at, mark.size()) == mark) return mark.size();
+  }
+  return 0;
+}
+
+// The cut of `text` (without white space at either end) nearest its middle, if it has one.
+std::optional<Cut> middleCut(std::string_view text) {
+  std::optional<Cut> best;
+  const auto distance = [&](const Cut& c) {
+    const size_t centre = c.begin + (c.end - c.begin) / 2;
+    return centre > text.size() / 2 ? centre - text.size() / 2 : text.size() / 2 - centre;
+  };
+  const auto consider = [&](Cut c) {
+    if (c.begin > 0 && c.end < text.size() && (!best || distance(c) < distance(*best))) best = c;
+  };
+  for (size_t at = 0; at < text.size();) {
+    if (whitespaceLength(text, at) > 0) {
+      size_t end = at;
+      while (const size_t n = whitespaceLength(text, end)) end += n;
+      consider({at, end});
+      at = end;
+    } else if (const size_t n = ideographicMarkLength(text, at)) {
+      at += n;
+      if (whitespaceLength(text, at) == 0) consider({at, at});
+    } else {
+      ++at;
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+  }
+  return best;
+}
+
+// A text the classifier read but whose tags could not all be verbalized: cut in two at the cut
+// nearest its middle and each side normalized alone, so that only the run without a cut around
+// what could not be read stays as written and the rest keeps its reading. Only a side that fails
+// again is cut again: one such token costs about three readings of the text.
+std::string keepUnread(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                       const SearchGrammar* postProcessor, std::string_view text,
+                       std::string_view joiner) {
+  const std::string_view core = trimWhitespace(text);
+  const std::optional<Cut> cut = middleCut(core);
+  if (!cut) return std::string(core);
+  const std::string left = normalize(classifier, verbalizer, postProcessor, core.substr(0, cut->begin), joiner);
+  const std::string right = normalize(classifier, verbalizer, postProcessor, core.substr(cut->end), joiner);
+  std::string joined = left;
+  if (!left.empty() && !right.empty()) joined += core.substr(cut->begin, cut->end - cut->begin);
+  joined += right;
+  collapseSpaces(joined);
+  return joined;
 }
 
 }  // namespace
@@ -171,18 +263,12 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
   const auto tagged = classifyInSpans(classifier, text);
   if (!tagged) return std::string(text);
 
-  const FieldList tokens = TagParser(*tagged).parse();
+  const auto pieces = verbalizeTokens(*tagged, verbalizer);
+  if (!pieces) return keepUnread(classifier, verbalizer, postProcessor, text, joiner);
   std::string joined;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    std::string piece;
-    for (const auto& candidate : permute(FieldList{tokens[i]})) {
-      if (auto verbalized = engine::apply(verbalizer, candidate)) {
-        piece = std::move(*verbalized);
-        break;
-      }
-    }
+  for (size_t i = 0; i < pieces->size(); ++i) {
     if (i > 0) joined += joiner;
-    joined += piece;
+    joined += (*pieces)[i];
   }
 
   collapseSpaces(joined);

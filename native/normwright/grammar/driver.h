@@ -22,6 +22,9 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 
 // The whole grammar road: classify, verbalize each token in the first order the verbalizer
 // accepts, join, post-process and respace. Text the classifier cannot read comes back as it is.
+// Nothing written is dropped: when a token that holds text is accepted in no order (or the
+// tagged text does not parse to its end), the text is cut at the white space nearest its middle
+// and each side read alone, down to a run without white space, which stays as written.
 std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
                       const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner);

@@ -18,7 +18,10 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 FieldList TagParser::parse() {
   at_ = 0;
-  return parseList(0);
+  FieldList fields = parseList(0);
+  skipWhitespace();
+  parsedAll_ = at_ == text_.size();
+  return fields;
 }
 
 void TagParser::skipWhitespace() {

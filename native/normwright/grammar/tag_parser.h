@@ -43,6 +43,9 @@ class TagParser {
  public:
   explicit TagParser(std::string_view text) : text_(text) {}
   FieldList parse();
+  // Whether the last parse read the whole text, white space after the last field aside: when
+  // not, the fields after the place where it stopped were not read.
+  bool parsedAll() const { return parsedAll_; }
 
  private:
   FieldList parseList(int depth);
@@ -51,6 +54,7 @@ class TagParser {
 
   std::string_view text_;
   size_t at_ = 0;
+  bool parsedAll_ = false;
 };
 
 }  // namespace normwright::grammar::driver

@@ -13,8 +13,8 @@ namespace {
 // Floats per piece when copies (column rows, bias rows) are spread over threads.
 constexpr int64_t kCopyGrain = 1 << 15;
 // Floats of one block of im2col columns at one thread (about a quarter of a core's L2 cache),
-// and the least multiply-adds of a block's product (OpenBLAS takes products of up to 10^6 to
-// its small-matrix kernels).
+// and the least multiply-adds of a block's product, so that every block is a large product for
+// OpenBLAS (it takes products of up to 10^6 to separate small-matrix kernels).
 constexpr int64_t kColumnBlockFloats = int64_t{1} << 17;
 constexpr int64_t kLeastBlockMacs = int64_t{1} << 22;
 
@@ -177,9 +177,9 @@ std::vector<Tensor> opConv(OpContext& ctx) {
       return;
     }
     // At one thread the columns go in blocks of output lines that stay in cache from their
-    // layout to the product; otherwise all at once. OpenBLAS's value of an element does not
-    // depend on the columns beside it as long as every block stays out of its small-matrix
-    // kernels, which sum in another order.
+    // layout to the product; otherwise all at once. A block's values are those of the whole
+    // product within rounding, not always its bits: OpenBLAS's summation order may depend on
+    // the product's width (it does with some processors' kernels).
     const int64_t lines = o3[0] * o3[1];
     const int64_t lineMacs = CoutG * depth * o3[2];
     const int64_t perBlock = std::max({int64_t{1}, kColumnBlockFloats / (depth * o3[2]), (kLeastBlockMacs + lineMacs - 1) / lineMacs});

@@ -70,6 +70,14 @@ coreml::MLMultiArrayPtr denseInt32Array(std::span<const int32_t> values, const c
   return denseArrayOf(values, shape, DataType::Int32);
 }
 
+int64_t shapeElementCount(const coreml::MLMultiArray::Shape& shape) {
+  int64_t count = 1;
+  for (const int64_t d : shape) {
+    if (d < 0 || __builtin_mul_overflow(count, d, &count)) return -1;
+  }
+  return count;
+}
+
 std::vector<float> denseFloats(const coreml::MLMultiArray& array) {
   const int64_t count = array.count();
   if (array.storageCapacity() < count) return array.toFloatVector();

@@ -23,6 +23,28 @@ void copyData(coreml::MLMultiArray& destination, const coreml::MLMultiArray& sou
 coreml::MLMultiArrayPtr denseFloat32Array(std::span<const float> values, const coreml::MLMultiArray::Shape& shape);
 coreml::MLMultiArrayPtr denseInt32Array(std::span<const int32_t> values, const coreml::MLMultiArray::Shape& shape);
 
+// The element count of a shape, 1 for an empty one; -1 when a dimension is negative or the product
+// overflows, so that no value count matches it.
+int64_t shapeElementCount(const coreml::MLMultiArray::Shape& shape);
+
+// The dense arrays above once the values fill the shape exactly; otherwise nothing is made and the
+// exception `mismatch(shapeElementCount(shape))` returns is thrown: each engine reports a mismatch
+// with its own error.
+template <typename Mismatch>
+coreml::MLMultiArrayPtr checkedFloat32Array(std::span<const float> values, const coreml::MLMultiArray::Shape& shape,
+                                            const Mismatch& mismatch) {
+  const int64_t count = shapeElementCount(shape);
+  if (count != static_cast<int64_t>(values.size())) throw mismatch(count);
+  return denseFloat32Array(values, shape);
+}
+template <typename Mismatch>
+coreml::MLMultiArrayPtr checkedInt32Array(std::span<const int32_t> values, const coreml::MLMultiArray::Shape& shape,
+                                          const Mismatch& mismatch) {
+  const int64_t count = shapeElementCount(shape);
+  if (count != static_cast<int64_t>(values.size())) throw mismatch(count);
+  return denseInt32Array(values, shape);
+}
+
 // Every element as a float in element order, the storage read as one dense block (model
 // outputs are dense). Storage that cannot hold that block (a broadcast view) is read element
 // by element instead.

@@ -60,6 +60,16 @@ const Numbers& numbers() {
   return n;
 }
 
+// 13 to 16 digits: the count of 亿 is itself said with 万 ("一万亿", "十二万三千四百五十六亿"),
+// then the lower eight digits as after any 亿 ("一万亿零一"). Only whole numbers and ordinals
+// are read this far.
+Rule largeNumber(const Numbers& n) {
+  const Rule high = compose(nonZeroDigit() + repeat(digit(), 4, 7), n.positive) + insert("亿");
+  const Rule low = compose(compose(insert("1") + repeat(digit(), 8, 8), n.positive), erase("一亿") + star(anyByte()));
+  const Rule wholeIn = (nonZeroDigit() + star(digit())) | groupedDigits(",");
+  return optimize(compose(wholeIn, high + low));
+}
+
 Rule minus() { return han::sign("负"); }
 
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
@@ -71,11 +81,19 @@ Rule cardinalClass(const Numbers& n) {
   // it begins, "2万元").
   const Rule scaledGroup = (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
                            (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿"));
-  return han::cardinalClass(n, minus(), scaledGroup, std::nullopt);
+  // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
+  std::vector<Rule> places;
+  for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
+                        "选手", "球员", "公路", "码头", "文件", "令"}) {
+    places.push_back(accept(w));
+  }
+  return han::cardinalClass(n, minus(), scaledGroup,
+                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)));
 }
 
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", erase("第") + field("integer", n.cardinal | compose(plus(digit()), n.digits)), false);
+  return classToken("ordinal", erase("第") + field("integer", n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)),
+                    false);
 }
 
 // "1/3": 三分之一; "30%": 百分之三十; "2 1/2": 二又二分之一.
@@ -102,14 +120,27 @@ Rule dateClass(const Numbers& n) {
     if (upper != written) eraAfter.emplace_back(upper, spoken);
   }
   const Rule eraPrefix = field("era", accept("公元前") | accept("公元")) + sp;
-  const auto [month, day, padded, numeric] = han::dateParts(said, accept("日") | accept("号"), fourDigits);
+  // A day written with 号 is said with 日: "8号" 八日.
+  const Rule dayMark = accept("日") | cross("号", "日");
+  const auto [month, day, padded, numeric] = han::dateParts(said, dayMark, fourDigits);
   const Rule monthDay = optional(sp + month + optional(sp + day));
+  // "6号": a day alone (a lone "6日" reads as the number it starts with).
+  const Rule loneDay = field("day", (numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said)) + cross("号", "日"));
+  // "12.2.3": a year of two digits, said digit by digit, with its month and day.
+  const Rule shortYear = field("year", compose(repeat(digit(), 2, 2), n.digits) + insert("年")) + erase(".") + sp +
+                         field("month", (numberMap(1, 12, 0, said) | numberMap(1, 9, 2, said)) + insert("月")) +
+                         erase(".") + sp +
+                         field("day", (numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said)) + insert("日"));
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
   // "2010-2015年": both years digit by digit, the mark between them kept.
   const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
+  // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
+  // a span of years ("30年": 三十年).
+  const Rule twoDigitYear = field("year", compose(repeat(digit(), 2, 2), n.digits) + accept("年")) + sp + month +
+                            optional(sp + day);
   const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
-                       field("year", yearRange) | padded;
+                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.
@@ -183,6 +214,34 @@ Rule measureClass(const Numbers& n) {
   return han::measureClass(n, minus(), units);
 }
 
+// --- telephone -----------------------------------------------------------------------------
+
+// Telephone numbers said digit by digit, the marks between the groups silent: mobile numbers
+// ("13812345678", "138-1234-5678"), numbers with an area code ("010-12345678", "(010)12345678"),
+// service numbers ("400-800-8888"), each possibly after a country code ("+86": 加八六).
+Rule telephoneClass(const Numbers& n) {
+  const auto run = [&](int from, int to) { return compose(repeat(digit(), from, to), n.digits); };
+  const Rule mobileStart = accept("1") + anyOf("3456789");
+  // Eleven digits ending in four zeros are an amount, not a line.
+  const Rule mobile = compose(difference(mobileStart + repeat(digit(), 9, 9), star(digit()) + accept("0000")), n.digits);
+  std::vector<Rule> grouped = {mobile};
+  for (const char* mark : {"-", " "}) {
+    grouped.push_back(compose(mobileStart + digit(), n.digits) + erase(mark) + run(4, 4) + erase(mark) + run(4, 4));
+  }
+  const Rule line = run(7, 8);
+  const Rule area = accept("0") + digit() + repeat(digit(), 1, 2);
+  const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
+  const Rule withArea = compose(area, n.digits) + ((erase("-") + line) | erase(" ") + line);
+  const Rule bracketed = open + compose(area, n.digits) + close + erase(star(accept(" "))) + line;
+  const Rule service = compose(accept("400") | accept("800"), n.digits) + erase("-") + run(3, 4) + erase("-") + run(4, 4);
+  const Rule national = unionOf(grouped) | withArea | bracketed | service;
+  // After a country code the area code drops its 0: "+86 10 12345678".
+  const Rule abroad = unionOf(grouped) | (run(2, 3) + erase(accept("-") | accept(" ")) + line);
+  const Rule country = field("country_code", cross("+", "加") + run(1, 3)) + erase(star(accept(" ") | accept("-"))) +
+                       insert(" ") + field("number_part", abroad);
+  return classToken("telephone", optimize(field("number_part", national) | country), true);
+}
+
 // --- whitelist -----------------------------------------------------------------------------
 
 // Latin abbreviations written in lower case or letter by letter are said in capitals.
@@ -192,7 +251,8 @@ Rule whitelistClass() {
                         "dna", "rna", "atm", "vip", "ufo", "ktv", "mba", "ipo", "tv", "pc", "cd", "dvd", "gps",
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
-                        "cnn", "usa", "nhk", "sim", "vcd", "mtv"}) {
+                        "cnn", "usa", "nhk", "sim", "vcd", "mtv", "ai", "app", "api", "ok", "id", "pk", "pos", "gre",
+                        "wwf", "ocr", "seo", "erp", "crm", "hr"}) {
     const std::string upper = ascii_upper(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);
@@ -210,7 +270,8 @@ Rule classifier() {
   const Rule decimal = han::decimalClass(n, minus(), quantityWord());
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
-                          {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f}});
+                          {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
+                          {telephoneClass(n), 1.0f}});
 }
 
 Rule verbalizerClasses() {
@@ -218,7 +279,8 @@ Rule verbalizerClasses() {
   const auto f = [](const char* name) { return verbalizeField(name, fieldValue()); };
   return han::verbalizerClasses(insert("第") + f("integer") + marker,
                                 joinedFields("") | (f("era") + f("year") + optional(f("month") + optional(f("day")))),
-                                "又", "分之");
+                                "又", "分之") |
+         verbalizeBlock("telephone", joinedFields(""));
 }
 
 }  // namespace

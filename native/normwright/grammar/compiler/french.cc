@@ -5,6 +5,7 @@
 // ("cinq millions d'euros"), dates as "deux mars deux mille trois", times as "quatorze heures
 // trente", telephone numbers in pairs.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,8 @@ std::string feminine(const std::string& words) {
   return words;
 }
 
-Rule lastWordBoundary() { return optional(star(anyByte()) + anyOf(" -")); }
+// Words end at a space, a hyphen or the apostrophe of an elision ("d'un").
+Rule lastWordBoundary() { return optional(star(anyByte()) + anyOf(" -'")); }
 
 Rule feminize() {
   const Rule endsInUn = lastWordBoundary() + accept("un");
@@ -109,21 +111,43 @@ std::vector<std::pair<std::string, std::string>> ordinalEndings() {
   return last;
 }
 
-Rule ordinalize() { return optimize(lastWordBoundary() + stringMap(ordinalEndings())); }
+// "un millionième" is said "millionième", as "mille" is never "un mille".
+Rule ordinalize() {
+  std::vector<Rule> scales;
+  for (const auto& [one, many] : kScales) scales.push_back(accept(after(one, "ième")));
+  const Rule bare = accept("un ") + unionOf(scales);
+  const Rule dropOne = optimize((erase("un ") + unionOf(scales)) | difference(star(anyByte()), bare));
+  return optimize(compose(lastWordBoundary() + stringMap(ordinalEndings()), dropOne));
+}
 
 Rule sp() { return insert(" "); }
+
+// One letter: an ASCII one of `ascii` or one of the accented `others`.
+Rule letterIn(std::string_view ascii, const std::vector<const char*>& others) {
+  Rule out = anyOf(ascii);
+  for (const char* o : others) out = out | accept(o);
+  return out;
+}
 
 Rule minusSign() { return minusWord("moins "); }
 // "-3" moins trois, "+14 %" plus quatorze pour cent.
 Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
 
-// Digits after the decimal comma said two by two ("1313": treize treize); a pair that begins
-// with 0 is said digit by digit ("05": zéro cinq) and a last lone digit alone.
-Rule fractionInPairs() {
+// Digits after the decimal comma: up to three said as one number ("303": trois cent trois), any
+// zeros before it one by one ("05": zéro cinq); more said two by two ("1313": treize treize), a
+// pair that begins with 0 digit by digit and a last lone digit alone.
+Rule fractionDigits(const Rule& number) {
+  const Rule zero = cross("0", "zéro");
+  const Rule said = compose(nonZeroDigit() + repeat(digit(), 0, 2), number);
+  const Rule shortPart = compose(repeat(digit(), 1, 3),
+                                 said | (zero + insert(" ") + compose(nonZeroDigit() + optional(digit()), number)) |
+                                     (zero + insert(" ") + zero + insert(" ") + compose(nonZeroDigit(), number)) |
+                                     (zero + star(insert(" ") + zero)));
   const Rule one = numberMap(0, 9, 1, cardinalWords);
   const Rule pair = numberMap(10, 99, 2, cardinalWords) |
                     (cross("0", "zéro") + insert(" ") + one);
-  return optimize(star(pair + insert(" ")) + (pair | one));
+  const Rule pairs = compose(repeat(digit(), 4, 4) + star(digit()), star(pair + insert(" ")) + (pair | one));
+  return optimize(shortPart | pairs);
 }
 
 struct Numbers {
@@ -152,7 +176,7 @@ Numbers numbers(size_t groups) {
   n.singular = optimize(cross("1", "un") | zero);
   n.plural = optimize(compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)));
   n.digits = spellDigits({kUnits.begin(), kUnits.begin() + 10}, " ");
-  n.fraction = fractionInPairs();
+  n.fraction = fractionDigits(n.number);
   const Rule comma = cross(",", " virgule ");
   n.amountSingular = optimize(n.singular + optional(comma + n.fraction));
   n.amountPlural = optimize(n.plural + optional(comma + n.fraction));
@@ -323,9 +347,26 @@ Rule dateClass() {
   for (const char* mark : {".", "/", "-"}) {
     // 02.03.2003, 2/3/2003, 02-03-2003
     numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() + year);
+    // 31/12/99, 10.05.23: a year of two digits is said as its number.
+    numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() +
+                      field("year", numberMap(10, 99, 2, invariable)));
   }
+  // 17.06, 17/06: a day and month of two digits each, without a year ("2.05" stays a number).
+  // With a slash, "11/12" is a fraction: a date has a leading zero or a day past the month's
+  // number ("05/11", "25/12").
+  Rule slashed = Rule();
+  for (uint64_t d = 1; d <= 31; ++d) {
+    // Months 01-09 have their zero; 10-12 only below a day of two digits.
+    Rule months = numberMap(1, d < 10 ? 12 : 9, 2, monthWord);
+    if (d > 10) months = months | numberMap(10, std::min<uint64_t>(d - 1, 12), 2, monthWord);
+    slashed = slashed | (field("day", numberMap(d, d, 2, dayWords)) + erase("/") + sp() + field("month", months));
+  }
+  const Rule twoDigits = (field("day", numberMap(1, 31, 2, dayWords)) + erase(".") + sp() +
+                          field("month", numberMap(1, 12, 2, monthWord))) |
+                         optimize(slashed);
   const Rule body = unionOf({
       unionOf(numeric),
+      twoDigits,
       // 10 mars 2023, 1er janvier, les 17-18-19 juin
       field("day", dayList) + space() + named + optional(space() + year),
       // févr. 2020
@@ -485,7 +526,7 @@ Rule negativeMoneyClass(const Numbers& n) {
 Rule verbalizeMoney(const Currency& c) {
   const Rule v = fieldValue();
   const Rule sign = optional(accept("moins "));
-  const Rule one = sign + (accept("un") | accept("zéro"));
+  const Rule one = optional(accept("d'") | accept("D'")) + sign + (accept("un") | accept("zéro"));
   const Rule scaleNoun = unionOf({accept("million"), accept("millions"), accept("milliard"), accept("milliards"),
                                   accept("billion"), accept("billions")});
   const Rule scaled = star(difference(anyByte(), accept("\""))) + accept(" ") + scaleNoun;
@@ -669,19 +710,23 @@ const AddressWords& addressWords() {
 
 // "les années 80": a number naming a decade does not take the plural "s" of "quatre-vingts"
 // and "cents" ("les années quatre-vingt", "les années mille neuf cent").
-Rule decadesClass() {
+Rule decadesClass(const Numbers& n) {
   std::vector<std::pair<std::string, std::string>> decades;
   for (uint64_t v = 10; v <= 90; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   for (uint64_t v = 1000; v <= 2090; v += 10) decades.emplace_back(std::to_string(v), invariable(v));
   std::vector<Rule> forms;
   for (const auto& w : caseVariants("années")) forms.push_back(accept(w));
   // "en 1980", "l'an 800": a year after these words (only where the reading differs).
-  const auto years = [](uint64_t from) {
+  // A longer number that begins with such a year is said as usual, within the same token: a year
+  // read from its first digits ("l'an 3000" is no "l'an 300" and a zero) would cost one token less.
+  const auto years = [&](uint64_t from) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (uint64_t v = from; v <= 2099; ++v) {
       if (invariable(v) != cardinalWords(v)) pairs.emplace_back(std::to_string(v), invariable(v));
     }
-    return stringMap(pairs);
+    const Rule table = stringMap(pairs);
+    const Rule longer = compose(inputSide(table) + plus(digit()), n.number);
+    return optimize(table | longer);
   };
   const auto wordsOf = [](const std::vector<const char*>& words) {
     std::vector<Rule> out;
@@ -693,7 +738,26 @@ Rule decadesClass() {
   // "en 200 mètres" is no year: before 1000 only after "l'an" and "année".
   const Rule anyYear = wordsOf({"l'an", "l\xE2\x80\x99" "an", "année"}) + space() + years(100);
   const Rule laterYear = wordsOf({"en", "depuis", "vers"}) + space() + years(1000);
-  return nameToken((unionOf(forms) + space() + stringMap(decades)) | anyYear | laterYear);
+  // "les 80s": decades written the English way are said in English, before the seconds that
+  // "80 s" would be.
+  // "1980s" nineteen eighties, "2010s" twenty tens.
+  Pairs english;
+  const std::array<const char*, 9> tens = {"tens",    "twenties", "thirties", "forties", "fifties",
+                                           "sixties", "seventies", "eighties", "nineties"};
+  for (size_t t = 0; t < tens.size(); ++t) {
+    const std::string decade = std::to_string(10 + 10 * t);
+    std::vector<std::pair<std::string, std::string>> readings = {{"19" + decade, after("nineteen ", tens[t])},
+                                                                 {"20" + decade, after("twenty ", tens[t])}};
+    if (t > 0) readings.emplace_back(decade, tens[t]);
+    for (const auto& [digits, said] : readings) {
+      for (const std::string& written : {digits + "s", digits + "'s", "'" + digits + "s", digits + "\xE2\x80\x99s"}) {
+        english.emplace_back(written, said);
+      }
+    }
+  }
+  // A little dearer than a class: "en 1980 €" is money after "en", not a year before a sign.
+  return nameToken((unionOf(forms) + space() + stringMap(decades)) | weighted(anyYear | laterYear, 5) |
+                   weighted(stringMap(english), -0.5f));
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -713,13 +777,17 @@ Rule whitelistClass() {
       {"Mlle", "mademoiselle"},
       {"Mlles", "mesdemoiselles"},
       {"M" + sup_l + sup_l + sup_e, "mademoiselle"},
-      {"M" + sup_l + sup_l + sup_e + sup_s, "mesdemoiselles"},
+      {"M" + sup_l + sup_l + sup_e + sup_s, "mademoiselles"},
       {"Mgr", "monseigneur"},
       {"M" + sup_g + sup_r, "monseigneur"},
       {"M" + sup_e, "maître"},
       {"M" + sup_e + sup_s, "maîtres"},
       {"M" + sup_g + sup_r + sup_s, "messeigneurs"},
       {"D" + sup_r + sup_s, "docteurs"},
+      {"D" + sup_r + sup_e, "docteure"},
+      {"D" + sup_r + sup_e + sup_s, "docteures"},
+      {"P" + sup_r + sup_e, "professeure"},
+      {"P" + sup_r + sup_s, "professeurs"},
       {"S" + sup_t, "saint"},
       {"S" + sup_t + sup_e, "sainte"},
       {"C" + sup_i + sup_e, "compagnie"},
@@ -778,6 +846,60 @@ Rule whitelistClass() {
   return nameToken(stringMap(entries));
 }
 
+// --- roman numerals and elision ---------------------------------------------------------------
+
+// Put after a roman numeral's last letter where a token may end there: before white space, a mark
+// (not a hyphen or an apostrophe, which go on with a word) or the end, so that "XI" of "XIVe"
+// or "X" of "XL" is no numeral of its own. The roman cardinal ends by reading it; no other token
+// does. The marking reads the character after the mark itself, which keeps it small.
+constexpr const char* kWordEnd = "\x1E";
+
+Rule wordEndMarks() {
+  const Rule romanLetter = anyOf("IVXLC");
+  const Rule end = insert(kWordEnd);
+  const Rule next = whitespaceChar() | difference(asciiPunctuation(), anyOf("-'"));
+  return optimize(star(difference(utf8Char(), romanLetter) | romanLetter | (romanLetter + end + next)) +
+                  optional(romanLetter + end));
+}
+
+// A roman numeral after a name or a part of a book is a cardinal: "Louis XIV" Louis quatorze,
+// "Jean-Paul II", "tome III". "I" alone, "XL" and the like are left to the words they also are.
+Rule romanCardinalClass(const Numbers& n) {
+  const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"À", "Â", "Ç", "É", "È", "Ê", "Ë", "Î", "Ï", "Ô", "Û", "Ù", "Œ"});
+  const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz",
+                              {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü", "œ", "æ", "ÿ"});
+  const Rule titleWord = upper + plus(lower) + star(accept("-") + upper + plus(lower));
+  std::vector<Rule> parts;
+  for (const char* w : {"tome", "chapitre", "acte", "scène", "livre", "volume", "partie", "titre", "article", "annexe",
+                        "section", "saison", "épisode"}) {
+    parts.push_back(accept(w));
+  }
+  const Rule ambiguous = unionOf({accept("I"), accept("XL"), accept("CV"), accept("CC"), accept("CI"), accept("LI"),
+                                  accept("DI"), accept("MI"), accept("VIVI")});
+  const Rule roman = compose(difference(inputSide(romanNumerals()), ambiguous), romanNumerals());
+  const Rule said = compose(roman, n.number);
+  return nameToken(titleWord | unionOf(parts)) + space() + classToken("cardinal", field("integer", said), false) +
+         erase(kWordEnd);
+}
+
+// "de 1 kg" d'un kilogramme, "de 1 million" d'un million, "de 1 h" d'une heure: the word "de"
+// before a class whose first field is said "un" or "une" elides into that field. Rewrites the
+// classifier's tagged text, so the numbers read as they would without the "de".
+Rule elision() {
+  const Rule anything = star(anyByte());
+  const Rule name = plus(byteRange('a', 'z') | accept("_"));
+  // "(de 1)": marks written before the "de" stay a token of their own.
+  const Rule marks = plus(asciiPunctuation());
+  const auto elided = [&](const char* de, const char* apostrophe) {
+    const Rule word = erase(std::string("tokens { name: \"") + de + "\" } ") |
+                      (accept("tokens { name: \"") + marks + erase(de) + accept("\" } "));
+    return word + accept("tokens { ") + name + accept(" { ") + name + accept(": \"") + insert(apostrophe) + accept("un");
+  };
+  const Rule rewrite = elided("de", "d'") | elided("De", "D'");
+  const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
+  return optimize(star(unchanged + rewrite) + unchanged);
+}
+
 // --- classifier and verbalizer -------------------------------------------------------------
 
 // The shared sentence rule, written so that each class appears twice rather than three times
@@ -786,11 +908,13 @@ Rule whitelistClass() {
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
-  return sentence({.classes = classes,
+  const Rule word = nameToken(weighted(plus(difference(wordChar(), accept(kWordEnd))), weights.word));
+  return removeEpsilons(compose(wordEndMarks(), sentence({.classes = classes,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
+                   .word = word,
                    .punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct))),
-                   .separateAfterSpace = true});
+                   .separateAfterSpace = true})));
 }
 
 Rule classifier() {
@@ -803,7 +927,8 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)},   {"ordinal", ordinalClass(n)},     {"decimal", decimalClass(n)},
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
-      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass()}};
+      {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
+      {"roman", romanCardinalClass(full)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);
@@ -819,7 +944,7 @@ Rule classifier() {
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),
                                       w);
-  return frenchSentence(unionOf(classes), signedClasses);
+  return compose(frenchSentence(unionOf(classes), signedClasses), elision());
 }
 
 Rule verbalizerClasses() {
@@ -828,7 +953,7 @@ Rule verbalizerClasses() {
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
   const Rule joined = joinedFields(" ");
   // "zéro heure", "une heure", "deux heures"
-  const Rule oneHour = accept("zéro") | accept("une");
+  const Rule oneHour = accept("zéro") | (optional(accept("d'") | accept("D'")) + accept("une"));
   const Rule hours = verbalizeField("hours", (oneHour + insert(" heure")) |
                                                  (difference(v, oneHour) + insert(" heures")));
   std::vector<Rule> feminineForms;

@@ -74,7 +74,7 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   // "½", "1½": the single-character fractions.
   const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
                                        {"¼", "一", "四"}, {"¾", "三", "四"}});
-  const Rule whole = field("integer_part", n.positive);
+  const Rule whole = field("integer_part", root ? *root + n.positive : n.positive);
   const Rule fraction =
       mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
   return classToken("fraction", negativeField(minus) + fraction, false);
@@ -125,8 +125,15 @@ Rule timeClass(const Clock& clock) {
   // "10:30am": 上午十点三十分, 午前十時三十分; the part of day is said first.
   const Rule suffix = field("suffix", asciiSpaces() + stringMap(suffixes));
   const Rule bareHour = field("hours", numberMap(1, 12, 0, clock.hour) + insert(clock.hourWord));
-  return optimize(classToken("time", colon | written, true) |
-                  classToken("time", (colon | bareHour) + sp + suffix, false));
+  // Only a twelve-hour time takes a part of day: "13:10pm" keeps its "pm" as written (and its
+  // minutes are not an hour of their own).
+  const Rule twelveHours = (optional(accept("0")) + digit()) | accept("10") | accept("11") | accept("12");
+  const Rule twelve = compose(twelveHours + accept(":") + star(anyByte()), colon);
+  const Rule late = compose(difference(digit() + digit(), twelveHours) + accept(":") + star(anyByte()), colon);
+  Pairs kept;
+  for (const auto& [written, said] : suffixes) kept.emplace_back(written, written);
+  return optimize(classToken("time", colon | written | (late + sp + field("suffix", stringMap(kept))), true) |
+                  classToken("time", (twelve | bareHour) + sp + suffix, false));
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
@@ -165,15 +172,22 @@ constexpr const char* kSign = "\x1D";
 // Put where two tokens abut: never inside a run of digits or of Latin letters, so that no token
 // ends inside a number or a word ("5months" has no unit "m").
 constexpr const char* kBreak = "\x1C";
+// Put before a range mark that a number follows; only the range token reads it.
+constexpr const char* kRange = "\x1E";
 
-Rule markers(const Rule& digitChar, const Rule& latin) {
+Rule rangeMarks() { return accept("\xE3\x80\x9C") | accept("\xEF\xBD\x9E") | accept("~"); }
+
+Rule markers(const Rule& digitChar, const Rule& latin, bool ranges) {
   const Rule minusChar = accept("-") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92");
   const Rule sign = accept(kSign), cut = accept(kBreak);
   const Rule all = star(utf8Char() | sign | cut);
   const Rule anything = star(anyByte());
   const Rule plain = digitChar | latin;
+  // "8月8日-10日": a dash after a date or a time joins two of them; it is no sign.
+  std::vector<Rule> dateWords;
+  for (const char* w : {"年", "月", "日", "号", "時", "时", "点", "分", "秒"}) dateWords.push_back(accept(w));
   const Rule wrong = unionOf({
-      anything + plain + optional(cut) + sign + anything,
+      anything + (plain | unionOf(dateWords)) + optional(cut) + sign + anything,
       anything + sign + difference(utf8Char(), minusChar) + anything,
       anything + sign,
       anything + latin + cut + latin + anything,
@@ -181,34 +195,56 @@ Rule markers(const Rule& digitChar, const Rule& latin) {
       anything + cut + cut + anything,
   });
   const Rule allowed = optimize(difference(all, optimize(wrong)));
-  return optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
+  const Rule marked = optimize(compose(star(utf8Char() | insert(kSign) | insert(kBreak)), allowed));
+  if (!ranges) return marked;
+  // A range mark is said when a number or a date's first word follows it, or when it follows a
+  // number or a date word: "3〜4月", "初旬〜9月", "12月〜平成18年", "4月1日〜"; "すごい〜" keeps
+  // its mark. The marking reads the character before or after the mark itself (a filter of the
+  // places a mark may not stand would be slow to build).
+  std::vector<Rule> dateStarts = {digitChar}, dateEnds = {digitChar};
+  for (const char* w : {"令和", "平成", "昭和", "大正", "明治", "翌", "同", "来", "今", "昨", "先", "再来", "前", "後"}) {
+    dateStarts.push_back(accept(w));
+  }
+  for (const char* c : {"年", "月", "日", "時", "分", "秒", "代", "旬", "期", "末", "頃", "半"}) dateEnds.push_back(accept(c));
+  const Rule mark = insert(kRange) + rangeMarks();
+  const Rule range = (mark + unionOf(dateStarts)) | (unionOf(dateEnds) + mark);
+  return optimize(compose(star(utf8Char() | range), marked));
 }
 
 Rule sign(const std::string& word) { return erase(kSign) + cross("-", word); }
 
-Rule sentence(const Rule& classes) {
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   const Rule digits = asciiForms();
   const Rule digitChar = optimize(inputSide(compose(digits, digit())));
   const Rule latin = byteRange('a', 'z') | byteRange('A', 'Z');
-  const Rule narrow = optimize(difference(wordChar(), digitChar | latin));
+  // The markers are no characters of a word: a word that swallowed one would tie with the reading
+  // that uses it.
+  const Rule ownChar = optimize(difference(wordChar(), anyOf(std::string(kSign) + kBreak + kRange)));
+  const Rule narrow = optimize(difference(ownChar, digitChar | latin));
   // Each token costs about the same, so a run is never cut without a reading to gain; a little
   // more per character, so that a class that reads a character of the word beside it ("5℃。",
   // "3.5%，") is taken.
   const Rule cjkWord = nameToken(weighted(plus(weighted(narrow, 0.5f)), 100));
   const Rule latinWord = nameToken(weighted(plus(latin), 100));
   // The fallback that gives every text a path, priced per character.
-  const Rule anyWord = nameToken(plus(weighted(wordChar(), 1000)));
+  const Rule anyWord = nameToken(plus(weighted(ownChar, 1000)));
   const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
-  const Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
+  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
+  if (range) {
+    // Only marked where it is a range, so always taken there, even when that splits a word
+    // ("令和元年〜令和3年").
+    token = token | nameToken(weighted(erase(kRange) + erase(rangeMarks()) + insert(range->word), -150));
+  }
   // White space is a token of its own, kept as written (an ideographic space stays one).
   const Rule gap = insert(" tokens { name: \"") + plus(whitespaceChar()) + insert("\" } ");
   const Rule body = token + star((gap | abut) + token);
   const Rule spaces = optionalSpace();
-  return removeEpsilons(compose(markers(digitChar, latin), removeEpsilons(spaces + optional(body) + spaces)));
+  return removeEpsilons(
+      compose(markers(digitChar, latin, range.has_value()), removeEpsilons(spaces + optional(body) + spaces)));
 }
 
-Rule classifier(const std::vector<std::pair<Rule, float>>& classes) {
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes, const std::optional<RangeMark>& range) {
   const Rule in = asciiForms();
   const bool sizes = std::getenv("NORMWRIGHT_GRAMMAR_SIZES") != nullptr;
   std::vector<Rule> ready;
@@ -217,7 +253,7 @@ Rule classifier(const std::vector<std::pair<Rule, float>>& classes) {
     if (sizes) std::fprintf(stderr, "class %zu\n", out.numStates());
     ready.push_back(weighted(out, weight));
   }
-  const Rule out = sentence(unionOf(ready));
+  const Rule out = sentence(unionOf(ready), range);
   if (sizes) std::fprintf(stderr, "sentence %zu\n", out.numStates());
   return out;
 }

@@ -105,8 +105,17 @@ Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units);
 
 // --- classifier and verbalizer ------------------------------------------------------------
 
+// A wave dash or tilde between a date or number and the number after it ("3〜4月",
+// "初旬〜9月"), said as `word` (から); a dash used as an elongation mark stays as written.
+struct RangeMark {
+  std::string word;
+};
+// The marks read as a range: wave dash, full-width tilde, tilde.
+Rule rangeMarks();
+
 // The classifier: each class (with its weight) read through asciiForms(), all in sentence().
-Rule classifier(const std::vector<std::pair<Rule, float>>& classes);
+Rule classifier(const std::vector<std::pair<Rule, float>>& classes,
+                const std::optional<RangeMark>& range = std::nullopt);
 
 // The verbalizer classes, fields said with no space between them. `ordinal` and `date` are the
 // bodies of those blocks; a fraction is said as denominator, `fractionWord`, numerator, a whole
@@ -116,7 +125,7 @@ Rule verbalizerClasses(const Rule& ordinal, const Rule& date, std::string_view m
 
 // A whole text: runs of CJK (and other non-digit, non-Latin) characters, runs of Latin letters
 // and runs of ASCII marks are name tokens; `classes` may stand anywhere. White space between
-// tokens is a name token as written.
-Rule sentence(const Rule& classes);
+// tokens is a name token as written. With `range`, a range mark before a number is said.
+Rule sentence(const Rule& classes, const std::optional<RangeMark>& range = std::nullopt);
 
 }  // namespace normwright::grammar::compiler::han

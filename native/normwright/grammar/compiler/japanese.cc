@@ -58,7 +58,7 @@ Rule cardinalClass(const Numbers& n) {
   for (const char* scale : kScales) {
     scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
   }
-  return han::cardinalClass(n, minus(), scaledGroup, cross("√", "ルート") + n.cardinal);
+  return han::cardinalClass(n, minus(), scaledGroup, optional(minus()) + cross("√", "ルート") + n.cardinal);
 }
 
 // "第5": 第五; "1002番目": 千二番目.
@@ -87,6 +87,39 @@ Rule dateClass(const Numbers& n) {
   const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day) |
                        padded;
   return optimize(classToken("date", written | numeric, true));
+}
+
+// "4/1": 四月一日.
+Rule slashMonthDay() {
+  return numberMap(1, 12, 0, said) + cross("/", "月") + numberMap(1, 31, 0, said) + insert("日");
+}
+
+// "(土)": 土曜日, "(月・祝)": 月曜日祝日, "(火〜土)": 火曜日から土曜日: the days in brackets
+// after a date are said whole, without the brackets.
+Rule weekdayClass() {
+  Pairs days;
+  for (const char* d : {"月", "火", "水", "木", "金", "土", "日"}) {
+    const std::string day = after(d, "曜日");
+    for (const std::string& written : {std::string(d), after(d, "曜"), day}) days.emplace_back(written, day);
+  }
+  for (const auto& [written, said] : Pairs{{"祝", "祝日"}, {"祝日", "祝日"}, {"休", "休日"}, {"休日", "休日"}, {"祭", "祭日"},
+                                           {"土日", "土曜日日曜日"}, {"土日祝", "土曜日日曜日祝日"}}) {
+    days.emplace_back(written, said);
+  }
+  const Rule day = stringMap(days);
+  const Rule joint = erase(unionOf({accept("・"), accept("、"), accept(","), accept("，"), accept("/")})) |
+                     (erase(han::rangeMarks() | accept("-")) + insert("から"));
+  const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
+  // With the 日 before it when no date took that: "11日(木)と" is then no word of its own.
+  // "4/1(土)": a month and day written with a slash are a date when the day follows.
+  const Rule slashDate = slashMonthDay();
+  return nameToken(optional(accept("日") | slashDate) + open + day + star(joint + day) + close);
+}
+
+// "12/29〜1/3": months and days written with a slash are dates when a range joins them. Priced
+// like the range token it holds, which would otherwise join two fractions.
+Rule slashRangeClass() {
+  return nameToken(slashMonthDay() + erase(han::rangeMarks()) + insert("から") + slashMonthDay());
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -153,7 +186,9 @@ Rule classifier() {
   const Rule decimal = han::decimalClass(n, minus(), quantityWord());
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
-                          {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}});
+                          {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
+                          {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f}},
+                         han::RangeMark{"から"});
 }
 
 Rule verbalizerClasses() {

@@ -79,6 +79,15 @@ TEST(ChineseGrammars, Dates) {
       {"2010-2015年", "二零一零-二零一五年"},
       // Years are said digit by digit only when written as years; durations are numbers.
       {"30年", "三十年"},
+      {"98年3月", "九八年三月"},
+      {"90年代", "九十年代"},
+      // A dash after a date joins it to the next one; it is no minus.
+      {"8月8日-10日", "八月八日-十日"},
+      // A day written with 号 is said with 日, alone too; a numbered line or building is no day.
+      {"2015年08月08号", "二零一五年八月八日"},
+      {"30号", "三十日"},
+      {"3号线", "三号线"},
+      {"12.2.3", "一二年二月三日"},
   });
 }
 
@@ -94,6 +103,33 @@ TEST(ChineseGrammars, Times) {
       {"5点1刻", "五点一刻"},
       {"10:30am", "上午十点三十分"},
       {"9pm", "下午九点"},
+      // Past twelve there is no part of day to say: the letters stay as written.
+      {"13:10pm", "十三点十分pm"},
+  });
+}
+
+TEST(ChineseGrammars, LargeNumbers) {
+  expectReadings({
+      {"1000000000000", "一万亿"},
+      {"1000000000001", "一万亿零一"},
+      {"1000010000000", "一万亿一千万"},
+      {"9999999999999999", "九千九百九十九万九千九百九十九亿九千九百九十九万九千九百九十九"},
+      {"第1000000000000", "第一万亿"},
+      // Past sixteen digits there is no word: digit by digit.
+      {"12345678901234567", "一二三四五六七八九零一二三四五六七"},
+  });
+}
+
+TEST(ChineseGrammars, Telephones) {
+  expectReadings({
+      {"我的电话是13812345678", "我的电话是一三八一二三四五六七八"},
+      {"138-1234-5678", "一三八一二三四五六七八"},
+      {"010-12345678", "零一零一二三四五六七八"},
+      {"（021）87654321", "零二一八七六五四三二一"},
+      {"400-800-8888", "四零零八零零八八八八"},
+      {"+86 13812345678", "加八六一三八一二三四五六七八"},
+      // A round amount of eleven digits is a number.
+      {"15000000000", "一百五十亿"},
   });
 }
 
@@ -131,6 +167,7 @@ TEST(ChineseGrammars, WhitelistAndWords) {
       {"他是这个公司的c e o", "他是这个公司的CEO"},
       {"我们已经加入了wto", "我们已经加入了WTO"},
       {"小王的iq是全班最高的", "小王的IQ是全班最高的"},
+      {"这个ai很聪明", "这个AI很聪明"},
       {"ceox", "ceox"},
       {"第三季还有两款ANDROID手机亮相。", "第三季还有两款ANDROID手机亮相。"},
       {"苹果销售量的复苏程度远超PC市场。", "苹果销售量的复苏程度远超PC市场。"},

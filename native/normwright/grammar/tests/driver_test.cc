@@ -6,6 +6,7 @@
 #include <random>
 
 #include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/testing/tiny_grammars.h"
 #include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar::driver {
@@ -89,8 +90,10 @@ TEST(DriverNormalize, Steps) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"a token no order accepts vanishes", "a b", R"(tokens { name: "a" } tokens { nope: "b" })", "a"},
-      {"empty token list", "q", "???", ""},
+      {"a token no order accepts keeps its written text", "a b",
+       R"(tokens { name: "a" } tokens { nope: "b" })", "a b"},
+      {"empty token list", "q", " ", ""},
+      {"tagged text that does not parse keeps the text", "q", "???", "q"},
       {"step 7 drops spaces before closing marks", "a b",
        R"(tokens { name: "x" } tokens { name: "," } tokens { name: "y" } tokens { name: "." })", "x, y."},
       {"parentheses follow the input", "see (this) now",
@@ -112,6 +115,50 @@ TEST(DriverNormalize, UnreadableInputComesBackByteForByte) {
   const Transducer post = finish(cross("y", "post"));
   EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "  not x \t", " "), "  not x \t");
   EXPECT_EQ(normalize(classifier, verbalizer, &post.search(), "x", " "), "post");
+}
+
+// Words pass as names and a few digits are read, but "$" and digits make a money token the tiny
+// verbalizer has no path for, "--" a token without text, and "zz" closes one brace too many.
+// Tokens are a space apart; an ideographic full stop is a token that abuts both sides.
+Transducer lossyClassifier() {
+  const Rule name = insert("tokens { name: \"") + plus(byteRange('a', 'y')) + insert("\" } ");
+  const Rule cardinal = insert("tokens { cardinal { integer: \"") +
+                        stringMap({{"1", "one"}, {"2", "two"}, {"5", "five"}, {"7", "seven"}}) +
+                        insert("\" } } ");
+  const Rule money = insert("tokens { money { amount: \"") + erase("$") + plus(byteRange('0', '9')) +
+                     insert("\" } } ");
+  const Rule token = name | cardinal | money | cross("--", "tokens { money { } } ") |
+                     cross("zz", "tokens { name: \"zz\" } } ");
+  const Rule piece = token + star(erase(plus(anyOf(" \t"))) + token);
+  const Rule stop = cross("\xE3\x80\x82", "tokens { name: \"\xE3\x80\x82\" } ");
+  return finish(optimize(piece + star(stop + piece) + optional(stop) + erase(star(anyOf(" \t")))));
+}
+
+TEST(DriverNormalize, KeepsWhatTheGrammarsCannotRead) {
+  const Transducer classifier = lossyClassifier();
+  const Transducer verbalizer = testing::tinyVerbalizer(byteRange('a', 'z') | byteRange('0', '9'));
+  struct Case {
+    const char* input;
+    const char* joiner;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"pay 5 now", " ", "pay five now"},
+      // The money token alone stays as written; the words and numbers around keep their reading.
+      {"pay $5 now", " ", "pay $5 now"},
+      {"1 $2 5 $7 2", " ", "one $2 five $7 two"},
+      {"  $5  ", " ", "$5"},
+      {"pay\t$5 and 7", " ", "pay\t$5 and seven"},
+      // Tags that do not parse to their end: the tokens after the stray brace are not lost.
+      {"a zz b 7", " ", "a zz b seven"},
+      // Without white space, text is cut after an ideographic full stop.
+      {"$5\xE3\x80\x82" "7", "", "$5\xE3\x80\x82seven"},
+      // A token without text has nothing to keep.
+      {"a -- b", " ", "a b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(normalize(classifier, verbalizer, nullptr, c.input, c.joiner), c.expected) << c.input;
+  }
 }
 
 TEST(PostProcessPunct, RespacesAgainstInput) {

@@ -36,6 +36,11 @@ TEST(FrenchGrammars, Cardinals) {
       // So does a year: "en 1980", but "en 200 mètres" counts metres.
       {"en 1980", "en mille neuf cent quatre-vingt"},
       {"en 200 mètres", "en deux cents mètres"},
+      // A longer number is not cut after the year its first digits make; a sign after the year
+      // makes it money.
+      {"l'an 3000", "l'an trois mille"},
+      {"en 19800", "en dix-neuf mille huit cents"},
+      {"en 1980 €", "en mille neuf cent quatre-vingts euros"},
   });
 }
 
@@ -51,11 +56,40 @@ TEST(FrenchGrammars, Ordinals) {
       {"21e", "vingt et unième"},
       {"4èmes", "quatrièmes"},
       {"80e", "quatre-vingtième"},
+      {"1000000e", "millionième"},
+      {"2000000e", "deux millionième"},
+      {"1000001e", "un million unième"},
       {"9ᵉ", "neuvième"},
       {"Le XXIe siècle", "Le vingt et unième siècle"},
       // Roman numerals need their suffix; "Le" is not the fiftieth.
-      {"Louis XIV", "Louis XIV"},
       {"Le chat", "Le chat"},
+  });
+}
+
+TEST(FrenchGrammars, RomanCardinals) {
+  expectReadings({
+      {"Louis XIV", "Louis quatorze"},
+      {"Jean-Paul II est venu.", "Jean-Paul deux est venu."},
+      {"le tome IV", "le tome quatre"},
+      {"Louis XIVe", "Louis quatorzième"},
+      // Neither a letter of a longer word nor a size.
+      {"Taille XL", "Taille XL"},
+      {"When I", "When I"},
+  });
+}
+
+TEST(FrenchGrammars, ElisionBeforeUn) {
+  expectReadings({
+      {"plus de 1 million", "plus d'un million"},
+      {"la taille de 1 m", "la taille d'un mètre"},
+      {"de 1 h", "d'une heure"},
+      {"de 1 €", "d'un euro"},
+      {"De 1 à 5", "D'un à cinq"},
+      {"(de 1)", "(d'un)"},
+      // Only a number said "un": eleven, a thousand five hundred and a minus keep their "de".
+      {"de 11 heures", "de onze heures"},
+      {"de 1 500 €", "de mille cinq cents euros"},
+      {"de -1", "de moins un"},
   });
 }
 
@@ -63,6 +97,10 @@ TEST(FrenchGrammars, Decimals) {
   expectReadings({
       {"24,1313", "vingt-quatre virgule treize treize"},
       {"3,05", "trois virgule zéro cinq"},
+      // Up to three digits after the comma are one number, more go two by two.
+      {"818,303", "huit cent dix-huit virgule trois cent trois"},
+      {"0,005", "zéro virgule zéro zéro cinq"},
+      {"3,14159", "trois virgule quatorze quinze neuf"},
       {"0,2 million", "zéro virgule deux million"},
       {"10 billions", "dix billions"},
       {"-0,5", "moins zéro virgule cinq"},
@@ -93,9 +131,20 @@ TEST(FrenchGrammars, Dates) {
       {"01/05/1999", "premier mai mille neuf cent quatre-vingt-dix-neuf"},
       {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
       {"2003-03-02", "deux mars deux mille trois"},
+      // A year of two digits is said as its number, not as a fraction's parts.
+      {"31/12/99", "trente et un décembre quatre-vingt-dix-neuf"},
+      {"10.05.23", "dix mai vingt-trois"},
       {"31 déc. 1999", "trente et un décembre mille neuf cent quatre-vingt-dix-neuf"},
       {"févr. 2020", "février deux mille vingt"},
       {"14 juillet 1900", "quatorze juillet mille neuf cent"},
+      // A day and a month of two digits each; "2.05" stays a number.
+      {"17.06", "dix-sept juin"},
+      {"le 05/11", "le cinq novembre"},
+      {"25/12", "vingt-cinq décembre"},
+      {"11/12", "onze douzièmes"},
+      {"2.05", "deux point zéro cinq"},
+      {"les 80s", "les eighties"},
+      {"dans les 1990s", "dans les nineteen nineties"},
   });
 }
 
@@ -197,6 +246,7 @@ TEST(FrenchGrammars, Whitelist) {
       {"Mme Martin", "madame Martin"},
       {"Mᵐᵉˢ", "mesdames"},
       {"Mˡˡᵉ", "mademoiselle"},
+      {"Mˡˡᵉˢ", "mademoiselles"},
       {"Dr Martin", "docteur Martin"},
       {"n° 5", "numéro cinq"},
       {"52 av. J.-C.", "cinquante-deux avant Jésus-Christ"},

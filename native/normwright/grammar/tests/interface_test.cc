@@ -72,10 +72,10 @@ const std::vector<Example> kExamples = {
     {"zh", "100000010", "一亿零一十"},
     {"zh", "50100", "五万零一百"},
     {"ja", "100900000000", "一千九億"},
-    // French decimals two digits at a time.
+    // French decimals: up to three digits after the comma as one number, more two at a time.
     {"fr", "24,1313", "vingt-quatre virgule treize treize"},
     {"fr", "3,05", "trois virgule zéro cinq"},
-    {"fr", "3,125", "trois virgule douze cinq"},
+    {"fr", "3,125", "trois virgule cent vingt-cinq"},
     // Marks next to numbers and dotted abbreviations pass through.
     {"en", "is $5, each", "is five dollars, each"},
     {"en", "1, ", "one,"},

@@ -96,7 +96,9 @@ TEST(ComputeTest, GemmPooledMatchesGemmSingle) {
 }
 
 // A one-row product gives the same bits at any width above one, whether it runs on the caller
-// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread.
+// alone or in pieces on the pool, and stays within rounding of OpenBLAS's at one thread: each
+// side lands within gamma = n u / (1 - n u) of the exact sum relative to the sum of its n terms'
+// magnitudes (u = 2^-24) whatever order its kernel sums in, so the two differ by twice that.
 TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
   struct Case {
     int64_t rows, cols;
@@ -113,7 +115,12 @@ TEST(ComputeTest, GemvBitsDoNotDependOnWidth) {
     };
     const auto blas = at(1), two = at(2);
     for (int threads : {3, 6, 8}) EXPECT_EQ(at(threads), two) << c.rows << "x" << c.cols << " at " << threads;
-    for (size_t i = 0; i < blas.size(); ++i) ASSERT_NEAR(two[i], blas[i], 1e-4f) << c.rows << "x" << c.cols << " row " << i;
+    const double nu = static_cast<double>(c.cols + 1) * std::ldexp(1.0, -24), gamma = nu / (1 - nu);
+    for (size_t i = 0; i < blas.size(); ++i) {
+      double magnitude = std::fabs(0.5 * start[i]);
+      for (int64_t k = 0; k < c.cols; ++k) magnitude += std::fabs(static_cast<double>(W[i * c.cols + k]) * x[k]);
+      ASSERT_LE(std::fabs(two[i] - blas[i]), 2 * gamma * magnitude) << c.rows << "x" << c.cols << " row " << i;
+    }
   }
 }
 
@@ -189,12 +196,14 @@ TEST(ComputeTest, FewRowsAgainstRowMajorBAreGemmSingle) {
           }
 }
 
-// parallelFor covers every index once at any width, from several callers at once and from
-// inside its own pieces, and hands a piece's exception back to its caller.
-// At one thread a convolution lays its columns out in blocks of output rows, each product on
-// its own: the bits stay those of one OpenBLAS product of the whole column matrix. The second
-// case's blocks are as small as they get without reaching OpenBLAS's small-matrix kernels.
-TEST(ComputeTest, ConvColumnBlocksKeepTheWholeProductsBits) {
+// At one thread a convolution lays its columns out in blocks of output lines, each block's
+// product on its own. Every value must be the convolution's to within what rounding allows in
+// any summation order: n terms (the bias is one) summed in any order, with or without fused
+// multiply-adds, land within n u / (1 - n u) of the exact sum relative to the sum of the terms'
+// magnitudes (u = 2^-24), whichever kernel OpenBLAS picks. A column in the wrong place or a
+// block left out is off by whole terms. The sums in double are exact to far below that. The
+// second case's blocks are as small as they get.
+TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
   struct Case {
     int64_t C, Co, H, W;
   };
@@ -209,21 +218,28 @@ TEST(ComputeTest, ConvColumnBlocksKeepTheWholeProductsBits) {
     test::TempDir dir;
     Width width(1);
     const auto y = test::runModel(b, dir, {{"x", test::arrayOf(xv, {1, c.C, c.H, c.W})}})->multiArray("y")->toFloatVector();
-    std::vector<float> cols(static_cast<size_t>(depth * plane), 0.0f), expected(static_cast<size_t>(c.Co * plane));
-    for (int64_t ch = 0; ch < c.C; ++ch)
-      for (int64_t tap = 0; tap < 9; ++tap)
-        for (int64_t oa = 0; oa < c.H; ++oa)
-          for (int64_t ob = 0; ob < c.W; ++ob) {
-            const int64_t ia = oa + tap / 3 - 1, ib = ob + tap % 3 - 1;
-            if (ia >= 0 && ia < c.H && ib >= 0 && ib < c.W) cols[(ch * 9 + tap) * plane + oa * c.W + ob] = xv[ch * plane + ia * c.W + ib];
-          }
-    for (int64_t co = 0; co < c.Co; ++co) std::fill(expected.begin() + co * plane, expected.begin() + (co + 1) * plane, bv[co]);
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(c.Co), static_cast<int>(plane), static_cast<int>(depth),
-                1.0f, wv.data(), static_cast<int>(depth), cols.data(), static_cast<int>(plane), 1.0f, expected.data(),
-                static_cast<int>(plane));
-    ASSERT_EQ(y.size(), expected.size());
+    ASSERT_EQ(y.size(), static_cast<size_t>(c.Co * plane));
+    std::vector<double> exact(y.size()), magnitude(y.size());
+    for (int64_t co = 0; co < c.Co; ++co) {
+      double* sum = exact.data() + co * plane;
+      double* size = magnitude.data() + co * plane;
+      std::fill(sum, sum + plane, bv[co]);
+      std::fill(size, size + plane, std::fabs(bv[co]));
+      for (int64_t ch = 0; ch < c.C; ++ch)
+        for (int64_t tap = 0; tap < 9; ++tap) {
+          const double w = wv[(co * c.C + ch) * 9 + tap];
+          const int64_t da = tap / 3 - 1, db = tap % 3 - 1;  // input offset of this tap
+          for (int64_t oa = std::max<int64_t>(0, -da); oa < std::min(c.H, c.H - da); ++oa)
+            for (int64_t ob = std::max<int64_t>(0, -db); ob < std::min(c.W, c.W - db); ++ob) {
+              const double term = w * xv[ch * plane + (oa + da) * c.W + ob + db];
+              sum[oa * c.W + ob] += term;
+              size[oa * c.W + ob] += std::fabs(term);
+            }
+        }
+    }
+    const double nu = static_cast<double>(depth + 1) * std::ldexp(1.0, -24), gamma = nu / (1 - nu);
     int64_t wrong = 0;
-    for (size_t k = 0; k < y.size(); ++k) wrong += !sameBits(y[k], expected[k]);
+    for (size_t k = 0; k < y.size(); ++k) wrong += std::fabs(y[k] - exact[k]) > gamma * magnitude[k];
     EXPECT_EQ(wrong, 0) << c.C << " -> " << c.Co << " on " << c.H << "x" << c.W;
   }
 }
@@ -256,6 +272,8 @@ TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
   }
 }
 
+// parallelFor covers every index once at any width, from several callers at once and from
+// inside its own pieces, and hands a piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
   for (int threads : {1, 3, 8}) {
     Width width(threads);
@@ -295,15 +313,22 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
 // A model of the ops that spread work over threads (heads and row blocks of attention, batched
 // matmul, a one-row linear large enough for the pool, depthwise, 3x3 and 1x1 convs, an LSTM step,
 // and a large linear whose result is large enough for silu, transpose, layer_norm and softmax to
-// split): at four threads its results match one thread's within rounding, and are the same bits
-// from three callers at once as from one.
+// split). Above one thread every op runs the runtime's own kernels, whose bits do not depend on
+// how the work is split: two, three, four and eight threads and three callers at once give the
+// same bits. At one thread the products are OpenBLAS's, summed in an order its kernel picks (it
+// differs between processors), and nothing else differs. Two orders of a K-term sum differ by at
+// most 2 K u sum|a_i b_i| (u = 2^-24); here K <= 256 and the weights keep sum|a_i b_i| within a
+// few times the largest value of each product, and silu, layer_norm, softmax (logits of a few
+// units) and the LSTM gates pass a difference on at most a few times over, so every output stays
+// within 2^-8 of its largest magnitude. A piece done twice, left out or put in the wrong place
+// moves values by their own size.
 TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
   const int64_t T = 24, D = 64, Hh = 4, Dh = 16, C = 32, L = 40, H = 160;
   test::TempDir dir;
   ModelBuilder b;
   auto x = b.input("x", DataType::Float32, {1, T, D});
   auto heads = [&](const char* name, coreml::testing::Var in) {
-    auto w = b.constant(name, test::randomValues(D * D, 1 + name[1]), {D, D});
+    auto w = b.constant(name, test::randomValues(D * D, 1 + name[1], -0.125f, 0.125f), {D, D});
     auto p = b.op("linear", {{"x", in}, {"weight", w}});
     return b.op("transpose", {{"x", b.op("reshape", {{"x", p}, {"shape", ints({1, T, Hh, Dh})}})}, {"perm", ints({0, 2, 1, 3})}});
   };
@@ -335,8 +360,8 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
                                       {"bias", b.constant("bp", test::randomValues(16, 25), {16})}}));
   auto step = b.input("step", DataType::Float32, {1, 1, H});
   b.output("lstm", b.ops("lstm", {{"x", step},
-                                  {"weight_ih", b.constant("wih", test::randomValues(4 * H * H, 12), {4 * H, H})},
-                                  {"weight_hh", b.constant("whh", test::randomValues(4 * H * H, 13), {4 * H, H})},
+                                  {"weight_ih", b.constant("wih", test::randomValues(4 * H * H, 12, -0.125f, 0.125f), {4 * H, H})},
+                                  {"weight_hh", b.constant("whh", test::randomValues(4 * H * H, 13, -0.125f, 0.125f), {4 * H, H})},
                                   {"bias", b.constant("bias", test::randomValues(4 * H, 14), {4 * H})},
                                   {"initial_h", b.constant("h0", test::randomValues(H, 15), {1, H})},
                                   {"initial_c", b.constant("c0", test::randomValues(H, 16), {1, H})},
@@ -361,24 +386,35 @@ TEST(ComputeTest, ModelResultsAgreeAcrossThreadCountsAndCallers) {
     for (const char* name : outputs) r.push_back(out->multiArray(name)->toFloatVector());
     return r;
   };
-  std::vector<std::vector<float>> one, four;
+  std::vector<std::vector<float>> one, two;
   {
     Width width(1);
     one = run();
   }
-  Width width(4);
-  four = run();
-  for (size_t o = 0; o < one.size(); ++o) {
-    SCOPED_TRACE(outputs[o]);
-    ASSERT_EQ(one[o].size(), four[o].size());
-    for (size_t e = 0; e < one[o].size(); ++e)
-      ASSERT_NEAR(four[o][e], one[o][e], 1e-5f * (1.0f + std::fabs(one[o][e]))) << "at " << e;
+  {
+    Width width(2);
+    two = run();
   }
+  for (int threads : {3, 4, 8}) {
+    Width width(threads);
+    EXPECT_TRUE(run() == two) << threads << " threads";
+  }
+  for (size_t o = 0; o < one.size(); ++o) {
+    ASSERT_EQ(one[o].size(), two[o].size()) << outputs[o];
+    float largest = 0.0f, worst = 0.0f;
+    size_t at = 0;
+    for (size_t e = 0; e < one[o].size(); ++e) {
+      largest = std::max(largest, std::fabs(one[o][e]));
+      if (const float d = std::fabs(two[o][e] - one[o][e]); d > worst) worst = d, at = e;
+    }
+    EXPECT_LE(worst, std::ldexp(largest, -8)) << outputs[o] << " at " << at << ": " << two[o][at] << " against " << one[o][at];
+  }
+  Width width(4);
   std::atomic<int> mismatches{0};
   std::vector<std::thread> callers;
   for (int t = 0; t < 3; ++t)
     callers.emplace_back([&] {
-      for (int round = 0; round < 5; ++round) mismatches += run() != four;
+      for (int round = 0; round < 5; ++round) mismatches += run() != two;
     });
   for (auto& c : callers) c.join();
   EXPECT_EQ(mismatches.load(), 0);

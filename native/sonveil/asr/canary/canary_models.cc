@@ -46,6 +46,8 @@ coreml::MLComputeUnits CanaryModels::encoderComputeUnits(CanaryPrecision precisi
                                             : coreml::MLComputeUnits::cpuAndNeuralEngine;
 }
 
+fs::path CanaryModels::modelsRootDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
+
 fs::path CanaryModels::defaultDirectory() {
   return MLModelConfigurationUtils::defaultModelsDirectory(Repo::canary1bV2);
 }

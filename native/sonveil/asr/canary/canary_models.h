@@ -29,6 +29,8 @@ struct CanaryModels {
   static std::string decoderName(CanaryPrecision precision);
   // Encoder and decoder: CPU only for int8, else CPU and Neural Engine.
   static coreml::MLComputeUnits encoderComputeUnits(CanaryPrecision precision);
+  // <Application Support>/Sonveil/Models, where the hub keeps every recognizer's folder.
+  static std::filesystem::path modelsRootDirectory();
   // <models root>/canary-1b-v2.
   static std::filesystem::path defaultDirectory();
 

@@ -4,12 +4,12 @@
 #include <exception>
 #include <thread>
 
-#include "sonveil/asr/multilingual/multilingual_decode_state.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
+#include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
+#include "sonveil/asr/multilingual/multilingual_greedy_decoder.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
-#include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -33,12 +33,6 @@ float rootMeanSquare(std::span<const float> samples) {
 // A chunk below the energy gate's threshold (the gate is on when the threshold is above 0).
 bool isLow(std::span<const float> samples, float threshold) {
   return samples.empty() || rootMeanSquare(samples) < threshold;
-}
-
-void requireRank3(const MLMultiArray& array, const char* what) {
-  if (array.shape().size() != 3 || array.shape()[0] < 1) {
-    throw ASRError::processingFailed(std::string(what) + " must have shape [1, C, T]");
-  }
 }
 
 // Copies of a state object's buffers, so that a failed chunk can put them back.
@@ -76,12 +70,7 @@ struct StreamingNemotronMultilingualAsrManager::ChunkSnapshot {
   std::size_t tokenCount = 0;
   std::size_t timingCount = 0;
   std::optional<std::string> firstDetectedLanguage;
-  EncoderCacheManager::Caches caches;
-  MLMultiArrayPtr melCache;
-  MLMultiArrayPtr prefetchedMel;
-  MLMultiArrayPtr prefetchedEncoded;
-  MLMultiArrayPtr prefetchedEncoderProj;
-  std::shared_ptr<coreml::MLState> encoderState;
+  MultilingualEncoderStream encoder;
   StateCopy encoderStateBuffers;
   std::optional<NemotronVocabularyBias::MatchState> biasState;
 };
@@ -107,8 +96,8 @@ std::optional<Stage> runPrepAndEncoderPure(const PrepInputs& in, const platform:
   const float threshold = MultilingualEnvironment::vadRmsThreshold();
   if (threshold > 0 && isLow(in.samples, threshold)) return std::nullopt;
   const MLMultiArrayPtr mel = in.melExtractor.melSpectrogram(in.samples);
-  const MLMultiArrayPtr input = StreamingNemotronMultilingualAsrManager::prependMelCachePure(
-      in.melCache.get(), *mel, in.totalMelFrames, in.melFeatures, in.preEncodeCache);
+  const MLMultiArrayPtr input = MultilingualFrameArrays::prependMelCachePure(in.melCache.get(), *mel, in.totalMelFrames,
+                                                                             in.melFeatures, in.preEncodeCache);
   const auto output = multilingual::predict(
       in.observer, "encoder", *in.encoder,
       {{"mel", MLFeatureValue(input)},
@@ -125,7 +114,7 @@ std::optional<Stage> runPrepAndEncoderPure(const PrepInputs& in, const platform:
   stage.caches.time = output->multiArray("cache_time_out");
   stage.caches.len = output->multiArray("cache_len_out");
   if (!stage.encoded || !stage.caches.complete()) return std::nullopt;
-  stage.newMelCache = StreamingNemotronMultilingualAsrManager::extractMelCachePure(*mel, in.melFeatures, in.preEncodeCache);
+  stage.newMelCache = MultilingualFrameArrays::extractMelCachePure(*mel, in.melFeatures, in.preEncodeCache);
   return stage;
 }
 
@@ -170,32 +159,26 @@ class NextChunkPreparation {
 
 StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilingualAsrManager::snapshot() const {
   ChunkSnapshot saved;
-  saved.tokenCount = accumulatedTokenIds_.size();
-  saved.timingCount = accumulatedTokenTimings_.size();
-  saved.firstDetectedLanguage = firstDetectedLanguage_;
-  saved.caches = caches_;
-  saved.melCache = melCache_;
-  saved.prefetchedMel = prefetchedMel_;
-  saved.prefetchedEncoded = prefetchedEncoded_;
-  saved.prefetchedEncoderProj = prefetchedEncoderProj_;
-  saved.encoderState = encoderState_;
+  saved.tokenCount = transcript_.tokenIds.size();
+  saved.timingCount = transcript_.timings.size();
+  saved.firstDetectedLanguage = transcript_.firstDetectedLanguage;
+  saved.encoder = encoderStream_;
   // A state object changes in place: its buffers are copied.
-  if (encoderState_ && !prefetchedEncoded_) saved.encoderStateBuffers = copyState(*encoderState_);
+  if (encoderStream_.state && !encoderStream_.prefetchedEncoded) {
+    saved.encoderStateBuffers = copyState(*encoderStream_.state);
+  }
   if (vocabularyBias_) saved.biasState = vocabularyBias_->matchState();
   return saved;
 }
 
 void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
-  accumulatedTokenIds_.resize(std::min(saved.tokenCount, accumulatedTokenIds_.size()));
-  accumulatedTokenTimings_.resize(std::min(saved.timingCount, accumulatedTokenTimings_.size()));
-  firstDetectedLanguage_ = std::move(saved.firstDetectedLanguage);
-  caches_ = std::move(saved.caches);
-  melCache_ = std::move(saved.melCache);
-  prefetchedMel_ = std::move(saved.prefetchedMel);
-  prefetchedEncoded_ = std::move(saved.prefetchedEncoded);
-  prefetchedEncoderProj_ = std::move(saved.prefetchedEncoderProj);
-  encoderState_ = std::move(saved.encoderState);
-  if (encoderState_ && !saved.encoderStateBuffers.empty()) restoreState(*encoderState_, saved.encoderStateBuffers);
+  transcript_.tokenIds.resize(std::min(saved.tokenCount, transcript_.tokenIds.size()));
+  transcript_.timings.resize(std::min(saved.timingCount, transcript_.timings.size()));
+  transcript_.firstDetectedLanguage = std::move(saved.firstDetectedLanguage);
+  encoderStream_ = std::move(saved.encoder);
+  if (encoderStream_.state && !saved.encoderStateBuffers.empty()) {
+    restoreState(*encoderStream_.state, saved.encoderStateBuffers);
+  }
   if (vocabularyBias_ && saved.biasState) vocabularyBias_->restoreMatchState(std::move(*saved.biasState));
 }
 
@@ -214,10 +197,10 @@ void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float
 void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> samples,
                                                        std::optional<std::vector<float>> nextChunkSamples,
                                                        const platform::CancellationToken& cancel) {
-  if (!melExtractor_ || !encoder_ || !caches_.complete() || !hState_ || !cState_ || !tokenizer_) {
+  if (!melExtractor_ || !models_.encoder || !encoderStream_.caches.complete() || !decoderState_.h ||
+      !decoderState_.c || !models_.tokenizer) {
     throw ASRError::notInitialized();
   }
-  DecodeState state{hState_, cState_, lastToken_, {}};
   stats_.chunkCount += 1;
 
   const float threshold = MultilingualEnvironment::vadRmsThreshold();
@@ -226,7 +209,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
       vadConsecutiveLowChunks_ += 1;
       if (vadConsecutiveLowChunks_ >= MultilingualEnvironment::vadHangoverChunks()) {
         stats_.vadSkipCount += 1;
-        absoluteFrameBase_ += static_cast<int64_t>(samples.size()) / kSamplesPerEncoderFrame;
+        transcript_.absoluteFrameBase += static_cast<int64_t>(samples.size()) / kSamplesPerEncoderFrame;
         return;
       }
     } else {
@@ -234,200 +217,111 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
     }
   }
 
-  const uint64_t t0 = nowNanos();
-  MLMultiArrayPtr encoded;
-  MLMultiArrayPtr encoderProj;
-  if (prefetchedEncoded_) {
-    encoded = std::move(prefetchedEncoded_);
-    encoderProj = std::move(prefetchedEncoderProj_);
-    prefetchedEncoded_.reset();
-    prefetchedEncoderProj_.reset();
-    prefetchedMel_.reset();
-    stats_.prepNanos += nowNanos() - t0;
-  } else {
-    const MLMultiArrayPtr mel = melExtractor_->melSpectrogram(samples);
-    stats_.prepNanos += nowNanos() - t0;
-    const uint64_t t1 = nowNanos();
-    std::map<std::string, MLFeatureValue> inputs{
-        {"mel", MLFeatureValue(prependMelCachePure(melCache_.get(), *mel, config_.totalMelFrames, config_.melFeatures,
-                                                   config_.preEncodeCache))},
-        {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-        {"cache_len", MLFeatureValue(caches_.len)},
-        {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}};
-    if (encoderState_) {
-      const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel,
-                                  encoderState_.get());
-      if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) caches_.len = length;
-      encoded = output->multiArray("encoded");
-      encoderProj = output->multiArray("encoder_proj");
-    } else {
-      inputs["cache_channel"] = MLFeatureValue(caches_.channel);
-      inputs["cache_time"] = MLFeatureValue(caches_.time);
-      const auto output = predict("encoder", *encoder_, std::move(inputs), encoderPredictionOptions_, cancel);
-      caches_.update(
-          EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out"));
-      encoded = output->multiArray("encoded");
-      encoderProj = output->multiArray("encoder_proj");
-    }
-    if (!encoded) throw ASRError::processingFailed("Encoder failed to produce output");
-    stats_.encNanos += nowNanos() - t1;
-    melCache_ = extractMelCachePure(*mel, config_.melFeatures, config_.preEncodeCache);
-  }
-
+  const EncoderStage stage = encodeChunk(samples, cancel);
   NextChunkPreparation<EncoderStage> preparation;
-  if (nextChunkSamples && !encoderState_ && prefetchMelExtractor_ &&
+  if (nextChunkSamples && !encoderStream_.state && prefetchMelExtractor_ &&
       !MultilingualEnvironment::isSet("SONVEIL_DISABLE_TRIPLE_STAGE")) {
-    preparation.start(PrepInputs{std::move(*nextChunkSamples), melCache_, caches_, currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
-                                 *prefetchMelExtractor_, encoder_, predictionObserver_});
+    preparation.start(PrepInputs{std::move(*nextChunkSamples), encoderStream_.melCache, encoderStream_.caches,
+                                 currentPromptId_, config_.totalMelFrames, config_.melFeatures, config_.preEncodeCache,
+                                 *prefetchMelExtractor_, models_.encoder.model, predictionObserver_});
   }
 
   const uint64_t t2 = nowNanos();
-  requireRank3(*encoded, "Encoder output");
-  const int64_t frames = encoded->shape()[2];
+  bool emitted = false;
+  MultilingualDecoderState decoded = decodeChunk(stage, emitted, cancel);
+
+  // The prepared chunk is committed with this one, or not at all.
+  std::optional<EncoderStage> prepared = preparation.wait();
+  stats_.decNanos += nowNanos() - t2;
+  decoderState_ = std::move(decoded);
+  if (prepared) {
+    encoderStream_.prefetchedEncoded = std::move(prepared->encoded);
+    encoderStream_.prefetchedEncoderProj = std::move(prepared->encoderProj);
+    encoderStream_.caches = std::move(prepared->caches);
+    encoderStream_.melCache = std::move(prepared->newMelCache);
+  }
+  transcript_.absoluteFrameBase += stage.encoded->shape()[2];
+  transcript_.processedChunks += 1;
+  if (emitted && partialCallback_) partialCallback_(models_.tokenizer->decode(transcript_.tokenIds).text);
+}
+
+StreamingNemotronMultilingualAsrManager::EncoderStage StreamingNemotronMultilingualAsrManager::encodeChunk(
+    std::span<const float> samples, const platform::CancellationToken& cancel) {
+  EncoderStage stage;
+  const uint64_t t0 = nowNanos();
+  if (encoderStream_.prefetchedEncoded) {
+    stage.encoded = std::move(encoderStream_.prefetchedEncoded);
+    stage.encoderProj = std::move(encoderStream_.prefetchedEncoderProj);
+    encoderStream_.dropPrepared();
+    stats_.prepNanos += nowNanos() - t0;
+    return stage;
+  }
+  const MLMultiArrayPtr mel = melExtractor_->melSpectrogram(samples);
+  stats_.prepNanos += nowNanos() - t0;
+  const uint64_t t1 = nowNanos();
+  std::map<std::string, MLFeatureValue> inputs{
+      {"mel", MLFeatureValue(MultilingualFrameArrays::prependMelCachePure(encoderStream_.melCache.get(), *mel,
+                                                                          config_.totalMelFrames, config_.melFeatures,
+                                                                          config_.preEncodeCache))},
+      {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
+      {"cache_len", MLFeatureValue(encoderStream_.caches.len)},
+      {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}};
+  if (encoderStream_.state) {
+    const auto output = predict("encoder", *models_.encoder, std::move(inputs), models_.encoder.options, cancel,
+                                encoderStream_.state.get());
+    if (const MLMultiArrayPtr length = output->multiArray("cache_len_out")) encoderStream_.caches.len = length;
+    stage.encoded = output->multiArray("encoded");
+    stage.encoderProj = output->multiArray("encoder_proj");
+  } else {
+    inputs["cache_channel"] = MLFeatureValue(encoderStream_.caches.channel);
+    inputs["cache_time"] = MLFeatureValue(encoderStream_.caches.time);
+    const auto output = predict("encoder", *models_.encoder, std::move(inputs), models_.encoder.options, cancel);
+    encoderStream_.caches.update(
+        EncoderCacheManager::extractCachesFromOutput(*output, "cache_channel_out", "cache_time_out", "cache_len_out"));
+    stage.encoded = output->multiArray("encoded");
+    stage.encoderProj = output->multiArray("encoder_proj");
+  }
+  if (!stage.encoded) throw ASRError::processingFailed("Encoder failed to produce output");
+  stats_.encNanos += nowNanos() - t1;
+  encoderStream_.melCache = MultilingualFrameArrays::extractMelCachePure(*mel, config_.melFeatures, config_.preEncodeCache);
+  return stage;
+}
+
+MultilingualDecoderState StreamingNemotronMultilingualAsrManager::decodeChunk(const EncoderStage& stage, bool& emitted,
+                                                                              const platform::CancellationToken& cancel) {
+  MultilingualFrameArrays::requireRank3(*stage.encoded, "Encoder output");
+  const int64_t frames = stage.encoded->shape()[2];
+  const bool speculative = MultilingualEnvironment::speculativeEnabled() && models_.jointNoEncProjBatched &&
+                           models_.decoder && stage.encoderProj;
+  MultilingualGreedyDecoder decoder({models_, stepBuffers_, vocabularyBias_.get(), predictionObserver_, config_.blankIdx,
+                                     stats_},
+                                    decoderState_);
   if (frames > 0) {
-    if (encoded->shape()[1] != config_.encoderDim) {
-      throw ASRError::processingFailed("Encoder output width " + std::to_string(encoded->shape()[1]) +
+    if (stage.encoded->shape()[1] != config_.encoderDim) {
+      throw ASRError::processingFailed("Encoder output width " + std::to_string(stage.encoded->shape()[1]) +
                                        " differs from encoder_dim " + std::to_string(config_.encoderDim));
     }
-    if (encoderProj && decoderJointNoEncProj_) {
-      const auto& shape = encoderProj->shape();
+    if (stage.encoderProj && models_.decoderJointNoEncProj) {
+      const auto& shape = stage.encoderProj->shape();
       if (shape.size() != 3 || shape[0] < 1 || shape[1] < frames || shape[2] != projectionWidth) {
         throw ASRError::processingFailed("Encoder projection must be [1, " + std::to_string(frames) + ", " +
                                          std::to_string(projectionWidth) + "]");
       }
     }
-    if (MultilingualEnvironment::speculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj) {
-      runSpeculativeBlankDecode(*encoded, encoderProj, frames, state, cancel);
+    if (speculative) {
+      decoder.decodeSpeculative(*stage.encoded, stage.encoderProj, frames, cancel);
     } else {
-      decodeFrames(*encoded, encoderProj, state, cancel);
+      decoder.decodeFrames(*stage.encoded, stage.encoderProj, cancel);
     }
-  } else if (MultilingualEnvironment::speculativeEnabled() && jointNoEncProjBatched_ && decoder_ && encoderProj) {
+  } else if (speculative) {
     // No frames: only the window input is made ready.
-    runSpeculativeBlankDecode(*encoded, encoderProj, frames, state, cancel);
+    decoder.decodeSpeculative(*stage.encoded, stage.encoderProj, frames, cancel);
   }
-
-  // The prepared chunk is committed with this one, or not at all.
-  std::optional<EncoderStage> prepared = preparation.wait();
-  stats_.decNanos += nowNanos() - t2;
-  lastToken_ = state.token;
-  hState_ = std::move(state.h);
-  cState_ = std::move(state.c);
-  if (prepared) {
-    prefetchedEncoded_ = std::move(prepared->encoded);
-    prefetchedEncoderProj_ = std::move(prepared->encoderProj);
-    caches_ = std::move(prepared->caches);
-    melCache_ = std::move(prepared->newMelCache);
+  for (const MultilingualGreedyDecoder::Emission& emission : decoder.emissions()) {
+    transcript_.record(emission.token, emission.frame, *models_.tokenizer, config_.langTagTokenIds);
   }
-  absoluteFrameBase_ += frames;
-  processedChunks_ += 1;
-  if (!state.newTokens.empty() && partialCallback_) partialCallback_(tokenizer_->decode(accumulatedTokenIds_).text);
-}
-
-// MARK: - Array helpers
-
-namespace {
-
-// Element (0, i, j) of a rank-3 array through its strides, widened to float.
-float element(const MLMultiArray& array, int64_t i, int64_t j) {
-  const auto& strides = array.strides();
-  const int64_t offset = i * strides[1] + j * strides[2];
-  switch (array.dataType()) {
-    case DataType::Float32:
-      return array.data<float>()[offset];
-    case DataType::Float16:
-      return coreml::halfToFloat(array.data<uint16_t>()[offset]);
-    default:
-      return static_cast<float>(array.value({0, i, j}));
-  }
-}
-
-void copyFrames(const MLMultiArray& from, int64_t fromFrame, MLMultiArray& to, int64_t toFrame, int64_t frames,
-                int64_t bands) {
-  const int64_t width = to.shape()[2];
-  float* out = to.data<float>();
-  for (int64_t m = 0; m < bands; ++m) {
-    for (int64_t j = 0; j < frames; ++j) out[m * width + toFrame + j] = element(from, m, fromFrame + j);
-  }
-}
-
-// Frame `t` of "encoded" [1, D, T] (`framesLast`) or "encoder_proj" [1, T, P], as many of its
-// values as `into` holds, as float32 in storage order.
-void fillStep(MLMultiArray& into, const MLMultiArray& from, int64_t t, bool framesLast) {
-  const int64_t width = std::min(from.shape()[framesLast ? 1 : 2], into.count());
-  float* out = into.data<float>();
-  for (int64_t i = 0; i < width; ++i) out[i] = framesLast ? element(from, i, t) : element(from, t, i);
-}
-
-// The whole of frame `t` as float32 [1, D, 1] (`framesLast`) or [1, 1, P].
-MLMultiArrayPtr stepOf(const MLMultiArray& from, int64_t t, bool framesLast, const char* what) {
-  requireRank3(from, what);
-  const int64_t width = from.shape()[framesLast ? 1 : 2];
-  auto out = MLMultiArray::make(framesLast ? MLMultiArray::Shape{1, width, 1} : MLMultiArray::Shape{1, 1, width},
-                                DataType::Float32);
-  fillStep(*out, from, t, framesLast);
-  return out;
-}
-
-}  // namespace
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::prependMelCachePure(const MLMultiArray* melCache,
-                                                                             const MLMultiArray& chunkMel,
-                                                                             int64_t totalMelFrames, int64_t melFeatures,
-                                                                             int64_t preEncodeCache) {
-  requireRank3(chunkMel, "Mel features");
-  auto out = MLMultiArray::make({1, melFeatures, totalMelFrames}, DataType::Float32);
-  if (melCache != nullptr) {
-    requireRank3(*melCache, "Mel cache");
-    copyFrames(*melCache, 0, *out, 0, std::min(melCache->shape()[2], totalMelFrames),
-               std::min(melFeatures, melCache->shape()[1]));
-  }
-  const int64_t n = std::max<int64_t>(0, std::min(totalMelFrames - preEncodeCache, chunkMel.shape()[2]));
-  copyFrames(chunkMel, 0, *out, preEncodeCache, n, std::min(melFeatures, chunkMel.shape()[1]));
-  return out;
-}
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractMelCachePure(const MLMultiArray& chunkMel,
-                                                                             int64_t melFeatures, int64_t preEncodeCache) {
-  requireRank3(chunkMel, "Mel features");
-  const int64_t frames = chunkMel.shape()[2];
-  const int64_t n = std::min(frames, preEncodeCache);
-  auto out = MLMultiArray::make({1, melFeatures, n}, DataType::Float32);
-  copyFrames(chunkMel, frames - n, *out, 0, n, std::min(melFeatures, chunkMel.shape()[1]));
-  return out;
-}
-
-void StreamingNemotronMultilingualAsrManager::fillEncoderStep(MLMultiArray& into, const MLMultiArray& encoded,
-                                                              int64_t timeIndex) {
-  fillStep(into, encoded, timeIndex, true);
-}
-
-void StreamingNemotronMultilingualAsrManager::fillEncoderProjStep(MLMultiArray& into, const MLMultiArray& proj,
-                                                                  int64_t timeIndex) {
-  fillStep(into, proj, timeIndex, false);
-}
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderStep(const MLMultiArray& encoded,
-                                                                            int64_t timeIndex) {
-  return stepOf(encoded, timeIndex, true, "Encoder output");
-}
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::extractEncoderProjStep(const MLMultiArray& proj,
-                                                                                int64_t timeIndex) {
-  return stepOf(proj, timeIndex, false, "Encoder projection");
-}
-
-MLMultiArrayPtr StreamingNemotronMultilingualAsrManager::sliceDecoderOutput(const MLMultiArray& decoderOutput) {
-  requireRank3(decoderOutput, "Decoder output");
-  if (decoderOutput.shape()[2] < 1) throw ASRError::processingFailed("Decoder failed");
-  const int64_t hidden = decoderOutput.shape()[1];
-  auto out = MLMultiArray::make({1, hidden, 1}, DataType::Float32);
-  float* values = out->data<float>();
-  for (int64_t i = 0; i < hidden; ++i) values[i] = element(decoderOutput, i, 0);
-  return out;
-}
-
-int64_t StreamingNemotronMultilingualAsrManager::findMaxIndex(const MLMultiArray& logits) {
-  return StreamingNemotronAsrManager::findMaxIndex(logits);
+  emitted = !decoder.emissions().empty();
+  return decoder.state();
 }
 
 }  // namespace sonveil

@@ -153,10 +153,10 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   loaded.validate();
   // Models of an earlier folder never mix with this one's.
   clearModelsLocked();
-  jointNoEncProjBatchedK_ = 8;
-  encoderState_.reset();
+  models_.batchedK = 8;
+  encoderStream_.state.reset();
   config_ = loaded;
-  lastToken_ = static_cast<int32_t>(config_.blankIdx);
+  decoderState_.token = static_cast<int32_t>(config_.blankIdx);
   currentPromptId_ = static_cast<int32_t>(config_.defaultPromptId);
   logger_.info("Loaded multilingual config: " + std::to_string(config_.chunkMs) + "ms chunks, vocab=" +
                std::to_string(config_.vocabSize) + ", " + std::to_string(config_.numPrompts) +
@@ -167,46 +167,46 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
 
   cancel.checkCancelled();
   const fs::path encoderPath = locateModelBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", logger_);
-  encoder_ = ModelLoader::open(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
-  if (!encoder_->modelDescription().states.empty()) {
-    encoderState_ = encoder_->makeState();
+  models_.encoder.model =
+      ModelLoader::open(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
+  if (models_.encoderIsStateful()) {
+    encoderStream_.state = models_.encoder->makeState();
     logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
   }
 
   auto loadOptional = [&](const std::string& stem, const coreml::MLModelConfiguration& configuration,
-                          std::shared_ptr<coreml::MLModel>& field, const char* announcement) {
+                          MultilingualModel& field, const char* announcement) {
     cancel.checkCancelled();
     const auto path = locateOptionalModelBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", logger_);
     if (!path) return;
-    field = ModelLoader::open(*path, configuration);
+    field.model = ModelLoader::open(*path, configuration);
     if (announcement != nullptr) logger_.info(announcement);
   };
-  loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), decoder_, nullptr);
-  loadOptional("joint", computeUnitOverride("SONVEIL_JOINT_CU", mlConfiguration_, logger_), joint_, nullptr);
+  loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), models_.decoder,
+               nullptr);
+  loadOptional("joint", computeUnitOverride("SONVEIL_JOINT_CU", mlConfiguration_, logger_), models_.joint, nullptr);
   loadOptional("decoder_joint_argmax", computeUnitOverride("SONVEIL_DECODERJOINT_CU", mlConfiguration_, logger_),
-               decoderJointArgmax_, "Loaded decoder_joint_argmax \u2014 using triple-fusion inner-loop path");
-  if (!decoderJointArgmax_) {
-    loadOptional("decoder_joint_noencproj", mlConfiguration_, decoderJointNoEncProj_,
+               models_.decoderJointArgmax, "Loaded decoder_joint_argmax \u2014 using triple-fusion inner-loop path");
+  if (!models_.decoderJointArgmax) {
+    loadOptional("decoder_joint_noencproj", mlConfiguration_, models_.decoderJointNoEncProj,
                  "Loaded decoder_joint_noencproj \u2014 using B3+B1 inner-loop path");
   }
-  if (!decoderJointArgmax_ && !decoderJointNoEncProj_) {
-    loadOptional("decoder_joint", mlConfiguration_, decoderJoint_, "Loaded decoder_joint \u2014 using merged inner-loop path");
+  if (!models_.decoderJointArgmax && !models_.decoderJointNoEncProj) {
+    loadOptional("decoder_joint", mlConfiguration_, models_.decoderJoint,
+                 "Loaded decoder_joint \u2014 using merged inner-loop path");
   }
   loadOptional("joint_noencproj_batched", computeUnitOverride("SONVEIL_JOINT_BATCHED_CU", mlConfiguration_, logger_),
-               jointNoEncProjBatched_, "Loaded joint_noencproj_batched \u2014 smart speculative-blank path available");
+               models_.jointNoEncProjBatched, "Loaded joint_noencproj_batched \u2014 smart speculative-blank path available");
 
-  if (jointNoEncProjBatched_) {
-    const coreml::MLFeatureDescription* input = jointNoEncProjBatched_->modelDescription().input("encoder_proj");
-    if (input != nullptr && input->kind == "MultiArray" && input->shape.size() > 1 && input->shape[1] >= 1) {
-      jointNoEncProjBatchedK_ = input->shape[1];
-      logger_.info("Smart-spec K = " + std::to_string(jointNoEncProjBatchedK_) +
-                   " (from joint_noencproj_batched encoder_proj input shape)");
-    }
+  if (const std::optional<int64_t> k = models_.declaredBatchWidth()) {
+    models_.batchedK = *k;
+    logger_.info("Smart-spec K = " + std::to_string(models_.batchedK) +
+                 " (from joint_noencproj_batched encoder_proj input shape)");
   }
   const char* speculative = getenv("SONVEIL_ENABLE_SMART_SPECULATIVE");
   if (!MultilingualEnvironment::speculativeEnabledValue(speculative)) {
     logger_.info(std::string("Smart-spec: explicitly disabled via SONVEIL_ENABLE_SMART_SPECULATIVE=") + speculative);
-  } else if (!jointNoEncProjBatched_) {
+  } else if (!models_.jointNoEncProjBatched) {
     const std::string line = "Smart-spec: assets missing (joint_noencproj_batched.mlpackage); falling back to legacy inner loop";
     if (speculative != nullptr) {
       logger_.warning(line);
@@ -214,10 +214,11 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
       logger_.info(line);
     }
   } else {
-    logger_.info("Smart-spec: enabled (default-on; assets present; K=" + std::to_string(jointNoEncProjBatchedK_) + ")");
+    logger_.info("Smart-spec: enabled (default-on; assets present; K=" + std::to_string(models_.batchedK) + ")");
   }
 
-  tokenizer_ = std::make_shared<const NemotronMultilingualTokenizer>(folder / "tokenizer.json", config_.langTagTokenIds);
+  models_.tokenizer =
+      std::make_shared<const NemotronMultilingualTokenizer>(folder / "tokenizer.json", config_.langTagTokenIds);
   rebuildVocabularyBias();
   resetStatesLocked();
 
@@ -228,13 +229,11 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
 }
 
 void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
-  encoderPredictionOptions_ = makePredictionOptions(encoder_.get());
-  decoderPredictionOptions_ = makePredictionOptions(decoder_.get());
-  jointPredictionOptions_ = makePredictionOptions(joint_.get());
-  decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_.get());
-  decoderJointArgmaxPredictionOptions_ = makePredictionOptions(decoderJointArgmax_.get());
-  decoderJointNoEncProjPredictionOptions_ = makePredictionOptions(decoderJointNoEncProj_.get());
-  jointNoEncProjBatchedPredictionOptions_ = makePredictionOptions(jointNoEncProjBatched_.get());
+  for (MultilingualModel* model : {&models_.encoder, &models_.decoder, &models_.joint, &models_.decoderJoint,
+                                   &models_.decoderJointArgmax, &models_.decoderJointNoEncProj,
+                                   &models_.jointNoEncProjBatched}) {
+    model->options = makePredictionOptions(model->model.get());
+  }
   // A buffer that cannot be made is left as it was; the steps then make their own arrays.
   auto buffer = [](const MLMultiArray::Shape& shape, DataType type) -> MLMultiArrayPtr {
     try {
@@ -243,19 +242,20 @@ void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
       return nullptr;
     }
   };
-  encoderStepBuf_ = buffer({1, config_.encoderDim, 1}, DataType::Float32);
-  encoderProjStepBuf_ = buffer({1, 1, projectionWidth}, DataType::Float32);
-  if (auto token = buffer({1, 1}, DataType::Int32)) tokenInputBuf_ = token;
+  stepBuffers_.encoderStep = buffer({1, config_.encoderDim, 1}, DataType::Float32);
+  stepBuffers_.encoderProjStep = buffer({1, 1, projectionWidth}, DataType::Float32);
+  if (auto token = buffer({1, 1}, DataType::Int32)) stepBuffers_.tokenInput = token;
   if (auto length = buffer({1}, DataType::Int32)) {
     length->data<int32_t>()[0] = 1;
-    tokenLenBuf_ = length;
+    stepBuffers_.tokenLength = length;
   }
 }
 
 // MARK: - Warm-up
 
 void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::CancellationToken& cancel) {
-  if (!encoder_ || !caches_.complete() || !hState_ || !cState_) return;
+  const EncoderCacheManager::Caches& caches = encoderStream_.caches;
+  if (!models_.encoder || !caches.complete() || !decoderState_.h || !decoderState_.c) return;
   auto attempt = [](const std::function<void()>& run) {
     try {
       run();
@@ -265,12 +265,12 @@ void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::Cance
   };
   attempt([&] {
     auto mel = MLMultiArray::make({1, config_.melFeatures, config_.totalMelFrames}, DataType::Float32);
-    predict("encoder", *encoder_,
+    predict("encoder", *models_.encoder,
             {{"mel", MLFeatureValue(mel)},
              {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(config_.totalMelFrames)))},
-             {"cache_channel", MLFeatureValue(caches_.channel)},
-             {"cache_time", MLFeatureValue(caches_.time)},
-             {"cache_len", MLFeatureValue(caches_.len)},
+             {"cache_channel", MLFeatureValue(caches.channel)},
+             {"cache_time", MLFeatureValue(caches.time)},
+             {"cache_len", MLFeatureValue(caches.len)},
              {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, currentPromptId_))}},
             std::nullopt, cancel);
   });
@@ -284,32 +284,32 @@ void StreamingNemotronMultilingualAsrManager::warmupModels(const platform::Cance
   }
   const std::map<std::string, MLFeatureValue> decoderInputs{{"token", MLFeatureValue(token)},
                                                             {"token_length", MLFeatureValue(tokenLength)},
-                                                            {"h_in", MLFeatureValue(hState_)},
-                                                            {"c_in", MLFeatureValue(cState_)}};
+                                                            {"h_in", MLFeatureValue(decoderState_.h)},
+                                                            {"c_in", MLFeatureValue(decoderState_.c)}};
   auto withFrame = [&] {
     auto inputs = decoderInputs;
     inputs["encoder"] = MLFeatureValue(frame);
     return inputs;
   };
-  if (decoderJointArgmax_) {
-    attempt([&] { predict("decoder_joint_argmax", *decoderJointArgmax_, withFrame(), std::nullopt, cancel); });
-  } else if (decoderJoint_) {
-    attempt([&] { predict("decoder_joint", *decoderJoint_, withFrame(), std::nullopt, cancel); });
-  } else if (decoder_ && joint_) {
-    attempt([&] { predict("decoder", *decoder_, decoderInputs, std::nullopt, cancel); });
+  if (models_.decoderJointArgmax) {
+    attempt([&] { predict("decoder_joint_argmax", *models_.decoderJointArgmax, withFrame(), std::nullopt, cancel); });
+  } else if (models_.decoderJoint) {
+    attempt([&] { predict("decoder_joint", *models_.decoderJoint, withFrame(), std::nullopt, cancel); });
+  } else if (models_.hasBarePath()) {
+    attempt([&] { predict("decoder", *models_.decoder, decoderInputs, std::nullopt, cancel); });
     attempt([&] {
-      predict("joint", *joint_,
+      predict("joint", *models_.joint,
               {{"encoder", MLFeatureValue(frame)},
                {"decoder", MLFeatureValue(multilingual::zeroFloatArray({1, projectionWidth, 1}))}},
               std::nullopt, cancel);
     });
   }
-  if (jointNoEncProjBatched_) {
+  if (models_.jointNoEncProjBatched) {
     attempt([&] {
-      predict("joint_noencproj_batched", *jointNoEncProjBatched_,
-              {{"encoder_proj", MLFeatureValue(multilingual::zeroFloatArray({1, jointNoEncProjBatchedK_, projectionWidth}))},
+      predict("joint_noencproj_batched", *models_.jointNoEncProjBatched,
+              {{"encoder_proj", MLFeatureValue(multilingual::zeroFloatArray({1, models_.batchedK, projectionWidth}))},
                {"decoder", MLFeatureValue(multilingual::zeroFloatArray({1, projectionWidth, 1}))}},
-              jointNoEncProjBatchedPredictionOptions_, cancel);
+              models_.jointNoEncProjBatched.options, cancel);
     });
   }
   logger_.info("Model warm-up complete");

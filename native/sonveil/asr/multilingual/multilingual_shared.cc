@@ -210,26 +210,21 @@ void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotro
   std::lock_guard<std::mutex> lock(mutex_);
   mlConfiguration_ = shared.mlConfiguration;
   config_ = shared.config;
-  lastToken_ = static_cast<int32_t>(config_.blankIdx);
+  decoderState_.token = static_cast<int32_t>(config_.blankIdx);
   currentPromptId_ = static_cast<int32_t>(config_.defaultPromptId);
   melExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
   prefetchMelExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
-  encoder_ = shared.encoder;
-  decoder_ = shared.decoder;
-  joint_ = shared.joint;
-  decoderJoint_ = shared.decoderJoint;
-  decoderJointArgmax_ = shared.decoderJointArgmax;
-  decoderJointNoEncProj_ = shared.decoderJointNoEncProj;
-  jointNoEncProjBatched_ = shared.jointNoEncProjBatched;
-  tokenizer_ = shared.tokenizer;
-  if (jointNoEncProjBatched_) {
-    const coreml::MLFeatureDescription* input = jointNoEncProjBatched_->modelDescription().input("encoder_proj");
-    if (input != nullptr && input->kind == "MultiArray" && input->shape.size() >= 2 && input->shape[1] > 0) {
-      jointNoEncProjBatchedK_ = input->shape[1];
-    }
-  }
+  models_.encoder.model = shared.encoder;
+  models_.decoder.model = shared.decoder;
+  models_.joint.model = shared.joint;
+  models_.decoderJoint.model = shared.decoderJoint;
+  models_.decoderJointArgmax.model = shared.decoderJointArgmax;
+  models_.decoderJointNoEncProj.model = shared.decoderJointNoEncProj;
+  models_.jointNoEncProjBatched.model = shared.jointNoEncProjBatched;
+  models_.tokenizer = shared.tokenizer;
+  if (const std::optional<int64_t> k = models_.declaredBatchWidth()) models_.batchedK = *k;
   // The state object is this engine's own; resetStates makes it.
-  encoderState_.reset();
+  encoderStream_.state.reset();
   resetStatesLocked();
   prepareStepResources();
   logger_.info("Nemotron multilingual manager initialized from shared models (" + std::to_string(config_.chunkMs) +

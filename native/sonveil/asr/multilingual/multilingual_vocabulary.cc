@@ -1,9 +1,5 @@
-#include <cstdio>
-
 #include "platform/base/error.h"
-#include "platform/base/number_format.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
-#include "sonveil/asr/streaming/nemotron_bias_log.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
@@ -22,21 +18,17 @@ bool StreamingNemotronMultilingualAsrManager::vocabularyBiasActive() const {
   return vocabularyBias_ != nullptr;
 }
 
-bool StreamingNemotronMultilingualAsrManager::vocabularyBiasPrefersLogits() const {
-  return vocabularyBias_ && (decoderJoint_ || (decoder_ && joint_));
-}
-
 void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
-  if (vocabularyTerms_.empty() || !tokenizer_) {
+  if (vocabularyTerms_.empty() || !models_.tokenizer) {
     vocabularyBias_.reset();
     return;
   }
-  if (!decoderJointNoEncProj_) {
-    const bool stepAsset = decoderJointArgmax_ || decoderJoint_ || (decoder_ && joint_);
-    const bool logitsStep = decoderJoint_ || (decoder_ && joint_);
+  if (!models_.decoderJointNoEncProj) {
+    const bool stepAsset = models_.decoderJointArgmax || models_.decoderJoint || models_.hasBarePath();
+    const bool logitsStep = models_.decoderJoint || models_.hasBarePath();
     if (stepAsset && !logitsStep) {
       loadLogitsStepDecoderForVocabulary();
-      if (!decoderJoint_) {
+      if (!models_.decoderJoint) {
         vocabularyBias_.reset();
         logger_.error(
             "Custom vocabulary requires a logits-producing step decoder, but only the fused-argmax "
@@ -56,13 +48,13 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
                     "rescoring value, not a per-token logit bonus)");
   }
   std::map<int64_t, std::string> pieces;
-  for (const auto& [id, piece] : tokenizer_->base().vocabulary()) {
+  for (const auto& [id, piece] : models_.tokenizer->base().vocabulary()) {
     if (id >= 0 && id < config_.vocabSize) pieces.emplace(id, piece);
   }
   vocabularyBias_ = NemotronVocabularyBias::make(vocabularyTerms_, pieces);
   if (!vocabularyBias_) {
     logger_.warning("Custom vocabulary: no usable terms after length/weight guards");
-  } else if (!decoderJointNoEncProj_ && decoderJointArgmax_) {
+  } else if (!models_.decoderJointNoEncProj && models_.decoderJointArgmax) {
     logger_.info(
         "Custom vocabulary active: preferring the logits-producing step decoder over the fused-argmax "
         "(decoder_joint_argmax) asset so emissions can be biased");
@@ -70,13 +62,13 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
 }
 
 void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary() {
-  if (decoderJoint_ || !modelDirectory_) return;
+  if (models_.decoderJoint || !modelDirectory_) return;
   try {
     const auto path = locateOptionalModelBundle(*modelDirectory_, "decoder_joint.mlmodelc", "decoder_joint.mlpackage",
                                                 logger_);
     if (!path) return;
-    decoderJoint_ = ModelLoader::open(*path, mlConfiguration_);
-    decoderJointPredictionOptions_ = makePredictionOptions(decoderJoint_.get());
+    models_.decoderJoint.model = ModelLoader::open(*path, mlConfiguration_);
+    models_.decoderJoint.options = makePredictionOptions(models_.decoderJoint.model.get());
     logger_.info(
         "Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so biased "
         "decoding uses B1");
@@ -84,53 +76,6 @@ void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary
     logger_.warning("Custom vocabulary: failed to load decoder_joint from " + modelDirectory_->string() + ": " +
                     platform::describe(error));
   }
-}
-
-int64_t StreamingNemotronMultilingualAsrManager::selectToken(const MLMultiArray& logits) {
-  const int64_t plain = findMaxIndex(logits);
-  if (!vocabularyBias_) return plain;
-  const bool raw = logits.dataType() == DataType::Float32 && logits.isContiguous();
-  const float* values = raw ? logits.data<float>() : nullptr;
-  return biasedChoice(plain, logits.count(), [&](int64_t i) {
-    return raw ? values[i] : static_cast<float>(logits.value(i));
-  });
-}
-
-int64_t StreamingNemotronMultilingualAsrManager::biasedChoice(int64_t plain, int64_t classes,
-                                                              const std::function<float(int64_t)>& logitAt) {
-  if (!vocabularyBias_ || plain < 0 || plain >= classes) return plain;
-  const std::vector<NemotronVocabularyBias::Candidate>& candidates = vocabularyBias_->candidates();
-  if (candidates.empty()) return plain;
-  int64_t best = plain;
-  float bestScore = logitAt(plain);
-  for (const NemotronVocabularyBias::Candidate& candidate : candidates) {
-    if (candidate.tokenId < 0 || candidate.tokenId >= classes) continue;
-    const float score = candidate.boost + logitAt(candidate.tokenId);
-    if (bestScore < score) {
-      bestScore = score;
-      best = candidate.tokenId;
-    }
-  }
-  if (best != plain) traceBiasFlip(plain, best, logitAt(plain), logitAt(best));
-  return best;
-}
-
-std::string StreamingNemotronMultilingualAsrManager::biasFlipLine(const std::string& plainPiece, float plainLogit,
-                                                                  const std::string& pickedPiece, float pickedLogit) {
-  return "bias-flip: '" + plainPiece + "'(" + platform::formatShortest(plainLogit) + ") -> '" + pickedPiece + "'(" +
-         platform::formatShortest(pickedLogit) + ")";
-}
-
-void StreamingNemotronMultilingualAsrManager::traceBiasFlip(int64_t plain, int64_t picked, float plainLogit,
-                                                            float pickedLogit) const {
-  if (!nemotronBiasLogEnabled()) return;
-  auto pieceOf = [&](int64_t id) -> std::string {
-    const std::optional<std::string> piece = tokenizer_ ? tokenizer_->rawToken(id) : std::nullopt;
-    return piece.value_or("?");
-  };
-  const std::string plainPiece = plain == config_.blankIdx ? "<blank>" : pieceOf(plain);
-  const std::string line = biasFlipLine(plainPiece, plainLogit, pieceOf(picked), pickedLogit) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace sonveil

@@ -50,34 +50,22 @@ StreamingNemotronMultilingualAsrManager::Statistics StreamingNemotronMultilingua
 
 int64_t StreamingNemotronMultilingualAsrManager::jointNoEncProjBatchedK() const {
   Lock lock(mutex_);
-  return jointNoEncProjBatchedK_;
+  return models_.batchedK;
 }
 
 std::vector<std::string> StreamingNemotronMultilingualAsrManager::loadedModelNames() const {
   Lock lock(mutex_);
-  std::vector<std::string> names;
-  const std::pair<const char*, const std::shared_ptr<coreml::MLModel>*> models[] = {
-      {"encoder", &encoder_},
-      {"decoder", &decoder_},
-      {"joint", &joint_},
-      {"decoder_joint_argmax", &decoderJointArgmax_},
-      {"decoder_joint_noencproj", &decoderJointNoEncProj_},
-      {"decoder_joint", &decoderJoint_},
-      {"joint_noencproj_batched", &jointNoEncProjBatched_}};
-  for (const auto& [name, model] : models) {
-    if (*model) names.emplace_back(name);
-  }
-  return names;
+  return models_.loadedNames();
 }
 
 int32_t StreamingNemotronMultilingualAsrManager::lastToken() const {
   Lock lock(mutex_);
-  return lastToken_;
+  return decoderState_.token;
 }
 
 StreamingNemotronMultilingualAsrManager::BufferState StreamingNemotronMultilingualAsrManager::audioBufferState() const {
   Lock lock(mutex_);
-  return {audioBuffer_.size(), audioBufferOffset_};
+  return {audio_.samples.size(), audio_.offset};
 }
 
 void StreamingNemotronMultilingualAsrManager::setPartialCallback(PartialCallback callback) {
@@ -100,7 +88,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> StreamingNemotronMultilingu
 // MARK: - Stream state
 
 bool StreamingNemotronMultilingualAsrManager::readyToDecode() const {
-  return melExtractor_ && encoder_ && (decoderJoint_ || decoderJointNoEncProj_ || decoderJointArgmax_ || (decoder_ && joint_));
+  return melExtractor_ && models_.encoder && models_.canDecode();
 }
 
 void StreamingNemotronMultilingualAsrManager::resetStatesLocked() {
@@ -114,14 +102,9 @@ void StreamingNemotronMultilingualAsrManager::resetStates() {
 }
 
 void StreamingNemotronMultilingualAsrManager::resetLocked() {
-  audioBuffer_.clear();
-  accumulatedTokenIds_.clear();
-  accumulatedTokenTimings_.clear();
-  lastFinishTokenTimings_.clear();
-  processedChunks_ = 0;
-  absoluteFrameBase_ = 0;
-  audioBufferOffset_ = 0;
-  firstDetectedLanguage_.reset();
+  audio_ = {};
+  transcript_ = {};
+  lastFinish_.timings.clear();
   if (vocabularyBias_) vocabularyBias_->resetMatchState();
   try {
     resetStatesLocked();
@@ -139,24 +122,17 @@ void StreamingNemotronMultilingualAsrManager::reset() {
 void StreamingNemotronMultilingualAsrManager::clearModelsLocked() {
   melExtractor_.reset();
   prefetchMelExtractor_.reset();
-  encoder_.reset();
-  decoder_.reset();
-  joint_.reset();
-  decoderJoint_.reset();
-  decoderJointArgmax_.reset();
-  decoderJointNoEncProj_.reset();
-  jointNoEncProjBatched_.reset();
-  tokenizer_.reset();
+  models_.clearModels();
 }
 
 void StreamingNemotronMultilingualAsrManager::cleanup() {
   Lock lock(mutex_);
   resetLocked();
   clearModelsLocked();
-  caches_ = {};
-  melCache_.reset();
-  hState_.reset();
-  cState_.reset();
+  encoderStream_.caches = {};
+  encoderStream_.melCache.reset();
+  decoderState_.h.reset();
+  decoderState_.c.reset();
   logger_.info("StreamingNemotronMultilingualAsrManager resources cleaned up");
 }
 
@@ -166,7 +142,7 @@ void StreamingNemotronMultilingualAsrManager::appendAudio(const AudioPCMBuffer& 
   // Converted before the lock: a conversion error appends nothing.
   const std::vector<float> samples = audioConverter_.resampleBuffer(buffer);
   Lock lock(mutex_);
-  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+  audio_.samples.insert(audio_.samples.end(), samples.begin(), samples.end());
 }
 
 std::string StreamingNemotronMultilingualAsrManager::process(const AudioPCMBuffer& buffer,
@@ -179,74 +155,73 @@ std::string StreamingNemotronMultilingualAsrManager::process(std::span<const flo
                                                              const platform::CancellationToken& cancel) {
   Lock lock(mutex_);
   if (!readyToDecode()) throw ASRError::notInitialized();
-  audioBuffer_.insert(audioBuffer_.end(), samples.begin(), samples.end());
+  audio_.samples.insert(audio_.samples.end(), samples.begin(), samples.end());
   processBuffered(cancel);
   return "";
 }
 
+void StreamingNemotronMultilingualAsrManager::decodeTrackedChunk(std::span<const float> samples,
+                                                                 std::optional<std::vector<float>> nextChunkSamples,
+                                                                 const std::function<void()>& commit,
+                                                                 const platform::CancellationToken& cancel) {
+  const bool tracking = rescueTrackingOn() && !inBlankRescue_;
+  const int64_t chunkStartFrame = rescueTracker_.frameCursor();
+  // A failed chunk stays in the buffer: the next call decodes it again.
+  processChunk(samples, std::move(nextChunkSamples), cancel);
+  commit();
+  if (tracking) {
+    rescueTracker_.advance(static_cast<int64_t>(samples.size() / MultilingualBlankSpanTracker::windowSamples));
+    updateRescueSpans(samples, chunkStartFrame, cancel);
+  }
+}
+
 void StreamingNemotronMultilingualAsrManager::processBuffered(const platform::CancellationToken& cancel) {
   const auto chunk = static_cast<std::size_t>(config_.chunkSamples());
-  while (audioBuffer_.size() - audioBufferOffset_ >= chunk) {
-    const auto begin = audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_);
+  while (audio_.pending() >= chunk) {
+    const auto begin = audio_.samples.begin() + static_cast<std::ptrdiff_t>(audio_.offset);
     const std::vector<float> samples(begin, begin + static_cast<std::ptrdiff_t>(chunk));
     std::optional<std::vector<float>> next;
-    if (audioBuffer_.size() - audioBufferOffset_ - chunk >= chunk) {
+    if (audio_.pending() - chunk >= chunk) {
       next.emplace(begin + static_cast<std::ptrdiff_t>(chunk), begin + static_cast<std::ptrdiff_t>(2 * chunk));
     }
-    const bool tracking = rescueTrackingOn() && !inBlankRescue_;
-    const int64_t chunkStartFrame = rescueFrameCursor_;
-    // A failed chunk leaves the offset on it: the next call decodes it again.
-    processChunk(samples, std::move(next), cancel);
-    // The chunk is committed: a failing rescue must not have it decoded a second time.
-    audioBufferOffset_ += chunk;
-    if (audioBufferOffset_ > 16 * chunk) {
-      audioBuffer_.erase(audioBuffer_.begin(), audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_));
-      audioBufferOffset_ = 0;
-    }
-    if (tracking) {
-      rescueFrameCursor_ += static_cast<int64_t>(samples.size() / 1280);
-      updateRescueSpans(samples, chunkStartFrame, cancel);
-    }
+    decodeTrackedChunk(samples, std::move(next), [&] {
+      audio_.offset += chunk;
+      if (audio_.offset > 16 * chunk) {
+        audio_.samples.erase(audio_.samples.begin(), audio_.samples.begin() + static_cast<std::ptrdiff_t>(audio_.offset));
+        audio_.offset = 0;
+      }
+    }, cancel);
   }
 }
 
 std::string StreamingNemotronMultilingualAsrManager::decodeTranscriptLocked() {
-  const NemotronMultilingualDecoded decoded = tokenizer_->decode(accumulatedTokenIds_);
-  if (!firstDetectedLanguage_) firstDetectedLanguage_ = decoded.detectedLanguage;
+  const NemotronMultilingualDecoded decoded = models_.tokenizer->decode(transcript_.tokenIds);
+  if (!transcript_.firstDetectedLanguage) transcript_.firstDetectedLanguage = decoded.detectedLanguage;
   return decoded.text;
 }
 
 StreamingNemotronMultilingualAsrManager::FinishResult StreamingNemotronMultilingualAsrManager::finishWithTokenTimings(
     const platform::CancellationToken& cancel) {
   Lock lock(mutex_);
-  if (!readyToDecode() || !tokenizer_) throw ASRError::notInitialized();
+  if (!readyToDecode() || !models_.tokenizer) throw ASRError::notInitialized();
   const auto chunk = static_cast<std::size_t>(config_.chunkSamples());
-  if (audioBuffer_.size() > audioBufferOffset_) {
-    const std::size_t remaining = audioBuffer_.size() - audioBufferOffset_;
-    if (remaining < chunk) audioBuffer_.resize(audioBuffer_.size() + (chunk - remaining), 0.0f);
-    const auto begin = audioBuffer_.begin() + static_cast<std::ptrdiff_t>(audioBufferOffset_);
+  if (audio_.pending() > 0) {
+    if (audio_.pending() < chunk) audio_.samples.resize(audio_.samples.size() + (chunk - audio_.pending()), 0.0f);
+    const auto begin = audio_.samples.begin() + static_cast<std::ptrdiff_t>(audio_.offset);
     const std::vector<float> samples(begin, begin + static_cast<std::ptrdiff_t>(chunk));
-    const bool tracking = rescueTrackingOn() && !inBlankRescue_;
-    const int64_t chunkStartFrame = rescueFrameCursor_;
-    processChunk(samples, std::nullopt, cancel);
-    audioBuffer_.clear();
-    audioBufferOffset_ = 0;
-    if (tracking) {
-      rescueFrameCursor_ += static_cast<int64_t>(samples.size() / 1280);
-      updateRescueSpans(samples, chunkStartFrame, cancel);
-    }
+    decodeTrackedChunk(samples, std::nullopt, [&] { audio_ = {}; }, cancel);
   }
-  if (rescueTrackingOn() && rescueSpanOpen_) closeSpanAndMaybeRescue(cancel);
+  if (rescueTrackingOn() && rescueTracker_.spanOpen()) closeSpanAndMaybeRescue(cancel);
   std::string text = decodeTranscriptLocked();
-  lastFinishTokenCount_ = static_cast<int64_t>(accumulatedTokenIds_.size());
-  lastFinishDetectedLanguage_ = firstDetectedLanguage_;
-  lastFinishProcessedChunks_ = processedChunks_;
-  lastFinishTokenTimings_ = std::move(accumulatedTokenTimings_);
-  accumulatedTokenTimings_.clear();
-  accumulatedTokenIds_.clear();
+  lastFinish_.tokenCount = static_cast<int64_t>(transcript_.tokenIds.size());
+  lastFinish_.detectedLanguage = transcript_.firstDetectedLanguage;
+  lastFinish_.processedChunks = transcript_.processedChunks;
+  lastFinish_.timings = std::move(transcript_.timings);
+  transcript_.timings.clear();
+  transcript_.tokenIds.clear();
   if (vocabularyBias_) vocabularyBias_->resetMatchState();
-  if (appendTerminalPunctuation_) text = tidyTerminalPunctuation(text, lastFinishDetectedLanguage_);
-  return {std::move(text), lastFinishTokenTimings_};
+  if (appendTerminalPunctuation_) text = tidyTerminalPunctuation(text, lastFinish_.detectedLanguage);
+  return {std::move(text), lastFinish_.timings};
 }
 
 std::string StreamingNemotronMultilingualAsrManager::finish(const platform::CancellationToken& cancel) {
@@ -255,17 +230,17 @@ std::string StreamingNemotronMultilingualAsrManager::finish(const platform::Canc
 
 StreamingNemotronMultilingualAsrManager::DecodeStats StreamingNemotronMultilingualAsrManager::lastDecodeStats() const {
   Lock lock(mutex_);
-  return {lastFinishTokenCount_, lastFinishDetectedLanguage_, lastFinishProcessedChunks_};
+  return {lastFinish_.tokenCount, lastFinish_.detectedLanguage, lastFinish_.processedChunks};
 }
 
 std::string StreamingNemotronMultilingualAsrManager::getPartialTranscript() {
   Lock lock(mutex_);
-  return tokenizer_ ? decodeTranscriptLocked() : "";
+  return models_.tokenizer ? decodeTranscriptLocked() : "";
 }
 
 std::vector<TokenTiming> StreamingNemotronMultilingualAsrManager::getTokenTimings() const {
   Lock lock(mutex_);
-  return accumulatedTokenTimings_;
+  return transcript_.timings;
 }
 
 // MARK: - Language
@@ -316,7 +291,7 @@ int64_t StreamingNemotronMultilingualAsrManager::promptId() const {
 
 std::optional<std::string> StreamingNemotronMultilingualAsrManager::detectedLanguage() const {
   Lock lock(mutex_);
-  return firstDetectedLanguage_;
+  return transcript_.firstDetectedLanguage;
 }
 
 void StreamingNemotronMultilingualAsrManager::applyForcedPrefixLogged(const platform::CancellationToken& cancel) {
@@ -328,19 +303,22 @@ void StreamingNemotronMultilingualAsrManager::applyForcedPrefixLogged(const plat
 }
 
 void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel) {
-  if (!useForcedPrefix_ || !currentLanguageCode_ || !tokenizer_ || !decoder_ || !hState_ || !cState_) return;
+  if (!useForcedPrefix_ || !currentLanguageCode_ || !models_.tokenizer || !models_.decoder || !decoderState_.h ||
+      !decoderState_.c) {
+    return;
+  }
   const std::string& code = *currentLanguageCode_;
-  const std::optional<int64_t> tag = tokenizer_->langTagTokenId(code);
+  const std::optional<int64_t> tag = models_.tokenizer->langTagTokenId(code);
   // A tag id beyond 32 bits cannot be fed as a token either.
   if (!tag || *tag < std::numeric_limits<int32_t>::min() || *tag > std::numeric_limits<int32_t>::max()) {
     logger_.info("Forced prefix: no lang-tag token for " + code + "; skipping seed");
     return;
   }
-  const auto output = predict("decoder", *decoder_,
+  const auto output = predict("decoder", *models_.decoder,
                               {{"token", coreml::MLFeatureValue(multilingual::int32Array({1, 1}, static_cast<int32_t>(*tag)))},
                                {"token_length", coreml::MLFeatureValue(multilingual::int32Array({1}, 1))},
-                               {"h_in", coreml::MLFeatureValue(hState_)},
-                               {"c_in", coreml::MLFeatureValue(cState_)}},
+                               {"h_in", coreml::MLFeatureValue(decoderState_.h)},
+                               {"c_in", coreml::MLFeatureValue(decoderState_.c)}},
                               std::nullopt, cancel);
   const coreml::MLMultiArrayPtr h = output->multiArray("h_out");
   const coreml::MLMultiArrayPtr c = output->multiArray("c_out");
@@ -348,10 +326,8 @@ void StreamingNemotronMultilingualAsrManager::applyForcedPrefixIfNeeded(const pl
     logger_.warning("Forced prefix: decoder did not return h_out/c_out; skipping");
     return;
   }
-  hState_ = h;
-  cState_ = c;
-  lastToken_ = static_cast<int32_t>(*tag);
-  if (!firstDetectedLanguage_) firstDetectedLanguage_ = code;
+  decoderState_ = {h, c, static_cast<int32_t>(*tag)};
+  if (!transcript_.firstDetectedLanguage) transcript_.firstDetectedLanguage = code;
   logger_.info("Forced prefix: seeded decoder with lang-tag token id " + std::to_string(*tag) + " for " + code);
 }
 

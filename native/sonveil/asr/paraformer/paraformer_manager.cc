@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sonveil/asr/common/recognizer_inputs.h"
+#include "sonveil/asr/paraformer/paraformer_model_io.h"
 #include "sonveil/asr/vocabulary/ctc_decoding.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/prediction_helpers.h"
@@ -11,22 +12,6 @@
 namespace sonveil {
 
 namespace inputs = recognizer_inputs;
-
-namespace {
-
-// Copies each vector's first min(width, size) values into row k of a zero Float32 [1, rows, width].
-MLMultiArrayPtr paddedRows(const std::vector<std::vector<float>>& source, std::size_t used, int64_t rows,
-                           int64_t width) {
-  auto array = MLMultiArray::make({1, rows, width}, DataType::Float32);
-  float* out = array->data<float>();
-  for (std::size_t k = 0; k < std::min(used, static_cast<std::size_t>(rows)); ++k) {
-    const std::size_t n = std::min(source[k].size(), static_cast<std::size_t>(width));
-    std::copy_n(source[k].begin(), n, out + static_cast<int64_t>(k) * width);
-  }
-  return array;
-}
-
-}  // namespace
 
 ParaformerManager::ParaformerManager(ParaformerModels models) : models_(std::move(models)) {}
 
@@ -77,7 +62,7 @@ ParaformerManager::Encoded ParaformerManager::encode(std::span<const float> audi
   const int bucket = ParaformerConfig::pickEncoderBucket(encoded.validLen);
   const MLMultiArrayPtr encOut = runEncoder(*features, encoded.validLen, bucket);
   encoded.alphas = runCifAlphas(encOut, encoded.validLen);
-  encoded.rows = rows(*encOut, encoded.validLen, ParaformerConfig::encoderDim);
+  encoded.rows = ParaformerModelIO::rows(*encOut, encoded.validLen, ParaformerConfig::encoderDim);
   ParaformerCif::Result cif = ParaformerCif::integrateAndFireWithFireFrames(encoded.rows, encoded.alphas);
   encoded.embeds = std::move(cif.embeds);
   if (encoded.embeds.size() > static_cast<std::size_t>(ParaformerConfig::decoderMaxTokens)) {
@@ -86,15 +71,8 @@ ParaformerManager::Encoded ParaformerManager::encode(std::span<const float> audi
   return encoded;
 }
 
-MLDictionaryFeatureProvider ParaformerManager::encoderInputs(const MLMultiArray& features, int validLen,
-                                                             int bucket) {
-  return MLDictionaryFeatureProvider(
-      {{"speech", inputs::paddedFrames(features, validLen, bucket, ParaformerConfig::featureDim)},
-       {"speech_lengths", inputs::int32Scalar(validLen)}});
-}
-
 MLMultiArrayPtr ParaformerManager::runEncoder(const MLMultiArray& features, int validLen, int bucket) const {
-  const auto output = models_.encoder->prediction(encoderInputs(features, validLen, bucket));
+  const auto output = models_.encoder->prediction(ParaformerModelIO::encoderInputs(features, validLen, bucket));
   return inputs::requiredOutput(*output, "enc_out", "Paraformer encoder produced no `enc_out`");
 }
 
@@ -115,56 +93,15 @@ std::vector<float> ParaformerManager::runCifAlphas(const MLMultiArrayPtr& encOut
   return weights;
 }
 
-std::vector<std::vector<float>> ParaformerManager::rows(const MLMultiArray& encOut, int count, int dim) {
-  const auto& shape = encOut.shape();
-  if (shape.size() < 3 || shape[1] < count) {
-    throw ASRError::processingFailed("Paraformer encoder produced `enc_out` too small for " + std::to_string(count) +
-                                     " frames");
-  }
-  const int64_t width = std::min<int64_t>(dim, shape[2]);
-  std::vector<std::vector<float>> out(static_cast<std::size_t>(count), std::vector<float>(width));
-  const bool direct = encOut.dataType() == DataType::Float32;
-  for (int i = 0; i < count; ++i) {
-    auto& row = out[static_cast<std::size_t>(i)];
-    for (int64_t j = 0; j < width; ++j) {
-      const MLMultiArray::Shape index{0, i, j};
-      row[static_cast<std::size_t>(j)] = direct ? encOut.data<float>()[encOut.storageOffset(index)]
-                                                : static_cast<float>(encOut.value(index));
-    }
-  }
-  return out;
-}
-
-MLDictionaryFeatureProvider ParaformerManager::decoderInputs(const std::vector<std::vector<float>>& encRows,
-                                                             int validLen,
-                                                             const std::vector<std::vector<float>>& embeds,
-                                                             int tokenCount) {
-  return MLDictionaryFeatureProvider(
-      {{"enc", paddedRows(encRows, static_cast<std::size_t>(validLen), ParaformerConfig::decoderEncFrames,
-                          ParaformerConfig::encoderDim)},
-       {"elen", inputs::int32Scalar(validLen)},
-       {"ac", paddedRows(embeds, static_cast<std::size_t>(tokenCount), ParaformerConfig::decoderMaxTokens,
-                         ParaformerConfig::encoderDim)},
-       {"tn", inputs::int32Scalar(tokenCount)}});
-}
-
 MLMultiArrayPtr ParaformerManager::runDecoder(const Encoded& encoded) const {
   const int tokenCount = static_cast<int>(encoded.embeds.size());
-  const auto output =
-      models_.decoder->prediction(decoderInputs(encoded.rows, encoded.validLen, encoded.embeds, tokenCount));
+  const auto output = models_.decoder->prediction(
+      ParaformerModelIO::decoderInputs(encoded.rows, encoded.validLen, encoded.embeds, tokenCount));
   return inputs::requiredOutput(*output, "logits", "Paraformer decoder produced no `logits`");
 }
 
-std::string ParaformerManager::decodeText(const std::vector<int>& ids, const CtcVocabulary& vocabulary) {
-  std::vector<int64_t> kept;
-  for (int id : ids) {
-    if (id > ParaformerConfig::eosId) kept.push_back(id);
-  }
-  return decodeCtcTokenIds(kept, vocabulary);
-}
-
 std::string ParaformerManager::decode(const MLMultiArray& logits, int tokenCount) const {
-  return decodeText(LogitsArgmax::argmaxPerFrame(logits, tokenCount), models_.vocabulary);
+  return ParaformerModelIO::decodeText(LogitsArgmax::argmaxPerFrame(logits, tokenCount), models_.vocabulary);
 }
 
 ParaformerCif::Result ParaformerCif::integrateAndFireWithFireFrames(const std::vector<std::vector<float>>& encRows,

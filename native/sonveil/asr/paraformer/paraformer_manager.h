@@ -13,19 +13,11 @@
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_multi_array.h"
 #include "sonveil/asr/paraformer/paraformer_models.h"
+#include "sonveil/asr/paraformer/paraformer_timestamps.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
-
-// One timed piece (or run of pieces joined by "@@") of a Paraformer transcript.
-struct TimestampedSegment {
-  double startTime = 0;
-  double endTime = 0;
-  std::string text;
-
-  bool operator==(const TimestampedSegment&) const = default;
-};
 
 // Continuous integrate-and-fire: turns encoder frames into one acoustic embedding per token.
 struct ParaformerCif {
@@ -60,33 +52,6 @@ class ParaformerManager {
   std::string transcribe(std::span<const float> audio);
   std::vector<TimestampedSegment> transcribeWithTimestamps(const std::filesystem::path& audioURL);
   std::vector<TimestampedSegment> transcribeWithTimestamps(std::span<const float> audio);
-
-  // Model inputs, public for their tests.
-  static coreml::MLDictionaryFeatureProvider encoderInputs(const coreml::MLMultiArray& features, int validLen,
-                                                           int bucket);
-  static coreml::MLDictionaryFeatureProvider decoderInputs(const std::vector<std::vector<float>>& encRows,
-                                                           int validLen, const std::vector<std::vector<float>>& embeds,
-                                                           int tokenCount);
-  // Row i: the `dim` values at offset i × stride(1) of the output (16-bit floats widened).
-  static std::vector<std::vector<float>> rows(const coreml::MLMultiArray& encOut, int count, int dim);
-  // Ids above 2 with a piece, joined, "▁" read as a space, trimmed; "@@" stays.
-  static std::string decodeText(const std::vector<int>& ids, const CtcVocabulary& vocabulary);
-
-  // Timestamp steps.
-  static std::vector<int> cifWoHiddenFireIndices(std::span<const float> alphas, float threshold);
-  static std::vector<float> energyEnvelope(std::span<const float> audio, int sampleRate, double hopSec);
-  static std::vector<float> smooth(const std::vector<float>& values, int window);
-  static float percentile(std::vector<float> values, float q);
-  static std::optional<std::pair<double, double>> energySpan(double from, double to, double centroid,
-                                                             const std::vector<float>& env, double hopSec,
-                                                             float threshold, int minRun);
-  // Fire indices over the weights each repeated three times plus 0.45, rescaled to sum
-  // pieceCount + 1 and searched again when the first search does not give that many.
-  static std::vector<int> timestampFires(std::span<const float> alphas, std::size_t pieceCount);
-  // Fire search over the upsampled weights, spans snapped to voiced runs, "@@" runs joined.
-  static std::vector<TimestampedSegment> timestampSegments(const std::vector<std::string>& pieces,
-                                                           std::span<const float> alphas,
-                                                           std::span<const float> audio);
 
  private:
   struct Encoded {

@@ -37,6 +37,8 @@ std::set<std::string> ParaformerModels::requiredFiles(ParaformerPrecision precis
           std::string(ParaformerNames::vocabularyFile)};
 }
 
+fs::path ParaformerModels::modelsRootDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
+
 fs::path ParaformerModels::defaultDirectory() {
   return MLModelConfigurationUtils::defaultModelsDirectory(Repo::paraformerLargeZh);
 }

@@ -29,6 +29,8 @@ struct ParaformerModels {
   static std::string decoderName(ParaformerPrecision precision);
   // The four bundles of the precision and "vocab.json".
   static std::set<std::string> requiredFiles(ParaformerPrecision precision);
+  // <Application Support>/Sonveil/Models, where the hub keeps every recognizer's folder.
+  static std::filesystem::path modelsRootDirectory();
   // <models root>/paraformer-large-zh.
   static std::filesystem::path defaultDirectory();
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "sonveil/asr/paraformer/paraformer_manager.h"
+#include "sonveil/asr/paraformer/paraformer_timestamps.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {
@@ -27,7 +28,7 @@ std::string withoutLeadingBoundary(const std::string& text) {
 
 }  // namespace
 
-std::vector<int> ParaformerManager::cifWoHiddenFireIndices(std::span<const float> alphas, float threshold) {
+std::vector<int> ParaformerTimestamps::cifWoHiddenFireIndices(std::span<const float> alphas, float threshold) {
   std::vector<int> fires;
   float sum = 0;
   for (std::size_t i = 0; i < alphas.size(); ++i) {
@@ -40,7 +41,7 @@ std::vector<int> ParaformerManager::cifWoHiddenFireIndices(std::span<const float
   return fires;
 }
 
-std::vector<float> ParaformerManager::energyEnvelope(std::span<const float> audio, int sampleRate, double hopSec) {
+std::vector<float> ParaformerTimestamps::energyEnvelope(std::span<const float> audio, int sampleRate, double hopSec) {
   const auto hop = std::max<std::size_t>(1, static_cast<std::size_t>(sampleRate * hopSec));
   if (hop >= audio.size()) return {};
   std::vector<float> envelope;
@@ -53,7 +54,7 @@ std::vector<float> ParaformerManager::energyEnvelope(std::span<const float> audi
   return envelope;
 }
 
-std::vector<float> ParaformerManager::smooth(const std::vector<float>& values, int window) {
+std::vector<float> ParaformerTimestamps::smooth(const std::vector<float>& values, int window) {
   const auto count = static_cast<int>(values.size());
   if (window <= 1 || window >= count) return values;
   const int half = window / 2;
@@ -68,7 +69,7 @@ std::vector<float> ParaformerManager::smooth(const std::vector<float>& values, i
   return out;
 }
 
-float ParaformerManager::percentile(std::vector<float> values, float q) {
+float ParaformerTimestamps::percentile(std::vector<float> values, float q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const auto last = static_cast<int64_t>(values.size()) - 1;
@@ -76,7 +77,7 @@ float ParaformerManager::percentile(std::vector<float> values, float q) {
   return values[static_cast<std::size_t>(index)];
 }
 
-std::optional<std::pair<double, double>> ParaformerManager::energySpan(double from, double to, double centroid,
+std::optional<std::pair<double, double>> ParaformerTimestamps::energySpan(double from, double to, double centroid,
                                                                        const std::vector<float>& env, double hopSec,
                                                                        float threshold, int minRun) {
   if (env.empty() || !(hopSec > 0) || !(from < to) || minRun <= 0) return std::nullopt;
@@ -113,7 +114,7 @@ std::optional<std::pair<double, double>> ParaformerManager::energySpan(double fr
   return std::make_pair(static_cast<double>(best->first) * hopSec, static_cast<double>(best->second) * hopSec);
 }
 
-std::vector<int> ParaformerManager::timestampFires(std::span<const float> alphas, std::size_t pieceCount) {
+std::vector<int> ParaformerTimestamps::timestampFires(std::span<const float> alphas, std::size_t pieceCount) {
   std::vector<float> upsampled;
   upsampled.reserve(alphas.size() * kUpsample + 1);
   for (float alpha : alphas) upsampled.insert(upsampled.end(), kUpsample, alpha);
@@ -129,7 +130,7 @@ std::vector<int> ParaformerManager::timestampFires(std::span<const float> alphas
   return cifWoHiddenFireIndices(upsampled, kFireThreshold);
 }
 
-std::vector<TimestampedSegment> ParaformerManager::timestampSegments(const std::vector<std::string>& pieces,
+std::vector<TimestampedSegment> ParaformerTimestamps::timestampSegments(const std::vector<std::string>& pieces,
                                                                      std::span<const float> alphas,
                                                                      std::span<const float> audio) {
   if (pieces.empty()) return {};
@@ -188,7 +189,7 @@ std::vector<TimestampedSegment> ParaformerManager::decodeWithTimestamps(const co
     const auto piece = models_.vocabulary.find(id);
     if (piece != models_.vocabulary.end() && !piece->second.empty()) pieces.push_back(piece->second);
   }
-  return timestampSegments(pieces, alphas, audio);
+  return ParaformerTimestamps::timestampSegments(pieces, alphas, audio);
 }
 
 }  // namespace sonveil

@@ -60,13 +60,9 @@ std::shared_ptr<AsrManager> AsrManager::create(ASRConfig config, std::optional<A
 }
 
 void AsrManager::installLocked(AsrModels models) {
-  preprocessorModel_ = models.preprocessor;
-  encoderModel_ = models.encoder;
-  decoderModel_ = models.decoder;
-  jointModel_ = models.joint;
   vocabulary_ = models.vocabulary;
   punctuationTokenIds_ = ASRConstants::punctuationTokenIds(vocabulary_);
-  asrModels_ = std::move(models);
+  models_ = std::make_shared<const AsrModels>(std::move(models));
 }
 
 void AsrManager::loadModels(AsrModels models) {
@@ -77,9 +73,9 @@ void AsrManager::loadModels(AsrModels models) {
 }
 
 bool AsrManager::isAvailableLocked() const {
-  if (!decoderModel_ || !jointModel_) return false;
-  if (!asrModels_ || asrModels_->version.hasFusedEncoder()) return preprocessorModel_ != nullptr;
-  return preprocessorModel_ && encoderModel_;
+  if (!models_ || !models_->decoder || !models_->joint) return false;
+  if (models_->version.hasFusedEncoder()) return models_->preprocessor != nullptr;
+  return models_->preprocessor && models_->encoder;
 }
 
 bool AsrManager::isAvailable() const {
@@ -91,23 +87,24 @@ ProgressEmitter::Stream AsrManager::transcriptionProgressStream() { return progr
 
 AsrManager::ModelPtr AsrManager::preprocessorModel() const {
   std::lock_guard lock(lock_);
-  return preprocessorModel_;
+  return models_ ? models_->preprocessor : nullptr;
 }
 AsrManager::ModelPtr AsrManager::encoderModel() const {
   std::lock_guard lock(lock_);
-  return encoderModel_;
+  return models_ ? models_->encoder : nullptr;
 }
 AsrManager::ModelPtr AsrManager::decoderModel() const {
   std::lock_guard lock(lock_);
-  return decoderModel_;
+  return models_ ? models_->decoder : nullptr;
 }
 AsrManager::ModelPtr AsrManager::jointModel() const {
   std::lock_guard lock(lock_);
-  return jointModel_;
+  return models_ ? models_->joint : nullptr;
 }
 std::optional<AsrModels> AsrManager::asrModels() const {
   std::lock_guard lock(lock_);
-  return asrModels_;
+  if (!models_) return std::nullopt;
+  return *models_;
 }
 ParakeetVocabulary AsrManager::vocabulary() const {
   std::lock_guard lock(lock_);
@@ -120,19 +117,19 @@ std::unordered_set<int64_t> AsrManager::punctuationTokenIds() const {
 
 int64_t AsrManager::decoderLayerCount() const {
   std::lock_guard lock(lock_);
-  return asrModels_ ? asrModels_->version.decoderLayers() : 2;
+  return models_ ? models_->version.decoderLayers() : 2;
 }
 
 std::optional<AsrModelVersion> AsrManager::modelVersion() const {
   std::lock_guard lock(lock_);
-  if (!asrModels_) return std::nullopt;
-  return asrModels_->version;
+  if (!models_) return std::nullopt;
+  return models_->version;
 }
 
 bool AsrManager::melChunkContext() const {
   std::lock_guard lock(lock_);
   if (config_.melChunkContextOverride) return *config_.melChunkContextOverride;
-  return !asrModels_ || !asrModels_->version.isV3Family();
+  return !models_ || !models_->version.isV3Family();
 }
 
 ASRResult AsrManager::transcribe(const std::vector<float>& samples, TdtDecoderState& decoderState,
@@ -239,11 +236,7 @@ void AsrManager::reset() { sharedMLArrayCache().clear(); }
 void AsrManager::cleanup() {
   {
     std::lock_guard lock(lock_);
-    asrModels_.reset();
-    preprocessorModel_.reset();
-    encoderModel_.reset();
-    decoderModel_.reset();
-    jointModel_.reset();
+    models_.reset();
   }
   sharedMLArrayCache().clear();
   logger_.info("AsrManager resources cleaned up");
@@ -251,8 +244,64 @@ void AsrManager::cleanup() {
 
 std::shared_ptr<AsrManager> AsrManager::makeWorkerClone() {
   std::lock_guard lock(lock_);
-  if (!asrModels_) return nullptr;
-  return create(config_, asrModels_);
+  if (!models_) return nullptr;
+  return create(config_, *models_);
+}
+
+// MARK: - Results
+
+AsrResultBuilder AsrManager::resultsLocked() const {
+  return AsrResultBuilder(vocabulary_, config_.sampleRate, logger_);
+}
+
+ASRResult AsrManager::processTranscriptionResult(const std::vector<int64_t>& tokenIds,
+                                                 const std::vector<int64_t>& timestamps,
+                                                 const std::vector<float>& confidences,
+                                                 const std::vector<int64_t>& tokenDurations, int64_t,
+                                                 int64_t audioSampleCount, double processingTime) const {
+  std::lock_guard lock(lock_);
+  return resultsLocked().processTranscriptionResult(tokenIds, timestamps, confidences, tokenDurations,
+                                                    audioSampleCount, processingTime);
+}
+
+std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds) const {
+  if (tokenIds.empty()) return "";
+  std::lock_guard lock(lock_);
+  return resultsLocked().convertTokensToText(tokenIds);
+}
+
+// MARK: - One window
+
+AsrWindowInference AsrManager::inferenceLocked() const {
+  return AsrWindowInference(models_.get(), config_, vocabulary_, punctuationTokenIds_, predictionOptions_, logger_);
+}
+
+AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
+    const std::vector<float>& samples, std::optional<int64_t> originalLength, std::optional<int64_t> actualAudioFrames,
+    TdtDecoderState& decoderState, const WindowDecodeOptions& options, const platform::CancellationToken& cancel) {
+  std::lock_guard lock(lock_);
+  return inferenceLocked().run(samples, originalLength, actualAudioFrames, decoderState, options, cancel);
+}
+
+AsrManager::InferenceResult AsrManager::runInference(const std::vector<float>& samples,
+                                                     std::optional<int64_t> originalLength,
+                                                     std::optional<int64_t> actualAudioFrames,
+                                                     InferenceLengthPolicy lengthPolicy, TdtDecoderState& decoderState,
+                                                     const WindowDecodeOptions& options,
+                                                     const platform::CancellationToken& cancel) {
+  std::lock_guard lock(lock_);
+  return inferenceLocked().runPass(samples, originalLength, actualAudioFrames, lengthPolicy, decoderState, options,
+                                   cancel);
+}
+
+TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
+                                               int64_t encoderSequenceLength, int64_t actualAudioFrames,
+                                               const std::vector<float>&, TdtDecoderState& decoderState,
+                                               const WindowDecodeOptions& options,
+                                               const platform::CancellationToken& cancel) {
+  std::lock_guard lock(lock_);
+  return inferenceLocked().decode(encoderOutput, encoderSequenceLength, actualAudioFrames, decoderState, options,
+                                  cancel);
 }
 
 }  // namespace sonveil

@@ -18,40 +18,34 @@
 #include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/parakeet/asr_result.h"
+#include "sonveil/asr/parakeet/asr_result_builder.h"
+#include "sonveil/asr/parakeet/asr_window_inference.h"
 #include "sonveil/asr/parakeet/inference_length_policy.h"
 #include "sonveil/asr/parakeet/progress_emitter.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"
 #include "sonveil/asr/parakeet/tdt_hypothesis.h"
 #include "sonveil/asr/parakeet/token_language_filter.h"
+#include "sonveil/asr/parakeet/window_seam.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_buffer.h"
 #include "sonveil/runtime/audio_converter.h"
 
 namespace sonveil {
 
-// The arguments of one window's decode after the samples, lengths and state.
-struct WindowDecodeOptions {
-  int64_t contextFrameAdjustment = 0;
-  bool isLastChunk = false;
-  int64_t globalFrameOffset = 0;
-  std::optional<Language> language = std::nullopt;
-  std::optional<int64_t> emitTokensAfterGlobalFrame = std::nullopt;
-  std::optional<int64_t> initialTimeIndexOverride = std::nullopt;
-};
-
 // The offline Parakeet recognizer: one installed model set, 16 kHz mono audio in, ASRResult
 // out. Owned through std::shared_ptr (worker clones share its compiled models; the chunked
 // pipeline holds it weakly). Operations run one at a time under the recognizer's lock, which is
 // not held while the recognizer waits for work that calls back into it. Transcriptions are
 // blocking calls that take a cancellation token.
+//
+// The installed set is immutable and shared with worker clones; one window runs through
+// AsrWindowInference over it, and the caller's TdtDecoderState is the only state a
+// transcription carries from window to window.
 class AsrManager : public std::enable_shared_from_this<AsrManager> {
  public:
   using ModelPtr = std::shared_ptr<coreml::MLModel>;
 
-  struct InferenceResult {
-    TdtHypothesis hypothesis;
-    int64_t encoderSequenceLength = 0;
-  };
+  using InferenceResult = AsrWindowInference::Result;
 
   static std::shared_ptr<AsrManager> create(ASRConfig config = ASRConfig::defaultConfig(),
                                             std::optional<AsrModels> models = std::nullopt);
@@ -95,22 +89,6 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
     std::vector<int64_t> deduped;
     int64_t removedCount = 0;
   };
-  struct RedecodePlan {
-    std::optional<int64_t> initialTimeIndexOverride;
-    std::optional<int64_t> emitTokensAfterGlobalFrame;
-    bool operator==(const RedecodePlan&) const = default;
-  };
-  struct SeamReconciliation {
-    int64_t droppedPrevious = 0;
-    int64_t droppedCurrent = 0;
-    bool operator==(const SeamReconciliation&) const = default;
-  };
-  struct WordRecord {
-    std::string core;
-    int64_t frame = 0;
-    bool operator==(const WordRecord&) const = default;
-  };
-  using Pieces = std::vector<std::string>;
 
   // One window of a stream with the caller's decoder state, updated in place (replaced by a
   // fresh one when the window is re-decoded from its first frame). Returns the window's new
@@ -128,27 +106,6 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
       const std::optional<std::vector<int64_t>>& previousTimestamps,
       const std::optional<std::vector<int64_t>>& currentTimestamps, int64_t frameTolerance,
       const std::optional<std::unordered_set<int64_t>>& punctuationTokens = std::nullopt) const;
-  static RedecodePlan redecodePlan(bool redecode, const std::vector<int64_t>& previousTokens,
-                                   const std::optional<std::vector<int64_t>>& previousTokenTimestamps,
-                                   int64_t globalFrameOffset, std::optional<int64_t> lastWordStartFrame);
-  // The index of the last word's first piece, when it is not the first piece.
-  static std::optional<int64_t> trailingWordStartIndex(const Pieces& pieces);
-
-  // Word operations of the final-window seam, over SentencePiece pieces.
-  static bool isPunctuationPiece(std::string_view piece);
-  static bool startsWordPiece(const Pieces& pieces, int64_t index);
-  static int64_t wordExtent(const Pieces& pieces, int64_t start);
-  static std::string wordCore(const Pieces& pieces);
-  static std::vector<WordRecord> words(const Pieces& pieces, const std::vector<int64_t>& timestamps, int64_t limit);
-  static Pieces firstWordPieces(const Pieces& pieces);
-  // Whether the caller's trailing word is to be withdrawn and how many leading tokens of the
-  // window repeat what the caller keeps. Every frame here is global.
-  static SeamReconciliation reconcileFinalWindowSeam(
-      const std::vector<int64_t>& previousTokens, const std::vector<int64_t>& previousTimestamps,
-      int64_t trailingWordStart, const std::vector<int64_t>& currentTokens,
-      const std::vector<int64_t>& currentTimestamps, const Pieces& currentPieces, const Pieces& previousPieces,
-      const Pieces& suppressedPieces, const std::vector<int64_t>& suppressedTimestamps, int64_t jitterFrames,
-      int64_t frameTolerance);
 
   // Empties the shared model-array cache; models and vocabulary stay.
   void reset();
@@ -174,45 +131,12 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
                                      TdtDecoderState& decoderState, const WindowDecodeOptions& options,
                                      const platform::CancellationToken& cancel = platform::CancellationToken());
 
-  // "audio_signal" (an array from the shared cache) and "audio_length".
-  std::shared_ptr<coreml::MLDictionaryFeatureProvider> preparePreprocessorInput(
-      const std::vector<float>& samples, std::optional<int64_t> actualLength) const;
-  static std::shared_ptr<coreml::MLDictionaryFeatureProvider> createFeatureProvider(
-      const std::vector<std::pair<std::string, coreml::MLMultiArrayPtr>>& features);
-  // The preprocessor output itself when it holds every declared encoder input, else a map
-  // that takes what it lacks from the preprocessor input.
-  static std::shared_ptr<const coreml::MLFeatureProvider> prepareEncoderInput(
-      const coreml::MLModel& encoder, const std::shared_ptr<const coreml::MLFeatureProvider>& preprocessorOutput,
-      const coreml::MLFeatureProvider& originalInput);
-  // "mel_length" replaced by the full frame count of a rank-3 "mel"; otherwise unchanged.
-  static std::shared_ptr<const coreml::MLFeatureProvider> declaringFullMelLength(
-      const std::shared_ptr<const coreml::MLFeatureProvider>& provider);
-  // Samples padded up to whole encoder frames when allowed and within 187 frames.
-  static std::pair<std::vector<float>, int64_t> frameAlignedAudio(std::vector<float> samples, bool allowAlignment);
-  // The trimmed-tail window: the declared length and the samples with [length, L) zeroed.
-  static std::pair<std::vector<float>, int64_t> trimmedTailWindow(const std::vector<float>& samples,
-                                                                  int64_t effectiveLength);
-
+  // The result of a decoded sequence (AsrResultBuilder over the installed vocabulary).
   ASRResult processTranscriptionResult(const std::vector<int64_t>& tokenIds, const std::vector<int64_t>& timestamps,
                                        const std::vector<float>& confidences,
                                        const std::vector<int64_t>& tokenDurations, int64_t encoderSequenceLength,
                                        int64_t audioSampleCount, double processingTime) const;
   std::string convertTokensToText(const std::vector<int64_t>& tokenIds) const;
-  std::vector<TokenTiming> createTokenTimings(const std::vector<int64_t>& tokenIds,
-                                              const std::vector<int64_t>& timestamps,
-                                              const std::vector<float>& confidences,
-                                              const std::vector<int64_t>& tokenDurations) const;
-  float calculateConfidence(int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const;
-
-  static coreml::MLMultiArrayPtr createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
-                                                   coreml::DataType dataType);
-  // Every "▁" replaced by a space.
-  static std::string normalizedTimingToken(const std::string& token);
-  static coreml::MLMultiArrayPtr extractFeatureValue(const coreml::MLFeatureProvider& provider, const std::string& key,
-                                                     const std::string& errorMessage);
-  // Each (key, error suffix) pair's array; processingFailed naming the key and suffix otherwise.
-  static std::map<std::string, coreml::MLMultiArrayPtr> extractFeatureValues(
-      const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys);
 
   // State and derived settings.
   const ASRConfig& config() const { return config_; }
@@ -236,17 +160,17 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
   explicit AsrManager(ASRConfig config);
   void installLocked(AsrModels models);
   bool isAvailableLocked() const;
-  Pieces piecesOf(const std::vector<int64_t>& tokens) const;
+  // The window step over the installed set; the lock must be held while it runs.
+  AsrWindowInference inferenceLocked() const;
+  AsrResultBuilder resultsLocked() const;
+  WindowSeam::Pieces piecesOf(const std::vector<int64_t>& tokens) const;
 
   mutable std::recursive_mutex lock_;
   AppLogger logger_;
   const ASRConfig config_;
   AudioConverter audioConverter_;
-  ModelPtr preprocessorModel_;
-  ModelPtr encoderModel_;
-  ModelPtr decoderModel_;
-  ModelPtr jointModel_;
-  std::optional<AsrModels> asrModels_;
+  // The installed set (none before installation and after cleanup).
+  std::shared_ptr<const AsrModels> models_;
   ProgressEmitter progressEmitter_;
   ParakeetVocabulary vocabulary_;
   std::unordered_set<int64_t> punctuationTokenIds_;

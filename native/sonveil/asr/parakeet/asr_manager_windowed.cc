@@ -3,6 +3,7 @@
 
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/sequence_matcher.h"
+#include "sonveil/asr/parakeet/window_seam.h"
 
 namespace sonveil {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr int64_t kMaxOverlap = 12;
 constexpr int64_t kJitterFrames = 5;
 constexpr int64_t kSeamFrameTolerance = 10;
-constexpr int64_t kEmissionMarginFrames = 5;
 
 struct TimedToken {
   int64_t id;
@@ -35,29 +35,13 @@ std::vector<int64_t> prefix(const std::vector<int64_t>& values, int64_t count) {
 
 }  // namespace
 
-AsrManager::Pieces AsrManager::piecesOf(const std::vector<int64_t>& tokens) const {
-  Pieces pieces;
+WindowSeam::Pieces AsrManager::piecesOf(const std::vector<int64_t>& tokens) const {
+  WindowSeam::Pieces pieces;
   for (int64_t id : tokens) {
     const auto found = vocabulary_.find(id);
     pieces.push_back(found != vocabulary_.end() ? found->second : "");
   }
   return pieces;
-}
-
-AsrManager::RedecodePlan AsrManager::redecodePlan(bool redecode, const std::vector<int64_t>& previousTokens,
-                                                  const std::optional<std::vector<int64_t>>& previousTokenTimestamps,
-                                                  int64_t globalFrameOffset,
-                                                  std::optional<int64_t> lastWordStartFrame) {
-  if (!redecode || !previousTokenTimestamps || previousTokens.empty()) return {};
-  int64_t frame = 0;
-  if (lastWordStartFrame) {
-    frame = *lastWordStartFrame;
-  } else if (!previousTokenTimestamps->empty()) {
-    frame = *std::max_element(previousTokenTimestamps->begin(), previousTokenTimestamps->end());
-  }
-  // Decode from the window's first frame with a fresh state and suppress, rather than emit,
-  // what was decoded well before the caller's last word started.
-  return {0, std::max<int64_t>(0, frame - globalFrameOffset - kEmissionMarginFrames)};
 }
 
 AsrManager::DeduplicationResult AsrManager::removeDuplicateTokenSequence(
@@ -104,7 +88,7 @@ AsrManager::WindowResult AsrManager::transcribeChunk(const std::vector<float>& s
                                                      std::optional<Language> language,
                                                      const platform::CancellationToken& cancel) {
   std::lock_guard lock(lock_);
-  auto [window, alignedLength] = frameAlignedAudio(samples, previousTokens.empty());
+  auto [window, alignedLength] = AsrWindowInference::frameAlignedAudio(samples, previousTokens.empty());
   if (static_cast<int64_t>(window.size()) < ASRConstants::maxModelSamples) {
     window.resize(static_cast<size_t>(ASRConstants::maxModelSamples), 0.0f);
   }
@@ -113,11 +97,11 @@ AsrManager::WindowResult AsrManager::transcribeChunk(const std::vector<float>& s
   std::optional<int64_t> trailingStart;
   std::optional<int64_t> lastWordStartFrame;
   if (redecode && previousTokenTimestamps && previousTokenTimestamps->size() == previousTokens.size()) {
-    trailingStart = trailingWordStartIndex(piecesOf(previousTokens));
+    trailingStart = WindowSeam::trailingWordStartIndex(piecesOf(previousTokens));
     if (trailingStart) lastWordStartFrame = (*previousTokenTimestamps)[static_cast<size_t>(*trailingStart)];
   }
-  const RedecodePlan plan =
-      redecodePlan(redecode, previousTokens, previousTokenTimestamps, globalFrameOffset, lastWordStartFrame);
+  const WindowSeam::RedecodePlan plan =
+      WindowSeam::redecodePlan(redecode, previousTokens, previousTokenTimestamps, globalFrameOffset, lastWordStartFrame);
   const bool fromFirstFrame = plan.initialTimeIndexOverride == 0;
   if (fromFirstFrame) decoderState = TdtDecoderState::make(decoderLayerCount());
 
@@ -140,7 +124,7 @@ AsrManager::WindowResult AsrManager::transcribeChunk(const std::vector<float>& s
   if (fromFirstFrame && trailingStart && previousTokenTimestamps) {
     std::vector<int64_t> suppressedFrames;
     for (int64_t t : h.suppressedTimestamps) suppressedFrames.push_back(t + globalFrameOffset);
-    const SeamReconciliation seam = reconcileFinalWindowSeam(
+    const WindowSeam::SeamReconciliation seam = WindowSeam::reconcileFinalWindowSeam(
         previousTokens, *previousTokenTimestamps, *trailingStart, result.tokens, globalFrames,
         piecesOf(result.tokens), piecesOf(previousTokens), piecesOf(h.suppressedTokens), suppressedFrames,
         kJitterFrames, kSeamFrameTolerance);

@@ -95,23 +95,234 @@ void TdtDecoderV3::tokenLanguageFilter(int64_t& label, float& score, const std::
   }
 }
 
-TdtHypothesis TdtDecoderV3::decodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
-                                              int64_t encoderSequenceLength, int64_t actualAudioFrames,
-                                              const coreml::MLModel& decoderModel, const coreml::MLModel& jointModel,
-                                              TdtDecoderState& state, const TdtDecodeOptions& options,
-                                              const platform::CancellationToken& cancel) {
-  const TdtConfig& tdt = config_.tdtConfig;
-  const int64_t blankId = tdt.blankId;
+namespace {
+
+// One decode call past its early returns: the work arrays, the working copy of the state and
+// the hypothesis so far. The caller's state takes the prediction network's cached output as
+// the call goes and everything else when the call hands it back.
+class TdtGreedyPass {
+ public:
+  TdtGreedyPass(const ASRConfig& config, TdtModelInference& inference, const TdtDecodeInput& input,
+                const EncoderFrameView& frames, int64_t P, TdtDecoderState& state, const TdtDecodeOptions& options)
+      : tdt_(config.tdtConfig),
+        blankId_(config.tdtConfig.blankId),
+        inference_(inference),
+        input_(input),
+        frames_(frames),
+        P_(P),
+        state_(state),
+        options_(options),
+        work_(config.encoderHiddenSize),
+        jointInput_(work_.encoderStep, work_.decoderStep),
+        encoderDest_(work_.encoderStep->data<float>()),
+        encoderDestStride_(work_.encoderStep->strides()[1]),
+        entryPredictor_(state.predictorOutput),
+        working_(state),
+        punctuation_(options.punctuationTokenIds ? *options.punctuationTokenIds : ASRConstants::punctuationTokenSet()) {}
+
+  // A cold state: zeroed arrays and the network primed with the blank.
+  void primeIfCold() {
+    if (state_.isCold()) {
+      resetData(*state_.hiddenState, 0);
+      resetData(*state_.cellState, 0);
+      auto run = inference_.runDecoder(blankId_, state_, input_.decoderModel, work_.targetArray, work_.targetLengthArray);
+      state_.predictorOutput = decoderOutput(*run.output);
+      working_ = std::move(run.newState);
+      working_.predictorOutput = nullptr;
+    }
+    tokenToFeed_ = state_.lastToken.value_or(blankId_);
+  }
+
+  // The main pass from frame t; returns the frame it ended on.
+  int64_t mainPass(int64_t t, const platform::CancellationToken& cancel) {
+    while (t < P_) {
+      cancel.checkCancelled();
+      preparePrediction();
+      const std::optional<Step> step = nextLabel(t, cancel);
+      if (!step) break;
+      if (++decodedCount_ > tdt_.maxTokensPerChunk) {
+        t = step->next;
+        break;
+      }
+      decodeLabel(step->label, t, step->probability, step->duration);
+      t = advance(t, step->next);
+    }
+    return t;
+  }
+
+  // Up to maxSymbolsPerStep joint steps over the last frames, until enough blanks in a row.
+  void finalPass(int64_t u, const platform::CancellationToken& cancel) {
+    const int64_t V = frames_.validLength();
+    int64_t blanks = 0;
+    int64_t k = 0;
+    for (int64_t iteration = 1;; ++iteration, ++k) {
+      cancel.checkCancelled();
+      preparePrediction();
+      const int64_t candidates[3] = {std::min(V - 1, u), std::min(V - 1, P_ - 1),
+                                     std::min(V - 1, std::max<int64_t>(0, P_ - 2))};
+      TdtJointDecision decision = joint(candidates[k % 3]);
+      const int64_t d = TdtDurationMapping::map(decision.durationBin, tdt_.durationBins);
+      if (decision.token == blankId_) {
+        ++blanks;
+      } else {
+        decodeLabel(decision.token, std::min(P_ - 1, u), decision.probability, d);
+        blanks = 0;
+      }
+      u = std::min(P_, u + std::max<int64_t>(d, 1));
+      if (iteration >= tdt_.maxSymbolsPerStep) break;
+      if (blanks >= tdt_.consecutiveBlankLimit) break;
+    }
+  }
+
+  // The caller's state after the call; `t` is where the main pass ended.
+  TdtHypothesis handBack(int64_t t) {
+    // The outputs computed here served only this call: the state keeps the one it came with.
+    working_.predictorOutput = entryPredictor_;
+    state_.hiddenState = working_.hiddenState;
+    state_.cellState = working_.cellState;
+    state_.predictorOutput = working_.predictorOutput;
+    if (lastLabel_) state_.lastToken = lastLabel_;
+    if (state_.lastToken && punctuation_.count(*state_.lastToken)) state_.predictorOutput = nullptr;
+    state_.timeJump = options_.isLastChunk ? std::nullopt : std::optional<int64_t>(t - P_);
+    hypothesis_.lastToken = lastLabel_;
+    hypothesis_.decoderState = working_;
+    return std::move(hypothesis_);
+  }
+
+ private:
+  // The label a run of joint steps settles on, its probability, duration and next frame.
+  struct Step {
+    int64_t label = 0;
+    float probability = 0;
+    int64_t duration = 0;
+    int64_t next = 0;
+  };
+
+  // The prediction-network output for the next joint step, normalized into decoderStep.
+  void preparePrediction() {
+    coreml::MLMultiArrayPtr projection = state_.predictorOutput;
+    if (!projection) {
+      auto run = inference_.runDecoder(tokenToFeed_, working_, input_.decoderModel, work_.targetArray,
+                                       work_.targetLengthArray);
+      working_ = std::move(run.newState);
+      projection = decoderOutput(*run.output);
+    }
+    TdtModelInference::normalizeDecoderProjection(*projection, work_.decoderStep);
+  }
+
+  TdtJointDecision joint(int64_t frame) {
+    TdtJointDecision d = inference_.runJointPrepared(
+        frames_, frame, work_.decoderStep, input_.jointModel, work_.encoderStep, encoderDest_, encoderDestStride_,
+        jointInput_, work_.tokenIdBacking, work_.tokenProbBacking, work_.durationBacking, options_.language.has_value());
+    d.probability = clampProbability(d.probability);
+    return d;
+  }
+
+  // Joint steps at frame t, moving on over blanks with the same prediction, up to a non-blank
+  // label; none when the pass reaches its end first (t is then past it).
+  std::optional<Step> nextLabel(int64_t& t, const platform::CancellationToken& cancel) {
+    const bool frenchFilter = options_.language && *options_.language == Language::french && options_.vocabulary;
+    for (bool firstStep = true;; firstStep = false) {
+      TdtJointDecision decision = joint(t);
+      Step step{decision.token, decision.probability, 0, t};
+      TdtDecoderV3::tokenLanguageFilter(step.label, step.probability, decision.topKIds, decision.topKLogits,
+                                        options_.language, options_.vocabulary, blankId_);
+      if (frenchFilter && decision.topKIds && decision.topKLogits) {
+        TdtDecoderV3::applyEnglishBlocklist(step.label, step.probability, *decision.topKIds, *decision.topKLogits,
+                                            *options_.vocabulary, blankId_);
+      }
+      step.duration = TdtDurationMapping::map(decision.durationBin, tdt_.durationBins);
+      if (step.label == blankId_) {
+        step.duration = std::max<int64_t>(step.duration, 1);
+      } else if (firstStep && step.duration == 0 && t == lastEmissionFrame_ && symbolsAtFrame_ > 0) {
+        step.duration = 1;
+      }
+      step.next = t + step.duration;
+      if (step.next >= P_) {
+        t = step.next;
+        return std::nullopt;
+      }
+      if (step.label != blankId_) return step;
+      t = step.next;
+      cancel.checkCancelled();
+    }
+  }
+
+  // The frame after a label decoded at t: `next`, or one further when the frame has had its
+  // maximum of symbols.
+  int64_t advance(int64_t t, int64_t next) {
+    bool forced = false;
+    if (t == lastEmissionFrame_) {
+      if (++symbolsAtFrame_ >= tdt_.maxSymbolsPerStep) forced = true;
+    } else if (tdt_.maxSymbolsPerStep > 1) {
+      lastEmissionFrame_ = t;
+      symbolsAtFrame_ = 1;
+    } else {
+      forced = true;
+    }
+    if (forced) {
+      symbolsAtFrame_ = 0;
+      lastEmissionFrame_ = -1;
+      next = std::min(P_ - 1, next + 1);
+    }
+    return next;
+  }
+
+  // A non-blank label decoded at `frame`: emitted or suppressed, then fed to the network.
+  void decodeLabel(int64_t label, int64_t frame, float p, int64_t d) {
+    const int64_t g = frame + options_.globalFrameOffset;
+    if (!options_.emitTokensAfterGlobalFrame || g >= *options_.emitTokensAfterGlobalFrame) {
+      hypothesis_.tokens.push_back(label);
+      hypothesis_.timestamps.push_back(g);
+      hypothesis_.tokenConfidences.push_back(p);
+      hypothesis_.tokenDurations.push_back(d);
+      hypothesis_.score += p;
+    } else {
+      hypothesis_.suppressedTokens.push_back(label);
+      hypothesis_.suppressedTimestamps.push_back(g);
+    }
+    auto run = inference_.runDecoder(label, working_, input_.decoderModel, work_.targetArray, work_.targetLengthArray);
+    working_ = std::move(run.newState);
+    state_.predictorOutput = decoderOutput(*run.output);
+    tokenToFeed_ = label;
+    lastLabel_ = label;
+  }
+
+  const TdtConfig& tdt_;
+  const int64_t blankId_;
+  TdtModelInference& inference_;
+  const TdtDecodeInput& input_;
+  const EncoderFrameView& frames_;
+  const int64_t P_;
+  TdtDecoderState& state_;
+  const TdtDecodeOptions& options_;
+  WorkArrays work_;
+  const ReusableJointInputProvider jointInput_;
+  float* const encoderDest_;
+  const int64_t encoderDestStride_;
+  const coreml::MLMultiArrayPtr entryPredictor_;
+  TdtDecoderState working_;
+  const std::unordered_set<int64_t>& punctuation_;
+  int64_t tokenToFeed_ = 0;
+  std::optional<int64_t> lastLabel_;
+  TdtHypothesis hypothesis_;
+  int64_t lastEmissionFrame_ = -1;
+  int64_t symbolsAtFrame_ = 0;
+  int64_t decodedCount_ = 0;
+};
+
+}  // namespace
+
+TdtHypothesis TdtDecoderV3::decode(const TdtDecodeInput& input, TdtDecoderState& state,
+                                   const TdtDecodeOptions& options, const platform::CancellationToken& cancel) {
   auto untouched = [&] {
     TdtHypothesis empty;
     empty.decoderState = state;
     return empty;
   };
-  if (encoderSequenceLength < 2) return untouched();
+  if (input.encoderSequenceLength < 2) return untouched();
 
-  const EncoderFrameView frames(encoderOutput, encoderSequenceLength, config_.encoderHiddenSize);
-  const int64_t V = frames.validLength();
-
+  const EncoderFrameView frames(input.encoderOutput, input.encoderSequenceLength, config_.encoderHiddenSize);
   int64_t t;
   if (options.initialTimeIndexOverride) {
     t = *options.initialTimeIndexOverride;
@@ -122,168 +333,32 @@ TdtHypothesis TdtDecoderV3::decodeWithTimings(const coreml::MLMultiArrayPtr& enc
   } else {
     t = std::max<int64_t>(0, options.contextFrameAdjustment + *state.timeJump);
   }
-  const int64_t P = std::min(actualAudioFrames, encoderSequenceLength);
+  const int64_t P = std::min(input.actualAudioFrames, input.encoderSequenceLength);
   if (t >= P) return untouched();
 
-  WorkArrays work(config_.encoderHiddenSize);
-  const ReusableJointInputProvider jointInput(work.encoderStep, work.decoderStep);
-  float* encoderDest = work.encoderStep->data<float>();
-  const int64_t encoderDestStride = work.encoderStep->strides()[1];
+  const TdtConfig& tdt = config_.tdtConfig;
+  TdtGreedyPass pass(config_, modelInference_, input, frames, P, state, options);
+  pass.primeIfCold();
+  t = pass.mainPass(t, cancel);
+  if (options.isLastChunk && tdt.maxSymbolsPerStep >= 1 && tdt.consecutiveBlankLimit >= 1) pass.finalPass(t, cancel);
+  return pass.handBack(t);
+}
 
-  const coreml::MLMultiArrayPtr entryPredictor = state.predictorOutput;
-  TdtDecoderState working = state;
-  if (state.isCold()) {
-    resetData(*state.hiddenState, 0);
-    resetData(*state.cellState, 0);
-    auto run = modelInference_.runDecoder(blankId, state, decoderModel, work.targetArray, work.targetLengthArray);
-    state.predictorOutput = decoderOutput(*run.output);
-    working = std::move(run.newState);
-    working.predictorOutput = nullptr;
-  }
-  int64_t tokenToFeed = state.lastToken.value_or(blankId);
-  std::optional<int64_t> lastLabel;
-  const bool needsTopK = options.language.has_value();
-  const auto& punctuation = options.punctuationTokenIds ? *options.punctuationTokenIds
-                                                        : ASRConstants::punctuationTokenSet();
-  TdtHypothesis hypothesis;
+TdtHypothesis TdtDecoderV3::decodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
+                                              int64_t encoderSequenceLength, int64_t actualAudioFrames,
+                                              const coreml::MLModel& decoderModel, const coreml::MLModel& jointModel,
+                                              TdtDecoderState& state, const TdtDecodeOptions& options,
+                                              const platform::CancellationToken& cancel) {
+  return decode({encoderOutput, encoderSequenceLength, actualAudioFrames, decoderModel, jointModel}, state, options,
+                cancel);
+}
 
-  // The prediction-network output for the next joint step, normalized into decoderStep.
-  auto preparePrediction = [&] {
-    coreml::MLMultiArrayPtr projection = state.predictorOutput;
-    if (!projection) {
-      auto run = modelInference_.runDecoder(tokenToFeed, working, decoderModel, work.targetArray,
-                                            work.targetLengthArray);
-      working = std::move(run.newState);
-      projection = decoderOutput(*run.output);
-    }
-    TdtModelInference::normalizeDecoderProjection(*projection, work.decoderStep);
-  };
-  auto joint = [&](int64_t frame) {
-    TdtJointDecision d = modelInference_.runJointPrepared(
-        frames, frame, work.decoderStep, jointModel, work.encoderStep, encoderDest, encoderDestStride, jointInput,
-        work.tokenIdBacking, work.tokenProbBacking, work.durationBacking, needsTopK);
-    d.probability = clampProbability(d.probability);
-    return d;
-  };
-  // A non-blank label decoded at frame `frame`: emitted or suppressed, then fed to the network.
-  auto decodeLabel = [&](int64_t label, int64_t frame, float p, int64_t d) {
-    const int64_t g = frame + options.globalFrameOffset;
-    if (!options.emitTokensAfterGlobalFrame || g >= *options.emitTokensAfterGlobalFrame) {
-      hypothesis.tokens.push_back(label);
-      hypothesis.timestamps.push_back(g);
-      hypothesis.tokenConfidences.push_back(p);
-      hypothesis.tokenDurations.push_back(d);
-      hypothesis.score += p;
-    } else {
-      hypothesis.suppressedTokens.push_back(label);
-      hypothesis.suppressedTimestamps.push_back(g);
-    }
-    auto run = modelInference_.runDecoder(label, working, decoderModel, work.targetArray, work.targetLengthArray);
-    working = std::move(run.newState);
-    state.predictorOutput = decoderOutput(*run.output);
-    tokenToFeed = label;
-    lastLabel = label;
-  };
-
-  int64_t lastEmissionFrame = -1;
-  int64_t symbolsAtFrame = 0;
-  int64_t decodedCount = 0;
-  bool frenchFilter = options.language && *options.language == Language::french && options.vocabulary;
-  while (t < P) {
-    cancel.checkCancelled();
-    preparePrediction();
-    bool firstStep = true;
-    bool passEnded = false;
-    int64_t label = blankId;
-    float p = 0;
-    int64_t d = 0;
-    int64_t next = t;
-    for (;;) {
-      TdtJointDecision decision = joint(t);
-      label = decision.token;
-      p = decision.probability;
-      tokenLanguageFilter(label, p, decision.topKIds, decision.topKLogits, options.language, options.vocabulary,
-                          blankId);
-      if (frenchFilter && decision.topKIds && decision.topKLogits) {
-        applyEnglishBlocklist(label, p, *decision.topKIds, *decision.topKLogits, *options.vocabulary, blankId);
-      }
-      d = TdtDurationMapping::map(decision.durationBin, tdt.durationBins);
-      if (label == blankId) {
-        d = std::max<int64_t>(d, 1);
-      } else if (firstStep && d == 0 && t == lastEmissionFrame && symbolsAtFrame > 0) {
-        d = 1;
-      }
-      next = t + d;
-      if (next >= P) {
-        t = next;
-        passEnded = true;
-        break;
-      }
-      if (label != blankId) break;
-      t = next;
-      cancel.checkCancelled();
-      firstStep = false;
-    }
-    if (passEnded) break;
-
-    if (++decodedCount > tdt.maxTokensPerChunk) {
-      t = next;
-      break;
-    }
-    decodeLabel(label, t, p, d);
-
-    bool forced = false;
-    if (t == lastEmissionFrame) {
-      if (++symbolsAtFrame >= tdt.maxSymbolsPerStep) forced = true;
-    } else if (tdt.maxSymbolsPerStep > 1) {
-      lastEmissionFrame = t;
-      symbolsAtFrame = 1;
-    } else {
-      forced = true;
-    }
-    if (forced) {
-      symbolsAtFrame = 0;
-      lastEmissionFrame = -1;
-      next = std::min(P - 1, next + 1);
-    }
-    t = next;
-  }
-
-  if (options.isLastChunk && tdt.maxSymbolsPerStep >= 1 && tdt.consecutiveBlankLimit >= 1) {
-    int64_t u = t;
-    int64_t blanks = 0;
-    int64_t k = 0;
-    for (int64_t iteration = 1;; ++iteration, ++k) {
-      cancel.checkCancelled();
-      preparePrediction();
-      const int64_t candidates[3] = {std::min(V - 1, u), std::min(V - 1, P - 1),
-                                     std::min(V - 1, std::max<int64_t>(0, P - 2))};
-      TdtJointDecision decision = joint(candidates[k % 3]);
-      const int64_t d = TdtDurationMapping::map(decision.durationBin, tdt.durationBins);
-      if (decision.token == blankId) {
-        ++blanks;
-      } else {
-        decodeLabel(decision.token, std::min(P - 1, u), decision.probability, d);
-        blanks = 0;
-      }
-      u = std::min(P, u + std::max<int64_t>(d, 1));
-      if (iteration >= tdt.maxSymbolsPerStep) break;
-      if (blanks >= tdt.consecutiveBlankLimit) break;
-    }
-  }
-
-  // The outputs computed here served only this call: the state keeps the one it came with.
-  working.predictorOutput = entryPredictor;
-  state.hiddenState = working.hiddenState;
-  state.cellState = working.cellState;
-  state.predictorOutput = working.predictorOutput;
-  if (lastLabel) state.lastToken = lastLabel;
-  if (state.lastToken && punctuation.count(*state.lastToken)) state.predictorOutput = nullptr;
-  state.timeJump = options.isLastChunk ? std::nullopt : std::optional<int64_t>(t - P);
-
-  hypothesis.lastToken = lastLabel;
-  hypothesis.decoderState = working;
-  return hypothesis;
+TdtHypothesis TdtDecoderV2::decode(const TdtDecodeInput& input, TdtDecoderState& decoderState,
+                                   const TdtDecodeOptions& options, const platform::CancellationToken& cancel) {
+  TdtDecodeOptions withoutLanguage = options;
+  withoutLanguage.language.reset();
+  withoutLanguage.vocabulary = nullptr;
+  return TdtDecoderV3(config_).decode(input, decoderState, withoutLanguage, cancel);
 }
 
 TdtHypothesis TdtDecoderV2::decodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
@@ -291,11 +366,8 @@ TdtHypothesis TdtDecoderV2::decodeWithTimings(const coreml::MLMultiArrayPtr& enc
                                               const coreml::MLModel& decoderModel, const coreml::MLModel& jointModel,
                                               TdtDecoderState& decoderState, const TdtDecodeOptions& options,
                                               const platform::CancellationToken& cancel) {
-  TdtDecodeOptions withoutLanguage = options;
-  withoutLanguage.language.reset();
-  withoutLanguage.vocabulary = nullptr;
-  return TdtDecoderV3(config_).decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
-                                                 decoderModel, jointModel, decoderState, withoutLanguage, cancel);
+  return decode({encoderOutput, encoderSequenceLength, actualAudioFrames, decoderModel, jointModel}, decoderState,
+                options, cancel);
 }
 
 }  // namespace sonveil

@@ -28,6 +28,16 @@ struct TdtDecodeOptions {
   std::optional<int64_t> initialTimeIndexOverride = std::nullopt;
 };
 
+// What one decode call reads: a window's encoder output with its valid frames and the frames
+// that hold audio, and the prediction and joint networks.
+struct TdtDecodeInput {
+  coreml::MLMultiArrayPtr encoderOutput;
+  int64_t encoderSequenceLength = 0;
+  int64_t actualAudioFrames = 0;
+  const coreml::MLModel& decoderModel;
+  const coreml::MLModel& jointModel;
+};
+
 // Greedy token-and-duration transducer decoding of one encoder window with frame timings.
 // Decoding is a blocking call that checks `cancel` once per step.
 class TdtDecoderV3 {
@@ -35,6 +45,9 @@ class TdtDecoderV3 {
   explicit TdtDecoderV3(ASRConfig config);
 
   // `decoderState` is updated in place (see TdtHypothesis for the result).
+  TdtHypothesis decode(const TdtDecodeInput& input, TdtDecoderState& decoderState, const TdtDecodeOptions& options = {},
+                       const platform::CancellationToken& cancel = platform::CancellationToken());
+  // The same with the input spelled out.
   TdtHypothesis decodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput, int64_t encoderSequenceLength,
                                   int64_t actualAudioFrames, const coreml::MLModel& decoderModel,
                                   const coreml::MLModel& jointModel, TdtDecoderState& decoderState,
@@ -66,6 +79,8 @@ class TdtDecoderV2 {
  public:
   explicit TdtDecoderV2(ASRConfig config) : config_(std::move(config)) {}
 
+  TdtHypothesis decode(const TdtDecodeInput& input, TdtDecoderState& decoderState, const TdtDecodeOptions& options = {},
+                       const platform::CancellationToken& cancel = platform::CancellationToken());
   TdtHypothesis decodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput, int64_t encoderSequenceLength,
                                   int64_t actualAudioFrames, const coreml::MLModel& decoderModel,
                                   const coreml::MLModel& jointModel, TdtDecoderState& decoderState,

@@ -1,13 +1,16 @@
+#include "sonveil/asr/parakeet/window_seam.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "sonveil/asr/parakeet/asr_manager.h"
+#include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
 
 constexpr std::string_view kMark = ASRConstants::sentencePieceWordBoundary;
+constexpr int64_t kEmissionMarginFrames = 5;
 
 bool beginsWithMarkOrSpace(std::string_view piece) { return piece.starts_with(kMark) || piece.starts_with(' '); }
 
@@ -38,15 +41,15 @@ bool joinsWord(std::string_view piece) {
 }
 
 // A joiner piece followed by a piece that continues the word.
-bool joinerContinues(const AsrManager::Pieces& pieces, size_t at) {
+bool joinerContinues(const WindowSeam::Pieces& pieces, size_t at) {
   return at + 1 < pieces.size() && isJoiner(pieces[at]) && !beginsWithMarkOrSpace(pieces[at + 1]) &&
          joinsWord(pieces[at + 1]);
 }
 
-AsrManager::Pieces slicePieces(const AsrManager::Pieces& pieces, int64_t from, int64_t to) {
+WindowSeam::Pieces slicePieces(const WindowSeam::Pieces& pieces, int64_t from, int64_t to) {
   from = std::clamp<int64_t>(from, 0, static_cast<int64_t>(pieces.size()));
   to = std::clamp<int64_t>(to, from, static_cast<int64_t>(pieces.size()));
-  return AsrManager::Pieces(pieces.begin() + from, pieces.begin() + to);
+  return WindowSeam::Pieces(pieces.begin() + from, pieces.begin() + to);
 }
 
 // The window's pieces against the caller's trailing word: the steps of reconcileFinalWindowSeam.
@@ -55,8 +58,8 @@ struct FinalWindowSeam {
   const std::vector<int64_t>& previousTimestamps;
   const std::vector<int64_t>& currentTokens;
   const std::vector<int64_t>& currentTimestamps;
-  const AsrManager::Pieces& currentPieces;
-  const AsrManager::Pieces& previousPieces;
+  const WindowSeam::Pieces& currentPieces;
+  const WindowSeam::Pieces& previousPieces;
   int64_t s;  // the trailing word's first piece
   int64_t P;
   int64_t C;
@@ -71,7 +74,7 @@ struct FinalWindowSeam {
   // A non-word-start piece of pure punctuation heard no later than the trailing word's start.
   bool earlyPunctuation(int64_t i) const {
     const std::string core = pieceCore(piece(i));
-    return allPunctuation(core) && !AsrManager::startsWordPiece(currentPieces, i) && W0 >= at(i);
+    return allPunctuation(core) && !WindowSeam::startsWordPiece(currentPieces, i) && W0 >= at(i);
   }
 
   // Orphan pieces: the window begins inside a word.
@@ -91,18 +94,18 @@ struct FinalWindowSeam {
   }
 
   // Past the words the caller already holds before its trailing word.
-  int64_t pastHeldWords(int64_t o, const std::vector<AsrManager::WordRecord>& previousWords) const {
+  int64_t pastHeldWords(int64_t o, const std::vector<WindowSeam::WordRecord>& previousWords) const {
     while (o < C) {
       if (earlyPunctuation(o)) {
         ++o;
         continue;
       }
-      if (!AsrManager::startsWordPiece(currentPieces, o)) break;
-      const int64_t e = AsrManager::wordExtent(currentPieces, o);
-      const std::string core = AsrManager::wordCore(slicePieces(currentPieces, o, e));
+      if (!WindowSeam::startsWordPiece(currentPieces, o)) break;
+      const int64_t e = WindowSeam::wordExtent(currentPieces, o);
+      const std::string core = WindowSeam::wordCore(slicePieces(currentPieces, o, e));
       if (at(o) > W0 + J || core.empty() || previousWords.empty()) break;
       const bool repeated =
-          std::any_of(previousWords.begin(), previousWords.end(), [&](const AsrManager::WordRecord& w) {
+          std::any_of(previousWords.begin(), previousWords.end(), [&](const WindowSeam::WordRecord& w) {
             return unicode::canonicallyEquals(w.core, core) && std::abs(w.frame - at(o)) <= T;
           });
       if (!repeated) break;
@@ -113,7 +116,7 @@ struct FinalWindowSeam {
 
   std::optional<int64_t> firstWordStart(int64_t o) const {
     for (int64_t i = o; i < C; ++i) {
-      if (AsrManager::startsWordPiece(currentPieces, i)) return i;
+      if (WindowSeam::startsWordPiece(currentPieces, i)) return i;
     }
     return std::nullopt;
   }
@@ -133,12 +136,12 @@ struct FinalWindowSeam {
   // The window repeats the trailing word after a punctuation-final transcript: past it and
   // the punctuation that follows it.
   int64_t pastRepeatedTrailingWord(int64_t o, int64_t ws) const {
-    const int64_t e = AsrManager::wordExtent(currentPieces, ws);
-    if (std::abs(at(ws) - W0) <= T && AsrManager::isPunctuationPiece(previousPieces.back()) && e < C) {
+    const int64_t e = WindowSeam::wordExtent(currentPieces, ws);
+    if (std::abs(at(ws) - W0) <= T && WindowSeam::isPunctuationPiece(previousPieces.back()) && e < C) {
       o = e;
-      if (AsrManager::isPunctuationPiece(piece(o)) && !AsrManager::startsWordPiece(currentPieces, o)) {
+      if (WindowSeam::isPunctuationPiece(piece(o)) && !WindowSeam::startsWordPiece(currentPieces, o)) {
         ++o;
-        while (o < C && allPunctuation(pieceCore(piece(o))) && !AsrManager::startsWordPiece(currentPieces, o)) ++o;
+        while (o < C && allPunctuation(pieceCore(piece(o))) && !WindowSeam::startsWordPiece(currentPieces, o)) ++o;
       }
     }
     return o;
@@ -153,7 +156,7 @@ struct FinalWindowSeam {
       }
       if (at(o) > lastKept + J) break;
       const int64_t e =
-          AsrManager::startsWordPiece(currentPieces, o) ? AsrManager::wordExtent(currentPieces, o) : o + 1;
+          WindowSeam::startsWordPiece(currentPieces, o) ? WindowSeam::wordExtent(currentPieces, o) : o + 1;
       if (keptCount == 0) break;
       for (int64_t i = o; i < e; ++i) {
         bool found = false;
@@ -170,13 +173,13 @@ struct FinalWindowSeam {
 };
 
 // Heard before the emission frame: the window's suppressed labels hold the trailing word.
-bool suppressedHoldTrailingWord(const AsrManager::Pieces& suppressedPieces,
+bool suppressedHoldTrailingWord(const WindowSeam::Pieces& suppressedPieces,
                                 const std::vector<int64_t>& suppressedTimestamps, const std::string& prevTrailCore,
                                 int64_t W0, int64_t T) {
   bool found = false;
   if (suppressedPieces.size() == suppressedTimestamps.size()) {
-    for (const AsrManager::WordRecord& w :
-         AsrManager::words(suppressedPieces, suppressedTimestamps, static_cast<int64_t>(suppressedPieces.size()))) {
+    for (const WindowSeam::WordRecord& w :
+         WindowSeam::words(suppressedPieces, suppressedTimestamps, static_cast<int64_t>(suppressedPieces.size()))) {
       if (unicode::canonicallyEquals(w.core, prevTrailCore) && std::abs(w.frame - W0) <= T) found = true;
     }
   }
@@ -185,9 +188,25 @@ bool suppressedHoldTrailingWord(const AsrManager::Pieces& suppressedPieces,
 
 }  // namespace
 
-bool AsrManager::isPunctuationPiece(std::string_view piece) { return allPunctuation(pieceCore(piece)); }
+WindowSeam::RedecodePlan WindowSeam::redecodePlan(bool redecode, const std::vector<int64_t>& previousTokens,
+                                                  const std::optional<std::vector<int64_t>>& previousTokenTimestamps,
+                                                  int64_t globalFrameOffset,
+                                                  std::optional<int64_t> lastWordStartFrame) {
+  if (!redecode || !previousTokenTimestamps || previousTokens.empty()) return {};
+  int64_t frame = 0;
+  if (lastWordStartFrame) {
+    frame = *lastWordStartFrame;
+  } else if (!previousTokenTimestamps->empty()) {
+    frame = *std::max_element(previousTokenTimestamps->begin(), previousTokenTimestamps->end());
+  }
+  // Decode from the window's first frame with a fresh state and suppress, rather than emit,
+  // what was decoded well before the caller's last word started.
+  return {0, std::max<int64_t>(0, frame - globalFrameOffset - kEmissionMarginFrames)};
+}
 
-bool AsrManager::startsWordPiece(const Pieces& pieces, int64_t index) {
+bool WindowSeam::isPunctuationPiece(std::string_view piece) { return allPunctuation(pieceCore(piece)); }
+
+bool WindowSeam::startsWordPiece(const Pieces& pieces, int64_t index) {
   const std::string& piece = pieces[static_cast<size_t>(index)];
   if (!beginsWithMarkOrSpace(piece)) return false;
   if (!isPunctuationPiece(piece)) return true;
@@ -198,7 +217,7 @@ bool AsrManager::startsWordPiece(const Pieces& pieces, int64_t index) {
          !isPunctuationPiece(pieces[next]);
 }
 
-int64_t AsrManager::wordExtent(const Pieces& pieces, int64_t start) {
+int64_t WindowSeam::wordExtent(const Pieces& pieces, int64_t start) {
   auto e = static_cast<size_t>(start) + 1;
   while (e < pieces.size()) {
     if (beginsWithMarkOrSpace(pieces[e])) break;
@@ -213,7 +232,7 @@ int64_t AsrManager::wordExtent(const Pieces& pieces, int64_t start) {
   return static_cast<int64_t>(e);
 }
 
-std::string AsrManager::wordCore(const Pieces& pieces) {
+std::string WindowSeam::wordCore(const Pieces& pieces) {
   std::string joined;
   for (const std::string& p : pieces) joined += p;
   joined = unicode::replacingAll(std::move(joined), kMark, " ");
@@ -222,7 +241,7 @@ std::string AsrManager::wordCore(const Pieces& pieces) {
                            [](char32_t c) { return unicode::isBlank(c) || unicode::isPunctuation(c); });
 }
 
-std::vector<AsrManager::WordRecord> AsrManager::words(const Pieces& pieces, const std::vector<int64_t>& timestamps,
+std::vector<WindowSeam::WordRecord> WindowSeam::words(const Pieces& pieces, const std::vector<int64_t>& timestamps,
                                                       int64_t limit) {
   const int64_t n = std::min({static_cast<int64_t>(pieces.size()), limit, static_cast<int64_t>(timestamps.size())});
   std::vector<WordRecord> out;
@@ -238,21 +257,21 @@ std::vector<AsrManager::WordRecord> AsrManager::words(const Pieces& pieces, cons
   return out;
 }
 
-AsrManager::Pieces AsrManager::firstWordPieces(const Pieces& pieces) {
+WindowSeam::Pieces WindowSeam::firstWordPieces(const Pieces& pieces) {
   for (int64_t i = 0; i < static_cast<int64_t>(pieces.size()); ++i) {
     if (startsWordPiece(pieces, i)) return slicePieces(pieces, i, wordExtent(pieces, i));
   }
   return {};
 }
 
-std::optional<int64_t> AsrManager::trailingWordStartIndex(const Pieces& pieces) {
+std::optional<int64_t> WindowSeam::trailingWordStartIndex(const Pieces& pieces) {
   for (auto i = static_cast<int64_t>(pieces.size()) - 1; i >= 0; --i) {
     if (beginsWithMarkOrSpace(pieces[static_cast<size_t>(i)])) return i >= 1 ? std::optional(i) : std::nullopt;
   }
   return std::nullopt;
 }
 
-AsrManager::SeamReconciliation AsrManager::reconcileFinalWindowSeam(
+WindowSeam::SeamReconciliation WindowSeam::reconcileFinalWindowSeam(
     const std::vector<int64_t>& previousTokens, const std::vector<int64_t>& previousTimestamps,
     int64_t trailingWordStart, const std::vector<int64_t>& currentTokens,
     const std::vector<int64_t>& currentTimestamps, const Pieces& currentPieces, const Pieces& previousPieces,

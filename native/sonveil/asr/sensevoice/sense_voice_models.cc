@@ -42,6 +42,8 @@ std::set<std::string> SenseVoiceModels::requiredFiles(SenseVoiceEncoderPrecision
           std::string(SenseVoiceNames::vocabularyFile)};
 }
 
+fs::path SenseVoiceModels::modelsRootDirectory() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
+
 fs::path SenseVoiceModels::defaultDirectory() {
   return MLModelConfigurationUtils::defaultModelsDirectory(Repo::senseVoiceSmall);
 }

@@ -26,6 +26,8 @@ struct SenseVoiceModels {
   static coreml::MLComputeUnits encoderComputeUnits(SenseVoiceEncoderPrecision precision);
   // The preprocessor and encoder bundles of the precision and "vocab.json".
   static std::set<std::string> requiredFiles(SenseVoiceEncoderPrecision precision);
+  // <Application Support>/Sonveil/Models, where the hub keeps every recognizer's folder.
+  static std::filesystem::path modelsRootDirectory();
   // <models root>/sensevoice-small.
   static std::filesystem::path defaultDirectory();
 

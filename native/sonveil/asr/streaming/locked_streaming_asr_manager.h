@@ -14,7 +14,7 @@
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/streaming/engine_lock.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming_recognition/streaming_asr_manager.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
@@ -11,12 +12,16 @@
 #include "sonveil/tts/common/paired_gaussian_source.h"
 #include "sonveil/tts/moravin/moravin_error.h"
 #include "sonveil/tts/moravin/moravin_model_store.h"
-#include "sonveil/tts/styletts2/styletts2_multi_array.h"
 
 namespace sonveil {
 namespace {
 
 using Features = std::map<std::string, coreml::MLMultiArrayPtr>;
+
+// The model inputs are sized here; a mismatch would be a fault of this file.
+auto shapeMismatch(const char* input) {
+  return [input](int64_t) { return MoravinError::inputProcessingFailed(std::string(input) + " does not fill its shape"); };
+}
 
 std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const coreml::MLModel& model, const Features& inputs,
                                                              const platform::CancellationToken& cancel) {
@@ -75,8 +80,8 @@ std::vector<float> MoravinSynthesizer::synthesize(const std::vector<int32_t>& to
 
   const auto encoder = store_->encoder();
   const auto encoded = predict(*encoder, {
-      {"tokens", StyleTTS2MultiArray::makeInt32(padded, {1, kTokens})},
-      {"x_mask", StyleTTS2MultiArray::makeFloat32(mask, {1, 1, kTokens})},
+      {"tokens", checkedInt32Array(padded, {1, kTokens}, shapeMismatch("tokens"))},
+      {"x_mask", checkedFloat32Array(mask, {1, 1, kTokens}, shapeMismatch("x_mask"))},
   }, cancel);
   const int channels = MoravinConstants::interChannels(variant_);
   const size_t priorCount = static_cast<size_t>(channels) * kTokens;
@@ -124,8 +129,8 @@ std::vector<float> MoravinSynthesizer::synthesize(const std::vector<int32_t>& to
   }
 
   const auto decoded = predict(*model, {
-      {"z_p", StyleTTS2MultiArray::makeFloat32(z, {1, channels, bucket})},
-      {"y_mask", StyleTTS2MultiArray::makeFloat32(yMask, {1, 1, bucket})},
+      {"z_p", checkedFloat32Array(z, {1, channels, bucket}, shapeMismatch("z_p"))},
+      {"y_mask", checkedFloat32Array(yMask, {1, 1, bucket}, shapeMismatch("y_mask"))},
   }, cancel);
   std::vector<float> audio = floats(*decoded, "audio");
   audio.resize(std::min(audio.size(), static_cast<size_t>(frames) * MoravinConstants::hopLength));

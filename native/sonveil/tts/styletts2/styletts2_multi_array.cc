@@ -9,26 +9,23 @@
 namespace sonveil::StyleTTS2MultiArray {
 namespace {
 
-template <typename T>
-void checkCount(const std::vector<T>& values, const std::vector<int64_t>& shape) {
-  int64_t product = 1;
-  for (int64_t d : shape) product *= d;
-  if (product != static_cast<int64_t>(values.size())) {
-    throw StyleTTS2Error::invalidTensorShape("StyleTTS2MultiArray", shapeText(shape),
-                                             std::to_string(values.size()) + " values");
-  }
+auto mismatch(const std::vector<int64_t>& shape, std::size_t count) {
+  return [&shape, count](int64_t) {
+    return StyleTTS2Error::invalidTensorShape("StyleTTS2MultiArray", shapeText(shape),
+                                              std::to_string(count) + " values");
+  };
 }
 
 }  // namespace
 
 coreml::MLMultiArrayPtr makeFloat32(const std::vector<float>& values, const std::vector<int64_t>& shape) {
-  checkCount(values, shape);
-  return denseFloat32Array(values, shape);
+  return checkedFloat32Array(values, shape, mismatch(shape, values.size()));
 }
 
 coreml::MLMultiArrayPtr makeInt32(const std::vector<int32_t>& values, const std::vector<int64_t>& shape) {
-  checkCount(values, shape);
-  return denseInt32Array(values, shape);
+  return checkedInt32Array(values, shape, mismatch(shape, values.size()));
 }
+
+std::vector<float> extractFloats(const coreml::MLMultiArray& array) { return denseFloats(array); }
 
 }  // namespace sonveil::StyleTTS2MultiArray

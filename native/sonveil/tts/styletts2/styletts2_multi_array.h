@@ -7,10 +7,12 @@
 
 namespace sonveil::StyleTTS2MultiArray {
 
-// Dense arrays of the given shape holding the values in order. A value count that differs from
-// the shape's product fails with StyleTTS2Error::invalidTensorShape. Outputs are read with
-// denseFloats (sonveil/runtime/ml_multi_array_extensions.h).
+// The runtime's dense arrays (sonveil/runtime/ml_multi_array_extensions.h) with this engine's
+// error: a value count that differs from the shape's element count fails with
+// StyleTTS2Error::invalidTensorShape.
 coreml::MLMultiArrayPtr makeFloat32(const std::vector<float>& values, const std::vector<int64_t>& shape);
 coreml::MLMultiArrayPtr makeInt32(const std::vector<int32_t>& values, const std::vector<int64_t>& shape);
+// Every element as a float in element order (the runtime's denseFloats).
+std::vector<float> extractFloats(const coreml::MLMultiArray& array);
 
 }  // namespace sonveil::StyleTTS2MultiArray

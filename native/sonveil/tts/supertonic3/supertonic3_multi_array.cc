@@ -8,35 +8,24 @@
 namespace sonveil::Supertonic3MultiArray {
 namespace {
 
-// The element count of the shape; -1 when a dimension is negative or the product overflows.
-int64_t elementCount(const std::vector<int64_t>& shape) {
-  int64_t count = 1;
-  for (int64_t d : shape) {
-    if (d < 0 || __builtin_mul_overflow(count, d, &count)) return -1;
-  }
-  return count;
-}
-
-template <typename T>
-void checkCount(const char* stage, const std::vector<T>& values, const std::vector<int64_t>& shape) {
-  const int64_t count = elementCount(shape);
-  if (count != static_cast<int64_t>(values.size())) {
-    throw Supertonic3Error::invalidTensorShape(
-        stage, std::to_string(count) + " (shape " + Supertonic3Error::listNotation(shape) + ")",
-        std::to_string(values.size()));
-  }
+auto mismatch(const char* stage, const std::vector<int64_t>& shape, std::size_t count) {
+  return [stage, &shape, count](int64_t expected) {
+    return Supertonic3Error::invalidTensorShape(
+        stage, std::to_string(expected) + " (shape " + Supertonic3Error::listNotation(shape) + ")",
+        std::to_string(count));
+  };
 }
 
 }  // namespace
 
 coreml::MLMultiArrayPtr makeFloat32(const std::vector<float>& values, const std::vector<int64_t>& shape) {
-  checkCount("makeFloat32", values, shape);
-  return denseFloat32Array(values, shape);
+  return checkedFloat32Array(values, shape, mismatch("makeFloat32", shape, values.size()));
 }
 
 coreml::MLMultiArrayPtr makeInt32(const std::vector<int32_t>& values, const std::vector<int64_t>& shape) {
-  checkCount("makeInt32", values, shape);
-  return denseInt32Array(values, shape);
+  return checkedInt32Array(values, shape, mismatch("makeInt32", shape, values.size()));
 }
+
+std::vector<float> extractFloats(const coreml::MLMultiArray& array) { return denseFloats(array); }
 
 }  // namespace sonveil::Supertonic3MultiArray

@@ -71,6 +71,7 @@ class CanaryHubTest : public testing::HubTestFixture {
 TEST_F(CanaryHubTest, DownloadSkipsACompleteFolderAndRefetchesAHalfDownloadedOne) {
   const fs::path directory = CanaryModels::defaultDirectory();
   EXPECT_EQ(directory, root_.path() / "Sonveil" / "Models" / "canary-1b-v2");
+  EXPECT_EQ(CanaryModels::modelsRootDirectory(), root_.path() / "Sonveil" / "Models");
 
   // Only the fp16 files: an int4 download fetches.
   EXPECT_EQ(CanaryModels::download(CanaryPrecision::fp16), directory);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sonveil/asr/multilingual/multilingual_blank_span_tracker.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
 
@@ -12,6 +13,7 @@ namespace {
 namespace multilingual_rescue_test {
 
 using Timings = std::vector<std::pair<std::string, double>>;
+using Tracker = MultilingualBlankSpanTracker;
 constexpr std::size_t kWindow = 1280;
 constexpr const char* kCategory = "NemotronMultilingualStreaming";
 
@@ -39,7 +41,7 @@ TEST(MultilingualRescueTest, LexicalContent) {
   } cases[] = {{"\u2581a", true},  {"\u2581", false}, {",", false},         {"", false},
                {"\u00e9", true},   {"\u0301", true},  {"\u0663", true},     {"\u2605!", false},
                {"<blank>", true},  {"\u3002", false}, {"\u6771", true}};
-  for (const auto& c : cases) EXPECT_EQ(Manager::containsLexicalContent(c.text), c.lexical) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(Tracker::containsLexicalContent(c.text), c.lexical) << c.text;
 }
 
 TokenTiming at(int64_t id, double start) { return {"t" + std::to_string(id), id, start, start + 0.08, 1.0f}; }
@@ -67,8 +69,8 @@ TEST(MultilingualRescueTest, MergingPlacesRescuedTokensAtTheirTime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Manager::MergedTokens merged =
-        Manager::mergeRescuedTokens(c.liveIds, c.liveTimings, c.rescuedIds, c.rescuedTimings, tags, c.spanStart);
+    const Tracker::MergedTokens merged =
+        Tracker::mergeRescuedTokens(c.liveIds, c.liveTimings, c.rescuedIds, c.rescuedTimings, tags, c.spanStart);
     EXPECT_EQ(merged.ids, c.ids);
     std::vector<double> starts;
     for (const auto& timing : merged.timings) starts.push_back(timing.startTime);

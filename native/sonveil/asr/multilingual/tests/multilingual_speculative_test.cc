@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/coreml/data_type.h"
+#include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
 
 namespace sonveil::testing {
@@ -116,7 +117,7 @@ TEST(MultilingualSpeculativeTest, RowArgmaxTiesNaNAndTypes) {
   for (const auto& row : rows) {
     for (const DataType type : {DataType::Float32, DataType::Float16}) {
       for (const int64_t stride : {int64_t{1}, int64_t{3}}) {
-        EXPECT_EQ(Manager::windowRowArgmax(*rowOf(row.scores, type, stride), 0, 9), row.best)
+        EXPECT_EQ(MultilingualFrameArrays::windowRowArgmax(*rowOf(row.scores, type, stride), 0, 9), row.best)
             << coreml::dataTypeName(type) << " stride " << stride;
       }
     }

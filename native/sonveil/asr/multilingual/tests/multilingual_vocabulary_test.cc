@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sonveil/asr/multilingual/multilingual_greedy_decoder.h"
 #include "sonveil/asr/multilingual/nemotron_vocabulary_bias.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
 
@@ -138,8 +139,8 @@ TEST(MultilingualVocabularyBiasTest, TheArgmaxOnlyVariantLoadsALogitsDecoderForT
 }
 
 TEST(MultilingualVocabularyBiasTest, TheTraceLineForm) {
-  EXPECT_EQ(Manager::biasFlipLine("<blank>", 1.0f, "\u2581seven", 0.1f), "bias-flip: '<blank>'(1.0) -> '\u2581seven'(0.1)");
-  EXPECT_EQ(Manager::biasFlipLine("?", -3.25f, "s", 16000.0f), "bias-flip: '?'(-3.25) -> 's'(16000.0)");
+  EXPECT_EQ(MultilingualGreedyDecoder::biasFlipLine("<blank>", 1.0f, "\u2581seven", 0.1f), "bias-flip: '<blank>'(1.0) -> '\u2581seven'(0.1)");
+  EXPECT_EQ(MultilingualGreedyDecoder::biasFlipLine("?", -3.25f, "s", 16000.0f), "bias-flip: '?'(-3.25) -> 's'(16000.0)");
 }
 
 }  // namespace multilingual_vocabulary_test

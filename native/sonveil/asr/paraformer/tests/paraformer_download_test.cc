@@ -28,6 +28,7 @@ TEST_F(ParaformerHubTest, ParaformerDownloadKeepsACompleteFolderAndForceFetchesA
 
   const fs::path directory = ParaformerModels::defaultDirectory();
   EXPECT_EQ(directory, root_.path() / "Sonveil" / "Models" / "paraformer-large-zh");
+  EXPECT_EQ(ParaformerModels::modelsRootDirectory(), root_.path() / "Sonveil" / "Models");
   EXPECT_EQ(ParaformerModels::download(ParaformerPrecision::fp16), directory);
   EXPECT_TRUE(ParaformerModels::modelsExist(directory, ParaformerPrecision::fp16));
   EXPECT_TRUE(ParaformerModels::modelsExist(directory, ParaformerPrecision::int8));

@@ -6,6 +6,7 @@
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/paraformer/paraformer_manager.h"
+#include "sonveil/asr/paraformer/paraformer_model_io.h"
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -62,14 +63,14 @@ TEST(ParaformerTextTest, PiecesBecomeText) {
       {{3, 3}, ""},
       {{}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParaformerManager::decodeText(c.ids, vocabulary), c.text);
+  for (const auto& c : cases) EXPECT_EQ(ParaformerModelIO::decodeText(c.ids, vocabulary), c.text);
 }
 
 TEST(ParaformerInputsTest, EncoderAndDecoderInputsArePaddedToTheirFixedSizes) {
   for (DataType type : {DataType::Float32, DataType::Float16}) {
     auto features = MLMultiArray::make({1, 200, 560}, type);
     for (int64_t i = 0; i < features->count(); ++i) features->setValue(i, static_cast<double>(i % 7 + 1));
-    const auto provider = ParaformerManager::encoderInputs(*features, 200, ParaformerConfig::pickEncoderBucket(200));
+    const auto provider = ParaformerModelIO::encoderInputs(*features, 200, ParaformerConfig::pickEncoderBucket(200));
     const auto speech = provider.multiArray("speech");
     ASSERT_EQ(speech->shape(), (MLMultiArray::Shape{1, 256, 560}));
     EXPECT_EQ(speech->dataType(), DataType::Float32);
@@ -81,7 +82,7 @@ TEST(ParaformerInputsTest, EncoderAndDecoderInputsArePaddedToTheirFixedSizes) {
 
   const std::vector<std::vector<float>> rows(3, std::vector<float>(512, 2.0f));
   const std::vector<std::vector<float>> embeds = {std::vector<float>(512, 3.0f), std::vector<float>(600, 4.0f)};
-  const auto provider = ParaformerManager::decoderInputs(rows, 3, embeds, 2);
+  const auto provider = ParaformerModelIO::decoderInputs(rows, 3, embeds, 2);
   const auto enc = provider.multiArray("enc");
   const auto ac = provider.multiArray("ac");
   ASSERT_EQ(enc->shape(), (MLMultiArray::Shape{1, 512, 512}));

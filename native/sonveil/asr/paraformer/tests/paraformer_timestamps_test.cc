@@ -8,6 +8,7 @@
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/paraformer/paraformer_manager.h"
+#include "sonveil/asr/paraformer/paraformer_timestamps.h"
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
 #include "sonveil/runtime/audio_wav.h"
 
@@ -20,29 +21,29 @@ using platform::testing::TempDir;
 using Span = std::optional<std::pair<double, double>>;
 
 TEST(ParaformerTimestampsTest, FireSearchRescalesToOneFirePerPiecePlusOne) {
-  EXPECT_EQ(ParaformerManager::cifWoHiddenFireIndices(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}, 0.9999f),
+  EXPECT_EQ(ParaformerTimestamps::cifWoHiddenFireIndices(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}, 0.9999f),
             (std::vector<int>{1, 3}));
   // Four weights of 0.5 upsampled sum to 6.45 and fire six times; three pieces want four fires.
-  EXPECT_EQ(ParaformerManager::timestampFires(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}, 3),
+  EXPECT_EQ(ParaformerTimestamps::timestampFires(std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}, 3),
             (std::vector<int>{3, 6, 9, 12}));
   // Already one more fire than pieces: kept as found.
-  EXPECT_EQ(ParaformerManager::timestampFires(std::vector<float>{1.0f}, 2), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(ParaformerTimestamps::timestampFires(std::vector<float>{1.0f}, 2), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(ParaformerTimestampsTest, EnvelopeSmoothingAndPercentile) {
   std::vector<float> audio(330, 0.0f);
   for (std::size_t i = 160; i < 320; ++i) audio[i] = 0.5f;
-  EXPECT_EQ(ParaformerManager::energyEnvelope(audio, 16000, 0.01), (std::vector<float>{0.0f, 0.5f}));
-  EXPECT_TRUE(ParaformerManager::energyEnvelope(std::vector<float>(160, 1.0f), 16000, 0.01).empty());
+  EXPECT_EQ(ParaformerTimestamps::energyEnvelope(audio, 16000, 0.01), (std::vector<float>{0.0f, 0.5f}));
+  EXPECT_TRUE(ParaformerTimestamps::energyEnvelope(std::vector<float>(160, 1.0f), 16000, 0.01).empty());
 
-  EXPECT_EQ(ParaformerManager::smooth({3, 0, 0, 6}, 3), (std::vector<float>{1.5f, 1.0f, 2.0f, 3.0f}));
-  EXPECT_EQ(ParaformerManager::smooth({3, 0, 6}, 1), (std::vector<float>{3, 0, 6}));
-  EXPECT_EQ(ParaformerManager::smooth({3, 0}, 3), (std::vector<float>{3, 0}));
+  EXPECT_EQ(ParaformerTimestamps::smooth({3, 0, 0, 6}, 3), (std::vector<float>{1.5f, 1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(ParaformerTimestamps::smooth({3, 0, 6}, 1), (std::vector<float>{3, 0, 6}));
+  EXPECT_EQ(ParaformerTimestamps::smooth({3, 0}, 3), (std::vector<float>{3, 0}));
 
-  EXPECT_EQ(ParaformerManager::percentile({5, 1, 3, 2}, 0.5f), 2.0f);
-  EXPECT_EQ(ParaformerManager::percentile({5, 1, 3, 2}, 0.1f), 1.0f);
-  EXPECT_EQ(ParaformerManager::percentile({5, 1, 3, 2}, 1.0f), 5.0f);
-  EXPECT_EQ(ParaformerManager::percentile({}, 0.5f), 0.0f);
+  EXPECT_EQ(ParaformerTimestamps::percentile({5, 1, 3, 2}, 0.5f), 2.0f);
+  EXPECT_EQ(ParaformerTimestamps::percentile({5, 1, 3, 2}, 0.1f), 1.0f);
+  EXPECT_EQ(ParaformerTimestamps::percentile({5, 1, 3, 2}, 1.0f), 5.0f);
+  EXPECT_EQ(ParaformerTimestamps::percentile({}, 0.5f), 0.0f);
 }
 
 TEST(ParaformerTimestampsTest, EnergySpanPicksTheVoicedRunNearestTheFire) {
@@ -65,7 +66,7 @@ TEST(ParaformerTimestampsTest, EnergySpanPicksTheVoicedRunNearestTheFire) {
       {{}, 0, 0.1, 0.05, 3, std::nullopt},
   };
   for (const auto& c : cases) {
-    const Span span = ParaformerManager::energySpan(c.from, c.to, c.centroid, c.env, 0.01, 0.5f, c.minRun);
+    const Span span = ParaformerTimestamps::energySpan(c.from, c.to, c.centroid, c.env, 0.01, 0.5f, c.minRun);
     ASSERT_EQ(span.has_value(), c.expected.has_value()) << c.from << " " << c.to << " " << c.centroid;
     if (span) {
       EXPECT_NEAR(span->first, c.expected->first, 1e-9);
@@ -78,7 +79,7 @@ TEST(ParaformerTimestampsTest, ContinuationPiecesJoinAndFallbackSpansTouch) {
   // Weights 0.5, 0.5 give fires 1, 3, 5, 6 (0.02, 0.06, 0.10, 0.12 s); silence has no voiced run.
   const std::vector<float> silence(16000, 0.0f);
   const std::vector<float> alphas = {0.5f, 0.5f};
-  const auto joined = ParaformerManager::timestampSegments({"\u2581你@@", "\u2581好", "世"}, alphas, silence);
+  const auto joined = ParaformerTimestamps::timestampSegments({"\u2581你@@", "\u2581好", "世"}, alphas, silence);
   ASSERT_EQ(joined.size(), 2u);
   EXPECT_EQ(joined[0].text, "你好");
   EXPECT_NEAR(joined[0].startTime, 0.0, 1e-9);
@@ -88,20 +89,20 @@ TEST(ParaformerTimestampsTest, ContinuationPiecesJoinAndFallbackSpansTouch) {
   // The last token lasts max(2 × 0.04, 0.4).
   EXPECT_NEAR(joined[1].endTime, 0.6, 1e-6);
 
-  const auto lastMark = ParaformerManager::timestampSegments({"\u2581", "a", "b@@"}, alphas, silence);
+  const auto lastMark = ParaformerTimestamps::timestampSegments({"\u2581", "a", "b@@"}, alphas, silence);
   ASSERT_EQ(lastMark.size(), 2u);
   EXPECT_EQ(lastMark[0].text, "a");
   EXPECT_EQ(lastMark[1].text, "b");
 
   // 160 samples: no envelope, every token placed after the previous one, cut at the audio end.
-  const auto tiny = ParaformerManager::timestampSegments({"a", "b"}, std::vector<float>{1.0f}, std::vector<float>(160, 0.5f));
+  const auto tiny = ParaformerTimestamps::timestampSegments({"a", "b"}, std::vector<float>{1.0f}, std::vector<float>(160, 0.5f));
   ASSERT_EQ(tiny.size(), 2u);
   EXPECT_EQ(tiny[0].startTime, 0.0);
   EXPECT_EQ(tiny[0].endTime, tiny[1].startTime);
   EXPECT_NEAR(tiny[1].endTime, 0.01, 1e-12);
 
-  EXPECT_TRUE(ParaformerManager::timestampSegments({}, alphas, silence).empty());
-  EXPECT_TRUE(ParaformerManager::timestampSegments({"a"}, std::vector<float>{}, silence).empty());
+  EXPECT_TRUE(ParaformerTimestamps::timestampSegments({}, alphas, silence).empty());
+  EXPECT_TRUE(ParaformerTimestamps::timestampSegments({"a"}, std::vector<float>{}, silence).empty());
 }
 
 TEST(ParaformerTimestampsTest, SegmentsFallOnToneBurstsOfAWavFile) {

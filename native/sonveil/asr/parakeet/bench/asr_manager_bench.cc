@@ -17,6 +17,7 @@
 #include <string>
 
 #include "sonveil/asr/parakeet/asr_manager.h"
+#include "sonveil/asr/parakeet/asr_window_inference.h"
 #include "sonveil/asr/parakeet/tdt_decoder.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_models.h"
 
@@ -57,7 +58,7 @@ void measure(const fs::path& dir, AsrModelVersion version, const char* name) {
   signal->fillFrom(audio.data(), 240000);
   coreml::MLDictionaryFeatureProvider input(
       {{"audio_signal", coreml::MLFeatureValue(signal)},
-       {"audio_length", coreml::MLFeatureValue(AsrManager::createScalarArray(240000, {1}, coreml::DataType::Int32))}});
+       {"audio_length", coreml::MLFeatureValue(AsrWindowInference::createScalarArray(240000, {1}, coreml::DataType::Int32))}});
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> encoded;
   start = Clock::now();
   for (int i = 0; i < runs; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/asr/parakeet/asr_window_inference.h"
 #include "sonveil/asr/parakeet/tests/recognizer_fixture.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -125,7 +126,7 @@ TEST(InferenceInputs, TrimmedTailAndFrameAlignment) {
   };
   for (auto c : {Case{160000, 156160}, Case{33000, 32000}}) {
     std::vector<float> samples(240000, 1.0f);
-    auto [trimmed, declared] = AsrManager::trimmedTailWindow(samples, c.length);
+    auto [trimmed, declared] = AsrWindowInference::trimmedTailWindow(samples, c.length);
     EXPECT_EQ(declared, c.declared);
     for (int64_t i : {int64_t{0}, c.declared - 1, c.length, int64_t{239999}}) EXPECT_EQ(trimmed[i], 1.0f) << i;
     for (int64_t i : {c.declared, c.length - 1}) EXPECT_EQ(trimmed[i], 0.0f) << i;
@@ -136,27 +137,27 @@ TEST(InferenceInputs, TrimmedTailAndFrameAlignment) {
   auto trimmed = r->runInference(window(160000), 160000, std::nullopt, InferenceLengthPolicy::trimmedTail, state, {});
   EXPECT_EQ(trimmed.hypothesis.timestamps, (std::vector<int64_t>{120}));  // 121 = P − 1 is dropped
 
-  EXPECT_EQ(AsrManager::frameAlignedAudio(std::vector<float>(1000, 1.0f), true).second, 1280);
-  EXPECT_EQ(AsrManager::frameAlignedAudio(std::vector<float>(1000, 1.0f), true).first.size(), 1280u);
-  EXPECT_EQ(AsrManager::frameAlignedAudio(std::vector<float>(1000, 1.0f), false).second, 1000);
-  EXPECT_EQ(AsrManager::frameAlignedAudio(std::vector<float>(239361), true).second, 239361);
+  EXPECT_EQ(AsrWindowInference::frameAlignedAudio(std::vector<float>(1000, 1.0f), true).second, 1280);
+  EXPECT_EQ(AsrWindowInference::frameAlignedAudio(std::vector<float>(1000, 1.0f), true).first.size(), 1280u);
+  EXPECT_EQ(AsrWindowInference::frameAlignedAudio(std::vector<float>(1000, 1.0f), false).second, 1000);
+  EXPECT_EQ(AsrWindowInference::frameAlignedAudio(std::vector<float>(239361), true).second, 239361);
 }
 
 TEST(InferenceInputs, EncoderInputsAndTheFullMelLength) {
   Recognizer r(V::v2);
-  const auto input = r->preparePreprocessorInput(window(16000), 16000);
+  const auto input = AsrWindowInference::preparePreprocessorInput(window(16000), 16000);
   EXPECT_EQ(input->multiArray("audio_length")->value(0), 16000);
   EXPECT_EQ(input->multiArray("audio_signal")->shape(), (coreml::MLMultiArray::Shape{1, 240000}));
   std::shared_ptr<const coreml::MLFeatureProvider> output = r->preprocessorModel()->prediction(*input);
-  EXPECT_EQ(AsrManager::prepareEncoderInput(*r->encoderModel(), output, *input), output);
+  EXPECT_EQ(AsrWindowInference::prepareEncoderInput(*r->encoderModel(), output, *input), output);
 
-  const auto full = AsrManager::declaringFullMelLength(output);
+  const auto full = AsrWindowInference::declaringFullMelLength(output);
   EXPECT_EQ(full->featureValue("mel_length")->multiArrayValue()->value(0), 1500);
   EXPECT_EQ(full->featureValue("mel")->multiArrayValue(), output->featureValue("mel")->multiArrayValue());
-  auto rank2 = AsrManager::createFeatureProvider(
+  auto rank2 = AsrWindowInference::createFeatureProvider(
       {{"mel", coreml::MLMultiArray::make({160, 10}, coreml::DataType::Float32)},
-       {"mel_length", AsrManager::createScalarArray(10, {1}, coreml::DataType::Int32)}});
-  EXPECT_EQ(AsrManager::declaringFullMelLength(rank2), rank2);
+       {"mel_length", AsrWindowInference::createScalarArray(10, {1}, coreml::DataType::Int32)}});
+  EXPECT_EQ(AsrWindowInference::declaringFullMelLength(rank2), rank2);
 
   // An encoder that also wants the audio length takes it from the preprocessor input; one that
   // wants a feature nobody has fails with the names on both sides.
@@ -170,12 +171,12 @@ TEST(InferenceInputs, EncoderInputsAndTheFullMelLength) {
     b.write(path);
     auto encoder = coreml::MLModel::load(path);
     if (std::string(extra) == "audio_length") {
-      auto merged = AsrManager::prepareEncoderInput(*encoder, output, *input);
+      auto merged = AsrWindowInference::prepareEncoderInput(*encoder, output, *input);
       EXPECT_NE(merged, output);
       EXPECT_EQ(merged->featureValue("audio_length")->multiArrayValue(), input->multiArray("audio_length"));
     } else {
       testing::expectProcessingFailed(
-          [&] { AsrManager::prepareEncoderInput(*encoder, output, *input); },
+          [&] { AsrWindowInference::prepareEncoderInput(*encoder, output, *input); },
           "Missing required encoder input: speaker. Available inputs: mel, mel_length, fallback inputs: "
           "audio_length, audio_signal");
     }

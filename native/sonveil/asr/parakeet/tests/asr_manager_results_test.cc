@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "sonveil/asr/parakeet/asr_result_builder.h"
 #include "sonveil/asr/parakeet/tests/recognizer_fixture.h"
 
 namespace sonveil {
@@ -9,6 +12,9 @@ namespace asr_manager_results_test {
 using testing::Recognizer;
 using V = AsrModelVersion;
 using Ids = std::vector<int64_t>;
+
+// The builder borrows its vocabulary: a temporary one would dangle.
+static_assert(!std::is_constructible_v<AsrResultBuilder, ParakeetVocabulary&&, int64_t, const AppLogger&>);
 
 std::shared_ptr<AsrManager> withVocabulary(ParakeetVocabulary vocabulary) {
   AsrModels set;
@@ -22,11 +28,13 @@ TEST(RecognitionResults, TextJoinsPiecesAndTrims) {
   EXPECT_EQ(m->convertTokensToText({5, 6, 7, 8}), "Hello, world.");
   EXPECT_EQ(m->convertTokensToText({}), "");
   EXPECT_EQ(m->convertTokensToText({11, 5, 404, 11}), "Hello");  // unknown ids skipped
-  EXPECT_EQ(AsrManager::normalizedTimingToken("\u2581a\u2581b"), " a b");
+  EXPECT_EQ(AsrResultBuilder::normalizedTimingToken("\u2581a\u2581b"), " a b");
 }
 
 TEST(RecognitionResults, TokenTimings) {
-  auto m = withVocabulary({{1, "\u2581a"}, {2, "b"}});
+  const ParakeetVocabulary vocabulary = {{1, "\u2581a"}, {2, "b"}};
+  const AppLogger logger("ASR");
+  const AsrResultBuilder m(vocabulary, 16000, logger);
   struct Case {
     const char* name;
     std::optional<std::string> delay;
@@ -48,7 +56,7 @@ TEST(RecognitionResults, TokenTimings) {
     Ids ids;
     for (size_t i = 0; i < c.frames.size(); ++i) ids.push_back(i % 2 ? 2 : 1);
     const auto timings =
-        m->createTokenTimings(ids, c.frames, std::vector<float>(c.frames.size(), 0.5f), c.durations);
+        m.createTokenTimings(ids, c.frames, std::vector<float>(c.frames.size(), 0.5f), c.durations);
     ASSERT_EQ(timings.size(), c.frames.size());
     for (size_t i = 0; i < timings.size(); ++i) {
       EXPECT_NEAR(timings[i].startTime, c.starts[i], 1e-9) << i;
@@ -58,25 +66,28 @@ TEST(RecognitionResults, TokenTimings) {
   }
   // Sorted by frame; an unknown id is named; mismatched lists give nothing.
   testing::ScopedEnv delay("TDT_EMISSION_DELAY_FRAMES", std::nullopt);
-  const auto sorted = m->createTokenTimings({1, 9}, {20, 4}, {0.5f, 0.25f}, {});
+  const auto sorted = m.createTokenTimings({1, 9}, {20, 4}, {0.5f, 0.25f}, {});
   EXPECT_EQ(sorted[0].token, "token_9");
   EXPECT_EQ(sorted[1].token, " a");
   EXPECT_EQ(sorted[0].confidence, 0.25f);
-  EXPECT_TRUE(m->createTokenTimings({1, 2}, {1}, {0.5f, 0.5f}, {}).empty());
-  EXPECT_TRUE(m->createTokenTimings({}, {}, {}, {}).empty());
+  EXPECT_TRUE(m.createTokenTimings({1, 2}, {1}, {0.5f, 0.5f}, {}).empty());
+  EXPECT_TRUE(m.createTokenTimings({}, {}, {}, {}).empty());
   // A delay whose subtraction would overflow saturates instead.
   testing::ScopedEnv huge("TDT_EMISSION_DELAY_FRAMES", "-9223372036854775808");
-  const auto far = m->createTokenTimings({1}, {5}, {0.5f}, {});
+  const auto far = m.createTokenTimings({1}, {5}, {0.5f}, {});
   EXPECT_GT(far[0].startTime, 1e17);
 }
 
 TEST(RecognitionResults, Confidence) {
   auto m = withVocabulary({{1, "\u2581a"}, {2, "\u2581"}});
-  EXPECT_FLOAT_EQ(m->calculateConfidence(2, false, {0.05f, 0.05f}), 0.1f);
-  EXPECT_FLOAT_EQ(m->calculateConfidence(2, false, {1.0f, 1.0f}), 1.0f);
-  EXPECT_FLOAT_EQ(m->calculateConfidence(2, true, {1.0f, 1.0f}), 0.1f);
+  const ParakeetVocabulary none;
+  const AppLogger logger("ASR");
+  const AsrResultBuilder results(none, 16000, logger);
+  EXPECT_FLOAT_EQ(results.calculateConfidence(2, false, {0.05f, 0.05f}), 0.1f);
+  EXPECT_FLOAT_EQ(results.calculateConfidence(2, false, {1.0f, 1.0f}), 1.0f);
+  EXPECT_FLOAT_EQ(results.calculateConfidence(2, true, {1.0f, 1.0f}), 0.1f);
   testing::LogCapture log;
-  EXPECT_FLOAT_EQ(m->calculateConfidence(2, false, {0.9f}), 0.5f);
+  EXPECT_FLOAT_EQ(results.calculateConfidence(2, false, {0.9f}), 0.5f);
   EXPECT_EQ(log.lines("ASR", platform::LogType::error),
             std::vector<std::string>{"Expected token confidences but got none - this should not happen"});
 

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/asr/parakeet/asr_manager.h"
+#include "sonveil/asr/parakeet/window_seam.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 
 namespace sonveil {
 namespace {
 namespace window_seam_test {
 
-using Pieces = AsrManager::Pieces;
-using Seam = AsrManager::SeamReconciliation;
+using Pieces = WindowSeam::Pieces;
+using Seam = WindowSeam::SeamReconciliation;
 using Frames = std::vector<int64_t>;
 const std::string M = "\u2581";
 
@@ -17,7 +18,7 @@ TEST(WindowSeamWords, PunctuationPieces) {
       {".", true},  {M + ".", true}, {" ! ", true},   {"\u2019", true}, {M + "\u00BF", true},
       {M, false},   {"", false},     {M + "a", false}, {"a.", false},   {"$", false},
   };
-  for (const auto& [piece, expected] : cases) EXPECT_EQ(AsrManager::isPunctuationPiece(piece), expected) << piece;
+  for (const auto& [piece, expected] : cases) EXPECT_EQ(WindowSeam::isPunctuationPiece(piece), expected) << piece;
 }
 
 TEST(WindowSeamWords, StartsWord) {
@@ -37,7 +38,7 @@ TEST(WindowSeamWords, StartsWord) {
       {{M + "-", "."}, false},
       {{M + "-"}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(AsrManager::startsWordPiece(c.pieces, 0), c.expected) << c.pieces[0];
+  for (const Case& c : cases) EXPECT_EQ(WindowSeam::startsWordPiece(c.pieces, 0), c.expected) << c.pieces[0];
 }
 
 TEST(WindowSeamWords, ExtentCoreAndWords) {
@@ -45,7 +46,7 @@ TEST(WindowSeamWords, ExtentCoreAndWords) {
       {{M + "don", "'", "t", M + "go"}, 3}, {{M + "rock", "-", "n"}, 3}, {{M + "word", ",", M + "x"}, 1},
       {{M + "a", "b", "", M + "c"}, 3},     {{M + "a", "'", M + "b"}, 1}, {{M + "a", M + "'", "s"}, 1},
   };
-  for (const auto& [pieces, end] : extents) EXPECT_EQ(AsrManager::wordExtent(pieces, 0), end) << pieces[0];
+  for (const auto& [pieces, end] : extents) EXPECT_EQ(WindowSeam::wordExtent(pieces, 0), end) << pieces[0];
 
   const std::pair<Pieces, std::string> cores[] = {
       {{M + "The", ","}, "the"},
@@ -55,18 +56,18 @@ TEST(WindowSeamWords, ExtentCoreAndWords) {
       {{".", "!"}, ""},
       {{M + "\u00C9T\u00C9"}, "\u00E9t\u00E9"},
   };
-  for (const auto& [pieces, core] : cores) EXPECT_EQ(AsrManager::wordCore(pieces), core);
+  for (const auto& [pieces, core] : cores) EXPECT_EQ(WindowSeam::wordCore(pieces), core);
 
   const Pieces pieces = {M + "hello", ",", M + "wor", "ld", M + "again"};
   const Frames frames = {1, 2, 3, 4, 5};
-  using W = std::vector<AsrManager::WordRecord>;
-  EXPECT_EQ(AsrManager::words(pieces, frames, 9), (W{{"hello", 1}, {"world", 3}, {"again", 5}}));
-  EXPECT_EQ(AsrManager::words(pieces, frames, 4), (W{{"hello", 1}, {"world", 3}}));
-  EXPECT_EQ(AsrManager::words(pieces, frames, 3), (W{{"hello", 1}, {"wor", 3}}));
-  EXPECT_EQ(AsrManager::words(pieces, {1, 2}, 9), (W{{"hello", 1}})) << "no more than there are frames";
+  using W = std::vector<WindowSeam::WordRecord>;
+  EXPECT_EQ(WindowSeam::words(pieces, frames, 9), (W{{"hello", 1}, {"world", 3}, {"again", 5}}));
+  EXPECT_EQ(WindowSeam::words(pieces, frames, 4), (W{{"hello", 1}, {"world", 3}}));
+  EXPECT_EQ(WindowSeam::words(pieces, frames, 3), (W{{"hello", 1}, {"wor", 3}}));
+  EXPECT_EQ(WindowSeam::words(pieces, {1, 2}, 9), (W{{"hello", 1}})) << "no more than there are frames";
 
-  EXPECT_EQ(AsrManager::firstWordPieces({",", "ing", M + "go", "ne", M + "x"}), (Pieces{M + "go", "ne"}));
-  EXPECT_TRUE(AsrManager::firstWordPieces({"ing", "."}).empty());
+  EXPECT_EQ(WindowSeam::firstWordPieces({",", "ing", M + "go", "ne", M + "x"}), (Pieces{M + "go", "ne"}));
+  EXPECT_TRUE(WindowSeam::firstWordPieces({"ing", "."}).empty());
 }
 
 TEST(WindowSeam, Reconciliation) {
@@ -113,7 +114,7 @@ TEST(WindowSeam, Reconciliation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AsrManager::reconcileFinalWindowSeam(c.previousTokens, c.previousFrames, c.trailingStart,
+    EXPECT_EQ(WindowSeam::reconcileFinalWindowSeam(c.previousTokens, c.previousFrames, c.trailingStart,
                                                    c.currentTokens, c.currentFrames, c.currentPieces,
                                                    c.previousPieces, c.suppressedPieces, c.suppressedFrames, 5, 10),
               c.expected);
@@ -146,20 +147,20 @@ TEST(WindowSeam, DuplicateRemoval) {
 }
 
 TEST(WindowSeam, RedecodePlanAndTrailingWordStart) {
-  using Plan = AsrManager::RedecodePlan;
+  using Plan = WindowSeam::RedecodePlan;
   const Frames tokens = {1, 2, 3};
-  EXPECT_EQ(AsrManager::redecodePlan(false, tokens, Frames{10, 50, 30}, 20, 40), Plan{});
-  EXPECT_EQ(AsrManager::redecodePlan(true, tokens, std::nullopt, 20, 40), Plan{});
-  EXPECT_EQ(AsrManager::redecodePlan(true, {}, Frames{}, 20, 40), Plan{});
-  EXPECT_EQ(AsrManager::redecodePlan(true, tokens, Frames{10, 50, 30}, 20, 40), (Plan{0, 15}));
-  EXPECT_EQ(AsrManager::redecodePlan(true, tokens, Frames{10, 50, 30}, 20, std::nullopt), (Plan{0, 25}))
+  EXPECT_EQ(WindowSeam::redecodePlan(false, tokens, Frames{10, 50, 30}, 20, 40), Plan{});
+  EXPECT_EQ(WindowSeam::redecodePlan(true, tokens, std::nullopt, 20, 40), Plan{});
+  EXPECT_EQ(WindowSeam::redecodePlan(true, {}, Frames{}, 20, 40), Plan{});
+  EXPECT_EQ(WindowSeam::redecodePlan(true, tokens, Frames{10, 50, 30}, 20, 40), (Plan{0, 15}));
+  EXPECT_EQ(WindowSeam::redecodePlan(true, tokens, Frames{10, 50, 30}, 20, std::nullopt), (Plan{0, 25}))
       << "the largest previous frame";
-  EXPECT_EQ(AsrManager::redecodePlan(true, tokens, Frames{10, 50, 30}, 60, 40), (Plan{0, 0})) << "never below 0";
+  EXPECT_EQ(WindowSeam::redecodePlan(true, tokens, Frames{10, 50, 30}, 60, 40), (Plan{0, 0})) << "never below 0";
 
-  EXPECT_EQ(AsrManager::trailingWordStartIndex({M + "a", "b", M + "c", "d"}), 2);
-  EXPECT_EQ(AsrManager::trailingWordStartIndex({" x", M + "y", "."}), 1);
-  EXPECT_EQ(AsrManager::trailingWordStartIndex({M + "a", "b"}), std::nullopt) << "the only word start is piece 0";
-  EXPECT_EQ(AsrManager::trailingWordStartIndex({"a", "b"}), std::nullopt);
+  EXPECT_EQ(WindowSeam::trailingWordStartIndex({M + "a", "b", M + "c", "d"}), 2);
+  EXPECT_EQ(WindowSeam::trailingWordStartIndex({" x", M + "y", "."}), 1);
+  EXPECT_EQ(WindowSeam::trailingWordStartIndex({M + "a", "b"}), std::nullopt) << "the only word start is piece 0";
+  EXPECT_EQ(WindowSeam::trailingWordStartIndex({"a", "b"}), std::nullopt);
 }
 
 }  // namespace window_seam_test

@@ -34,6 +34,7 @@ TEST_F(SenseVoiceHubTest, SenseVoiceFetchesOnlyThePrecisionsEncoder) {
 
   const fs::path directory = SenseVoiceModels::defaultDirectory();
   EXPECT_EQ(directory, root_.path() / "Sonveil" / "Models" / "sensevoice-small");
+  EXPECT_EQ(SenseVoiceModels::modelsRootDirectory(), root_.path() / "Sonveil" / "Models");
   hub_.clearRequests();
   EXPECT_EQ(SenseVoiceModels::download(SenseVoiceEncoderPrecision::int8), directory);
   EXPECT_TRUE(hub_.requests().empty());

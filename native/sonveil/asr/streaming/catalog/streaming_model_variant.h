@@ -10,9 +10,9 @@
 
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
 #include "sonveil/asr/streaming/unified_config.h"
+#include "sonveil/asr/streaming_recognition/streaming_asr_manager.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/raw_value_case.h"
 

@@ -13,7 +13,7 @@
 #include "sonveil/asr/streaming/session/per_source_registry.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_config.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_manager.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming_recognition/streaming_asr_manager.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_sample_source.h"
 

@@ -144,6 +144,7 @@ TEST(StyleTTS2MultiArrayTest, ConversionsAndSizeChecks) {
   half->setValue(int64_t{0}, 1.5);
   half->setValue(int64_t{1}, -2.0);
   EXPECT_EQ(denseFloats(*half), (std::vector<float>{1.5f, -2.0f}));
+  EXPECT_EQ(StyleTTS2MultiArray::extractFloats(*half), (std::vector<float>{1.5f, -2.0f}));
   EXPECT_EQ(denseFloats(*StyleTTS2MultiArray::makeInt32({3, -4}, {1, 2})),
             (std::vector<float>{3.0f, -4.0f}));
   auto dbl = coreml::MLMultiArray::make({1}, coreml::DataType::Float64);

@@ -158,6 +158,7 @@ TEST(Supertonic3MultiArray, MakeAndExtract) {
   half->setValue(0, 0.5);
   half->setValue(1, -2.0);
   EXPECT_EQ(denseFloats(*half), (std::vector<float>{0.5f, -2.0f}));
+  EXPECT_EQ(M::extractFloats(*half), (std::vector<float>{0.5f, -2.0f}));
   auto wide = coreml::MLMultiArray::make({2}, coreml::DataType::Float64);
   wide->setValue(1, 1e300);
   EXPECT_EQ(denseFloats(*wide)[1], std::numeric_limits<float>::infinity());

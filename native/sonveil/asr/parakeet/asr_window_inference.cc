@@ -1,9 +1,11 @@
+#include "sonveil/asr/parakeet/asr_window_inference.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/fixed_format.h"
 #include "sonveil/asr/parakeet/parakeet_internal.h"
+#include "sonveil/asr/parakeet/tdt_decoder.h"
 #include "sonveil/runtime/ml_array_cache.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -32,14 +34,14 @@ std::string sortedNames(const coreml::MLFeatureProvider& provider) {
 
 }  // namespace
 
-coreml::MLMultiArrayPtr AsrManager::createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
+coreml::MLMultiArrayPtr AsrWindowInference::createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
                                                       coreml::DataType dataType) {
   auto array = coreml::MLMultiArray::make(shape, dataType);
   array->setValue(0, static_cast<double>(value));
   return array;
 }
 
-coreml::MLMultiArrayPtr AsrManager::extractFeatureValue(const coreml::MLFeatureProvider& provider,
+coreml::MLMultiArrayPtr AsrWindowInference::extractFeatureValue(const coreml::MLFeatureProvider& provider,
                                                         const std::string& key, const std::string& errorMessage) {
   auto value = provider.featureValue(key);
   auto array = value ? value->multiArrayValue() : nullptr;
@@ -47,7 +49,7 @@ coreml::MLMultiArrayPtr AsrManager::extractFeatureValue(const coreml::MLFeatureP
   return array;
 }
 
-std::map<std::string, coreml::MLMultiArrayPtr> AsrManager::extractFeatureValues(
+std::map<std::string, coreml::MLMultiArrayPtr> AsrWindowInference::extractFeatureValues(
     const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys) {
   std::map<std::string, coreml::MLMultiArrayPtr> values;
   for (const auto& [key, suffix] : keys) {
@@ -56,15 +58,15 @@ std::map<std::string, coreml::MLMultiArrayPtr> AsrManager::extractFeatureValues(
   return values;
 }
 
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrManager::createFeatureProvider(
+std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowInference::createFeatureProvider(
     const std::vector<std::pair<std::string, coreml::MLMultiArrayPtr>>& features) {
   std::map<std::string, coreml::MLFeatureValue> map;
   for (const auto& [name, array] : features) map[name] = coreml::MLFeatureValue(array);
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrManager::preparePreprocessorInput(
-    const std::vector<float>& samples, std::optional<int64_t> actualLength) const {
+std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowInference::preparePreprocessorInput(
+    const std::vector<float>& samples, std::optional<int64_t> actualLength) {
   const auto n = static_cast<int64_t>(samples.size());
   auto audio = sharedMLArrayCache().getArray({1, n}, coreml::DataType::Float32);
   std::copy(samples.begin(), samples.end(), audio->data<float>());  // one row: contiguous
@@ -72,7 +74,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrManager::preparePreproce
   return createFeatureProvider({{"audio_signal", audio}, {"audio_length", length}});
 }
 
-std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::prepareEncoderInput(
+std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::prepareEncoderInput(
     const coreml::MLModel& encoder, const std::shared_ptr<const coreml::MLFeatureProvider>& preprocessorOutput,
     const coreml::MLFeatureProvider& originalInput) {
   const auto& inputs = encoder.modelDescription().inputs;
@@ -95,7 +97,7 @@ std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::prepareEncoderInput
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::declaringFullMelLength(
+std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::declaringFullMelLength(
     const std::shared_ptr<const coreml::MLFeatureProvider>& provider) {
   auto array = [&](const char* name) {
     auto v = provider->featureValue(name);
@@ -114,7 +116,7 @@ std::shared_ptr<const coreml::MLFeatureProvider> AsrManager::declaringFullMelLen
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::pair<std::vector<float>, int64_t> AsrManager::frameAlignedAudio(std::vector<float> samples,
+std::pair<std::vector<float>, int64_t> AsrWindowInference::frameAlignedAudio(std::vector<float> samples,
                                                                      bool allowAlignment) {
   const auto count = static_cast<int64_t>(samples.size());
   if (allowAlignment) {
@@ -127,7 +129,7 @@ std::pair<std::vector<float>, int64_t> AsrManager::frameAlignedAudio(std::vector
   return {std::move(samples), count};
 }
 
-std::pair<std::vector<float>, int64_t> AsrManager::trimmedTailWindow(const std::vector<float>& samples,
+std::pair<std::vector<float>, int64_t> AsrWindowInference::trimmedTailWindow(const std::vector<float>& samples,
                                                                      int64_t effectiveLength) {
   const int64_t declared = std::max<int64_t>(effectiveLength - 3200, 32000) / kFrame * kFrame;
   std::vector<float> window = samples;
@@ -138,13 +140,23 @@ std::pair<std::vector<float>, int64_t> AsrManager::trimmedTailWindow(const std::
   return {std::move(window), declared};
 }
 
-AsrManager::InferenceResult AsrManager::runInference(const std::vector<float>& samples,
-                                                     std::optional<int64_t> originalLength,
-                                                     std::optional<int64_t> actualAudioFrames,
-                                                     InferenceLengthPolicy policy, TdtDecoderState& decoderState,
-                                                     const WindowDecodeOptions& options,
-                                                     const platform::CancellationToken& cancel) {
-  std::lock_guard lock(lock_);
+AsrWindowInference::AsrWindowInference(const AsrModels* models, const ASRConfig& config,
+                                       const ParakeetVocabulary& vocabulary,
+                                       const std::unordered_set<int64_t>& punctuationTokenIds,
+                                       const coreml::MLPredictionOptions& predictionOptions, const AppLogger& logger)
+    : models_(models),
+      config_(config),
+      vocabulary_(vocabulary),
+      punctuationTokenIds_(punctuationTokenIds),
+      predictionOptions_(predictionOptions),
+      logger_(logger) {}
+
+AsrWindowInference::Result AsrWindowInference::runPass(const std::vector<float>& samples,
+                                                       std::optional<int64_t> originalLength,
+                                                       std::optional<int64_t> actualAudioFrames,
+                                                       InferenceLengthPolicy policy, TdtDecoderState& decoderState,
+                                                       const WindowDecodeOptions& options,
+                                                       const platform::CancellationToken& cancel) const {
   const int64_t L = originalLength.value_or(static_cast<int64_t>(samples.size()));
   std::vector<float> trimmed;
   int64_t declared = L;
@@ -159,14 +171,14 @@ AsrManager::InferenceResult AsrManager::runInference(const std::vector<float>& s
     ~GiveBack() { sharedMLArrayCache().returnArray(array); }
   } giveBack{audioSignal};
 
-  if (!preprocessorModel_) throw ASRError::notInitialized();
+  if (!models_ || !models_->preprocessor) throw ASRError::notInitialized();
   cancel.checkCancelled();
-  std::shared_ptr<const coreml::MLFeatureProvider> output = preprocessorModel_->prediction(*input, predictionOptions_);
-  if (encoderModel_) {
-    auto encoderInput = prepareEncoderInput(*encoderModel_, output, *input);
+  std::shared_ptr<const coreml::MLFeatureProvider> output = models_->preprocessor->prediction(*input, predictionOptions_);
+  if (models_->encoder) {
+    auto encoderInput = prepareEncoderInput(*models_->encoder, output, *input);
     if (policy.contains(InferenceLengthPolicy::encoderFull)) encoderInput = declaringFullMelLength(encoderInput);
     cancel.checkCancelled();
-    output = encoderModel_->prediction(*encoderInput, predictionOptions_);
+    output = models_->encoder->prediction(*encoderInput, predictionOptions_);
   }
   auto encoder = extractFeatureValue(*output, "encoder", "Invalid encoder output");
   auto encoderLength = extractFeatureValue(*output, "encoder_length", "Invalid encoder output length");
@@ -178,28 +190,27 @@ AsrManager::InferenceResult AsrManager::runInference(const std::vector<float>& s
   } else {
     frames = actualAudioFrames.value_or(ceilDiv(L, kFrame));
   }
-  TdtHypothesis hypothesis =
-      tdtDecodeWithTimings(encoder, encoderSequenceLength, frames, window, decoderState, options, cancel);
+  TdtHypothesis hypothesis = decode(encoder, encoderSequenceLength, frames, decoderState, options, cancel);
   return {std::move(hypothesis), encoderSequenceLength};
 }
 
-AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
-    const std::vector<float>& samples, std::optional<int64_t> originalLength, std::optional<int64_t> actualAudioFrames,
-    TdtDecoderState& decoderState, const WindowDecodeOptions& options, const platform::CancellationToken& cancel) {
-  std::lock_guard lock(lock_);
+AsrWindowInference::Result AsrWindowInference::run(const std::vector<float>& samples,
+                                                   std::optional<int64_t> originalLength,
+                                                   std::optional<int64_t> actualAudioFrames,
+                                                   TdtDecoderState& decoderState, const WindowDecodeOptions& options,
+                                                   const platform::CancellationToken& cancel) const {
   const int64_t L = originalLength.value_or(static_cast<int64_t>(samples.size()));
   std::optional<TdtDecoderState> saved;
   const int64_t m = std::min(static_cast<int64_t>(samples.size()), L);
-  if (asrModels_ && asrModels_->version.isV3Family() && m >= 32000 && rootMeanSquare(samples, m) >= 0.003) {
+  if (models_ && models_->version.isV3Family() && m >= 32000 && rootMeanSquare(samples, m) >= 0.003) {
     saved = TdtDecoderState::deepCopy(decoderState);
   }
-  InferenceResult first =
-      runInference(samples, originalLength, actualAudioFrames, {}, decoderState, options, cancel);
+  Result first = runPass(samples, originalLength, actualAudioFrames, {}, decoderState, options, cancel);
   if (!first.hypothesis.tokens.empty() || !first.hypothesis.suppressedTokens.empty() || !saved) return first;
 
   for (InferenceLengthPolicy policy : InferenceLengthPolicy::emptyDecodeRecoveryPolicies()) {
     TdtDecoderState copy = TdtDecoderState::deepCopy(*saved);
-    InferenceResult pass = runInference(samples, originalLength, actualAudioFrames, policy, copy, options, cancel);
+    Result pass = runPass(samples, originalLength, actualAudioFrames, policy, copy, options, cancel);
     const auto& confidences = pass.hypothesis.tokenConfidences;
     if (pass.hypothesis.tokens.size() < 2 || confidences.empty()) continue;
     float sum = 0;
@@ -212,6 +223,45 @@ AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(
     return pass;
   }
   return first;
+}
+
+TdtHypothesis AsrWindowInference::decode(const coreml::MLMultiArrayPtr& encoderOutput, int64_t encoderSequenceLength,
+                                         int64_t actualAudioFrames, TdtDecoderState& decoderState,
+                                         const WindowDecodeOptions& options,
+                                         const platform::CancellationToken& cancel) const {
+  if (!models_ || !models_->decoder || !models_->joint) throw ASRError::notInitialized();
+  const AsrModelVersion version = models_->version;
+  ASRConfig config = config_;
+  config.tdtConfig.blankId = version.blankId();
+  config.encoderHiddenSize = version == AsrModelVersion::tdtCtc110m ? 512 : 1024;
+
+  const TdtDecodeInput input{encoderOutput, encoderSequenceLength, actualAudioFrames, *models_->decoder, *models_->joint};
+  TdtDecodeOptions decode;
+  decode.contextFrameAdjustment = options.contextFrameAdjustment;
+  decode.isLastChunk = options.isLastChunk;
+  decode.globalFrameOffset = options.globalFrameOffset;
+  decode.punctuationTokenIds = &punctuationTokenIds_;
+  decode.emitTokensAfterGlobalFrame = options.emitTokensAfterGlobalFrame;
+  decode.initialTimeIndexOverride = options.initialTimeIndexOverride;
+
+  if (version == AsrModelVersion::v2 || version == AsrModelVersion::tdtCtc110m) {
+    if (options.language) {
+      logger_.debug("Ignoring `language` hint: script filtering requires the v3 joint decoder; loaded model is " +
+                    std::string(version.caseName()) + ".");
+    }
+    return TdtDecoderV2(config).decode(input, decoderState, decode, cancel);
+  }
+  if (version == AsrModelVersion::tdtJa) {
+    if (options.language) {
+      logger_.debug(
+          "Ignoring `language` hint for tdtJa: TokenLanguageFilter currently supports Latin/Cyrillic only; "
+          "Japanese output is always kept.");
+    }
+  } else {
+    decode.language = options.language;
+    decode.vocabulary = &vocabulary_;
+  }
+  return TdtDecoderV3(config).decode(input, decoderState, decode, cancel);
 }
 
 }  // namespace sonveil

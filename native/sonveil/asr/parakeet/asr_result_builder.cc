@@ -1,10 +1,11 @@
+#include "sonveil/asr/parakeet/asr_result_builder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
 
-#include "sonveil/asr/parakeet/asr_manager.h"
-#include "sonveil/asr/parakeet/tdt_decoder.h"
+#include "sonveil/asr/parakeet/asr_constants.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -53,13 +54,15 @@ bool isBlankText(const std::string& text) {
 
 }  // namespace
 
-std::string AsrManager::normalizedTimingToken(const std::string& token) {
+AsrResultBuilder::AsrResultBuilder(const ParakeetVocabulary& vocabulary, int64_t sampleRate, const AppLogger& logger)
+    : vocabulary_(vocabulary), sampleRate_(sampleRate), logger_(logger) {}
+
+std::string AsrResultBuilder::normalizedTimingToken(const std::string& token) {
   return replacingWordBoundaryMarks(token, " ");
 }
 
-std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds) const {
+std::string AsrResultBuilder::convertTokensToText(const std::vector<int64_t>& tokenIds) const {
   if (tokenIds.empty()) return "";
-  std::lock_guard lock(lock_);
   std::string joined;
   for (int64_t id : tokenIds) {
     auto it = vocabulary_.find(id);
@@ -68,7 +71,7 @@ std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds
   return trimSpaceSeparators(normalizedTimingToken(joined));
 }
 
-std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int64_t>& tokenIds,
+std::vector<TokenTiming> AsrResultBuilder::createTokenTimings(const std::vector<int64_t>& tokenIds,
                                                         const std::vector<int64_t>& timestamps,
                                                         const std::vector<float>& confidences,
                                                         const std::vector<int64_t>& tokenDurations) const {
@@ -89,7 +92,6 @@ std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int64_
 
   const int64_t delay = emissionDelayFrames();
   const double F = ASRConstants::secondsPerEncoderFrame;
-  std::lock_guard lock(lock_);
   std::vector<TokenTiming> timings;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
@@ -111,7 +113,7 @@ std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int64_
   return timings;
 }
 
-float AsrManager::calculateConfidence(int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const {
+float AsrResultBuilder::calculateConfidence(int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const {
   if (isEmpty) return ASRConstants::minConfidence;
   if (tokenConfidences.empty() || static_cast<int64_t>(tokenConfidences.size()) != tokenCount) {
     logger_.warning("Expected token confidences but got none - this should not happen");
@@ -122,61 +124,19 @@ float AsrManager::calculateConfidence(int64_t tokenCount, bool isEmpty, const st
   return std::clamp(mean, ASRConstants::minConfidence, ASRConstants::maxConfidence);
 }
 
-ASRResult AsrManager::processTranscriptionResult(const std::vector<int64_t>& tokenIds,
-                                                 const std::vector<int64_t>& timestamps,
-                                                 const std::vector<float>& confidences,
-                                                 const std::vector<int64_t>& tokenDurations, int64_t,
-                                                 int64_t audioSampleCount, double processingTime) const {
+ASRResult AsrResultBuilder::processTranscriptionResult(const std::vector<int64_t>& tokenIds,
+                                                       const std::vector<int64_t>& timestamps,
+                                                       const std::vector<float>& confidences,
+                                                       const std::vector<int64_t>& tokenDurations,
+                                                       int64_t audioSampleCount, double processingTime) const {
   ASRResult result;
   result.text = convertTokensToText(tokenIds);
   result.tokenTimings = createTokenTimings(tokenIds, timestamps, confidences, tokenDurations);
   const bool isEmpty = isBlankText(result.text);
   result.confidence = calculateConfidence(static_cast<int64_t>(tokenIds.size()), isEmpty, confidences);
-  result.duration = static_cast<double>(audioSampleCount) / static_cast<double>(config_.sampleRate);
+  result.duration = static_cast<double>(audioSampleCount) / static_cast<double>(sampleRate_);
   result.processingTime = processingTime;
   return result;
-}
-
-TdtHypothesis AsrManager::tdtDecodeWithTimings(const coreml::MLMultiArrayPtr& encoderOutput,
-                                               int64_t encoderSequenceLength, int64_t actualAudioFrames,
-                                               const std::vector<float>&, TdtDecoderState& decoderState,
-                                               const WindowDecodeOptions& options,
-                                               const platform::CancellationToken& cancel) {
-  std::lock_guard lock(lock_);
-  if (!asrModels_ || !decoderModel_ || !jointModel_) throw ASRError::notInitialized();
-  const AsrModelVersion version = asrModels_->version;
-  ASRConfig config = config_;
-  config.tdtConfig.blankId = version.blankId();
-  config.encoderHiddenSize = version == AsrModelVersion::tdtCtc110m ? 512 : 1024;
-
-  TdtDecodeOptions decode;
-  decode.contextFrameAdjustment = options.contextFrameAdjustment;
-  decode.isLastChunk = options.isLastChunk;
-  decode.globalFrameOffset = options.globalFrameOffset;
-  decode.punctuationTokenIds = &punctuationTokenIds_;
-  decode.emitTokensAfterGlobalFrame = options.emitTokensAfterGlobalFrame;
-  decode.initialTimeIndexOverride = options.initialTimeIndexOverride;
-
-  if (version == AsrModelVersion::v2 || version == AsrModelVersion::tdtCtc110m) {
-    if (options.language) {
-      logger_.debug("Ignoring `language` hint: script filtering requires the v3 joint decoder; loaded model is " +
-                    std::string(version.caseName()) + ".");
-    }
-    return TdtDecoderV2(config).decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
-                                                  *decoderModel_, *jointModel_, decoderState, decode, cancel);
-  }
-  if (version == AsrModelVersion::tdtJa) {
-    if (options.language) {
-      logger_.debug(
-          "Ignoring `language` hint for tdtJa: TokenLanguageFilter currently supports Latin/Cyrillic only; "
-          "Japanese output is always kept.");
-    }
-  } else {
-    decode.language = options.language;
-    decode.vocabulary = &vocabulary_;
-  }
-  return TdtDecoderV3(config).decodeWithTimings(encoderOutput, encoderSequenceLength, actualAudioFrames,
-                                                *decoderModel_, *jointModel_, decoderState, decode, cancel);
 }
 
 }  // namespace sonveil

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/coreml/ml_model.h"
+#include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
+
+namespace sonveil {
+
+// A loaded model with this engine's reusable options for its predictions (output arrays of
+// the fixed-shape outputs). The model may be shared with other engines; the options never are.
+struct MultilingualModel {
+  std::shared_ptr<coreml::MLModel> model;
+  std::optional<coreml::MLPredictionOptions> options;
+
+  explicit operator bool() const { return model != nullptr; }
+  const coreml::MLModel& operator*() const { return *model; }
+  const coreml::MLModel* operator->() const { return model.get(); }
+};
+
+// The models of one variant folder as one engine runs them. Loading fills it; the chunk
+// pipeline and the decode paths only read it. Which decode models are present decides the
+// decode path of every step.
+struct MultilingualModelSet {
+  MultilingualModel encoder;
+  MultilingualModel decoder;
+  MultilingualModel joint;
+  MultilingualModel decoderJoint;
+  MultilingualModel decoderJointArgmax;
+  MultilingualModel decoderJointNoEncProj;
+  MultilingualModel jointNoEncProjBatched;
+  // Frames scored per batched-joint call.
+  int64_t batchedK = 8;
+  std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer;
+
+  // The bare prediction network and joint both present.
+  bool hasBarePath() const { return decoder && joint; }
+  // At least one way to decode a frame.
+  bool canDecode() const { return decoderJoint || decoderJointNoEncProj || decoderJointArgmax || hasBarePath(); }
+  // An encoder that keeps its caches in a state object.
+  bool encoderIsStateful() const;
+  // File stems of the loaded models, in loading order ("encoder", "decoder", ...).
+  std::vector<std::string> loadedNames() const;
+  // The batched joint's K as its "encoder_proj" input declares it; none without one.
+  std::optional<int64_t> declaredBatchWidth() const;
+  // Drops every model and the tokenizer; K and the options stay until the next load.
+  void clearModels();
+};
+
+}  // namespace sonveil

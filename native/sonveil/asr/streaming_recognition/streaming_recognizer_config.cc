@@ -1,0 +1,17 @@
+#include "sonveil/asr/streaming_recognition/streaming_recognizer_config.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sonveil {
+
+void StreamingRecognizerConfig::validate() const {
+  if (modelDirectory && modelDirectory->empty()) throw std::invalid_argument("modelDirectory must not be empty");
+  if (language) {
+    const bool code = (language->size() == 2 || language->size() == 3) &&
+                      std::all_of(language->begin(), language->end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!code) throw std::invalid_argument("language must be a lower-case ISO code such as \"en\", not \"" + *language + "\"");
+  }
+}
+
+}  // namespace sonveil

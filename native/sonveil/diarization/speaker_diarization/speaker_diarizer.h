@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/concurrency/cancellation.h"
+#include "sonveil/hub/download_progress.h"
+
+namespace sonveil {
+
+// What every diarization engine understands, checked by validate() before anything loads. A
+// setting an engine has no use for is ignored rather than refused; knobs only one engine has stay
+// on its manager.
+struct SpeakerDiarizerConfig {
+  // The folder that holds the engine's model files, loaded as they are: nothing is fetched into it
+  // or removed from it. None: the engine's folder in the default models root, fetched from the hub
+  // when it is not complete.
+  std::optional<std::filesystem::path> modelDirectory = std::nullopt;
+  // What is known of the number of speakers, for the engines that can be told. None: the engine
+  // finds out.
+  std::optional<int64_t> numSpeakers = std::nullopt;
+  std::optional<int64_t> minSpeakers = std::nullopt;
+  std::optional<int64_t> maxSpeakers = std::nullopt;
+
+  // Throws std::invalid_argument naming the first setting out of range or at odds with another.
+  void validate() const;
+};
+
+// One speaker talking over one stretch, in seconds from the start of the recording. The label is
+// the engine's own ("S1", "1", "Speaker 0", or a name the engine was given).
+struct SpeakerSegment {
+  std::string speaker;
+  double startTime = 0;
+  double endTime = 0;
+
+  bool operator==(const SpeakerSegment&) const = default;
+};
+
+// One diarization engine seen from a caller that does not care which one it is. Engines are
+// handed out as std::unique_ptr to this type. Implementations wrap the engine's manager and
+// inherit its threading rules; every call blocks until done.
+class SpeakerDiarizer {
+ public:
+  virtual ~SpeakerDiarizer() = default;
+
+  // The name the factory knows the engine by.
+  virtual std::string_view engineName() const = 0;
+  // True once the models are loaded.
+  virtual bool isReady() const = 0;
+
+  // Fetches (when needed) and loads the models unless already loaded; engines that report no
+  // progress never call `progress`.
+  void initialize(const ProgressHandler& progress = nullptr,
+                  const platform::CancellationToken& cancel = platform::CancellationToken()) {
+    doInitialize(progress, cancel);
+  }
+  // The speaker segments of a recording (16 kHz mono samples, or any audio file the package
+  // reads), in the engine's order. Some engines load on first use, others refuse before
+  // initialize(); failures are the engine's own errors, a cancellation platform::CancellationError.
+  std::vector<SpeakerSegment> diarize(std::span<const float> samples,
+                                      const platform::CancellationToken& cancel = platform::CancellationToken()) {
+    return doDiarize(samples, cancel);
+  }
+  std::vector<SpeakerSegment> diarize(const std::filesystem::path& file,
+                                      const platform::CancellationToken& cancel = platform::CancellationToken()) {
+    return doDiarizeFile(file, cancel);
+  }
+
+ private:
+  virtual void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) = 0;
+  virtual std::vector<SpeakerSegment> doDiarize(std::span<const float> samples,
+                                                const platform::CancellationToken& cancel) = 0;
+  virtual std::vector<SpeakerSegment> doDiarizeFile(const std::filesystem::path& file,
+                                                    const platform::CancellationToken& cancel) = 0;
+};
+
+}  // namespace sonveil
