@@ -4,7 +4,8 @@
 #   (platform, normwright, the package's runtime, text and hub), the task interfaces, the engines,
 #   the factories that build engines by name, the programs;
 # - an include from one engine into another that ALLOWED below does not list;
-# - a header no library target owns, or an include loop between libraries.
+# - a header no library target owns, or an include loop between libraries;
+# - a compiled model opened past ModelLoader (the runtime itself aside).
 # Usage: scripts/include_layers.py [checkout] [-s: also list every cross-engine include]
 import os, re, sys, collections
 
@@ -124,4 +125,19 @@ if '-s' in sys.argv:
     for r in sib: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 for pair in sorted(set(ALLOWED) - set(pairs)):
     print(f'allow-list entry without includes (remove it): {pair[0]} -> {pair[1]}')
-sys.exit(1 if up or orphans or sccs or refused else 0)
+# Compiled models are opened by the runtime (platform/) and, for everything above it, by ModelLoader.
+# pelk-whisper's encoder hook is a program of its own beside the package and has no hub.
+OPENERS = ('sonveil/hub/model_loader.cc', 'whisper/coreml_encoder/coreml_encoder.cc')
+open_re = re.compile(r'\bMLModel::load(?:Package)?\s*\(')
+direct = []
+for d, _, fs in os.walk(nat):
+    reld = os.path.relpath(d, nat)
+    parts = reld.split(os.sep)
+    if reld.startswith('platform') or {'tests', 'bench', 'fuzz'} & set(parts): continue
+    for f in fs:
+        rel = os.path.join(reld, f)
+        if f.endswith(('.h', '.cc')) and rel not in OPENERS and open_re.search(open(os.path.join(d, f), errors='replace').read()):
+            direct.append(rel)
+print(f'compiled models opened past ModelLoader: {len(direct)}')
+for r in sorted(direct): print('  ', r)
+sys.exit(1 if up or orphans or sccs or refused or direct else 0)

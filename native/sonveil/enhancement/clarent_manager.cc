@@ -56,7 +56,7 @@ ClarentManager ClarentManager::fromDirectory(const ClarentConfig& config, const 
   ClarentManager manager(config);
   const std::filesystem::path url = modelDirectory / ModelNames::Clarent::modelFile(config.variant, config.chunk);
   try {
-    manager.model_ = coreml::MLModel::load(url, ModelLoader::configuration(config.computeUnits));
+    manager.model_ = ModelLoader::open(url, ModelLoader::configuration(config.computeUnits));
   } catch (const std::exception& e) {
     throw ClarentError::modelLoadingFailed(url.string() + ": " + platform::describe(e));
   }

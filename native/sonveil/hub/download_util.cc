@@ -2,11 +2,25 @@
 
 #include <system_error>
 
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/model_cache.h"
+#include "sonveil/hub/model_registry.h"
+
 namespace sonveil::detail {
 
 const AppLogger& downloadLogger() {
   static const AppLogger l("DownloadUtils");
   return l;
+}
+
+std::string effectiveRevision(Repo repo) { return ModelRegistry::mapRevision(repo.remotePath(), repo.revision()); }
+
+std::filesystem::path repositoryFolder(Repo repo, const std::filesystem::path& directory) {
+  std::filesystem::path folder = directory / repo.folderName();
+  if (!ModelCache::isSafeRelativePath(repo.folderName()) || !ModelCache::isInside(folder, directory)) {
+    throw DownloadError::invalidArtifact(repo.folderName(), "unsafe path outside the repository folder");
+  }
+  return folder;
 }
 
 bool itemExists(const std::filesystem::path& p) {

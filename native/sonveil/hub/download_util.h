@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
 
 // Helpers the downloader, the cache and the hub share.
@@ -12,6 +13,13 @@ namespace sonveil::detail {
 
 // The logger of the download path ("DownloadUtils").
 const AppLogger& downloadLogger();
+
+// The revision of a row after the registry's overrides.
+std::string effectiveRevision(Repo repo);
+
+// directory / the row's folder name; DownloadError::invalidArtifact when the catalogue's folder
+// name would leave `directory`.
+std::filesystem::path repositoryFolder(Repo repo, const std::filesystem::path& directory);
 
 // Whether anything sits at the path (a dangling link counts); false when it cannot be checked.
 bool itemExists(const std::filesystem::path& p);

@@ -1,24 +1,17 @@
 #include "sonveil/hub/model_hub.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "platform/base/paths.h"
-#include "platform/coreml/ml_model.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/download_util.h"
 #include "sonveil/hub/folder_lock.h"
 #include "sonveil/hub/hf_client.h"
-#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/model_registry.h"
-#include "sonveil/hub/retry_policy.h"
-#include "sonveil/runtime/app_logger.h"
-#include "sonveil/runtime/system_info.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;
@@ -26,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using detail::downloadLogger;
+using detail::effectiveRevision;
+using detail::repositoryFolder;
 
 std::string lastComponent(const std::string& path) {
   auto slash = path.rfind('/');
@@ -36,19 +31,8 @@ bool inBundle(const std::string& p) {
          p.find(".mlpackage/") != std::string::npos;
 }
 
-std::string effectiveRevision(Repo repo) { return ModelRegistry::mapRevision(repo.remotePath(), repo.revision()); }
-
 void report(const ProgressHandler& handler, double fraction, DownloadPhase phase) {
   if (handler) handler(DownloadProgress{fraction, std::move(phase)});
-}
-
-// The repository folder of a row, refused when the catalogue's folder name would leave the root.
-fs::path repositoryFolder(Repo repo, const fs::path& directory) {
-  fs::path folder = directory / repo.folderName();
-  if (!ModelCache::isSafeRelativePath(repo.folderName()) || !ModelCache::isInside(folder, directory)) {
-    throw DownloadError::invalidArtifact(repo.folderName(), "unsafe path outside the repository folder");
-  }
-  return folder;
 }
 
 // Creates the destination's parent folder inside `folder`, then checks again that no symbolic
@@ -346,195 +330,6 @@ std::pair<std::string, platform::http::HttpResponse> ModelHub::fetchWithAuth(con
   std::string body;
   auto response = HFClient::session()->load(request, body, cancel, maxBytes);
   return {std::move(body), std::move(response)};
-}
-
-// MARK: loading support
-
-std::string ModelHub::quotedList(const std::vector<std::string>& names) {
-  std::string out = "[";
-  for (size_t i = 0; i < names.size(); ++i) out += (i ? ", \"" : "\"") + names[i] + "\"";
-  return out + "]";
-}
-
-void ModelHub::logHostSummaryOnce() { SystemInfo::logOnce(downloadLogger()); }
-
-ModelHub::LoadedModels ModelHub::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
-                                                const fs::path& directory, coreml::MLComputeUnits computeUnits,
-                                                const std::optional<std::string>& variant,
-                                                const DownloadConfig& config, const ProgressHandler& progressHandler,
-                                                const platform::CancellationToken& cancel) {
-  logHostSummaryOnce();
-  fs::create_directories(directory);
-  fs::path folder = repositoryFolder(repo, directory);
-  std::string revision = effectiveRevision(repo);
-  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, variant);
-  std::set<std::string> extra;
-  for (const auto& name : modelNames) {
-    if (!standard.count(name)) extra.insert(name);
-  }
-  std::set<std::string> wanted = standard;
-  wanted.insert(extra.begin(), extra.end());
-
-  bool current = ModelCache::isCurrent(folder, revision);
-  std::vector<std::string> missing = current ? ModelCache::missingModels(folder, wanted)
-                                             : std::vector<std::string>(wanted.begin(), wanted.end());
-  if (missing.empty()) {
-    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
-    report(progressHandler, 0.5, DownloadPhase::downloading(0, 0));
-  } else if (HFClient::offlineMode()) {
-    downloadLogger().error("Offline mode: required models missing at " + folder.string() + ": " + quotedList(missing));
-    throw DownloadError::modelMissing(repo.folderName(), missing);
-  } else {
-    downloadLogger().info("Models not found in cache at " + folder.string());
-    download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
-  }
-
-  coreml::MLModelConfiguration configuration = MLModelConfigurationUtils::defaultConfiguration(computeUnits);
-  LoadedModels models;
-  size_t n = modelNames.size();
-  for (size_t i = 0; i < n; ++i) {
-    const std::string& name = modelNames[i];
-    cancel.checkCancelled();
-    // A model name reaches the file system only as a path inside the folder.
-    fs::path bundle = ModelCache::confinedPath(folder, name);
-    ModelCache::validateCompiledModelLayout(bundle, name);
-    report(progressHandler, 0.5 + (0.5 * static_cast<double>(i)) / static_cast<double>(n),
-           DownloadPhase::compiling(name));
-    auto start = std::chrono::steady_clock::now();
-    auto model = coreml::MLModel::load(bundle, configuration);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    models[name] = std::move(model);
-    char elapsed[64];
-    std::snprintf(elapsed, sizeof elapsed, "%.2f", ms);
-    downloadLogger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
-  }
-  report(progressHandler, 1.0, DownloadPhase::compiling(""));
-  return models;
-}
-
-ModelHub::LoadedModels ModelHub::loadModels(Repo repo, const std::vector<std::string>& modelNames,
-                                            const fs::path& directory, coreml::MLComputeUnits computeUnits,
-                                            const std::optional<std::string>& variant, const DownloadConfig& config,
-                                            ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
-  logHostSummaryOnce();
-  try {
-    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
-  } catch (...) {
-    if (!shouldPurgeAfterFailure(std::current_exception())) throw;
-  }
-  purgeRepositoryFolder(repo, directory);
-  try {
-    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
-  } catch (...) {
-    std::set<std::string> required = ModelNames::getRequiredModelNames(repo, variant);
-    required.insert(modelNames.begin(), modelNames.end());
-    afterSecondFailure(repo, directory, required, std::current_exception());
-    throw;
-  }
-}
-
-void ModelHub::ensureCacheComplete(Repo repo, const fs::path& directory, const std::set<std::string>& requiredFiles,
-                                   const std::optional<std::string>& variant, const DownloadConfig& config,
-                                   const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  fs::path folder = repositoryFolder(repo, directory);
-  std::string revision = effectiveRevision(repo);
-  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, variant);
-  std::set<std::string> extra;
-  for (const auto& name : requiredFiles) {
-    if (!standard.count(name)) extra.insert(name);
-  }
-  std::vector<std::string> incomplete = ModelCache::isCurrent(folder, revision)
-                                            ? ModelCache::incompleteFiles(folder, requiredFiles)
-                                            : std::vector<std::string>(requiredFiles.begin(), requiredFiles.end());
-  if (incomplete.empty()) {
-    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
-    return;
-  }
-  if (HFClient::offlineMode()) {
-    downloadLogger().error("Offline mode: required models missing or incomplete at " + folder.string() + ": " +
-                           quotedList(incomplete));
-    throw DownloadError::modelMissing(repo.folderName(), incomplete);
-  }
-  downloadLogger().info("Models missing or incomplete in cache at " + folder.string() + ": " + quotedList(incomplete));
-  download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
-}
-
-bool ModelHub::shouldPurgeAfterFailure(const std::exception_ptr& error) {
-  std::string description = platform::describe(error);
-  if (HFClient::offlineMode()) {
-    downloadLogger().warning("Offline mode: load failed and re-download blocked. " + description);
-    return false;
-  }
-  if (RetryPolicy::isCancellation(error)) {
-    downloadLogger().info("Load cancelled; preserving model cache. " + description);
-    return false;
-  }
-  if (RetryPolicy::isRetryable(error)) {
-    downloadLogger().warning("Load failed with transient network error; preserving model cache for resume. " + description);
-    return false;
-  }
-  downloadLogger().warning("First load failed: " + description);
-  downloadLogger().info("Deleting cache and re-downloading\u2026");
-  return true;
-}
-
-void ModelHub::purgeRepositoryFolder(Repo repo, const fs::path& directory) {
-  // Only a catalogue row's own folder strictly inside the models root is ever deleted.
-  fs::path folder;
-  try {
-    folder = repositoryFolder(repo, directory);
-  } catch (const DownloadError&) {
-    downloadLogger().warning("Refusing to delete " + (directory / repo.folderName()).string() +
-                             ": not a repository folder inside the models directory");
-    return;
-  }
-  ModelCache::purgeCorruptedCache(folder);
-}
-
-void ModelHub::afterSecondFailure(Repo repo, const fs::path& directory, const std::set<std::string>& requiredFiles,
-                                  const std::exception_ptr& error) {
-  if (RetryPolicy::isCancellation(error)) return;
-  logLoadFailureSizeDiagnosis(repo, directory, requiredFiles);
-}
-
-void ModelHub::logLoadFailureSizeDiagnosis(Repo repo, const fs::path& directory,
-                                           const std::set<std::string>& requiredFiles) {
-  if (HFClient::offlineMode()) return;
-  fs::path folder = directory / repo.folderName();
-  std::string revision = effectiveRevision(repo);
-  const auto& subPath = repo.subPath();
-  std::vector<std::string> patterns;
-  for (const auto& name : requiredFiles) patterns.push_back((subPath ? *subPath + "/" : "") + name);
-  std::vector<RemoteFile> listed;
-  try {
-    listed = HFTreeLister::listTree(
-        repo.remotePath(), revision, subPath.value_or(""),
-        [&](const std::string& p, bool isDirectory) {
-          for (const auto& l : patterns) {
-            if (p == l || p.starts_with(l + "/")) return true;
-            if (isDirectory && l.starts_with(p + "/")) return true;
-          }
-          return false;
-        },
-        HFTreeLister::fetch());
-  } catch (...) {
-    downloadLogger().warning("Load-failure size diagnosis unavailable: " + platform::describe(std::current_exception()));
-    return;
-  }
-  auto undersized = ModelCache::undersizedFiles(listed, folder, subPath);
-  if (!undersized.empty()) {
-    std::string records;
-    for (size_t i = 0; i < undersized.size(); ++i) records += (i ? ", " : "") + undersized[i];
-    downloadLogger().error("Load still failing and " + std::to_string(undersized.size()) + " " + repo.folderName() +
-                           " file(s) are smaller than their published HuggingFace size \u2014 the cache is truncated; clear "
-                           "it (ModelHub.clearCache) and re-download: " +
-                           records);
-    return;
-  }
-  downloadLogger().error("Load still failing but all " + std::to_string(listed.size()) + " required " + repo.folderName() +
-                         " files match their published HuggingFace sizes \u2014 the download is intact and re-downloading "
-                         "cannot fix this. The model likely cannot run on this hardware/OS; try a different precision or "
-                         "variant.");
 }
 
 void ModelHub::clearCache(Repo repo, const fs::path& directory) {

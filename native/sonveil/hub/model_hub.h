@@ -17,14 +17,15 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/file_downloader.h"
 #include "sonveil/hub/hf_tree_lister.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/remote_file.h"
 #include "sonveil/hub/repo.h"
 
 namespace sonveil {
 
-// The door through which engines get model repositories from the hub into the models
-// directory: listing, adoption of older caches, verified resumable transfers, and loading
-// with one purge-and-retry when a cache turns out to be broken.
+// The door through which model repositories come from the hub into the models directory:
+// listing, adoption of older caches and verified resumable transfers. Loading them is
+// ModelLoader's.
 class ModelHub {
  public:
   // The HTTP session for listings and transfers; null means the shared hub session.
@@ -68,22 +69,19 @@ class ModelHub {
       const std::string& url, const platform::CancellationToken& cancel = platform::CancellationToken(),
       size_t maxBytes = kMaxFetchWithAuthBytes);
 
-  using LoadedModels = std::map<std::string, std::shared_ptr<coreml::MLModel>>;
-
-  // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
-  // folder name, downloading what is missing, then loads each named compiled model. A load
-  // that fails for a reason a fresh copy could cure purges the folder and runs once more.
-  // Progress: download 0 to 0.5, compiling 0.5 to 1.
+  // The package's public load entry points, as its callers know them; they are ModelLoader's.
+  // The engines call ModelLoader itself.
+  using LoadedModels = ModelLoader::LoadedModels;
   static LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames,
                                  const std::filesystem::path& directory,
                                  coreml::MLComputeUnits computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine,
                                  const std::optional<std::string>& variant = std::nullopt,
                                  const DownloadConfig& config = DownloadConfig::defaultConfig(),
                                  ProgressHandler progressHandler = nullptr,
-                                 const platform::CancellationToken& cancel = platform::CancellationToken());
-
-  // Makes the cache complete (downloading when needed), then runs `load`; after a failure that
-  // a fresh copy could cure, purges the folder, downloads again and runs `load` once more.
+                                 const platform::CancellationToken& cancel = platform::CancellationToken()) {
+    return ModelLoader::loadModels(repo, modelNames, directory, computeUnits, variant, config,
+                                   std::move(progressHandler), cancel);
+  }
   template <typename Load>
   static auto loadWithRecovery(Repo repo, const std::filesystem::path& directory,
                                const std::set<std::string>& requiredFiles,
@@ -91,21 +89,8 @@ class ModelHub {
                                ProgressHandler progressHandler, Load&& load,
                                const platform::CancellationToken& cancel = platform::CancellationToken())
       -> decltype(load()) {
-    logHostSummaryOnce();
-    ensureCacheComplete(repo, directory, requiredFiles, variant, config, progressHandler, cancel);
-    try {
-      return load();
-    } catch (...) {
-      if (!shouldPurgeAfterFailure(std::current_exception())) throw;
-    }
-    purgeRepositoryFolder(repo, directory);
-    ensureCacheComplete(repo, directory, requiredFiles, variant, config, progressHandler, cancel);
-    try {
-      return load();
-    } catch (...) {
-      afterSecondFailure(repo, directory, requiredFiles, std::current_exception());
-      throw;
-    }
+    return ModelLoader::loadWithRecovery(repo, directory, requiredFiles, variant, config, std::move(progressHandler),
+                                         std::forward<Load>(load), cancel);
   }
 
   // Removes `directory` / folder name; never fails.
@@ -113,31 +98,13 @@ class ModelHub {
   // Removes the default models root and the synthesis cache root; never fails.
   static void clearAllCaches();
 
-  // Internal steps, public for the loading code and its tests.
+ private:
+  // The listed files plus those of an unmarked older cache that the hub still lists.
   static std::vector<RemoteFile> filesForLegacyAdoption(const std::vector<RemoteFile>& listed,
                                                         const std::filesystem::path& folder, Repo repo,
                                                         const std::string& revision,
                                                         const std::optional<std::string>& subPath,
                                                         bool includeRepoRootFiles, const HFTreeLister::Fetch& fetch);
-  static void ensureCacheComplete(Repo repo, const std::filesystem::path& directory,
-                                  const std::set<std::string>& requiredFiles,
-                                  const std::optional<std::string>& variant, const DownloadConfig& config,
-                                  const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
-  // The recovery decision on a first load failure: true to purge and retry.
-  static bool shouldPurgeAfterFailure(const std::exception_ptr& error);
-  // Deletes the row's folder, but only when it is a repository folder inside `directory`.
-  static void purgeRepositoryFolder(Repo repo, const std::filesystem::path& directory);
-  static void afterSecondFailure(Repo repo, const std::filesystem::path& directory,
-                                 const std::set<std::string>& requiredFiles, const std::exception_ptr& error);
-  static void logLoadFailureSizeDiagnosis(Repo repo, const std::filesystem::path& directory,
-                                          const std::set<std::string>& requiredFiles);
-  static void logHostSummaryOnce();
-  static LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
-                                     const std::filesystem::path& directory, coreml::MLComputeUnits computeUnits,
-                                     const std::optional<std::string>& variant, const DownloadConfig& config,
-                                     const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
-  // "[\"a\", \"b\"]"
-  static std::string quotedList(const std::vector<std::string>& names);
 };
 
 }  // namespace sonveil

@@ -1,11 +1,20 @@
 #include "sonveil/hub/model_loader.h"
 
+#include <chrono>
+#include <cstdio>
 #include <system_error>
 
-#include "sonveil/hub/download_config.h"
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/download_util.h"
+#include "sonveil/hub/hf_client.h"
+#include "sonveil/hub/hf_tree_lister.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_names.h"
 #include "sonveil/hub/retry_policy.h"
+#include "sonveil/runtime/random_uuid.h"
+#include "sonveil/runtime/system_info.h"
 #include "sonveil/runtime/tts_types.h"
 
 namespace sonveil {
@@ -13,12 +22,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool allPresent(const fs::path& folder, const std::set<std::string>& names) {
+using detail::downloadLogger;
+using detail::effectiveRevision;
+using detail::repositoryFolder;
+
+// Whether something is at the path (a link is followed); false when it cannot be checked.
+bool existsQuietly(const fs::path& path) {
   std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool allPresent(const fs::path& folder, const std::set<std::string>& names) {
   for (const auto& name : names) {
-    if (!fs::exists(folder / name, ec)) return false;
+    if (!existsQuietly(folder / name)) return false;
   }
   return true;
+}
+
+void reportProgress(const ProgressHandler& handler, double fraction, DownloadPhase phase) {
+  if (handler) handler(DownloadProgress{fraction, std::move(phase)});
+}
+
+// "[\"a\", \"b\"]"
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? ", \"" : "\"") + names[i] + "\"";
+  return out + "]";
 }
 
 }  // namespace
@@ -39,6 +68,10 @@ coreml::MLModelConfiguration ModelLoader::configuration(coreml::MLComputeUnits u
 fs::path ModelLoader::ensureFolder(const FolderRequest& request, const AppLogger& logger,
                                    const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
   const fs::path folder = request.root / request.repo.folderName();
+  if (request.refetch) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
   // Unless the store says otherwise, a half-downloaded bundle counts as missing: it would fail
   // every later load.
   if (request.presenceIsEnough ? allPresent(folder, request.requiredFiles)
@@ -58,15 +91,23 @@ fs::path ModelLoader::ensureFolder(const FolderRequest& request, const AppLogger
   return folder;
 }
 
+ModelLoader::ModelPtr ModelLoader::open(const fs::path& path, const coreml::MLModelConfiguration& configuration) {
+  return coreml::MLModel::load(path, configuration);
+}
+
+ModelLoader::ModelPtr ModelLoader::openPackage(const fs::path& package,
+                                               const coreml::MLModelConfiguration& configuration) {
+  return coreml::MLModel::loadPackage(package, configuration);
+}
+
 ModelLoader::ModelPtr ModelLoader::openFile(const fs::path& folder, const std::string& fileName,
                                             const coreml::MLModelConfiguration& configuration,
                                             const FileErrors& errors, const AppLogger* logger) {
   const fs::path path = folder / fileName;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) std::rethrow_exception(errors.missing(fileName));
+  if (!existsQuietly(path)) std::rethrow_exception(errors.missing(fileName));
   ModelPtr model;
   try {
-    model = coreml::MLModel::load(path, configuration);
+    model = open(path, configuration);
   } catch (const std::exception& e) {
     if (!errors.unloadable) throw;
     std::rethrow_exception(errors.unloadable(fileName, e));
@@ -77,21 +118,86 @@ ModelLoader::ModelPtr ModelLoader::openFile(const fs::path& folder, const std::s
 
 ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder, const std::string& name,
                                                          const coreml::MLModelConfiguration& configuration) {
-  std::error_code ec;
   const fs::path compiled = folder / (name + ".mlmodelc");
-  if (fs::exists(compiled, ec)) return coreml::MLModel::load(compiled, configuration);
+  if (existsQuietly(compiled)) return open(compiled, configuration);
   const fs::path package = folder / (name + ".mlpackage");
-  if (fs::exists(package, ec)) return coreml::MLModel::loadPackage(package, configuration);
+  if (existsQuietly(package)) return openPackage(package, configuration);
   return nullptr;
+}
+
+ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder, const std::string& name,
+                                                         const coreml::MLModelConfiguration& configuration,
+                                                         const FileErrors& errors) {
+  ModelPtr model;
+  try {
+    model = openCompiledOrPackage(folder, name, configuration);
+  } catch (const std::exception& e) {
+    if (!errors.unloadable) throw;
+    std::rethrow_exception(errors.unloadable(name, e));
+  }
+  if (!model) std::rethrow_exception(errors.missing(name));
+  return model;
+}
+
+ModelLoader::ModelPtr ModelLoader::openCompiledOrInstalledPackage(const fs::path& folder, const std::string& name,
+                                                                  const coreml::MLModelConfiguration& configuration) {
+  const fs::path compiled = folder / (name + ".mlmodelc");
+  if (existsQuietly(compiled)) return open(compiled, configuration);
+  const fs::path package = folder / (name + ".mlpackage");
+  if (!existsQuietly(package)) return nullptr;
+
+  const fs::path temporary = coreml::MLModel::compileModel(package);
+  // Copied under a name of its own and renamed into place, so no opener sees half a folder.
+  const fs::path staging = folder / (compiled.filename().string() + "." + randomUuidText());
+  const auto cleanUp = [&] {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    fs::remove_all(temporary, ignored);
+  };
+  try {
+    fs::copy(temporary, staging, fs::copy_options::recursive);
+    std::error_code moveError;
+    fs::rename(staging, compiled, moveError);
+    // Another opener may have put its copy in place first.
+    if (moveError && !existsQuietly(compiled)) {
+      throw fs::filesystem_error("cannot install compiled model", staging, compiled, moveError);
+    }
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+  return open(compiled, configuration);
+}
+
+ModelLoader::LoadedModels ModelLoader::loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                                                  const fs::path& directory, coreml::MLComputeUnits computeUnits,
+                                                  const std::optional<std::string>& variant,
+                                                  const DownloadConfig& config, ProgressHandler progressHandler,
+                                                  const platform::CancellationToken& cancel) {
+  SystemInfo::logOnce(downloadLogger());
+  try {
+    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
+  } catch (...) {
+    if (!shouldPurgeAfterFailure(std::current_exception())) throw;
+  }
+  purgeRepositoryFolder(repo, directory);
+  try {
+    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
+  } catch (...) {
+    std::set<std::string> required = ModelNames::getRequiredModelNames(repo, variant);
+    required.insert(modelNames.begin(), modelNames.end());
+    afterSecondFailure(repo, directory, required, std::current_exception());
+    throw;
+  }
 }
 
 ModelLoader::ModelPtr ModelLoader::loadOne(Repo repo, const std::string& name, const fs::path& directory,
                                            coreml::MLComputeUnits computeUnits,
                                            const std::optional<std::string>& variant, ProgressHandler progressHandler,
                                            const platform::CancellationToken& cancel) {
-  const ModelHub::LoadedModels models = ModelHub::loadModels(repo, {name}, directory, computeUnits, variant,
-                                                             DownloadConfig::defaultConfig(),
-                                                             std::move(progressHandler), cancel);
+  const LoadedModels models = loadModels(repo, {name}, directory, computeUnits, variant,
+                                         DownloadConfig::defaultConfig(), std::move(progressHandler), cancel);
   const auto found = models.find(name);
   return found == models.end() ? nullptr : found->second;
 }
@@ -100,6 +206,188 @@ fs::path ModelLoader::rootOf(const fs::path& folder) {
   // "a/b/" ends in an empty component; the folder meant is b.
   if (!folder.has_filename() && folder.has_parent_path()) return folder.parent_path().parent_path();
   return folder.parent_path();
+}
+
+// MARK: recovery
+
+void ModelLoader::runWithRecovery(const RecoveryRequest& request, const std::function<void()>& load,
+                                  const platform::CancellationToken& cancel) {
+  SystemInfo::logOnce(downloadLogger());
+  ensureCacheComplete(request, cancel);
+  try {
+    load();
+    return;
+  } catch (...) {
+    if (!shouldPurgeAfterFailure(std::current_exception())) throw;
+  }
+  purgeRepositoryFolder(request.repo, request.directory);
+  ensureCacheComplete(request, cancel);
+  try {
+    load();
+  } catch (...) {
+    afterSecondFailure(request.repo, request.directory, request.requiredFiles, std::current_exception());
+    throw;
+  }
+}
+
+ModelLoader::LoadedModels ModelLoader::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                                                      const fs::path& directory, coreml::MLComputeUnits computeUnits,
+                                                      const std::optional<std::string>& variant,
+                                                      const DownloadConfig& config,
+                                                      const ProgressHandler& progressHandler,
+                                                      const platform::CancellationToken& cancel) {
+  SystemInfo::logOnce(downloadLogger());
+  fs::create_directories(directory);
+  fs::path folder = repositoryFolder(repo, directory);
+  std::string revision = effectiveRevision(repo);
+  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, variant);
+  std::set<std::string> extra;
+  for (const auto& name : modelNames) {
+    if (!standard.count(name)) extra.insert(name);
+  }
+  std::set<std::string> wanted = standard;
+  wanted.insert(extra.begin(), extra.end());
+
+  bool current = ModelCache::isCurrent(folder, revision);
+  std::vector<std::string> missing = current ? ModelCache::missingModels(folder, wanted)
+                                             : std::vector<std::string>(wanted.begin(), wanted.end());
+  if (missing.empty()) {
+    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
+    reportProgress(progressHandler, 0.5, DownloadPhase::downloading(0, 0));
+  } else if (HFClient::offlineMode()) {
+    downloadLogger().error("Offline mode: required models missing at " + folder.string() + ": " + quotedList(missing));
+    throw DownloadError::modelMissing(repo.folderName(), missing);
+  } else {
+    downloadLogger().info("Models not found in cache at " + folder.string());
+    ModelHub::download(repo, directory, variant, extra, config, progressHandler, nullptr, cancel);
+  }
+
+  coreml::MLModelConfiguration configuration = MLModelConfigurationUtils::defaultConfiguration(computeUnits);
+  LoadedModels models;
+  size_t n = modelNames.size();
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& name = modelNames[i];
+    cancel.checkCancelled();
+    // A model name reaches the file system only as a path inside the folder.
+    fs::path bundle = ModelCache::confinedPath(folder, name);
+    ModelCache::validateCompiledModelLayout(bundle, name);
+    reportProgress(progressHandler, 0.5 + (0.5 * static_cast<double>(i)) / static_cast<double>(n),
+           DownloadPhase::compiling(name));
+    auto start = std::chrono::steady_clock::now();
+    auto model = open(bundle, configuration);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    models[name] = std::move(model);
+    char elapsed[64];
+    std::snprintf(elapsed, sizeof elapsed, "%.2f", ms);
+    downloadLogger().info("Compiled model " + name + " in " + elapsed + " ms :: " + SystemInfo::summary());
+  }
+  reportProgress(progressHandler, 1.0, DownloadPhase::compiling(""));
+  return models;
+}
+
+void ModelLoader::ensureCacheComplete(const RecoveryRequest& request, const platform::CancellationToken& cancel) {
+  const Repo repo = request.repo;
+  const fs::path& directory = request.directory;
+  const std::set<std::string>& requiredFiles = request.requiredFiles;
+  fs::path folder = repositoryFolder(repo, directory);
+  std::string revision = effectiveRevision(repo);
+  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, request.variant);
+  std::set<std::string> extra;
+  for (const auto& name : requiredFiles) {
+    if (!standard.count(name)) extra.insert(name);
+  }
+  std::vector<std::string> incomplete = ModelCache::isCurrent(folder, revision)
+                                            ? ModelCache::incompleteFiles(folder, requiredFiles)
+                                            : std::vector<std::string>(requiredFiles.begin(), requiredFiles.end());
+  if (incomplete.empty()) {
+    downloadLogger().info("Found " + repo.folderName() + " locally, no download needed");
+    return;
+  }
+  if (HFClient::offlineMode()) {
+    downloadLogger().error("Offline mode: required models missing or incomplete at " + folder.string() + ": " +
+                           quotedList(incomplete));
+    throw DownloadError::modelMissing(repo.folderName(), incomplete);
+  }
+  downloadLogger().info("Models missing or incomplete in cache at " + folder.string() + ": " + quotedList(incomplete));
+  ModelHub::download(repo, directory, request.variant, extra, request.config, request.progressHandler, nullptr, cancel);
+}
+
+bool ModelLoader::shouldPurgeAfterFailure(const std::exception_ptr& error) {
+  std::string description = platform::describe(error);
+  if (HFClient::offlineMode()) {
+    downloadLogger().warning("Offline mode: load failed and re-download blocked. " + description);
+    return false;
+  }
+  if (RetryPolicy::isCancellation(error)) {
+    downloadLogger().info("Load cancelled; preserving model cache. " + description);
+    return false;
+  }
+  if (RetryPolicy::isRetryable(error)) {
+    downloadLogger().warning("Load failed with transient network error; preserving model cache for resume. " + description);
+    return false;
+  }
+  downloadLogger().warning("First load failed: " + description);
+  downloadLogger().info("Deleting cache and re-downloading\u2026");
+  return true;
+}
+
+void ModelLoader::purgeRepositoryFolder(Repo repo, const fs::path& directory) {
+  // Only a catalogue row's own folder strictly inside the models root is ever deleted.
+  fs::path folder;
+  try {
+    folder = repositoryFolder(repo, directory);
+  } catch (const DownloadError&) {
+    downloadLogger().warning("Refusing to delete " + (directory / repo.folderName()).string() +
+                             ": not a repository folder inside the models directory");
+    return;
+  }
+  ModelCache::purgeCorruptedCache(folder);
+}
+
+void ModelLoader::afterSecondFailure(Repo repo, const fs::path& directory,
+                                     const std::set<std::string>& requiredFiles, const std::exception_ptr& error) {
+  if (RetryPolicy::isCancellation(error)) return;
+  logLoadFailureSizeDiagnosis(repo, directory, requiredFiles);
+}
+
+void ModelLoader::logLoadFailureSizeDiagnosis(Repo repo, const fs::path& directory,
+                                              const std::set<std::string>& requiredFiles) {
+  if (HFClient::offlineMode()) return;
+  fs::path folder = directory / repo.folderName();
+  std::string revision = effectiveRevision(repo);
+  const auto& subPath = repo.subPath();
+  std::vector<std::string> patterns;
+  for (const auto& name : requiredFiles) patterns.push_back((subPath ? *subPath + "/" : "") + name);
+  std::vector<RemoteFile> listed;
+  try {
+    listed = HFTreeLister::listTree(
+        repo.remotePath(), revision, subPath.value_or(""),
+        [&](const std::string& p, bool isDirectory) {
+          for (const auto& l : patterns) {
+            if (p == l || p.starts_with(l + "/")) return true;
+            if (isDirectory && l.starts_with(p + "/")) return true;
+          }
+          return false;
+        },
+        HFTreeLister::fetch());
+  } catch (...) {
+    downloadLogger().warning("Load-failure size diagnosis unavailable: " + platform::describe(std::current_exception()));
+    return;
+  }
+  auto undersized = ModelCache::undersizedFiles(listed, folder, subPath);
+  if (!undersized.empty()) {
+    std::string records;
+    for (size_t i = 0; i < undersized.size(); ++i) records += (i ? ", " : "") + undersized[i];
+    downloadLogger().error("Load still failing and " + std::to_string(undersized.size()) + " " + repo.folderName() +
+                           " file(s) are smaller than their published HuggingFace size \u2014 the cache is truncated; clear "
+                           "it (ModelHub.clearCache) and re-download: " +
+                           records);
+    return;
+  }
+  downloadLogger().error("Load still failing but all " + std::to_string(listed.size()) + " required " + repo.folderName() +
+                         " files match their published HuggingFace sizes \u2014 the download is intact and re-downloading "
+                         "cannot fix this. The model likely cannot run on this hardware/OS; try a different precision or "
+                         "variant.");
 }
 
 }  // namespace sonveil

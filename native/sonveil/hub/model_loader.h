@@ -3,27 +3,34 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 
-// The loading steps the model stores share: where a row's folder lives, fetching it when it is
-// not complete, and opening compiled models from it with the store's own errors. A store keeps
+// The one way a model store gets compiled models: where a row's folder lives, fetching it when
+// it is not complete, loading a row's models with the single purge-and-retry recovery, and
+// opening compiled models (or packages) from disk with the store's own errors. A store keeps
 // its file names, its errors and messages and what it checks after loading.
 class ModelLoader {
  public:
   using ModelPtr = std::shared_ptr<coreml::MLModel>;
+  using LoadedModels = std::map<std::string, ModelPtr>;
   // The text a store puts in its error for a failure that caused it.
   using Render = std::string (*)(const std::exception&);
 
@@ -69,6 +76,8 @@ class ModelLoader {
     // Something at each required path is enough, however incomplete (how some stores judge their
     // cache).
     bool presenceIsEnough = false;
+    // The folder is deleted first (a failure to delete is ignored), so everything is fetched again.
+    bool refetch = false;
   };
 
   // `directory`, or <synthesis cache>/Models (created).
@@ -82,6 +91,14 @@ class ModelLoader {
                                             const ProgressHandler& progressHandler = nullptr,
                                             const platform::CancellationToken& cancel = platform::CancellationToken());
 
+  // The compiled model folder at `path`; the runtime's load error passes through unchanged.
+  static ModelPtr open(const std::filesystem::path& path, const coreml::MLModelConfiguration& configuration = {});
+
+  // A `.mlpackage` compiled for this load only (the compiled copy is removed, also after a
+  // failure); the runtime's error passes through unchanged.
+  static ModelPtr openPackage(const std::filesystem::path& package,
+                              const coreml::MLModelConfiguration& configuration = {});
+
   // folder / fileName as a compiled model; a missing file or a failing load becomes the store's
   // error. With `logger`, logs "Loaded <fileName>" once it is open.
   static ModelPtr openFile(const std::filesystem::path& folder, const std::string& fileName,
@@ -92,17 +109,85 @@ class ModelLoader {
   // there.
   static ModelPtr openCompiledOrPackage(const std::filesystem::path& folder, const std::string& name,
                                         const coreml::MLModelConfiguration& configuration);
+  // The same, with the store's error (errors.missing(name)) when neither is there; without
+  // `errors.unloadable` a failing load's own error goes through.
+  static ModelPtr openCompiledOrPackage(const std::filesystem::path& folder, const std::string& name,
+                                        const coreml::MLModelConfiguration& configuration, const FileErrors& errors);
 
-  // One compiled model of a row through ModelHub::loadModels (download, load, one recovery);
-  // null when the hub returned nothing under that name.
+  // <name>.mlmodelc in `folder`, else <name>.mlpackage compiled once and kept beside it as
+  // <name>.mlmodelc for the next loads (of two openers at once, the copy in place first is
+  // used); null when neither is there. File system and runtime errors pass through.
+  static ModelPtr openCompiledOrInstalledPackage(const std::filesystem::path& folder, const std::string& name,
+                                                 const coreml::MLModelConfiguration& configuration);
+
+  // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
+  // folder name, downloading what is missing, then loads each named compiled model. A load that
+  // fails for a reason a fresh copy could cure purges the folder and runs once more (download
+  // included). Progress: download 0 to 0.5, compiling 0.5 to 1.
+  static LoadedModels loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                                 const std::filesystem::path& directory,
+                                 coreml::MLComputeUnits computeUnits = coreml::MLComputeUnits::cpuAndNeuralEngine,
+                                 const std::optional<std::string>& variant = std::nullopt,
+                                 const DownloadConfig& config = DownloadConfig::defaultConfig(),
+                                 ProgressHandler progressHandler = nullptr,
+                                 const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // One compiled model of a row through loadModels; null when nothing was loaded under that name.
   static ModelPtr loadOne(Repo repo, const std::string& name, const std::filesystem::path& directory,
                           coreml::MLComputeUnits computeUnits, const std::optional<std::string>& variant,
                           ProgressHandler progressHandler = nullptr,
                           const platform::CancellationToken& cancel = platform::CancellationToken());
 
+  // Makes `requiredFiles` complete in `directory` / folder name (downloading when needed), then
+  // runs the store's own `load`; after a failure that a fresh copy could cure, purges the folder,
+  // downloads again and runs `load` once more. A failure to complete the folder is not retried.
+  template <typename Load>
+  static auto loadWithRecovery(Repo repo, const std::filesystem::path& directory,
+                               const std::set<std::string>& requiredFiles,
+                               const std::optional<std::string>& variant, const DownloadConfig& config,
+                               ProgressHandler progressHandler, Load&& load,
+                               const platform::CancellationToken& cancel = platform::CancellationToken())
+      -> decltype(load()) {
+    using Result = decltype(load());
+    const RecoveryRequest request{repo, directory, requiredFiles, variant, config, std::move(progressHandler)};
+    if constexpr (std::is_void_v<Result>) {
+      runWithRecovery(request, [&] { load(); }, cancel);
+    } else {
+      std::optional<Result> result;
+      runWithRecovery(request, [&] { result.emplace(load()); }, cancel);
+      return std::move(*result);
+    }
+  }
+
   // The models root a repository folder sits in: its parent, also when the folder is written with
   // a trailing separator.
   static std::filesystem::path rootOf(const std::filesystem::path& folder);
+
+ private:
+  struct RecoveryRequest {
+    Repo repo;
+    const std::filesystem::path& directory;
+    const std::set<std::string>& requiredFiles;
+    const std::optional<std::string>& variant;
+    const DownloadConfig& config;
+    ProgressHandler progressHandler;
+  };
+
+  static void runWithRecovery(const RecoveryRequest& request, const std::function<void()>& load,
+                              const platform::CancellationToken& cancel);
+  static LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
+                                     const std::filesystem::path& directory, coreml::MLComputeUnits computeUnits,
+                                     const std::optional<std::string>& variant, const DownloadConfig& config,
+                                     const ProgressHandler& progressHandler, const platform::CancellationToken& cancel);
+  static void ensureCacheComplete(const RecoveryRequest& request, const platform::CancellationToken& cancel);
+  // The recovery decision on a first load failure: true to purge and retry.
+  static bool shouldPurgeAfterFailure(const std::exception_ptr& error);
+  // Deletes the row's folder, but only when it is a repository folder inside `directory`.
+  static void purgeRepositoryFolder(Repo repo, const std::filesystem::path& directory);
+  static void afterSecondFailure(Repo repo, const std::filesystem::path& directory,
+                                 const std::set<std::string>& requiredFiles, const std::exception_ptr& error);
+  static void logLoadFailureSizeDiagnosis(Repo repo, const std::filesystem::path& directory,
+                                          const std::set<std::string>& requiredFiles);
 };
 
 }  // namespace sonveil

@@ -1,18 +1,27 @@
 #include "sonveil/asr/canary/canary_models.h"
 
 #include "sonveil/asr/canary/canary_model_names.h"
-#include "sonveil/asr/common/model_folder.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
 namespace fs = std::filesystem;
 namespace CanaryNames = ModelNames::Canary;
+
+namespace {
+
+const AppLogger& canaryModelsLogger() {
+  static const AppLogger instance("CanaryModels");
+  return instance;
+}
+
+}  // namespace
 
 std::string CanaryModels::encoderName(CanaryPrecision precision) {
   switch (precision) {
@@ -46,22 +55,34 @@ fs::path CanaryModels::defaultDirectory() {
 fs::path CanaryModels::download(CanaryPrecision precision, bool force, ProgressHandler progressHandler,
                                 const platform::CancellationToken& cancel) {
   const std::string raw(precision.rawValue());
-  return model_folder::download("Canary", " (" + raw + ")", Repo::canary1bV2, raw, CanaryNames::requiredModels(precision),
-                                force, std::move(progressHandler), cancel);
+  return ModelLoader::ensureFolder(
+      {.repo = Repo::canary1bV2,
+       .root = MLModelConfigurationUtils::defaultModelsDirectory(),
+       .variant = raw,
+       .requiredFiles = CanaryNames::requiredModels(precision),
+       .foundMessage = "Canary models already present at: ",
+       .downloadMessage = "Downloading Canary models (" + raw + ") from HuggingFace...",
+       .afterDownload = [](const fs::path&) { canaryModelsLogger().info("Successfully downloaded Canary models"); },
+       .refetch = force},
+      canaryModelsLogger(), progressHandler, cancel);
 }
 
 CanaryModels CanaryModels::load(const fs::path& directory, CanaryPrecision precision) {
   const auto units = ModelLoader::configuration(encoderComputeUnits(precision));
+  const ModelLoader::FileErrors errors{.missing = [](const std::string& name) {
+    return std::make_exception_ptr(ASRError::processingFailed("Canary model not found: " + name));
+  }};
   CanaryModels models;
-  models.preprocessor = model_folder::loadModel("Canary", std::string(CanaryNames::preprocessor), directory,
-                                                ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly));
-  models.encoder = model_folder::loadModel("Canary", encoderName(precision), directory, units);
-  models.decoder = model_folder::loadModel("Canary", decoderName(precision), directory, units);
-  models.projection = model_folder::loadModel("Canary", std::string(CanaryNames::projection), directory,
-                                              ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
+  models.preprocessor = ModelLoader::openCompiledOrPackage(directory, std::string(CanaryNames::preprocessor),
+                                                           ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly),
+                                                           errors);
+  models.encoder = ModelLoader::openCompiledOrPackage(directory, encoderName(precision), units, errors);
+  models.decoder = ModelLoader::openCompiledOrPackage(directory, decoderName(precision), units, errors);
+  models.projection = ModelLoader::openCompiledOrPackage(
+      directory, std::string(CanaryNames::projection),
+      ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine), errors);
   models.tokenizer = std::make_shared<const Tokenizer>(directory / CanaryNames::vocabularyFile);
-  static const AppLogger logger("CanaryModels");
-  logger.info("Loaded Canary (encoder/decoder: " + std::string(precision.rawValue()) + ")");
+  canaryModelsLogger().info("Loaded Canary (encoder/decoder: " + std::string(precision.rawValue()) + ")");
   return models;
 }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -102,9 +103,9 @@ CoherePipeline::LoadedModels CoherePipeline::loadModels(const fs::path& encoderD
   }
   logger.info("Loading encoder from " + encoderPath.string());
   LoadedModels models;
-  models.encoder = coreml::MLModel::load(encoderPath, configuration);
+  models.encoder = ModelLoader::open(encoderPath, configuration);
   logger.info("Loading decoder from " + decoderPath.string());
-  models.decoder = coreml::MLModel::load(decoderPath, configuration);
+  models.decoder = ModelLoader::open(decoderPath, configuration);
   if (models.decoder->modelDescription().input("k_cache_0") == nullptr) {
     throw CohereAsrError::decodingFailed("Decoder at " + decoderPath.string() +
                                          " is not cache-external (missing k_cache_0).");

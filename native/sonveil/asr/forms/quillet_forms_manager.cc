@@ -216,25 +216,16 @@ std::unique_ptr<QuilletFormsManager> QuilletFormsManager::loadFrom(const std::st
   const std::string extension = extensionOf(path);
   std::shared_ptr<coreml::MLModel> model;
   if (extension == "mlmodelc") {
-    model = coreml::MLModel::load(path, configuration);
+    model = ModelLoader::open(path, configuration);
   } else if (extension == "mlpackage") {
     const QuilletFormsPackage package = QuilletFormsPackage::prepare(path);
-    fs::path compiled;
     try {
-      compiled = coreml::MLModel::compileModel(package.url);
+      model = ModelLoader::openPackage(package.url, configuration);
     } catch (...) {
       package.cleanup();
       throw;
     }
     package.cleanup();
-    struct RemoveCompiled {
-      const fs::path& folder;
-      ~RemoveCompiled() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-      }
-    } removeCompiled{compiled};
-    model = coreml::MLModel::load(compiled, configuration);
   } else {
     throw QuilletFormsError::invalidModel("Expected a .mlpackage or .mlmodelc URL");
   }

@@ -168,7 +168,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   cancel.checkCancelled();
   const fs::path encoderPath = locateModelBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", logger_);
   models_.encoder.model =
-      coreml::MLModel::load(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
+      ModelLoader::open(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
   if (models_.encoderIsStateful()) {
     encoderStream_.state = models_.encoder->makeState();
     logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
@@ -179,7 +179,7 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
     cancel.checkCancelled();
     const auto path = locateOptionalModelBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", logger_);
     if (!path) return;
-    field.model = coreml::MLModel::load(*path, configuration);
+    field.model = ModelLoader::open(*path, configuration);
     if (announcement != nullptr) logger_.info(announcement);
   };
   loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), models_.decoder,

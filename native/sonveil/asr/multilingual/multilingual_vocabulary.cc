@@ -1,5 +1,6 @@
 #include "platform/base/error.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {
@@ -66,7 +67,7 @@ void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary
     const auto path = locateOptionalModelBundle(*modelDirectory_, "decoder_joint.mlmodelc", "decoder_joint.mlpackage",
                                                 logger_);
     if (!path) return;
-    models_.decoderJoint.model = coreml::MLModel::load(*path, mlConfiguration_);
+    models_.decoderJoint.model = ModelLoader::open(*path, mlConfiguration_);
     models_.decoderJoint.options = makePredictionOptions(models_.decoderJoint.model.get());
     logger_.info(
         "Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so biased "

@@ -133,7 +133,7 @@ AsrModels AsrModels::load(const fs::path& directory, std::optional<coreml::MLMod
     const fs::path localHead = repoPath(directory, version) / headName;
     if (pathExists(localHead)) {
       try {
-        set.ctcHead = coreml::MLModel::load(localHead, ModelLoader::configuration(c.computeUnits));
+        set.ctcHead = ModelLoader::open(localHead, ModelLoader::configuration(c.computeUnits));
         logger().info("[Beta] Loaded CTC head model from local directory");
       } catch (const std::exception&) {
         logger().warning("CTC head model found but failed to load: " + localHead.string());
@@ -201,7 +201,7 @@ AsrModels AsrModels::loadLocal(const fs::path& directory, AsrModelVersion versio
   auto component = [&](const std::string& name, coreml::MLComputeUnits units) {
     const fs::path path = directory / name;
     if (!pathExists(path)) throw AsrModelsError::modelNotFound(name, path);
-    return coreml::MLModel::load(path, configurationWith(units, c.allowLowPrecisionAccumulationOnGPU));
+    return ModelLoader::open(path, configurationWith(units, c.allowLowPrecisionAccumulationOnGPU));
   };
   if (!version.hasFusedEncoder()) {
     set.encoder = component(*version.encoderFile(precision), encoderComputeUnits.value_or(c.computeUnits));
@@ -275,7 +275,7 @@ bool AsrModels::isModelValid(AsrModelVersion version, ParakeetEncoderPrecision p
   probes.emplace_back("Joint", version.jointFile());
   for (const auto& [label, file] : probes) {
     try {
-      coreml::MLModel::load(folder / file, cpu);
+      ModelLoader::open(folder / file, cpu);
     } catch (const std::exception& e) {
       logger().error("Model validation failed: " + label + " - " + platform::describe(e));
       return false;

@@ -6,7 +6,6 @@
 #include "sonveil/asr/parakeet/asr_models_error.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/app_logger.h"
 
@@ -29,8 +28,8 @@ ParakeetLanguageModelSet ParakeetLanguageModelSet::load(const ParakeetLanguageMo
   const std::string encoderName = model.encoderFileFor(useInt8Encoder);
   std::vector<std::string> names{model.preprocessorFile, encoderName, model.decoderFile};
   if (model.jointFile) names.push_back(*model.jointFile);
-  auto loaded = ModelHub::loadModels(model.repo, names, ModelLoader::rootOf(directory), c.computeUnits, std::nullopt,
-                                     DownloadConfig::defaultConfig(), progressHandler, cancel);
+  auto loaded = ModelLoader::loadModels(model.repo, names, ModelLoader::rootOf(directory), c.computeUnits,
+                                        std::nullopt, DownloadConfig::defaultConfig(), progressHandler, cancel);
   auto take = [&](const std::string& name) -> std::shared_ptr<coreml::MLModel> {
     auto it = loaded.find(name);
     return it == loaded.end() ? nullptr : it->second;
@@ -78,8 +77,8 @@ fs::path ParakeetLanguageModelSet::download(const ParakeetLanguageModelDescripto
     names.push_back(useInt8Encoder ? *model.fp32EncoderFile : model.encoderFile);
   }
   if (model.jointFile) names.push_back(*model.jointFile);
-  ModelHub::loadModels(model.repo, names, ModelLoader::rootOf(target), coreml::MLComputeUnits::cpuAndNeuralEngine,
-                       std::nullopt, DownloadConfig::defaultConfig(), progressHandler, cancel);
+  ModelLoader::loadModels(model.repo, names, ModelLoader::rootOf(target), coreml::MLComputeUnits::cpuAndNeuralEngine,
+                          std::nullopt, DownloadConfig::defaultConfig(), progressHandler, cancel);
   logger.info("Successfully downloaded " + model.displayName + " models");
   return target;
 }

@@ -1,18 +1,27 @@
 #include "sonveil/asr/sensevoice/sense_voice_models.h"
 
-#include "sonveil/asr/common/model_folder.h"
+#include "sonveil/asr/common/vocab_json.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
 namespace fs = std::filesystem;
 namespace SenseVoiceNames = ModelNames::SenseVoice;
+
+namespace {
+
+const AppLogger& senseVoiceModelsLogger() {
+  static const AppLogger instance("SenseVoiceModels");
+  return instance;
+}
+
+}  // namespace
 
 std::string SenseVoiceModels::encoderName(SenseVoiceEncoderPrecision precision) {
   switch (precision) {
@@ -40,15 +49,18 @@ fs::path SenseVoiceModels::defaultDirectory() {
 }
 
 SenseVoiceModels SenseVoiceModels::load(const fs::path& directory, SenseVoiceEncoderPrecision precision) {
+  const ModelLoader::FileErrors errors{.missing = [](const std::string& name) {
+    return std::make_exception_ptr(ASRError::processingFailed("SenseVoice model not found: " + name));
+  }};
   SenseVoiceModels models;
-  models.preprocessor = model_folder::loadModel("SenseVoice", std::string(SenseVoiceNames::preprocessor), directory,
-                                                ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly));
-  models.encoder = model_folder::loadModel("SenseVoice", encoderName(precision), directory,
-                                           ModelLoader::configuration(encoderComputeUnits(precision)));
-  models.vocabulary = model_folder::loadVocabulary(directory);
-  static const AppLogger logger("SenseVoiceModels");
-  logger.info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
-              ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
+  models.preprocessor = ModelLoader::openCompiledOrPackage(directory, std::string(SenseVoiceNames::preprocessor),
+                                                           ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly),
+                                                           errors);
+  models.encoder = ModelLoader::openCompiledOrPackage(
+      directory, encoderName(precision), ModelLoader::configuration(encoderComputeUnits(precision)), errors);
+  models.vocabulary = readVocabJson(directory);
+  senseVoiceModelsLogger().info("Loaded SenseVoice (encoder: " + std::string(precision.rawValue()) +
+                                ", vocab: " + std::to_string(models.vocabulary.size()) + ")");
   return models;
 }
 
@@ -56,7 +68,7 @@ SenseVoiceModels SenseVoiceModels::downloadAndLoad(SenseVoiceEncoderPrecision pr
                                                    ProgressHandler progressHandler,
                                                    const platform::CancellationToken& cancel) {
   const fs::path directory = defaultDirectory();
-  return ModelHub::loadWithRecovery(
+  return ModelLoader::loadWithRecovery(
       Repo::senseVoiceSmall, MLModelConfigurationUtils::defaultModelsDirectory(), requiredFiles(precision),
       std::string(precision.rawValue()), DownloadConfig::defaultConfig(), std::move(progressHandler),
       [&] { return load(directory, precision); }, cancel);
@@ -64,8 +76,16 @@ SenseVoiceModels SenseVoiceModels::downloadAndLoad(SenseVoiceEncoderPrecision pr
 
 fs::path SenseVoiceModels::download(SenseVoiceEncoderPrecision precision, bool force,
                                     ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
-  return model_folder::download("SenseVoice", "", Repo::senseVoiceSmall, std::string(precision.rawValue()),
-                                requiredFiles(precision), force, std::move(progressHandler), cancel);
+  return ModelLoader::ensureFolder(
+      {.repo = Repo::senseVoiceSmall,
+       .root = MLModelConfigurationUtils::defaultModelsDirectory(),
+       .variant = std::string(precision.rawValue()),
+       .requiredFiles = requiredFiles(precision),
+       .foundMessage = "SenseVoice models already present at: ",
+       .downloadMessage = "Downloading SenseVoice models from HuggingFace...",
+       .afterDownload = [](const fs::path&) { senseVoiceModelsLogger().info("Successfully downloaded SenseVoice models"); },
+       .refetch = force},
+      senseVoiceModelsLogger(), progressHandler, cancel);
 }
 
 bool SenseVoiceModels::modelsExist(const fs::path& directory, SenseVoiceEncoderPrecision precision) {

@@ -2,7 +2,7 @@
 
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 
 namespace sonveil {
 
@@ -32,8 +32,8 @@ void LockedStreamingAsrManager::loadModels(const std::optional<std::filesystem::
   }
   const std::filesystem::path root = to ? *to : source_.defaultRoot();
   const std::filesystem::path folder = root / source_.repo.folderName();
-  ModelHub::loadWithRecovery(source_.repo, root, source_.required, source_.variant, DownloadConfig::defaultConfig(),
-                             progressHandler, [&] { loadModels(folder); }, cancel);
+  ModelLoader::loadWithRecovery(source_.repo, root, source_.required, source_.variant, DownloadConfig::defaultConfig(),
+                                progressHandler, [&] { loadModels(folder); }, cancel);
 }
 
 LockedStreamingAsrManager::LoadedModels LockedStreamingAsrManager::installModels(
@@ -42,9 +42,9 @@ LockedStreamingAsrManager::LoadedModels LockedStreamingAsrManager::installModels
   LoadedModels models;
   models.encoder = loadEncoder();
   install(encoder_, models.encoder);
-  models.decoder = coreml::MLModel::load(decoderFile, configuration);
+  models.decoder = ModelLoader::open(decoderFile, configuration);
   install(decoder_, models.decoder);
-  models.joint = coreml::MLModel::load(jointFile, configuration);
+  models.joint = ModelLoader::open(jointFile, configuration);
   install(joint_, models.joint);
   return models;
 }

@@ -11,6 +11,7 @@
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -103,7 +104,7 @@ void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
   logger_.info("Loading CoreML models from " + folder.string() + "...");
   const coreml::MLModelConfiguration configuration = mlConfiguration();
   const LoadedModels models = installModels(
-      [&] { return coreml::MLModel::load(folder / ModelNames::ParakeetEOU::encoderFile, configuration); },
+      [&] { return ModelLoader::open(folder / ModelNames::ParakeetEOU::encoderFile, configuration); },
       folder / ModelNames::ParakeetEOU::decoderFile, folder / ModelNames::ParakeetEOU::jointFile, configuration);
   install(tokenizer_, std::make_shared<const Tokenizer>(folder / ModelNames::ParakeetEOU::vocab));
 
@@ -112,7 +113,7 @@ void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
     const std::filesystem::path fusedPath = folder / kFusedModelFile;
     std::error_code ec;
     if (std::filesystem::exists(fusedPath, ec)) {
-      fused = coreml::MLModel::load(fusedPath, configuration);
+      fused = ModelLoader::open(fusedPath, configuration);
       logger_.info("SONV_EOU_FUSED=1: using fused decoder+joint_decision (1 dispatch per RNNT step)");
     } else {
       logger_.warning("SONV_EOU_FUSED=1 set but " + fusedPath.filename().string() + " not found in " +

@@ -2,6 +2,7 @@
 
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -34,10 +35,10 @@ void StreamingNemotronAsrManager::loadModels(const std::filesystem::path& folder
   install(melExtractor_, NemotronMelExtractor::standard(static_cast<int>(config.melFeatures)));
 
   const coreml::MLModelConfiguration configuration = mlConfiguration();
-  installModels([&] { return coreml::MLModel::load(folder / nemotronNames::encoderInt8File, configuration); },
+  installModels([&] { return ModelLoader::open(folder / nemotronNames::encoderInt8File, configuration); },
                 folder / nemotronNames::decoderFile, folder / nemotronNames::jointFile, configuration);
   if (fileExists(folder / nemotronNames::decoderJointFile)) {
-    install(decoderJoint_, coreml::MLModel::load(folder / nemotronNames::decoderJointFile, configuration));
+    install(decoderJoint_, ModelLoader::open(folder / nemotronNames::decoderJointFile, configuration));
     logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
   }
   install(tokenizer_, std::make_shared<const Tokenizer>(folder / nemotronNames::tokenizer));

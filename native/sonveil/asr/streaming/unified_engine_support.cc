@@ -52,7 +52,7 @@ std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
                                              const MLModelConfiguration& configuration,
                                              UnifiedEncoderPrecision precision, const AppLogger& logger) {
   try {
-    return coreml::MLModel::load(file, configuration);
+    return ModelLoader::open(file, configuration);
   } catch (const std::exception& error) {
     if (precision == UnifiedEncoderPrecision::int8) {
       logger.error(

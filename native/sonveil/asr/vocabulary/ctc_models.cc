@@ -7,7 +7,6 @@
 #include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
@@ -29,7 +28,7 @@ const std::string kVocabularyFile(ModelNames::CTC::vocabularyPath);
 CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::MLModelConfiguration& configuration,
                                             const std::string& name) {
   try {
-    auto model = coreml::MLModel::load(path, configuration);
+    auto model = ModelLoader::open(path, configuration);
     ctcModelsLogger().info("Loaded " + name + " directly from: " + path.string());
     return model;
   } catch (const platform::CancellationError&) {
@@ -37,8 +36,8 @@ CtcModels::ModelPtr loadWithCompileFallback(const fs::path& path, const coreml::
   } catch (const std::exception&) {
     ctcModelsLogger().info("Direct load failed, attempting compilation...");
   }
-  const fs::path compiled = coreml::MLModel::compileModel(path);
-  return coreml::MLModel::load(compiled, configuration);
+  // The compiled copy is needed only while the model loads.
+  return ModelLoader::openPackage(path, configuration);
 }
 
 }  // namespace
@@ -98,9 +97,9 @@ CtcModels CtcModels::load(const fs::path& directory, CtcModelVariant variant, co
   CtcModels set;
   set.configuration = defaultConfiguration();
   set.variant = variant;
-  auto models = ModelHub::loadModels(variant.repo(), {kMelFile, kEncoderFile}, ModelLoader::rootOf(directory),
-                                     set.configuration.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
-                                     nullptr, cancel);
+  auto models = ModelLoader::loadModels(variant.repo(), {kMelFile, kEncoderFile}, ModelLoader::rootOf(directory),
+                                        set.configuration.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
+                                        nullptr, cancel);
   auto mel = models.find(kMelFile);
   auto encoder = models.find(kEncoderFile);
   if (mel == models.end() || encoder == models.end() || !mel->second || !encoder->second) {

@@ -371,7 +371,7 @@ void LSEENDInput::loadInputs(std::span<const float> melFeatures, std::span<const
 // ---- model ----
 
 LSEENDModel::LSEENDModel(const std::filesystem::path& modelURL, coreml::MLComputeUnits computeUnits) {
-  model_ = coreml::MLModel::load(modelURL, ModelLoader::configuration(computeUnits));
+  model_ = ModelLoader::open(modelURL, ModelLoader::configuration(computeUnits));
   const auto& metadata = model_->modelDescription().userDefinedMetadata;
   auto it = metadata.find("config");
   if (it == metadata.end()) throw LSEENDError::initializationFailed("No `config` found in model metadata");

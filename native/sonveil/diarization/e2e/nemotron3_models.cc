@@ -267,11 +267,12 @@ void Nemotron3Models::discardStaleCache(const fs::path& folder) {
 
 Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const fs::path& modelURL,
                                             const fs::path& assetsDirectory, coreml::MLComputeUnits computeUnits) {
+  config.validate();  // before the model is opened
   const auto start = Clock::now();
   const auto configuration = ModelLoader::configuration(computeUnits);
   std::shared_ptr<coreml::MLModel> model;
   if (fs::exists(modelURL)) {
-    model = coreml::MLModel::load(modelURL, configuration);
+    model = ModelLoader::open(modelURL, configuration);
   } else {
     fs::path package = modelURL;
     package.replace_extension(".mlpackage");
@@ -279,7 +280,7 @@ Nemotron3Models Nemotron3Models::loadShared(const Nemotron3Config& config, const
       throw Nemotron3Error::modelLoadFailed("Neither " + config.modelFileName + " nor its .mlpackage found at " +
                                             modelURL.parent_path().string());
     }
-    model = coreml::MLModel::loadPackage(package, configuration);
+    model = ModelLoader::openPackage(package, configuration);
   }
 
   const auto silence = readFile(assetsDirectory / std::string(ModelNames::Nemotron3::silenceEmbeddingFile));
@@ -315,6 +316,7 @@ Nemotron3Models Nemotron3Models::loadFromHuggingFace(const Nemotron3Config& conf
                                                      coreml::MLComputeUnits computeUnits,
                                                      ProgressHandler progressHandler,
                                                      const platform::CancellationToken& cancel) {
+  config.validate();  // before anything is fetched
   const Repo repo = Repo::nemotron3Diarization;
   const fs::path root = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());
   const fs::path folder = root / repo.folderName();

@@ -46,18 +46,10 @@ OfflineSortformerModels OfflineSortformerModels::load(const OfflineSortformerCon
   const auto configuration = ModelLoader::configuration(computeUnits);
   std::shared_ptr<coreml::MLModel> model;
   if (modelPath.extension() == ".mlmodelc") {
-    model = coreml::MLModel::load(modelPath, configuration);
+    model = ModelLoader::open(modelPath, configuration);
   } else {
     // A loaded model no longer needs its folder: the compiled copy goes, also after a failure.
-    const std::filesystem::path compiled = coreml::MLModel::compileModel(modelPath);
-    struct Remove {
-      const std::filesystem::path& path;
-      ~Remove() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-      }
-    } remove{compiled};
-    model = coreml::MLModel::load(compiled, configuration);
+    model = ModelLoader::openPackage(modelPath, configuration);
   }
   const double duration = secondsSince(start);
   offlineSortformerLogger().info("Loaded offline Sortformer model in " + decimalText(duration, 2) + "s " +

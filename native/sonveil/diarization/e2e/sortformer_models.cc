@@ -139,8 +139,8 @@ SortformerModels SortformerModels::load(const SortformerConfig& config, const st
   sortformerLogger().info("Compiling main model...");
   // A compiled folder needs no compiling; anything else goes through the runtime's compiler.
   const auto configuration = ModelLoader::configuration(computeUnits.value_or(recommendedComputeUnits(config)));
-  auto model = mainModelPath.extension() == ".mlmodelc" ? coreml::MLModel::load(mainModelPath, configuration)
-                                                        : coreml::MLModel::loadPackage(mainModelPath, configuration);
+  auto model = mainModelPath.extension() == ".mlmodelc" ? ModelLoader::open(mainModelPath, configuration)
+                                                        : ModelLoader::openPackage(mainModelPath, configuration);
   sortformerLogger().info("Loaded main Sortformer model (computeUnits=" +
                           std::to_string(static_cast<int>(configuration.computeUnits)) + ")");
   const double elapsed = secondsSince(start);

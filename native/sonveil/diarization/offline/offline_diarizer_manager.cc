@@ -11,7 +11,7 @@
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_embedding_extractor.h"
 #include "sonveil/diarization/offline/plda_transform.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_source_factory.h"
 #include "sonveil/runtime/timing_text.h"
@@ -33,7 +33,7 @@ struct TemporaryFileCleanup {
 OfflineDiarizerModels::ModelLoader OfflineDiarizerManager::hubLoader() {
   return [](const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
             coreml::MLComputeUnits units) {
-    return ModelHub::loadModels(Repo::diarizer, modelNames, directory, units, "offline");
+    return sonveil::ModelLoader::loadModels(Repo::diarizer, modelNames, directory, units, "offline");
   };
 }
 
@@ -74,6 +74,7 @@ void OfflineDiarizerManager::prepareModels(
     logger_.debug("Offline diarizer models already prepared; skipping load");
     return;
   }
+  config_.validate();  // before anything is purged or loaded
   const std::filesystem::path root =
       (directory ? *directory : OfflineDiarizerModels::defaultModelsDirectory()).lexically_normal();
   const auto purge = [&](const std::string& failure) {

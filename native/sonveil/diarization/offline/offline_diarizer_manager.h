@@ -56,7 +56,8 @@ class OfflineDiarizerManager {
   void initialize(OfflineDiarizerModels models);
 
   // Loads once (again when forced, after purging the cached repository); one purge-and-retry
-  // on failure. Throws the second load's error.
+  // on failure. Throws the second load's error. A configuration that fails validate() is refused
+  // first, with nothing loaded or purged.
   void prepareModels(const std::optional<std::filesystem::path>& directory = std::nullopt,
                      const std::optional<coreml::MLModelConfiguration>& configuration = std::nullopt,
                      bool forceRedownload = false);

@@ -70,7 +70,7 @@ OfflineDiarizerModels::ModelLoader OfflineDiarizerModels::localFolderLoader() {
     const auto configuration = sonveil::ModelLoader::configuration(units);
     const std::filesystem::path folder = directory / Repo(Repo::diarizer).folderName();
     for (const auto& name : names) {
-      models[name] = coreml::MLModel::load(folder / name, configuration);
+      models[name] = sonveil::ModelLoader::open(folder / name, configuration);
     }
     return models;
   };

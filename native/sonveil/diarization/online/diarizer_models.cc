@@ -6,7 +6,7 @@
 
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -34,10 +34,10 @@ DiarizerModels DiarizerModels::download(const std::optional<std::filesystem::pat
   if (!directory.has_filename()) directory = directory.parent_path();  // a trailing separator
   const coreml::MLModelConfiguration config = configuration ? *configuration : defaultConfiguration();
   const std::set<std::string>& names = requiredModelNames();
-  const ModelHub::LoadedModels loaded =
-      ModelHub::loadModels(Repo::diarizer, std::vector<std::string>(names.begin(), names.end()),
-                           directory.parent_path(), config.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
-                           progressHandler);
+  const ModelLoader::LoadedModels loaded =
+      ModelLoader::loadModels(Repo::diarizer, std::vector<std::string>(names.begin(), names.end()),
+                              directory.parent_path(), config.computeUnits, std::nullopt, DownloadConfig::defaultConfig(),
+                              progressHandler);
   const auto segmentation = loaded.find(std::string(ModelNames::Diarizer::segmentationFile));
   const auto embedding = loaded.find(std::string(ModelNames::Diarizer::embeddingFile));
   if (segmentation == loaded.end() || embedding == loaded.end()) throw DiarizerError::modelDownloadFailed();
@@ -62,8 +62,8 @@ DiarizerModels DiarizerModels::load(const std::filesystem::path& localSegmentati
   diarizerModelsLogger().info("Loading predownloaded models");
   const coreml::MLModelConfiguration config = configuration ? *configuration : defaultConfiguration();
   const auto start = std::chrono::steady_clock::now();
-  auto segmentation = coreml::MLModel::load(localSegmentationModel, config);
-  auto embedding = coreml::MLModel::load(localEmbeddingModel, config);
+  auto segmentation = ModelLoader::open(localSegmentationModel, config);
+  auto embedding = ModelLoader::open(localEmbeddingModel, config);
   return {std::move(segmentation), std::move(embedding), secondsSince(start)};
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "hub_test_support.h"
+#include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/download_error.h"
@@ -100,6 +101,16 @@ TEST_F(ModelLoaderTest, FolderIsDownloadedOnlyWhileIncomplete) {
   ModelLoader::ensureFolder(presence, logger);
   EXPECT_EQ(downloads, 2);
   EXPECT_FALSE(fs::exists(folder / kModel / "coremldata.bin"));
+
+  // A refetch starts from an empty folder, complete or not.
+  ModelLoader::ensureFolder(request(&downloads), logger);
+  testing::writeFile(folder / "stray.txt", "left by someone");
+  ModelLoader::FolderRequest again = request(&downloads);
+  again.refetch = true;
+  ModelLoader::ensureFolder(again, logger);
+  EXPECT_EQ(downloads, 4);
+  EXPECT_FALSE(fs::exists(folder / "stray.txt"));
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
 }
 
 TEST_F(ModelLoaderTest, DownloadFailuresBecomeTheStoreErrorExceptCancellation) {
@@ -172,6 +183,36 @@ TEST_F(ModelLoaderTest, CompiledModelIsPreferredAndAPackageIsTheFallback) {
   EXPECT_NE(ModelLoader::openCompiledOrPackage(folder, "Both", configuration), nullptr);
   EXPECT_NE(ModelLoader::openCompiledOrPackage(folder, "OnlyPackage", configuration), nullptr);
   EXPECT_EQ(ModelLoader::openCompiledOrPackage(folder, "Neither", configuration), nullptr);
+
+  // With the store's errors: neither is its missing error, an unreadable package its load error.
+  testing::writeFile(folder / "BadPackage.mlpackage" / "Manifest.json", "not a manifest");
+  const auto errors = ModelLoader::FileErrors::of<StoreError>();
+  EXPECT_NE(ModelLoader::openCompiledOrPackage(folder, "OnlyPackage", configuration, errors), nullptr);
+  for (const auto& [name, prefix] : std::vector<std::pair<std::string, std::string>>{
+           {"Neither", "missing Neither"}, {"BadPackage", "corrupt BadPackage: "}}) {
+    try {
+      ModelLoader::openCompiledOrPackage(folder, name, configuration, errors);
+      ADD_FAILURE() << name;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(ModelLoader::openCompiledOrPackage(folder, "BadPackage", configuration, {.missing = errors.missing}),
+               coreml::MLModelError);
+
+  // A package compiled once is kept beside it: the next open reads the compiled copy.
+  b.writePackage(folder / "Kept.mlpackage");
+  EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Kept", configuration), nullptr);
+  EXPECT_TRUE(fs::exists(folder / "Kept.mlmodelc" / "coremldata.bin"));
+  testing::writeFile(folder / "Kept.mlpackage" / "Manifest.json", "not a manifest");
+  EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Kept", configuration), nullptr);
+  EXPECT_EQ(ModelLoader::openCompiledOrInstalledPackage(folder, "Neither", configuration), nullptr);
+
+  // Opened from a path: a compiled folder as it is, a package compiled for this load only.
+  EXPECT_NE(ModelLoader::open(folder / "Both.mlmodelc", configuration), nullptr);
+  EXPECT_NE(ModelLoader::openPackage(folder / "OnlyPackage.mlpackage", configuration), nullptr);
+  EXPECT_FALSE(fs::exists(folder / "OnlyPackage.mlmodelc"));
+  EXPECT_THROW(ModelLoader::open(folder / "OnlyPackage.mlpackage", configuration), coreml::MLModelError);
 }
 
 TEST_F(ModelLoaderTest, LoadOneFetchesAndLoadsARowModel) {

@@ -183,7 +183,7 @@ void ChatterboxMLSupport::fetchMissingAuxFiles(const std::filesystem::path& repo
 }
 
 std::shared_ptr<coreml::MLModel> ChatterboxMLSupport::loadModel(const std::filesystem::path& bundle) {
-  return coreml::MLModel::load(bundle, ModelLoader::configuration(coreml::MLComputeUnits::cpuAndGPU));
+  return ModelLoader::open(bundle, ModelLoader::configuration(coreml::MLComputeUnits::cpuAndGPU));
 }
 
 void ChatterboxMLSupport::openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,

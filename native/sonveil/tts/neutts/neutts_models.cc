@@ -24,7 +24,7 @@ const AppLogger& modelsLogger() {
 std::string samplePath(std::string_view speaker) { return "samples/" + std::string(speaker) + ".json"; }
 
 std::shared_ptr<coreml::MLModel> open(const fs::path& bundle, coreml::MLComputeUnits units) {
-  return coreml::MLModel::load(bundle, ModelLoader::configuration(units));
+  return ModelLoader::open(bundle, ModelLoader::configuration(units));
 }
 
 }  // namespace

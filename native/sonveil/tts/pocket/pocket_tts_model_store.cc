@@ -49,7 +49,7 @@ PocketTtsModelStore::ModelPtr PocketTtsModelStore::open(const Path& file, Units 
                                                         const std::string& function) const {
   coreml::MLModelConfiguration configuration = ModelLoader::configuration(units);
   configuration.functionName = function;
-  return coreml::MLModel::load(file, configuration);
+  return ModelLoader::open(file, configuration);
 }
 
 bool PocketTtsModelStore::isLoaded() const {

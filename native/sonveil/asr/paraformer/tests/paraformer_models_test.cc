@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
-#include "sonveil/asr/common/model_folder.h"
+#include "sonveil/asr/common/vocab_json.h"
 #include "sonveil/asr/paraformer/paraformer_models.h"
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
@@ -51,15 +51,15 @@ TEST(ParaformerVocabularyTest, BothFormsAndTheirFailures) {
   for (const auto& c : cases) {
     writeText(dir.path() / "vocab.json", c.json);
     if (c.fails) {
-      EXPECT_EQ(errorText([&] { model_folder::loadVocabulary(dir.path()); }),
+      EXPECT_EQ(errorText([&] { readVocabJson(dir.path()); }),
                 processingFailed("Failed to parse vocab.json (expected array or dict)"))
           << c.json;
     } else {
-      EXPECT_EQ(model_folder::loadVocabulary(dir.path()), c.expected) << c.json;
+      EXPECT_EQ(readVocabJson(dir.path()), c.expected) << c.json;
     }
   }
   fs::remove(dir.path() / "vocab.json");
-  EXPECT_THROW(model_folder::loadVocabulary(dir.path()), std::system_error);
+  EXPECT_THROW(readVocabJson(dir.path()), std::system_error);
 }
 
 class ParaformerModelsLoadingTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/hub/model_loader.h"
 
 namespace sonveil::testing {
 
@@ -119,12 +120,12 @@ AsrModels loadSyntheticParakeetSet(const std::filesystem::path& folder, AsrModel
   AsrModels set;
   set.version = version;
   set.configuration = AsrModels::defaultConfiguration();
-  set.preprocessor = coreml::MLModel::load(folder / version.preprocessorFile());
+  set.preprocessor = ModelLoader::open(folder / version.preprocessorFile());
   if (!version.hasFusedEncoder()) {
-    set.encoder = coreml::MLModel::load(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));
+    set.encoder = ModelLoader::open(folder / *version.encoderFile(ParakeetEncoderPrecision::int8));
   }
-  set.decoder = coreml::MLModel::load(folder / version.decoderFile());
-  set.joint = coreml::MLModel::load(folder / version.jointFile());
+  set.decoder = ModelLoader::open(folder / version.decoderFile());
+  set.joint = ModelLoader::open(folder / version.jointFile());
   set.vocabulary = std::move(vocabulary);
   return set;
 }

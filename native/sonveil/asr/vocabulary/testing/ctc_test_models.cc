@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/hub/model_loader.h"
 
 namespace sonveil::testing {
 
@@ -104,8 +105,8 @@ CtcModels loadSyntheticCtcModels(const std::filesystem::path& folder, CtcVocabul
                                  CtcModelVariant variant) {
   CtcModels set;
   set.configuration = CtcModels::defaultConfiguration();
-  set.melSpectrogram = coreml::MLModel::load(folder / "MelSpectrogram.mlmodelc", set.configuration);
-  set.encoder = coreml::MLModel::load(folder / "AudioEncoder.mlmodelc", set.configuration);
+  set.melSpectrogram = ModelLoader::open(folder / "MelSpectrogram.mlmodelc", set.configuration);
+  set.encoder = ModelLoader::open(folder / "AudioEncoder.mlmodelc", set.configuration);
   set.vocabulary = std::move(vocabulary);
   set.variant = variant;
   return set;

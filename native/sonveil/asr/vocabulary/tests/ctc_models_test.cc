@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/ml_model_error.h"
+#include "platform/coreml/testing/model_builder.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/parakeet/asr_models_error.h"
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
@@ -201,6 +202,30 @@ TEST(CtcModelsLoadDirect, Failures) {
   log.clear();
   EXPECT_THROW(CtcModels::loadDirect(dir.path(), V::ctc110m), coreml::MLModelError);
   EXPECT_TRUE(contains(log.lines("CtcModels"), "Direct load failed, attempting compilation..."));
+}
+
+TEST(CtcModelsLoadDirect, APackageUnderTheCompiledNameIsCompiledForTheLoadOnly) {
+  platform::testing::TempDir dir("ctc-direct");
+  writeCtcFolder(dir.path());
+  const fs::path mel = dir.path() / "MelSpectrogram.mlmodelc";
+  fs::remove_all(mel);
+  coreml::testing::ModelBuilder b;
+  b.output("mel", b.op("relu", {{"x", b.input("audio", coreml::DataType::Float32, {1, 4})}}));
+  b.writePackage(mel);
+
+  platform::testing::TempDir temporary("ctc-tmp");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  testing::LogCapture log;
+  EXPECT_NO_THROW(CtcModels::loadDirect(dir.path(), V::ctc110m));
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(contains(log.lines("CtcModels"), "Direct load failed, attempting compilation..."));
+  EXPECT_TRUE(fs::is_empty(temporary.path()));
 }
 
 }  // namespace ctc_models_test

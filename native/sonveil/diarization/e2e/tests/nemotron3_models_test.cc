@@ -144,14 +144,17 @@ TEST_F(Nemotron3ModelsTest, LocalFolderAndAssetChecks) {
   testing::writeNemotron3Assets(folder, true);
   EXPECT_EQ(Nemotron3Models::load(split, folder, MLComputeUnits::cpuOnly).preEncodeProjection()->size(), 524288u);
 
-  // A configuration that cannot run is refused before anything is allocated.
+  // A configuration that cannot run is refused before anything is allocated, and before the
+  // folder is looked at.
   Nemotron3Config tiny = fast;
   tiny.spkcacheLen = 8;
-  try {
-    Nemotron3Models::load(tiny, folder, MLComputeUnits::cpuOnly);
-    FAIL();
-  } catch (const Nemotron3Error& e) {
-    EXPECT_EQ(e.errorCase(), Nemotron3Error::Case::invalidState);
+  for (const fs::path& where : {folder, dir_ / "nothing"}) {
+    try {
+      Nemotron3Models::load(tiny, where, MLComputeUnits::cpuOnly);
+      FAIL() << where;
+    } catch (const Nemotron3Error& e) {
+      EXPECT_EQ(e.errorCase(), Nemotron3Error::Case::invalidState) << where;
+    }
   }
 }
 
@@ -229,6 +232,21 @@ TEST_F(Nemotron3ModelsTest, HubCacheWithWeightsMarker) {
     Nemotron3Models::loadFromHuggingFace(config, root, MLComputeUnits::cpuOnly);
     EXPECT_FALSE(fs::exists(folder / "stale.txt"));
   }
+
+  // A configuration that cannot run is refused before the cache is judged or anything fetched.
+  Nemotron3Config tiny = config;
+  tiny.spkcacheLen = 8;
+  std::ofstream(folder / "stale.txt") << "old";
+  fs::remove(marker);
+  hub.clearRequests();
+  try {
+    Nemotron3Models::loadFromHuggingFace(tiny, root, MLComputeUnits::cpuOnly);
+    FAIL();
+  } catch (const Nemotron3Error& e) {
+    EXPECT_EQ(e.errorCase(), Nemotron3Error::Case::invalidState);
+  }
+  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_TRUE(fs::exists(folder / "stale.txt"));
 }
 
 }  // namespace nemotron3_models_test

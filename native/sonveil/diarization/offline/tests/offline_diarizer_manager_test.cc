@@ -134,6 +134,30 @@ TEST_F(OfflineDiarizerManagerTest, FailedFirstLoadPurgesAndRetriesOnce) {
   EXPECT_FALSE(broken.models().has_value());
 }
 
+TEST_F(OfflineDiarizerManagerTest, InvalidConfigurationIsRefusedBeforeAnythingLoads) {
+  OfflineDiarizerConfig config = smallWindowConfig();
+  config.clustering.threshold = 2.5;
+  std::atomic<int> calls{0};
+  const auto local = OfflineDiarizerModels::localFolderLoader();
+  OfflineDiarizerManager manager(config, [&](const std::vector<std::string>& names, const fs::path& directory,
+                                             coreml::MLComputeUnits units) {
+    ++calls;
+    return local(names, directory, units);
+  });
+  // Forced reloads purge the cache first: not for a configuration that cannot run.
+  for (const bool force : {false, true}) {
+    try {
+      manager.prepareModels(root_, std::nullopt, force);
+      FAIL() << force;
+    } catch (const OfflineDiarizationError& error) {
+      EXPECT_EQ(error.errorCase(), OfflineDiarizationError::Case::invalidConfiguration);
+    }
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(manager.models().has_value());
+  EXPECT_TRUE(fs::exists(root_ / Repo(Repo::diarizer).folderName()));
+}
+
 // The description of what prepare() threw; "" when it succeeded.
 std::string preparationError(OfflineDiarizerManager& manager, const std::vector<float>& audio) {
   try {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/tts_types.h"
 
 namespace sonveil::g2p_support {
@@ -30,8 +31,8 @@ void loadCpuOnly(const std::filesystem::path& encoderPath, const std::filesystem
   }
   coreml::MLModelConfiguration configuration;
   configuration.computeUnits = coreml::MLComputeUnits::cpuOnly;
-  encoder = coreml::MLModel::load(encoderPath, configuration);
-  decoder = coreml::MLModel::load(decoderPath, configuration);
+  encoder = ModelLoader::open(encoderPath, configuration);
+  decoder = ModelLoader::open(decoderPath, configuration);
 }
 
 coreml::MLMultiArrayPtr predictArray(const coreml::MLModel& model, const coreml::MLFeatureProvider& input,

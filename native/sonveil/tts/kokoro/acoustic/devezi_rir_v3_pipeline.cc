@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "sonveil/runtime/random_uuid.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_arrays.h"
 #include "sonveil/tts/kokoro/acoustic/devezi_rir_v3_error.h"
@@ -28,40 +28,14 @@ constexpr std::int64_t kHiddenSize = 768;
 constexpr std::int32_t kVocabularySize = 178;
 constexpr int kSpectrumRows = 22;
 
-bool itemExists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 std::shared_ptr<coreml::MLModel> openModel(const fs::path& folder, const std::string& name, MLComputeUnits units,
                                            bool lowPrecision) {
   coreml::MLModelConfiguration configuration;
   configuration.computeUnits = units;
   configuration.allowLowPrecisionAccumulationOnGPU = lowPrecision;
-  const fs::path compiled = folder / (name + ".mlmodelc");
-  if (itemExists(compiled)) return coreml::MLModel::load(compiled, configuration);
-  const fs::path package = folder / (name + ".mlpackage");
-  if (!itemExists(package)) throw DeveziRirV3Error::missingModel(name);
-
-  const fs::path temporary = coreml::MLModel::compileModel(package);
-  const fs::path staging = folder / (compiled.filename().string() + "." + randomUuidText());
-  const auto cleanUp = [&] {
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
-    fs::remove_all(temporary, ignored);
-  };
-  try {
-    fs::copy(temporary, staging, fs::copy_options::recursive);
-    std::error_code moveError;
-    fs::rename(staging, compiled, moveError);
-    // Another opener may have put its copy in place first.
-    if (moveError && !itemExists(compiled)) throw fs::filesystem_error("cannot install compiled model", staging, compiled, moveError);
-  } catch (...) {
-    cleanUp();
-    throw;
-  }
-  cleanUp();
-  return coreml::MLModel::load(compiled, configuration);
+  auto model = ModelLoader::openCompiledOrInstalledPackage(folder, name, configuration);
+  if (!model) throw DeveziRirV3Error::missingModel(name);
+  return model;
 }
 
 std::optional<std::int64_t> smallestBucket(const std::vector<std::int64_t>& buckets, std::int64_t length) {

@@ -265,8 +265,8 @@ std::shared_ptr<MandarinG2pwModel> DeveziRirModelStore::loadG2pwIfAvailable(cons
   try {
     MandarinBertTokenizer tokenizer = MandarinBertTokenizer::load(*folder / "vocab.txt");
     MandarinPolyphoneCatalog catalog(readUtf8FileContents(*folder / "POLYPHONIC_CHARS.txt"));
-    auto model = coreml::MLModel::load(*folder / "g2pw.mlmodelc",
-                                       ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
+    auto model = ModelLoader::open(*folder / "g2pw.mlmodelc",
+                                   ModelLoader::configuration(coreml::MLComputeUnits::cpuAndNeuralEngine));
     return std::make_shared<MandarinG2pwModel>(std::move(model), std::move(tokenizer), std::move(catalog), 512);
   } catch (const std::exception& error) {
     logger_.info("g2pW load failed (" + platform::describe(error) + ") \u2014 Mandarin G2P will run dict-only");

@@ -1,4 +1,4 @@
-#include "sonveil/asr/common/model_folder.h"
+#include "sonveil/asr/common/vocab_json.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,12 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_loader.h"
-#include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/shared_errors.h"
 
-namespace sonveil::model_folder {
+namespace sonveil {
 
 namespace fs = std::filesystem;
 
@@ -44,14 +41,7 @@ std::optional<int64_t> decimalKey(std::string_view key) {
 
 }  // namespace
 
-std::shared_ptr<coreml::MLModel> loadModel(std::string_view family, const std::string& name,
-                                           const fs::path& directory,
-                                           const coreml::MLModelConfiguration& configuration) {
-  if (auto model = ModelLoader::openCompiledOrPackage(directory, name, configuration)) return model;
-  throw ASRError::processingFailed(std::string(family) + " model not found: " + name);
-}
-
-CtcVocabulary loadVocabulary(const fs::path& directory) {
+CtcVocabulary readVocabJson(const fs::path& directory) {
   const std::string text = readWholeFile(directory / "vocab.json");
   const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
   const auto allTexts = [](const nlohmann::ordered_json& value) {
@@ -75,26 +65,4 @@ CtcVocabulary loadVocabulary(const fs::path& directory) {
   throw ASRError::processingFailed("Failed to parse vocab.json (expected array or dict)");
 }
 
-fs::path download(std::string_view family, std::string_view detail, Repo repo,
-                  const std::optional<std::string>& variant, const std::set<std::string>& requiredFiles, bool force,
-                  ProgressHandler progressHandler, const platform::CancellationToken& cancel) {
-  const std::string name(family);
-  const AppLogger log(name + "Models");
-  const fs::path root = MLModelConfigurationUtils::defaultModelsDirectory();
-  if (force) {
-    // With the folder gone no required file is complete, so the loader fetches it again.
-    std::error_code ignored;
-    fs::remove_all(root / repo.folderName(), ignored);
-  }
-  return ModelLoader::ensureFolder(
-      {.repo = repo,
-       .root = root,
-       .variant = variant,
-       .requiredFiles = requiredFiles,
-       .foundMessage = name + " models already present at: ",
-       .downloadMessage = "Downloading " + name + " models" + std::string(detail) + " from HuggingFace...",
-       .afterDownload = [&](const fs::path&) { log.info("Successfully downloaded " + name + " models"); }},
-      log, progressHandler, cancel);
-}
-
-}  // namespace sonveil::model_folder
+}  // namespace sonveil
