@@ -11,7 +11,9 @@ cmake --build --preset release -j "$jobs"
 # Logic tests run once. Tests that drive an outside daemon (PulseAudio, Xvfb, AT-SPI) share the
 # machine with everything else; only they get one re-run to absorb a timing hiccup.
 status=0
-ctest --preset release -j "$jobs" --timeout 600 -LE daemon || status=1
+# Logic tests run twice as many at once as there are cores: many of them wait on the programs and
+# files they drive.
+ctest --preset release -j "$((jobs * 2))" --timeout 600 -LE daemon || status=1
 ctest --preset release -j "$jobs" --timeout 600 -L daemon --repeat until-pass:2 || status=1
 # The parsers of outside input, fuzzed a few seconds each from their seeds (needs clang).
 bash scripts/fuzz.sh 4 || status=1
