@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "meet/tests/live_process.h"
+#include "meet/tests/tone_file.h"
 #include "platform/audio/testing/pulse_daemon.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
@@ -42,17 +43,7 @@ std::optional<WavInfo> readWav(const std::filesystem::path& path) {
   return w;
 }
 
-void writeTone(const std::filesystem::path& path, double seconds) {
-  SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  std::vector<float> data(static_cast<size_t>(seconds * 48000));
-  for (size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
-  sf_writef_float(f, data.data(), static_cast<sf_count_t>(data.size()));
-  sf_close(f);
-}
+using orvik::meet::testing::writeTone;
 
 class RecordPulse : public ::testing::Test {
  protected:
