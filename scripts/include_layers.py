@@ -13,15 +13,11 @@ import os, re, sys, collections
 # is built on the whole other engine (or library). "to move": shared pieces still kept in one
 # engine's folder; they are to move to asr/common or tts/common, and the entry then goes.
 ALLOWED = {
-    ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer; '
-                                       'to move: token timings, vocabulary reader, constants, chunk processor',
+    ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer',
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
     ('asr/multilingual', 'asr/streaming'): 'to move: encoder cache, mel extractor and Nemotron helpers shared with '
                                            'the English Nemotron engine',
-    ('asr/multilingual', 'asr/parakeet'): 'to move: token timings, vocabulary reader and constants',
     ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
-    ('asr/vocabulary', 'asr/parakeet'): 'to move: the Parakeet vocabulary reader, token timings and model set '
-                                        'the CTC models share',
     ('asr/canary', 'asr/cohere'): 'to move: the token-stream merge Canary shares with Cohere',
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
     ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',

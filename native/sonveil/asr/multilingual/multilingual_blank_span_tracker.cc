@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {

@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "platform/base/error.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"

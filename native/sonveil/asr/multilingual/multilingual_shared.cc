@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/error.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"

@@ -1,6 +1,6 @@
 #include "sonveil/asr/multilingual/multilingual_stream_state.h"
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 
 namespace sonveil {
 

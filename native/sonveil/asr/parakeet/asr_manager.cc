@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
 #include "sonveil/runtime/audio_file.h"
 #include "sonveil/runtime/audio_source_factory.h"

@@ -15,7 +15,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/parakeet/asr_result.h"
 #include "sonveil/asr/parakeet/asr_result_builder.h"

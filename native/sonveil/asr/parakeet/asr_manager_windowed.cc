@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/common/sequence_matcher.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
-#include "sonveil/asr/parakeet/sequence_matcher.h"
 #include "sonveil/asr/parakeet/window_seam.h"
 
 namespace sonveil {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/common/asr_models_error.h"
 #include "sonveil/hub/model_names.h"
 
 namespace sonveil {

@@ -10,9 +10,9 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/common/asr_models_error.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/parakeet/asr_model_version.h"
-#include "sonveil/asr/parakeet/asr_models_error.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/model_names_recognition.h"
 

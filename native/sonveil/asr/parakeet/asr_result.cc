@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
-#include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/common/fixed_format.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/tokenizer.h"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 
 namespace sonveil {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tokenizer.h"
 

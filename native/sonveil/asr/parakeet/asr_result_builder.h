@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "sonveil/asr/common/parakeet_vocabulary.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/parakeet/asr_result.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
-#include "sonveil/asr/parakeet/token_timing.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {

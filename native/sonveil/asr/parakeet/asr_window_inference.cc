@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/common/fixed_format.h"
 #include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/asr/parakeet/tdt_decoder.h"
 #include "sonveil/runtime/ml_array_cache.h"

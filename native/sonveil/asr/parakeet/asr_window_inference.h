@@ -12,7 +12,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/parakeet/inference_length_policy.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"

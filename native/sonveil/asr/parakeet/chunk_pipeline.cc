@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/concurrency/channel.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
 #include "sonveil/asr/parakeet/parakeet_internal.h"

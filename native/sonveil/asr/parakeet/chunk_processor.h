@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
+#include "sonveil/asr/common/chunk_seam_merger.h"
+#include "sonveil/asr/common/chunk_tokens.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/parakeet/asr_model_version.h"
 #include "sonveil/asr/parakeet/asr_result.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"
 #include "sonveil/asr/parakeet/token_language_filter.h"
 #include "sonveil/runtime/app_logger.h"
@@ -24,17 +26,6 @@
 namespace sonveil {
 
 class AsrManager;
-
-// One decoded token of a long recording; `timestamp` is the encoder frame (1280 samples) from
-// the start of the whole audio.
-struct ChunkToken {
-  int64_t token = 0;
-  int64_t timestamp = 0;
-  float confidence = 0;
-  int64_t duration = 0;
-  bool operator==(const ChunkToken&) const = default;
-};
-using ChunkTokens = std::vector<ChunkToken>;
 
 // A planned chunk start and whether the chunk is to be preceded by a warm-up prefix.
 struct ChunkStartDecision {
@@ -57,14 +48,6 @@ struct BoundaryCandidate {
   float medianScore = 0;
 };
 
-// A token of one side of a seam with its position in its own list and its time span (one frame).
-struct IndexedToken {
-  int64_t index = 0;
-  ChunkToken token;
-  double start = 0;
-  double end = 0;
-};
-
 // What one chunk's decode returns, one entry per token in each list (when well formed).
 struct ChunkDecode {
   std::vector<int64_t> tokens;
@@ -73,20 +56,14 @@ struct ChunkDecode {
   std::vector<int64_t> durations;
 };
 
-// Ids at which a token list may be cut without splitting a word; absent for an empty vocabulary.
-using SpliceSafeIds = std::optional<std::unordered_set<int64_t>>;
-// Id to the canonical id of the pieces that differ from it only in letter case.
-using CaseVariantMap = std::optional<std::unordered_map<int64_t, int64_t>>;
-
 // The geometry, seams and merging of one recording longer than a model window, transcribed in
 // overlapping chunks. A plain value: every operation reads it and the audio and changes nothing.
 // Positions are samples of the 16 kHz mono audio. Operations that read the audio pass on the
 // sample source's errors.
-struct ChunkProcessor {
+struct ChunkProcessor : ChunkSeamMerger {
   std::shared_ptr<const AudioSampleSource> sampleSource;
   int64_t totalSamples = 0;
   AppLogger logger{"ChunkProcessor"};
-  double overlapSeconds = 2.0;
   int64_t melContextSamples = 1280;
   int64_t noMelWarmupPrefixFrames = 0;
 
@@ -120,32 +97,6 @@ struct ChunkProcessor {
   // that is, whether it is the last chunk (whatever lastChunkWarmupSamples then makes of it).
   static bool reachesEnd(int64_t chunkStart, int64_t defaultWarmupSamples, int64_t chunkSamples,
                          int64_t totalSamples);
-
-  // --- Seam merging ---
-  static bool isSpliceSafePiece(std::string_view piece);
-  static SpliceSafeIds spliceSafeTokenIds(const ParakeetVocabulary& vocabulary);
-  static CaseVariantMap caseVariantCanonicalIds(const ParakeetVocabulary& vocabulary);
-  // Joins the token lists of two neighbouring chunks without repeating or losing words.
-  ChunkTokens mergeChunks(const ChunkTokens& left, const ChunkTokens& right, const SpliceSafeIds& spliceSafeTokenIds,
-                          const CaseVariantMap& caseVariantCanonicalIds) const;
-  // `matches` are (overlapLeft position, overlapRight position) pairs, ascending in both.
-  static ChunkTokens mergeUsingMatches(const std::vector<std::pair<int64_t, int64_t>>& matches,
-                                       const std::vector<IndexedToken>& overlapLeft,
-                                       const std::vector<IndexedToken>& overlapRight, const ChunkTokens& left,
-                                       const ChunkTokens& right, const SpliceSafeIds& spliceSafeTokenIds);
-  static std::optional<int64_t> wordInitialIndex(const ChunkTokens& tokens, int64_t endingAt,
-                                                 const std::unordered_set<int64_t>& safeIds);
-  // Removes the last splice-safe token and everything after it; false (nothing removed) when
-  // there is none.
-  static bool popSeamWord(ChunkTokens& tokens, const std::unordered_set<int64_t>& safeIds);
-  static ChunkTokens mergeByMidpoint(const ChunkTokens& left, const ChunkTokens& right, double leftEndTime,
-                                     double rightStartTime, double frameDuration,
-                                     const SpliceSafeIds& spliceSafeTokenIds);
-
-  // --- Seam word de-duplication ---
-  // Drops one of two neighbouring words that differ only in letter case and start within the
-  // overlap of each other, keeping the lower-case one (else the earlier).
-  ChunkTokens collapseSeamWordDuplicates(const ChunkTokens& tokens, const ParakeetVocabulary& vocabulary) const;
 
   // --- Chunked transcription ---
   using ProgressHandler = std::function<void(double)>;
@@ -218,8 +169,6 @@ struct ChunkProcessor {
                                      int64_t gapEndFrame, const ChunkToken& leadNeighbor,
                                      const ChunkToken& tailNeighbor, const SpliceSafeIds& spliceSafeTokenIds,
                                      const ParakeetVocabulary& vocabulary);
-  // A piece with a scalar that is neither punctuation nor a symbol.
-  static bool hasWordContent(std::string_view piece);
 
   // --- Dual-decode arbitration ---
   struct DualDecodeLayouts {

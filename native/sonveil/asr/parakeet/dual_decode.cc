@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/base/number_format.h"
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
 #include "sonveil/asr/parakeet/parakeet_internal.h"

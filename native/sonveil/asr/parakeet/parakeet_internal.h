@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 
 // Small helpers shared by the sources of this directory; not part of its interface.
 namespace sonveil::parakeet_detail {

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/common/asr_models_error.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"

@@ -11,7 +11,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/hub/repo.h"
 

@@ -2,10 +2,9 @@
 #include <cmath>
 #include <set>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/fixed_format.h"
 #include "sonveil/asr/parakeet/asr_manager.h"
 #include "sonveil/asr/parakeet/chunk_processor.h"
-#include "sonveil/asr/parakeet/fixed_format.h"
 #include "sonveil/asr/parakeet/parakeet_internal.h"
 #include "sonveil/text/unicode_text.h"
 

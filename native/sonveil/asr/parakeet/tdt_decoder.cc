@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/parakeet/encoder_frame_view.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"

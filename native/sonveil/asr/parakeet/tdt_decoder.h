@@ -6,7 +6,8 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"
 #include "sonveil/asr/parakeet/tdt_hypothesis.h"
 #include "sonveil/asr/parakeet/tdt_model_inference.h"

@@ -1,6 +1,6 @@
 #include "sonveil/asr/parakeet/token_language_filter.h"
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 
 #include <cmath>
 #include <string>

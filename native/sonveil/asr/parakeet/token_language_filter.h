@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {

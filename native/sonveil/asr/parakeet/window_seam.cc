@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <map>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/asr/streaming/streaming_internal.h"

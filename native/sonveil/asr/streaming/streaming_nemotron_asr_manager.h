@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sonveil/asr/common/chunk_seam_merger.h"
 #include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
 #include "sonveil/hub/model_loader.h"
@@ -18,7 +19,6 @@ namespace unifiedNames = ModelNames::ParakeetUnified;
 namespace {
 
 constexpr double kOverlapSeconds = 2.0;
-constexpr int64_t kMelContextSamples = 1280;
 
 std::vector<int64_t> idsOf(const ChunkTokens& tokens) {
   std::vector<int64_t> ids;
@@ -126,13 +126,10 @@ UnifiedAsrManager::Decoded UnifiedAsrManager::decodedTokens(EngineLock::Hold& ho
   decoded.vocabulary = vocabulary_;
   const auto total = static_cast<int64_t>(samples.size());
   // Only the seam operations are used; they never read the audio.
-  ChunkProcessor seams;
-  seams.totalSamples = total;
+  ChunkSeamMerger seams;
   seams.overlapSeconds = kOverlapSeconds;
-  seams.melContextSamples = kMelContextSamples;
-  seams.noMelWarmupPrefixFrames = 0;
-  const SpliceSafeIds spliceSafe = ChunkProcessor::spliceSafeTokenIds(*decoded.vocabulary);
-  const CaseVariantMap caseVariants = ChunkProcessor::caseVariantCanonicalIds(*decoded.vocabulary);
+  const SpliceSafeIds spliceSafe = ChunkSeamMerger::spliceSafeTokenIds(*decoded.vocabulary);
+  const CaseVariantMap caseVariants = ChunkSeamMerger::caseVariantCanonicalIds(*decoded.vocabulary);
 
   ChunkTokens merged;
   for (int64_t start : layout_.chunkStarts(total)) {

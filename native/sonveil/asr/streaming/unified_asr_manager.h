@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/parakeet/chunk_processor.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
+#include "sonveil/asr/common/token_timing.h"
+#include "sonveil/asr/common/chunk_tokens.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"

@@ -9,11 +9,11 @@
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/engine_lock.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
-#include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
+#include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
 namespace sonveil {

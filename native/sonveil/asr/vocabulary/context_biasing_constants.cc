@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/vocabulary/c_float.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/asr/parakeet/asr_models.h"
-#include "sonveil/asr/parakeet/asr_models_error.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/common/asr_models_error.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"
@@ -126,7 +126,7 @@ CtcModels CtcModels::loadDirect(const fs::path& directory, CtcModelVariant varia
     if (!pathExists(path)) throw AsrModelsError::modelNotFound(name, path);
     *slot = loadWithCompileFallback(path, set.configuration, name);
   }
-  ctcModelsLogger().info("CTC models loaded with computeUnits: " + computeUnitsName(set.configuration.computeUnits));
+  ctcModelsLogger().info("CTC models loaded with computeUnits: " + coreml::unitsLabelWithRawValue(set.configuration.computeUnits));
   set.vocabulary = loadVocabulary(directory);
   ctcModelsLogger().info("Successfully loaded CTC models directly (" + std::to_string(set.vocabulary.size()) +
                 " vocab tokens)");

@@ -1,7 +1,7 @@
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 
 #include "platform/base/paths.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/hub/repo.h"
 
 namespace sonveil {

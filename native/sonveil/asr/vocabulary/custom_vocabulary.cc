@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/error.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"

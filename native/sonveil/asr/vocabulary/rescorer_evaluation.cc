@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/common/fixed_format.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 #include "sonveil/asr/vocabulary/vocabulary_internal.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"

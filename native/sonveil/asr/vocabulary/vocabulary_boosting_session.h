@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 #include "sonveil/asr/vocabulary/ctc_keyword_spotter.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"

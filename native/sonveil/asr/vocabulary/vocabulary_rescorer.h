@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/vocabulary/ctc_keyword_spotter.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/base/system_log.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/parakeet/asr_model_version.h"
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
 
 namespace sonveil::testing {
 

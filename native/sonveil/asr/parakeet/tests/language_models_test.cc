@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/common/asr_models_error.h"
 #include "sonveil/asr/parakeet/parakeet_language_models.h"
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
 

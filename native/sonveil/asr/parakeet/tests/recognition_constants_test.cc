@@ -4,7 +4,8 @@
 #include <limits>
 
 #include "platform/coreml/ml_feature_value.h"
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/tdt_config.h"
 #include "sonveil/asr/parakeet/tdt_decoder_state.h"
 #include "sonveil/runtime/shared_errors.h"

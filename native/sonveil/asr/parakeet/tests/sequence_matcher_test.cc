@@ -1,4 +1,4 @@
-#include "sonveil/asr/parakeet/sequence_matcher.h"
+#include "sonveil/asr/common/sequence_matcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
+#include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/tdt_config.h"
 #include "sonveil/asr/parakeet/token_language_filter.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sonveil/asr/parakeet/token_timing.h"
+#include "sonveil/asr/common/token_timing.h"
 
 namespace sonveil {
 

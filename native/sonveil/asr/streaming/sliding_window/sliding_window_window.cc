@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/base/number_format.h"
-#include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/common/fixed_format.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_manager.h"
 #include "sonveil/text/unicode_text.h"
 

@@ -9,7 +9,7 @@
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/testing/temp_dir.h"
-#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/common/asr_models_error.h"
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
 #include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 

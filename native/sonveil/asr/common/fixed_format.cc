@@ -1,4 +1,4 @@
-#include "sonveil/asr/parakeet/fixed_format.h"
+#include "sonveil/asr/common/fixed_format.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "sonveil/asr/parakeet/asr_models_error.h"
+#include "sonveil/asr/common/asr_models_error.h"
 
 namespace sonveil {
 

@@ -1,4 +1,4 @@
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 
 #include <cerrno>
 #include <charconv>

@@ -8,8 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sonveil/asr/parakeet/parakeet_vocabulary.h"
-#include "sonveil/asr/parakeet/tdt_config.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 
 namespace sonveil {
 
@@ -49,30 +48,5 @@ struct ASRConstants {
 // The text with every word-start mark "▁" replaced (by a space in token texts, by nothing when
 // a piece's letters are looked at).
 std::string replacingWordBoundaryMarks(std::string_view text, std::string_view replacement);
-
-// The configuration a recognizer is created with.
-struct ASRConfig {
-  int64_t sampleRate;
-  TdtConfig tdtConfig;
-  int64_t encoderHiddenSize;
-  int64_t parallelChunkConcurrency;  // at least 1
-  bool streamingEnabled;
-  int64_t streamingThreshold;
-  std::optional<bool> melChunkContextOverride;
-  bool dualDecodeArbitration;
-  bool seamGapRepair;
-  double seamGapRepairMinGapSeconds;  // at least 0.5
-
-  // Concurrency below 2 becomes 1; a minimum gap below 0.5 s (or NaN) becomes 0.5 s.
-  explicit ASRConfig(int64_t sampleRate = 16000, TdtConfig tdtConfig = TdtConfig::defaultConfig(),
-                     int64_t encoderHiddenSize = 1024, int64_t parallelChunkConcurrency = 4,
-                     bool streamingEnabled = true, int64_t streamingThreshold = 480000,
-                     std::optional<bool> melChunkContext = std::nullopt, bool dualDecodeArbitration = false,
-                     bool seamGapRepair = true, double seamGapRepairMinGapSeconds = 1.5);
-
-  bool melChunkContext() const { return melChunkContextOverride.value_or(true); }
-
-  static const ASRConfig& defaultConfig();
-};
 
 }  // namespace sonveil

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
-#include "sonveil/asr/parakeet/chunk_processor.h"
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/common/chunk_seam_merger.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
@@ -31,7 +31,7 @@ bool isPunctuationOrBlank(char32_t c) { return unicode::isPunctuation(c) || unic
 
 }  // namespace
 
-ChunkTokens ChunkProcessor::collapseSeamWordDuplicates(const ChunkTokens& tokens,
+ChunkTokens ChunkSeamMerger::collapseSeamWordDuplicates(const ChunkTokens& tokens,
                                                        const ParakeetVocabulary& vocabulary) const {
   if (vocabulary.empty() || tokens.size() < 2) return tokens;
   const auto overlapFrames = static_cast<int64_t>(std::round(overlapSeconds / ASRConstants::secondsPerEncoderFrame));

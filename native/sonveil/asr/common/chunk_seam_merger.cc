@@ -1,16 +1,16 @@
+#include "sonveil/asr/common/chunk_seam_merger.h"
+
 #include <algorithm>
 #include <map>
 
-#include "sonveil/asr/parakeet/asr_constants.h"
-#include "sonveil/asr/parakeet/chunk_processor.h"
-#include "sonveil/asr/parakeet/parakeet_internal.h"
-#include "sonveil/asr/parakeet/sequence_matcher.h"
+#include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/asr/common/sequence_matcher.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
 
-using parakeet_detail::kFrameSeconds;
+constexpr double kFrameSeconds = ASRConstants::secondsPerEncoderFrame;
 
 bool isSafe(const std::unordered_set<int64_t>& ids, const ChunkToken& t) { return ids.count(t.token) != 0; }
 
@@ -35,15 +35,15 @@ bool onlyPunctuationOrSymbols(std::string_view piece) {
 
 }  // namespace
 
-bool ChunkProcessor::isSpliceSafePiece(std::string_view piece) {
+bool ChunkSeamMerger::isSpliceSafePiece(std::string_view piece) {
   if (piece.empty()) return false;
   if (piece.starts_with(ASRConstants::sentencePieceWordBoundary) || piece.starts_with(' ')) return true;
   return onlyPunctuationOrSymbols(piece);
 }
 
-bool ChunkProcessor::hasWordContent(std::string_view piece) { return !onlyPunctuationOrSymbols(piece); }
+bool ChunkSeamMerger::hasWordContent(std::string_view piece) { return !onlyPunctuationOrSymbols(piece); }
 
-SpliceSafeIds ChunkProcessor::spliceSafeTokenIds(const ParakeetVocabulary& vocabulary) {
+SpliceSafeIds ChunkSeamMerger::spliceSafeTokenIds(const ParakeetVocabulary& vocabulary) {
   if (vocabulary.empty()) return std::nullopt;
   std::unordered_set<int64_t> ids;
   for (const auto& [id, piece] : vocabulary) {
@@ -52,7 +52,7 @@ SpliceSafeIds ChunkProcessor::spliceSafeTokenIds(const ParakeetVocabulary& vocab
   return ids;
 }
 
-CaseVariantMap ChunkProcessor::caseVariantCanonicalIds(const ParakeetVocabulary& vocabulary) {
+CaseVariantMap ChunkSeamMerger::caseVariantCanonicalIds(const ParakeetVocabulary& vocabulary) {
   if (vocabulary.empty()) return std::nullopt;
   // Keys in canonical composition so that canonically equivalent pieces fall together; ids
   // ascending inside a group, so the choice does not depend on the vocabulary's map order.
@@ -73,7 +73,7 @@ CaseVariantMap ChunkProcessor::caseVariantCanonicalIds(const ParakeetVocabulary&
   return canonical;
 }
 
-ChunkTokens ChunkProcessor::mergeChunks(const ChunkTokens& left, const ChunkTokens& right,
+ChunkTokens ChunkSeamMerger::mergeChunks(const ChunkTokens& left, const ChunkTokens& right,
                                         const SpliceSafeIds& spliceSafe, const CaseVariantMap& caseVariants) const {
   if (left.empty()) return right;
   if (right.empty()) return left;
@@ -152,7 +152,7 @@ ChunkTokens ChunkProcessor::mergeChunks(const ChunkTokens& left, const ChunkToke
   return mergeUsingMatches(pairs, overlapLeft, overlapRight, left, right, spliceSafe);
 }
 
-ChunkTokens ChunkProcessor::mergeUsingMatches(const std::vector<std::pair<int64_t, int64_t>>& matches,
+ChunkTokens ChunkSeamMerger::mergeUsingMatches(const std::vector<std::pair<int64_t, int64_t>>& matches,
                                               const std::vector<IndexedToken>& overlapLeft,
                                               const std::vector<IndexedToken>& overlapRight, const ChunkTokens& left,
                                               const ChunkTokens& right, const SpliceSafeIds& spliceSafe) {
@@ -198,7 +198,7 @@ ChunkTokens ChunkProcessor::mergeUsingMatches(const std::vector<std::pair<int64_
   return result;
 }
 
-std::optional<int64_t> ChunkProcessor::wordInitialIndex(const ChunkTokens& tokens, int64_t endingAt,
+std::optional<int64_t> ChunkSeamMerger::wordInitialIndex(const ChunkTokens& tokens, int64_t endingAt,
                                                         const std::unordered_set<int64_t>& safeIds) {
   for (int64_t i = std::min<int64_t>(endingAt, static_cast<int64_t>(tokens.size()) - 1); i >= 0; --i) {
     if (isSafe(safeIds, tokens[static_cast<size_t>(i)])) return i;
@@ -206,7 +206,7 @@ std::optional<int64_t> ChunkProcessor::wordInitialIndex(const ChunkTokens& token
   return std::nullopt;
 }
 
-bool ChunkProcessor::popSeamWord(ChunkTokens& tokens, const std::unordered_set<int64_t>& safeIds) {
+bool ChunkSeamMerger::popSeamWord(ChunkTokens& tokens, const std::unordered_set<int64_t>& safeIds) {
   for (auto i = static_cast<int64_t>(tokens.size()) - 1; i >= 0; --i) {
     if (isSafe(safeIds, tokens[static_cast<size_t>(i)])) {
       tokens.resize(static_cast<size_t>(i));
@@ -216,7 +216,7 @@ bool ChunkProcessor::popSeamWord(ChunkTokens& tokens, const std::unordered_set<i
   return false;
 }
 
-ChunkTokens ChunkProcessor::mergeByMidpoint(const ChunkTokens& left, const ChunkTokens& right, double leftEndTime,
+ChunkTokens ChunkSeamMerger::mergeByMidpoint(const ChunkTokens& left, const ChunkTokens& right, double leftEndTime,
                                             double rightStartTime, double frameDuration,
                                             const SpliceSafeIds& spliceSafe) {
   const double mid = (leftEndTime + rightStartTime) * 0.5;

@@ -1,4 +1,4 @@
-#include "sonveil/asr/common/vocab_json.h"
+#include "sonveil/asr/vocabulary/vocab_json.h"
 
 #include <cerrno>
 #include <charconv>
