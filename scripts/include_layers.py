@@ -15,8 +15,6 @@ import os, re, sys, collections
 ALLOWED = {
     ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer',
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
-    ('asr/multilingual', 'asr/streaming'): 'to move: encoder cache, mel extractor and Nemotron helpers shared with '
-                                           'the English Nemotron engine',
     ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
     ('asr/canary', 'asr/cohere'): 'to move: the token-stream merge Canary shares with Cohere',
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
@@ -58,7 +56,7 @@ def layer(rel):
         return 'factory' if any(p.endswith('_factory') for p in rel.split('/')[:-1]) else 'engine'
     return 'other'
 # Folders of the engine families that every engine shares.
-SHARED = {'tts/frontend', 'tts/common', 'asr/common'}
+SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/nemotron'}
 def engine_of(rel):
     if layer(rel) != 'engine': return None
     p = rel.split('/')

@@ -9,7 +9,7 @@
 #include "sonveil/asr/multilingual/multilingual_greedy_decoder.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 

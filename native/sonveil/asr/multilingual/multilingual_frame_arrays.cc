@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
+#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -116,7 +116,7 @@ MLMultiArrayPtr MultilingualFrameArrays::sliceDecoderOutput(const MLMultiArray& 
 }
 
 int64_t MultilingualFrameArrays::findMaxIndex(const MLMultiArray& logits) {
-  return StreamingNemotronAsrManager::findMaxIndex(logits);
+  return maxLogitIndex(logits);
 }
 
 float MultilingualFrameArrays::storedFloat(const MLMultiArray& array, int64_t offset) {

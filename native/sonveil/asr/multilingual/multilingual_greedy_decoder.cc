@@ -8,7 +8,7 @@
 #include "platform/base/number_format.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
-#include "sonveil/asr/streaming/nemotron_bias_log.h"
+#include "sonveil/asr/nemotron/nemotron_bias_log.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 

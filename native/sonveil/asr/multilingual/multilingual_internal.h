@@ -13,7 +13,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
-#include "sonveil/asr/streaming/streaming_internal.h"
+#include "sonveil/asr/nemotron/int32_array.h"
 
 namespace sonveil::multilingual {
 

@@ -3,7 +3,7 @@
 #include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
 namespace sonveil {

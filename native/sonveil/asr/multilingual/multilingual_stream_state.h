@@ -14,7 +14,7 @@
 #include "platform/coreml/ml_multi_array.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 
 namespace sonveil {
 

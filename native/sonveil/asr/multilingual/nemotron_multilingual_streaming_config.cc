@@ -9,7 +9,7 @@
 
 #include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
-#include "sonveil/asr/streaming/nemotron_metadata_helpers.h"
+#include "sonveil/asr/nemotron/nemotron_metadata_helpers.h"
 #include "sonveil/runtime/json_integer.h"
 #include "sonveil/runtime/shared_errors.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "sonveil/asr/streaming/nemotron_multilingual_decoded.h"
+#include "sonveil/asr/nemotron/nemotron_multilingual_decoded.h"
 #include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {

@@ -5,7 +5,7 @@
 #include "platform/base/error.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"

@@ -22,7 +22,7 @@
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
 #include "sonveil/asr/multilingual/nemotron_vocabulary_bias.h"
-#include "sonveil/asr/streaming/nemotron_mel_extractor.h"
+#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/app_logger.h"

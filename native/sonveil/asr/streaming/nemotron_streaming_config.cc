@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/asr/common/parakeet_vocabulary.h"
-#include "sonveil/asr/streaming/nemotron_metadata_helpers.h"
+#include "sonveil/asr/nemotron/nemotron_metadata_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "sonveil/asr/streaming/streaming_internal.h"
+#include "sonveil/asr/nemotron/int32_array.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 

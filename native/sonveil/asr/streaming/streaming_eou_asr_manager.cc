@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"

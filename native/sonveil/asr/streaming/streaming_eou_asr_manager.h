@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/rnnt_decoder.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"

@@ -6,9 +6,10 @@
 #include <map>
 
 #include "sonveil/asr/common/asr_constants.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/int32_array.h"
+#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
-#include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
@@ -394,22 +395,7 @@ MLMultiArrayPtr StreamingNemotronAsrManager::sliceDecoderOutput(const MLMultiArr
   return timeColumn(decoderOutput, 0);
 }
 
-int64_t StreamingNemotronAsrManager::findMaxIndex(const MLMultiArray& logits) {
-  int64_t best = 0;
-  float max = -std::numeric_limits<float>::infinity();
-  const int64_t count = logits.count();
-  const bool raw = logits.dataType() == DataType::Float32 && logits.isContiguous();
-  const float* values = raw ? logits.data<float>() : nullptr;
-  for (int64_t i = 0; i < count; ++i) {
-    const float value = raw ? values[i] : static_cast<float>(logits.value(i));
-    // A NaN compares false and never takes the place.
-    if (value > max) {
-      max = value;
-      best = i;
-    }
-  }
-  return best;
-}
+int64_t StreamingNemotronAsrManager::findMaxIndex(const MLMultiArray& logits) { return maxLogitIndex(logits); }
 
 std::filesystem::path StreamingNemotronAsrManager::defaultModelsRoot() {
   return MLModelConfigurationUtils::defaultModelsDirectory();

@@ -10,10 +10,10 @@
 
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
 #include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
-#include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
 
 namespace sonveil {

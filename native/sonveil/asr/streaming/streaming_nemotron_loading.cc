@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"

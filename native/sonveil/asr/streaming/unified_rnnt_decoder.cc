@@ -4,8 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "sonveil/asr/nemotron/int32_array.h"
 #include "sonveil/asr/streaming/rnnt_decoder.h"
-#include "sonveil/asr/streaming/streaming_internal.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
-#include "sonveil/asr/streaming/nemotron_mel_extractor.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
+#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
 
 namespace sonveil::testing {
 

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
-#include "sonveil/asr/streaming/testing/nemotron_test_models.h"
 
 namespace sonveil::testing {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
 #include "sonveil/asr/streaming/tests/test_support.h"
 #include "sonveil/runtime/shared_errors.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil::testing {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"

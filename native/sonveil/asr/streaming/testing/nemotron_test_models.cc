@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/coreml/testing/model_builder.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
 
 namespace sonveil::testing {
 

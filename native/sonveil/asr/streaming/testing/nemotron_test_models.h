@@ -24,14 +24,10 @@
 #include <vector>
 
 #include "platform/coreml/ml_multi_array.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
 
 namespace sonveil::testing {
-
-struct NemotronFrame {
-  int32_t first = 0;
-  int32_t second = 0;
-};
 
 struct NemotronEncoderScript {
   std::vector<std::vector<NemotronFrame>> chunks;  // each of framesPerChunk frames

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
-#include "sonveil/asr/streaming/testing/model_blocks.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 
 namespace sonveil::testing {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sonveil/asr/streaming/nemotron_bias_log.h"
+#include "sonveil/asr/nemotron/nemotron_bias_log.h"
+#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
-#include "sonveil/asr/streaming/nemotron_mel_extractor.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
 #include "sonveil/runtime/shared_errors.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/base/system_log.h"
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/asr/streaming/engine_lock.h"
 #include "sonveil/asr/streaming/streaming_asr_utils.h"
 #include "sonveil/runtime/audio_converter.h"

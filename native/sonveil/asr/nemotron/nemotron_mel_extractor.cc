@@ -1,4 +1,4 @@
-#include "sonveil/asr/streaming/nemotron_mel_extractor.h"
+#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
 
 #include <stdexcept>
 

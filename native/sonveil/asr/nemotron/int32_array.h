@@ -5,8 +5,8 @@
 
 #include "platform/coreml/ml_multi_array.h"
 
-// Helpers shared by the streaming engines' sources (this directory's and the multilingual
-// engine's); not part of the public interface.
+// An array helper shared by the streaming engines (the English and multilingual Nemotron, end of
+// utterance, Unified); not part of the public interface.
 namespace sonveil::streaming_detail {
 
 // An Int32 array of the shape with every element set to the value.

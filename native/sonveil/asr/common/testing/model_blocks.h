@@ -15,6 +15,12 @@
 
 namespace sonveil::testing {
 
+// One encoder frame of a token script: the two ids its channels 0 and 1 carry.
+struct NemotronFrame {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
 // Targets 0-4999 have an embedding; a larger target fails the prediction.
 inline constexpr int kPredictionVocabulary = 5000;
 inline constexpr int kLstmUnits = 8;

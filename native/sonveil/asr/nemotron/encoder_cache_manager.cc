@@ -1,4 +1,4 @@
-#include "sonveil/asr/streaming/encoder_cache_manager.h"
+#include "sonveil/asr/nemotron/encoder_cache_manager.h"
 
 namespace sonveil {
 

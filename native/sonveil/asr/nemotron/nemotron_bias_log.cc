@@ -1,4 +1,4 @@
-#include "sonveil/asr/streaming/nemotron_bias_log.h"
+#include "sonveil/asr/nemotron/nemotron_bias_log.h"
 
 #include <cctype>
 #include <cstdlib>

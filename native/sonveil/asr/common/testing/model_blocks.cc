@@ -1,4 +1,4 @@
-#include "sonveil/asr/streaming/testing/model_blocks.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
 
 #include <fstream>
 #include <random>
