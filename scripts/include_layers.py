@@ -25,7 +25,6 @@ ALLOWED = {
     ('tts/neutts', 'tts/chatterbox'): 'to move: prediction support, text helpers and the safetensors test writer',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
     ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',
-    ('diarization/online', 'diarization/offline'): 'reuse: the diarization result and the Hungarian assignment',
     ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',
 }
 
@@ -56,7 +55,7 @@ def layer(rel):
         return 'factory' if any(p.endswith('_factory') for p in rel.split('/')[:-1]) else 'engine'
     return 'other'
 # Folders of the engine families that every engine shares.
-SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/nemotron'}
+SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/nemotron', 'diarization/common'}
 def engine_of(rel):
     if layer(rel) != 'engine': return None
     p = rel.split('/')

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/number_format.h"
+#include "sonveil/diarization/common/hungarian_assignment.h"
 #include "sonveil/diarization/offline/ahc_clustering.h"
-#include "sonveil/diarization/offline/hungarian_assignment.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/diarization/offline/offline_diarizer_manager.h"
 #include "sonveil/diarization/offline/offline_embedding_extractor.h"

@@ -10,7 +10,7 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/diarization/offline/diarization_result.h"
+#include "sonveil/diarization/common/diarization_result.h"
 #include "sonveil/diarization/offline/offline_diarizer_config.h"
 #include "sonveil/diarization/offline/offline_diarizer_models.h"
 #include "sonveil/diarization/offline/offline_embedding_extraction.h"

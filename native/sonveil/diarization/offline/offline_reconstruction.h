@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/diarization/offline/diarization_result.h"
+#include "sonveil/diarization/common/diarization_result.h"
 #include "sonveil/diarization/offline/offline_diarizer_config.h"
 #include "sonveil/diarization/offline/offline_segmentation_processor.h"
 #include "sonveil/runtime/app_logger.h"

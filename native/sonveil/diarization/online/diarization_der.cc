@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "sonveil/diarization/offline/hungarian_assignment.h"
+#include "sonveil/diarization/common/hungarian_assignment.h"
 
 namespace sonveil {
 

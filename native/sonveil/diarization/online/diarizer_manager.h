@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "sonveil/diarization/offline/diarization_result.h"
+#include "sonveil/diarization/common/diarization_result.h"
 #include "sonveil/diarization/online/diarizer_models.h"
 #include "sonveil/diarization/online/embedding_extractor.h"
 #include "sonveil/diarization/online/segmentation_processor.h"

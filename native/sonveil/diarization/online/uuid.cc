@@ -3,7 +3,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "sonveil/diarization/offline/diarization_result.h"
+#include "sonveil/diarization/common/diarization_result.h"
 
 namespace sonveil {
 

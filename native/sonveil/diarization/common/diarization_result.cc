@@ -1,4 +1,4 @@
-#include "sonveil/diarization/offline/diarization_result.h"
+#include "sonveil/diarization/common/diarization_result.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "sonveil/diarization/offline/hungarian_assignment.h"
+#include "sonveil/diarization/common/hungarian_assignment.h"
 
 #include <gtest/gtest.h>
 
