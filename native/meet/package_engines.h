@@ -6,8 +6,9 @@
 
 namespace orvik::meet {
 
-// The speech package's engines behind the commands' seam: the voice-activity manager with its
-// default settings and the offline diarizer with its default settings and models directory.
+// The speech package's engines behind the commands' seam, made through its factories: the Silero
+// voice-activity engine with the recorder's settings over its defaults, and the offline diarizer
+// with its default settings and models directory.
 std::shared_ptr<SpeechEngines> makePackageEngines();
 
 }  // namespace orvik::meet

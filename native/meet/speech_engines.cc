@@ -16,7 +16,7 @@ class MissingEngines : public SpeechEngines {
                            platform::caseForm("notAvailable", "vad"));
   }
   std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { throw noVad(); }
-  std::shared_ptr<SpeechModel> loadSpeechModel() override { throw noVad(); }
+  std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override { throw noVad(); }
   std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
     throw platform::Error("speaker diarization isn't available in this build",
                           platform::caseForm("notAvailable", "diarization"));

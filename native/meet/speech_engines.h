@@ -17,8 +17,9 @@ class SpeechEngines {
   // Loads the voice-activity model, fetching it when missing, with the recorder's segmentation
   // settings (min speech 0.3 s, min silence 0.6 s, max speech 25 s, padding 0.15 s). Throws.
   virtual std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() = 0;
-  // The same model as a live detector for the piece runners. Throws.
-  virtual std::shared_ptr<SpeechModel> loadSpeechModel() = 0;
+  // The same engine and settings for the piece runners, which open one live stream per side on
+  // it (the engine must stream). Throws.
+  virtual std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() = 0;
   // Fetches (when missing) and loads the diarization models into the default models directory.
   // Throws. A cancelled diarization ends with platform::CancellationError, nothing left behind.
   virtual std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() = 0;

@@ -2,14 +2,14 @@
 
 namespace orvik::meet {
 
-SpeechModelLoad readySpeechModel(std::shared_ptr<SpeechModel> model) {
-  std::promise<std::shared_ptr<SpeechModel>> promise;
+SpeechModelLoad readySpeechModel(std::shared_ptr<sonveil::VoiceActivityDetector> model) {
+  std::promise<std::shared_ptr<sonveil::VoiceActivityDetector>> promise;
   promise.set_value(std::move(model));
   return promise.get_future().share();
 }
 
 SpeechModelLoad failedSpeechModel(std::exception_ptr error) {
-  std::promise<std::shared_ptr<SpeechModel>> promise;
+  std::promise<std::shared_ptr<sonveil::VoiceActivityDetector>> promise;
   promise.set_exception(std::move(error));
   return promise.get_future().share();
 }

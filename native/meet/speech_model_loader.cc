@@ -12,17 +12,17 @@ struct SpeechModelLoader::Shared {
   std::mutex mutex;
   bool settled = false;
   bool abandoned = false;
-  std::promise<std::shared_ptr<SpeechModel>> promise;
+  std::promise<std::shared_ptr<sonveil::VoiceActivityDetector>> promise;
 };
 
 SpeechModelLoader::SpeechModelLoader(std::shared_ptr<Shared> shared)
     : shared_(std::move(shared)), future_(shared_->promise.get_future().share()) {}
 
-std::shared_ptr<SpeechModelLoader> SpeechModelLoader::start(std::function<std::shared_ptr<SpeechModel>()> load) {
+std::shared_ptr<SpeechModelLoader> SpeechModelLoader::start(std::function<std::shared_ptr<sonveil::VoiceActivityDetector>()> load) {
   auto shared = std::make_shared<Shared>();
   std::shared_ptr<SpeechModelLoader> loader(new SpeechModelLoader(shared));
   std::thread([shared, load = std::move(load)] {
-    std::shared_ptr<SpeechModel> model;
+    std::shared_ptr<sonveil::VoiceActivityDetector> model;
     std::exception_ptr error;
     try {
       model = load();

@@ -14,7 +14,7 @@ namespace orvik::meet {
 // take minutes) finishes unseen in the background.
 class SpeechModelLoader {
  public:
-  static std::shared_ptr<SpeechModelLoader> start(std::function<std::shared_ptr<SpeechModel>()> load);
+  static std::shared_ptr<SpeechModelLoader> start(std::function<std::shared_ptr<sonveil::VoiceActivityDetector>()> load);
 
   // What the runners await.
   SpeechModelLoad load() const { return future_; }

@@ -13,8 +13,6 @@ void emitPiece(const std::string& side, double start, double end) {
   emit(Object{{"piece", Object{{"side", side}, {"start", hundredths(start)}, {"end", hundredths(end)}}}});
 }
 
-StreamSettings VadRunner::settings() { return StreamSettings{}; }
-
 VadRunner::VadRunner(std::string side, SpeechModelLoad model)
     : side_(std::move(side)), model_(std::move(model)) {
   thread_ = std::thread([this] { run(); });
@@ -32,9 +30,9 @@ void VadRunner::waitDone() {
 }
 
 void VadRunner::run() {
-  std::unique_ptr<SpeechStream> stream;
+  std::unique_ptr<sonveil::VoiceActivityStream> stream;
   try {
-    if (auto model = model_.get()) stream = model->openStream(settings());
+    if (auto model = model_.get()) stream = model->openStream();
   } catch (...) {
     // The recording reports a failed load; this side just writes no pieces.
   }
@@ -60,7 +58,7 @@ void VadRunner::run() {
     if (!stream) continue;
 
     if (msg->kind == Msg::Kind::chunk) {
-      std::optional<SpeechEvent> event;
+      std::optional<sonveil::SpeechBoundary> event;
       bool scored = true;
       try {
         event = stream->process(msg->samples);
@@ -73,7 +71,7 @@ void VadRunner::run() {
         continue;
       }
       double at = static_cast<double>(base + event->sampleIndex) / kSamplesPerSecond;
-      if (event->kind == SpeechEvent::Kind::speechEnd) {
+      if (event->kind == sonveil::SpeechBoundary::Kind::speechEnd) {
         if (isOpen && at - open >= kMinPiece) emitPiece(side_, open, at);
         isOpen = false;
       } else {

@@ -44,9 +44,6 @@ class VadRunner {
   // Blocks until every message is handled (call after finish()).
   void waitDone();
 
-  // The settings every side's stream is opened with.
-  static StreamSettings settings();
-
  private:
   void run();
 

@@ -31,20 +31,28 @@ std::string writeWav(const std::filesystem::path& path, int rate, int frames) {
 }
 
 // Speech from the first sample on; every scored chunk is noted on standard error.
-struct NotingModel : SpeechModel {
-  struct Stream : SpeechStream {
+struct NotingModel : sonveil::VoiceActivityDetector {
+  struct Stream : sonveil::VoiceActivityStream {
     int64_t processed = 0;
-    std::optional<SpeechEvent> process(const std::vector<float>& chunk) override {
+    std::optional<sonveil::SpeechBoundary> process(std::span<const float> chunk) override {
       std::fprintf(stderr, "chunk %zu\n", chunk.size());
       bool first = processed == 0;
       processed += static_cast<int64_t>(chunk.size());
-      if (first) return SpeechEvent{SpeechEvent::Kind::speechStart, 0};
+      if (first) return sonveil::SpeechBoundary{sonveil::SpeechBoundary::Kind::speechStart, 0};
       return std::nullopt;
     }
     int64_t processedSamples() const override { return processed; }
     void reset() override { processed = 0; }
   };
-  std::unique_ptr<SpeechStream> openStream(const StreamSettings&) override { return std::make_unique<Stream>(); }
+  std::string_view engineName() const override { return "noting"; }
+  bool isReady() const override { return true; }
+  bool supportsStreaming() const override { return true; }
+  void doInitialize(const sonveil::ProgressHandler&, const platform::CancellationToken&) override {}
+  std::vector<sonveil::SpeechSegment> doDetectSpeech(std::span<const float>,
+                                                     const platform::CancellationToken&) override {
+    return {};
+  }
+  std::unique_ptr<sonveil::VoiceActivityStream> doOpenStream() override { return std::make_unique<Stream>(); }
 };
 
 // Scripted engines: segments to answer, or the error each step throws.
@@ -83,7 +91,7 @@ struct FakeEngines : SpeechEngines {
     s->e = this;
     return s;
   }
-  std::shared_ptr<SpeechModel> loadSpeechModel() override {
+  std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override {
     if (!segmenterFails.empty()) throw platform::Error(segmenterFails, "x");
     return std::make_shared<NotingModel>();
   }

@@ -43,7 +43,7 @@ struct Engines : SpeechEngines {
   std::shared_ptr<testing::ScriptedModel> model = std::make_shared<testing::ScriptedModel>();
   bool hang = false;
   std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { throw platform::Error("unused", "x"); }
-  std::shared_ptr<SpeechModel> loadSpeechModel() override {
+  std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override {
     while (hang) std::this_thread::sleep_for(1h);
     return model;
   }

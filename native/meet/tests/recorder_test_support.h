@@ -54,10 +54,10 @@ using TempDir = ::platform::testing::TempDir;
 
 // A detector that answers from a script keyed by chunk number since the last reset, and keeps
 // what it was fed: each chunk's first sample and size, and every reset.
-class ScriptedModel : public SpeechModel {
+class ScriptedModel : public sonveil::VoiceActivityDetector {
  public:
   struct Step {
-    std::optional<SpeechEvent> event;
+    std::optional<sonveil::SpeechBoundary> event;
     bool fail = false;
   };
   struct Fed {
@@ -73,15 +73,15 @@ class ScriptedModel : public SpeechModel {
     return fed_;
   }
 
-  std::unique_ptr<SpeechStream> openStream(const StreamSettings&) override {
-    return std::make_unique<Stream>(*this);
-  }
+  std::string_view engineName() const override { return "scripted"; }
+  bool isReady() const override { return true; }
+  bool supportsStreaming() const override { return true; }
 
  private:
-  class Stream : public SpeechStream {
+  class Stream : public sonveil::VoiceActivityStream {
    public:
     explicit Stream(ScriptedModel& model) : model_(model) {}
-    std::optional<SpeechEvent> process(const std::vector<float>& chunk) override {
+    std::optional<sonveil::SpeechBoundary> process(std::span<const float> chunk) override {
       int n = count_++;
       {
         std::lock_guard lock(model_.mutex_);
@@ -106,11 +106,18 @@ class ScriptedModel : public SpeechModel {
     int64_t processed_ = 0;
   };
 
+  void doInitialize(const sonveil::ProgressHandler&, const platform::CancellationToken&) override {}
+  std::vector<sonveil::SpeechSegment> doDetectSpeech(std::span<const float>,
+                                                     const platform::CancellationToken&) override {
+    return {};
+  }
+  std::unique_ptr<sonveil::VoiceActivityStream> doOpenStream() override { return std::make_unique<Stream>(*this); }
+
   std::mutex mutex_;
   std::vector<Fed> fed_;
 };
 
-inline SpeechEvent startAt(int64_t s) { return {SpeechEvent::Kind::speechStart, s}; }
-inline SpeechEvent endAt(int64_t s) { return {SpeechEvent::Kind::speechEnd, s}; }
+inline sonveil::SpeechBoundary startAt(int64_t s) { return {sonveil::SpeechBoundary::Kind::speechStart, s}; }
+inline sonveil::SpeechBoundary endAt(int64_t s) { return {sonveil::SpeechBoundary::Kind::speechEnd, s}; }
 
 }  // namespace orvik::meet::testing

@@ -146,7 +146,7 @@ TEST(VadRunner, ChunksSentWhileTheModelLoadsAreScoredInOrderAfterwards) {
   auto model = std::make_shared<ScriptedModel>();
   model->script[0] = {startAt(0)};
   model->script[9] = {endAt(9 * kChunk)};
-  std::promise<std::shared_ptr<SpeechModel>> load;
+  std::promise<std::shared_ptr<sonveil::VoiceActivityDetector>> load;
   EventCapture events;
   VadRunner runner("them", load.get_future().share());
   for (int i = 0; i < 10; ++i) runner.send(VadRunner::Msg::chunk(std::vector<float>(kChunk, float(i))));

@@ -10,7 +10,8 @@ namespace sonveil {
 
 // The FSMN detector behind the engine-neutral interface. Its decision rules are fixed, so the
 // configuration's threshold and segment settings are ignored; segment bounds are its 10 ms frame
-// times in seconds. Loading reports the hub's progress.
+// times in seconds. It scores whole recordings only, so it opens no live stream. Loading reports
+// the hub's progress.
 class FsmnVadAdapter final : public VoiceActivityDetector {
  public:
   // Throws std::invalid_argument for a configuration out of range; loads nothing.

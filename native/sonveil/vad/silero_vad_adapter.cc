@@ -19,6 +19,35 @@ VadSegmentationConfig segmentationOf(const VoiceActivityConfig& config) {
   return s;
 }
 
+// One live stream on the shared manager, with the stream state the manager's streaming call
+// takes and gives back.
+class SileroVadStream final : public VoiceActivityStream {
+ public:
+  SileroVadStream(std::shared_ptr<VadManager> manager, const VadSegmentationConfig& settings)
+      : manager_(std::move(manager)), settings_(settings) {}
+
+  std::optional<SpeechBoundary> process(std::span<const float> chunk) override {
+    VadStreamResult result;
+    try {
+      result = manager_->processStreamingChunk(chunk, state_, settings_, false, 1);
+    } catch (...) {
+      state_.processedSamples += static_cast<std::int64_t>(chunk.size());
+      throw;
+    }
+    state_ = std::move(result.state);
+    if (!result.event) return std::nullopt;
+    return SpeechBoundary{result.event->isStart() ? SpeechBoundary::Kind::speechStart : SpeechBoundary::Kind::speechEnd,
+                          result.event->sampleIndex};
+  }
+  std::int64_t processedSamples() const override { return state_.processedSamples; }
+  void reset() override { state_ = VadStreamState::initial(); }
+
+ private:
+  const std::shared_ptr<VadManager> manager_;
+  const VadSegmentationConfig settings_;
+  VadStreamState state_ = VadStreamState::initial();
+};
+
 }  // namespace
 
 SileroVadAdapter::SileroVadAdapter(VoiceActivityConfig config)
@@ -60,6 +89,12 @@ std::vector<SpeechSegment> SileroVadAdapter::doDetectSpeech(std::span<const floa
   std::vector<SpeechSegment> out;
   for (const auto& s : manager->segmentSpeech(samples, segmentation_)) out.push_back({s.startTime, s.endTime});
   return out;
+}
+
+std::unique_ptr<VoiceActivityStream> SileroVadAdapter::doOpenStream() {
+  auto manager = this->manager();
+  if (!manager) throw VadError::notInitialized();
+  return std::make_unique<SileroVadStream>(std::move(manager), segmentation_);
 }
 
 }  // namespace sonveil

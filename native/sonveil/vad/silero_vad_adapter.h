@@ -9,8 +9,10 @@
 namespace sonveil {
 
 // The speech-probability model (VadManager) behind the engine-neutral interface: offline
-// segmentation with the configuration's threshold and segment settings over VadConfig's and
-// VadSegmentationConfig's defaults. Loading reports the hub's progress.
+// segmentation and live streams with the configuration's threshold and segment settings over
+// VadConfig's and VadSegmentationConfig's defaults (a stream uses the minimum silence and the
+// padding). Each stream keeps its own VadStreamState; the manager serializes the streams' calls.
+// Loading reports the hub's progress.
 class SileroVadAdapter final : public VoiceActivityDetector {
  public:
   // Throws std::invalid_argument for a configuration out of range; loads nothing.
@@ -18,6 +20,7 @@ class SileroVadAdapter final : public VoiceActivityDetector {
 
   std::string_view engineName() const override { return "silero"; }
   bool isReady() const override;
+  bool supportsStreaming() const override { return true; }
   // The loaded manager; null before initialize().
   std::shared_ptr<VadManager> manager() const;
   const VadSegmentationConfig& segmentation() const { return segmentation_; }
@@ -26,6 +29,7 @@ class SileroVadAdapter final : public VoiceActivityDetector {
   void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
   std::vector<SpeechSegment> doDetectSpeech(std::span<const float> samples,
                                             const platform::CancellationToken& cancel) override;
+  std::unique_ptr<VoiceActivityStream> doOpenStream() override;
 
   const VoiceActivityConfig config_;
   const VadSegmentationConfig segmentation_;

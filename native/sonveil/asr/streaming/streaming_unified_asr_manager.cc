@@ -18,6 +18,12 @@ namespace support = UnifiedEngineSupport;
 
 namespace {
 
+// Checked before the base is built: its file names and everything after come from it.
+const UnifiedConfig& checked(const UnifiedConfig& config) {
+  config.validate();
+  return config;
+}
+
 std::string joinedTokens(std::vector<TokenTiming>::const_iterator begin, std::vector<TokenTiming>::const_iterator end) {
   std::string text;
   for (auto it = begin; it != end; ++it) text += it->token;
@@ -31,7 +37,7 @@ StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<MLModelConf
     : LockedStreamingAsrManager(
           "StreamingUnifiedAsrManager", "UnifiedStreaming", configurationOrDefault(std::move(configuration)),
           {&support::defaultModelsRoot, Repo(Repo::parakeetUnified),
-           support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision, config.contextSuffix())),
+           support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision, checked(config).contextSuffix())),
            encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt}),
       config_(config),
       encoderPrecision_(encoderPrecision),

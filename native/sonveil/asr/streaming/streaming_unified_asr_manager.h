@@ -40,12 +40,15 @@ class StreamingUnifiedAsrManager final : public LockedStreamingAsrManager {
   static constexpr double vocabPreRollSeconds = 1.0;
 
   // Without a configuration: CPU and Neural Engine, low-precision GPU accumulation allowed.
+  // Refuses a `config` that fails UnifiedConfig::validate() (ASRError::processingFailed), so
+  // nothing is fetched or loaded for it.
   explicit StreamingUnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration = std::nullopt,
                                       UnifiedConfig config = UnifiedConfig::latency2080ms(),
                                       UnifiedEncoderPrecision encoderPrecision = UnifiedEncoderPrecision::int8);
   ~StreamingUnifiedAsrManager() override;
 
   const UnifiedConfig& config() const { return config_; }
+  void validate() const { config_.validate(); }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
   using LockedStreamingAsrManager::mlConfiguration;
 

@@ -1,6 +1,43 @@
 #include "sonveil/asr/streaming/unified_config.h"
 
+#include <cstdint>
+
+#include "sonveil/runtime/shared_errors.h"
+
 namespace sonveil {
+namespace {
+
+[[noreturn]] void refuseUnified(const std::string& problem) {
+  throw ASRError::processingFailed("Invalid Unified configuration: " + problem);
+}
+
+void requireUnifiedWithin(const char* field, int64_t value, int64_t least, int64_t most) {
+  if (value < least || value > most) {
+    refuseUnified(std::string(field) + " must be between " + std::to_string(least) + " and " + std::to_string(most) +
+           ", got " + std::to_string(value));
+  }
+}
+
+}  // namespace
+
+void UnifiedConfig::validate() const {
+  constexpr int64_t any = INT64_MAX;
+  requireUnifiedWithin("leftFrames", leftFrames, 0, any);
+  requireUnifiedWithin("chunkFrames", chunkFrames, 1, any);
+  requireUnifiedWithin("rightFrames", rightFrames, 0, any);
+  requireUnifiedWithin("sampleRate", sampleRate, 1, any);
+  requireUnifiedWithin("frameSamples", frameSamples, 1, any);
+  requireUnifiedWithin("melFeatures", melFeatures, 1, INT32_MAX);
+  requireUnifiedWithin("decoderLayers", decoderLayers, 1, INT32_MAX);
+  requireUnifiedWithin("decoderHidden", decoderHidden, 1, INT32_MAX);
+  requireUnifiedWithin("blankIdx", blankIdx, INT32_MIN, INT32_MAX);
+  requireUnifiedWithin("maxSymbolsPerFrame", maxSymbolsPerFrame, 0, any);
+  int64_t frames = 0, samples = 0;
+  if (__builtin_add_overflow(leftFrames, chunkFrames, &frames) || __builtin_add_overflow(frames, rightFrames, &frames) ||
+      __builtin_mul_overflow(frames, frameSamples, &samples) || samples > INT32_MAX) {
+    refuseUnified("a window of (leftFrames + chunkFrames + rightFrames) x frameSamples samples must fit 32 bits");
+  }
+}
 
 std::string UnifiedConfig::contextSuffix() const {
   return std::to_string(leftFrames) + "_" + std::to_string(chunkFrames) + "_" + std::to_string(rightFrames);

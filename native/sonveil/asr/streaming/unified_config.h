@@ -30,6 +30,13 @@ struct UnifiedConfig {
   int64_t chunkSamples() const { return chunkFrames * frameSamples; }
   int64_t rightSamples() const { return rightFrames * frameSamples; }
 
+  // What the engines build their windows, arrays and decoder on: chunkFrames, sampleRate,
+  // frameSamples, melFeatures, decoderLayers and decoderHidden at least 1 (the last three within
+  // 32 bits), leftFrames, rightFrames and maxSymbolsPerFrame not negative, blankIdx within 32
+  // bits, and a window of (left + chunk + right) × frameSamples samples within 32 bits. Throws
+  // ASRError::processingFailed naming the first field that breaks them.
+  void validate() const;
+
   // The streaming presets: 70 frames of left context with 13/13, 7/7, 2/2 and 7/1 frames of
   // chunk and right context.
   static UnifiedConfig latency2080ms() { return withContext(13, 13); }

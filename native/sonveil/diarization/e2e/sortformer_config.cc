@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
+
+#include "sonveil/diarization/e2e/sortformer_error.h"
 
 namespace sonveil {
 
@@ -22,6 +26,49 @@ const SortformerConfig& preset(Variant::Case variant) {
   return table[static_cast<std::size_t>(variant)];
 }
 }  // namespace
+
+namespace {
+
+void requireAtLeast(const char* field, std::int64_t value, std::int64_t least) {
+  if (value < least) {
+    throw SortformerError::configurationError(std::string(field) + " must be at least " + std::to_string(least) +
+                                              ", got " + std::to_string(value));
+  }
+}
+
+// a × b, or nothing when it leaves the 32-bit range the model's lengths and arrays are sized in.
+bool fits32(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  return !__builtin_mul_overflow(a, b, &product) && product <= INT32_MAX;
+}
+
+}  // namespace
+
+void SortformerConfig::validate() const {
+  requireAtLeast("chunkLen", chunkLen, 1);
+  requireAtLeast("chunkLeftContext", chunkLeftContext, 0);
+  requireAtLeast("chunkRightContext", chunkRightContext, 0);
+  requireAtLeast("fifoLen", fifoLen, 0);
+  requireAtLeast("spkcacheLen", spkcacheLen, 0);
+  requireAtLeast("spkcacheUpdatePeriod", spkcacheUpdatePeriod, 1);
+  requireAtLeast("spkcacheSilFramesPerSpk", spkcacheSilFramesPerSpk, 0);
+  requireAtLeast("numSpeakers", numSpeakers, 1);
+  requireAtLeast("preEncoderDims", preEncoderDims, 1);
+  requireAtLeast("subsamplingFactor", subsamplingFactor, 1);
+  requireAtLeast("sampleRate", sampleRate, 1);
+  requireAtLeast("melWindow", melWindow, 1);
+  requireAtLeast("melStride", melStride, 1);
+  requireAtLeast("melFeatures", melFeatures, 1);
+  std::int64_t windowFrames = 0;
+  const bool sums = !__builtin_add_overflow(chunkLen, chunkLeftContext, &windowFrames) &&
+                    !__builtin_add_overflow(windowFrames, chunkRightContext, &windowFrames);
+  if (!sums || !fits32(windowFrames, subsamplingFactor) || !fits32(windowFrames * subsamplingFactor, melFeatures) ||
+      !fits32(fifoLen, preEncoderDims) || !fits32(spkcacheLen, preEncoderDims)) {
+    throw SortformerError::configurationError(
+        "the chunk window (chunkLen + chunkLeftContext + chunkRightContext), fifoLen or spkcacheLen is too large "
+        "for the model's inputs");
+  }
+}
 
 const SortformerConfig& SortformerConfig::defaults() { return preset(Variant::fastV2_1); }
 const SortformerConfig& SortformerConfig::fastV2() { return preset(Variant::fastV2); }

@@ -71,6 +71,13 @@ struct SortformerConfig : SortformerTunables {
   std::int64_t chunkMelFrames() const { return (chunkLen + chunkLeftContext + chunkRightContext) * subsamplingFactor; }
   std::int64_t coreFrames() const { return chunkLen * subsamplingFactor; }
 
+  // The sizes a model's inputs and the cache update are built from, checked before any model is
+  // fetched or opened: chunkLen and spkcacheUpdatePeriod at least 1, the contexts, fifoLen,
+  // spkcacheLen and spkcacheSilFramesPerSpk not negative, the model constants at least 1, and
+  // the input arrays within 32-bit lengths. The thresholds and rates are not checked. Throws
+  // SortformerError::configurationError naming the first field out of range.
+  void validate() const;
+
   // Same window length in mel frames, FIFO and cache sizes (how the window is split is free).
   bool isCompatible(const SortformerConfig& other) const {
     return chunkMelFrames() == other.chunkMelFrames() && fifoLen == other.fifoLen && spkcacheLen == other.spkcacheLen;

@@ -16,6 +16,11 @@ DiarizerTimelineConfig withSpeakers(DiarizerTimelineConfig config, std::int64_t 
   return config;
 }
 
+const SortformerConfig& checked(const SortformerConfig& config) {
+  config.validate();
+  return config;
+}
+
 template <typename T>
 void append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
@@ -30,7 +35,8 @@ const platform::CancellationToken& neverCancelled() {
 }  // namespace
 
 SortformerDiarizer::SortformerDiarizer(SortformerConfig config, DiarizerTimelineConfig timelineConfig)
-    : timeline_(std::make_shared<DiarizerTimeline>(withSpeakers(timelineConfig, config.numSpeakers))),
+    // Checked first: everything below is sized from it.
+    : timeline_(std::make_shared<DiarizerTimeline>(withSpeakers(timelineConfig, checked(config).numSpeakers))),
       state_(config),
       config_(config),
       stateUpdater_(config),

@@ -29,7 +29,9 @@ namespace sonveil {
 // token check it before every window and stop with platform::CancellationError.
 class SortformerDiarizer : public Diarizer {
  public:
-  // The timeline gets the configuration's speaker count whatever `timelineConfig` says.
+  // The timeline gets the configuration's speaker count whatever `timelineConfig` says. A
+  // configuration that fails validate() is refused (SortformerError::configurationError) before
+  // anything is sized from it.
   SortformerDiarizer(SortformerConfig config, DiarizerTimelineConfig timelineConfig);
 
   // Loads the model (outside the lock), logs a geometry mismatch, installs it with a fresh

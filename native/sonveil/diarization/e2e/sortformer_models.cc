@@ -134,6 +134,7 @@ coreml::MLModelConfiguration SortformerModels::defaultConfiguration() {
 
 SortformerModels SortformerModels::load(const SortformerConfig& config, const std::filesystem::path& mainModelPath,
                                         std::optional<MLComputeUnits> computeUnits) {
+  config.validate();
   sortformerLogger().info("Loading Sortformer models from local paths (combined pipeline mode)");
   const auto start = Clock::now();
   sortformerLogger().info("Compiling main model...");
@@ -153,6 +154,7 @@ SortformerModels SortformerModels::loadFromHuggingFace(const SortformerConfig& c
                                                        std::optional<MLComputeUnits> computeUnits,
                                                        ProgressHandler progressHandler,
                                                        const platform::CancellationToken& cancel) {
+  config.validate();
   sortformerLogger().info("Loading Sortformer models from HuggingFace...");
   const auto start = Clock::now();
   const std::filesystem::path directory = cacheDirectory.value_or(MLModelConfigurationUtils::defaultModelsDirectory());

@@ -36,6 +36,7 @@ class SortformerModels {
   // Throws the allocator's DiarizerError when an array cannot be made.
   SortformerModels(const SortformerConfig& config, std::shared_ptr<coreml::MLModel> main, double compilationDuration);
 
+  // Both loads refuse a configuration that fails config.validate() before touching a file.
   // Loads a model from disk: a compiled .mlmodelc folder as it is, any other path through the
   // runtime's compiler. Compute units default to recommendedComputeUnits(config).
   static SortformerModels load(const SortformerConfig& config, const std::filesystem::path& mainModelPath,

@@ -11,6 +11,7 @@ namespace sonveil {
 ChunkedDiarizationAdapter::ChunkedDiarizationAdapter(SpeakerDiarizerConfig config, DiarizerConfig engine)
     : config_(std::move(config)), manager_(engine) {
   config_.validate();
+  manager_.validate();
 }
 
 bool ChunkedDiarizationAdapter::isReady() const {

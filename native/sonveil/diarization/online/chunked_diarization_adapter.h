@@ -14,7 +14,8 @@ namespace sonveil {
 // "wespeaker_v2.mlmodelc"; without one the hub's copy is used. Refuses before initialize().
 class ChunkedDiarizationAdapter final : public SpeakerDiarizer {
  public:
-  // Throws std::invalid_argument for a configuration out of range; loads nothing.
+  // Throws std::invalid_argument for a configuration out of range, and the engine's
+  // DiarizerError for engine settings DiarizerConfig::validate() refuses; loads nothing.
   explicit ChunkedDiarizationAdapter(SpeakerDiarizerConfig config = {},
                                      DiarizerConfig engine = DiarizerConfig::defaultConfig());
 

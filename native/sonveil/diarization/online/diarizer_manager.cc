@@ -68,27 +68,9 @@ std::vector<float> DiarizerManager::extractSpeakerEmbedding(std::span<const floa
 DiarizationResult DiarizerManager::performCompleteDiarization(std::span<const float> samples, int rate, double atTime,
                                                               const std::function<void(double)>& progressHandler) {
   if (!models_) throw DiarizerError::notInitialized();
-  const float duration = config_.chunkDuration, overlap = config_.chunkOverlap;
-  if (!std::isfinite(duration) || !std::isfinite(overlap)) {
-    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) + " s and overlap " +
-                                          platform::formatShortest(overlap) + " s must be finite");
-  }
-  // Halves away from zero, as the configuration documents.
-  const double seconds = std::round(static_cast<double>(duration));
-  const double overlapSeconds = std::round(static_cast<double>(overlap));
-  // The segmentation model sees 10 s: a longer chunk would be diarized only in part.
-  if (seconds > segmentationSamples / static_cast<double>(sampleRate)) {
-    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
-                                          " s rounds to more than the segmentation model's 10 s");
-  }
-  if (seconds == overlapSeconds) {
-    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) + " s and overlap " +
-                                          platform::formatShortest(overlap) + " s leave no step between chunks");
-  }
-  if (seconds < 1) {
-    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
-                                          " s rounds to less than 1 s");
-  }
+  validate();
+  const double seconds = std::round(static_cast<double>(config_.chunkDuration));
+  const double overlapSeconds = std::round(static_cast<double>(config_.chunkOverlap));
   if (rate <= 0) throw DiarizerError::processingFailed("Sample rate " + std::to_string(rate) + " is not positive");
 
   std::vector<float> resampled;

@@ -33,6 +33,9 @@ class DiarizerManager {
   explicit DiarizerManager(DiarizerConfig config = DiarizerConfig::defaultConfig());
 
   const DiarizerConfig& config() const { return config_; }
+  // config().validate(): run it before fetching or loading the models for this manager (the
+  // adapter does); performCompleteDiarization runs it too.
+  void validate() const { config_.validate(); }
   bool isAvailable() const { return models_.has_value(); }
   std::shared_ptr<coreml::MLModel> segmentationModel() const;
   const SegmentationProcessor& segmentationProcessor() const { return segmentationProcessor_; }
@@ -53,10 +56,9 @@ class DiarizerManager {
 
   // Audio at another rate is resampled to 16 kHz first; `atTime` is the time of the first
   // sample. The progress callback receives the fraction done after each chunk and a final 1.0.
-  // Refuses (DiarizerError::processingFailed, before anything changes) a chunk duration that
-  // rounds above 10 s or below 1 s, a step (rounded duration − rounded overlap) of exactly 0, and
-  // a duration or overlap that is not finite; DiarizerError::notInitialized without models. A
-  // negative step (overlap above the duration) processes no chunk: the result has no segments.
+  // DiarizerError::notInitialized without models, then refuses a configuration as validate()
+  // does, before anything changes. A negative step (overlap above the duration) processes no
+  // chunk: the result has no segments.
   DiarizationResult performCompleteDiarization(std::span<const float> samples, int sampleRate = 16000,
                                                double atTime = 0,
                                                const std::function<void(double)>& progressHandler = nullptr);

@@ -1,8 +1,11 @@
 #include "sonveil/diarization/online/diarizer_models.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/base/number_format.h"
 
 #include "sonveil/hub/download_config.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
@@ -13,6 +16,31 @@
 #include "sonveil/runtime/timing_text.h"
 
 namespace sonveil {
+
+void DiarizerConfig::validate() const {
+  const float duration = chunkDuration, overlap = chunkOverlap;
+  if (!std::isfinite(duration) || !std::isfinite(overlap)) {
+    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) + " s and overlap " +
+                                          platform::formatShortest(overlap) + " s must be finite");
+  }
+  // Halves away from zero, as the chunking does.
+  const double seconds = std::round(static_cast<double>(duration));
+  const double overlapSeconds = std::round(static_cast<double>(overlap));
+  // The segmentation model sees 10 s: a longer chunk would be diarized only in part.
+  constexpr double segmentationSeconds = 10;
+  if (seconds > segmentationSeconds) {
+    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
+                                          " s rounds to more than the segmentation model's 10 s");
+  }
+  if (seconds == overlapSeconds) {
+    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) + " s and overlap " +
+                                          platform::formatShortest(overlap) + " s leave no step between chunks");
+  }
+  if (seconds < 1) {
+    throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
+                                          " s rounds to less than 1 s");
+  }
+}
 
 namespace {
 

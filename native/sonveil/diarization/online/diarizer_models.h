@@ -25,6 +25,11 @@ struct DiarizerConfig {
   float chunkOverlap = 0.0f;                // seconds, rounded to whole seconds
 
   static DiarizerConfig defaultConfig() { return {}; }
+  // Refuses (DiarizerError::processingFailed) a chunk duration that rounds above the
+  // segmentation model's 10 s or below 1 s, a step (rounded duration − rounded overlap) of
+  // exactly 0, and a duration or overlap that is not finite. A negative step is accepted: it
+  // processes no chunk. The other fields are not checked.
+  void validate() const;
   bool operator==(const DiarizerConfig&) const = default;
 };
 

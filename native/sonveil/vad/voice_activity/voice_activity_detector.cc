@@ -22,4 +22,9 @@ void VoiceActivityConfig::validate() const {
   if (speechPaddingSeconds) require(*speechPaddingSeconds >= 0, "speechPaddingSeconds must be at least 0");
 }
 
+std::unique_ptr<VoiceActivityStream> VoiceActivityDetector::doOpenStream() {
+  throw std::logic_error("The " + std::string(engineName()) +
+                         " voice activity engine does not stream: it takes whole buffers only");
+}
+
 }  // namespace sonveil

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -41,6 +43,36 @@ struct SpeechSegment {
   bool operator==(const SpeechSegment&) const = default;
 };
 
+// A speech start or end found by a live stream, at a sample position counted from the stream's
+// last reset (padding already applied).
+struct SpeechBoundary {
+  enum class Kind { speechStart, speechEnd };
+  Kind kind = Kind::speechStart;
+  std::int64_t sampleIndex = 0;
+
+  bool operator==(const SpeechBoundary&) const = default;
+};
+
+// One live stream of 16 kHz mono audio: its own detection state over the engine's loaded model,
+// which every stream of the engine shares and which outlives the engine object while a stream
+// holds it. A stream is used from one thread at a time; streams of one engine may be used from
+// different threads at once. A stream that ends inside speech gets no closing boundary: the
+// caller closes it at its own end.
+class VoiceActivityStream {
+ public:
+  virtual ~VoiceActivityStream() = default;
+
+  // Scores the next chunk and returns the boundary it reveals, if any (at most one a chunk).
+  // Throws the engine's error when the chunk can't be scored; the chunk then still counts as
+  // passed time, so later positions stay on the audio's time line, and the detection state is
+  // kept as it was.
+  virtual std::optional<SpeechBoundary> process(std::span<const float> chunk) = 0;
+  // Samples passed since the last reset: the position of the next chunk's first sample.
+  virtual std::int64_t processedSamples() const = 0;
+  // Back to a fresh stream at position 0; the model stays loaded.
+  virtual void reset() = 0;
+};
+
 // One voice-activity engine seen from a caller that does not care which one it is. Engines are
 // handed out as std::unique_ptr to this type. Implementations wrap the engine's manager and
 // inherit its threading rules; every call blocks until done.
@@ -66,10 +98,19 @@ class VoiceActivityDetector {
     return doDetectSpeech(samples, cancel);
   }
 
+  // Whether the engine also detects speech live, chunk by chunk (openStream()). Known before
+  // anything loads.
+  virtual bool supportsStreaming() const { return false; }
+  // A fresh live stream with the configuration's settings on the loaded model. Before
+  // initialize() the engine's not-initialized error; for an engine that takes whole buffers
+  // only, std::logic_error saying so.
+  std::unique_ptr<VoiceActivityStream> openStream() { return doOpenStream(); }
+
  private:
   virtual void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) = 0;
   virtual std::vector<SpeechSegment> doDetectSpeech(std::span<const float> samples,
                                                     const platform::CancellationToken& cancel) = 0;
+  virtual std::unique_ptr<VoiceActivityStream> doOpenStream();
 };
 
 }  // namespace sonveil

@@ -213,6 +213,42 @@ TEST(UnifiedStreaming, NamesAndLoading) {
   }
 }
 
+// A geometry no window, array or decoder can be built from is refused when the engine is made,
+// so nothing is fetched or loaded for it (a chunk of 0 frames would never move the windows on).
+TEST(UnifiedStreaming, ABadConfigurationIsRefusedWhenTheEngineIsMade) {
+  using Change = std::function<void(UnifiedConfig&)>;
+  const std::vector<std::pair<Change, std::string>> refused{
+      {[](auto& c) { c.chunkFrames = 0; }, "chunkFrames must be between 1 and 9223372036854775807, got 0"},
+      {[](auto& c) { c.leftFrames = -1; }, "leftFrames must be between 0 and 9223372036854775807, got -1"},
+      {[](auto& c) { c.rightFrames = -13; }, "rightFrames must be between 0 and 9223372036854775807, got -13"},
+      {[](auto& c) { c.sampleRate = 0; }, "sampleRate must be between 1 and 9223372036854775807, got 0"},
+      {[](auto& c) { c.frameSamples = 0; }, "frameSamples must be between 1 and 9223372036854775807, got 0"},
+      {[](auto& c) { c.decoderHidden = 0; }, "decoderHidden must be between 1 and 2147483647, got 0"},
+      {[](auto& c) { c.blankIdx = int64_t{1} << 40; },
+       "blankIdx must be between -2147483648 and 2147483647, got 1099511627776"},
+      {[](auto& c) { c.maxSymbolsPerFrame = -1; },
+       "maxSymbolsPerFrame must be between 0 and 9223372036854775807, got -1"},
+      {[](auto& c) { c.leftFrames = 2'000'000; },
+       "a window of (leftFrames + chunkFrames + rightFrames) x frameSamples samples must fit 32 bits"},
+  };
+  for (const auto& [change, message] : refused) {
+    SCOPED_TRACE(message);
+    UnifiedConfig config = UnifiedConfig::latency1120ms();
+    change(config);
+    EXPECT_EQ(errorOf([&] { StreamingUnifiedAsrManager engine(std::nullopt, config); }),
+              "ASR processing failed: Invalid Unified configuration: " + message);
+  }
+  // The presets, and no context on either side with no symbol per frame, are taken.
+  UnifiedConfig bare = UnifiedConfig::latency320ms();
+  bare.leftFrames = 0;
+  bare.rightFrames = 0;
+  bare.maxSymbolsPerFrame = 0;
+  for (const UnifiedConfig& config : {UnifiedConfig::latency2080ms(), UnifiedConfig::latency1120ms(),
+                                      UnifiedConfig::latency320ms(), UnifiedConfig::latency640ms(), bare}) {
+    EXPECT_EQ(errorOf([&] { StreamingUnifiedAsrManager(std::nullopt, config).validate(); }), "");
+  }
+}
+
 TEST(UnifiedStreaming, DownloadsTheEncoderOfItsPreset) {
   testing::LocalHub local;
   TempDir built;

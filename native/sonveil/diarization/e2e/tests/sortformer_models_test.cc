@@ -9,6 +9,7 @@
 
 #include "platform/coreml/ml_model_error.h"
 #include "platform/testing/temp_dir.h"
+#include "sonveil/diarization/e2e/sortformer_diarizer.h"
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_models.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
@@ -234,6 +235,61 @@ TEST_F(SortformerModelsTest, LoadsTheVariantFromTheHub) {
     EXPECT_EQ(e.description(), "Failed to load Sortformer model: Unsupported Sortformer configuration");
   }
   EXPECT_TRUE(hub.requests().empty());
+}
+
+// Settings no model input or stream state can be built from are refused before the hub is asked
+// or a file is opened, by both loads, and by the diarizer before it sizes anything.
+TEST_F(SortformerModelsTest, ABadConfigurationIsRefusedBeforeAnyModel) {
+  testing::FakeHub hub;
+  testing::RegistryOnHub registry(hub);
+  testing::writeSortformerModel(dir_ / "built.mlmodelc", tinySpec());
+  testing::publishModelFolder(hub, Repo(Repo::sortformer).remotePath(), dir_ / "built.mlmodelc",
+                              "v3/fp16/Sortformer_v2.1.mlmodelc");
+  hub.clearRequests();
+
+  using Change = std::function<void(SortformerConfig&)>;
+  const std::vector<std::pair<Change, std::string>> cases{
+      {[](auto& c) { c.chunkLen = 0; }, "chunkLen must be at least 1, got 0"},
+      {[](auto& c) { c.chunkLeftContext = -1; }, "chunkLeftContext must be at least 0, got -1"},
+      {[](auto& c) { c.chunkRightContext = -7; }, "chunkRightContext must be at least 0, got -7"},
+      {[](auto& c) { c.fifoLen = -1; }, "fifoLen must be at least 0, got -1"},
+      {[](auto& c) { c.spkcacheLen = -4; }, "spkcacheLen must be at least 0, got -4"},
+      {[](auto& c) { c.spkcacheUpdatePeriod = 0; }, "spkcacheUpdatePeriod must be at least 1, got 0"},
+      {[](auto& c) { c.spkcacheSilFramesPerSpk = -1; }, "spkcacheSilFramesPerSpk must be at least 0, got -1"},
+      {[](auto& c) { c.melFeatures = 0; }, "melFeatures must be at least 1, got 0"},
+      {[](auto& c) { c.chunkRightContext = INT64_MAX; },
+       "the chunk window (chunkLen + chunkLeftContext + chunkRightContext), fifoLen or spkcacheLen is too large for "
+       "the model's inputs"},
+      {[](auto& c) { c.fifoLen = 5'000'000; },
+       "the chunk window (chunkLen + chunkLeftContext + chunkRightContext), fifoLen or spkcacheLen is too large for "
+       "the model's inputs"},
+  };
+  auto refusal = [](const std::function<void()>& action) -> std::string {
+    try {
+      action();
+    } catch (const SortformerError& e) {
+      EXPECT_EQ(e.errorCase(), SortformerErrorCase::configurationError);
+      return e.message();
+    }
+    return "(accepted)";
+  };
+  for (const auto& [change, message] : cases) {
+    SCOPED_TRACE(message);
+    SortformerConfig config = tinyConfig();
+    config.modelVariant = ModelNames::Sortformer::Variant::fastV2_1;
+    change(config);
+    EXPECT_EQ(refusal([&] { SortformerModels::loadFromHuggingFace(config, dir_ / "cache"); }), message);
+    EXPECT_EQ(refusal([&] { SortformerModels::load(config, dir_ / "missing.mlmodelc"); }), message);
+    EXPECT_EQ(refusal([&] { SortformerDiarizer(config, DiarizerTimelineConfig::sortformerDefault()); }), message);
+  }
+  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_FALSE(fs::exists(dir_ / "cache"));
+
+  // Every preset, the smallest sizes and a left context of 0 pass.
+  for (const SortformerConfig& ok : {SortformerConfig::defaults(), SortformerConfig::highContextV2_1(),
+                                     SortformerConfig::efficientV2_1(), tinyConfig()}) {
+    EXPECT_NO_THROW(ok.validate());
+  }
 }
 
 }  // namespace sortformer_models_test

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "diarizer_fixture.h"
+#include "platform/testing/temp_dir.h"
+#include "sonveil/diarization/online/chunked_diarization_adapter.h"
 #include "online_test_support.h"
 #include "sonveil/diarization/online/speaker_utilities.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -195,6 +197,41 @@ TEST(ChunkedDiarizer, RefusedConfigurations) {
   std::vector<double> progress;
   manager.performCompleteDiarization(std::vector<float>(20 * 16000, 0.0f), 16000, 0, [&](double p) { progress.push_back(p); });
   EXPECT_EQ(progress, (std::vector<double>{0.4, 0.8, 1.0, 1.0}));
+}
+
+// The adapter checks the chunking when it is made, before a model is looked for: with a folder
+// that holds none, a bad setting is the setting's error, a good one loads nothing yet.
+TEST(ChunkedDiarizer, TheAdapterRefusesBadChunkingBeforeAnyModel) {
+  platform::testing::TempDir empty("chunked-no-models");
+  const SpeakerDiarizerConfig where{.modelDirectory = empty.path()};
+  auto with = [](float duration, float overlap) {
+    DiarizerConfig config;
+    config.chunkDuration = duration;
+    config.chunkOverlap = overlap;
+    return config;
+  };
+  const std::vector<std::pair<DiarizerConfig, std::string>> refused{
+      {with(std::nanf(""), 0), "Chunk duration nan s and overlap 0.0 s must be finite"},
+      {with(10.5f, 0), "Chunk duration 10.5 s rounds to more than the segmentation model's 10 s"},
+      {with(10, 10), "Chunk duration 10.0 s and overlap 10.0 s leave no step between chunks"},
+      {with(0.4f, -2), "Chunk duration 0.4 s rounds to less than 1 s"},
+  };
+  for (const auto& [config, message] : refused) {
+    SCOPED_TRACE(message);
+    try {
+      ChunkedDiarizationAdapter adapter(where, config);
+      ADD_FAILURE() << "accepted";
+    } catch (const DiarizerError& error) {
+      EXPECT_EQ(error.description(), "Processing failed: " + message);
+    }
+    EXPECT_THROW(DiarizerManager(config).validate(), DiarizerError);
+  }
+  // What the chunking takes: the default, 10.4 s with 2.4 s, an overlap past the chunk.
+  for (const DiarizerConfig& config : {DiarizerConfig::defaultConfig(), with(10.4f, 2.4f), with(5, 7)}) {
+    ChunkedDiarizationAdapter adapter(where, config);
+    EXPECT_FALSE(adapter.isReady());
+    EXPECT_ANY_THROW(adapter.initialize());
+  }
 }
 
 TEST(ChunkedDiarizer, OverlapLongerThanTheChunkProcessesNothing) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +99,75 @@ TEST(VoiceActivityDetectorFactory, SileroSegmentsAsItsManager) {
   EXPECT_THROW(detector->detectSpeech(twoBursts(), cancelled), platform::CancellationError);
 }
 
+// Live streams through the interface give, chunk for chunk, the boundaries and positions of the
+// manager's own streaming call; two streams on one engine keep their states apart.
+TEST(VoiceActivityDetectorFactory, SileroStreamsAsItsManager) {
+  TempDir dir("vad-factory-stream");
+  testing::writeEnergyVadModel(dir / std::string(ModelNames::VAD::sileroVadFile));
+  const auto detector = VoiceActivityDetectorFactory::make(
+      "silero", {.modelDirectory = dir.path(), .minSilenceSeconds = 0.6, .speechPaddingSeconds = 0.15});
+  ASSERT_TRUE(detector->supportsStreaming());
+  EXPECT_THROW(detector->openStream(), VadError);
+  detector->initialize();
+
+  VadSegmentationConfig settings;
+  settings.minSilenceDuration = 0.6;
+  settings.speechPadding = 0.15;
+  VadManager manager(VadConfig::defaultConfig(),
+                     coreml::MLModel::load(dir / std::string(ModelNames::VAD::sileroVadFile)));
+
+  // Whole chunks, then the 1408 samples left over.
+  const auto audio = twoBursts();
+  std::vector<std::span<const float>> chunks;
+  for (std::size_t at = 0; at < audio.size(); at += VadManager::chunkSize) {
+    chunks.push_back(std::span(audio).subspan(at, std::min<std::size_t>(VadManager::chunkSize, audio.size() - at)));
+  }
+  using Boundaries = std::vector<std::pair<std::size_t, SpeechBoundary>>;
+  Boundaries expected;
+  auto state = manager.makeStreamState();
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const auto r = manager.processStreamingChunk(chunks[i], state, settings);
+    state = r.state;
+    if (r.event) {
+      expected.push_back({i, {r.event->isStart() ? SpeechBoundary::Kind::speechStart : SpeechBoundary::Kind::speechEnd,
+                              r.event->sampleIndex}});
+    }
+  }
+  ASSERT_EQ(expected.size(), 4u);  // a start and an end for each burst
+
+  // Stream `a` is reset halfway through and fed again; `b` takes the same chunks in between.
+  const auto a = detector->openStream(), b = detector->openStream();
+  Boundaries fromA, fromA2, fromB;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (auto found = a->process(chunks[i])) fromA.push_back({i, *found});
+    if (i == 10) a->reset();
+    if (auto found = b->process(chunks[i])) fromB.push_back({i, *found});
+    EXPECT_EQ(b->processedSamples(), static_cast<std::int64_t>(std::min(audio.size(), (i + 1) * VadManager::chunkSize)));
+  }
+  EXPECT_EQ(fromB, expected);
+  a->reset();
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (auto found = a->process(chunks[i])) fromA2.push_back({i, *found});
+  }
+  EXPECT_EQ(fromA2, expected);
+  EXPECT_EQ(a->processedSamples(), static_cast<std::int64_t>(audio.size()));
+}
+
+// A chunk that can't be scored is the engine's error and still counts as passed time.
+TEST(VoiceActivityDetectorFactory, UnscoredChunksStillPassTime) {
+  TempDir dir("vad-factory-unscored");
+  testing::writeEnergyVadModel(dir / std::string(ModelNames::VAD::sileroVadFile), {.probabilityOutput = ""});
+  const auto detector = VoiceActivityDetectorFactory::make("silero", {.modelDirectory = dir.path()});
+  detector->initialize();
+  const auto stream = detector->openStream();
+  const std::vector<float> chunk(VadManager::chunkSize, 0.5f);
+  EXPECT_THROW(stream->process(chunk), VadError);
+  EXPECT_THROW(stream->process(std::span(chunk).first(1000)), VadError);
+  EXPECT_EQ(stream->processedSamples(), VadManager::chunkSize + 1000);
+  stream->reset();
+  EXPECT_EQ(stream->processedSamples(), 0);
+}
+
 TEST(VoiceActivityDetectorFactory, FsmnSegmentsAsItsManagerInSeconds) {
   TempDir dir("fsmn-factory");
   testing::writeFsmnTestModels(dir.path());
@@ -108,6 +179,15 @@ TEST(VoiceActivityDetectorFactory, FsmnSegmentsAsItsManagerInSeconds) {
   for (const auto& s : manager.detect(twoBursts())) expected.push_back({s.startMs / 1000.0, s.endMs / 1000.0});
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(detector->detectSpeech(twoBursts()), expected);
+
+  // It scores whole recordings only, and says so when asked for a live stream.
+  EXPECT_FALSE(detector->supportsStreaming());
+  try {
+    detector->openStream();
+    ADD_FAILURE() << "fsmn opened a stream";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "The fsmn voice activity engine does not stream: it takes whole buffers only");
+  }
 
   // A folder without the models fails at initialize, not before.
   TempDir empty("fsmn-empty");
