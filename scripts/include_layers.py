@@ -22,7 +22,6 @@ ALLOWED = {
     ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
     ('asr/sensevoice', 'asr/paraformer'): 'to move: the front-end constants and test fixtures shared with Paraformer',
     ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
-    ('tts/neutts', 'tts/chatterbox'): 'to move: prediction support, text helpers and the safetensors test writer',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
     ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',
     ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',

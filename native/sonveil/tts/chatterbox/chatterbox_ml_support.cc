@@ -15,6 +15,7 @@
 #include "sonveil/hub/retry_policy.h"
 #include "sonveil/runtime/timing_text.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/common/shape_text.h"
 #include "sonveil/tts/common/split_mix64.h"
 
@@ -214,12 +215,6 @@ void ChatterboxMLSupport::renderSpeech(const ChatterboxStages& stages, const std
   auto vocoderStart = std::chrono::steady_clock::now();
   run.samples = runVocoder(*stages.vocoder, mel, 2 * p, 2 * s, melBucket, rng);
   run.vocoderSeconds = secondsSince(vocoderStart);
-}
-
-coreml::MLMultiArrayPtr ChatterboxMLSupport::int32Scalar(int64_t value) {
-  auto a = MLMultiArray::make({1}, DataType::Int32);
-  a->data<int32_t>()[0] = static_cast<int32_t>(value);
-  return a;
 }
 
 std::vector<float> ChatterboxMLSupport::runFlow(const coreml::MLModel& flow, const ChatterboxTables::Voice& voice,

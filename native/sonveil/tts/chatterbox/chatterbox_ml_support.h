@@ -101,9 +101,6 @@ class ChatterboxMLSupport {
   static void openStages(ChatterboxStages& stages, std::string_view prefill, std::string_view decode,
                          std::string_view flow, std::string_view vocoder, const platform::CancellationToken& cancel);
 
-  // An int32 [1] model input.
-  static coreml::MLMultiArrayPtr int32Scalar(int64_t value);
-
   // The flow stage of both engines: the voice's prompt tokens and then `speechTokens` into a
   // `tokenBucket`-long input, seeded noise "z" over the used frames; returns the "mel" rows
   // (80 x 2 * tokenBucket).

@@ -12,6 +12,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_constants.h"
+#include "sonveil/tts/common/named_prediction.h"
 
 namespace sonveil {
 namespace {
@@ -128,7 +129,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
   Result result;
   const auto prefillStart = Clock::now();
   auto prefillOut = models_.prefill->prediction(coreml::MLDictionaryFeatureProvider(
-      {{"inputs_embeds", buildPrefillEmbeds(textIds)}, {"input_len", ChatterboxMLSupport::int32Scalar(L)}}));
+      {{"inputs_embeds", buildPrefillEmbeds(textIds)}, {"input_len", int32Scalar(L)}}));
   if (!prefillOut->multiArray("logits") || !prefillOut->multiArray("kv_k") || !prefillOut->multiArray("kv_v")) {
     throw ChatterboxError::processingFailed("prefill outputs missing");
   }
@@ -144,7 +145,7 @@ ChatterboxNanoSynthesizer::Result ChatterboxNanoSynthesizer::synthesize(std::str
 
   SplitMix64 rng(seed);
   auto stepEmbeds = MLMultiArray::make({1, 1, NanoC::hiddenSize}, DataType::Float32);
-  auto curLen = ChatterboxMLSupport::int32Scalar(0);
+  auto curLen = int32Scalar(0);
   const coreml::MLDictionaryFeatureProvider stepInputs({{"inputs_embeds", stepEmbeds}, {"cur_len", curLen}});
   const int64_t maxSteps = std::min(NanoC::maxContext - L - 1, NanoC::maxNewTokens);
   const auto p = static_cast<int64_t>(models_.voice->promptTokens.size());

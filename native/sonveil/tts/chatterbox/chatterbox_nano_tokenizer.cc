@@ -108,9 +108,9 @@ std::vector<std::string> ChatterboxNanoTokenizer::mapBytes(std::string_view text
 }
 
 std::vector<std::string> ChatterboxNanoTokenizer::bpe(std::vector<std::string> symbols) const {
-  return chatterbox_text::bpeMerge(std::move(symbols), mergeRank_);
+  return bpe_text::bpeMerge(std::move(symbols), mergeRank_);
 }
 
-std::array<std::string, 256> ChatterboxNanoTokenizer::bytesToUnicode() { return chatterbox_text::byteCharacters(); }
+std::array<std::string, 256> ChatterboxNanoTokenizer::bytesToUnicode() { return bpe_text::byteCharacters(); }
 
 }  // namespace sonveil

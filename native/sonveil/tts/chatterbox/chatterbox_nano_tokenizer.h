@@ -11,6 +11,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
+#include "sonveil/tts/common/bpe_text.h"
 
 namespace sonveil {
 
@@ -51,7 +52,7 @@ class ChatterboxNanoTokenizer {
   std::vector<AddedToken> addedTokens_;
   chatterbox_text::AddedTokenMatcher addedMatcher_;
   std::unordered_map<std::string, int64_t> mergeRank_;
-  chatterbox_text::Regex splitRegex_{splitPattern};
+  bpe_text::Regex splitRegex_{splitPattern};
   std::array<std::string, 256> byteChars_ = bytesToUnicode();
 };
 

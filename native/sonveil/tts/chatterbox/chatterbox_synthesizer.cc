@@ -13,6 +13,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
@@ -194,7 +195,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   Result result;
   auto prefillStart = Clock::now();
   auto prefillOut = predict(*models_.prefill, {{"inputs_embeds", buildPrefillEmbeds(textIds)},
-                                               {"input_len", ChatterboxMLSupport::int32Scalar(L)}});
+                                               {"input_len", int32Scalar(L)}});
   if (!hasArrays(*prefillOut, {"logits", "align_attn", "kv_k", "kv_v"})) {
     throw ChatterboxError::processingFailed("prefill outputs missing");
   }
@@ -215,7 +216,7 @@ ChatterboxSynthesizer::Result ChatterboxSynthesizer::synthesize(std::string_view
   std::vector<int64_t> speech;
   SplitMix64 rng(seed);
   auto stepEmbeds = MLMultiArray::make({2, 1, C::hiddenSize}, DataType::Float32);
-  auto curLen = ChatterboxMLSupport::int32Scalar(0);
+  auto curLen = int32Scalar(0);
   const coreml::MLDictionaryFeatureProvider stepInputs({{"inputs_embeds", stepEmbeds}, {"cur_len", curLen}});
 
   const int64_t maxSteps = std::min(C::maxContext - L - 1, C::maxNewTokens);

@@ -1,15 +1,13 @@
 #pragma once
 
-// Text steps shared by the two Chatterbox tokenizers, over the package's Unicode helpers.
+// Text steps shared by the two Chatterbox tokenizers, over the package's Unicode helpers (the
+// byte-pair steps other engines use too are in tts/common/bpe_text.h).
 // "Character" means a user-perceived character (grapheme cluster).
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -28,21 +26,6 @@ using Replacement = std::pair<std::string_view, std::string_view>;
 std::string normalizePunctuation(std::string_view text, std::span<const Replacement> replacements);
 // Whether the last character is one of `ends`.
 bool endsWithAny(std::string_view text, std::span<const std::string_view> ends);
-
-// A pattern compiled for UTF-16 matching (no flags); throws std::runtime_error on a bad pattern.
-class Regex {
- public:
-  explicit Regex(std::string_view pattern);
-  ~Regex();
-  Regex(const Regex&) = delete;
-  Regex& operator=(const Regex&) = delete;
-  // Every match, left to right over the whole text. Safe from several threads at once.
-  std::vector<std::string> matches(std::string_view text) const;
-
- private:
-  struct Compiled;
-  std::unique_ptr<Compiled> compiled_;
-};
 
 // One piece of text after added-token splitting: an added token's id or plain text.
 struct Segment {
@@ -69,14 +52,5 @@ void sortLongestFirst(std::vector<AddedToken>& tokens);
 // AddedTokenMatcher instead of rebuilding one per call.
 std::vector<Segment> splitAddedTokens(std::string_view text, const std::vector<AddedToken>& tokens,
                                       bool onlyAtBracket);
-
-// The GPT-2 byte-to-character table of byte-level tokenizers: bytes 33-126, 161-172 and
-// 174-255 stand for themselves, the other 68 for U+0100 onwards in ascending order.
-std::array<std::string, 256> byteCharacters();
-
-// Byte-pair merging: repeatedly joins the adjacent pair ("left right") of smallest rank, the
-// leftmost on a tie, until no pair has a rank.
-std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
-                                  const std::unordered_map<std::string, int64_t>& ranks);
 
 }  // namespace sonveil::chatterbox_text

@@ -110,7 +110,7 @@ std::vector<int64_t> ChatterboxTokenizer::bpe(std::string_view word) const {
   std::vector<std::string> symbols;
   for (char32_t c : unicode::scalars(word)) symbols.push_back(unicode::utf8(std::u32string_view(&c, 1)));
   std::vector<int64_t> ids;
-  for (const auto& symbol : chatterbox_text::bpeMerge(std::move(symbols), mergeRank_)) {
+  for (const auto& symbol : bpe_text::bpeMerge(std::move(symbols), mergeRank_)) {
     auto it = vocab_.find(symbol);
     ids.push_back(it != vocab_.end() ? it->second : unkId_);
   }

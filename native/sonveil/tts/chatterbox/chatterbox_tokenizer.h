@@ -10,6 +10,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
+#include "sonveil/tts/common/bpe_text.h"
 
 namespace sonveil {
 
@@ -45,7 +46,7 @@ class ChatterboxTokenizer {
   chatterbox_text::AddedTokenMatcher addedMatcher_;
   std::unordered_map<std::string, int64_t> mergeRank_;
   int64_t unkId_ = 1;
-  chatterbox_text::Regex splitRegex_{"[\\w]+|[^\\w\\s]+"};
+  bpe_text::Regex splitRegex_{"[\\w]+|[^\\w\\s]+"};
 };
 
 }  // namespace sonveil

@@ -75,7 +75,7 @@ NeuTtsBpeTokenizer::NeuTtsBpeTokenizer(const std::filesystem::path& tokenizerJso
     }
   }
   pattern_ = extractSplitPattern(root);
-  splitRegex_ = std::make_unique<chatterbox_text::Regex>(pattern_);
+  splitRegex_ = std::make_unique<bpe_text::Regex>(pattern_);
 }
 
 std::vector<int64_t> NeuTtsBpeTokenizer::encode(std::string_view text) const {
@@ -97,7 +97,7 @@ std::vector<std::string> NeuTtsBpeTokenizer::mapBytes(std::string_view piece) co
 }
 
 std::vector<std::string> NeuTtsBpeTokenizer::bpe(std::vector<std::string> symbols) const {
-  return chatterbox_text::bpeMerge(std::move(symbols), mergeRank_);
+  return bpe_text::bpeMerge(std::move(symbols), mergeRank_);
 }
 
 }  // namespace sonveil

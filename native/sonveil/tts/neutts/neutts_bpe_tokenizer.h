@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sonveil/runtime/engine_error.h"
-#include "sonveil/tts/chatterbox/chatterbox_text.h"
+#include "sonveil/tts/common/bpe_text.h"
 
 namespace sonveil {
 
@@ -51,8 +51,8 @@ class NeuTtsBpeTokenizer {
   std::unordered_map<std::string, int64_t> addedTokens_;
   std::unordered_map<std::string, int64_t> mergeRank_;
   std::string pattern_;
-  std::unique_ptr<chatterbox_text::Regex> splitRegex_;
-  std::array<std::string, 256> byteChars_ = chatterbox_text::byteCharacters();
+  std::unique_ptr<bpe_text::Regex> splitRegex_;
+  std::array<std::string, 256> byteChars_ = bpe_text::byteCharacters();
 };
 
 }  // namespace sonveil

@@ -11,7 +11,7 @@
 #include "platform/coreml/ml_feature_value.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/timing_text.h"
-#include "sonveil/tts/chatterbox/chatterbox_ml_support.h"
+#include "sonveil/tts/common/named_prediction.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 #include "sonveil/tts/neutts/neutts_prompt.h"
 
@@ -86,7 +86,7 @@ int64_t NeuTtsSynthesizer::sampleTopK(const std::vector<float>& logits, int64_t 
 std::vector<float> NeuTtsSynthesizer::floatBuffer(const MLMultiArray& array) {
   if (array.dataType() != DataType::Float16 && array.dataType() != DataType::Float32) {
     throw SynthesisError::missingOutput("unexpected dataType " +
-                                        std::to_string(ChatterboxMLSupport::dataTypeCode(array.dataType())));
+                                        std::to_string(coreml::dataTypeCode(array.dataType())));
   }
   if (!array.isContiguous()) return array.toFloatVector();
   std::vector<float> out(static_cast<size_t>(array.count()));
@@ -157,7 +157,7 @@ NeuTtsSynthesizer::Result NeuTtsSynthesizer::synthesize(std::string_view text, s
   auto inputIds = MLMultiArray::make({1, C::prefillLength}, DataType::Int32);
   for (int64_t i = 0; i < n; ++i) inputIds->data<int32_t>()[i] = modelInt(ids[static_cast<size_t>(i)]);
   auto prefillOut = models_.prefill->prediction(coreml::MLDictionaryFeatureProvider(
-      {{"input_ids", inputIds}, {"input_len", ChatterboxMLSupport::int32Scalar(n)}}));
+      {{"input_ids", inputIds}, {"input_len", int32Scalar(n)}}));
   auto logitsLast = prefillOut->multiArray("logits_last");
   auto kvK = prefillOut->multiArray("kv_k");
   auto kvV = prefillOut->multiArray("kv_v");

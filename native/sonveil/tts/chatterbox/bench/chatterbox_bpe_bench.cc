@@ -11,7 +11,8 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_added_token_matcher.h"
 #include "sonveil/tts/chatterbox/chatterbox_text.h"
-#include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
+#include "sonveil/tts/common/bpe_text.h"
+#include "sonveil/tts/common/testing/bpe_rescan_merge.h"
 #include "sonveil/tts/common/split_mix64.h"
 
 using namespace sonveil;
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> word;
     for (std::size_t k = 0; k < bytes; ++k) word.emplace_back(1, static_cast<char>('a' + rng.next() % 26));
     auto start = Clock::now();
-    const std::size_t merged = chatterbox_text::bpeMerge(word, ranks).size();
+    const std::size_t merged = bpe_text::bpeMerge(word, ranks).size();
     std::printf("%6zu bytes: heap %8.2f ms (%zu symbols)", bytes, msSince(start), merged);
     if (rescan && bytes <= 8192) {
       start = Clock::now();

@@ -16,7 +16,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_alignment_analyzer.h"
 #include "sonveil/tts/chatterbox/chatterbox_constants.h"
 #include "sonveil/tts/chatterbox/chatterbox_synthesizer.h"
-#include "sonveil/tts/chatterbox/testing/synthetic_decoder.h"
+#include "sonveil/tts/common/testing/synthetic_decoder.h"
 
 using namespace sonveil;
 using Clock = std::chrono::steady_clock;

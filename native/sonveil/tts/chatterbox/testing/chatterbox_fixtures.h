@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sonveil/tts/chatterbox/testing/safetensors_writer.h"
+#include "sonveil/tts/common/testing/safetensors_writer.h"
 
 namespace sonveil::testing {
 

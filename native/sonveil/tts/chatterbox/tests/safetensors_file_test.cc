@@ -9,7 +9,7 @@
 
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/safetensors_file.h"
-#include "sonveil/tts/chatterbox/testing/safetensors_writer.h"
+#include "sonveil/tts/common/testing/safetensors_writer.h"
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 
 namespace sonveil {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/coreml/ml_model.h"
-#include "sonveil/tts/chatterbox/testing/synthetic_decoder.h"
+#include "sonveil/tts/common/testing/synthetic_decoder.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 #include "sonveil/tts/neutts/neutts_synthesizer.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/coreml/testing/model_builder.h"
 #include "sonveil/hub/model_names_synthesis.h"
-#include "sonveil/tts/chatterbox/testing/safetensors_writer.h"
+#include "sonveil/tts/common/testing/safetensors_writer.h"
 #include "sonveil/tts/neutts/neutts_constants.h"
 
 namespace sonveil::testing {

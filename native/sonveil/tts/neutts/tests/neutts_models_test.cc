@@ -10,8 +10,8 @@
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/testing/fake_hub.h"
+#include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/hub/tests/hub_test_support.h"
-#include "sonveil/tts/chatterbox/testing/chatterbox_test_models.h"
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/neutts/neutts_manager.h"
 #include "sonveil/tts/neutts/neutts_models.h"
@@ -38,7 +38,7 @@ class NeuTtsLoad : public ::testing::Test {
     const testing::NeuTtsScript script{testing::neuTtsScript(n, tokens)};
     testing::writeNeuTtsPrefill(source_.path() / "LM-Prefill-T768-M2048-fp16.mlmodelc", script);
     testing::writeNeuTtsDecode(source_.path() / "LM-Decode-M2048-fp16-stateful.mlmodelc", script);
-    testing::publishFolder(hub_, kRepo, source_.path());
+    testing::publishModelFolder(hub_, kRepo, source_.path(), "");
     ModelRegistry::setBaseURL(hub_.baseURL());
   }
   fs::path copyRepo(const fs::path& root, const std::string& leaveOut = "") {

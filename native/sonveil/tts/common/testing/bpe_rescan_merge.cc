@@ -1,4 +1,4 @@
-#include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
+#include "sonveil/tts/common/testing/bpe_rescan_merge.h"
 
 #include <cstddef>
 

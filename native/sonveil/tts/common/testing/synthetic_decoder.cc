@@ -1,4 +1,4 @@
-#include "sonveil/tts/chatterbox/testing/synthetic_decoder.h"
+#include "sonveil/tts/common/testing/synthetic_decoder.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 #include <queue>
 #include <vector>
 
-#include "sonveil/tts/chatterbox/chatterbox_text.h"
+#include "sonveil/tts/common/bpe_text.h"
 
-namespace sonveil::chatterbox_text {
+namespace sonveil::bpe_text {
 namespace {
 
 // A ranked adjacent pair as it stood when queued. `left` and `right` are the first input
@@ -70,4 +70,4 @@ std::vector<std::string> bpeMerge(std::vector<std::string> symbols,
   return out;
 }
 
-}  // namespace sonveil::chatterbox_text
+}  // namespace sonveil::bpe_text

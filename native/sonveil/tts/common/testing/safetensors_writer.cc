@@ -1,4 +1,4 @@
-#include "sonveil/tts/chatterbox/testing/safetensors_writer.h"
+#include "sonveil/tts/common/testing/safetensors_writer.h"
 
 #include <cstring>
 #include <fstream>

@@ -6,13 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sonveil/tts/chatterbox/chatterbox_text.h"
-#include "sonveil/tts/chatterbox/testing/bpe_rescan_merge.h"
+#include "sonveil/tts/common/bpe_text.h"
+#include "sonveil/tts/common/testing/bpe_rescan_merge.h"
 #include "sonveil/text/unicode_text.h"
 
-namespace sonveil::chatterbox_text {
+namespace sonveil::bpe_text {
 namespace {
-namespace chatterbox_bpe_merge_test {
+namespace bpe_merge_test {
 
 using Ranks = std::unordered_map<std::string, int64_t>;
 using Symbols = std::vector<std::string>;
@@ -23,7 +23,7 @@ Symbols letters(const std::string& word) {
   return out;
 }
 
-TEST(ChatterboxBpeMerge, Table) {
+TEST(BpeMerge, Table) {
   struct Case {
     std::string word;
     Ranks ranks;
@@ -45,7 +45,7 @@ TEST(ChatterboxBpeMerge, Table) {
   for (const auto& c : cases) EXPECT_EQ(bpeMerge(letters(c.word), c.ranks), c.merged) << c.word;
 }
 
-TEST(ChatterboxBpeMerge, AgreesWithTheRescanOnRandomTables) {
+TEST(BpeMerge, AgreesWithTheRescanOnRandomTables) {
   std::mt19937 rng(7);
   auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   for (int table = 0; table < 300; ++table) {
@@ -74,7 +74,7 @@ TEST(ChatterboxBpeMerge, AgreesWithTheRescanOnRandomTables) {
   }
 }
 
-TEST(ChatterboxBpeMerge, LongWordsMergeInBoundedTime) {
+TEST(BpeMerge, LongWordsMergeInBoundedTime) {
   // 40 KB: one rescan per merge took minutes here.
   const Ranks ranks = {{"a a", 0}, {"aa aa", 1}, {"aaaa aaaa", 2}};
   const Symbols merged = bpeMerge(Symbols(40000, "a"), ranks);
@@ -95,6 +95,6 @@ TEST(ChatterboxBpeMerge, LongWordsMergeInBoundedTime) {
   EXPECT_EQ(chained.front(), "b");
 }
 
-}  // namespace chatterbox_bpe_merge_test
+}  // namespace bpe_merge_test
 }  // namespace
-}  // namespace sonveil::chatterbox_text
+}  // namespace sonveil::bpe_text
