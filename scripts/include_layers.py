@@ -16,7 +16,6 @@ ALLOWED = {
     ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer',
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
     ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
-    ('asr/canary', 'asr/cohere'): 'to move: the token-stream merge Canary shares with Cohere',
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
     ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
     ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',

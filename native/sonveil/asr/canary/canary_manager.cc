@@ -5,8 +5,8 @@
 #include <limits>
 #include <regex>
 
-#include "sonveil/asr/cohere/cohere_pipeline.h"
 #include "sonveil/asr/common/recognizer_inputs.h"
+#include "sonveil/asr/common/token_stream_merge.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -84,7 +84,7 @@ std::string CanaryManager::transcribe(std::span<const float> audio, const platfo
 std::vector<int64_t> CanaryManager::mergeTokenStreams(const std::vector<int64_t>& prefix,
                                                       const std::vector<int64_t>& suffix, int64_t windowTokens,
                                                       int64_t minMatch) {
-  return CoherePipeline::mergeTokenStreams(prefix, suffix, windowTokens, minMatch);
+  return token_streams::merge(prefix, suffix, windowTokens, minMatch);
 }
 
 std::vector<int64_t> CanaryManager::transcribeWindow(std::span<const float> audio,
