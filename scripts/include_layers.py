@@ -19,7 +19,6 @@ ALLOWED = {
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
     ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
     ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
-    ('asr/sensevoice', 'asr/paraformer'): 'to move: the front-end constants and test fixtures shared with Paraformer',
     ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
     ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
+#include "sonveil/asr/common/lfr_front_end.h"
 #include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
@@ -13,9 +13,9 @@ namespace sonveil {
 struct ParaformerConfig {
   ParaformerConfig() = delete;
 
-  static constexpr int featureDim = 560;
+  static constexpr int featureDim = LfrFrontEnd::featureDim;
   static constexpr int encoderDim = 512;
-  static constexpr std::array<int, 5> encoderBuckets = {128, 256, 512, 1024, 1800};
+  static constexpr std::array<int, 5> encoderBuckets = LfrFrontEnd::buckets;
   static constexpr int decoderEncFrames = 512;
   static constexpr int decoderMaxTokens = 128;
   static constexpr int blankId = 0;
@@ -23,13 +23,11 @@ struct ParaformerConfig {
   static constexpr int eosId = 2;
   static constexpr float cifThreshold = 1.0f;
   static constexpr float cifTailThreshold = 0.45f;
-  static constexpr int sampleRate = 16000;
-  static constexpr float waveformScale = 32768.0f;
+  static constexpr int sampleRate = LfrFrontEnd::sampleRate;
+  static constexpr float waveformScale = LfrFrontEnd::waveformScale;
 
   // The first bucket not below the count; the largest (1800) past every bucket.
-  static int pickEncoderBucket(int frames) { return pickBucket(encoderBuckets, frames); }
-  // The same over any ascending list; 1800 for an empty one.
-  static int pickBucket(std::span<const int> buckets, int frames);
+  static int pickEncoderBucket(int frames) { return LfrFrontEnd::pickBucket(encoderBuckets, frames); }
 };
 
 // Which encoder and decoder files a Paraformer model set uses.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sonveil/asr/paraformer/paraformer_config.h"
+#include "sonveil/asr/common/lfr_front_end.h"
 #include "sonveil/runtime/raw_value_case.h"
 
 namespace sonveil {
@@ -13,18 +13,18 @@ namespace sonveil {
 struct SenseVoiceConfig {
   SenseVoiceConfig() = delete;
 
-  static constexpr int featureDim = 560;
-  static constexpr std::array<int, 5> buckets = {128, 256, 512, 1024, 1800};
+  static constexpr int featureDim = LfrFrontEnd::featureDim;
+  static constexpr std::array<int, 5> buckets = LfrFrontEnd::buckets;
   // Encoder positions past the audio frames that still carry CTC output.
   static constexpr int numQueryTokens = 4;
   static constexpr int blankId = 0;
   static constexpr int32_t defaultLanguage = 0;
   static constexpr int32_t defaultTextNorm = 15;
-  static constexpr int sampleRate = 16000;
-  static constexpr float waveformScale = 32768.0f;
+  static constexpr int sampleRate = LfrFrontEnd::sampleRate;
+  static constexpr float waveformScale = LfrFrontEnd::waveformScale;
   static constexpr int maxFrames = buckets.empty() ? 1800 : buckets.back();
 
-  static int pickBucket(int frames) { return ParaformerConfig::pickBucket(buckets, frames); }
+  static int pickBucket(int frames) { return LfrFrontEnd::pickBucket(buckets, frames); }
 };
 
 // Which SenseVoice encoder file is loaded, and on which units.

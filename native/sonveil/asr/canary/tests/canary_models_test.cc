@@ -7,7 +7,7 @@
 #include "sonveil/asr/canary/canary_manager.h"
 #include "sonveil/asr/canary/testing/canary_test_models.h"
 #include "sonveil/asr/common/testing/hub_test_fixture.h"
-#include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
+#include "sonveil/asr/common/testing/frame_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"

@@ -1,51 +1,16 @@
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
 
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/coreml/testing/model_builder.h"
 
 namespace sonveil::testing {
 
 using coreml::DataType;
-using coreml::testing::bools;
-using coreml::testing::Flexibility;
 using coreml::testing::ints;
 using coreml::testing::ModelBuilder;
 using coreml::testing::OutSpec;
 using coreml::testing::Shape;
 using coreml::testing::tuple;
 using coreml::testing::Var;
-
-namespace frame_models {
-
-void save(const ModelBuilder& b, const std::filesystem::path& bundle, bool package) {
-  if (package) {
-    b.writePackage(bundle);
-  } else {
-    b.write(bundle);
-  }
-}
-
-std::filesystem::path bundle(const std::filesystem::path& folder, const std::string& name) {
-  return folder / (name + ".mlmodelc");
-}
-
-Var columns(ModelBuilder& b, const Var& x, int64_t from, int64_t to) {
-  return b.op("slice_by_index", {{"x", x},
-                                 {"begin", ints({0, 0, from})},
-                                 {"end", ints({1, 0, to})},
-                                 {"end_mask", bools({true, true, false})}});
-}
-
-Flexibility bucketShapes(int64_t width) {
-  Flexibility flex;
-  for (int bucket : ParaformerConfig::encoderBuckets) flex.enumeratedShapes.push_back({1, bucket, width});
-  return flex;
-}
-
-}  // namespace frame_models
 
 using namespace frame_models;
 
@@ -68,18 +33,6 @@ void writeParaformerDecoder(const std::filesystem::path& bundle, int vocabularyS
   b.write(bundle);
 }
 
-void writeFramingPreprocessor(const std::filesystem::path& folder, const std::string& name, bool package,
-                              const std::string& outputName) {
-  ModelBuilder b;
-  const Var waveform = b.input("waveform", DataType::Float32, {1, kSamplesPerTestFrame},
-                               Flexibility{.ranges = {{1, 1}, {1, -1}}});
-  const Var scale = b.constant("unscale", {1.0f / ParaformerConfig::waveformScale}, {1});
-  const Var samples = b.op("mul", {{"x", waveform}, {"y", scale}});
-  const Var framed = b.op("reshape", {{"x", samples}, {"shape", ints({1, -1, kSamplesPerTestFrame})}});
-  b.output(outputName, columns(b, framed, 0, ParaformerConfig::featureDim));
-  save(b, folder / (name + (package ? ".mlpackage" : ".mlmodelc")), package);
-}
-
 void writeParaformerEncoder(const std::filesystem::path& bundle, bool halfOutput, bool package,
                             const std::string& outputName) {
   ModelBuilder b;
@@ -100,18 +53,6 @@ void writeParaformerModels(const std::filesystem::path& folder, int vocabularySi
   writeParaformerCifAlphas(bundle(folder, "ParaformerCifAlphas"), "alphas");
   writeParaformerDecoder(bundle(folder, "ParaformerDecoder"), vocabularySize, "logits");
   writeParaformerDecoder(bundle(folder, "ParaformerDecoder_int8"), vocabularySize, "logits");
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-void writeVocabularyArray(const std::filesystem::path& folder, const std::vector<std::string>& pieces) {
-  writeText(folder / "vocab.json", nlohmann::json(pieces).dump());
-}
-
-std::vector<float> silentFrames(int frames) {
-  return std::vector<float>(static_cast<std::size_t>(frames) * kSamplesPerTestFrame, 0.0f);
 }
 
 }  // namespace sonveil::testing

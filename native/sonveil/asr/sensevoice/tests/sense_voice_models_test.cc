@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/asr/common/lfr_front_end.h"
 #include "sonveil/asr/paraformer/paraformer_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/asr/sensevoice/sense_voice_models.h"
@@ -29,14 +30,14 @@ std::string errorText(const std::function<void()>& run) {
 
 std::string processingFailed(const std::string& message) { return ASRError::processingFailed(message).what(); }
 
-// Both front ends' constants side by side: SenseVoice picks its buckets through Paraformer's.
+// Both models' constants side by side: both pick their buckets through the shared front end.
 TEST(ParaformerConfigTest, BucketsAndPrecisions) {
   const std::vector<std::pair<int, int>> encoder = {{0, 128}, {128, 128}, {129, 256}, {1800, 1800}, {5000, 1800}};
   for (const auto& [frames, bucket] : encoder) EXPECT_EQ(ParaformerConfig::pickEncoderBucket(frames), bucket) << frames;
   EXPECT_EQ(SenseVoiceConfig::pickBucket(513), 1024);
   EXPECT_EQ(SenseVoiceConfig::pickBucket(1800), 1800);
   EXPECT_EQ(SenseVoiceConfig::maxFrames, 1800);
-  EXPECT_EQ(ParaformerConfig::pickBucket({}, 7), 1800);
+  EXPECT_EQ(LfrFrontEnd::pickBucket({}, 7), 1800);
 
   EXPECT_EQ(ParaformerPrecision::fromRawValue("int8"), ParaformerPrecision::int8);
   EXPECT_EQ(ParaformerPrecision::fromRawValue("fp16"), ParaformerPrecision::fp16);

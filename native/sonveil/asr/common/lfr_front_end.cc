@@ -1,8 +1,8 @@
-#include "sonveil/asr/paraformer/paraformer_config.h"
+#include "sonveil/asr/common/lfr_front_end.h"
 
 namespace sonveil {
 
-int ParaformerConfig::pickBucket(std::span<const int> buckets, int frames) {
+int LfrFrontEnd::pickBucket(std::span<const int> buckets, int frames) {
   for (int bucket : buckets) {
     if (bucket >= frames) return bucket;
   }
