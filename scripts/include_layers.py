@@ -130,4 +130,18 @@ for d, _, fs in os.walk(nat):
             direct.append(rel)
 print(f'compiled models opened past ModelLoader: {len(direct)}')
 for r in sorted(direct): print('  ', r)
-sys.exit(1 if up or orphans or sccs or refused or direct else 0)
+# Model files come from the hub through ModelLoader, where completeness and recovery live; only the
+# hub itself calls its transfers. Comments are left out.
+fetch_re = re.compile(r'\bModelHub::download\s*\(')
+fetched = []
+for d, _, fs in os.walk(nat):
+    reld = os.path.relpath(d, nat)
+    parts = reld.split(os.sep)
+    if reld.startswith(os.path.join('sonveil', 'hub')) or {'tests', 'bench', 'fuzz'} & set(parts): continue
+    for f in fs:
+        if not f.endswith(('.h', '.cc')): continue
+        text = re.sub(r'//[^\n]*', '', open(os.path.join(d, f), errors='replace').read())
+        if fetch_re.search(text): fetched.append(os.path.join(reld, f))
+print(f'hub downloads past ModelLoader: {len(fetched)}')
+for r in sorted(fetched): print('  ', r)
+sys.exit(1 if up or orphans or sccs or refused or direct or fetched else 0)

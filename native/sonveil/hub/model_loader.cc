@@ -43,6 +43,17 @@ void reportProgress(const ProgressHandler& handler, double fraction, DownloadPha
   if (handler) handler(DownloadProgress{fraction, std::move(phase)});
 }
 
+// Runs a hub transfer; with `failure` set, its error becomes the store's (a cancellation stays
+// a cancellation).
+void storeErrors(const ModelLoader::DownloadFailure& failure, const std::function<void()>& transfer) {
+  try {
+    transfer();
+  } catch (const std::exception& e) {
+    if (!failure || RetryPolicy::isCancellation(std::current_exception())) throw;
+    std::rethrow_exception(failure(e));
+  }
+}
+
 // "[\"a\", \"b\"]"
 std::string quotedList(const std::vector<std::string>& names) {
   std::string out = "[";
@@ -80,15 +91,49 @@ fs::path ModelLoader::ensureFolder(const FolderRequest& request, const AppLogger
     return folder;
   }
   logger.info(request.downloadMessage);
-  try {
-    ModelHub::download(request.repo, request.root, request.variant, {}, DownloadConfig::defaultConfig(),
-                       progressHandler, nullptr, cancel);
-  } catch (const std::exception& e) {
-    if (!request.downloadFailure || RetryPolicy::isCancellation(std::current_exception())) throw;
-    std::rethrow_exception(request.downloadFailure(e));
-  }
-  if (request.afterDownload) request.afterDownload(folder);
+  downloadFolder(request, progressHandler, cancel);
   return folder;
+}
+
+void ModelLoader::downloadFolder(const FolderRequest& request, const ProgressHandler& progressHandler,
+                                 const platform::CancellationToken& cancel) {
+  storeErrors(request.downloadFailure, [&] {
+    ModelHub::download(request.repo, request.root, request.variant, request.additionalNames,
+                       DownloadConfig::defaultConfig(), progressHandler, nullptr, cancel);
+  });
+  if (request.afterDownload) request.afterDownload(request.root / request.repo.folderName());
+}
+
+bool ModelLoader::subfolderComplete(const SubfolderRequest& request) {
+  if (request.isComplete) return request.isComplete();
+  return request.presenceIsEnough ? allPresent(request.destination, request.requiredFiles)
+                                  : ModelCache::incompleteFiles(request.destination, request.requiredFiles).empty();
+}
+
+bool ModelLoader::ensureSubfolder(const SubfolderRequest& request, const AppLogger& logger,
+                                  const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
+  if (subfolderComplete(request)) return false;
+  if (!request.downloadMessage.empty()) logger.info(request.downloadMessage);
+  downloadSubfolder(request, progressHandler, cancel);
+  if (request.refetchWarning.empty()) return true;
+  const std::vector<std::string> incomplete = ModelCache::incompleteFiles(request.destination, request.requiredFiles);
+  if (incomplete.empty()) return true;
+  // A resumed transfer can leave a bundle that no later resume completes; start those afresh.
+  logger.warning(request.refetchWarning);
+  for (const auto& name : incomplete) {
+    std::error_code ignored;
+    fs::remove_all(request.destination / name, ignored);
+  }
+  downloadSubfolder(request, progressHandler, cancel);
+  return true;
+}
+
+void ModelLoader::downloadSubfolder(const SubfolderRequest& request, const ProgressHandler& progressHandler,
+                                    const platform::CancellationToken& cancel) {
+  storeErrors(request.downloadFailure, [&] {
+    ModelHub::download(request.repo, request.subdirectory, request.destination, DownloadConfig::defaultConfig(),
+                       progressHandler, request.skip, nullptr, cancel);
+  });
 }
 
 ModelLoader::ModelPtr ModelLoader::open(const fs::path& path, const coreml::MLModelConfiguration& configuration) {
@@ -140,20 +185,27 @@ ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder,
 }
 
 ModelLoader::ModelPtr ModelLoader::openCompiledOrInstalledPackage(const fs::path& folder, const std::string& name,
-                                                                  const coreml::MLModelConfiguration& configuration) {
+                                                                  const coreml::MLModelConfiguration& configuration,
+                                                                  const AppLogger* logger) {
   const fs::path compiled = folder / (name + ".mlmodelc");
   if (existsQuietly(compiled)) return open(compiled, configuration);
   const fs::path package = folder / (name + ".mlpackage");
   if (!existsQuietly(package)) return nullptr;
 
+  if (logger) logger->info("Compiling " + package.filename().string() + " to .mlmodelc (first run only)...");
   const fs::path temporary = coreml::MLModel::compileModel(package);
   // Copied under a name of its own and renamed into place, so no opener sees half a folder.
   const fs::path staging = folder / (compiled.filename().string() + "." + randomUuidText());
-  const auto cleanUp = [&] {
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
-    fs::remove_all(temporary, ignored);
-  };
+  // Both go once the model is open (or the open failed).
+  struct CleanUp {
+    const fs::path& copy;
+    const fs::path& output;
+    ~CleanUp() {
+      std::error_code ignored;
+      fs::remove_all(copy, ignored);
+      fs::remove_all(output, ignored);
+    }
+  } cleanUp{staging, temporary};
   try {
     fs::copy(temporary, staging, fs::copy_options::recursive);
     std::error_code moveError;
@@ -162,11 +214,12 @@ ModelLoader::ModelPtr ModelLoader::openCompiledOrInstalledPackage(const fs::path
     if (moveError && !existsQuietly(compiled)) {
       throw fs::filesystem_error("cannot install compiled model", staging, compiled, moveError);
     }
-  } catch (...) {
-    cleanUp();
-    throw;
+  } catch (const std::exception& error) {
+    if (!logger) throw;
+    logger->warning("Could not cache compiled model next to .mlpackage (" + platform::describe(error) +
+                    "); using temp path.");
+    return open(temporary, configuration);
   }
-  cleanUp();
   return open(compiled, configuration);
 }
 

@@ -23,8 +23,8 @@
 
 namespace sonveil {
 
-// The one way a model store gets compiled models: where a row's folder lives, fetching it when
-// it is not complete, loading a row's models with the single purge-and-retry recovery, and
+// The one way a model store gets compiled models: where a row's folder lives, fetching it (or
+// the part of a repository the store needs) when it is not complete, loading a row's models with the single purge-and-retry recovery, and
 // opening compiled models (or packages) from disk with the store's own errors. A store keeps
 // its file names, its errors and messages and what it checks after loading.
 class ModelLoader {
@@ -66,6 +66,7 @@ class ModelLoader {
     Repo repo;
     std::filesystem::path root = {};  // the folder is root / repo.folderName()
     std::optional<std::string> variant = std::nullopt;  // the row's variant for the download
+    std::set<std::string> additionalNames = {};  // fetched beside the variant's files
     std::set<std::string> requiredFiles = {};  // complete means none of these is missing or half-written
     std::string foundMessage = "";  // logged with the folder's path appended; empty logs nothing
     std::string downloadMessage = "";  // logged before a download
@@ -80,6 +81,30 @@ class ModelLoader {
     bool refetch = false;
   };
 
+  // Given a repository path, true leaves the entry (and everything under a folder) out.
+  using SkipPredicate = std::function<bool(const std::string& path)>;
+
+  // One folder of a repository that a store fetches by itself (a language pack, one bundle, one
+  // file of a folder with `skip`); its files land under `destination` at their repository paths.
+  struct SubfolderRequest {
+    Repo repo;
+    std::string subdirectory;  // inside the repository
+    std::filesystem::path destination = {};
+    // Relative to `destination`: complete means none of these is missing or half-written.
+    std::set<std::string> requiredFiles = {};
+    // Something at each required path is enough, however incomplete.
+    bool presenceIsEnough = false;
+    // The store's own judgement instead of `requiredFiles`.
+    std::function<bool()> isComplete = nullptr;
+    std::string downloadMessage = "";  // logged before a download; empty logs nothing
+    SkipPredicate skip = nullptr;
+    // Unset lets the hub's error through; a cancellation always passes unchanged.
+    DownloadFailure downloadFailure = nullptr;
+    // Set, a download that leaves a required file incomplete is logged with this warning, the
+    // incomplete files are removed and the folder is fetched once more (however that ends).
+    std::string refetchWarning = "";
+  };
+
   // `directory`, or <synthesis cache>/Models (created).
   static std::filesystem::path synthesisModelsRoot(const std::optional<std::filesystem::path>& directory);
 
@@ -90,6 +115,20 @@ class ModelLoader {
   static std::filesystem::path ensureFolder(const FolderRequest& request, const AppLogger& logger,
                                             const ProgressHandler& progressHandler = nullptr,
                                             const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // The request's files fetched now, whatever the folder holds (a store replacing files it
+  // judged wrong, or asking for named files only); `downloadFailure` and `afterDownload` apply.
+  static void downloadFolder(const FolderRequest& request, const ProgressHandler& progressHandler = nullptr,
+                             const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // Fetches the request's folder unless it is complete; true when it was fetched.
+  static bool ensureSubfolder(const SubfolderRequest& request, const AppLogger& logger,
+                              const ProgressHandler& progressHandler = nullptr,
+                              const platform::CancellationToken& cancel = platform::CancellationToken());
+
+  // The request's folder fetched now, whatever the destination holds (no message, no refetch).
+  static void downloadSubfolder(const SubfolderRequest& request, const ProgressHandler& progressHandler = nullptr,
+                                const platform::CancellationToken& cancel = platform::CancellationToken());
 
   // The compiled model folder at `path`; the runtime's load error passes through unchanged.
   static ModelPtr open(const std::filesystem::path& path, const coreml::MLModelConfiguration& configuration = {});
@@ -117,8 +156,11 @@ class ModelLoader {
   // <name>.mlmodelc in `folder`, else <name>.mlpackage compiled once and kept beside it as
   // <name>.mlmodelc for the next loads (of two openers at once, the copy in place first is
   // used); null when neither is there. File system and runtime errors pass through.
+  // With `logger` the compile is announced, and a compiled copy that cannot be kept is only
+  // warned about: this load then reads the compiler's own output.
   static ModelPtr openCompiledOrInstalledPackage(const std::filesystem::path& folder, const std::string& name,
-                                                 const coreml::MLModelConfiguration& configuration);
+                                                 const coreml::MLModelConfiguration& configuration,
+                                                 const AppLogger* logger = nullptr);
 
   // Makes the row's required files (for `variant`, plus `modelNames`) present in `directory` /
   // folder name, downloading what is missing, then loads each named compiled model. A load that
@@ -173,6 +215,8 @@ class ModelLoader {
     ProgressHandler progressHandler;
   };
 
+  // Whether the subfolder request's files are complete.
+  static bool subfolderComplete(const SubfolderRequest& request);
   static void runWithRecovery(const RecoveryRequest& request, const std::function<void()>& load,
                               const platform::CancellationToken& cancel);
   static LoadedModels loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,

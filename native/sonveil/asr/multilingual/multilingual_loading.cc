@@ -53,47 +53,25 @@ std::string upperCased(std::string text) {
   return text;
 }
 
-// A rename, or a copy and removal when the two places are on different file systems.
-void moveBundle(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  if (!error) return;
-  if (error != std::errc::cross_device_link) throw fs::filesystem_error("cannot move compiled model", from, to, error);
-  fs::copy(from, to, fs::copy_options::recursive);
-  fs::remove_all(from, error);
-}
-
 }  // namespace
 
 // MARK: - Loading rules
 
-fs::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const fs::path& folder, const std::string& compiled,
-                                                                    const std::string& uncompiled,
-                                                                    const AppLogger& logger) {
-  if (pathExists(folder / compiled)) return folder / compiled;
-  const fs::path package = folder / uncompiled;
-  if (!pathExists(package)) {
-    throw ASRError::processingFailed("Could not find " + compiled + " or " + uncompiled + " in " + folder.string());
-  }
-  const fs::path cache = folder / (fs::path(compiled).stem().string() + ".mlmodelc");
-  if (pathExists(cache)) return cache;
-  logger.info("Compiling " + uncompiled + " to .mlmodelc (first run only)...");
-  const fs::path temporary = coreml::MLModel::compileModel(package);
-  try {
-    if (pathExists(cache)) fs::remove_all(cache);
-    moveBundle(temporary, cache);
-    return cache;
-  } catch (const std::exception& error) {
-    logger.warning("Could not cache compiled model next to .mlpackage (" + platform::describe(error) +
-                   "); using temp path.");
-    return temporary;
-  }
+std::shared_ptr<coreml::MLModel> StreamingNemotronMultilingualAsrManager::openOptionalModelBundle(
+    const fs::path& folder, const std::string& stem, const coreml::MLModelConfiguration& configuration,
+    const AppLogger& logger) {
+  return ModelLoader::openCompiledOrInstalledPackage(folder, stem, configuration, &logger);
 }
 
-std::optional<fs::path> StreamingNemotronMultilingualAsrManager::locateOptionalModelBundle(
-    const fs::path& folder, const std::string& compiled, const std::string& uncompiled, const AppLogger& logger) {
-  if (!pathExists(folder / compiled) && !pathExists(folder / uncompiled)) return std::nullopt;
-  return locateModelBundle(folder, compiled, uncompiled, logger);
+std::shared_ptr<coreml::MLModel> StreamingNemotronMultilingualAsrManager::openModelBundle(
+    const fs::path& folder, const std::string& stem, const coreml::MLModelConfiguration& configuration,
+    const AppLogger& logger) {
+  auto model = openOptionalModelBundle(folder, stem, configuration, logger);
+  if (!model) {
+    throw ASRError::processingFailed("Could not find " + stem + ".mlmodelc or " + stem + ".mlpackage in " +
+                                     folder.string());
+  }
+  return model;
 }
 
 coreml::MLModelConfiguration StreamingNemotronMultilingualAsrManager::computeUnitOverride(
@@ -166,9 +144,8 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   prefetchMelExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
 
   cancel.checkCancelled();
-  const fs::path encoderPath = locateModelBundle(folder, "encoder.mlmodelc", "encoder.mlpackage", logger_);
   models_.encoder.model =
-      ModelLoader::open(encoderPath, computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_));
+      openModelBundle(folder, "encoder", computeUnitOverride("SONVEIL_ENCODER_CU", mlConfiguration_, logger_), logger_);
   if (models_.encoderIsStateful()) {
     encoderStream_.state = models_.encoder->makeState();
     logger_.info("Loaded stateful encoder (MLState cache) \u2014 using ANE-resident cache path");
@@ -177,10 +154,8 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
   auto loadOptional = [&](const std::string& stem, const coreml::MLModelConfiguration& configuration,
                           MultilingualModel& field, const char* announcement) {
     cancel.checkCancelled();
-    const auto path = locateOptionalModelBundle(folder, stem + ".mlmodelc", stem + ".mlpackage", logger_);
-    if (!path) return;
-    field.model = ModelLoader::open(*path, configuration);
-    if (announcement != nullptr) logger_.info(announcement);
+    field.model = openOptionalModelBundle(folder, stem, configuration, logger_);
+    if (field.model && announcement != nullptr) logger_.info(announcement);
   };
   loadOptional("decoder", computeUnitOverride("SONVEIL_DECODER_CU", mlConfiguration_, logger_), models_.decoder,
                nullptr);

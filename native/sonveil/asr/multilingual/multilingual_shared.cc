@@ -111,36 +111,34 @@ fs::path StreamingNemotronMultilingualAsrManager::downloadVariant(const std::str
   const Repo repo(Repo::nemotronMultilingual);
   const fs::path repoFolder = base / repo.folderName();
   const fs::path variantDir = repoFolder / variantPath;
-  const auto download = [&] {
-    ModelHub::download(repo, variantPath, repoFolder, DownloadConfig::defaultConfig(), progressHandler,
-                       [](const std::string& path) { return path.find(".mlpackage") != std::string::npos; }, nullptr,
-                       cancel);
-  };
-  if (variantIsComplete(variantDir)) {
-    const fs::path tokenizer = variantDir / "tokenizer.json";
-    if (!tokenizerHasCorruptBlankEntry(tokenizer, variantDir / "metadata.json")) {
-      logger.info("Using cached multilingual variant at " + variantDir.string());
-      return variantDir;
-    }
-    logger.warning("Cached tokenizer.json at " + tokenizer.string() +
-                   " has a corrupt duplicate '<blank>' entry \u2014 re-downloading the fixed file");
-    const fs::path corrupt = tokenizer.string() + ".corrupt";
-    std::error_code ignored;
-    fs::remove_all(corrupt, ignored);
-    fs::rename(tokenizer, corrupt);
-    try {
-      download();
-    } catch (const std::exception& error) {
-      fs::rename(corrupt, tokenizer, ignored);
-      logger.warning("Could not re-download tokenizer.json (" + platform::describe(error) + "); keeping the cached copy");
-      return variantDir;
-    }
-    fs::remove_all(corrupt, ignored);
-    logger.info("Repaired tokenizer.json for " + variantPath);
+  const ModelLoader::SubfolderRequest request{
+      .repo = repo,
+      .subdirectory = variantPath,
+      .destination = repoFolder,
+      .isComplete = [&] { return variantIsComplete(variantDir); },
+      .downloadMessage = "Downloading multilingual variant " + variantPath + " (.mlmodelc only)...",
+      .skip = [](const std::string& path) { return path.find(".mlpackage") != std::string::npos; }};
+  if (ModelLoader::ensureSubfolder(request, logger, progressHandler, cancel)) return variantDir;
+  const fs::path tokenizer = variantDir / "tokenizer.json";
+  if (!tokenizerHasCorruptBlankEntry(tokenizer, variantDir / "metadata.json")) {
+    logger.info("Using cached multilingual variant at " + variantDir.string());
     return variantDir;
   }
-  logger.info("Downloading multilingual variant " + variantPath + " (.mlmodelc only)...");
-  download();
+  logger.warning("Cached tokenizer.json at " + tokenizer.string() +
+                 " has a corrupt duplicate '<blank>' entry \u2014 re-downloading the fixed file");
+  const fs::path corrupt = tokenizer.string() + ".corrupt";
+  std::error_code ignored;
+  fs::remove_all(corrupt, ignored);
+  fs::rename(tokenizer, corrupt);
+  try {
+    ModelLoader::downloadSubfolder(request, progressHandler, cancel);
+  } catch (const std::exception& error) {
+    fs::rename(corrupt, tokenizer, ignored);
+    logger.warning("Could not re-download tokenizer.json (" + platform::describe(error) + "); keeping the cached copy");
+    return variantDir;
+  }
+  fs::remove_all(corrupt, ignored);
+  logger.info("Repaired tokenizer.json for " + variantPath);
   return variantDir;
 }
 

@@ -64,10 +64,9 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
 void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary() {
   if (models_.decoderJoint || !modelDirectory_) return;
   try {
-    const auto path = locateOptionalModelBundle(*modelDirectory_, "decoder_joint.mlmodelc", "decoder_joint.mlpackage",
-                                                logger_);
-    if (!path) return;
-    models_.decoderJoint.model = ModelLoader::open(*path, mlConfiguration_);
+    auto model = openOptionalModelBundle(*modelDirectory_, "decoder_joint", mlConfiguration_, logger_);
+    if (!model) return;
+    models_.decoderJoint.model = std::move(model);
     models_.decoderJoint.options = makePredictionOptions(models_.decoderJoint.model.get());
     logger_.info(
         "Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so biased "

@@ -179,13 +179,16 @@ class StreamingNemotronMultilingualAsrManager {
   // Capitalises the first letter and closes the text with "." (or "。" for zh / ja).
   static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language);
 
-  // Loading rules, shared with the other loaders of this engine.
-  static std::optional<std::filesystem::path> locateOptionalModelBundle(const std::filesystem::path& folder,
-                                                                        const std::string& compiled,
-                                                                        const std::string& uncompiled,
-                                                                        const AppLogger& logger);
-  static std::filesystem::path locateModelBundle(const std::filesystem::path& folder, const std::string& compiled,
-                                                 const std::string& uncompiled, const AppLogger& logger);
+  // Loading rules, shared with the other loaders of this engine: <stem>.mlmodelc in the folder,
+  // else <stem>.mlpackage compiled on its first load and kept beside it. The optional form is
+  // null when neither is there; the other fails then.
+  static std::shared_ptr<coreml::MLModel> openOptionalModelBundle(const std::filesystem::path& folder,
+                                                                  const std::string& stem,
+                                                                  const coreml::MLModelConfiguration& configuration,
+                                                                  const AppLogger& logger);
+  static std::shared_ptr<coreml::MLModel> openModelBundle(const std::filesystem::path& folder, const std::string& stem,
+                                                          const coreml::MLModelConfiguration& configuration,
+                                                          const AppLogger& logger);
   static coreml::MLModelConfiguration computeUnitOverride(const std::string& name,
                                                           const coreml::MLModelConfiguration& base,
                                                           const AppLogger& logger);

@@ -9,8 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/ane_memory_utils.h"
 #include "sonveil/runtime/app_logger.h"
@@ -418,11 +416,13 @@ std::shared_ptr<LSEENDModel> LSEENDModel::loadFromHuggingFace(ModelNames::LSEEND
   const std::string relPath = repo.subPath() ? *repo.subPath() + "/" + fileName : fileName;
   const std::filesystem::path modelURL = repoDir / relPath;
   // A bundle left half-written by an interrupted download is fetched again, not loaded.
-  if (!ModelCache::incompleteFiles(repoDir, {relPath}).empty()) {
-    lseendLogger().info("Models not found in cache at " + modelURL.string() + "; downloading " + relPath + "\u2026");
-    ModelHub::download(repo, relPath, repoDir, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
-                       nullptr, cancel);
-  }
+  ModelLoader::ensureSubfolder(
+      {.repo = repo,
+       .subdirectory = relPath,
+       .destination = repoDir,
+       .requiredFiles = {relPath},
+       .downloadMessage = "Models not found in cache at " + modelURL.string() + "; downloading " + relPath + "\u2026"},
+      lseendLogger(), progressHandler, cancel);
   if (!std::filesystem::exists(modelURL)) {
     throw LSEENDError::initializationFailed("HF download completed but mlmodelc missing at " + modelURL.string() +
                                             ". Expected HF path: " + fileName);

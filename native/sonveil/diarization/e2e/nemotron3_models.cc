@@ -13,7 +13,6 @@
 #include "platform/base/error.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_recognition.h"
 #include "sonveil/runtime/app_logger.h"
@@ -323,11 +322,13 @@ Nemotron3Models Nemotron3Models::loadFromHuggingFace(const Nemotron3Config& conf
   const std::string modelPath = config.hubSubdirectory() + "/" + config.modelFileName;
   const fs::path modelURL = folder / modelPath;
   discardStaleCache(folder);
-  if (!fs::exists(modelURL / "coremldata.bin")) {
-    nemotron3Logger().info("Downloading " + modelPath + " from " + repo.remotePath() + "...");
-    ModelHub::download(repo, modelPath, folder, DownloadConfig::defaultConfig(), std::move(progressHandler), nullptr,
-                       nullptr, cancel);
-  }
+  ModelLoader::ensureSubfolder({.repo = repo,
+                                .subdirectory = modelPath,
+                                .destination = folder,
+                                .requiredFiles = {modelPath + "/coremldata.bin"},
+                                .presenceIsEnough = true,
+                                .downloadMessage = "Downloading " + modelPath + " from " + repo.remotePath() + "..."},
+                               nemotron3Logger(), progressHandler, cancel);
   std::vector<std::string> missing;
   std::vector<std::string> required{std::string(ModelNames::Nemotron3::silenceEmbeddingFile)};
   if (config.splitGraph) required.emplace_back(ModelNames::Nemotron3::preEncodeProjectionFile);
@@ -337,7 +338,8 @@ Nemotron3Models Nemotron3Models::loadFromHuggingFace(const Nemotron3Config& conf
   if (!missing.empty()) {
     // Only the missing assets: the row's required set is exactly the named files.
     const std::set<std::string> others(missing.begin() + 1, missing.end());
-    ModelHub::download(repo, root, missing.front(), others, DownloadConfig::defaultConfig(), nullptr, nullptr, cancel);
+    ModelLoader::downloadFolder({.repo = repo, .root = root, .variant = missing.front(), .additionalNames = others},
+                                nullptr, cancel);
   }
   try {
     ModelCache::writeAtomically(folder / std::string(ModelNames::Nemotron3::weightsVersionFile),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "hub_test_support.h"
@@ -134,6 +136,93 @@ TEST_F(ModelLoaderTest, DownloadFailuresBecomeTheStoreErrorExceptCancellation) {
   EXPECT_FALSE(fs::exists(folder / kModel));
 }
 
+TEST_F(ModelLoaderTest, SubfolderIsFetchedOnlyWhileIncompleteAndOnlyWhatTheSkipRuleKeeps) {
+  hub.addFile(kRepo, "main", "voices/a.json", "{\"a\": 1}");
+  hub.addFile(kRepo, "main", "voices/b.json", "{\"b\": 2}");
+  ModelLoader::SubfolderRequest voice{.repo = Repo::vad,
+                                      .subdirectory = "voices",
+                                      .destination = folder,
+                                      .requiredFiles = {"voices/a.json"},
+                                      .presenceIsEnough = true,
+                                      .downloadMessage = "Fetching voice a",
+                                      .skip = [](const std::string& path) { return path != "voices/a.json"; }};
+
+  EXPECT_TRUE(ModelLoader::ensureSubfolder(voice, logger));
+  EXPECT_EQ(testing::readFile(folder / "voices" / "a.json"), "{\"a\": 1}");
+  EXPECT_FALSE(fs::exists(folder / "voices" / "b.json"));
+  EXPECT_TRUE(contains(env.logged(platform::LogType::info, "LoaderTest"), "Fetching voice a"));
+
+  hub.clearRequests();
+  EXPECT_FALSE(ModelLoader::ensureSubfolder(voice, logger));
+  EXPECT_TRUE(hub.requests().empty());
+
+  // The store's own judgement wins over the file list, either way.
+  fs::remove(folder / "voices" / "a.json");
+  voice.isComplete = [] { return true; };
+  EXPECT_FALSE(ModelLoader::ensureSubfolder(voice, logger));
+  EXPECT_FALSE(fs::exists(folder / "voices" / "a.json"));
+  voice.isComplete = [] { return false; };
+  EXPECT_TRUE(ModelLoader::ensureSubfolder(voice, logger));
+  EXPECT_TRUE(fs::exists(folder / "voices" / "a.json"));
+
+  // Failures: the store's error when it names one, the hub's otherwise, a cancellation as it is.
+  voice.downloadFailure = ModelLoader::downloadFailed<StoreError>("voice a: ");
+  HFClient::setOfflineMode(true);
+  try {
+    ModelLoader::downloadSubfolder(voice);
+    ADD_FAILURE();
+  } catch (const StoreError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("download voice a: ", 0), 0u) << e.what();
+  }
+  voice.downloadFailure = nullptr;
+  EXPECT_THROW(ModelLoader::ensureSubfolder(voice, logger), DownloadError);
+  HFClient::setOfflineMode(false);
+  voice.downloadFailure = ModelLoader::downloadFailed<StoreError>("voice a: ");
+  platform::CancellationToken cancel;
+  cancel.cancel();
+  EXPECT_THROW(ModelLoader::ensureSubfolder(voice, logger, nullptr, cancel), platform::CancellationError);
+}
+
+TEST_F(ModelLoaderTest, ABundleLeftIncompleteByADownloadIsClearedAndFetchedOnceMore) {
+  publish();
+  // A leftover partial file that the hub does not list survives a resumed download.
+  testing::writeFile(folder / kModel / "weights" / "stray.partial", "half");
+  ModelLoader::SubfolderRequest bundle{.repo = Repo::vad,
+                                       .subdirectory = kModel,
+                                       .destination = folder,
+                                       .requiredFiles = {kModel},
+                                       .downloadMessage = "Fetching the bundle"};
+  struct Case {
+    std::string warning;
+    bool completeAfterwards;
+  };
+  for (const Case& c : {Case{"", false}, Case{"Bundle corrupt after resume; fetching again", true}}) {
+    bundle.refetchWarning = c.warning;
+    EXPECT_TRUE(ModelLoader::ensureSubfolder(bundle, logger));
+    EXPECT_EQ(fs::exists(folder / kModel / "weights" / "stray.partial"), !c.completeAfterwards) << c.warning;
+    EXPECT_EQ(contains(env.warnings("LoaderTest"), "fetching again"), !c.warning.empty());
+  }
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+}
+
+TEST_F(ModelLoaderTest, DownloadFolderFetchesTheNamedFilesWhateverTheFolderHolds) {
+  publish();
+  hub.addFile(kRepo, "main", "extra.json", "{}");
+  int downloads = 0;
+  ModelLoader::FolderRequest named = request(&downloads);
+  named.additionalNames = {"extra.json"};
+  ModelLoader::downloadFolder(named);
+  EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+  EXPECT_EQ(testing::readFile(folder / "extra.json"), "{}");
+  EXPECT_EQ(downloads, 1);
+
+  // Complete or not, the hub is asked again (it fetches only what is missing or changed).
+  hub.clearRequests();
+  ModelLoader::downloadFolder(named);
+  EXPECT_EQ(downloads, 2);
+  EXPECT_FALSE(hub.requests().empty());
+}
+
 TEST_F(ModelLoaderTest, OpenFileReportsMissingAndUnloadableFilesAsTheStoreErrors) {
   coreml::testing::ModelBuilder b;
   buildModel(b);
@@ -213,6 +302,43 @@ TEST_F(ModelLoaderTest, CompiledModelIsPreferredAndAPackageIsTheFallback) {
   EXPECT_NE(ModelLoader::openPackage(folder / "OnlyPackage.mlpackage", configuration), nullptr);
   EXPECT_FALSE(fs::exists(folder / "OnlyPackage.mlmodelc"));
   EXPECT_THROW(ModelLoader::open(folder / "OnlyPackage.mlpackage", configuration), coreml::MLModelError);
+}
+
+TEST_F(ModelLoaderTest, AnInstalledPackageCanBeAnnouncedAndLoadedWhenItsCopyCannotBeKept) {
+  coreml::testing::ModelBuilder b;
+  buildModel(b);
+  b.writePackage(folder / "Kept.mlpackage");
+  const auto configuration = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
+  const std::string compileLine = "Compiling Kept.mlpackage to .mlmodelc (first run only)...";
+  for (int load = 0; load < 2; ++load) {
+    EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Kept", configuration, &logger), nullptr);
+  }
+  const auto info = env.logged(platform::LogType::info, "LoaderTest");
+  EXPECT_EQ(std::count(info.begin(), info.end(), compileLine), 1);
+
+  // A dangling link holds the compiled copy's name, so the copy cannot go in place.
+  b.writePackage(folder / "Blocked.mlpackage");
+  fs::create_directory_symlink(root / "nowhere", folder / "Blocked.mlmodelc");
+  const fs::path temporary = root / "tmp";
+  fs::create_directories(temporary);
+  const char* previous = getenv("TMPDIR");
+  const std::string saved = previous ? previous : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  EXPECT_THROW(ModelLoader::openCompiledOrInstalledPackage(folder, "Blocked", configuration), fs::filesystem_error);
+  EXPECT_TRUE(env.warnings("LoaderTest").empty());
+  // A store that asks is warned and still gets the model, from the compiler's own output.
+  EXPECT_NE(ModelLoader::openCompiledOrInstalledPackage(folder, "Blocked", configuration, &logger), nullptr);
+  if (previous) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(contains(env.warnings("LoaderTest"), "Could not cache compiled model next to .mlpackage ("));
+  // Neither the compiler's output nor a staged copy is left behind.
+  EXPECT_TRUE(fs::is_empty(temporary));
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("Blocked.mlmodelc.", 0), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(ModelLoaderTest, LoadOneFetchesAndLoadsARowModel) {

@@ -4,8 +4,7 @@
 #include <functional>
 #include <system_error>
 
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/runtime/audio_sample_source.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
@@ -105,8 +104,7 @@ void DeveziRirModelCacheMigrationCoordinator::repairIfNeeded(Repo repo, const fs
   }
 
   try {
-    ModelHub::download(repo, modelsDirectory, std::nullopt, {}, DownloadConfig::defaultConfig(), progressHandler,
-                       nullptr, cancel);
+    ModelLoader::downloadFolder({.repo = repo, .root = modelsDirectory}, progressHandler, cancel);
   } catch (...) {
     rollback(moved, repoDirectory);
     throw;

@@ -4,10 +4,8 @@
 #include <system_error>
 
 #include "sonveil/hub/asset_downloader.h"
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
@@ -317,12 +315,15 @@ void DeveziRirResourceDownloader::ensureMultilingualG2PAssets(const OptionalDire
                                                               const platform::CancellationToken& cancel) {
   const Path folder = sharedFrontEndFolder(modelsDirectory(directory));
   for (const auto& bundle : ModelNames::MultilingualG2P::requiredModels()) {  // a set: ascending
-    bool complete = true;
-    for (const auto& file : compiledBundleFiles()) complete = complete && itemExists(folder / bundle / file);
-    if (complete) continue;
-    log().info("Downloading " + bundle + " from HuggingFace...");
-    ModelHub::download(Repo::kokoro, bundle, folder, DownloadConfig::defaultConfig(), progressHandler, nullptr,
-                       nullptr, cancel);
+    std::set<std::string> files;
+    for (const auto& file : compiledBundleFiles()) files.insert(bundle + "/" + file);
+    ModelLoader::ensureSubfolder({.repo = Repo::kokoro,
+                                  .subdirectory = bundle,
+                                  .destination = folder,
+                                  .requiredFiles = files,
+                                  .presenceIsEnough = true,
+                                  .downloadMessage = "Downloading " + bundle + " from HuggingFace..."},
+                                 log(), progressHandler, cancel);
   }
 }
 

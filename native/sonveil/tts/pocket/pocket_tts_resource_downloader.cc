@@ -1,10 +1,9 @@
 #include "sonveil/tts/pocket/pocket_tts_resource_downloader.h"
 
 #include "sonveil/hub/asset_downloader.h"
-#include "sonveil/hub/download_config.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
+#include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_registry.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/retry_policy.h"
@@ -149,7 +148,18 @@ Path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, const
   const bool bigPack = language.transformerLayers() == 24;
 
   // A half-downloaded bundle must not count as cached, or every later load fails.
-  if (isComplete(languageRoot, required)) {
+  std::set<std::string> requiredInRepository;
+  for (const auto& name : required) requiredInRepository.insert(language.repoSubdirectory() + "/" + name);
+  const bool downloaded = ModelLoader::ensureSubfolder(
+      {.repo = kRepo,
+       .subdirectory = language.repoSubdirectory(),
+       .destination = repoDir,
+       .requiredFiles = requiredInRepository,
+       .downloadMessage = "Downloading PocketTTS " + raw + " (" + precisionName +
+                          ") language pack from HuggingFace (" + language.repoSubdirectory() + ")...",
+       .skip = [required](const std::string& path) { return shouldSkipAsset(path, required); }},
+      downloaderLogger(), progressHandler, cancel);
+  if (!downloaded) {
     downloaderLogger().info("PocketTTS " + raw + " (" + precisionName + ") models found in cache");
     removeUnusedFlowlmVariant(languageRoot, precision);
     try {
@@ -167,11 +177,6 @@ Path PocketTtsResourceDownloader::ensureModels(PocketTtsLanguage language, const
     return languageRoot;
   }
 
-  downloaderLogger().info("Downloading PocketTTS " + raw + " (" + precisionName + ") language pack from HuggingFace (" +
-                language.repoSubdirectory() + ")...");
-  ModelHub::download(
-      kRepo, language.repoSubdirectory(), repoDir, DownloadConfig::defaultConfig(), progressHandler,
-      [required](const std::string& path) { return shouldSkipAsset(path, required); }, nullptr, cancel);
   removeUnusedFlowlmVariant(languageRoot, precision);
   if (placement == PocketTtsModelPlacement::aneState && !fs::exists(languageRoot / Names::pocketStateFile))
     throw PocketTTSError::modelNotFound(
@@ -187,14 +192,18 @@ Path PocketTtsResourceDownloader::ensureMimiEncoder(const OptionalRoot& director
   const Path repoDir = repositoryRoot(directory);
   const std::string name(Names::mimiEncoderFile);
   const Path target = repoDir / name;
+  fs::create_directories(repoDir);
   // Like the pack, a half-downloaded encoder bundle does not count.
-  if (isComplete(repoDir, {name})) {
+  const bool downloaded = ModelLoader::ensureSubfolder({.repo = kRepo,
+                                                        .subdirectory = name,
+                                                        .destination = repoDir,
+                                                        .requiredFiles = {name},
+                                                        .downloadMessage = "Downloading Mimi encoder for voice cloning..."},
+                                                       downloaderLogger(), nullptr, cancel);
+  if (!downloaded) {
     downloaderLogger().info("Mimi encoder found in cache");
     return target;
   }
-  fs::create_directories(repoDir);
-  downloaderLogger().info("Downloading Mimi encoder for voice cloning...");
-  ModelHub::download(kRepo, name, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
   if (!fs::exists(target)) throw PocketTTSError::downloadFailed("Failed to download Mimi encoder model");
   return target;
 }
@@ -207,17 +216,16 @@ std::optional<Path> PocketTtsResourceDownloader::ensurePackMimiEncoder(PocketTts
   try {
     const Path repoDir = repositoryRoot(directory);
     const Path target = repoDir / relative;
-    if (isComplete(repoDir, {relative})) return target;
     fs::create_directories(repoDir);
-    downloaderLogger().info("Downloading per-language Mimi encoder for " + raw + " voice cloning...");
-    ModelHub::download(kRepo, relative, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
-    if (!isComplete(repoDir, {relative})) {
-      downloaderLogger().warning("Per-language Mimi encoder bundle for " + raw +
-                       " is corrupt after resume; clearing and re-downloading once...");
-      std::error_code ignored;
-      fs::remove_all(target, ignored);
-      ModelHub::download(kRepo, relative, repoDir, DownloadConfig::defaultConfig(), nullptr, nullptr, nullptr, cancel);
-    }
+    ModelLoader::ensureSubfolder(
+        {.repo = kRepo,
+         .subdirectory = relative,
+         .destination = repoDir,
+         .requiredFiles = {relative},
+         .downloadMessage = "Downloading per-language Mimi encoder for " + raw + " voice cloning...",
+         .refetchWarning = "Per-language Mimi encoder bundle for " + raw +
+                           " is corrupt after resume; clearing and re-downloading once..."},
+        downloaderLogger(), nullptr, cancel);
     if (!isComplete(repoDir, {relative})) {
       downloaderLogger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
                        "; falling back to the shared encoder + reprojection.");

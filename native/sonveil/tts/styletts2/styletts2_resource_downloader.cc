@@ -3,7 +3,6 @@
 #include "sonveil/hub/asset_downloader.h"
 #include "sonveil/hub/hf_client.h"
 #include "sonveil/hub/model_cache.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/model_registry.h"
@@ -65,10 +64,12 @@ void StyleTTS2ResourceDownloader::ensureBucket(int t, const Path& folder, const 
     (void)part;
     destination = destination.parent_path();
   }
-  wrapped("bucket T=" + size + " \u2014 ", [&] {
-    ModelHub::download(Repo::styletts2, destination, "t" + size, {}, DownloadConfig::defaultConfig(), nullptr,
-                       nullptr, cancel);
-  });
+  ModelLoader::downloadFolder(
+      {.repo = Repo::styletts2,
+       .root = destination,
+       .variant = "t" + size,
+       .downloadFailure = ModelLoader::downloadFailed<StyleTTS2Error>("bucket T=" + size + " \u2014 ")},
+      nullptr, cancel);
 }
 
 void StyleTTS2ResourceDownloader::ensureG2PAssets(const std::optional<Path>& directory,

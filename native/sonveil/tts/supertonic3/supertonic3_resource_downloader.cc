@@ -1,8 +1,6 @@
 #include "sonveil/tts/supertonic3/supertonic3_resource_downloader.h"
 
 #include "platform/base/error.h"
-#include "sonveil/hub/download_config.h"
-#include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/hub/repo.h"
@@ -20,19 +18,6 @@ const AppLogger& downloaderLogger() {
 }
 
 fs::path cacheRoot(const std::optional<fs::path>& directory) { return ModelLoader::synthesisModelsRoot(directory); }
-
-// Runs a hub download; its failure becomes downloadFailed(prefix + description). A
-// cancellation stays a cancellation.
-template <typename Download>
-void download(const std::string& prefix, Download&& run) {
-  try {
-    run();
-  } catch (const platform::CancellationError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Supertonic3Error::downloadFailed(prefix + platform::describe(e));
-  }
-}
 
 }  // namespace
 
@@ -54,17 +39,21 @@ fs::path downloadVoiceStyle(Supertonic3Voice voice, const std::optional<fs::path
   const std::string raw = Supertonic3Voices::rawValue(voice);
   const std::string relative = Supertonic3Voices::fileName(voice);
   const fs::path file = folder / relative;
-  std::error_code ec;
-  if (fs::exists(file, ec)) {
+  const bool downloaded = ModelLoader::ensureSubfolder(
+      {.repo = Repo::supertonic3,
+       .subdirectory = "voice_styles",
+       .destination = folder,
+       .requiredFiles = {relative},
+       .presenceIsEnough = true,
+       .downloadMessage = "Downloading Supertonic-3 voice " + raw + " from HuggingFace\u2026",
+       .skip = [&](const std::string& path) { return path != relative; },
+       .downloadFailure = ModelLoader::downloadFailed<Supertonic3Error>("voice " + raw + ": ")},
+      downloaderLogger(), progressHandler, cancel);
+  if (!downloaded) {
     downloaderLogger().info("Supertonic-3 voice " + raw + " found in cache");
     return file;
   }
-  downloaderLogger().info("Downloading Supertonic-3 voice " + raw + " from HuggingFace\u2026");
-  download("voice " + raw + ": ", [&] {
-    ModelHub::download(
-        Repo::supertonic3, "voice_styles", folder, DownloadConfig::defaultConfig(), progressHandler,
-        [&](const std::string& path) { return path != relative; }, nullptr, cancel);
-  });
+  std::error_code ec;
   if (!fs::exists(file, ec)) throw Supertonic3Error::downloadFailed("voice " + raw + " missing after download");
   return file;
 }
