@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/tts/common/testing/safetensors_writer.h"
 #include "sonveil/tts/pocket/sentence_piece.h"
 #include "sonveil/tts/pocket/testing/sentence_piece_writer.h"
 
@@ -285,27 +286,10 @@ std::string int64Bytes(int64_t value) {
   return out;
 }
 
-std::string safetensorsImage(const std::map<std::string, SafetensorsEntry>& entries, const std::string& extraHeaderJson) {
-  std::string header = "{";
-  std::string data;
-  bool first = true;
-  if (!extraHeaderJson.empty()) {
-    header += extraHeaderJson;
-    first = false;
-  }
-  for (const auto& [name, entry] : entries) {
-    header += first ? "" : ",";
-    first = false;
-    header += "\"" + name + "\":{\"dtype\":\"" + entry.dtype + "\",\"shape\":[";
-    for (size_t i = 0; i < entry.shape.size(); ++i) {
-      if (i) header += ",";
-      header += std::to_string(entry.shape[i]);
-    }
-    header += "],\"data_offsets\":[" + std::to_string(data.size()) + "," + std::to_string(data.size() + entry.bytes.size()) + "]}";
-    data += entry.bytes;
-  }
-  header += "}";
-  return int64Bytes(static_cast<int64_t>(header.size())) + header + data;
+std::string safetensorsImage(const std::map<std::string, SafetensorsEntry>& entries, const std::string& metadataJson) {
+  std::vector<SafeTensor> tensors;
+  for (const auto& [name, entry] : entries) tensors.push_back({name, entry.dtype, entry.shape, entry.bytes});
+  return safetensorsBytes(tensors, metadataJson);
 }
 
 std::string voiceSafetensors(int layers, int seqLen, int64_t offset) {
@@ -323,7 +307,7 @@ std::string voiceSafetensors(int layers, int seqLen, int64_t offset) {
     entries[prefix + "offset"] = {"I64", {1}, int64Bytes(offset)};
   }
   entries["transformer.norm.weight"] = {"F16", {4}, std::string(8, '\0')};
-  return safetensorsImage(entries, "\"__metadata__\":{\"format\":\"pt\"}");
+  return safetensorsImage(entries, R"({"format":"pt"})");
 }
 
 void writePocketPack(const fs::path& root, const PocketPackOptions& o) {

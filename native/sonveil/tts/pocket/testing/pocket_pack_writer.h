@@ -63,14 +63,15 @@ void writePocketState(const fs::path& bundle, int layers, double eosPosition, st
                       bool latentFp16);
 void writeMimiEncoder(const fs::path& bundle, bool fp16Output = false);
 
-// A safetensors file image from (name -> dtype, shape, raw bytes).
+// A safetensors file image from (name -> dtype, shape, raw bytes), in name order, with
+// "__metadata__" when given.
 struct SafetensorsEntry {
   std::string dtype;
   std::vector<int64_t> shape;
   std::string bytes;
 };
 std::string safetensorsImage(const std::map<std::string, SafetensorsEntry>& entries,
-                             const std::string& extraHeaderJson = "");
+                             const std::string& metadataJson = "");
 std::string floatBytes(const std::vector<float>& values);
 std::string int64Bytes(int64_t value);
 // A voice snapshot: layer L, slot s, value v of the keys = 0.001 * (L + 1) + 0.0001 * s, values
