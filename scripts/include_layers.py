@@ -9,9 +9,9 @@
 # Usage: scripts/include_layers.py [checkout] [-s: also list every cross-engine include]
 import os, re, sys, collections
 
-# Engine pairs whose includes are accepted, each with its reason. "reuse": the including engine
-# is built on the whole other engine (or library). "to move": shared pieces still kept in one
-# engine's folder; they are to move to asr/common or tts/common, and the entry then goes.
+# Engine pairs whose includes are accepted, each with its reason: the including engine is built
+# on the whole other engine (or library). Pieces several engines share live in the families'
+# shared folders (SHARED below) instead.
 ALLOWED = {
     ('asr/streaming', 'asr/parakeet'): 'reuse: the sliding-window engine runs the offline Parakeet recognizer',
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
