@@ -24,9 +24,10 @@
 namespace sonveil {
 
 // The one way a model store gets compiled models: where a row's folder lives, fetching it (or
-// the part of a repository the store needs) when it is not complete, loading a row's models with the single purge-and-retry recovery, and
-// opening compiled models (or packages) from disk with the store's own errors. A store keeps
-// its file names, its errors and messages and what it checks after loading.
+// the part of a repository the store needs) when it is not complete, loading a row's models with
+// the single purge-and-retry recovery, and opening compiled models (or packages) from disk with
+// the store's own errors. A store keeps its file names, its errors and messages and what it
+// checks after loading.
 class ModelLoader {
  public:
   using ModelPtr = std::shared_ptr<coreml::MLModel>;
