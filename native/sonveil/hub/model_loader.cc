@@ -54,6 +54,16 @@ void storeErrors(const ModelLoader::DownloadFailure& failure, const std::functio
   }
 }
 
+// The names a row's standard download does not fetch: they are asked for beside it.
+template <typename Names>
+std::set<std::string> beyondStandard(const std::set<std::string>& standard, const Names& names) {
+  std::set<std::string> extra;
+  for (const auto& name : names) {
+    if (!standard.count(name)) extra.insert(name);
+  }
+  return extra;
+}
+
 // "[\"a\", \"b\"]"
 std::string quotedList(const std::vector<std::string>& names) {
   std::string out = "[";
@@ -289,15 +299,11 @@ ModelLoader::LoadedModels ModelLoader::loadModelsOnce(Repo repo, const std::vect
                                                       const DownloadConfig& config,
                                                       const ProgressHandler& progressHandler,
                                                       const platform::CancellationToken& cancel) {
-  SystemInfo::logOnce(downloadLogger());
   fs::create_directories(directory);
   fs::path folder = repositoryFolder(repo, directory);
   std::string revision = effectiveRevision(repo);
   std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, variant);
-  std::set<std::string> extra;
-  for (const auto& name : modelNames) {
-    if (!standard.count(name)) extra.insert(name);
-  }
+  const std::set<std::string> extra = beyondStandard(standard, modelNames);
   std::set<std::string> wanted = standard;
   wanted.insert(extra.begin(), extra.end());
 
@@ -325,7 +331,7 @@ ModelLoader::LoadedModels ModelLoader::loadModelsOnce(Repo repo, const std::vect
     fs::path bundle = ModelCache::confinedPath(folder, name);
     ModelCache::validateCompiledModelLayout(bundle, name);
     reportProgress(progressHandler, 0.5 + (0.5 * static_cast<double>(i)) / static_cast<double>(n),
-           DownloadPhase::compiling(name));
+                   DownloadPhase::compiling(name));
     auto start = std::chrono::steady_clock::now();
     auto model = open(bundle, configuration);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -344,11 +350,8 @@ void ModelLoader::ensureCacheComplete(const RecoveryRequest& request, const plat
   const std::set<std::string>& requiredFiles = request.requiredFiles;
   fs::path folder = repositoryFolder(repo, directory);
   std::string revision = effectiveRevision(repo);
-  std::set<std::string> standard = ModelNames::getRequiredModelNames(repo, request.variant);
-  std::set<std::string> extra;
-  for (const auto& name : requiredFiles) {
-    if (!standard.count(name)) extra.insert(name);
-  }
+  const std::set<std::string> extra =
+      beyondStandard(ModelNames::getRequiredModelNames(repo, request.variant), requiredFiles);
   std::vector<std::string> incomplete = ModelCache::isCurrent(folder, revision)
                                             ? ModelCache::incompleteFiles(folder, requiredFiles)
                                             : std::vector<std::string>(requiredFiles.begin(), requiredFiles.end());
