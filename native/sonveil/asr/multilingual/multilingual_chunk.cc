@@ -302,11 +302,7 @@ MultilingualDecoderState StreamingNemotronMultilingualAsrManager::decodeChunk(co
                                        " differs from encoder_dim " + std::to_string(config_.encoderDim));
     }
     if (stage.encoderProj && models_.decoderJointNoEncProj) {
-      const auto& shape = stage.encoderProj->shape();
-      if (shape.size() != 3 || shape[0] < 1 || shape[1] < frames || shape[2] != projectionWidth) {
-        throw ASRError::processingFailed("Encoder projection must be [1, " + std::to_string(frames) + ", " +
-                                         std::to_string(projectionWidth) + "]");
-      }
+      MultilingualFrameArrays::requireProjection(*stage.encoderProj, frames);
     }
     if (speculative) {
       decoder.decodeSpeculative(*stage.encoded, stage.encoderProj, frames, cancel);

@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -18,15 +17,7 @@ namespace {
 // Element (0, i, j) of a rank-3 array through its strides, widened to float.
 float element(const MLMultiArray& array, int64_t i, int64_t j) {
   const auto& strides = array.strides();
-  const int64_t offset = i * strides[1] + j * strides[2];
-  switch (array.dataType()) {
-    case DataType::Float32:
-      return array.data<float>()[offset];
-    case DataType::Float16:
-      return coreml::halfToFloat(array.data<uint16_t>()[offset]);
-    default:
-      return static_cast<float>(array.value({0, i, j}));
-  }
+  return MultilingualFrameArrays::storedFloat(array, i * strides[1] + j * strides[2]);
 }
 
 void copyFrames(const MLMultiArray& from, int64_t fromFrame, MLMultiArray& to, int64_t toFrame, int64_t frames,
@@ -115,10 +106,6 @@ MLMultiArrayPtr MultilingualFrameArrays::sliceDecoderOutput(const MLMultiArray& 
   return out;
 }
 
-int64_t MultilingualFrameArrays::findMaxIndex(const MLMultiArray& logits) {
-  return maxLogitIndex(logits);
-}
-
 float MultilingualFrameArrays::storedFloat(const MLMultiArray& array, int64_t offset) {
   switch (array.dataType()) {
     case DataType::Float16:
@@ -133,14 +120,25 @@ float MultilingualFrameArrays::storedFloat(const MLMultiArray& array, int64_t of
   return 0;
 }
 
+void MultilingualFrameArrays::requireProjection(const MLMultiArray& projection, int64_t frames) {
+  const auto& shape = projection.shape();
+  if (shape.size() != 3 || shape[0] < 1 || shape[1] < frames || shape[2] != projectionWidth) {
+    throw ASRError::processingFailed("Encoder projection must be [1, " + std::to_string(frames) + ", " +
+                                     std::to_string(projectionWidth) + "]");
+  }
+}
+
 int64_t MultilingualFrameArrays::windowRowArgmax(const MLMultiArray& logits, int64_t row, int64_t blank) {
   const auto& strides = logits.strides();
   const int64_t classes = logits.shape()[3];
   // The most negative finite float: a row with nothing above it (all NaN) answers blank.
   float best = -std::numeric_limits<float>::max();
   int64_t index = blank;
+  const int64_t base = row * strides[1];
+  const float* raw = logits.dataType() == DataType::Float32 ? logits.data<float>() : nullptr;
   for (int64_t v = 0; v < classes; ++v) {
-    const float score = storedFloat(logits, row * strides[1] + v * strides[3]);
+    const int64_t offset = base + v * strides[3];
+    const float score = raw ? raw[offset] : storedFloat(logits, offset);
     if (score > best) {
       best = score;
       index = v;

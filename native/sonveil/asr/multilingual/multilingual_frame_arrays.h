@@ -30,8 +30,11 @@ struct MultilingualFrameArrays {
   static coreml::MLMultiArrayPtr extractEncoderProjStep(const coreml::MLMultiArray& proj, int64_t timeIndex);
   // Position 0 of the last axis of a decoder output [1, H, T], as [1, H, 1].
   static coreml::MLMultiArrayPtr sliceDecoderOutput(const coreml::MLMultiArray& decoderOutput);
-  // The first index of the largest value; NaN never wins.
-  static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
+  // Width of a projected encoder frame and of the prediction network's output.
+  static constexpr int64_t projectionWidth = 640;
+  // "encoder_proj" holds at least `frames` frames of projectionWidth values;
+  // ASRError::processingFailed otherwise.
+  static void requireProjection(const coreml::MLMultiArray& projection, int64_t frames);
   // Element `offset` of the storage as Float32.
   static float storedFloat(const coreml::MLMultiArray& array, int64_t offset);
   // The plain best class of row `row` of batched [1, K, 1, V] logits (Float16 or Float32,

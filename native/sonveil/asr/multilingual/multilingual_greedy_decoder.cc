@@ -8,6 +8,7 @@
 #include "platform/base/number_format.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
 #include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
+#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/asr/nemotron/nemotron_bias_log.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -136,10 +137,10 @@ void MultilingualGreedyDecoder::drainFrame(int64_t frame, const MLMultiArrayPtr&
 void MultilingualGreedyDecoder::decodeFrames(const MLMultiArray& encoded, const MLMultiArrayPtr& encoderProj,
                                              const platform::CancellationToken& cancel) {
   const int64_t frames = encoded.shape()[2];
+  const bool freshTokenArrays = MultilingualEnvironment::isSet("SONVEIL_DISABLE_TOKEN_PREALLOC");
   for (int64_t t = 0; t < frames; ++t) {
     const MLMultiArrayPtr encoderStep = encoderStepOf(encoded, t);
     const MLMultiArrayPtr projStep = projectionStepOf(encoderProj, t);
-    const bool freshTokenArrays = MultilingualEnvironment::isSet("SONVEIL_DISABLE_TOKEN_PREALLOC");
     drainFrame(t, encoderStep, projStep, kMaxSymbolsPerFrame, freshTokenArrays, perFrameMessages, cancel);
   }
 }
@@ -177,6 +178,7 @@ void MultilingualGreedyDecoder::fillProjectionWindow(const MLMultiArray& encoder
   const int64_t frameStride = encoderProj.strides()[1];
   const int64_t channelStride = encoderProj.strides()[2];
   float* rows = context_.buffers.projectionWindow->data<float>();
+  const bool contiguousFloats = encoderProj.dataType() == DataType::Float32 && channelStride == 1;
   for (int64_t i = 0; i < context_.models.batchedK; ++i) {
     float* out = rows + i * projectionWidth;
     if (i >= w) {
@@ -184,6 +186,10 @@ void MultilingualGreedyDecoder::fillProjectionWindow(const MLMultiArray& encoder
       continue;
     }
     const int64_t base = (t + i) * frameStride;
+    if (contiguousFloats) {
+      std::copy_n(encoderProj.data<float>() + base, projectionWidth, out);
+      continue;
+    }
     for (int64_t j = 0; j < projectionWidth; ++j) out[j] = Arrays::storedFloat(encoderProj, base + j * channelStride);
   }
 }
@@ -196,11 +202,7 @@ void MultilingualGreedyDecoder::decodeSpeculative(const MLMultiArray& encoded, c
   const MLMultiArray& encoderProj = *projection;
   MLMultiArrayPtr& window = context_.buffers.projectionWindow;
   if (!window || window->shape()[1] != k) window = MLMultiArray::make({1, k, projectionWidth}, DataType::Float32);
-  const auto& projShape = encoderProj.shape();
-  if (projShape.size() != 3 || projShape[0] < 1 || projShape[1] < frames || projShape[2] != projectionWidth) {
-    throw ASRError::processingFailed("Encoder projection must be [1, " + std::to_string(frames) + ", " +
-                                     std::to_string(projectionWidth) + "]");
-  }
+  Arrays::requireProjection(encoderProj, frames);
 
   int64_t t = 0;
   while (t < frames) {
@@ -251,7 +253,7 @@ bool MultilingualGreedyDecoder::biasPrefersLogits() const {
 }
 
 int64_t MultilingualGreedyDecoder::selectToken(const MLMultiArray& logits) {
-  const int64_t plain = Arrays::findMaxIndex(logits);
+  const int64_t plain = maxLogitIndex(logits);
   if (!context_.bias) return plain;
   const bool raw = logits.dataType() == DataType::Float32 && logits.isContiguous();
   const float* values = raw ? logits.data<float>() : nullptr;

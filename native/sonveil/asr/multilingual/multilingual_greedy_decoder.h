@@ -7,6 +7,7 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_multi_array.h"
+#include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
 #include "sonveil/asr/multilingual/multilingual_model_set.h"
 #include "sonveil/asr/multilingual/multilingual_stream_state.h"
@@ -38,7 +39,7 @@ class MultilingualGreedyDecoder {
     int64_t frame = 0;
   };
 
-  static constexpr int64_t projectionWidth = 640;
+  static constexpr int64_t projectionWidth = MultilingualFrameArrays::projectionWidth;
   static constexpr int kMaxSymbolsPerFrame = 10;
 
   MultilingualGreedyDecoder(Context context, MultilingualDecoderState state);

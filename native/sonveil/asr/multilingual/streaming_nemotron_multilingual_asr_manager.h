@@ -17,6 +17,7 @@
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/multilingual/multilingual_blank_span_tracker.h"
+#include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
 #include "sonveil/asr/multilingual/multilingual_model_set.h"
 #include "sonveil/asr/multilingual/multilingual_stream_state.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
@@ -84,7 +85,7 @@ class StreamingNemotronMultilingualAsrManager {
   using Statistics = MultilingualStatistics;
 
   // Width of a projected encoder frame and of the prediction network's output.
-  static constexpr int64_t projectionWidth = 640;
+  static constexpr int64_t projectionWidth = MultilingualFrameArrays::projectionWidth;
 
   // Without a configuration: CPU and Neural Engine, low-precision GPU accumulation allowed.
   explicit StreamingNemotronMultilingualAsrManager(std::optional<coreml::MLModelConfiguration> configuration = std::nullopt);
