@@ -204,11 +204,8 @@ void StreamingNemotronMultilingualAsrManager::loadLocked(const fs::path& folder,
 }
 
 void StreamingNemotronMultilingualAsrManager::prepareStepResources() {
-  for (MultilingualModel* model : {&models_.encoder, &models_.decoder, &models_.joint, &models_.decoderJoint,
-                                   &models_.decoderJointArgmax, &models_.decoderJointNoEncProj,
-                                   &models_.jointNoEncProjBatched}) {
-    model->options = makePredictionOptions(model->model.get());
-  }
+  models_.forEachModel(
+      [&](const char*, MultilingualModel& model) { model.options = makePredictionOptions(model.model.get()); });
   // A buffer that cannot be made is left as it was; the steps then make their own arrays.
   auto buffer = [](const MLMultiArray::Shape& shape, DataType type) -> MLMultiArrayPtr {
     try {

@@ -8,17 +8,9 @@ bool MultilingualModelSet::encoderIsStateful() const {
 
 std::vector<std::string> MultilingualModelSet::loadedNames() const {
   std::vector<std::string> names;
-  const std::pair<const char*, const MultilingualModel*> models[] = {
-      {"encoder", &encoder},
-      {"decoder", &decoder},
-      {"joint", &joint},
-      {"decoder_joint_argmax", &decoderJointArgmax},
-      {"decoder_joint_noencproj", &decoderJointNoEncProj},
-      {"decoder_joint", &decoderJoint},
-      {"joint_noencproj_batched", &jointNoEncProjBatched}};
-  for (const auto& [name, model] : models) {
-    if (*model) names.emplace_back(name);
-  }
+  forEachModel([&](const char* stem, const MultilingualModel& model) {
+    if (model) names.emplace_back(stem);
+  });
   return names;
 }
 
@@ -32,10 +24,7 @@ std::optional<int64_t> MultilingualModelSet::declaredBatchWidth() const {
 }
 
 void MultilingualModelSet::clearModels() {
-  for (MultilingualModel* model : {&encoder, &decoder, &joint, &decoderJoint, &decoderJointArgmax,
-                                   &decoderJointNoEncProj, &jointNoEncProjBatched}) {
-    model->model.reset();
-  }
+  forEachModel([](const char*, MultilingualModel& model) { model.model.reset(); });
   tokenizer.reset();
 }
 

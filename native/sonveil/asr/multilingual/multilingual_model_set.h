@@ -49,6 +49,24 @@ struct MultilingualModelSet {
   std::optional<int64_t> declaredBatchWidth() const;
   // Drops every model and the tokenizer; K and the options stay until the next load.
   void clearModels();
+
+  // Calls `visit(stem, model)` for each of the seven models, loaded or not, in loading order.
+  template <typename Visit>
+  void forEachModel(Visit&& visit) { visitModels(*this, visit); }
+  template <typename Visit>
+  void forEachModel(Visit&& visit) const { visitModels(*this, visit); }
+
+ private:
+  template <typename Self, typename Visit>
+  static void visitModels(Self& self, Visit& visit) {
+    visit("encoder", self.encoder);
+    visit("decoder", self.decoder);
+    visit("joint", self.joint);
+    visit("decoder_joint_argmax", self.decoderJointArgmax);
+    visit("decoder_joint_noencproj", self.decoderJointNoEncProj);
+    visit("decoder_joint", self.decoderJoint);
+    visit("joint_noencproj_batched", self.jointNoEncProjBatched);
+  }
 };
 
 }  // namespace sonveil
