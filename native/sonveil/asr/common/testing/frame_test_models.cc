@@ -1,6 +1,5 @@
 #include "sonveil/asr/common/testing/frame_test_models.h"
 
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -56,12 +55,8 @@ void writeFramingPreprocessor(const std::filesystem::path& folder, const std::st
   frame_models::save(b, folder / (name + (package ? ".mlpackage" : ".mlmodelc")), package);
 }
 
-void writeText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 void writeVocabularyArray(const std::filesystem::path& folder, const std::vector<std::string>& pieces) {
-  writeText(folder / "vocab.json", nlohmann::json(pieces).dump());
+  writeTextFile(folder / "vocab.json", nlohmann::json(pieces).dump());
 }
 
 std::vector<float> silentFrames(int frames) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/coreml/testing/model_builder.h"
+#include "sonveil/asr/common/testing/model_blocks.h"
 
 namespace sonveil::testing {
 
@@ -25,7 +26,6 @@ void writeFramingPreprocessor(const std::filesystem::path& folder, const std::st
 
 // "vocab.json" as an array of pieces.
 void writeVocabularyArray(const std::filesystem::path& folder, const std::vector<std::string>& pieces);
-void writeText(const std::filesystem::path& file, const std::string& text);
 
 // Audio of `frames` silent test frames; sampleOf gives the sample of column `column` of frame t.
 std::vector<float> silentFrames(int frames);

@@ -24,8 +24,8 @@ class QuilletFormsPackageTest : public ::testing::Test {
  protected:
   QuilletFormsPackageTest() : tmp_(root_.path() / "tmp"), tmpEnv_("TMPDIR", (root_.path() / "tmp").string()) {
     fs::create_directories(package_ / "Data" / "weights");
-    testing::writeText(package_ / "Manifest.json", "{}");
-    testing::writeText(package_ / "Data" / "weights" / "weight.bin", "weights");
+    testing::writeTextFile(package_ / "Manifest.json", "{}");
+    testing::writeTextFile(package_ / "Data" / "weights" / "weight.bin", "weights");
   }
 
   bool temporaryFolderIsEmpty() const { return fs::is_empty(tmp_); }
@@ -74,7 +74,7 @@ TEST_F(QuilletFormsPackageTest, APackageWithoutLinksIsUsedInPlace) {
 }
 
 TEST_F(QuilletFormsPackageTest, LinksAreCopiedAsWhatTheyPointTo) {
-  testing::writeText(root_.path() / "outside.bin", "outside weights");
+  testing::writeTextFile(root_.path() / "outside.bin", "outside weights");
   fs::remove(package_ / "Data" / "weights" / "weight.bin");
   fs::create_symlink(root_.path() / "outside.bin", package_ / "Data" / "weights" / "weight.bin");
 
@@ -104,10 +104,10 @@ TEST_F(QuilletFormsPackageTest, EachFolderIsCopiedOnceAndLinkedFromItsOtherPlace
     fs::create_directory_symlink(next, levels / ("f" + std::to_string(k)) / "a");
     fs::create_directory_symlink(next, levels / ("f" + std::to_string(k)) / "b");
   }
-  testing::writeText(levels / "f12" / "leaf.bin", "leaf");
+  testing::writeTextFile(levels / "f12" / "leaf.bin", "leaf");
   const fs::path shared = root_.path() / "shared";
   fs::create_directories(shared);
-  testing::writeText(shared / "s.bin", "shared");
+  testing::writeTextFile(shared / "s.bin", "shared");
   fs::create_directory_symlink(shared, package_ / "Data" / "one");
   fs::create_directory_symlink(shared, package_ / "Data" / "two");
 
@@ -132,7 +132,7 @@ TEST_F(QuilletFormsPackageTest, EachFolderIsCopiedOnceAndLinkedFromItsOtherPlace
 }
 
 TEST_F(QuilletFormsPackageTest, CopiesBeyondTheLimitsAreRefusedAndLeaveNothing) {
-  testing::writeText(root_.path() / "outside.bin", "outside weights");  // 15 bytes
+  testing::writeTextFile(root_.path() / "outside.bin", "outside weights");  // 15 bytes
   fs::create_symlink(root_.path() / "outside.bin", package_ / "Data" / "linked.bin");
   const struct {
     QuilletFormsCopyLimits limits;

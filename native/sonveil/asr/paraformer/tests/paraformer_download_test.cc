@@ -37,7 +37,7 @@ TEST_F(ParaformerHubTest, ParaformerDownloadKeepsACompleteFolderAndForceFetchesA
   EXPECT_EQ(ParaformerModels::download(ParaformerPrecision::int8), directory);
   EXPECT_TRUE(hub_.requests().empty());
 
-  testing::writeText(directory / "stale.txt", "left over");
+  testing::writeTextFile(directory / "stale.txt", "left over");
   ParaformerModels::download(ParaformerPrecision::int8, /*force=*/true);
   EXPECT_FALSE(fs::exists(directory / "stale.txt"));
   EXPECT_TRUE(fetched("vocab.json"));

@@ -17,7 +17,7 @@ namespace paraformer_models_test {
 
 namespace fs = std::filesystem;
 using platform::testing::TempDir;
-using testing::writeText;
+using testing::writeTextFile;
 
 std::string errorText(const std::function<void()>& run) {
   try {
@@ -49,7 +49,7 @@ TEST(ParaformerVocabularyTest, BothFormsAndTheirFailures) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    writeText(dir.path() / "vocab.json", c.json);
+    writeTextFile(dir.path() / "vocab.json", c.json);
     if (c.fails) {
       EXPECT_EQ(errorText([&] { readVocabJson(dir.path()); }),
                 processingFailed("Failed to parse vocab.json (expected array or dict)"))
@@ -112,7 +112,7 @@ TEST_F(ParaformerModelsLoadingTest, ModelsExistUsesThePerFileTest) {
   TempDir copy;
   fs::copy(paraformer(), copy.path(), fs::copy_options::recursive);
   EXPECT_TRUE(ParaformerModels::modelsExist(copy.path(), ParaformerPrecision::fp16));
-  writeText(copy.path() / "ParaformerDecoder.mlmodelc" / "weights" / "weight.bin.partial", "x");
+  writeTextFile(copy.path() / "ParaformerDecoder.mlmodelc" / "weights" / "weight.bin.partial", "x");
   EXPECT_FALSE(ParaformerModels::modelsExist(copy.path(), ParaformerPrecision::fp16));
   EXPECT_TRUE(ParaformerModels::modelsExist(copy.path(), ParaformerPrecision::int8));
   fs::remove(copy.path() / "vocab.json");

@@ -126,7 +126,7 @@ TEST(ParaformerTimestampsTest, SegmentsFallOnToneBurstsOfAWavFile) {
   }
   const std::vector<uint8_t> wav = AudioWAV::data(audio, 16000, false);
   const fs::path file = folder.path() / "bursts.wav";
-  testing::writeText(file, std::string(wav.begin(), wav.end()));
+  testing::writeTextFile(file, std::string(wav.begin(), wav.end()));
 
   ParaformerManager recognizer(ParaformerModels::load(folder.path(), ParaformerPrecision::fp16));
   EXPECT_EQ(recognizer.transcribe(file), "甲 乙");
