@@ -104,14 +104,6 @@ struct Cut {
   size_t end = 0;
 };
 
-size_t ideographicMarkLength(std::string_view text, size_t at) {
-  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
-                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
-    if (text.substr(at, mark.size()) == mark) return mark.size();
-  }
-  return 0;
-}
-
 // The cut of `text` (without white space at either end) nearest its middle, if it has one.
 std::optional<Cut> middleCut(std::string_view text) {
   std::optional<Cut> best;
@@ -128,7 +120,7 @@ std::optional<Cut> middleCut(std::string_view text) {
       while (const size_t n = whitespaceLength(text, end)) end += n;
       consider({at, end});
       at = end;
-    } else if (const size_t n = ideographicMarkLength(text, at)) {
+    } else if (const size_t n = ideographicStopLength(text, at)) {
       at += n;
       if (whitespaceLength(text, at) == 0) consider({at, at});
     } else {

@@ -20,15 +20,6 @@ struct Boundary {
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Ideographic full stop and comma, full-width ! ? ; and , : texts without spaces break there.
-size_t ideographicStopLength(std::string_view text, size_t at) {
-  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
-                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
-    if (text.substr(at, mark.size()) == mark) return mark.size();
-  }
-  return 0;
-}
-
 // The first boundary at or after `from`.
 std::optional<Boundary> nextBoundary(std::string_view text, size_t from) {
   for (size_t at = from; at < text.size(); ++at) {

@@ -26,6 +26,14 @@ size_t whitespaceLength(std::string_view text, size_t at) {
   return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) ? length : 0;
 }
 
+size_t ideographicStopLength(std::string_view text, size_t at) {
+  for (const std::string_view mark : {"\xE3\x80\x82", "\xE3\x80\x81", "\xEF\xBC\x8C", "\xEF\xBC\x81",
+                                      "\xEF\xBC\x9F", "\xEF\xBC\x9B"}) {
+    if (text.substr(at, mark.size()) == mark) return mark.size();
+  }
+  return 0;
+}
+
 std::string_view trimWhitespace(std::string_view text) {
   size_t begin = 0;
   while (const size_t n = whitespaceLength(text, begin)) begin += n;

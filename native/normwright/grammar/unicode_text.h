@@ -9,6 +9,10 @@ namespace normwright::grammar {
 // Length in bytes of the Unicode White_Space character at text[at], or 0 when there is none.
 size_t whitespaceLength(std::string_view text, size_t at);
 
+// Length in bytes of the ideographic full stop or comma, or the full-width ! ? ; or , at
+// text[at], or 0: texts without spaces break there.
+size_t ideographicStopLength(std::string_view text, size_t at);
+
 // The text without leading and trailing Unicode White_Space.
 std::string_view trimWhitespace(std::string_view text);
 
