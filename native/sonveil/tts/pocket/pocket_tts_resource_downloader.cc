@@ -217,7 +217,7 @@ std::optional<Path> PocketTtsResourceDownloader::ensurePackMimiEncoder(PocketTts
     const Path repoDir = repositoryRoot(directory);
     const Path target = repoDir / relative;
     fs::create_directories(repoDir);
-    ModelLoader::ensureSubfolder(
+    const bool downloaded = ModelLoader::ensureSubfolder(
         {.repo = kRepo,
          .subdirectory = relative,
          .destination = repoDir,
@@ -226,7 +226,8 @@ std::optional<Path> PocketTtsResourceDownloader::ensurePackMimiEncoder(PocketTts
          .refetchWarning = "Per-language Mimi encoder bundle for " + raw +
                            " is corrupt after resume; clearing and re-downloading once..."},
         downloaderLogger(), nullptr, cancel);
-    if (!isComplete(repoDir, {relative})) {
+    // Found complete, it is not looked through again.
+    if (downloaded && !isComplete(repoDir, {relative})) {
       downloaderLogger().warning("Per-language Mimi encoder unavailable or incomplete for " + raw +
                        "; falling back to the shared encoder + reprojection.");
       return std::nullopt;
