@@ -62,16 +62,27 @@ def engine_of(rel):
     return p[1]  # vad, enhancement, text_normalization: one engine folder each
 
 inc_re = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# Compiled models are opened by the runtime (platform/) and, for everything above it, by ModelLoader.
+# pelk-whisper's encoder hook is a program of its own beside the package and has no hub.
+OPENERS = ('sonveil/hub/model_loader.cc', 'whisper/coreml_encoder/coreml_encoder.cc')
+open_re = re.compile(r'\bMLModel::load(?:Package)?\s*\(')
+# Model files come from the hub through ModelLoader, where completeness and recovery live; only the
+# hub itself calls its transfers. Comments are left out.
+fetch_re = re.compile(r'\bModelHub::download\s*\(')
 up, orphan_inc, edges = [], [], collections.defaultdict(set)
-orphans = set(); sib = []
+orphans = set(); sib = []; direct = []; fetched = []
 for d, _, fs in os.walk(nat):
     reld = os.path.relpath(d, nat)
     if {'tests', 'bench', 'fuzz'} & set(reld.split('/')): continue
     for f in fs:
         if not f.endswith(('.h', '.cc')): continue
         rel = os.path.join(reld, f)
+        text = open(os.path.join(d, f), errors='replace').read()
+        if not reld.startswith('platform') and rel not in OPENERS and open_re.search(text): direct.append(rel)
+        if not reld.startswith(os.path.join('sonveil', 'hub')) and fetch_re.search(re.sub(r'//[^\n]*', '', text)):
+            fetched.append(rel)
         if f.endswith('.h') and lib_of(rel) is None: orphans.add(rel)
-        for inc in inc_re.findall(open(os.path.join(d, f), errors='replace').read()):
+        for inc in inc_re.findall(text):
             if not os.path.exists(os.path.join(nat, inc)): continue
             a, b = lib_of(rel), lib_of(inc)
             la, lb = layer(rel), layer(inc)
@@ -115,33 +126,8 @@ if '-s' in sys.argv:
     for r in sib: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 for pair in sorted(set(ALLOWED) - set(pairs)):
     print(f'allow-list entry without includes (remove it): {pair[0]} -> {pair[1]}')
-# Compiled models are opened by the runtime (platform/) and, for everything above it, by ModelLoader.
-# pelk-whisper's encoder hook is a program of its own beside the package and has no hub.
-OPENERS = ('sonveil/hub/model_loader.cc', 'whisper/coreml_encoder/coreml_encoder.cc')
-open_re = re.compile(r'\bMLModel::load(?:Package)?\s*\(')
-direct = []
-for d, _, fs in os.walk(nat):
-    reld = os.path.relpath(d, nat)
-    parts = reld.split(os.sep)
-    if reld.startswith('platform') or {'tests', 'bench', 'fuzz'} & set(parts): continue
-    for f in fs:
-        rel = os.path.join(reld, f)
-        if f.endswith(('.h', '.cc')) and rel not in OPENERS and open_re.search(open(os.path.join(d, f), errors='replace').read()):
-            direct.append(rel)
 print(f'compiled models opened past ModelLoader: {len(direct)}')
 for r in sorted(direct): print('  ', r)
-# Model files come from the hub through ModelLoader, where completeness and recovery live; only the
-# hub itself calls its transfers. Comments are left out.
-fetch_re = re.compile(r'\bModelHub::download\s*\(')
-fetched = []
-for d, _, fs in os.walk(nat):
-    reld = os.path.relpath(d, nat)
-    parts = reld.split(os.sep)
-    if reld.startswith(os.path.join('sonveil', 'hub')) or {'tests', 'bench', 'fuzz'} & set(parts): continue
-    for f in fs:
-        if not f.endswith(('.h', '.cc')): continue
-        text = re.sub(r'//[^\n]*', '', open(os.path.join(d, f), errors='replace').read())
-        if fetch_re.search(text): fetched.append(os.path.join(reld, f))
 print(f'hub downloads past ModelLoader: {len(fetched)}')
 for r in sorted(fetched): print('  ', r)
 sys.exit(1 if up or orphans or sccs or refused or direct or fetched else 0)
