@@ -24,8 +24,8 @@ namespace sonveil {
 // stable across chunks and calls. No lock: one caller at a time. Log category "Diarizer".
 class DiarizerManager {
  public:
-  static constexpr int sampleRate = 16000;
-  static constexpr int segmentationSamples = 160000;  // the segmentation model's input
+  static constexpr int sampleRate = DiarizerModels::sampleRate;
+  static constexpr int segmentationSamples = DiarizerModels::segmentationSamples;  // the segmentation model's input
   static constexpr double frameStep = 0.016875;
   static constexpr double frameDuration = 0.0619375;
 

@@ -27,7 +27,8 @@ void DiarizerConfig::validate() const {
   const double seconds = std::round(static_cast<double>(duration));
   const double overlapSeconds = std::round(static_cast<double>(overlap));
   // The segmentation model sees 10 s: a longer chunk would be diarized only in part.
-  constexpr double segmentationSeconds = 10;
+  constexpr double segmentationSeconds =
+      static_cast<double>(DiarizerModels::segmentationSamples) / DiarizerModels::sampleRate;
   if (seconds > segmentationSeconds) {
     throw DiarizerError::processingFailed("Chunk duration " + platform::formatShortest(duration) +
                                           " s rounds to more than the segmentation model's 10 s");

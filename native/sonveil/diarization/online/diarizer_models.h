@@ -43,6 +43,10 @@ struct ModelPaths {
 // ("pyannote_segmentation.mlmodelc") and the speaker embedding ("wespeaker_v2.mlmodelc"), from
 // the hub repository of Repo::diarizer. Log category "DiarizerModels".
 struct DiarizerModels {
+  // What the segmentation model takes: 10 s of 16 kHz audio.
+  static constexpr int sampleRate = 16000;
+  static constexpr int segmentationSamples = 160000;
+
   std::shared_ptr<coreml::MLModel> segmentationModel;
   std::shared_ptr<coreml::MLModel> embeddingModel;
   double compilationDuration = 0;  // seconds of wall time spent loading
