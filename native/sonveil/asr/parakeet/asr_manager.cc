@@ -246,7 +246,12 @@ void AsrManager::cleanup() {
 std::shared_ptr<AsrManager> AsrManager::makeWorkerClone() {
   std::lock_guard lock(lock_);
   if (!models_) return nullptr;
-  return create(config_, *models_);
+  // The clone shares the immutable set (and what was read from it) instead of copying it.
+  std::shared_ptr<AsrManager> clone = create(config_);
+  clone->models_ = models_;
+  clone->vocabulary_ = vocabulary_;
+  clone->punctuationTokenIds_ = punctuationTokenIds_;
+  return clone;
 }
 
 // MARK: - Results
