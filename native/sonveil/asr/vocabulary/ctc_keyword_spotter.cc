@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/coreml/data_type.h"
+#include "sonveil/asr/common/recognizer_inputs.h"
 #include "sonveil/asr/vocabulary/context_biasing_constants.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 #include "sonveil/runtime/prediction_helpers.h"
@@ -17,12 +18,6 @@ std::string shapeText(const MLMultiArray::Shape& shape) {
   std::string out = "[";
   for (size_t i = 0; i < shape.size(); ++i) out += (i ? ", " : "") + std::to_string(shape[i]);
   return out + "]";
-}
-
-MLMultiArrayPtr int32Scalar(int64_t value) {
-  auto array = MLMultiArray::make({1}, DataType::Int32);
-  array->data<int32_t>()[0] = static_cast<int32_t>(value);
-  return array;
 }
 
 // Element 0 of a numeric array as a whole number, when it is one that fits.
@@ -63,8 +58,9 @@ std::pair<MLMultiArrayPtr, int64_t> CtcKeywordSpotter::prepareAudioArray(std::sp
 
 CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(std::span<const float> samples) const {
   auto [audio, written] = prepareAudioArray(samples);
+  const MLMultiArrayPtr length = recognizer_inputs::int32Scalar(static_cast<int32_t>(written));
   coreml::MLDictionaryFeatureProvider melInput(
-      {{"audio", coreml::MLFeatureValue(audio)}, {"audio_length", coreml::MLFeatureValue(int32Scalar(written))}});
+      {{"audio", coreml::MLFeatureValue(audio)}, {"audio_length", coreml::MLFeatureValue(length)}});
   const auto melOutput = models_.melSpectrogram->prediction(melInput);
   const MLMultiArrayPtr mel = melOutput->multiArray("melspectrogram_features");
   if (!mel) throw ASRError::processingFailed("Missing melspectrogram_features from CTC MelSpectrogram model");
@@ -84,7 +80,7 @@ CtcKeywordSpotter::CtcLogProbResult CtcKeywordSpotter::computeWithStagedModels(s
 
   std::map<std::string, coreml::MLFeatureValue> encoderFeatures{
       {"melspectrogram_features", coreml::MLFeatureValue(mel)},
-      {"mel_length", coreml::MLFeatureValue(int32Scalar(*melLength))}};
+      {"mel_length", coreml::MLFeatureValue(recognizer_inputs::int32Scalar(static_cast<int32_t>(*melLength)))}};
   auto one = MLMultiArray::make({1, 1, 1, 1}, DataType::Float16);
   one->setValue(0, 1.0);
   encoderFeatures.emplace("input_1", coreml::MLFeatureValue(one));
