@@ -34,10 +34,7 @@ std::string uppered(std::string text) {
 }
 
 void requireRange(const char* key, int64_t value, int64_t lower, int64_t upper) {
-  if (value < lower || value > upper) {
-    refuse(std::string(key) + " must be between " + std::to_string(lower) + " and " + std::to_string(upper) +
-           ", got " + std::to_string(value));
-  }
+  if (const auto problem = streaming_detail::rangeProblem(key, value, lower, upper)) refuse(*problem);
 }
 
 void requireAllocatableShape(const char* key, const std::vector<int64_t>& shape) {

@@ -10,8 +10,8 @@
 
 #include "sonveil/runtime/json_integer.h"
 
-// What the English and the multilingual Nemotron configurations share in reading and checking
-// their metadata.json; not part of the public interface.
+// What the streaming configurations (English and multilingual Nemotron, Unified) share in reading and
+// checking their settings and metadata.json; not part of the public interface.
 namespace sonveil::streaming_detail {
 
 // The member `key` of a metadata object when it is an exact integer.
@@ -40,6 +40,13 @@ inline int64_t samplesOfFrames(int64_t frames, int64_t hopSamples) {
     return frames < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
   }
   return samples;
+}
+
+// "<key> must be between <lower> and <upper>, got <value>" when the value is outside; none inside.
+inline std::optional<std::string> rangeProblem(const char* key, int64_t value, int64_t lower, int64_t upper) {
+  if (value >= lower && value <= upper) return std::nullopt;
+  return std::string(key) + " must be between " + std::to_string(lower) + " and " + std::to_string(upper) + ", got " +
+         std::to_string(value);
 }
 
 // Why an array of the configured shape `key` cannot be made (no dimensions, a dimension below 1,

@@ -30,9 +30,7 @@ void readShape(const nlohmann::json& object, const char* key, std::vector<int64_
 
 // Positive and small enough for the int32 sizes the models take.
 void requirePositive(const char* key, int64_t value) {
-  if (value < 1 || value > INT32_MAX) {
-    refuse(std::string(key) + " must be between 1 and " + std::to_string(INT32_MAX) + ", got " + std::to_string(value));
-  }
+  if (const auto problem = streaming_detail::rangeProblem(key, value, 1, INT32_MAX)) refuse(*problem);
 }
 
 void requireAllocatableShape(const char* key, const std::vector<int64_t>& shape) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "sonveil/asr/nemotron/nemotron_metadata_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -12,10 +13,7 @@ namespace {
 }
 
 void requireUnifiedWithin(const char* field, int64_t value, int64_t least, int64_t most) {
-  if (value < least || value > most) {
-    refuseUnified(std::string(field) + " must be between " + std::to_string(least) + " and " + std::to_string(most) +
-           ", got " + std::to_string(value));
-  }
+  if (const auto problem = streaming_detail::rangeProblem(field, value, least, most)) refuseUnified(*problem);
 }
 
 }  // namespace
