@@ -38,7 +38,10 @@ UnifiedAsrManager::UnifiedAsrManager(std::optional<MLModelConfiguration> configu
            encoderPrecision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"}),
       config_(config),
       encoderPrecision_(encoderPrecision),
-      layout_{config} {}
+      layout_{config} {
+  // Refused before anything loads: a frame or rate of zero would divide by zero in the layout.
+  config_.validate();
+}
 
 UnifiedAsrManager::~UnifiedAsrManager() = default;
 

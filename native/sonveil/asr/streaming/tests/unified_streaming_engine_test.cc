@@ -237,6 +237,8 @@ TEST(UnifiedStreaming, ABadConfigurationIsRefusedWhenTheEngineIsMade) {
     change(config);
     EXPECT_EQ(errorOf([&] { StreamingUnifiedAsrManager engine(std::nullopt, config); }),
               "ASR processing failed: Invalid Unified configuration: " + message);
+    EXPECT_EQ(errorOf([&] { UnifiedAsrManager engine(std::nullopt, config); }),
+              "ASR processing failed: Invalid Unified configuration: " + message);
   }
   // The presets, and no context on either side with no symbol per frame, are taken.
   UnifiedConfig bare = UnifiedConfig::latency320ms();
