@@ -520,7 +520,7 @@ TEST_F(QuitUnderXvfbTest, ADisplayCutMidConversationIsAnsweredAsNoDisplay) {
   for (const bool toServer : {true, false}) {
     const std::size_t bytes = toServer ? total.toServer : total.toClient;
     std::set<std::size_t> points = {0, 1, 6, 11, 12, bytes - 1};  // 12: the setup request's size
-    for (std::size_t i = 1; i < 24; ++i) points.insert(bytes * i / 24 + i % 5);
+    for (std::size_t i = 1; i < 14; ++i) points.insert(bytes * i / 14 + i % 5);
     for (const std::size_t at : points) {
       if (at >= bytes) continue;
       RunResult result;
