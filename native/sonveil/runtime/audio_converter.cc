@@ -30,6 +30,23 @@ void appendFirstChannel(std::vector<float>& out, const AudioPCMBuffer& buffer) {
   out.insert(out.end(), data, data + buffer.frameLength());
 }
 
+// Room for `more` samples, grown with the data: doubling, but not past `ceiling` (what the file
+// announced) unless the data itself goes beyond it.
+void makeRoom(std::vector<float>& out, std::size_t more, std::size_t ceiling) {
+  const std::size_t needed = out.size() + more;
+  if (needed <= out.capacity()) return;
+  const std::size_t doubled = std::max<std::size_t>(2 * out.capacity(), kDrainFrames);
+  out.reserve(std::max(needed, std::min(doubled, ceiling)));
+}
+
+// Output samples for `frames` input frames, whole and with the converter's drain; saturates
+// instead of overflowing for a length no file holds.
+std::size_t outputFor(std::int64_t frames, double fromRate, double toRate) {
+  const double n = std::ceil(std::max<double>(0.0, static_cast<double>(frames)) * toRate / fromRate);
+  if (!std::isfinite(n) || n >= 0x1p62) return std::size_t{1} << 62;
+  return static_cast<std::size_t>(n) + kDrainFrames;
+}
+
 }  // namespace
 
 AudioConverterError AudioConverterError::conversionFailed(std::optional<std::string> underlying) {
@@ -100,17 +117,20 @@ std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) cons
   const double rate = format.sampleRate;
   const AudioFormat target = AudioFormat::standard(targetFormat_.sampleRate);
   if (!target.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
-  // One converter mixes and resamples block by block, straight into an output sized once from
-  // the file's length: no whole-file intermediate copies.
+  // One converter mixes and resamples block by block, straight into the output: no whole-file
+  // intermediate copies. The output is sized once up front only from a length the file's own
+  // bytes bound; an announced one (a few bytes of FLAC header can claim 2^36 frames) merely
+  // caps how far it grows with what is decoded.
   auto converter = PCMConverter::create(format, target);
   if (!converter) throw AudioConverterError::failedToCreateConverter();
   const auto blockFrames = static_cast<std::uint32_t>(
       std::max<double>(4096.0, std::min<double>(std::trunc(rate), UINT32_MAX)));
-  const double expected = std::ceil(std::max<double>(0.0, static_cast<double>(file.length())) *
-                                    target.sampleRate / rate);
+  const std::size_t ceiling = outputFor(file.length(), rate, target.sampleRate);
   std::vector<float> samples;
-  samples.reserve(static_cast<std::size_t>(expected) + kDrainFrames);
-  platform::prefaultForWrite(samples.data(), samples.capacity() * sizeof(float));
+  if (const auto bounded = file.boundedLength()) {
+    samples.reserve(outputFor(*bounded, rate, target.sampleRate));
+    platform::prefaultForWrite(samples.data(), samples.capacity() * sizeof(float));
+  }
 
   std::optional<AudioPCMBuffer> block;
   std::exception_ptr readError;
@@ -144,6 +164,7 @@ std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) cons
           error ? std::optional<std::string>(platform::describe(error, "Unknown error"))
                 : std::nullopt);
     }
+    makeRoom(samples, output.frameLength(), ceiling);
     appendFirstChannel(samples, output);
     if (status != PCMConverter::OutputStatus::haveData) break;
   }
