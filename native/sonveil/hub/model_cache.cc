@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,24 +88,21 @@ std::string toHex(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-// Streams the file into a digest already fed with `prefix`.
-std::string hashFile(const fs::path& file, const EVP_MD* md, const std::string& prefix) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw fs::filesystem_error("cannot open file for hashing", file,
-                               std::error_code(errno ? errno : ENOENT, std::generic_category()));
-  }
+// Streams an open file, from its start, into a digest already fed with `prefix`.
+std::string hashFile(int fd, const EVP_MD* md, const std::string& prefix) {
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) throw std::runtime_error("digest unavailable");
   EVP_DigestUpdate(ctx.get(), prefix.data(), prefix.size());
   std::vector<char> chunk(1 << 20);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    auto got = in.gcount();
-    if (got <= 0) break;
+  off_t offset = 0;
+  while (true) {
+    ssize_t got = ::pread(fd, chunk.data(), chunk.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "cannot read file for hashing");
+    if (got == 0) break;
     EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<size_t>(got));
+    offset += got;
   }
-  if (in.bad()) throw fs::filesystem_error("cannot read file for hashing", file, std::make_error_code(std::errc::io_error));
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
@@ -179,6 +177,17 @@ std::string ModelCache::localRelativePath(const std::string& hubPath, const std:
   return hubPath;
 }
 
+fs::path ModelCache::partialFile(const fs::path& cacheFolder, const std::string& hubPath) {
+  // A digest of the path: flat, fixed-length and distinct for every listed path, so no listed
+  // name (however it is spelled) can share it or need it as a folder.
+  return cacheFolder / kWorkFolder / (sha256Hex(hubPath).substr(0, 32) + ".partial");
+}
+
+bool ModelCache::isReservedName(const std::string& relative) {
+  const std::string work = kWorkFolder;
+  return relative == kRevisionMarker || relative == work || relative.starts_with(work + "/");
+}
+
 void ModelCache::writeAtomically(const fs::path& file, const std::string& contents) {
   std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -243,6 +252,10 @@ std::optional<ModelCache::LegacyContents> ModelCache::legacyCacheContents(const 
     if (ec) break;
     // Entries are taken as they are: a symbolic link is never followed out of the folder.
     std::string relative = it->path().lexically_relative(root).generic_string();
+    if (relative == kWorkFolder) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it->path().extension() == ".mlmodelc") {
       contents.bundles.insert(relative);
       it.disable_recursion_pending();
@@ -343,8 +356,25 @@ bool ModelCache::hasMatchingContent(const RemoteFile& remote, const fs::path& fi
     throw fs::filesystem_error("cannot read attributes", file, ec);
   }
   if (status.type() != fs::file_type::regular) return false;
-  auto size = fs::file_size(file, ec);
-  if (ec) return false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    // Gone, or replaced by a link, since it was looked at.
+    if (errno == ENOENT || errno == ELOOP) return false;
+    throw fs::filesystem_error("cannot open file for hashing", file, std::error_code(errno, std::generic_category()));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  return hasMatchingContent(remote, fd);
+}
+
+bool ModelCache::hasMatchingContent(const RemoteFile& remote, int fd) {
+  if (!remote.contentID) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "cannot read attributes");
+  if (!S_ISREG(st.st_mode)) return false;
+  const auto size = static_cast<uintmax_t>(st.st_size);
   if (remote.size >= 0 && static_cast<uintmax_t>(remote.size) != size) return false;
 
   std::string expected = remote.contentID->value;
@@ -357,14 +387,9 @@ bool ModelCache::hasMatchingContent(const RemoteFile& remote, const fs::path& fi
                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return false;
   }
-  try {
-    std::string actual = lfs ? hashFile(file, EVP_sha256(), "")
-                             : hashFile(file, EVP_sha1(), "blob " + std::to_string(size) + std::string(1, '\0'));
-    return actual == expected;
-  } catch (...) {
-    if (isMissingFile(std::current_exception())) return false;
-    throw;
-  }
+  std::string actual = lfs ? hashFile(fd, EVP_sha256(), "")
+                           : hashFile(fd, EVP_sha1(), "blob " + std::to_string(size) + std::string(1, '\0'));
+  return actual == expected;
 }
 
 bool ModelCache::isMissingFile(const std::exception_ptr& error) {
