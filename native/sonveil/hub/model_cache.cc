@@ -121,6 +121,24 @@ std::string hashData(std::string_view data, const EVP_MD* md, std::string_view p
   return toHex(digest, length);
 }
 
+// Whether a download into `folder` left files (or is writing them) in a work folder that may
+// serve `name`: the folder's own or one on the way down to it. A work file's name does not tell
+// which file it becomes, so every bundle such a folder may serve counts as half-downloaded.
+bool awaitsWork(const fs::path& folder, const std::string& name) {
+  auto holdsFiles = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::directory_iterator(dir / ModelCache::kWorkFolder, ec) != fs::directory_iterator();
+  };
+  fs::path dir = folder;
+  if (holdsFiles(dir)) return true;
+  const std::vector<std::string> pieces = splitPath(name);
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    dir /= pieces[i];
+    if (holdsFiles(dir)) return true;
+  }
+  return false;
+}
+
 fs::path resolvedForComparison(const fs::path& p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
@@ -437,6 +455,10 @@ std::vector<std::string> ModelCache::incompleteFiles(const fs::path& folder,
     try {
       validateCompiledModelLayout(item, name);
     } catch (const ModelFileError&) {
+      incomplete.push_back(name);
+      continue;
+    }
+    if (awaitsWork(folder, name)) {
       incomplete.push_back(name);
       continue;
     }

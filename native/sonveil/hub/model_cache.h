@@ -74,7 +74,8 @@ class ModelCache {
   // Names with nothing at their path, sorted.
   static std::vector<std::string> missingModels(const std::filesystem::path& folder,
                                                 const std::set<std::string>& models);
-  // Names whose file is absent or whose compiled bundle is broken or half-downloaded, sorted.
+  // Names whose file is absent or whose compiled bundle is broken or half-downloaded (a partial
+  // file inside it, or files waiting in a work folder that may serve it), sorted.
   static std::vector<std::string> incompleteFiles(const std::filesystem::path& folder,
                                                   const std::set<std::string>& requiredFiles);
   // Throws DownloadError::modelNotFound naming the first missing name.

@@ -108,10 +108,11 @@ void takeOverLeftovers(const fs::path& destination, const fs::path& partial, con
   }
 }
 
-// The work folder goes once nothing in it waits to be resumed.
-void removeWorkFolderIfEmpty(const fs::path& cacheFolder) {
+// Once every listed file is in place nothing in the work folder waits to be resumed: what is
+// left there (the partial file of something no longer listed) goes with it.
+void removeWorkFolder(const fs::path& cacheFolder) {
   std::error_code ec;
-  fs::remove(cacheFolder / ModelCache::kWorkFolder, ec);
+  fs::remove_all(cacheFolder / ModelCache::kWorkFolder, ec);
 }
 
 }  // namespace
@@ -290,7 +291,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   }
 
   ModelCache::verifyModelsPresent(folder, required);
-  removeWorkFolderIfEmpty(folder);
+  removeWorkFolder(folder);
   downloadLogger().info("Downloaded all required models for " + folderName);
 }
 
@@ -388,7 +389,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
   for (auto& t : workers) t.join();
   if (firstError) std::rethrow_exception(firstError);
 
-  removeWorkFolderIfEmpty(subFolder);
+  removeWorkFolder(subFolder);
   downloadLogger().info("Downloaded " + subdirectory + " from " + folderName);
 }
 

@@ -213,6 +213,31 @@ TEST_F(ModelHubTest, LoadWithRecoveryDownloadsOverPartialLeftovers) {
   EXPECT_TRUE(ModelCache::incompleteFiles(folder, {kModel}).empty());
 }
 
+// The bytes of an interrupted transfer wait in the work folder; until a download takes them up
+// the bundle counts as half-downloaded, and the download that completes it leaves no work folder.
+TEST_F(ModelHubTest, AnInterruptedBundleStaysIncompleteUntilItsDownloadResumes) {
+  publishModel();
+  const std::string weights = kModel + "/weights/weight.bin";
+  // Each of the four attempts gets 10 more bytes before the connection drops.
+  ASSERT_GT(readFile(root / "built" / weights).size(), 40u);
+  hub.script(FakeHub::resolvePath(kRepo, "main", weights), Reply::cut(10), 4);
+  EXPECT_ANY_THROW(ModelHub::download(Repo::vad, models));
+  ASSERT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+  EXPECT_FALSE(fs::exists(folder / weights));
+  EXPECT_EQ(ModelCache::incompleteFiles(folder, {kModel}), std::vector<std::string>{kModel});
+
+  hub.clearRequests();
+  EXPECT_EQ(ModelHub::loadWithRecovery(Repo::vad, models, {kModel}, std::nullopt, DownloadConfig::defaultConfig(),
+                                       nullptr, [] { return 1; }),
+            1);
+  const auto resumed = hub.requestsTo(FakeHub::resolvePath(kRepo, "main", weights));
+  ASSERT_EQ(resumed.size(), 1u);
+  EXPECT_EQ(resumed[0].header("Range"), "bytes=40-");
+  EXPECT_EQ(readFile(folder / weights), readFile(root / "built" / weights));
+  EXPECT_TRUE(ModelCache::incompleteFiles(folder, {kModel}).empty());
+  EXPECT_FALSE(fs::exists(folder / ModelCache::kWorkFolder));
+}
+
 TEST_F(ModelHubTest, ListedPathThatLeavesTheFolderIsRefused) {
   publishModel();
   hub.script(FakeHub::treePath(kRepo, "main"),
