@@ -103,6 +103,7 @@ AudioFile::AudioFile(const std::filesystem::path& path) : path_(path) {
   length_ = std::max<sf_count_t>(0, info.frames);
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(path, ec);
+  if (!ec) encodedBytes_ = bytes;
   if (const int sampleBytes = storedSampleBytes(info.format); sampleBytes > 0 && !ec) {
     const auto held = static_cast<std::int64_t>(bytes / (static_cast<std::uintmax_t>(sampleBytes) * info.channels));
     boundedLength_ = std::min(length_, held);

@@ -35,6 +35,9 @@ class AudioFileReader {
   // length is only announced (a compressed stream's header may claim any length), so nothing may
   // be sized by it.
   virtual std::optional<std::int64_t> boundedLength() const { return std::nullopt; }
+  // The size in bytes of the encoded stream, when known: what an announced length is weighed
+  // against.
+  virtual std::optional<std::uint64_t> encodedBytes() const { return std::nullopt; }
   virtual std::int64_t framePosition() const = 0;
   // Reads up to the buffer's capacity (and at most `frames`) into it and sets its frame
   // length; 0 frames means the data ended. Throws on a decoder error.
@@ -62,6 +65,8 @@ class AudioFile : public AudioFileReader {
   std::int64_t length() const override { return length_; }
   // For uncompressed samples in a plain container: the length, at most what the file's size holds.
   std::optional<std::int64_t> boundedLength() const override { return boundedLength_; }
+  // The file's size.
+  std::optional<std::uint64_t> encodedBytes() const override { return encodedBytes_; }
   std::int64_t framePosition() const override { return position_; }
   // Throws AudioFileError::readFailed when the decoder reports an error.
   void read(AudioPCMBuffer& buffer, std::uint32_t frames) override;
@@ -72,6 +77,7 @@ class AudioFile : public AudioFileReader {
   AudioFormat processingFormat_;
   std::int64_t length_ = 0;
   std::optional<std::int64_t> boundedLength_;
+  std::optional<std::uint64_t> encodedBytes_;
   std::int64_t position_ = 0;
   std::vector<float> interleaved_;
 };

@@ -301,7 +301,8 @@ TEST(AudioConverterTest, AnAnnouncedLengthDoesNotSizeTheOutput) {
       try {
         const std::vector<float> out = AudioConverter().resampleAudioFile(path);
         if (out != honest) code = 2;
-        else if (out.capacity() > 2 * out.size() + 8192) code = 3;
+        // Room beyond the data: at most what the file's bytes make believable (64 samples a byte).
+        else if (out.capacity() > 64 * std::filesystem::file_size(path) + 2 * out.size() + 8192) code = 3;
       } catch (...) {
         code = 1;
       }
