@@ -80,14 +80,14 @@ void wholeFile(double seconds) {
               seconds, ours.seconds, ours.peakMiB, outputMiB, ours.ok ? "" : " FAILED");
   std::printf("  reference, sox rate -v on the same file: %.2f s, peak %.0f MiB (ours at %.2fx its time; target <= 0.6x)%s\n",
               sox.seconds, sox.peakMiB, ours.seconds / sox.seconds, sox.ok ? "" : " FAILED");
-  // A compressed file only announces its length: the output grows with what is decoded.
+  // A compressed file only announces its length; an honest one is still sized once.
   const std::string flac = (dir / "in.flac").string();
   if (runProgram({"sox", in, flac}).ok) {
     const ChildRun grown = inChild([&] {
       const auto samples = AudioConverter().resampleAudioFile(std::filesystem::path(flac));
       return samples.size() == static_cast<std::size_t>(seconds * 16000) ? 0 : 1;
     });
-    std::printf("resampleAudioFile of the same as FLAC: %.2f s, peak %.0f MiB (output %.0f MiB; target <= 2x output + 32)%s\n",
+    std::printf("resampleAudioFile of the same as FLAC: %.2f s, peak %.0f MiB (output %.0f MiB; target <= output + 32)%s\n",
                 grown.seconds, grown.peakMiB, outputMiB, grown.ok ? "" : " FAILED");
   }
   std::filesystem::remove_all(dir);
