@@ -33,9 +33,7 @@ EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& me
   auto [mel, length] = melExtractor.features(window, count);
   auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
 
-  const auto output = hold.unlocked([&] {
-    return prediction ? prediction(encoder, inputs) : compatPrediction(encoder, inputs).get();
-  });
+  const auto output = hold.unlocked([&] { return predictWith(prediction, encoder, inputs); });
   EncodedWindow result;
   result.encoded = output ? output->multiArray("encoder") : nullptr;
   const coreml::MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;

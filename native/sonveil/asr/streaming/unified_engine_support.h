@@ -11,7 +11,7 @@
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/engine_lock.h"
-#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_prediction.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/runtime/app_logger.h"
@@ -21,8 +21,8 @@ namespace sonveil {
 // What the offline and the streaming Unified engines share.
 namespace UnifiedEngineSupport {
 
-// The engines' encoder test seam (null: the model's prediction).
-using EncoderPrediction = LockedStreamingAsrManager::EncoderPrediction;
+// The streams' encoder test seam (null: the model's prediction).
+using EncoderPrediction = StreamingPrediction;
 
 struct EncodedWindow {
   coreml::MLMultiArrayPtr encoded;  // [1, D, T]
@@ -30,7 +30,7 @@ struct EncodedWindow {
 };
 
 // The window's features (the audio zero-padded to the extractor's window) and the encoder's
-// output, with the engine's lock released while the encoder runs. Throws
+// output, with the stream's lock released while the encoder runs. Throws
 // ASRError.processingFailed when "encoder" or "encoder_length" is missing.
 EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
                            const coreml::MLModel& encoder, const EncoderPrediction& prediction,

@@ -120,7 +120,7 @@ struct Gate {
   std::shared_future<void> released = release.get_future().share();
   int calls = 0;
 
-  StreamingEouAsrManager::EncoderPrediction prediction() {
+  StreamingPrediction prediction() {
     return [this](const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
       if (calls++ == 0) {
         entered.set_value();

@@ -27,7 +27,7 @@ struct WindowLog {
   std::vector<int32_t> melLengths;
   std::function<void()> whileEncoding;
 
-  UnifiedAsrManager::EncoderPrediction seam() {
+  StreamingPrediction seam() {
     return [this](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
       melLengths.push_back(static_cast<int32_t>(inputs->featureValue("mel_length")->multiArrayValue()->value(0)));
       if (whileEncoding) whileEncoding();
