@@ -1,8 +1,10 @@
 #include "sonveil/asr/multilingual/multilingual_streaming_adapter.h"
 
-#include <span>
 #include <utility>
 
+#include "sonveil/asr/multilingual/multilingual_stream.h"
+#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -13,45 +15,12 @@ StreamingRecognizerConfig validated(StreamingRecognizerConfig config) {
   return config;
 }
 
-StreamingRecognitionResult multilingualResult(std::string text, const std::vector<TokenTiming>& timings) {
-  StreamingRecognitionResult result{std::move(text), {}, {}};
-  for (const TokenTiming& timing : timings) result.tokens.push_back({timing.token, timing.startTime, timing.endTime});
-  return result;
-}
-
-// One source: an engine of its own on the shared models.
-class MultilingualRecognitionStream final : public StreamingRecognitionStream {
- public:
-  MultilingualRecognitionStream(const SharedNemotronMultilingualModels& models,
-                                const std::optional<std::string>& language) {
-    engine_.loadFromShared(models);
-    if (language) engine_.setLanguage(language);
-  }
-
-  void appendAudio(const AudioPCMBuffer& buffer) override { engine_.appendAudio(buffer); }
-  void processBufferedAudio() override { engine_.process(std::span<const float>()); }
-  StreamingRecognitionResult finish() override {
-    auto finished = engine_.finishWithTokenTimings();
-    return multilingualResult(std::move(finished.text), finished.timings);
-  }
-  void reset() override { engine_.reset(); }
-  StreamingRecognitionResult partialResult() const override {
-    return multilingualResult(engine_.getPartialTranscript(), engine_.getTokenTimings());
-  }
-  void setPartialTranscriptCallback(TranscriptCallback callback) override {
-    engine_.setPartialCallback(std::move(callback));
-  }
-
- private:
-  mutable StreamingNemotronMultilingualAsrManager engine_;
-};
-
 }  // namespace
 
 MultilingualStreamingAdapter::MultilingualStreamingAdapter(StreamingRecognizerConfig config)
     : config_(validated(std::move(config))) {}
 
-std::optional<SharedNemotronMultilingualModels> MultilingualStreamingAdapter::models() const {
+std::shared_ptr<const SharedNemotronMultilingualModels> MultilingualStreamingAdapter::models() const {
   std::lock_guard lock(mutex_);
   return models_;
 }
@@ -60,19 +29,39 @@ void MultilingualStreamingAdapter::doInitialize(const ProgressHandler& progress,
                                                 const platform::CancellationToken& cancel) {
   if (isReady()) return;
   cancel.checkCancelled();
-  const auto folder = config_.modelDirectory ? *config_.modelDirectory
-                                             : StreamingNemotronMultilingualAsrManager::downloadVariant(
-                                                   config_.language.value_or("en"), chunkMs, std::nullopt, progress,
-                                                   cancel);
-  auto models = StreamingNemotronMultilingualAsrManager::preloadShared(folder);
+  using Manager = StreamingNemotronMultilingualAsrManager;
+  const std::filesystem::path folder =
+      config_.modelDirectory ? *config_.modelDirectory
+                             : Manager::downloadVariant(config_.language.value_or("en"), chunkMs, std::nullopt, progress,
+                                                        cancel);
+  logger_.info("Loading Nemotron multilingual CoreML models from " + folder.string() + "...");
+  auto models = std::make_shared<const SharedNemotronMultilingualModels>(Manager::loadVariant(
+      folder, MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine), logger_,
+      cancel));
+  // Warmed once on a stream of its own, before any source's stream opens.
+  MultilingualStream warming(models->mlConfiguration);
+  warming.adopt(*models, folder, MultilingualStream::Adoption::loadedFolder);
+  warming.warmupModels(cancel);
+  logger_.info("Nemotron multilingual models loaded successfully (" + std::to_string(models->config.chunkMs) +
+               "ms chunks).");
   std::lock_guard lock(mutex_);
   models_ = std::move(models);
+  folder_ = folder;
 }
 
 std::unique_ptr<StreamingRecognitionStream> MultilingualStreamingAdapter::doOpenStream() {
-  const auto models = this->models();
+  std::shared_ptr<const SharedNemotronMultilingualModels> models;
+  std::filesystem::path folder;
+  {
+    std::lock_guard lock(mutex_);
+    models = models_;
+    folder = folder_;
+  }
   if (!models) throw ASRError::notInitialized();
-  return std::make_unique<MultilingualRecognitionStream>(*models, config_.language);
+  auto stream = std::make_unique<MultilingualStream>(models->mlConfiguration);
+  stream->adopt(*models, folder, MultilingualStream::Adoption::loadedFolder);
+  if (config_.language) stream->setLanguage(config_.language);
+  return stream;
 }
 
 }  // namespace sonveil

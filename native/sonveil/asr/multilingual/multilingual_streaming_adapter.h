@@ -1,19 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/multilingual/shared_nemotron_multilingual_models.h"
 #include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
+#include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 
 // The multilingual Nemotron engine behind the live recognizer interface. initialize() loads the
 // configuration's model folder, or fetches the 1120 ms variant of the configured language's
-// family (default "en") into the default models root, once; every stream runs on those models
-// with the configured language. Results carry token times and pieces.
+// family (default "en") into the default models root, once, and warms it up; every stream is a
+// MultilingualStream on those models with the configured language. Results carry token times and
+// pieces.
 class MultilingualStreamingAdapter final : public StreamingRecognizer {
  public:
   static constexpr int64_t chunkMs = 1120;
@@ -23,18 +26,20 @@ class MultilingualStreamingAdapter final : public StreamingRecognizer {
 
   std::string_view engineName() const override { return "nemotron-multilingual"; }
   std::string displayName() const override { return "Nemotron Multilingual (1120ms)"; }
-  bool isReady() const override { return models().has_value(); }
+  bool isReady() const override { return models() != nullptr; }
   bool reportsTokenTimes() const override { return true; }
-  // The loaded models; none before initialize().
-  std::optional<SharedNemotronMultilingualModels> models() const;
+  // The loaded models; null before initialize().
+  std::shared_ptr<const SharedNemotronMultilingualModels> models() const;
 
  private:
   void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const StreamingRecognizerConfig config_;
+  const AppLogger logger_{"NemotronMultilingualStreaming"};
   mutable std::mutex mutex_;
-  std::optional<SharedNemotronMultilingualModels> models_;
+  std::shared_ptr<const SharedNemotronMultilingualModels> models_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace sonveil
