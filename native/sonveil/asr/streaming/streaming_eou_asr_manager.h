@@ -84,9 +84,6 @@ class StreamingEouAsrManager final : public StreamingAsrManager {
   }
   std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
-  void setEncoderPredictionForTesting(StreamingPrediction prediction) {
-    stream_.setEncoderPredictionForTesting(std::move(prediction));
-  }
 
   static EouDebounceDecision evaluateEouDebounce(bool hasNewTokens, bool eouSignal, int64_t totalSamplesProcessed,
                                                  std::optional<int64_t> anchorSamples, bool alreadyConfirmed,

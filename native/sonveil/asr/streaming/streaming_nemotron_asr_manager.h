@@ -110,11 +110,6 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   // The refusal of an encoder that answers only zeros.
   static ASRError zeroEncoderError();
 
-  // The stream's seams; the encoder seam also covers the load-time probe.
-  void setEncoderPredictionForTesting(Prediction prediction) {
-    stream_.setEncoderPredictionForTesting(std::move(prediction));
-  }
-  void setJointPredictionForTesting(Prediction prediction) { stream_.setJointPredictionForTesting(std::move(prediction)); }
 
  private:
   const AppLogger logger_{"NemotronStreaming"};

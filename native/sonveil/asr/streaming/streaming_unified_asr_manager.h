@@ -93,9 +93,6 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
   }
   std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
-  void setEncoderPredictionForTesting(StreamingPrediction prediction) {
-    stream_.setEncoderPredictionForTesting(std::move(prediction));
-  }
 
  private:
   const AppLogger logger_{"UnifiedStreaming"};

@@ -104,9 +104,6 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   }
   std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
-  void setEncoderPredictionForTesting(StreamingPrediction prediction) {
-    stream_.setEncoderPredictionForTesting(std::move(prediction));
-  }
 
  private:
   const AppLogger logger_{"UnifiedOffline"};

@@ -63,7 +63,7 @@ TEST(UnifiedStreaming, ALongStreamInUnevenBuffers) {
 TEST(UnifiedStreaming, LessThanOneChunkWaitsForFinish) {
   LoadedUnifiedStreaming loaded;
   EncoderCalls calls;
-  loaded.engine->setEncoderPredictionForTesting(calls.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(calls.seam());
   loaded.engine->appendAudio(testing::bufferOf(unifiedToneAudio({{3, 4}, {20, 5}}, 30000)));
   loaded.engine->processBufferedAudio();
   EXPECT_EQ(calls.count, 0);
@@ -105,7 +105,7 @@ TEST(UnifiedStreaming, CallbacksOnlyForWindowsThatEmit) {
 TEST(UnifiedStreaming, AWindowOutsideTheRetainedSamples) {
   LoadedUnifiedStreaming loaded;
   EncoderCalls calls;
-  loaded.engine->setEncoderPredictionForTesting(calls.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(calls.seam());
   loaded.engine->appendAudio(testing::bufferOf(unifiedToneAudio({}, 40000)));
   loaded.engine->processBufferedAudio();
   EXPECT_EQ(calls.count, 1);
@@ -162,7 +162,7 @@ TEST(UnifiedStreaming, AudioComesInWhileTheEncoderRuns) {
   const auto audio = unifiedToneAudio(script, 125 * 1280);
   const auto first = static_cast<std::ptrdiff_t>(40000);
   bool appended = false;
-  engine.setEncoderPredictionForTesting(
+  engine.stream().setEncoderPredictionForTesting(
       [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
         if (!appended) {
           appended = true;
