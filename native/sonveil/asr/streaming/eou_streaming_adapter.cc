@@ -2,7 +2,6 @@
 
 #include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_eou_stream.h"
-#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
@@ -16,26 +15,16 @@ std::string EouStreamingAdapter::displayName() const {
   return "Parakeet EOU 120M (" + std::to_string(chunkSize_.durationMs()) + "ms)";
 }
 
-std::shared_ptr<const StreamingEouModels> EouStreamingAdapter::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
-
-void EouStreamingAdapter::doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) {
-  if (isReady()) return;
-  std::shared_ptr<const StreamingEouModels> loaded;
-  const auto load = [&](const std::filesystem::path& folder) {
-    loaded = std::make_shared<const StreamingEouModels>(StreamingEouModels::load(folder, {}, logger_));
-  };
-  StreamingEouAsrManager::modelSource(chunkSize_).loadFolder(config_.modelDirectory, progress, cancel, load);
-  std::lock_guard lock(mutex_);
-  models_ = std::move(loaded);
+std::shared_ptr<const StreamingEouModels> EouStreamingAdapter::load(const ProgressHandler& progress,
+                                                                    const platform::CancellationToken& cancel) {
+  return StreamingEouAsrManager::modelSource(chunkSize_).loadFolder(
+      config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
+        return std::make_shared<const StreamingEouModels>(StreamingEouModels::load(folder, {}, logger_));
+      });
 }
 
 std::unique_ptr<StreamingRecognitionStream> EouStreamingAdapter::doOpenStream() {
-  auto models = this->models();
-  if (!models) throw ASRError::notInitialized();
-  return std::make_unique<StreamingEouStream>(std::move(models), chunkSize_, /*eouDebounceMs=*/1280,
+  return std::make_unique<StreamingEouStream>(loadedModels(), chunkSize_, /*eouDebounceMs=*/1280,
                                               /*debugFeatures=*/false);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
 #include "sonveil/asr/streaming/streaming_eou_models.h"
-#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
+#include "sonveil/asr/streaming_recognition/shared_models_recognizer.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -15,29 +14,25 @@ namespace sonveil {
 // loaded from the configuration's model folder or fetched into the default models root, and a
 // StreamingEouStream per source (debounce 1280 ms) on it. Results carry token times, pieces and
 // end-of-utterance times.
-class EouStreamingAdapter final : public StreamingRecognizer {
+class EouStreamingAdapter final : public SharedModelsRecognizer<StreamingEouModels> {
  public:
   // Throws std::invalid_argument for a configuration out of range; loads nothing.
   EouStreamingAdapter(std::string engineName, StreamingChunkSize chunkSize, StreamingRecognizerConfig config = {});
 
   std::string_view engineName() const override { return engineName_; }
   std::string displayName() const override;
-  bool isReady() const override { return models() != nullptr; }
   bool reportsTokenTimes() const override { return true; }
   bool detectsEndOfUtterance() const override { return true; }
-  // The loaded models; null before initialize().
-  std::shared_ptr<const StreamingEouModels> models() const;
 
  private:
-  void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
+  std::shared_ptr<const StreamingEouModels> load(const ProgressHandler& progress,
+                                                 const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const std::string engineName_;
   const StreamingChunkSize chunkSize_;
   const StreamingRecognizerConfig config_;
   const AppLogger logger_{"StreamingEOU"};
-  mutable std::mutex mutex_;
-  std::shared_ptr<const StreamingEouModels> models_;
 };
 
 }  // namespace sonveil

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/streaming_nemotron_models.h"
-#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
+#include "sonveil/asr/streaming_recognition/shared_models_recognizer.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -15,7 +14,7 @@ namespace sonveil {
 // loaded from the configuration's model folder or fetched into the default models root (the
 // chunk size's repository) and checked with the encoder probe, and a StreamingNemotronStream per
 // source on it. Results carry token times and pieces.
-class NemotronStreamingAdapter final : public StreamingRecognizer {
+class NemotronStreamingAdapter final : public SharedModelsRecognizer<StreamingNemotronModels> {
  public:
   // Throws std::invalid_argument for a configuration out of range; loads nothing.
   NemotronStreamingAdapter(std::string engineName, NemotronChunkSize chunkSize, StreamingRecognizerConfig config = {});
@@ -23,21 +22,17 @@ class NemotronStreamingAdapter final : public StreamingRecognizer {
   std::string_view engineName() const override { return engineName_; }
   // "Nemotron 0.6B (<chunkMs>ms)" of the loaded configuration; the chunk size's before loading.
   std::string displayName() const override;
-  bool isReady() const override { return models() != nullptr; }
   bool reportsTokenTimes() const override { return true; }
-  // The loaded models; null before initialize().
-  std::shared_ptr<const StreamingNemotronModels> models() const;
 
  private:
-  void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
+  std::shared_ptr<const StreamingNemotronModels> load(const ProgressHandler& progress,
+                                                      const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const std::string engineName_;
   const NemotronChunkSize chunkSize_;
   const StreamingRecognizerConfig config_;
   const AppLogger logger_{"NemotronStreaming"};
-  mutable std::mutex mutex_;
-  std::shared_ptr<const StreamingNemotronModels> models_;
 };
 
 }  // namespace sonveil

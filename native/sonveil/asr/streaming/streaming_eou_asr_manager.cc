@@ -7,17 +7,12 @@ namespace sonveil {
 
 StreamingEouAsrManager::StreamingEouAsrManager(coreml::MLModelConfiguration configuration,
                                                StreamingChunkSize chunkSize, int eouDebounceMs, bool debugFeatures)
-    : configuration_(std::move(configuration)), stream_(nullptr, chunkSize, eouDebounceMs, debugFeatures) {
+    : OneStreamAsrManager(nullptr, chunkSize, eouDebounceMs, debugFeatures), configuration_(std::move(configuration)) {
   logger_.info("Initialized with chunk size: " + std::to_string(chunkSize.durationMs()) +
                "ms, EOU debounce: " + std::to_string(eouDebounceMs) + "ms");
 }
 
 StreamingEouAsrManager::~StreamingEouAsrManager() = default;
-
-coreml::MLModelConfiguration StreamingEouAsrManager::configuration() const {
-  std::lock_guard lock(mutex_);
-  return configuration_;
-}
 
 std::string StreamingEouAsrManager::displayName() const {
   return "Parakeet EOU 120M (" + std::to_string(chunkSize().durationMs()) + "ms)";
@@ -39,10 +34,7 @@ void StreamingEouAsrManager::loadModels(const std::optional<std::filesystem::pat
                                         const std::optional<coreml::MLModelConfiguration>& configuration,
                                         const ProgressHandler& progressHandler,
                                         const platform::CancellationToken& cancel) {
-  if (configuration) {
-    std::lock_guard lock(mutex_);
-    configuration_ = *configuration;
-  }
+  configuration_.replace(configuration);
   modelSource(chunkSize()).load(to, progressHandler, cancel, [&](const std::filesystem::path& folder) {
     loadModels(folder);
   });

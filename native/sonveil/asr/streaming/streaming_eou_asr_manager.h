@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/one_stream_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
 #include "sonveil/asr/streaming/streaming_eou_models.h"
 #include "sonveil/asr/streaming/streaming_eou_stream.h"
@@ -23,7 +22,7 @@ namespace sonveil {
 // Live English recognizer on the Parakeet end-of-utterance model, as one object: the loaded
 // models (StreamingEouModels) and one stream on them (StreamingEouStream, which describes the
 // decoding). For several sources on one set of models, use EouStreamingAdapter.
-class StreamingEouAsrManager final : public StreamingAsrManager {
+class StreamingEouAsrManager final : public OneStreamAsrManager<StreamingEouStream> {
  public:
   static constexpr int sampleRate = StreamingEouStream::sampleRate;
   using EouDebounceDecision = StreamingEouStream::EouDebounceDecision;
@@ -38,7 +37,7 @@ class StreamingEouAsrManager final : public StreamingAsrManager {
   bool eouDetected() const { return stream_.eouDetected(); }
   int eouDebounceMs() const { return stream_.eouDebounceMs(); }
   void setEouDebounceMs(int milliseconds) { stream_.setEouDebounceMs(milliseconds); }
-  coreml::MLModelConfiguration configuration() const;
+  coreml::MLModelConfiguration configuration() const { return configuration_.get(); }
 
   // Each callback receives the whole transcript since the last reset or finish, runs on the
   // processing thread after the engine's lock is released, and replaces the earlier one.
@@ -66,23 +65,11 @@ class StreamingEouAsrManager final : public StreamingAsrManager {
   void injectSilence(double seconds) { stream_.injectSilence(seconds); }
   void saveDebugFeatures(const std::filesystem::path& file) const { stream_.saveDebugFeatures(file); }
 
-  // The stream the engine runs, for its result record.
-  StreamingEouStream& stream() { return stream_; }
-
   // StreamingAsrManager
   std::string displayName() const override;  // "Parakeet EOU 120M (<durationMs>ms)"
   void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override { stream_.appendAudio(buffer); }
-  void processBufferedAudio() override { stream_.processBufferedAudio(); }
-  // The stream's finish(): the transcript; the stream goes on.
-  std::string finish() override { return stream_.finish().text; }
-  void reset() override { stream_.reset(); }
   // Resets the stream, releases the models and logs "StreamingEouAsrManager resources cleaned up".
   void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override {
-    stream_.setPartialTranscriptCallback(std::move(callback));
-  }
-  std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
 
   static EouDebounceDecision evaluateEouDebounce(bool hasNewTokens, bool eouSignal, int64_t totalSamplesProcessed,
@@ -102,9 +89,7 @@ class StreamingEouAsrManager final : public StreamingAsrManager {
 
  private:
   const AppLogger logger_{"StreamingEOU"};
-  mutable std::mutex mutex_;
-  coreml::MLModelConfiguration configuration_;  // guarded by mutex_
-  StreamingEouStream stream_;
+  StreamingComputeConfiguration configuration_;
 };
 
 }  // namespace sonveil

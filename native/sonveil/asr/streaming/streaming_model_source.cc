@@ -15,17 +15,6 @@ void StreamingModelSource::load(const std::optional<std::filesystem::path>& to, 
                                 [&] { load(folder); }, cancel);
 }
 
-void StreamingModelSource::loadFolder(const std::optional<std::filesystem::path>& folder,
-                                      const ProgressHandler& progressHandler, const platform::CancellationToken& cancel,
-                                      const std::function<void(const std::filesystem::path& folder)>& load) const {
-  cancel.checkCancelled();
-  if (folder) {
-    load(*folder);
-  } else {
-    this->load(std::nullopt, progressHandler, cancel, load);
-  }
-}
-
 coreml::MLModelConfiguration streamingConfigurationOrDefault(std::optional<coreml::MLModelConfiguration> configuration) {
   return configuration ? std::move(*configuration)
                        : MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine);

@@ -9,15 +9,11 @@ namespace sonveil {
 
 StreamingNemotronAsrManager::StreamingNemotronAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                          std::optional<NemotronChunkSize> requestedChunkSize)
-    : requestedChunkSize_(requestedChunkSize),
+    : OneStreamAsrManager(nullptr),
+      requestedChunkSize_(requestedChunkSize),
       mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))) {}
 
 StreamingNemotronAsrManager::~StreamingNemotronAsrManager() = default;
-
-coreml::MLModelConfiguration StreamingNemotronAsrManager::mlConfiguration() const {
-  std::lock_guard lock(mutex_);
-  return mlConfiguration_;
-}
 
 std::string StreamingNemotronAsrManager::displayName() const {
   return "Nemotron 0.6B (" + std::to_string(config().chunkMs) + "ms)";
@@ -60,10 +56,7 @@ void StreamingNemotronAsrManager::loadModels(const std::optional<std::filesystem
                                              const std::optional<coreml::MLModelConfiguration>& configuration,
                                              const ProgressHandler& progressHandler,
                                              const platform::CancellationToken& cancel) {
-  if (configuration) {
-    std::lock_guard lock(mutex_);
-    mlConfiguration_ = *configuration;
-  }
+  mlConfiguration_.replace(configuration);
   modelSource(requestedChunkSize_).load(to, progressHandler, cancel,
                                         [&](const std::filesystem::path& folder) { loadModels(folder); });
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/one_stream_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/asr/streaming/streaming_nemotron_models.h"
 #include "sonveil/asr/streaming/streaming_nemotron_stream.h"
@@ -26,7 +25,7 @@ namespace sonveil {
 // the loaded models (StreamingNemotronModels) and one stream on them (StreamingNemotronStream,
 // which describes the decoding). For several sources on one set of models, use
 // NemotronStreamingAdapter.
-class StreamingNemotronAsrManager final : public StreamingAsrManager {
+class StreamingNemotronAsrManager final : public OneStreamAsrManager<StreamingNemotronStream> {
  public:
   using Prediction = StreamingPrediction;
   using FinishResult = StreamingNemotronStream::FinishResult;
@@ -38,7 +37,7 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   ~StreamingNemotronAsrManager() override;
 
   NemotronStreamingConfig config() const { return stream_.config(); }
-  coreml::MLModelConfiguration mlConfiguration() const;
+  coreml::MLModelConfiguration mlConfiguration() const { return mlConfiguration_.get(); }
   std::optional<NemotronChunkSize> requestedChunkSize() const { return requestedChunkSize_; }
   int processedChunks() const { return stream_.processedChunks(); }
   int64_t absoluteFrameBase() const { return stream_.absoluteFrameBase(); }
@@ -66,24 +65,11 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
   // Fresh encoder caches (length 1), no mel cache, zero decoder state, blank as last token.
   void resetStates() { stream_.resetStates(); }
 
-  // The stream the engine runs, for its result record.
-  StreamingNemotronStream& stream() { return stream_; }
-
   // StreamingAsrManager
   std::string displayName() const override;  // "Nemotron 0.6B (<chunkMs>ms)"
   void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override { stream_.appendAudio(buffer); }
-  void processBufferedAudio() override { stream_.processBufferedAudio(); }
-  // Decodes what is buffered as one last chunk filled up with zeros (more than one chunk's worth
-  // is dropped) and returns the transcript; the stream's caches, decoder state and times go on.
-  std::string finish() override { return finishWithTokenTimings().text; }
-  void reset() override { stream_.reset(); }
   // Resets the stream, releases the models and logs "StreamingNemotronAsrManager resources cleaned up".
   void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override {
-    stream_.setPartialTranscriptCallback(std::move(callback));
-  }
-  std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
   // Building blocks of a chunk (StreamingNemotronStream's).
   static coreml::MLMultiArrayPtr prependMelCache(const coreml::MLMultiArray& mel, const coreml::MLMultiArray* melCache,
@@ -114,9 +100,7 @@ class StreamingNemotronAsrManager final : public StreamingAsrManager {
  private:
   const AppLogger logger_{"NemotronStreaming"};
   const std::optional<NemotronChunkSize> requestedChunkSize_;
-  mutable std::mutex mutex_;
-  coreml::MLModelConfiguration mlConfiguration_;  // guarded by mutex_
-  StreamingNemotronStream stream_{nullptr};
+  StreamingComputeConfiguration mlConfiguration_;
 };
 
 }  // namespace sonveil

@@ -17,17 +17,12 @@ const UnifiedConfig& checkedUnified(const UnifiedConfig& config) {
 
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : config_(checkedUnified(config)),
+    : OneStreamAsrManager(nullptr, checkedUnified(config)),
+      config_(config),
       encoderPrecision_(encoderPrecision),
-      mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))),
-      stream_(nullptr, config_) {}
+      mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))) {}
 
 StreamingUnifiedAsrManager::~StreamingUnifiedAsrManager() = default;
-
-coreml::MLModelConfiguration StreamingUnifiedAsrManager::mlConfiguration() const {
-  std::lock_guard lock(mutex_);
-  return mlConfiguration_;
-}
 
 std::string StreamingUnifiedAsrManager::displayName() const {
   return "Parakeet Unified 0.6B (" + std::to_string(config_.latencyMs()) + "ms)";
@@ -63,10 +58,7 @@ void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem:
                                             const std::optional<coreml::MLModelConfiguration>& configuration,
                                             const ProgressHandler& progressHandler,
                                             const platform::CancellationToken& cancel) {
-  if (configuration) {
-    std::lock_guard lock(mutex_);
-    mlConfiguration_ = *configuration;
-  }
+  mlConfiguration_.replace(configuration);
   modelSource(config_, encoderPrecision_).load(to, progressHandler, cancel,
                                                [&](const std::filesystem::path& folder) { loadModels(folder); });
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/one_stream_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/asr/streaming/streaming_unified_stream.h"
 #include "sonveil/asr/streaming/unified_config.h"
@@ -24,7 +23,7 @@ namespace sonveil {
 // Live English recognizer on the Parakeet Unified 0.6B streaming encoder, as one object: the
 // loaded models (UnifiedModels) and one stream on them (StreamingUnifiedStream, which describes
 // the decoding). For several sources on one set of models, use UnifiedStreamingAdapter.
-class StreamingUnifiedAsrManager final : public StreamingAsrManager {
+class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUnifiedStream> {
  public:
   static constexpr double vocabSegmentSeconds = StreamingUnifiedStream::vocabSegmentSeconds;
   static constexpr double vocabPreRollSeconds = StreamingUnifiedStream::vocabPreRollSeconds;
@@ -41,7 +40,7 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
   const UnifiedConfig& config() const { return config_; }
   void validate() const { config_.validate(); }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
-  coreml::MLModelConfiguration mlConfiguration() const;
+  coreml::MLModelConfiguration mlConfiguration() const { return mlConfiguration_.get(); }
 
   // Loads the models from the folder; a failed load keeps the models there were.
   void loadModels(const std::filesystem::path& folder);
@@ -76,31 +75,18 @@ class StreamingUnifiedAsrManager final : public StreamingAsrManager {
                                            UnifiedEncoderPrecision encoderPrecision,
                                            const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
 
-  // The stream the engine runs, for its result record and buffer state.
-  StreamingUnifiedStream& stream() { return stream_; }
-
   // StreamingAsrManager
   std::string displayName() const override;  // "Parakeet Unified 0.6B (<latency>ms)"
   void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override { stream_.appendAudio(buffer); }
-  void processBufferedAudio() override { stream_.processBufferedAudio(); }
-  std::string finish() override { return stream_.finish().text; }
-  void reset() override { stream_.reset(); }
   // Resets the stream, releases the models and logs "StreamingUnifiedAsrManager resources cleaned up".
   void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override {
-    stream_.setPartialTranscriptCallback(std::move(callback));
-  }
-  std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
 
  private:
   const AppLogger logger_{"UnifiedStreaming"};
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;
-  mutable std::mutex mutex_;
-  coreml::MLModelConfiguration mlConfiguration_;  // guarded by mutex_
-  StreamingUnifiedStream stream_;
+  StreamingComputeConfiguration mlConfiguration_;
 };
 
 }  // namespace sonveil

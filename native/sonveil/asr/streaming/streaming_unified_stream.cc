@@ -29,17 +29,11 @@ StreamingUnifiedStream::StreamingUnifiedStream(std::shared_ptr<const UnifiedMode
 StreamingUnifiedStream::~StreamingUnifiedStream() = default;
 
 void StreamingUnifiedStream::useModels(std::shared_ptr<const UnifiedModels> models) {
-  std::shared_ptr<UnifiedRnntDecoder> decoder;
-  std::shared_ptr<const UnifiedMelExtractor> melExtractor;
-  if (models) {
-    decoder = std::make_shared<UnifiedRnntDecoder>(models->decoder, models->jointDecision, config_);
-    melExtractor = std::make_shared<const UnifiedMelExtractor>(
-        UnifiedMelExtractor::make(config_.melFeatures, config_.windowSamples()));
-  }
+  auto parts = support::streamParts(models.get(), config_, config_.windowSamples());
   lock_.locked([&](EngineLock::Hold& hold) {
     models_ = std::move(models);
-    rnntDecoder_ = std::move(decoder);
-    melExtractor_ = std::move(melExtractor);
+    rnntDecoder_ = std::move(parts.decoder);
+    melExtractor_ = std::move(parts.melExtractor);
     hold.markChanged();
   });
 }

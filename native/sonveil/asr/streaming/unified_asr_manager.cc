@@ -17,18 +17,13 @@ const UnifiedConfig& checkedOffline(const UnifiedConfig& config) {
 
 UnifiedAsrManager::UnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration, UnifiedConfig config,
                                      UnifiedEncoderPrecision encoderPrecision)
-    : config_(checkedOffline(config)),
+    : OneStreamAsrManager(nullptr, checkedOffline(config)),
+      config_(config),
       encoderPrecision_(encoderPrecision),
       layout_{config_},
-      mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))),
-      stream_(nullptr, config_) {}
+      mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))) {}
 
 UnifiedAsrManager::~UnifiedAsrManager() = default;
-
-coreml::MLModelConfiguration UnifiedAsrManager::mlConfiguration() const {
-  std::lock_guard lock(mutex_);
-  return mlConfiguration_;
-}
 
 UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() const {
   const auto models = stream_.models();
@@ -66,10 +61,7 @@ void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
 void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
                                    const std::optional<coreml::MLModelConfiguration>& configuration,
                                    const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
-  if (configuration) {
-    std::lock_guard lock(mutex_);
-    mlConfiguration_ = *configuration;
-  }
+  mlConfiguration_.replace(configuration);
   modelSource(encoderPrecision_).load(to, progressHandler, cancel,
                                       [&](const std::filesystem::path& folder) { loadModels(folder); });
 }

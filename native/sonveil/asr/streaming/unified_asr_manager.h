@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +12,7 @@
 #include "sonveil/asr/common/chunk_tokens.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/one_stream_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
@@ -29,7 +28,7 @@ namespace sonveil {
 // object: the loaded models (UnifiedModels) and one stream on them (UnifiedOfflineStream, which
 // describes the windows). As a streaming engine it only collects audio; finish() decodes it all.
 // For several sources on one set of models, use UnifiedOfflineStreamingAdapter.
-class UnifiedAsrManager final : public StreamingAsrManager {
+class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream> {
  public:
   using TranscriptionWithTimings = UnifiedOfflineStream::TranscriptionWithTimings;
 
@@ -47,7 +46,7 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   const UnifiedConfig& config() const { return config_; }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
   const UnifiedBatchLayout& layout() const { return layout_; }
-  coreml::MLModelConfiguration mlConfiguration() const;
+  coreml::MLModelConfiguration mlConfiguration() const { return mlConfiguration_.get(); }
   LoadedComputeUnits loadedComputeUnits() const;
 
   // Loads the models from the folder; a failed load keeps the models there were.
@@ -85,24 +84,11 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   static UnifiedModels loadOfflineModels(const std::filesystem::path& folder, UnifiedEncoderPrecision encoderPrecision,
                                          const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
 
-  // The stream the engine runs, for its result record.
-  UnifiedOfflineStream& stream() { return stream_; }
-
   // StreamingAsrManager
   std::string displayName() const override { return "Parakeet Unified 0.6B (offline 15s batch)"; }
   void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override { stream_.appendAudio(buffer); }
-  void processBufferedAudio() override {}
-  // Decodes everything appended since the last finish or reset, stores the text as the partial
-  // transcript and reports it to the callback. On failure the buffered audio stays.
-  std::string finish() override { return stream_.finish().text; }
-  void reset() override { stream_.reset(); }
   // Drops the audio and transcript, releases the models and logs "UnifiedAsrManager resources cleaned up".
   void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override {
-    stream_.setPartialTranscriptCallback(std::move(callback));
-  }
-  std::string getPartialTranscript() const override { return stream_.getPartialTranscript(); }
 
 
  private:
@@ -111,9 +97,7 @@ class UnifiedAsrManager final : public StreamingAsrManager {
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;
   const UnifiedBatchLayout layout_;
-  mutable std::mutex mutex_;
-  coreml::MLModelConfiguration mlConfiguration_;  // guarded by mutex_
-  UnifiedOfflineStream stream_;
+  StreamingComputeConfiguration mlConfiguration_;
 };
 
 }  // namespace sonveil

@@ -16,6 +16,12 @@ namespace sonveil::UnifiedEngineSupport {
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
 
+StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples) {
+  if (models == nullptr) return {};
+  return {std::make_shared<UnifiedRnntDecoder>(models->decoder, models->jointDecision, config),
+          std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config.melFeatures, windowSamples))};
+}
+
 MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configuration,
                                           UnifiedEncoderPrecision precision) {
   if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == MLComputeUnits::all) {

@@ -14,6 +14,8 @@
 #include "sonveil/asr/streaming/streaming_prediction.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
+#include "sonveil/asr/streaming/unified_models.h"
+#include "sonveil/asr/streaming/unified_rnnt_decoder.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -35,6 +37,14 @@ struct EncodedWindow {
 EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
                            const coreml::MLModel& encoder, const EncoderPrediction& prediction,
                            std::span<const float> audio);
+
+// A stream's own decoder and mel front end (over windows of `windowSamples`) on shared models;
+// none without models.
+struct StreamParts {
+  std::shared_ptr<UnifiedRnntDecoder> decoder;
+  std::shared_ptr<const UnifiedMelExtractor> melExtractor;
+};
+StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples);
 
 // The encoder's configuration: the int8 encoder is not offered the GPU when all units were
 // allowed; otherwise the engine's own.

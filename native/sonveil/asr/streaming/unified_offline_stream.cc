@@ -29,17 +29,11 @@ UnifiedOfflineStream::UnifiedOfflineStream(std::shared_ptr<const UnifiedModels> 
 UnifiedOfflineStream::~UnifiedOfflineStream() = default;
 
 void UnifiedOfflineStream::useModels(std::shared_ptr<const UnifiedModels> models) {
-  std::shared_ptr<UnifiedRnntDecoder> decoder;
-  std::shared_ptr<const UnifiedMelExtractor> melExtractor;
-  if (models) {
-    decoder = std::make_shared<UnifiedRnntDecoder>(models->decoder, models->jointDecision, config_);
-    melExtractor = std::make_shared<const UnifiedMelExtractor>(
-        UnifiedMelExtractor::make(config_.melFeatures, 15 * config_.sampleRate));
-  }
+  auto parts = UnifiedEngineSupport::streamParts(models.get(), config_, 15 * config_.sampleRate);
   lock_.locked([&](EngineLock::Hold& hold) {
     models_ = std::move(models);
-    rnntDecoder_ = std::move(decoder);
-    melExtractor_ = std::move(melExtractor);
+    rnntDecoder_ = std::move(parts.decoder);
+    melExtractor_ = std::move(parts.melExtractor);
     hold.markChanged();
   });
 }

@@ -4,7 +4,6 @@
 #include "sonveil/asr/streaming/streaming_unified_stream.h"
 #include "sonveil/asr/streaming/unified_asr_manager.h"
 #include "sonveil/asr/streaming/unified_offline_stream.h"
-#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
@@ -29,27 +28,17 @@ std::string UnifiedStreamingAdapter::displayName() const {
   return "Parakeet Unified 0.6B (" + std::to_string(preset_.latencyMs()) + "ms)";
 }
 
-std::shared_ptr<const UnifiedModels> UnifiedStreamingAdapter::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
-
-void UnifiedStreamingAdapter::doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) {
-  if (isReady()) return;
-  std::shared_ptr<const UnifiedModels> loaded;
-  StreamingUnifiedAsrManager::modelSource(preset_, kAdapterPrecision)
+std::shared_ptr<const UnifiedModels> UnifiedStreamingAdapter::load(const ProgressHandler& progress,
+                                                                   const platform::CancellationToken& cancel) {
+  return StreamingUnifiedAsrManager::modelSource(preset_, kAdapterPrecision)
       .loadFolder(config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
-        loaded = std::make_shared<const UnifiedModels>(
+        return std::make_shared<const UnifiedModels>(
             StreamingUnifiedAsrManager::loadStreamingModels(folder, preset_, kAdapterPrecision, {}, logger_));
       });
-  std::lock_guard lock(mutex_);
-  models_ = std::move(loaded);
 }
 
 std::unique_ptr<StreamingRecognitionStream> UnifiedStreamingAdapter::doOpenStream() {
-  auto models = this->models();
-  if (!models) throw ASRError::notInitialized();
-  return std::make_unique<StreamingUnifiedStream>(std::move(models), preset_);
+  return std::make_unique<StreamingUnifiedStream>(loadedModels(), preset_);
 }
 
 UnifiedOfflineStreamingAdapter::UnifiedOfflineStreamingAdapter(std::string engineName,
@@ -58,29 +47,18 @@ UnifiedOfflineStreamingAdapter::UnifiedOfflineStreamingAdapter(std::string engin
   config_.validate();
 }
 
-std::shared_ptr<const UnifiedModels> UnifiedOfflineStreamingAdapter::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
-
-void UnifiedOfflineStreamingAdapter::doInitialize(const ProgressHandler& progress,
-                                                  const platform::CancellationToken& cancel) {
-  if (isReady()) return;
-  std::shared_ptr<const UnifiedModels> loaded;
-  UnifiedAsrManager::modelSource(kAdapterPrecision)
+std::shared_ptr<const UnifiedModels> UnifiedOfflineStreamingAdapter::load(const ProgressHandler& progress,
+                                                                          const platform::CancellationToken& cancel) {
+  return UnifiedAsrManager::modelSource(kAdapterPrecision)
       .loadFolder(config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
-        loaded = std::make_shared<const UnifiedModels>(
+        return std::make_shared<const UnifiedModels>(
             UnifiedAsrManager::loadOfflineModels(folder, kAdapterPrecision, {}, logger_));
       });
-  std::lock_guard lock(mutex_);
-  models_ = std::move(loaded);
 }
 
 std::unique_ptr<StreamingRecognitionStream> UnifiedOfflineStreamingAdapter::doOpenStream() {
-  auto models = this->models();
-  if (!models) throw ASRError::notInitialized();
   // Batch decoding over the 13/13 window, as the catalogue's offline engine.
-  return std::make_unique<UnifiedOfflineStream>(std::move(models), UnifiedConfig::latency2080ms());
+  return std::make_unique<UnifiedOfflineStream>(loadedModels(), UnifiedConfig::latency2080ms());
 }
 
 }  // namespace sonveil

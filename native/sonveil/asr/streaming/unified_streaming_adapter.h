@@ -1,12 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_models.h"
-#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
+#include "sonveil/asr/streaming_recognition/shared_models_recognizer.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -15,7 +14,7 @@ namespace sonveil {
 // preset's int8 streaming encoder, loaded from the configuration's model folder or fetched into
 // the default models root, and a StreamingUnifiedStream per source on it. Results carry token
 // times and pieces.
-class UnifiedStreamingAdapter final : public StreamingRecognizer {
+class UnifiedStreamingAdapter final : public SharedModelsRecognizer<UnifiedModels> {
  public:
   // Throws std::invalid_argument for a configuration out of range and ASRError for a preset
   // UnifiedConfig refuses; loads nothing.
@@ -23,46 +22,39 @@ class UnifiedStreamingAdapter final : public StreamingRecognizer {
 
   std::string_view engineName() const override { return engineName_; }
   std::string displayName() const override;  // "Parakeet Unified 0.6B (<latency>ms)"
-  bool isReady() const override { return models() != nullptr; }
   bool reportsTokenTimes() const override { return true; }
-  // The loaded models; null before initialize().
-  std::shared_ptr<const UnifiedModels> models() const;
 
  private:
-  void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
+  std::shared_ptr<const UnifiedModels> load(const ProgressHandler& progress,
+                                            const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const std::string engineName_;
   const UnifiedConfig preset_;
   const StreamingRecognizerConfig config_;
   const AppLogger logger_{"UnifiedStreaming"};
-  mutable std::mutex mutex_;
-  std::shared_ptr<const UnifiedModels> models_;
 };
 
 // The offline Unified engine behind the live recognizer interface: one UnifiedModels with the
 // int8 offline encoder and a UnifiedOfflineStream per source on it, which transcribes what it
 // collected at finish(). Results carry token times and pieces.
-class UnifiedOfflineStreamingAdapter final : public StreamingRecognizer {
+class UnifiedOfflineStreamingAdapter final : public SharedModelsRecognizer<UnifiedModels> {
  public:
   // Throws std::invalid_argument for a configuration out of range; loads nothing.
   explicit UnifiedOfflineStreamingAdapter(std::string engineName, StreamingRecognizerConfig config = {});
 
   std::string_view engineName() const override { return engineName_; }
   std::string displayName() const override { return "Parakeet Unified 0.6B (offline 15s batch)"; }
-  bool isReady() const override { return models() != nullptr; }
   bool reportsTokenTimes() const override { return true; }
-  std::shared_ptr<const UnifiedModels> models() const;
 
  private:
-  void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
+  std::shared_ptr<const UnifiedModels> load(const ProgressHandler& progress,
+                                            const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const std::string engineName_;
   const StreamingRecognizerConfig config_;
   const AppLogger logger_{"UnifiedOffline"};
-  mutable std::mutex mutex_;
-  std::shared_ptr<const UnifiedModels> models_;
 };
 
 }  // namespace sonveil

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "sonveil/asr/recognition/setting_case.h"
-#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
@@ -102,27 +101,16 @@ SlidingWindowStreamingAdapter::SlidingWindowStreamingAdapter(StreamingRecognizer
                                                              SlidingWindowAsrConfig engine)
     : config_(std::move(config)), engine_(engineOf(config_, engine)) {}
 
-std::optional<AsrModels> SlidingWindowStreamingAdapter::models() const {
-  std::lock_guard lock(mutex_);
-  return models_;
-}
-
-void SlidingWindowStreamingAdapter::doInitialize(const ProgressHandler& progress,
-                                                 const platform::CancellationToken& cancel) {
-  if (isReady()) return;
-  cancel.checkCancelled();
-  AsrModels models = config_.modelDirectory
-                         ? AsrModels::loadLocal(*config_.modelDirectory)
-                         : AsrModels::downloadAndLoad(std::nullopt, std::nullopt, AsrModelVersion::v3,
-                                                      ParakeetEncoderPrecision::int8, std::nullopt, progress, cancel);
-  std::lock_guard lock(mutex_);
-  models_ = std::move(models);
+std::shared_ptr<const AsrModels> SlidingWindowStreamingAdapter::load(const ProgressHandler& progress,
+                                                                     const platform::CancellationToken& cancel) {
+  return std::make_shared<const AsrModels>(
+      config_.modelDirectory ? AsrModels::loadLocal(*config_.modelDirectory)
+                             : AsrModels::downloadAndLoad(std::nullopt, std::nullopt, AsrModelVersion::v3,
+                                                          ParakeetEncoderPrecision::int8, std::nullopt, progress, cancel));
 }
 
 std::unique_ptr<StreamingRecognitionStream> SlidingWindowStreamingAdapter::doOpenStream() {
-  auto models = this->models();
-  if (!models) throw ASRError::notInitialized();
-  return std::make_unique<SlidingWindowRecognitionStream>(std::move(*models), engine_);
+  return std::make_unique<SlidingWindowRecognitionStream>(*loadedModels(), engine_);
 }
 
 }  // namespace sonveil

@@ -2,13 +2,12 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_config.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_manager.h"
-#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
+#include "sonveil/asr/streaming_recognition/shared_models_recognizer.h"
 
 namespace sonveil {
 
@@ -51,7 +50,7 @@ class SlidingWindowRecognitionStream final : public StreamingRecognitionStream {
 // of the Parakeet codes). initialize() reads the configuration's model folder (the v3 set, int8),
 // or fetches it into the default models root; every stream runs its own recognizer over that one
 // set.
-class SlidingWindowStreamingAdapter final : public StreamingRecognizer {
+class SlidingWindowStreamingAdapter final : public SharedModelsRecognizer<AsrModels> {
  public:
   // Throws std::invalid_argument for a setting out of range or a language the engine does not know,
   // and SlidingWindowAsrError for engine settings out of range; loads nothing.
@@ -60,19 +59,15 @@ class SlidingWindowStreamingAdapter final : public StreamingRecognizer {
 
   std::string_view engineName() const override { return "parakeet-sliding-window"; }
   std::string displayName() const override { return "Parakeet TDT sliding window"; }
-  bool isReady() const override { return models().has_value(); }
-  // The loaded set; none before initialize().
-  std::optional<AsrModels> models() const;
   const SlidingWindowAsrConfig& engineConfig() const { return engine_; }
 
  private:
-  void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) override;
+  std::shared_ptr<const AsrModels> load(const ProgressHandler& progress,
+                                        const platform::CancellationToken& cancel) override;
   std::unique_ptr<StreamingRecognitionStream> doOpenStream() override;
 
   const StreamingRecognizerConfig config_;
   const SlidingWindowAsrConfig engine_;
-  mutable std::mutex mutex_;
-  std::optional<AsrModels> models_;
 };
 
 }  // namespace sonveil
