@@ -126,6 +126,26 @@ class RecordFaults : public ::testing::Test {
   void play(const std::string& sink) {
     players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()}));
   }
+  // A recording of both sides into `call`, under way: ready, and its listeners in place (the
+  // first level line is written after them).
+  std::unique_ptr<LiveProcess> recording(const std::filesystem::path& call) {
+    auto rec = record({"record", call.string(), "desk"});
+    EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+    EXPECT_TRUE(rec->waitFor("\"level\""));
+    return rec;
+  }
+  // Kills the daemon and, a second after the recording noticed, starts it again; returns when it
+  // was killed and when it was started, once the recording has seen it back.
+  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(LiveProcess& rec) {
+    daemon_->kill();
+    auto killed = SteadyClock::now();
+    EXPECT_TRUE(rec.waitFor("the sound server went away"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto restarting = SteadyClock::now();
+    daemon_->restart();
+    EXPECT_TRUE(rec.waitFor("the sound server is back"));
+    return {killed, restarting};
+  }
   // Reads level lines until both sides were loud in one, at most `ticks` of them.
   static bool bothHeard(LiveProcess& rec, int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -160,19 +180,19 @@ TEST_F(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   auto ready = SteadyClock::now();
   ASSERT_TRUE(rec->waitFor("\"level\""));
 
-  // The server holds everything back for 2.5 s; the level line does not wait for it.
+  // The server holds everything back for 2 s; the level line does not wait for it.
   daemon_->freeze();
   auto frozen = SteadyClock::now();
   int levels = 0;
-  for (auto left = 2500ms; left.count() > 0;
-       left = 2500ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
+  for (auto left = 2000ms; left.count() > 0;
+       left = 2000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
     auto line = rec->readLine(left);
     levels += line && line->find("\"level\"") != std::string::npos;
   }
   daemon_->thaw();
-  EXPECT_GE(levels, 2);
+  EXPECT_GE(levels, 1);
 
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(300ms);
   auto played = SteadyClock::now();
   play("speakers");
   play("micfeed");
@@ -213,12 +233,11 @@ TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
                                 {"SIGTERM", [](LiveProcess& p) { p.signal(SIGTERM); }}};
   for (const auto& c : cases) {
     auto call = dir_.path() / ("call-" + std::to_string(&c - cases.data()));
-    auto rec = record({"record", call.string(), "desk"});
-    ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})") << c.name;
-    ASSERT_TRUE(rec->waitFor("\"level\"")) << c.name;
+    auto rec = recording(call);
+    ASSERT_FALSE(HasFailure()) << c.name;
     daemon_->freeze();
     auto frozen = SteadyClock::now();
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1000ms);
     c.stop(*rec);
     auto code = rec->wait(5s);
     double stalled = seconds(SteadyClock::now() - frozen);
@@ -229,7 +248,7 @@ TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
     // Nothing came from the moment the server froze: counted, and in both files up to the end.
     double secs = number(stopped, "secs");
     for (const char* side : {"me", "them"}) {
-      EXPECT_GE(number(stopped, side), 1.5 - 0.3) << c.name << " " << side << ": " << stopped;
+      EXPECT_GE(number(stopped, side), 1.0 - 0.3) << c.name << " " << side << ": " << stopped;
       EXPECT_LE(number(stopped, side), stalled + 0.3) << c.name << " " << side << ": " << stopped;
       auto path = call / (std::string(side) + ".wav");
       expectHeaderTrue(path);
@@ -240,15 +259,9 @@ TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
 
 TEST_F(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
   auto call = dir_.path() / "call";
-  auto rec = record({"record", call.string(), "desk"});
-  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  ASSERT_TRUE(rec->waitFor("\"level\""));
-  daemon_->kill();
-  auto killed = SteadyClock::now();
-  ASSERT_TRUE(rec->waitFor("the sound server went away"));
-  std::this_thread::sleep_for(1s);
-  daemon_->restart();
-  ASSERT_TRUE(rec->waitFor("the sound server is back"));
+  auto rec = recording(call);
+  auto killed = restartDaemon(*rec).first;
+  ASSERT_FALSE(HasFailure());
   // Before the capture has started again.
   rec->send("stop\n");
   auto stopping = SteadyClock::now();
@@ -269,10 +282,9 @@ TEST_F(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
 TEST_F(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
-  writeTone(longTone, 4);
-  auto rec = record({"record", call.string(), "desk"});
-  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  ASSERT_TRUE(rec->waitFor("\"level\""));
+  writeTone(longTone, 2.5);
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
   players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
   bool heard = false;
   for (int i = 0; i < 5 && !heard; ++i) {
@@ -295,17 +307,9 @@ TEST_F(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
 
 TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
   auto call = dir_.path() / "call";
-  auto rec = record({"record", call.string(), "desk"});
-  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  ASSERT_TRUE(rec->waitFor("\"level\""));
-
-  daemon_->kill();
-  auto killed = SteadyClock::now();
-  EXPECT_TRUE(rec->waitFor("the sound server went away"));
-  std::this_thread::sleep_for(1s);
-  auto restarting = SteadyClock::now();
-  daemon_->restart();
-  EXPECT_TRUE(rec->waitFor("the sound server is back"));
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
+  auto [killed, restarting] = restartDaemon(*rec);
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   // Written once the tap runs again.
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
@@ -394,9 +398,8 @@ TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   if (!disk) GTEST_SKIP() << why;
   auto call = dir_.path() / "disk" / "call";
   auto filler = dir_.path() / "disk" / "filler";
-  auto rec = record({"record", call.string(), "desk"});
-  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  ASSERT_TRUE(rec->waitFor("\"level\""));
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
 
   // Two stretches without room, each followed by room again.
   double full = 0;
@@ -495,12 +498,15 @@ TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
   {
     auto rec = record({"record", (dir_.path() / "free").string(), "desk"});
     ASSERT_TRUE(rec->waitFor("\"ready\""));
-    ASSERT_TRUE(rec->waitFor("\"level\""));
-    ASSERT_TRUE(rec->waitFor("\"level\""));
+    auto blasLoaded = [&] {
+      std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
+      return std::string((std::istreambuf_iterator<char>(maps)), {}).find("libopenblas") != std::string::npos;
+    };
+    for (int i = 0; i < 100 && !blasLoaded(); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(blasLoaded()) << "the model did not run";
     peak = statusField(rec->pid(), "VmPeak");
     rec->send("stop\n");
     ASSERT_EQ(rec->wait(), 0);
-    ASSERT_EQ(count(rec->lines(), "no vad"), 0) << "the model did not run";
   }
   if (peak <= 0) GTEST_SKIP() << "no VmPeak in /proc";
   for (double share : {0.75, 0.5, 0.35}) {

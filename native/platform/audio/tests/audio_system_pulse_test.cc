@@ -216,7 +216,7 @@ TEST_F(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
   daemon_->thaw();
   auto thawed = Clock::now();
   EXPECT_TRUE(audio_->devices().has_value());
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(1000ms);
   stream->stop();
 
   const double rate = stream->format().sampleRate;
