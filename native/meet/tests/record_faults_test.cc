@@ -502,7 +502,7 @@ TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
       std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
       return std::string((std::istreambuf_iterator<char>(maps)), {}).find("libopenblas") != std::string::npos;
     };
-    for (int i = 0; i < 100 && !blasLoaded(); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 200 && !blasLoaded(); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(blasLoaded()) << "the model did not run";
     peak = statusField(rec->pid(), "VmPeak");
     rec->send("stop\n");

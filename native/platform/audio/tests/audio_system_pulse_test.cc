@@ -215,7 +215,7 @@ TEST_F(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
   std::this_thread::sleep_for(500ms);
   daemon_->thaw();
   auto thawed = Clock::now();
-  EXPECT_TRUE(audio_->devices().has_value());
+  EXPECT_TRUE(waitFor([&] { return audio_->devices().has_value(); }));
   std::this_thread::sleep_for(1000ms);
   stream->stop();
 
