@@ -72,6 +72,13 @@ class Search {
     stretches_.clear();
   }
 
+  // Starts from the given hypotheses of one position instead of the grammar's start; `closed`:
+  // they already followed the empty input there.
+  void seed(const std::vector<Root>& roots, bool closed) {
+    roots_.assign(roots.begin(), roots.end());
+    stretches_.push_back({0, 0, roots_.size(), closed});
+  }
+
   std::optional<std::string> run(std::string_view text) {
     if (g_.start() < 0) return std::nullopt;
     roots_.push_back({static_cast<uint32_t>(g_.start()), 0});
@@ -106,7 +113,6 @@ class Search {
     return output;
   }
 
- private:
   static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
 
   // The hypotheses [begin, end) of one position, after following empty input.
@@ -116,6 +122,9 @@ class Search {
     size_t begin = 0;
     size_t end = kFailed;  // kFailed: no path, or an unbounded cost
   };
+
+  const Hypothesis& hypothesis(size_t h) const { return hypotheses_[h]; }
+  const Stretch& lastStretch() const { return stretches_.back(); }
 
   // Searches from the stretch's roots until `stop`, the end of the text, or (not before one byte
   // is read) the point where more than the history limit is kept.
@@ -240,6 +249,7 @@ class Search {
   }
 
   const SearchGrammar& g_;
+ private:
   const size_t history_;
   std::vector<uint32_t>& slot_;
   std::vector<Hypothesis>& hypotheses_;
@@ -248,17 +258,101 @@ class Search {
   std::vector<Stretch>& stretches_;
 };
 
+Scratch& threadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits) {
-  thread_local Scratch scratch;
+  Scratch& scratch = threadScratch();
   Search search(grammar, limits, scratch);
   scratch.slotsEmpty = false;
   std::optional<std::string> out = search.run(text);
   scratch.slotsEmpty = true;
   scratch.release();
   return out;
+}
+
+StreamingSearch::StreamingSearch(const SearchGrammar& grammar, const SearchLimits& limits)
+    : grammar_(grammar), limits_(limits) {
+  if (grammar.start() < 0) {
+    failed_ = true;
+    return;
+  }
+  states_.push_back(static_cast<uint32_t>(grammar.start()));
+  distances_.push_back(0);
+  pending_.emplace_back();
+}
+
+// Searches `text` from the roots; at the end (or where the history is full) every hypothesis's
+// output so far is read back, what all of them begin with is given out, and they become the roots.
+bool StreamingSearch::step(std::string_view text, std::string* emitted) {
+  Scratch& scratch = threadScratch();
+  while (!failed_) {
+    Search search(grammar_, limits_, scratch);
+    scratch.slotsEmpty = false;
+    std::vector<Root> roots(states_.size());
+    for (size_t r = 0; r < roots.size(); ++r) roots[r] = {states_[r], distances_[r]};
+    search.seed(roots, closed_);
+    const Search::Frontier last = search.forward(text, search.lastStretch(), Search::kNoStop);
+    if (last.end == Search::Frontier::kFailed) {
+      failed_ = true;
+      break;
+    }
+    std::vector<std::string> outputs;
+    outputs.reserve(last.end - last.begin);
+    for (size_t h = last.begin; h < last.end && !failed_; ++h) {
+      std::string reversed;
+      const uint32_t root = search.traceBack(static_cast<uint32_t>(h), reversed);
+      if (root == kNone) {
+        failed_ = true;
+        break;
+      }
+      std::reverse(reversed.begin(), reversed.end());
+      outputs.push_back(pending_[root] + reversed);
+    }
+    if (failed_) break;
+    size_t common = outputs.empty() ? 0 : outputs.front().size();
+    for (const std::string& out : outputs) {
+      common = std::min(common, out.size());
+      common = static_cast<size_t>(std::mismatch(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(common),
+                                                 outputs.front().begin()).first - out.begin());
+    }
+    if (emitted != nullptr && !outputs.empty()) emitted->append(outputs.front(), 0, common);
+    if (emitted == nullptr) common = 0;
+    states_.clear();
+    distances_.clear();
+    pending_.clear();
+    for (size_t h = last.begin; h < last.end; ++h) {
+      states_.push_back(search.hypothesis(h).state);
+      distances_.push_back(search.hypothesis(h).distance);
+      pending_.push_back(outputs[h - last.begin].substr(common));
+    }
+    closed_ = true;
+    if (emitted == nullptr) {
+      best_ = search.bestFinal(last.begin, last.end);
+      if (best_ != kNone) best_ -= static_cast<uint32_t>(last.begin);
+    }
+    scratch.slotsEmpty = true;
+    text.remove_prefix(last.position);
+    if (text.empty()) break;
+  }
+  scratch.slotsEmpty = true;
+  scratch.release();
+  return !failed_;
+}
+
+bool StreamingSearch::feed(std::string_view text, std::string& emitted) {
+  if (failed_ || text.empty()) return !failed_;
+  return step(text, &emitted);
+}
+
+std::optional<std::string> StreamingSearch::finish() {
+  if (failed_ || !step({}, nullptr) || best_ == kNone) return std::nullopt;
+  return std::move(pending_[best_]);
 }
 
 }  // namespace normwright::grammar::engine
