@@ -148,19 +148,15 @@ void PunctRespacer::push(std::string_view normalized, std::string& out) {
   }
   elementsDone_ = at;
   // Cut between two characters that are no mark, once the chunk is long enough.
-  while (true) {
-    size_t cut = 0;
-    const size_t begin = elements_.empty() ? 0 : elements_.front().begin;
-    for (size_t i = 1; i < elements_.size(); ++i) {
-      if (elements_[i].begin - begin < chunkBytes_) continue;
-      if (!isMarkChar(elementChar(elements_[i - 1])) && !isMarkChar(elementChar(elements_[i]))) {
-        cut = i;
-        break;
-      }
+  size_t first = 0;
+  for (size_t i = 1; i < elements_.size(); ++i) {
+    if (elements_[i].begin - elements_[first].begin < chunkBytes_) continue;
+    if (!isMarkChar(elementChar(elements_[i - 1])) && !isMarkChar(elementChar(elements_[i]))) {
+      processChunk(first, i, false, out);
+      first = i;
     }
-    if (cut == 0) break;
-    processChunk(cut, false, out);
   }
+  drop(first);
 }
 
 void PunctRespacer::finish(std::string& out) {
@@ -172,7 +168,8 @@ void PunctRespacer::finish(std::string& out) {
     at += length;
   }
   elementsDone_ = at;
-  processChunk(elements_.size(), true, out);
+  processChunk(0, elements_.size(), true, out);
+  drop(elements_.size());
 
   if (sawBackquotePair_ && assumed_.pairsAsQuote) {
     held_ = false;
@@ -192,41 +189,46 @@ void PunctRespacer::finish(std::string& out) {
   }
 }
 
-void PunctRespacer::processChunk(size_t end, bool last, std::string& out) {
+void PunctRespacer::processChunk(size_t first, size_t end, bool last, std::string& out) {
   if (assumed_.pairsAsQuote) {
-    for (size_t i = 1; i < end; ++i) {
+    for (size_t i = first + 1; i < end; ++i) {
       if (elementChar(elements_[i - 1]) == "`" && elementChar(elements_[i]) == "`") sawBackquotePair_ = true;
     }
   }
   if (!input_.empty()) {
-    for (int m = 0; m < 32; ++m) passOver(m, end, last);
+    for (int m = 0; m < 32; ++m) passOver(m, first, end, last);
   }
-  for (size_t i = 0; i < end; ++i) {
+  for (size_t i = first; i < end; ++i) {
     const Element& e = elements_[i];
     if (!e.cleared) out.append(elementChar(e));
     out.append(e.spaces, ' ');
   }
-  const size_t consumed = end < elements_.size() ? elements_[end].begin : elementsDone_;
+}
+
+// The first `count` elements are done: they and their text go, the rest move to the front.
+void PunctRespacer::drop(size_t count) {
+  if (count == 0) return;
+  const size_t consumed = count < elements_.size() ? elements_[count].begin : elementsDone_;
   pending_.erase(0, consumed);
-  elements_.erase(elements_.begin(), elements_.begin() + static_cast<std::ptrdiff_t>(end));
+  elements_.erase(elements_.begin(), elements_.begin() + static_cast<std::ptrdiff_t>(count));
   for (Element& e : elements_) e.begin -= static_cast<uint32_t>(consumed);
   elementsDone_ -= consumed;
 }
 
 // One mark's pass over the elements [0, end) of the current chunk, going on from where the
 // previous chunk left it.
-void PunctRespacer::passOver(int m, size_t end, bool last) {
+void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
   MarkState& s = marks_[m];
   if (s.absent) return;
   const std::string_view p(&kMarks[m], 1);
   uint64_t chunkCount = 0;
-  for (size_t i = 0; i < end; ++i) {
+  for (size_t i = first; i < end; ++i) {
     if (elementIs(elements_[i], p)) ++chunkCount;
   }
   s.outCount += chunkCount;
   if (s.done) return;
-  size_t outAt = 0;
-  size_t o = 0;
+  size_t outAt = first;
+  size_t o = first;
   size_t oFoundFrom = std::string_view::npos;
   while (true) {
     size_t klen = 0;
@@ -248,7 +250,7 @@ void PunctRespacer::passOver(int m, size_t end, bool last) {
     // and last elements of a chunk are the text's own only where it begins or ends.
     const auto neighbours = [&](size_t at, size_t length, std::string_view& before, std::string_view& after) {
       size_t nextLength = 0;
-      before = o > 0 && at > 0 ? charBefore(at) : std::string_view();
+      before = o > first && at > 0 ? charBefore(at) : std::string_view();
       after = o + 1 < end && at + length < input_.size() ? charAt(at + length, nextLength) : std::string_view();
       return (!before.empty() && elementIs(elements_[o - 1], before)) || (!after.empty() && elementIs(elements_[o + 1], after));
     };
@@ -261,7 +263,7 @@ void PunctRespacer::passOver(int m, size_t end, bool last) {
       // The first time it matters, guessed: paired in turn when every place so far was and the
       // input's next place would not suit this one better.
       uint64_t oIndex = s.outCount - chunkCount;
-      for (size_t i = 0; i < o; ++i) oIndex += elementIs(elements_[i], p) ? 1 : 0;
+      for (size_t i = first; i < o; ++i) oIndex += elementIs(elements_[i], p) ? 1 : 0;
       size_t nextLength = 0;
       const size_t nextK = findMark(kMarks[m], k + klen, nextLength);
       std::string_view b;

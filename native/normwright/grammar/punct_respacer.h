@@ -71,8 +71,9 @@ class PunctRespacer {
     uint64_t outCount = 0;  // elements exactly the mark when its pass reached them
   };
 
-  void processChunk(size_t end, bool last, std::string& out);
-  void passOver(int mark, size_t chunkEnd, bool last);
+  void processChunk(size_t first, size_t end, bool last, std::string& out);
+  void passOver(int mark, size_t first, size_t end, bool last);
+  void drop(size_t count);
   bool elementIs(const Element& e, std::string_view text) const;
   bool elementIsSpace(const Element& e) const;
   std::string_view elementChar(const Element& e) const;
