@@ -307,9 +307,31 @@ class Road {
 // writes its result over what it has read (having first moved the text up by the most the
 // respacing can add, two spaces a mark), then runs of spaces become one. The respacing needs
 // counts of the whole text: passes that only count come first until its assumptions hold.
-void respaceInPlace(std::string_view input, std::string& text, size_t chunkBytes) {
+void respaceInPlace(std::string_view input, std::string& text, const StreamLimits& limits) {
+  const size_t chunkBytes = limits.respaceBytes;
   constexpr size_t kSlice = 64 * 1024;
   PunctRespacer::Assumptions assumptions = PunctRespacer::firstGuess(input);
+  // A text of up to a megabyte is respaced beside itself: once when the assumptions hold.
+  while (text.size() <= limits.respaceBeside) {
+    PunctRespacer respacer(input, assumptions);
+    respacer.setChunkBytes(chunkBytes);
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    respacer.push(text, out);
+    respacer.finish(out);
+    if (!respacer.held()) {
+      assumptions = respacer.corrected();
+      continue;
+    }
+    text.clear();
+    bool lastWasSpace = false;
+    for (const char c : out) {
+      if (c == ' ' && lastWasSpace) continue;
+      lastWasSpace = c == ' ';
+      text += c;
+    }
+    return;
+  }
   while (true) {
     PunctRespacer counting(input, assumptions);
     counting.setChunkBytes(chunkBytes);
@@ -408,7 +430,7 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
     std::string result;
     switch (road.run(result)) {
       case Road::Outcome::Done:
-        respaceInPlace(text, result, limits.respaceBytes);
+        respaceInPlace(text, result, limits);
         return result;
       case Road::Outcome::Unreadable:
         return std::string(text);

@@ -36,8 +36,9 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
 
 // How much the later steps take in at once (tests take 1 byte to cut everywhere).
 struct StreamLimits {
-  size_t postBytes = 4096;     // joined text handed to the post-processor's search at once
-  size_t respaceBytes = 4096;  // normalized text respaced at once
+  size_t postBytes = 4096;          // joined text handed to the post-processor's search at once
+  size_t respaceBytes = 4096;       // normalized text respaced at once
+  size_t respaceBeside = 1 << 20;   // up to this size the respacing writes beside the text
 };
 std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
                       const SearchGrammar* postProcessor, std::string_view text,

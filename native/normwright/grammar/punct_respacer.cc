@@ -130,7 +130,8 @@ std::string_view PunctRespacer::elementChar(const Element& e) const { return {pe
 
 bool PunctRespacer::elementIs(const Element& e, std::string_view text) const {
   if (e.cleared) return e.spaces == 1 && text == " ";
-  return e.spaces == 0 && elementChar(e) == text;
+  if (e.spaces != 0 || e.length != text.size()) return false;
+  return e.length == 1 ? pending_[e.begin] == text[0] : elementChar(e) == text;
 }
 
 bool PunctRespacer::elementIsSpace(const Element& e) const { return elementIs(e, " "); }
@@ -196,6 +197,14 @@ void PunctRespacer::processChunk(size_t first, size_t end, bool last, std::strin
     }
   }
   if (!input_.empty()) {
+    // How often each mark stands alone in the chunk; a pass that adds a space to one of a later
+    // mark takes it off that mark's count.
+    std::fill(std::begin(chunkCounts_), std::end(chunkCounts_), 0);
+    for (size_t i = first; i < end; ++i) {
+      if (elements_[i].length == 1) {
+        if (const int m = markIndex(pending_[elements_[i].begin]); m >= 0) ++chunkCounts_[m];
+      }
+    }
     for (int m = 0; m < 32; ++m) passOver(m, first, end, last);
   }
   for (size_t i = first; i < end; ++i) {
@@ -221,12 +230,10 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
   MarkState& s = marks_[m];
   if (s.absent) return;
   const std::string_view p(&kMarks[m], 1);
-  uint64_t chunkCount = 0;
-  for (size_t i = first; i < end; ++i) {
-    if (elementIs(elements_[i], p)) ++chunkCount;
-  }
+  const uint64_t chunkCount = chunkCounts_[m];
   s.outCount += chunkCount;
-  if (s.done) return;
+  // Without the mark in the chunk its pass waits for the next one.
+  if (s.done || chunkCount == 0) return;
   size_t outAt = first;
   size_t o = first;
   size_t oFoundFrom = std::string_view::npos;
@@ -283,6 +290,9 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
         left.cleared = true;
         left.spaces = 0;
       } else if (!elementIsSpace(left) && before == " ") {
+        if (!left.cleared && left.spaces == 0 && left.length == 1) {
+          if (const int r = markIndex(pending_[left.begin]); r > m) --chunkCounts_[r];
+        }
         ++left.spaces;
       }
     }

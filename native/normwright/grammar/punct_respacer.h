@@ -89,6 +89,7 @@ class PunctRespacer {
   bool held_ = true;
   size_t chunkBytes_ = 4096;
   MarkState marks_[32];
+  uint64_t chunkCounts_[32] = {};
 
   std::string pending_;  // normalized text taken in and not yet respaced
   std::vector<Element> elements_;

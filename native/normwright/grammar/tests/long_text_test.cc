@@ -202,7 +202,7 @@ TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
       EXPECT_EQ(grammars.normalize(text), *whole) << c.code << ": " << text.substr(0, 80);
       const SearchGrammar* post = grammars.post() ? &grammars.post()->get() : nullptr;
       EXPECT_EQ(driver::normalize(grammars.classify().get(), grammars.verbalize().get(), post, text, c.joiner,
-                                  {.postBytes = 1, .respaceBytes = 1}),
+                                  {.postBytes = 1, .respaceBytes = 1, .respaceBeside = 0}),
                 *whole)
           << c.code << " byte by byte: " << text.substr(0, 80);
     }
