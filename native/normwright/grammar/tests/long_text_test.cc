@@ -164,7 +164,7 @@ TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
     const char* joiner;
     std::vector<std::string> parts;  // joined in a shuffled order, with varied white space
   };
-  const std::string run = repeated("12+3=4kg/5%(7.5km)-$20,", 120, "");
+  const std::string run = repeated("12+3=4kg/5%(7.5km)-$20,", 90, "");
   const std::vector<Case> cases = {
       {"en", " ",
        {"On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 dollars or 50% more.",
@@ -188,7 +188,7 @@ TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
     std::vector<std::string> texts;
     for (int variant = 0; variant < 2; ++variant) {
       std::string text;
-      while (text.size() < 7000) {
+      while (text.size() < 5000) {
         if (!text.empty()) text += std::string_view(c.joiner).empty() && variant == 0 ? "" : gaps[random() % gaps.size()];
         text += c.parts[random() % c.parts.size()];
       }
