@@ -216,27 +216,40 @@ class Road {
   // Verbalizes the whole tokens at the front of the tags; false when a token that holds text is
   // accepted in no order, or the tags stop being tokens.
   bool takeTokens(bool final) {
-    TagParser parser(tags_);
-    size_t consumed = 0;
-    bool stopped = false;
-    const FieldList tokens = parser.parseWhole(final, consumed, stopped);
-    tags_.erase(0, consumed);
-    if (stopped) return false;
-    for (const Field& token : tokens) {
-      std::optional<std::string> piece;
-      for (const auto& candidate : permute(FieldList{token})) {
-        piece = engine::apply(verbalizer_, candidate);
-        if (piece) break;
+    // A few hundred tokens at a time: one piece of text without white space can hold millions.
+    constexpr size_t kBatch = 256;
+    size_t at = 0;
+    bool whole = true;
+    while (whole) {
+      TagParser parser(std::string_view(tags_).substr(at));
+      size_t consumed = 0;
+      bool stopped = false;
+      const FieldList tokens = parser.parseWhole(final, consumed, stopped, kBatch);
+      at += consumed;
+      if (stopped) return false;
+      for (const Field& token : tokens) {
+        if (!takeToken(token)) return false;
       }
-      if (!piece && holdsText(FieldList{token})) return false;
-      std::string joined;
-      if (!firstToken_) joined = joiner_;
-      firstToken_ = false;
-      if (piece) joined += *piece;
-      std::string trimmed;
-      join_.push(joined, trimmed);
-      toPost(trimmed);
+      whole = tokens.size() == kBatch;
     }
+    tags_.erase(0, at);
+    return true;
+  }
+
+  bool takeToken(const Field& token) {
+    std::optional<std::string> piece;
+    for (const auto& candidate : permute(FieldList{token})) {
+      piece = engine::apply(verbalizer_, candidate);
+      if (piece) break;
+    }
+    if (!piece && holdsText(FieldList{token})) return false;
+    std::string joined;
+    if (!firstToken_) joined = joiner_;
+    firstToken_ = false;
+    if (piece) joined += *piece;
+    std::string trimmed;
+    join_.push(joined, trimmed);
+    toPost(trimmed);
     return true;
   }
 

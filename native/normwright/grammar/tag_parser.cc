@@ -24,7 +24,7 @@ FieldList TagParser::parse() {
   return fields;
 }
 
-FieldList TagParser::parseWhole(bool final, size_t& consumed, bool& stopped) {
+FieldList TagParser::parseWhole(bool final, size_t& consumed, bool& stopped, size_t most) {
   FieldList fields;
   at_ = 0;
   consumed = 0;
@@ -50,6 +50,7 @@ FieldList TagParser::parseWhole(bool final, size_t& consumed, bool& stopped) {
     }
     for (Field& f : one) fields.push_back(std::move(f));
     consumed = at_;
+    if (fields.size() >= most) break;
   }
   return fields;
 }

@@ -50,8 +50,8 @@ class TagParser {
   // Reads the top-level fields at the front of a text that may go on: a field whose reading came
   // to the end of the text, which more text could change, is left for later (unless `final`).
   // `consumed` is where the unread rest begins; `stopped` when the list ends before the text
-  // does (what follows is not read, as parse() leaves it).
-  FieldList parseWhole(bool final, size_t& consumed, bool& stopped);
+  // does (what follows is not read, as parse() leaves it). At most `most` fields at a time.
+  FieldList parseWhole(bool final, size_t& consumed, bool& stopped, size_t most);
 
  private:
   FieldList parseList(int depth);
