@@ -440,7 +440,10 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
   const SearchGrammar* post = postProcessor;
   while (true) {
     Road road(classifier, verbalizer, post, text, joiner, limits);
+    // Room for twice the text at once: a long result otherwise doubles its buffer a few times,
+    // holding the old and the new at each step (pages never written cost nothing).
     std::string result;
+    result.reserve(2 * text.size());
     switch (road.run(result)) {
       case Road::Outcome::Done:
         respaceInPlace(text, result, limits);
