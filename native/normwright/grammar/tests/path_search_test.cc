@@ -117,7 +117,9 @@ TEST(StreamingSearch, PiecesGiveTheWholeSearchsOutput) {
       EXPECT_EQ(fedInPieces(g, c.text, piece, &early), whole) << c.what << " pieces of " << piece;
       if (!whole) continue;
       EXPECT_EQ(whole->rfind(early, 0), 0u) << c.what << ": gave out " << early;
-      if (piece == 1 && c.early != nullptr) EXPECT_EQ(early, c.early) << c.what;
+      if (piece == 1 && c.early != nullptr) {
+        EXPECT_EQ(early, c.early) << c.what;
+      }
     }
   }
   // An empty text: the output of the cheapest path that reads nothing.
