@@ -3,7 +3,8 @@
 # sanitizer builds run a grammar compiler built optimized and without sanitizers, whose output
 # must equal the release build's.
 #   scripts/same-grammars.sh [build dir, default build/release] [other build dir, default build/asan]
-# Exits non-zero naming each file that differs or is missing on either side.
+# Exits non-zero naming each file that differs or is missing on either side. (The generated .cc
+# files beside them only name the build's own path of each file to embed.)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 first="${1:-build/release}"
@@ -16,7 +17,7 @@ for build in "$first" "$second"; do
     exit 2
   fi
 done
-names=$( (cd "$first/$sub" && ls; cd - >/dev/null; cd "$second/$sub" && ls) | sort -u)
+names=$( (cd "$first/$sub" && ls -- *.fst.*; cd - >/dev/null; cd "$second/$sub" && ls -- *.fst.*) | sort -u)
 count=0
 for name in $names; do
   if [ ! -f "$first/$sub/$name" ] || [ ! -f "$second/$sub/$name" ]; then
