@@ -163,8 +163,11 @@ Rule dateClass(const Numbers& n) {
   // a span of years ("30年": 三十年).
   const Rule twoDigitYear = field("year", compose(repeat(digit(), 2, 2), n.digits) + accept("年")) + sp + month +
                             optional(sp + day);
+  // "98年": a two-digit year of the last century's second half is a year by itself (九八年);
+  // round ones and smaller ones may be spans ("50年", "30年": 五十年, 三十年).
+  const Rule lateYear = field("year", compose(anyOf("56789") + nonZeroDigit(), n.digits) + accept("年"));
   const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
-                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear;
+                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear | lateYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.

@@ -298,11 +298,12 @@ Rule timeClass() {
   const Rule colon = erase(":");
   const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
-  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
+  // No zero seconds are said: "14:00:00" चौदह बजे, "14:30:00" चौदह बजकर तीस मिनट.
   const Rule body = unionOf({
-      hours + erase(":00"),                                    // 3:00: तीन बजे
-      hours + colon + sp + minutes,                            // 3:59
-      hours + colon + sp + anyMinutes + colon + sp + seconds,  // 3:59:36
+      hours + erase(":00") + optional(erase(":00")),                    // 3:00: तीन बजे
+      hours + colon + sp + minutes + optional(erase(":00")),            // 3:59
+      hours + colon + sp + anyMinutes + colon + sp + seconds,           // 3:59:36
   });
   // "3:00 बजे" is said once: तीन बजे.
   const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
@@ -323,9 +324,9 @@ struct Currency {
   const char* minor;  // nullptr: no minor unit
 };
 
-Rule moneyClass(const Numbers& n) {
+Rule moneyClass(const Numbers& n, bool negative) {
   const std::vector<Currency> currencies = {
-      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs", "रु."}, "रुपए", "पैसे"},
+      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs", "रु.", "रु", "रू"}, "रुपए", "पैसे"},
       {{"$", "US$", "USD"}, {"$", "USD"}, "डॉलर", "सेंट"},
       {{"€", "EUR"}, {"€", "EUR"}, "यूरो", "सेंट"},
       {{"£", "GBP"}, {"£", "GBP"}, "पाउंड", "पेंस"},
@@ -353,11 +354,14 @@ Rule moneyClass(const Numbers& n) {
   // A quantity word makes the amount a plain number: "₹1.5 करोड़" एक दशमलव पाँच करोड़ रुपए.
   const Rule large = field("integer_part", n.cardinal | decimalNumber(n)) + sp +
                      field("quantity", optionalSpace() + quantityWord());
-  const Rule whole = field("integer_part", n.cardinal) + optional(erase(".00") | erase(".-") | erase("/-"));
+  // A negative amount ("-₹5", "₹-5", "-5 USD") is said with ऋण before its number.
+  const Rule sign = negative ? insert("ऋण ") : epsilon();
+  const Rule whole = field("integer_part", sign + n.cardinal) + optional(erase(".00") | erase(".-") | erase("/-"));
   // Amounts with more decimals than the minor unit has are read as decimals.
-  const Rule fine = field("integer_part", n.cardinal + cross(".", " दशमलव ") + compose(repeat(digit(), 3, 6), n.digits));
-  const Rule withoutMinor = optimize(whole | large | fine);
-  const Rule withMinor = optimize((field("integer_part", n.positive) + sp + minor) | (erase("0") + minor));
+  const Rule fine = field("integer_part", sign + n.cardinal + cross(".", " दशमलव ") + compose(repeat(digit(), 3, 6), n.digits));
+  const Rule withoutMinor = optimize(negative ? whole | fine : whole | large | fine);
+  const Rule withMinor = optimize(negative ? field("integer_part", sign + n.positive) + sp + minor
+                                           : (field("integer_part", n.positive) + sp + minor) | (erase("0") + minor));
   std::vector<Rule> before, behind, beforeMinor, behindMinor;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.major));
@@ -371,8 +375,12 @@ Rule moneyClass(const Numbers& n) {
       if (c.minor) behindMinor.push_back(sp + optionalSpace() + erase(a) + both);
     }
   }
-  const Rule body = (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
-                    (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
+  const Rule m = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule body = negative ? (m + unionOf(before) + withoutMinor) | (m + unionOf(beforeMinor) + withMinor) |
+                                   (unionOf(before) + m + withoutMinor) | (unionOf(beforeMinor) + m + withMinor) |
+                                   (m + withoutMinor + unionOf(behind)) | (m + withMinor + unionOf(behindMinor))
+                             : (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
+                                   (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
   return classToken("money", optimize(body), false);
 }
 
@@ -786,7 +794,7 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
-      {"money", moneyClass(n)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
+      {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
   const Rule digitsIn = asciiDigits();
   std::vector<Rule> classes;
@@ -805,7 +813,7 @@ Rule classifier() {
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
   const Rule signedClasses =
       weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
-                                              negativeFractionClass(n) | measureClass(n, minusSign()))),
+                                              negativeFractionClass(n) | measureClass(n, minusSign()) | moneyClass(n, true))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
   return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));

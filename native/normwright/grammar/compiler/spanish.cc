@@ -797,7 +797,7 @@ const std::vector<Currency>& currencies() {
       {{"php", "\xE2\x82\xB1"}, "peso filipino", "pesos filipinos"},
       {{}, "peso", "pesos"},  // by name only
       {{"pen", "S/", "S/."}, "sol", "soles", false, "céntimo", "céntimos"},
-      {{"bob", "Bs"}, "boliviano", "bolivianos"},
+      {{"bob", "Bs", "Bs."}, "boliviano", "bolivianos"},
       {{"VES", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},  // "ves" is a word
       {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes"},
       {{"crc", "\xE2\x82\xA1"}, "colón", "colones", false, "céntimo", "céntimos"},
@@ -1124,7 +1124,13 @@ const std::vector<Unit>& units() {
       {"dm³", "decímetro cúbico", "decímetros cúbicos"}, {"dm²", "decímetro cuadrado", "decímetros cuadrados"},
       {"A", "amperio", "amperios"},          {"mbps", "megabit por segundo", "megabits por segundo"},
       {"gbps", "gigabit por segundo", "gigabits por segundo"}, {"Kbps", "kilobit por segundo", "kilobits por segundo"},
-      {"kb", "kilobit", "kilobits"},         {"Kb", "kilobit", "kilobits"},
+      {"Kb", "kilobit", "kilobits"},         {"kb", "kilobyte", "kilobytes"},
+      {"mb", "megabyte", "megabytes"},       {"gb", "gigabyte", "gigabytes"},
+      {"tb", "terabyte", "terabytes"},       {"kw", "kilovatio", "kilovatios"},
+      {"kwh", "kilovatio hora", "kilovatios hora"}, {"khz", "kilohercio", "kilohercios"},
+      {"mhz", "megahercio", "megahercios"},  {"ghz", "gigahercio", "gigahercios"},
+      {"mm2", "milímetro cuadrado", "milímetros cuadrados"}, {"dm3", "decímetro cúbico", "decímetros cúbicos"},
+      {"km/l", "kilómetro por litro", "kilómetros por litro"},
       {"MB/s", "megabyte por segundo", "megabytes por segundo"}, {"GB/s", "gigabyte por segundo", "gigabytes por segundo"},
       {"ton", "tonelada", "toneladas", true}, {"tons", "tonelada", "toneladas", true},
       {"Tn", "tonelada", "toneladas", true}, {"tn", "tonelada", "toneladas", true},

@@ -327,6 +327,19 @@ TEST(HindiGrammars, TelephoneLayouts) {
   });
 }
 
+// Negative amounts of money; times with zero seconds.
+TEST(HindiGrammars, NegativeMoneyAndZeroSeconds) {
+  expectReadings({
+      {"-₹5", "ऋण पाँच रुपए"},
+      {"₹-5", "ऋण पाँच रुपए"},
+      {"-5 USD", "ऋण पाँच डॉलर"},
+      {"-₹5.50", "ऋण पाँच रुपए पचास पैसे"},
+      {"100 रु", "एक सौ रुपए"},
+      {"14:00:00", "चौदह बजे"},
+      {"14:30:00", "चौदह बजकर तीस मिनट"},
+  });
+}
+
 // Real text: versions, abbreviations written without their space or with the zero as their point.
 TEST(HindiGrammars, RealText) {
   expectReadings({

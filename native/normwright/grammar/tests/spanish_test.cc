@@ -410,6 +410,26 @@ TEST(SpanishGrammars, CardinalsReadAsIcuSpellsThem) {
   }
 }
 
+// Ordinals of every number below 1100, masculine and feminine, read as ICU's words, but for 11
+// to 29 said as one word in the conventions ("vigesimoprimera", where ICU says "vigésima
+// primera") and 800 to 899 with "octingentésimo".
+TEST(SpanishGrammars, OrdinalsReadAsIcuSpellsThem) {
+  const auto conventional = [](std::string text) {
+    for (const auto& [icu, said] : std::vector<std::pair<std::string, std::string>>{
+             {"undécimo", "decimoprimero"}, {"duodécimo", "decimosegundo"}, {"undécima", "decimoprimera"},
+             {"duodécima", "decimosegunda"}, {"décimo ", "decimo"}, {"décima ", "decimo"}, {"vigésimo ", "vigesimo"},
+             {"vigésima ", "vigesimo"}, {"decimooctav", "decimoctav"}, {"vigesimooctav", "vigesimoctav"},
+             {"octingésim", "octingentésim"}}) {
+      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+    }
+    return text;
+  };
+  for (int64_t n = 1; n < 1100; ++n) {
+    EXPECT_EQ(es::normalize(std::to_string(n) + ".º"), conventional(icu("%spellout-ordinal-masculine", n))) << n;
+    EXPECT_EQ(es::normalize(std::to_string(n) + ".ª"), conventional(icu("%spellout-ordinal-feminine", n))) << n;
+  }
+}
+
 // A number before a noun takes the noun's gender and its short form; elsewhere it is the plain
 // number. The gender comes from the noun's ending, or from the nouns listed that end otherwise.
 TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
