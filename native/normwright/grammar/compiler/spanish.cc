@@ -663,7 +663,9 @@ Rule timeZone() {
   Pairs zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "wet", "west", "eet", "eest", "bst", "ist", "msk", "est",
                         "edt", "cst", "cdt", "mst", "mdt", "pst", "pdt", "akst", "akdt", "hst", "ast", "adt",
-                        "nst", "ndt", "jst", "kst", "hkt", "sgt", "aest", "aedt", "acst", "awst", "nzst", "nzdt"}) {
+                        "nst", "ndt", "jst", "kst", "hkt", "sgt", "aest", "aedt", "acst", "awst", "nzst", "nzdt",
+                        "wib", "wita", "wit", "pht", "ict", "pkt", "npt", "sast", "cat", "eat", "wat", "chst",
+                        "sst", "gst", "irst", "trt", "yekt", "omst", "krat", "irkt", "vlat", "magt"}) {
     for (const auto& v : caseVariants(z)) zones.emplace_back(v, spacedLetters(z));
   }
   for (const auto& [code, country] : Pairs{{"art", "argentina"}, {"bot", "bolivia"}, {"brt", "brasilia"},
@@ -681,7 +683,7 @@ Rule timeZone() {
   const Rule hoursOffset = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
   const Rule minutesOffset = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
   const Rule offset = erase(optional(accept(" "))) + insert(" ") + (cross("+", "más ") | cross("-", "menos ")) +
-                      hoursOffset + optional(minutesOffset);
+                      erase(optional(accept(" "))) + hoursOffset + optional(minutesOffset);
   return erase(" ") + insert(" ") + field("zone", stringMap(zones) + optional(offset));
 }
 
@@ -721,9 +723,14 @@ Rule timeOfDay(const Numbers& n) {
   const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
   // "2 h 30 min": a duration in hours and minutes reads as the time.
   const Rule durationMinutes = field("minutes", numberMap(1, 59, 0, minuteWord) | numberMap(1, 9, 2, minuteWord));
+  // "4 h 5 min 20 s": the seconds as after a time with seconds.
+  const Rule durationSeconds = insert(" ") + field("seconds", numberMap(1, 59, 0, [](uint64_t v) { return below100(v, kPlain); })) +
+                               erase(optional(accept(" ")) + (accept("s") | accept("seg") | accept("segs")));
+  const Rule minuteMark = erase(optional(accept(" ")) + (accept("min") | accept("mins") | accept("m")));
+  const Rule plainMinutes = field("minutes", numberMap(1, 59, 0, words));
   const Rule duration = field("hours", numberMap(1, 24, 0, hourWord)) + erase(optional(accept(" ")) + accept("h")) +
-                        erase(optional(accept(" "))) + insert(" ") + durationMinutes +
-                        erase(optional(accept(" ")) + (accept("min") | accept("mins") | accept("m")));
+                        erase(optional(accept(" "))) + insert(" ") +
+                        ((durationMinutes + minuteMark) | (plainMinutes + minuteMark + erase(" ") + durationSeconds));
   // "9h30": the hour and its minutes joined by an "h".
   const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
   return classToken("time", optimize(body | bareHour | duration | hMinutes), true);
@@ -1310,7 +1317,10 @@ Rule telephone(const Numbers& n) {
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
-  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) | eight |
+  // "55-1234-5678", "55 1234 5678": an area code of two or three digits and two groups of four.
+  const Rule areaFourFour = (group(2, 3) + dash + group(4, 4) + dash + group(4, 4)) |
+                            (group(2, 3) + erase(" ") + insert(" ") + group(4, 4) + erase(" ") + insert(" ") + group(4, 4));
+  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
                                               (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
                                                group(4, 4))) +

@@ -222,6 +222,9 @@ TEST(ChineseGrammars, RealText) {
       {"1/3的人", "三分之一的人"},
       {"15:30:00", "十五点三十分"},
       {"纪元前200年", "纪元前二零零年"},
+      // A two-digit year of the late century is a year; round and small ones may be spans.
+      {"98年", "九八年"},
+      {"新中国成立70年", "新中国成立七十年"},
       {"(2004-12-03)", "(二零零四年十二月三日)"},
   });
 }

@@ -632,6 +632,8 @@ TEST(SpanishGrammars, TimesInEveryLayout) {
   }
   expectReadings({
       {"9h30", "nueve y media"},
+      {"4 h 5 min 20 s", "cuatro y cinco minutos y veinte segundos"},
+      {"6:00 utc + 2", "seis u t c más dos"},
       {"12:30:45", "doce y treinta minutos y cuarenta y cinco segundos"},
       {"de 9:00 a 14:00", "de nueve a catorce"},
       {"6:30 cst", "seis y media c s t"},
@@ -685,7 +687,8 @@ TEST(SpanishGrammars, TelephoneLayouts) {
     return out;
   };
   for (const std::string& number : {"123-456-7890", "(123) 456-7890", "123 456 7890", "123.456.7890",
-                                    "91 234 56 78", "612 34 56 78", "612-34-56-78", "5555-1234", "555-1234"}) {
+                                    "91 234 56 78", "612 34 56 78", "612-34-56-78", "5555-1234", "555-1234",
+                                    "55-1234-5678", "55 1234 5678"}) {
     EXPECT_EQ(es::normalize(number), digits(number)) << number;
     for (const auto& [code, said] : std::vector<std::pair<std::string, std::string>>{
              {"+1", "más uno"}, {"+34", "más treinta y cuatro"}, {"+52", "más cincuenta y dos"}}) {
