@@ -365,8 +365,14 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   const Rule path =
       sp + cross("/", slash) + optional(sp + label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks));
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
-                   field("domain", host + optional(path));
+  Rule port = epsilon();
+  if (words.readsPorts) {
+    const Rule one = stringMap(words.chars);
+    const Rule digits = compose(plus(digit()), one + star(insert(" ") + one));
+    port = optional(sp + cross(":", said(words.marks, ":")) + sp + digits);
+  }
+  const Rule url = (protocol + sp + field("domain", domain + port + optional(path))) |
+                   field("domain", www + port + optional(path)) | field("domain", host + port + optional(path));
   const Rule body = email | url;
   return classToken("electronic", optimize(other ? body | *other : body), true);
 }

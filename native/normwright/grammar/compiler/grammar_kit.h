@@ -180,6 +180,8 @@ struct AddressWords {
   // Known words win over spelling by a small weight instead of being cut out of the spelled
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
+  // A port after the host of a URL ("localhost:8080"): its mark named, its digits one by one.
+  bool readsPorts = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.

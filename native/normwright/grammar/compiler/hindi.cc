@@ -682,7 +682,8 @@ const AddressWords& addressWords() {
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
                     {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
                     {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
-        .knownByWeight = true};
+        .knownByWeight = true,
+        .readsPorts = true};
   }();
   return words;
 }
