@@ -1267,7 +1267,9 @@ Rule electronic() {
   const Rule host = optimize(star(label + dotWord) + label + port);
   const Rule knownHost = optimize(plus(label + dotWord) + tld + port);
   const Rule pathChars = addressChar(true);
-  const Rule path = cross("/", " barra") + star(insert(" ") + pathChars);
+  // A mark that ends the sentence after a URL is not part of its path.
+  const Rule endsInMark = star(anyByte()) + anyOf(".,;:!?");
+  const Rule path = compose(difference(star(anyByte()), endsInMark), cross("/", " barra") + star(insert(" ") + pathChars));
   const Rule protocol = field("protocol", (cross("https", "h t t p s") | cross("http", "h t t p") | cross("ftp", "f t p")) +
                                               cross("://", " dos puntos barra barra"));
   const Rule www = cross("www.", "w w w punto ");
@@ -1560,8 +1562,10 @@ Rule numberBeforeNoun(const Numbers& n) {
   // Cheaper than the number and the word apart, also when that word would take the mark after
   // the noun along ("páginas.").
   const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
+  // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
+  const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
   const auto cardinalAs = [&](const char* gender) {
-    return classToken("cardinal", field("integer", n.small) + insert(after(" morphosyntactic_features: \"", gender) + "\""),
+    return classToken("cardinal", field("integer", number) + insert(after(" morphosyntactic_features: \"", gender) + "\""),
                       true);
   };
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
@@ -1793,12 +1797,14 @@ Rule verbalizerClasses() {
                                  optional(insert(" minutos y ") + verbalizeField("seconds", v) + insert(" segundos"))) +
                         optional(insert(" ") + verbalizeField("suffix", v)) +
                         optional(insert(" ") + verbalizeField("zone", v)) + marker;
+  const Rule withComma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
   return unionOf({
       // Before a noun of the marked gender: "un libro", "doscientas páginas".
       verbalizeBlock("cardinal", (minus + verbalizeField("integer", v)) |
                                      ((verbalizeField("integer", compose(v, apocope())) +
                                        verbalizeField("morphosyntactic_features", erase("m"))) |
-                                      (verbalizeField("integer", compose(v, feminine())) +
+                                      (verbalizeField("integer", compose(difference(v, withComma), feminine()) |
+                                                                     compose(v, decimalBefore(true))) +
                                        verbalizeField("morphosyntactic_features", erase("f")))) +
                                          marker),
       verbalizeBlock("ordinal", ordinalBody),

@@ -725,6 +725,10 @@ TEST(SpanishGrammars, RealText) {
       {"Llegó hace 21 días, a las 9:30.", "Llegó hace veintiún días, a las nueve y media."},
       {"Cuesta $1.234,56 (IVA incluido).", "Cuesta mil doscientos treinta y cuatro dólares cincuenta y seis centavos (IVA incluido)."},
       {"El 3.er puesto fue para Isabel II.", "El tercer puesto fue para Isabel segunda."},
+      {"Pantalla de 6,1 pulgadas y batería de 5000 mAh.",
+       "Pantalla de seis coma una pulgadas y batería de cinco mil miliamperios hora."},
+      {"Descárguelo de https://ejemplo.com/descargas.",
+       "Descárguelo de h t t p s dos puntos barra barra e j e m p l o punto com barra d e s c a r g a s."},
       {"Visite https://es.wikipedia.org/wiki/España o escriba a ana_g@mail.es.",
        "Visite h t t p s dos puntos barra barra e s punto wikipedia punto o r g barra w i k i barra e s p a ñ a o "
        "escriba a a n a guion bajo g arroba m a i l punto e s."},
