@@ -91,9 +91,11 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
 }
 
 Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
+  // The first number has at most three digits: a longer run is dropped at its fourth digit.
+  const Rule first = compose(repeat(digit(), 1, 3), n.cardinal);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", "点");
-  const Rule version = classToken("cardinal", field("integer", part + dot + part + plus(dot + part)), false);
+  const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
   // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3"),
   // a version even where the numbers could make a date.
   const Rule latin = plus(byteRange('a', 'z') | byteRange('A', 'Z'));

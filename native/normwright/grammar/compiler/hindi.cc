@@ -112,9 +112,12 @@ Rule cardinalClass(const Numbers& n) {
 // Versions and other dotted runs of three numbers or more ("3.10.2"): each number said alone,
 // दशमलव between them.
 Rule versionClass(const Numbers& n) {
+  // The first number has at most three digits: a longer run of digits, as running text has many,
+  // is dropped at its fourth digit instead of being followed through a second number reading.
+  const Rule first = numberMap(0, 999, 0, cardinalWords);
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", " दशमलव ");
-  return classToken("cardinal", field("integer", part + dot + part + plus(dot + part)), false);
+  return classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
 }
 
 Rule negativeCardinalClass(const Numbers& n) {

@@ -292,11 +292,14 @@ Rule cardinal(const Numbers& n) {
 // Versions and other dotted runs of three numbers or more ("1.14.15", "2.0.1"), or of two with a
 // revision after a hyphen ("2.1-12"): no date nor time, each number said alone.
 Rule version(const Numbers& n) {
+  // The first number has at most three digits: a longer run, as running text has many, is
+  // dropped at its fourth digit instead of being followed through a second number reading.
+  const Rule first = compose(repeat(digit(), 1, 3), n.plain);
   const Rule part = compose(repeat(digit(), 1, 6), n.plain);
   const Rule dot = cross(".", " punto ");
   const Rule revision = cross("-", " guion ") + part;
-  const Rule dotted = part + dot + part + plus(dot + part);
-  return classToken("cardinal", field("integer", optimize((dotted + optional(revision)) | (part + dot + part + revision))),
+  const Rule dotted = first + dot + part + plus(dot + part);
+  return classToken("cardinal", field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision))),
                     false);
 }
 
@@ -1564,13 +1567,15 @@ Rule numberBeforeNoun(const Numbers& n) {
   const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
   // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
   const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
-  const auto cardinalAs = [&](const char* gender) {
-    return classToken("cardinal", field("integer", number) + insert(after(" morphosyntactic_features: \"", gender) + "\""),
-                      true);
+  // One reading of the number for both genders: the gender is written after it, where the noun
+  // is read.
+  const auto gender = [](const char* g) {
+    return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }");
   };
+  const Rule cardinal = insert("tokens { cardinal { ") + field("integer", number) +
+                        ((gender("m") + noun(g.masculine)) | (gender("f") + noun(g.feminine)));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
-  return optimize(cardinalAs("m") + noun(g.masculine)) | optimize(cardinalAs("f") + noun(g.feminine)) |
-         optimize(ordinalShort + noun(g.masculine));
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }
 
 // "1,2-a": a number, a hyphen and letters are the number and the letters apart.
