@@ -17,11 +17,8 @@ ALLOWED = {
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
     ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
-    ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
-    ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
     ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
-    ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',
     ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',
 }
 
@@ -51,8 +48,9 @@ def layer(rel):
     if rel.startswith('sonveil/'):
         return 'factory' if any(p.endswith('_factory') for p in rel.split('/')[:-1]) else 'engine'
     return 'other'
-# Folders of the engine families that every engine shares.
-SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/nemotron', 'diarization/common'}
+# Folders of the engine families that every engine shares (the text front ends among them).
+SHARED = {'tts/frontend', 'tts/mandarin', 'tts/common', 'asr/common', 'asr/ctc', 'asr/nemotron',
+          'diarization/common'}
 def engine_of(rel):
     if layer(rel) != 'engine': return None
     p = rel.split('/')
