@@ -20,7 +20,6 @@ ALLOWED = {
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
     ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
-    ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',
 }
 
 args = [a for a in sys.argv[1:] if not a.startswith('-')]
