@@ -2,13 +2,14 @@
 
 #include <string_view>
 
-#include "sonveil/diarization/offline/offline_diarization_adapter.h"
+#include "sonveil/diarization/speaker_diarization_factory/speaker_diarizer_factory.h"
 #include "sonveil/vad/voice_activity_factory/voice_activity_detector_factory.h"
 
 namespace orvik::meet {
 namespace {
 
 constexpr std::string_view kVoiceActivityEngine = "silero";
+constexpr std::string_view kDiarizationEngine = "offline";
 
 // The recorder's voice-activity settings, for whole files and live sides alike; the engine's
 // defaults for the rest (and for the threshold). A live stream uses the minimum silence and the
@@ -28,7 +29,7 @@ class PackageEngines : public SpeechEngines {
   std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { return loadVoiceActivity(); }
   std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override { return loadVoiceActivity(); }
   std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
-    auto diarizer = std::make_unique<sonveil::OfflineDiarizationAdapter>();
+    auto diarizer = sonveil::SpeakerDiarizerFactory::make(kDiarizationEngine);
     diarizer->initialize();
     return diarizer;
   }
