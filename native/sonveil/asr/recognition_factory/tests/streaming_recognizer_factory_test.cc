@@ -249,7 +249,9 @@ std::vector<Family> families() {
 
 void expectSameRun(const StreamRun& actual, const StreamRun& expected, bool ownThread) {
   EXPECT_EQ(actual.final, expected.final);
-  if (!ownThread) EXPECT_EQ(actual.partials, expected.partials);
+  if (!ownThread) {
+    EXPECT_EQ(actual.partials, expected.partials);
+  }
 }
 
 // Every family as its own manager gives it; two streams on one loaded recognizer give what one
