@@ -67,6 +67,16 @@ bool isAsciiPunctuation(char c) {
          (c >= '{' && c <= '~');
 }
 
+// A no-break space (U+00A0, U+202F) that a grammar kept as written is the gap itself: the spaces
+// the joiner put beside it go.
+void keepNoBreakSpaces(std::string& text) {
+  if (text.find("\xC2\xA0") == std::string::npos && text.find("\xE2\x80\xAF") == std::string::npos) return;
+  for (const char* space : {"\xC2\xA0", "\xE2\x80\xAF"}) {
+    replaceAll(text, std::string(" ") + space, space);
+    replaceAll(text, std::string(space) + " ", space);
+  }
+}
+
 // Whether a field list holds any text: a token without any loses nothing when it adds nothing.
 bool holdsText(const FieldList& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
@@ -181,6 +191,69 @@ std::vector<std::string> permute(const FieldList& fields) {
   return candidates;
 }
 
+namespace {
+
+// Respaces each occurrence of the mark `p` in `out` as `in` spaces it (see post_process_punct).
+void respaceMark(const std::vector<std::string>& in, std::vector<std::string>& out, const std::string& p) {
+  const size_t lastIn = in.size() - 1;
+  const size_t lastOut = out.size() - 1;
+  const auto inCount = std::count(in.begin(), in.end(), p);
+  if (inCount == 0) return;
+  // Only elements that are the mark alone count: one respaced earlier ("x " or empty) is no
+  // longer it.
+  const bool equal = inCount == std::count(out.begin(), out.end(), p);
+  size_t inAt = 0;
+  size_t outAt = 0;
+  // The mark's next place in the output only moves when `outAt` does: found once per move, so
+  // that many unmatched marks in the input do not rescan the output each.
+  size_t o = 0;
+  size_t oFoundFrom = std::string::npos;
+  while (true) {
+    const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())), in.end(), p);
+    if (kIt == in.end()) break;
+    if (oFoundFrom != outAt) {
+      const auto oIt = std::find(out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
+      o = static_cast<size_t>(oIt - out.begin());
+      oFoundFrom = outAt;
+    }
+    if (o == out.size()) break;
+    const auto k = static_cast<size_t>(kIt - in.begin());
+    const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
+                       (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
+    if (!equal && !valid) {
+      inAt = k + 1;
+      continue;
+    }
+    if (o > 0 && k > 0) {
+      if (out[o - 1] == " " && in[k - 1] != " ") {
+        out[o - 1].clear();
+      } else if (out[o - 1] != " " && in[k - 1] == " ") {
+        out[o - 1] += " ";
+      }
+    }
+    if (k != lastIn && o != lastOut) {
+      if (out[o + 1] == " " && in[k + 1] != " ") {
+        out[o + 1].clear();
+      } else if (out[o + 1] != " " && in[k + 1] == " ") {
+        out[o] += " ";
+      }
+    }
+    outAt = o + 1;
+    inAt = k + 1;
+  }
+}
+
+// Quotes, dashes and the ellipsis of running text, respaced after the ASCII marks the same way:
+// the grammars read them as marks, and the joiner's spaces beside them go where the text has none.
+const std::vector<std::string>& typographicMarks() {
+  static const std::vector<std::string> marks = {"\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e", "\u2018",
+                                                 "\u2019", "\u201a", "\u2039", "\u203a", "\u2013", "\u2014",
+                                                 "\u2026"};
+  return marks;
+}
+
+}  // namespace
+
 std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
   std::string input(inputText);
   // Pairs of backquotes stand for the quote the grammars made of them.
@@ -190,59 +263,10 @@ std::string post_process_punct(std::string_view inputText, std::string_view norm
   const std::vector<std::string> in = splitCharacters(input);
   std::vector<std::string> out = splitCharacters(normalized);
   if (in.empty() || out.empty()) return std::string(normalized);
-  const size_t lastIn = in.size() - 1;
-  const size_t lastOut = out.size() - 1;
-
   for (char mark = '!'; mark <= '~'; ++mark) {
-    if (!isAsciiPunctuation(mark)) continue;
-    const std::string p(1, mark);
-    const auto inCount = std::count(in.begin(), in.end(), p);
-    if (inCount == 0) continue;
-    // Only elements that are the mark alone count: one respaced earlier ("x " or empty) is no
-    // longer it.
-    const bool equal = inCount == std::count(out.begin(), out.end(), p);
-    size_t inAt = 0;
-    size_t outAt = 0;
-    // The mark's next place in the output only moves when `outAt` does: found once per move, so
-    // that many unmatched marks in the input do not rescan the output each.
-    size_t o = 0;
-    size_t oFoundFrom = std::string::npos;
-    while (true) {
-      const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())),
-                                 in.end(), p);
-      if (kIt == in.end()) break;
-      if (oFoundFrom != outAt) {
-        const auto oIt =
-            std::find(out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
-        o = static_cast<size_t>(oIt - out.begin());
-        oFoundFrom = outAt;
-      }
-      if (o == out.size()) break;
-      const auto k = static_cast<size_t>(kIt - in.begin());
-      const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
-                         (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
-      if (!equal && !valid) {
-        inAt = k + 1;
-        continue;
-      }
-      if (o > 0 && k > 0) {
-        if (out[o - 1] == " " && in[k - 1] != " ") {
-          out[o - 1].clear();
-        } else if (out[o - 1] != " " && in[k - 1] == " ") {
-          out[o - 1] += " ";
-        }
-      }
-      if (k != lastIn && o != lastOut) {
-        if (out[o + 1] == " " && in[k + 1] != " ") {
-          out[o + 1].clear();
-        } else if (out[o + 1] != " " && in[k + 1] == " ") {
-          out[o] += " ";
-        }
-      }
-      outAt = o + 1;
-      inAt = k + 1;
-    }
+    if (isAsciiPunctuation(mark)) respaceMark(in, out, std::string(1, mark));
   }
+  for (const std::string& mark : typographicMarks()) respaceMark(in, out, mark);
   std::string joined;
   joined.reserve(normalized.size() + 8);
   for (const auto& piece : out) joined += piece;
@@ -274,6 +298,7 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
   }
   result = post_process_punct(text, result);
   collapseSpaces(result);
+  keepNoBreakSpaces(result);
   return result;
 }
 

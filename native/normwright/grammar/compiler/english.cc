@@ -562,7 +562,7 @@ Rule decadeToken() {
     return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
   });
   return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
-                                                       (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
+                                                       (erase(optional(accept("'") | accept("\xE2\x80\x99") | accept("\xE2\x80\x98"))) + shortDecades + erase("0s"))),
                              false);
 }
 
@@ -1275,7 +1275,7 @@ Rule dottedNumbers(const Readings& r) {
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
-  const Rule other = difference(asciiPunctuation(), accept("`"));
+  const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
   return optimize(star(weighted(cross("``", "\""), -0.1f) | other | (accept("`") + other)) + optional(accept("`")));
 }
 
@@ -1295,7 +1295,7 @@ Rule markToken(const Rule& marks, bool keepBefore, bool keepAfter) {
 // - before a reading, the same runs and a dash after a word keep one after them: "?17" "? seventeen",
 //   "covid-19.5" "covid- nineteen point five"; an opening "(" or "\"" does not: "(one)".
 Rule markRun() {
-  const Rule mark = asciiPunctuation();
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
   const Rule any = plus(mark);
   const Rule opening = anyOf("'<([{") + star(mark);
   const Rule closing = star(mark) + anyOf(",.!?;:)]}'`>");
@@ -1349,7 +1349,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule markFlag = optional(anyOf(afterReading + notAfterReading));
   const Rule markEnd = optional(anyOf(spacedFromNext + spacedFromReading));
   // A run of marks as tagged, by what it holds.
-  const Rule mark = asciiPunctuation();
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
   const Rule notDot = difference(mark, accept("."));
   const Rule notDash = difference(mark, accept("-"));
   const auto run = [](const Rule& marks) {

@@ -27,6 +27,9 @@ Rule nonZeroDigit();
 Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();
+// Quotes, dashes and the ellipsis of running text ("„", "»", "–", "…"); the driver respaces them
+// as it does the ASCII marks.
+Rule typographicPunctuation();
 Rule anyByte();         // 1..255
 Rule letter();          // an ASCII letter
 // White space inside a token: one space written, any white space read.

@@ -376,6 +376,12 @@ TEST(EnglishGrammars, RealText) {
       {"He is 6 ft 2 in.", "He is six feet two inches."},
       {"Released (2004-12-03) with fixes", "Released (december third two thousand four) with fixes"},
       {"Call (555) 123-4567 now", "Call five five five, one two three, four five six seven now"},
+      // Typographic quotes, dashes and the ellipsis are marks: readings glued to them are read
+      // and keep the text's spacing.
+      {"He said \u201c20 kg\u201d and left.", "He said \u201ctwenty kilograms\u201d and left."},
+      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five\u2013ten (see \u201cNotes\u201d)"},
+      {"It ends at 10:30\u2014late\u2026", "It ends at ten thirty\u2014late\u2026"},
+      {"the \u201990s", "the nineties"},
       {"Set the heap to 512 MB, e.g., 2 GB for servers.",
        "Set the heap to five hundred and twelve megabytes, for example, two gigabytes for servers."},
   });
