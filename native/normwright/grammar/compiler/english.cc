@@ -1388,8 +1388,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A unit that is also a common word ("in") ends a measure only before the end, a mark or
       // another side ("2 in x 4 in"): before a word or a number it is the word ("3 in the box",
       // "$45 in 2023").
-      difference(any, any + dimensionWord + accept(" ")) + opens + star(plainByte) + accept(wordUnit) +
-          star(plainByte) + accept(readingClose) +
+      any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
           difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
                               (accept(" ") + dimensionWord + any)),
       // A street type that took the dot after it comes last or before a word in lower case or a

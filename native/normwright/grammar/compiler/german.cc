@@ -755,19 +755,16 @@ Rule whitelistClass() {
 // one. Tokens mark a digit at either end with bytes that UTF-8 text never holds; a filter over
 // the tagged text removes the paths where such tokens abut, then the marks. More marks say what
 // else a seam must not join: a unit glued to a word ("80/t" and "cp"), a date glued to letters
-// ("TLSv" and "1.3"), an ordinal whose period ends a sentence ("20." and "Das").
+// ("TLSv" and "1.3").
 const char kEndsInDigit[] = "\xF8";
 const char kAbut[] = "\xF9";
 const char kStartsWithDigit[] = "\xFA";
 const char kUnitEnd[] = "\xFB";            // a measure or amount that ends in a letter or sign
-const char kStartsWithLetter[] = "\xFC";   // a word that starts with a letter
-const char kEndsInLetter[] = "\xFD";       // a word that ends in a letter
 const char kDate[] = "\xFE";               // a date
-const char kOrdinalEnd[] = "\xFF";         // an ordinal
-const char kSentenceStart[] = "\xC0";      // a word that begins sentences ("Das", "Wir")
 
-// Letters and the other characters a word is made of (any non-ASCII character counts).
-Rule letterLike() { return letter() | byteRange(0xC2, 0xF4); }
+// The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
+// signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
+Rule letterLike() { return letter() | byteRange(0xC3, 0xDF); }
 
 // Marks a class by the digits at its ends, then writes its tags after its first byte.
 Rule markedClass(const Rule& c) {
@@ -815,86 +812,87 @@ const std::vector<std::string>& sentenceStarts() {
   return words;
 }
 
-// Removes the paths where tokens abut that must not, then the marks.
+// Removes the paths where tokens abut that must not, then the marks. Words are told by their
+// tagged text: what a word starts or ends with is in its value.
 Rule seamFilter() {
   const Rule any = star(anyByte());
   const std::string abut = std::string(" ") + kAbut;
+  const Rule wordStart = accept("tokens { name: \"");
+  const Rule value = star(difference(anyByte(), accept("\"")));
+  const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
   const Rule bad = unionOf({
       accept(kEndsInDigit + abut + kStartsWithDigit),
-      accept(kUnitEnd + abut) + anyOf(std::string(kStartsWithLetter) + kStartsWithDigit),
-      accept(kEndsInLetter + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
-      accept(std::string(kOrdinalEnd) + " " + kSentenceStart),
+      accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
+      wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
   });
   const Rule allowed = difference(any, any + bad + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kStartsWithLetter +
-                           kEndsInLetter + kDate + kOrdinalEnd + kSentenceStart);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
   const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
   return optimize(compose(allowed, eraseMarks));
 }
 
-// The nouns of the unit and time tables that are feminine: "eine Stunde", "eine Woche".
+// The nouns of the unit, currency and time tables and a few everyday ones, by gender: before them
+// a lone 1 is "eine" (feminine) or "ein", not the "eins" of counting.
 const std::vector<std::string>& feminineNouns() {
   static const std::vector<std::string> nouns = {
       "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze",
-      "Kilokalorie", "Kalorie", "Kilowattstunde", "Pferdestärke", "Million", "Milliarde", "Billion",
-      "Krone", "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage", "Sache", "Stelle", "Zahl",
-      "Nummer", "Stadt", "Straße", "Tasse", "Flasche", "Packung", "Portion", "Datei", "Version", "Runde",
-      "Folge", "Ausgabe", "Klasse", "Stufe", "Gruppe", "Spalte", "Tabelle", "Minderheit", "Mehrheit",
-      "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode", "Funktion", "Zeit", "Reihe",
-      "Schicht", "Ebene", "Kategorie", "Lösung", "Bedingung", "Regel", "Option", "Änderung", "Art"};
+      "Kilokalorie", "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million",
+      "Milliarde", "Billion", "Krone", "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage",
+      "Sache", "Stelle", "Zahl", "Nummer", "Stadt", "Straße", "Tasse", "Flasche", "Packung", "Portion",
+      "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse", "Stufe", "Gruppe", "Spalte", "Tabelle",
+      "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode", "Funktion", "Reihe", "Ebene",
+      "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte", "Liste"};
+  return nouns;
+}
+const std::vector<std::string>& otherNouns() {
+  static const std::vector<std::string> nouns = {
+      "Tag", "Monat", "Jahr", "Jahrzehnt", "Jahrhundert", "Quartal", "Semester", "Wochenende", "Moment",
+      "Augenblick", "Mal", "Meter", "Kilometer", "Zentimeter", "Millimeter", "Liter", "Milliliter", "Gramm",
+      "Kilogramm", "Pfund", "Grad", "Prozent", "Euro", "Dollar", "Franken", "Cent", "Rappen", "Yen", "Rubel",
+      "Stück", "Teil", "Punkt", "Schritt", "Beispiel", "Fall", "Wort", "Satz", "Kapitel", "Bild", "Byte",
+      "Bit", "Kind", "Mann", "Mensch", "Haus", "Auto", "Zimmer", "Buch", "Land", "Jahrgang", "Spiel", "Tor",
+      "Ziel", "Problem", "Fehler", "Projekt", "Produkt", "Programm", "Gerät", "System", "Konto", "Paket"};
   return nouns;
 }
 
-// A lone 1 before a noun is "ein", before a feminine one of the tables "eine" ("eine Stunde",
-// "ein Tag"), not the "eins" of counting. Rewrites the tagged text.
-Rule agreementBeforeNouns() {
-  const Rule anything = star(anyByte());
-  Rule feminine;
-  for (const auto& w : feminineNouns()) feminine = feminine | accept(w);
-  const Rule capital = byteRange('A', 'Z') | accept("\xC3\x84") | accept("\xC3\x96") | accept("\xC3\x9C");
-  const Rule noun = capital + star(letterLike());
+// "1 Stunde" eine Stunde, "1 Tag" ein Tag: the number and the noun after it in one reading.
+Rule oneBeforeANoun() {
+  const auto words = [](const std::vector<std::string>& list) {
+    Rule out;
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
   const Rule marks = star(asciiPunctuation());
-  // On the marked tagged text: the number, white space (no glue: "size=1K" is no noun), a word.
-  const Rule head = accept("tokens { cardinal { integer: \"");
-  const Rule tail = accept(std::string("\" } }") + kEndsInDigit + " " + kStartsWithLetter + "tokens { name: \"");
-  const Rule rewrite = (head + cross("eins", "eine") + tail + feminine + marks + accept("\"")) |
-                       (head + cross("eins", "ein") + tail + difference(noun, feminine) + marks + accept("\""));
-  const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
-  return optimize(star(unchanged + rewrite) + unchanged);
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  // White space, not glue: "size=1K" has no noun.
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  return optimize((one("eine") + gap + nameToken(words(feminineNouns()) + marks)) |
+                  (one("ein") + gap + nameToken(words(otherNouns()) + marks)));
+}
+
+// "20. Das": before a word that begins sentences the period after a number ends the sentence.
+Rule numberEndsSentence(const Numbers& n) {
+  Rule starts;
+  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
+  return optimize(classToken("cardinal", field("integer", n.cardinal), false) + insert(" ") +
+                  nameToken(accept(".")) + erase(plus(whitespaceChar())) + insert(" ") +
+                  nameToken(starts + star(asciiPunctuation())));
 }
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
   const TokenWeights weights;
-  const Rule any = star(anyByte());
   const Rule narrow = optimize(difference(wordChar(), digit()));
-  const Rule words = nameToken(weighted(plus(narrow), weights.word)) |
-                     nameToken(weighted(plus(wordChar()), weights.anyWord));
-  // Words marked by the letters at their ends, and the words that begin sentences.
-  std::vector<Rule> marked;
-  for (const bool first : {true, false}) {
-    for (const bool last : {true, false}) {
-      const Rule start = first ? letterLike() : difference(anyByte(), letterLike());
-      const Rule end = last ? (letter() | byteRange(0x80, 0xBF)) : difference(anyByte(), letter() | byteRange(0x80, 0xBF));
-      const Rule input = optimize(compose(start + any, any + end));
-      marked.push_back(insert(first ? kStartsWithLetter : "") + compose(input, words) +
-                       insert(last ? kEndsInLetter : ""));
-    }
-  }
-  Rule starts;
-  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
-  const Rule word = optimize(compose(difference(any, starts), unionOf(marked))) |
-                    (insert(std::string(kSentenceStart) + kStartsWithLetter) + compose(starts, words) +
-                     insert(kEndsInLetter));
   return compose(sentence({.classes = classes,
                            .classesAfterSpace = classesAfterSpace,
-                           .word = word,
+                           .word = nameToken(weighted(plus(narrow), weights.word)) |
+                                   nameToken(weighted(plus(wordChar()), weights.anyWord)),
                            .punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()),
                                                        weights.punct)),
                            .abut = insert(std::string(" ") + kAbut),
-                           .leading = ordinal + insert(kOrdinalEnd)}),
-                 compose(agreementBeforeNouns(), seamFilter()));
+                           .leading = ordinal}),
+                 seamFilter());
 }
 
 Rule classifier() {
@@ -908,7 +906,8 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}};
+      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
+      {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
@@ -919,7 +918,9 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
     const bool unit = kind == "measure" || kind == "money";
-    classes.push_back(weighted(marked, unit ? w - 0.05f : w));
+    // The number and its noun in one reading go before the number and the noun as a word.
+    const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
+    classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
