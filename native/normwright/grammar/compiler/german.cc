@@ -690,7 +690,10 @@ const AddressWords& addressWords() {
                 {"%", "prozent"}, {"#", "raute"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
-                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}};
+                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
+                  {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
+                  {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
+                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}}};
   return words;
 }
 

@@ -372,8 +372,10 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   const Rule labels = label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks);
   const Rule path = sp + cross("/", slash) + optional(sp + (labels | (pathMarks + optional(sp + labels))));
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
-                   field("domain", host + optional(path));
+  // A port after the host: ":8080" said digit by digit.
+  const Rule port = optional(sp + cross(":", said(words.marks, ":")) + sp + compose(plus(digit()), labelReading(words)));
+  const Rule url = (protocol + sp + field("domain", domain + port + optional(path))) |
+                   field("domain", www + port + optional(path)) | field("domain", host + port + optional(path));
   const Rule body = email | url;
   return classToken("electronic", optimize(other ? body | *other : body), true);
 }

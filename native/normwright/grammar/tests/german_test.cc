@@ -217,6 +217,11 @@ TEST(GermanGrammars, Electronic) {
       {"@jensen.me", "at j e n s e n punkt m e"},
       // A bare host name keeps its labels as words.
       {"brettspielversand.de.", "brettspielversand punkt de."},
+      {"abc.fr", "abc punkt fr"},
+      // Ports digit by digit; a path may begin with marks.
+      {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt d e doppelpunkt acht null acht null"},
+      {"https://www.abc.com/?q=1", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
+                                   "gleichheitszeichen eins"},
   });
 }
 
