@@ -17,10 +17,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
-
 struct Folder {
   explicit Folder(const MultilingualVariant& variant, const MultilingualPlan* customPlan = nullptr)
       : config(smallMultilingualConfig()), plan(customPlan ? *customPlan : standardPlan(config)) {
@@ -68,7 +64,9 @@ TEST(MultilingualLoadingTest, OneFusedModelIsLoadedAndWarmedUp) {
     EXPECT_EQ(engine.loadedModelNames(), c.loaded);
     EXPECT_EQ(log.models(), c.warmUp);
     const auto info = capture.messages(platform::LogType::info);
-    if (c.announcement) EXPECT_TRUE(contains(info, c.announcement));
+    if (c.announcement) {
+      EXPECT_TRUE(contains(info, c.announcement));
+    }
     EXPECT_TRUE(contains(info, "Model warm-up complete"));
     EXPECT_TRUE(contains(info, "Nemotron multilingual models loaded successfully (320ms chunks)."));
     EXPECT_TRUE(contains(info, "Loaded multilingual config: 320ms chunks, vocab=20, 5 prompts, default=1"));
