@@ -641,14 +641,9 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
     }
   }
   const Rule gap = optionalSpace() + sp();
-  // A capital letter alone is a unit only after a space: "10K" is more often a code.
-  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::vector<std::pair<std::string, std::string>> glued, spaced;
-    for (const auto& p : pairs) {
-      const bool capital = p.first.size() == 1 && p.first[0] >= 'A' && p.first[0] <= 'Z';
-      (capital ? spaced : glued).push_back(p);
-    }
-    return (gap + field("units", stringMap(glued))) | (space() + sp() + field("units", stringMap(spaced)));
+  const auto unitsOf = [&](const Pairs& pairs) {
+    return (gap + field("units", stringMap(loneCapitals(pairs, false)))) |
+           (space() + sp() + field("units", stringMap(loneCapitals(pairs, true))));
   };
   // The verbalizer makes the number agree with a feminine unit. A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
@@ -915,17 +910,18 @@ Rule elision() {
   return optimize(star(unchanged + rewrite) + unchanged);
 }
 
-// Nouns of the unit, currency and time tables that are feminine, singular and plural: a number
-// ending in "un" before one of them says "une" ("une minute", "vingt et une heures").
+// Nouns of the unit, currency and time tables that are feminine, singular and plural (not
+// "livre", also a book): a number ending in "un" before one of them says "une" ("une minute",
+// "vingt et une heures").
 const std::vector<std::string>& feminineNouns() {
   static const std::vector<std::string> nouns = [] {
     std::vector<std::string> out;
     for (const char* w : {"heure", "minute", "seconde", "milliseconde", "semaine", "journée", "année", "nuit",
-                          "fois", "tonne", "calorie", "kilocalorie", "livre", "once", "roupie", "couronne",
+                          "fois", "tonne", "calorie", "kilocalorie", "once", "roupie", "couronne",
                           "personne", "page", "ligne", "place", "chose", "victoire", "défaite", "étape",
                           "édition", "version", "partie", "saison", "question", "réponse", "raison", "idée",
                           "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce",
-                          "minute", "décennie", "génération", "fraction", "part", "unité", "entreprise"}) {
+                          "décennie", "génération", "fraction", "part", "unité", "entreprise"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }

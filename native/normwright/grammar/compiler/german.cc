@@ -624,15 +624,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
   const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
-  // A capital letter alone is a unit only after a space: "1K" and "5A" are more often codes.
-  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    Pairs glued, spaced;
-    for (const auto& p : pairs) {
-      const bool capital = p.first.size() == 1 && p.first[0] >= 'A' && p.first[0] <= 'Z';
-      (capital ? spaced : glued).push_back(p);
-    }
-    return (gap + field("units", stringMap(glued) + perUnit)) |
-           (space() + insert(" ") + field("units", stringMap(spaced) + perUnit));
+  const auto unitsOf = [&](const Pairs& pairs) {
+    return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
+           (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
   };
   const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
                           cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);

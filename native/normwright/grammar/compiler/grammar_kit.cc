@@ -291,6 +291,15 @@ Rule groupedDigits(std::string_view separator) {
                   plus(erase(separator) + repeat(digit(), 3, 3)));
 }
 
+Pairs loneCapitals(const Pairs& keys, bool capital) {
+  Pairs out;
+  for (const auto& k : keys) {
+    const bool lone = k.first.size() == 1 && k.first[0] >= 'A' && k.first[0] <= 'Z';
+    if (lone == capital) out.push_back(k);
+  }
+  return out;
+}
+
 std::vector<std::string> caseVariants(std::string_view lower) {
   std::string title(lower);
   const std::string upper = ascii_upper(lower);

@@ -166,6 +166,10 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
 // Digits written with a thousands separator every three digits (the separator erased).
 Rule groupedDigits(std::string_view separator);
 
+// The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
+// is a unit only after a space, as "1K" is more often a code.
+Pairs loneCapitals(const Pairs& keys, bool capital);
+
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
