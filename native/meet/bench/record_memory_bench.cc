@@ -5,8 +5,9 @@
 //   orvik_meet_record_memory_bench [seconds] [program]   (default 10 s of recording, the built
 //                                                        orvik-meet)
 //
-// Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the thread
-// count and the resident memory per mapping kind (smaps_rollup) at the end.
+// Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the peak
+// address space (VmPeak: what a limit on it must leave room for), the thread count and the
+// resident memory per mapping kind (smaps_rollup) at the end.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   const long hwm = procField(recorder, "status", "VmHWM");
+  const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
   const long anon = procField(recorder, "smaps_rollup", "Anonymous");
   const long rss = procField(recorder, "smaps_rollup", "Rss");
@@ -170,9 +172,10 @@ int main(int argc, char** argv) {
   platform::audio::testing::stopProcess(mic);
   platform::audio::testing::stopProcess(call);
 
-  std::printf("orvik-meet record, %.0f s: peak VmRSS %.1f MiB (VmHWM %.1f MiB; target < 24), %ld threads; "
-              "at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
-              seconds, mib(peak), mib(hwm), threads, mib(anon), mib(rss - anon), stopped ? "" : " (NO STOPPED LINE)");
+  std::printf("orvik-meet record, %.0f s: peak VmRSS %.1f MiB (VmHWM %.1f MiB; target < 24), peak address space "
+              "%.0f MiB, %ld threads; at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
+              seconds, mib(peak), mib(hwm), mib(addressSpace), threads, mib(anon), mib(rss - anon),
+              stopped ? "" : " (NO STOPPED LINE)");
   std::printf("two parecords on the same devices: %.1f MiB together; the recorder at %.2fx\n", mib(parecords),
               static_cast<double>(peak) / static_cast<double>(parecords));
   return stopped ? 0 : 1;

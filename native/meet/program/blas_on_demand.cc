@@ -6,10 +6,13 @@
 // An entry point the program starts to use without a wrapper here brings the library back as
 // a load-time dependency (slower start, still correct); the recorder's start-up test notices.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "meet/memory.h"
 
 #pragma GCC visibility push(hidden)
 #include <cblas.h>
@@ -23,11 +26,34 @@ namespace {
   std::abort();
 }
 
+// What the library takes once loaded: its own mapping (about 35 MiB) and the work buffer it
+// allocates on its first product (128 MiB in the build the program links). It does not survive
+// failing to get that buffer: it retries for ever, holding whatever lock its caller holds. So
+// the room is made sure of before it loads, and the buffer taken at once while it is there.
+constexpr size_t kRoomNeeded = size_t{176} << 20;
+
+bool roomFor(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::munmap(p, bytes);
+  return true;
+}
+
 void* library() {
   static void* handle = [] {
+    if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
     // The library the program was linked against, found the way the loader would find it.
     void* h = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) missing(::dlerror());
+    if (!h) {
+      if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
+      missing(::dlerror());
+    }
+    // A product too large for the library's small-matrix kernels takes the work buffer now.
+    if (auto sgemm = reinterpret_cast<decltype(&::cblas_sgemm)>(::dlsym(h, "cblas_sgemm"))) {
+      constexpr int n = 96;
+      static float a[n * n], c[n * n];
+      sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.f, a, n, a, n, 0.f, c, n);
+    }
     return h;
   }();
   return handle;

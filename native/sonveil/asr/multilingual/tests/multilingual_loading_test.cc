@@ -192,6 +192,31 @@ TEST(MultilingualLoadingTest, PackagesAreCompiledOnceBesideThemselves) {
   }
 }
 
+// The bundle's place: a compiled bundle as it is, else the package compiled once into the
+// compiled name beside it; any pair of names.
+TEST(MultilingualLoadingTest, BundlesAreLocatedAndPackagesCompiledBesideThemselves) {
+  Folder folder({.encoderAsPackage = true});
+  Manager engine;
+  const std::string compileLine = "Compiling encoder.mlpackage to .mlmodelc (first run only)...";
+  for (const bool first : {true, false}) {
+    LogCapture capture(kCategory);
+    EXPECT_EQ(engine.locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage"),
+              folder.path() / "encoder.mlmodelc");
+    EXPECT_EQ(contains(capture.messages(platform::LogType::info), compileLine), first);
+  }
+  EXPECT_NE(coreml::MLModel::load(folder.path() / "encoder.mlmodelc"), nullptr);
+  EXPECT_EQ(engine.locateOptionalModelBundle(folder.path(), "decoder.mlmodelc", "decoder_joint.mlmodelc"),
+            folder.path() / "decoder.mlmodelc");
+  EXPECT_EQ(engine.locateOptionalModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage"), std::nullopt);
+  try {
+    engine.locateModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage");
+    FAIL() << "found a bundle that is not there";
+  } catch (const ASRError& error) {
+    EXPECT_EQ(std::string(error.what()), "ASR processing failed: Could not find nothing.mlmodelc or nothing.mlpackage in " +
+                                             folder.path().string());
+  }
+}
+
 TEST(MultilingualLoadingTest, ALaterLoadReplacesTheEarlierFolderModels) {
   Folder fused({.bare = false, .decoderJoint = true});
   Folder bare({});
