@@ -785,7 +785,7 @@ Rule markedClass(const Rule& c) {
 Rule markUnitEnd(const Rule& c) {
   const Rule any = star(anyByte());
   const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF));
-  return compose(endsInLetter, c) + insert(kUnitEnd) | compose(difference(any, endsInLetter), c);
+  return (compose(endsInLetter, c) + insert(kUnitEnd)) | compose(difference(any, endsInLetter), c);
 }
 
 // Words that begin sentences: before one of them the period after a number ends the sentence.
