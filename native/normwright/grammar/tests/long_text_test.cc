@@ -107,6 +107,15 @@ TEST(LongText, MegabyteWithoutWhiteSpace) {
   EXPECT_EQ(en::normalize(repeated(unit, times, "")), repeated(en::normalize(unit), times, " "));
 }
 
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size()) {
+    out.append(text, at, found - at).append(to);
+  }
+  text = out + text.substr(at);
+}
+
 void collapse(std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -142,25 +151,14 @@ std::optional<std::string> wholeTextRoad(const LanguageGrammars& g, std::string_
   }
   for (const auto& [from, to] : {std::pair{" .", "."}, std::pair{" ,", ","}, std::pair{" !", "!"},
                                  std::pair{" ?", "?"}, std::pair{" ;", ";"}, std::pair{" :", ":"}}) {
-    std::string out;
-    size_t at = 0;
-    for (size_t found; (found = result.find(from, at)) != std::string::npos; at = found + 2) {
-      out.append(result, at, found - at).append(to);
-    }
-    result = out + result.substr(at);
+    replaceAll(result, from, to);
   }
   result = driver::post_process_punct(text, result);
   collapse(result);
   // The joiner's spaces beside a no-break space a grammar kept go.
   for (const std::string space : {"\u00a0", "\u202f"}) {
-    for (const auto& [from, to] : {std::pair{" " + space, space}, std::pair{space + " ", space}}) {
-      std::string out;
-      size_t at = 0;
-      for (size_t found; (found = result.find(from, at)) != std::string::npos; at = found + from.size()) {
-        out.append(result, at, found - at).append(to);
-      }
-      result = out + result.substr(at);
-    }
+    replaceAll(result, " " + space, space);
+    replaceAll(result, space + " ", space);
   }
   return result;
 }
