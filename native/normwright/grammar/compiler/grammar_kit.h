@@ -27,6 +27,9 @@ Rule nonZeroDigit();
 Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();
+// Quotes, dashes and the ellipsis of running text ("„", "»", "–", "…"); the driver respaces them
+// as it does the ASCII marks.
+Rule typographicPunctuation();
 Rule anyByte();         // 1..255
 Rule letter();          // an ASCII letter
 // White space inside a token: one space written, any white space read.
@@ -163,6 +166,10 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
 // Digits written with a thousands separator every three digits (the separator erased).
 Rule groupedDigits(std::string_view separator);
 
+// The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
+// is a unit only after a space, as "1K" is more often a code.
+Pairs loneCapitals(const Pairs& keys, bool capital);
+
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);
 // The characters of an ASCII word a space apart: "UTC" to "U T C".
@@ -180,8 +187,6 @@ struct AddressWords {
   // Known words win over spelling by a small weight instead of being cut out of the spelled
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
-  // A port after the host of a URL ("localhost:8080"): its mark named, its digits one by one.
-  bool readsPorts = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.

@@ -685,8 +685,7 @@ const AddressWords& addressWords() {
                     {"edu", "ई डी यू"}, {"gov", "जी ओ वी"}, {"io", "आई ओ"}, {"co", "सी ओ"},
                     {"info", "इन्फो"}, {"ac", "ए सी"}, {"nic", "एन आई सी"}, {"uk", "यू के"},
                     {"us", "यू एस"}, {"ai", "ए आई"}, {"tv", "टी वी"}, {"me", "एम ई"}},
-        .knownByWeight = true,
-        .readsPorts = true};
+        .knownByWeight = true};
   }();
   return words;
 }

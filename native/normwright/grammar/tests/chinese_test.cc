@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
-#include "normwright/grammar/tests/spellout.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {

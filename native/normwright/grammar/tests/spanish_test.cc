@@ -3,7 +3,7 @@
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
-#include "normwright/grammar/tests/spellout.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
