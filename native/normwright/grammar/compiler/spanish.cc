@@ -1806,12 +1806,12 @@ Rule verbalizerClasses() {
   return unionOf({
       // Before a noun of the marked gender: "un libro", "doscientas páginas".
       verbalizeBlock("cardinal", (minus + verbalizeField("integer", v)) |
-                                     ((verbalizeField("integer", compose(v, apocope())) +
-                                       verbalizeField("morphosyntactic_features", erase("m"))) |
-                                      (verbalizeField("integer", compose(difference(v, withComma), feminine()) |
-                                                                     compose(v, decimalBefore(true))) +
-                                       verbalizeField("morphosyntactic_features", erase("f")))) +
-                                         marker),
+                                     (((verbalizeField("integer", compose(v, apocope())) +
+                                        verbalizeField("morphosyntactic_features", erase("m"))) |
+                                       (verbalizeField("integer", compose(difference(v, withComma), feminine()) |
+                                                                      compose(v, decimalBefore(true))) +
+                                        verbalizeField("morphosyntactic_features", erase("f")))) +
+                                      marker)),
       verbalizeBlock("ordinal", ordinalBody),
       verbalizeBlock("decimal", decimalBody),
       verbalizeBlock("fraction", fractionBody),

@@ -686,7 +686,7 @@ TEST(SpanishGrammars, TelephoneLayouts) {
     }
     return out;
   };
-  for (const std::string& number : {"123-456-7890", "(123) 456-7890", "123 456 7890", "123.456.7890",
+  for (const std::string number : {"123-456-7890", "(123) 456-7890", "123 456 7890", "123.456.7890",
                                     "91 234 56 78", "612 34 56 78", "612-34-56-78", "5555-1234", "555-1234",
                                     "55-1234-5678", "55 1234 5678"}) {
     EXPECT_EQ(es::normalize(number), digits(number)) << number;
