@@ -1,0 +1,84 @@
+#pragma once
+
+// ICU's spelled-out numbers, an independent reading to check the grammars' number words against:
+// both are squashed to lower-case letters alone, since the conventions space words where ICU
+// joins or hyphenates them ("drei und zwanzig", "dreiundzwanzig").
+
+#include <unicode/locid.h>
+#include <unicode/rbnf.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace normwright::grammar::testing {
+
+// Letters only, lower case (ASCII and the two-byte Latin letters): spaces, hyphens, soft hyphens
+// and apostrophes go. `dropAnd`: the English "and" after "hundred", which ICU does not say.
+inline std::string squashed(std::string_view words, bool dropAnd = false) {
+  std::string text(words);
+  if (dropAnd) {
+    for (size_t at; (at = text.find(" and ")) != std::string::npos;) text.erase(at, 4);
+  }
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (c >= 'a' && c <= 'z') {
+      out += static_cast<char>(c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xAD) {
+      ++i;  // soft hyphen
+    } else if (c >= 0xC3 && c <= 0xC5 && i + 1 < text.size()) {
+      out += text.substr(i, 2);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// `ruleSet` such as "%spellout-numbering", "%spellout-cardinal-feminine", "%spellout-ordinal-r".
+inline std::string spelledByIcu(const char* locale, int64_t n, const char* ruleSet) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale(locale), status);
+  if (U_FAILURE(status)) throw std::runtime_error("no spell-out rules for " + std::string(locale));
+  format.setDefaultRuleSet(icu::UnicodeString(ruleSet), status);
+  if (U_FAILURE(status)) throw std::runtime_error("no rule set " + std::string(ruleSet));
+  icu::UnicodeString out;
+  format.format(n, out);
+  std::string text;
+  out.toUTF8String(text);
+  return text;
+}
+
+// The same words without the soft hyphens ICU puts inside long words.
+inline std::string spellOut(const char* locale, const char* ruleSet, int64_t n) {
+  const std::string text = spelledByIcu(locale, n, ruleSet);
+  std::string plain;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "\xC2\xAD") == 0) {
+      i += 2;
+      continue;
+    }
+    plain += text[i++];
+  }
+  return plain;
+}
+
+// A fixed spread of numbers for generated cases: every number up to `dense`, then `count` more
+// from a fixed pseudo-random sequence below `limit`, so that each run checks the same ones.
+inline std::vector<int64_t> sampleNumbers(int64_t dense, int count, int64_t limit, uint64_t seed = 1) {
+  std::vector<int64_t> out;
+  for (int64_t n = 0; n <= dense; ++n) out.push_back(n);
+  uint64_t x = seed;
+  for (int i = 0; i < count; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    out.push_back(static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(limit)));
+  }
+  return out;
+}
+
+}  // namespace normwright::grammar::testing
