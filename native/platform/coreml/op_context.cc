@@ -96,6 +96,11 @@ Tensor OpContext::take(const std::string& key) {
   return out;
 }
 
+bool OpContext::isConstant(const std::string& key) const {
+  const ResolvedArg* a = find(key);
+  return a && a->constant;
+}
+
 bool OpContext::ownsStorage(const std::string& key) const {
   const ResolvedArg* a = find(key);
   return a && !a->isTuple && a->values.size() == 1 && a->values[0].use_count() == 1 && !a->values[0]->f.borrowed();

@@ -82,17 +82,39 @@ struct RunContext {
   }
 };
 
+// What an op works out once from inputs that are constants of the model (a weight packed for
+// the product kernel, a convolution found to be a Fourier transform) and reuses on every later
+// call: made by the first call that asks, then shared read-only by every prediction.
+class OpMemo {
+ public:
+  template <typename T, typename Make>
+  std::shared_ptr<const T> get(Make make) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!made_) {
+      value_ = make();
+      made_ = true;
+    }
+    return std::static_pointer_cast<const T>(value_);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool made_ = false;
+  std::shared_ptr<const void> value_;
+};
+
 struct ResolvedArg {
   std::string key;
   bool isTuple = false;
+  bool constant = false;  // every value is a constant of the model
   std::vector<TensorPtr> values;
   std::vector<std::string> names;  // bound identifiers ("" for literals)
 };
 
 class OpContext {
  public:
-  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, RunContext* run)
-      : st_(st), args_(std::move(args)), run_(run) {}
+  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, RunContext* run, OpMemo* memo = nullptr)
+      : st_(st), args_(std::move(args)), run_(run), memo_(memo) {}
 
   const std::string& opType() const { return st_.op; }
   std::string opName() const { return st_.name(); }
@@ -133,6 +155,16 @@ class OpContext {
   // The same op with input `key` bound to `value` (kernels built on other kernels).
   OpContext withInput(const std::string& key, TensorPtr value) const;
 
+  // Whether input `key` is a constant of the model (the same value at every call).
+  bool isConstant(const std::string& key) const;
+  // What make() works out from this op's constant inputs, made once for the statement and kept
+  // (made afresh each time where the op has no memo: an op run on another op's inputs).
+  template <typename T, typename Make>
+  std::shared_ptr<const T> remember(Make make) const {
+    if (!memo_) return std::shared_ptr<const T>(make());
+    return memo_->get<T>(make);
+  }
+
   StateAccess* states() const { return run_ ? run_->states : nullptr; }
   // A scratch buffer of at least `floats` values, contents undefined.
   ScratchPool::Lease scratch(size_t floats) const { return ScratchPool::take(run_ ? run_->scratch : nullptr, floats); }
@@ -147,6 +179,7 @@ class OpContext {
   const mil::Statement& st_;
   std::vector<ResolvedArg> args_;
   RunContext* run_;
+  OpMemo* memo_;
   std::vector<TensorPtr> forwarded_;
 };
 

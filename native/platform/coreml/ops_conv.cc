@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -119,6 +120,136 @@ void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_
   }
 }
 
+// A convolution's constant weight packed for the product kernel, one per group (none when the
+// weight is not worth packing).
+struct PackedConvWeights {
+  std::vector<PackedWeights> groups;
+};
+
+// Output positions of a convolution, numbered over all batch entries of a group (n, then the
+// output coordinates): what unfolding needs of one, without divisions per element.
+struct ConvPositions {
+  int64_t in3[3], k3[3], o3[3], s3[3], d3[3], p3[3];
+  int64_t inPlane, oProd, kProd, depth;
+  // One entry per depth row (c, ka, kb, kc): offset into the group's input planes, and the
+  // tap's displacement along each spatial dim.
+  std::vector<int64_t> tapOffset, da, db, dc;
+
+  void prepare(int64_t channels) {
+    inPlane = in3[0] * in3[1] * in3[2];
+    oProd = o3[0] * o3[1] * o3[2];
+    kProd = k3[0] * k3[1] * k3[2];
+    depth = channels * kProd;
+    tapOffset.resize(static_cast<size_t>(depth));
+    da.resize(tapOffset.size());
+    db.resize(tapOffset.size());
+    dc.resize(tapOffset.size());
+    size_t k = 0;
+    for (int64_t c = 0; c < channels; ++c)
+      for (int64_t ka = 0; ka < k3[0]; ++ka)
+        for (int64_t kb = 0; kb < k3[1]; ++kb)
+          for (int64_t kc = 0; kc < k3[2]; ++kc, ++k) {
+            da[k] = ka * d3[0];
+            db[k] = kb * d3[1];
+            dc[k] = kc * d3[2];
+            tapOffset[k] = c * inPlane + (da[k] * in3[1] + db[k]) * in3[2] + dc[k];
+          }
+  }
+};
+
+// Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
+// the product kernel: for each depth row, the six positions' input values (zero in the padding
+// and past the last position). `planes` is the group's input of batch entry 0; entries follow
+// at `entryStride` floats.
+void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count, float* out) {
+  constexpr int64_t kRows = kernel::kMr;
+  int64_t origin[kRows], ia[kRows], ib[kRows], ic[kRows];
+  int64_t n = begin / g.oProd, rest = begin % g.oProd;
+  int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];
+  bool interior = true;
+  for (int64_t ii = 0; ii < kRows; ++ii) {
+    if (ii < count) {
+      ia[ii] = oa * g.s3[0] - g.p3[0];
+      ib[ii] = ob * g.s3[1] - g.p3[1];
+      ic[ii] = oc * g.s3[2] - g.p3[2];
+      origin[ii] = n * entryStride + (ia[ii] * g.in3[1] + ib[ii]) * g.in3[2] + ic[ii];
+      // The last depth row holds each dim's farthest tap.
+      interior = interior && ia[ii] >= 0 && ib[ii] >= 0 && ic[ii] >= 0 && ia[ii] + g.da.back() < g.in3[0] &&
+                 ib[ii] + g.db.back() < g.in3[1] && ic[ii] + g.dc.back() < g.in3[2];
+      if (++oc == g.o3[2]) {
+        oc = 0;
+        if (++ob == g.o3[1]) {
+          ob = 0;
+          if (++oa == g.o3[0]) oa = 0, ++n;
+        }
+      }
+    } else {
+      // Past the last position: a row the product computes and nobody reads.
+      ia[ii] = ib[ii] = ic[ii] = -(int64_t{1} << 40);
+      origin[ii] = 0;
+      interior = false;
+    }
+  }
+  if (interior) {
+    for (int64_t k = 0; k < g.depth; ++k, out += kRows)
+      for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = planes[origin[ii] + g.tapOffset[k]];
+    return;
+  }
+  auto inside = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
+  for (int64_t k = 0; k < g.depth; ++k, out += kRows)
+    for (int64_t ii = 0; ii < kRows; ++ii)
+      out[ii] = inside(ia[ii] + g.da[k], g.in3[0]) && inside(ib[ii] + g.db[k], g.in3[1]) && inside(ic[ii] + g.dc[k], g.in3[2])
+                    ? planes[origin[ii] + g.tapOffset[k]]
+                    : 0.0f;
+}
+
+// A convolution against packed weights: the positions of every batch entry side by side as the
+// rows of one product per group (a few positions per entry make one product, not one per entry),
+// unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
+// [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
+// rows in order plus the bias in one rounding, as gemmSingle gives it.
+void convPacked(OpContext& ctx, const Tensor& x, const PackedConvWeights& packed, const Tensor* bias, const ConvPositions& g,
+                int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
+  using kernel::kMr;
+  const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
+  // Blocks of whole panels, about kColumnBlockFloats of unfolded values each, and at least two
+  // per thread when the product is worth spreading.
+  int64_t blockRows = std::max<int64_t>(kMr, kColumnBlockFloats / 4 / std::max<int64_t>(depth, 1) / kMr * kMr);
+  const bool pooled = computeWidth() > 1 && !smallProduct(positions, Cout, depth);
+  if (pooled) {
+    const int64_t wanted = (positions + 2 * computeWidth() - 1) / (2 * computeWidth());
+    blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
+  }
+  const int64_t blocks = (positions + blockRows - 1) / blockRows;
+  auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
+    const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
+    const float* planes = x.f.data() + gi * CinG * g.inPlane;
+    for (int64_t p = 0; p < count; p += kMr)
+      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), panels + p * depth);
+    const PackedWeights& w = packed.groups[static_cast<size_t>(gi)];
+    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
+    int64_t n = begin / g.oProd, o = begin % g.oProd;
+    for (int64_t j = 0; j < count; ++j) {
+      float* out = r.f.data() + (n * Cout + gi * CoutG) * g.oProd + o;
+      const float* row = result + j * CoutG;
+      if (bias) {
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + bias->floatAt(gi * CoutG + co);
+      } else {
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co];
+      }
+      if (++o == g.oProd) o = 0, ++n;
+    }
+  };
+  const size_t panelFloats = static_cast<size_t>((blockRows + kMr - 1) / kMr * kMr * std::max<int64_t>(depth, 1));
+  const size_t resultFloats = static_cast<size_t>(blockRows * CoutG);
+  auto run = [&](int64_t begin, int64_t end) {
+    ScratchPool::Lease scratch = ctx.scratch(panelFloats + resultFloats);
+    for (int64_t piece = begin; piece < end; ++piece) block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats);
+  };
+  if (pooled) parallelFor(groups * blocks, 1, run);
+  else run(0, groups * blocks);
+}
+
 std::vector<Tensor> opConv(OpContext& ctx) {
   TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
   TensorPtr bp = ctx.opt("bias");
@@ -137,7 +268,6 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t S = g.spatial;
   Shape outShape = {N, Cout};
   outShape.insert(outShape.end(), g.out.begin(), g.out.end());
-  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
   // Spatial dims padded to 3 for uniform loops.
   int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
   for (int64_t i = 0; i < S; ++i) {
@@ -148,6 +278,25 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t CoutG = Cout / groups;
   std::vector<float> wf;
   const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  if (ctx.isConstant("weight") && worthPacking(CoutG, CinG * kProd) && N * oProd > 0) {
+    auto packed = ctx.remember<PackedConvWeights>([&] {
+      auto p = std::make_shared<PackedConvWeights>();
+      for (int64_t gi = 0; gi < groups; ++gi) p->groups.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
+      return p;
+    });
+    ConvPositions positions;
+    std::copy(in3, in3 + 3, positions.in3);
+    std::copy(k3, k3 + 3, positions.k3);
+    std::copy(o3, o3 + 3, positions.o3);
+    std::copy(s3, s3 + 3, positions.s3);
+    std::copy(d3, d3 + 3, positions.d3);
+    std::copy(p3, p3 + 3, positions.p3);
+    positions.prepare(CinG);
+    Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
+    convPacked(ctx, x, *packed, bp.get(), positions, N, Cin, Cout, groups, out);
+    return results(std::move(out));
+  }
+  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
   // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;
