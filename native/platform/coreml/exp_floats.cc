@@ -1,5 +1,6 @@
 #include "platform/coreml/exp_floats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -122,6 +123,40 @@ void expNegFloats(const float* x, float* out, int64_t n) {
   }
 #endif
   for (int64_t k = 0; k < n; ++k) out[k] = std::exp(-x[k]);
+}
+
+namespace {
+
+// Values a pass of sigmoidFloats and tanhFloats takes at a time through the exponentials.
+constexpr int64_t kBlock = 256;
+
+}  // namespace
+
+void sigmoidFloats(const float* x, float* out, int64_t n) {
+  float e[kBlock];
+  for (int64_t k0 = 0; k0 < n; k0 += kBlock) {
+    const int64_t m = std::min(kBlock, n - k0);
+    expNegFloats(x + k0, e, m);
+    for (int64_t k = 0; k < m; ++k) out[k0 + k] = 1.0f / (1.0f + e[k]);
+  }
+}
+
+void tanhFloats(const float* x, float* out, int64_t n) {
+  // Taylor terms of tanh x / x in x^2 up to x^10: below |x| = 1/4 the first term left out is
+  // under 2^-32 of the value.
+  constexpr float c1 = -1.0f / 3, c2 = 2.0f / 15, c3 = -17.0f / 315, c4 = 62.0f / 2835, c5 = -1382.0f / 155925;
+  float e[kBlock];
+  for (int64_t k0 = 0; k0 < n; k0 += kBlock) {
+    const int64_t m = std::min(kBlock, n - k0);
+    for (int64_t k = 0; k < m; ++k) e[k] = -2.0f * std::fabs(x[k0 + k]);
+    expFloats(e, e, m);
+    for (int64_t k = 0; k < m; ++k) {
+      const float v = x[k0 + k], v2 = v * v;
+      const float small = v + v * (v2 * (c1 + v2 * (c2 + v2 * (c3 + v2 * (c4 + v2 * c5)))));
+      const float large = std::copysign((1.0f - e[k]) / (1.0f + e[k]), v);
+      out[k0 + k] = std::fabs(v) < 0.25f ? small : large;
+    }
+  }
 }
 
 }  // namespace coreml::rt

@@ -51,6 +51,13 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
       }
     }
   }
+  // Out of the registers first (indices known at compile time keep the sums in registers
+  // through the loop), then into C.
+  alignas(32) float sums[R][kNr * P];
+#pragma GCC unroll 6
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 12
+    for (int j = 0; j < 2 * P; ++j) _mm256_store_ps(sums[ii] + 8 * j, acc[ii][j]);
   const __m256 va = _mm256_set1_ps(alpha), vb = _mm256_set1_ps(beta);
   for (int ii = 0; ii < R; ++ii) {
     float* row = C + ii * ldc;
@@ -63,13 +70,10 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
           __m256 base = _mm256_setzero_ps();
           if (beta == 1.0f) base = _mm256_loadu_ps(at);
           else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(at));
-          _mm256_storeu_ps(at, _mm256_fmadd_ps(va, acc[ii][2 * q + half], base));
+          _mm256_storeu_ps(at, _mm256_fmadd_ps(va, _mm256_load_ps(sums[ii] + j0 + 8 * half), base));
         }
       } else {
-        alignas(32) float sums[kNr];
-        _mm256_store_ps(sums, acc[ii][2 * q]);
-        _mm256_store_ps(sums + 8, acc[ii][2 * q + 1]);
-        storeScalar(sums, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
+        storeScalar(sums[ii] + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
       }
     }
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/fourier_basis.h"
 #include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
 
@@ -120,10 +122,13 @@ void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_
   }
 }
 
-// A convolution's constant weight packed for the product kernel, one per group (none when the
-// weight is not worth packing).
-struct PackedConvWeights {
-  std::vector<PackedWeights> groups;
+// What a convolution keeps of its constant weight: the Fourier basis it holds (a one-channel
+// 1-D convolution), else the weight packed for the product kernel, one per group (neither when
+// the weight is not worth packing). Made for one number of groups.
+struct ConvPlan {
+  int64_t groups = 0;
+  std::optional<SpectrumConv> spectrum;
+  std::vector<PackedWeights> packed;
 };
 
 // Output positions of a convolution, numbered over all batch entries of a group (n, then the
@@ -185,8 +190,7 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       }
     } else {
       // Past the last position: a row the product computes and nobody reads.
-      ia[ii] = ib[ii] = ic[ii] = -(int64_t{1} << 40);
-      origin[ii] = 0;
+      ia[ii] = ib[ii] = ic[ii] = origin[ii] = 0;
       interior = false;
     }
   }
@@ -195,12 +199,29 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = planes[origin[ii] + g.tapOffset[k]];
     return;
   }
-  auto inside = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
-  for (int64_t k = 0; k < g.depth; ++k, out += kRows)
-    for (int64_t ii = 0; ii < kRows; ++ii)
-      out[ii] = inside(ia[ii] + g.da[k], g.in3[0]) && inside(ib[ii] + g.db[k], g.in3[1]) && inside(ic[ii] + g.dc[k], g.in3[2])
-                    ? planes[origin[ii] + g.tapOffset[k]]
-                    : 0.0f;
+  // Position by position: per dim, the taps that land inside the input; zeros elsewhere.
+  auto firstInside = [](int64_t origin, int64_t dilation) { return origin >= 0 ? 0 : (-origin + dilation - 1) / dilation; };
+  auto endInside = [](int64_t origin, int64_t dilation, int64_t taps, int64_t size) {
+    return origin >= size ? 0 : std::min(taps, (size - origin + dilation - 1) / dilation);
+  };
+  for (int64_t ii = 0; ii < kRows; ++ii) {
+    float* to = out + ii;
+    if (ii >= count) {
+      for (int64_t k = 0; k < g.depth; ++k) to[k * kRows] = 0.0f;
+      continue;
+    }
+    const int64_t aLo = firstInside(ia[ii], g.d3[0]), aHi = endInside(ia[ii], g.d3[0], g.k3[0], g.in3[0]);
+    const int64_t bLo = firstInside(ib[ii], g.d3[1]), bHi = endInside(ib[ii], g.d3[1], g.k3[1], g.in3[1]);
+    const int64_t cLo = firstInside(ic[ii], g.d3[2]), cHi = endInside(ic[ii], g.d3[2], g.k3[2], g.in3[2]);
+    int64_t k = 0;
+    for (int64_t c = 0; c < g.depth / g.kProd; ++c)
+      for (int64_t ka = 0; ka < g.k3[0]; ++ka)
+        for (int64_t kb = 0; kb < g.k3[1]; ++kb) {
+          const bool rowInside = ka >= aLo && ka < aHi && kb >= bLo && kb < bHi;
+          for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++k)
+            to[k * kRows] = rowInside && kc >= cLo && kc < cHi ? planes[origin[ii] + g.tapOffset[k]] : 0.0f;
+        }
+  }
 }
 
 // A convolution against packed weights: the positions of every batch entry side by side as the
@@ -208,7 +229,7 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
 // unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
 // [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
 // rows in order plus the bias in one rounding, as gemmSingle gives it.
-void convPacked(OpContext& ctx, const Tensor& x, const PackedConvWeights& packed, const Tensor* bias, const ConvPositions& g,
+void convPacked(OpContext& ctx, const Tensor& x, const std::vector<PackedWeights>& packed, const float* bias, const ConvPositions& g,
                 int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
   using kernel::kMr;
   const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
@@ -226,14 +247,15 @@ void convPacked(OpContext& ctx, const Tensor& x, const PackedConvWeights& packed
     const float* planes = x.f.data() + gi * CinG * g.inPlane;
     for (int64_t p = 0; p < count; p += kMr)
       unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), panels + p * depth);
-    const PackedWeights& w = packed.groups[static_cast<size_t>(gi)];
+    const PackedWeights& w = packed[static_cast<size_t>(gi)];
     kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
     int64_t n = begin / g.oProd, o = begin % g.oProd;
     for (int64_t j = 0; j < count; ++j) {
       float* out = r.f.data() + (n * Cout + gi * CoutG) * g.oProd + o;
       const float* row = result + j * CoutG;
       if (bias) {
-        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + bias->floatAt(gi * CoutG + co);
+        const float* b = bias + gi * CoutG;
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + b[co];
       } else {
         for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co];
       }
@@ -278,12 +300,28 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t CoutG = Cout / groups;
   std::vector<float> wf;
   const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
-  if (ctx.isConstant("weight") && worthPacking(CoutG, CinG * kProd) && N * oProd > 0) {
-    auto packed = ctx.remember<PackedConvWeights>([&] {
-      auto p = std::make_shared<PackedConvWeights>();
-      for (int64_t gi = 0; gi < groups; ++gi) p->groups.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
+  std::shared_ptr<const ConvPlan> plan;
+  if (ctx.isConstant("weight")) {
+    plan = ctx.remember<ConvPlan>([&] {
+      auto p = std::make_shared<ConvPlan>();
+      p->groups = groups;
+      if (std::optional<FourierBasis> basis; groups == 1 && CinG == 1 && S == 1 && (basis = findFourierBasis(W, Cout, kProd))) {
+        p->spectrum.emplace(std::move(*basis));
+      } else if (worthPacking(CoutG, CinG * kProd)) {
+        for (int64_t gi = 0; gi < groups; ++gi) p->packed.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
+      }
       return p;
     });
+    if (plan->groups != groups) plan.reset();
+  }
+  std::vector<float> biasValues;
+  const float* bias = !bp ? nullptr : bp->isFloat() ? bp->f.data() : (biasValues = asFloats(*bp)).data();
+  if (plan && plan->spectrum && d3[2] == 1 && N * oProd > 0) {
+    Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
+    spectrumConv(*plan->spectrum, x.f.data(), N, in3[2], s3[2], p3[2], o3[2], bias, out.f.data());
+    return results(std::move(out));
+  }
+  if (plan && !plan->packed.empty() && N * oProd > 0) {
     ConvPositions positions;
     std::copy(in3, in3 + 3, positions.in3);
     std::copy(k3, k3 + 3, positions.k3);
@@ -293,7 +331,7 @@ std::vector<Tensor> opConv(OpContext& ctx) {
     std::copy(p3, p3 + 3, positions.p3);
     positions.prepare(CinG);
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
-    convPacked(ctx, x, *packed, bp.get(), positions, N, Cin, Cout, groups, out);
+    convPacked(ctx, x, plan->packed, bias, positions, N, Cin, Cout, groups, out);
     return results(std::move(out));
   }
   Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);

@@ -12,6 +12,7 @@
 
 #include <cblas.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,14 +50,26 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Seconds to stream `audio` through the detector chunk by chunk, as a recorded side does.
-double streamOnce(sonveil::VadManager& manager, const std::vector<float>& audio) {
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Timing {
+  double wall = 0, cpu = 0;
+};
+
+// Wall and thread CPU seconds to stream `audio` through the detector chunk by chunk, as a
+// recorded side does. On a shared core the CPU time leaves out the time others had it.
+Timing streamOnce(sonveil::VadManager& manager, const std::vector<float>& audio) {
   const auto config = sonveil::VadSegmentationConfig::defaultConfig();
   sonveil::VadStreamState state = manager.makeStreamState();
   const auto t0 = Clock::now();
+  const double c0 = threadCpuSeconds();
   for (size_t start = 0; start + kChunk <= audio.size(); start += kChunk)
     state = manager.processStreamingChunk(std::span<const float>(audio.data() + start, kChunk), state, config).state;
-  return secondsSince(t0);
+  return {secondsSince(t0), threadCpuSeconds() - c0};
 }
 
 }  // namespace
@@ -98,14 +111,20 @@ int main(int argc, char** argv) {
     openblas_set_num_threads(1);
     sonveil::VadManager manager(sonveil::VadConfig::defaultConfig(), model);
     streamOnce(manager, std::vector<float>(audio.begin(), audio.begin() + 8 * kChunk));  // warm-up
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) times.push_back(streamOnce(manager, audio));
-    const double seconds = median(times);
-    std::printf("detector per-window path, one thread, median of %d rounds: %.0f windows/s, %.1f us/window, %.0fx real time"
-                " (rounds %.0f-%.0fx)\n",
-                rounds, windows / seconds, 1e6 * seconds / windows, audioSeconds / seconds,
-                audioSeconds / *std::max_element(times.begin(), times.end()),
-                audioSeconds / *std::min_element(times.begin(), times.end()));
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < rounds; ++r) {
+      const Timing t = streamOnce(manager, audio);
+      wall.push_back(t.wall);
+      cpu.push_back(t.cpu);
+    }
+    std::printf("detector per-window path, one thread, median of %d rounds:\n", rounds);
+    for (const auto& [what, times] : {std::pair{"wall time", &wall}, std::pair{"CPU time", &cpu}}) {
+      const double seconds = median(*times);
+      std::printf("  by %-9s %6.0f windows/s, %6.1f us/window, %5.0fx real time (rounds %.0f-%.0fx)\n", what,
+                  windows / seconds, 1e6 * seconds / windows, audioSeconds / seconds,
+                  audioSeconds / *std::max_element(times->begin(), times->end()),
+                  audioSeconds / *std::min_element(times->begin(), times->end()));
+    }
     if (!reference) {
       fs::remove_all(dir);
       return 0;
