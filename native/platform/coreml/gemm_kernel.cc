@@ -1,7 +1,9 @@
 #include "platform/coreml/gemm_kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -40,14 +42,21 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
 #pragma GCC unroll 12
     for (int j = 0; j < 2 * P; ++j) acc[ii][j] = _mm256_setzero_ps();
   for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    // One or two rows keep their broadcast values for all P panels; more rows have no
+    // registers to spare and load theirs again per panel.
+    __m256 a[R];
+    if constexpr (R <= 2) {
+#pragma GCC unroll 2
+      for (int ii = 0; ii < R; ++ii) a[ii] = _mm256_broadcast_ss(ap + ii);
+    }
 #pragma GCC unroll 6
     for (int q = 0; q < P; ++q) {
       const __m256 b0 = _mm256_loadu_ps(bp + q * panelFloats), b1 = _mm256_loadu_ps(bp + q * panelFloats + 8);
 #pragma GCC unroll 6
       for (int ii = 0; ii < R; ++ii) {
-        const __m256 a = _mm256_broadcast_ss(ap + ii);
-        acc[ii][2 * q] = _mm256_fmadd_ps(a, b0, acc[ii][2 * q]);
-        acc[ii][2 * q + 1] = _mm256_fmadd_ps(a, b1, acc[ii][2 * q + 1]);
+        const __m256 ai = R <= 2 ? a[ii] : _mm256_broadcast_ss(ap + ii);
+        acc[ii][2 * q] = _mm256_fmadd_ps(ai, b0, acc[ii][2 * q]);
+        acc[ii][2 * q + 1] = _mm256_fmadd_ps(ai, b1, acc[ii][2 * q + 1]);
       }
     }
   }
@@ -89,6 +98,70 @@ constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
     {nullptr, tileAvx2<4, 1>},
     {nullptr, tileAvx2<5, 1>},
     {nullptr, tileAvx2<6, 1>}};
+
+// The same with sixteen-lane registers, one per panel row: R rows against P panels, R P
+// accumulators (at most 24 of the 32 registers).
+template <int R, int P>
+__attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
+                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+  static_assert(R >= 1 && P >= 1 && R * P <= 24);
+  __m512 acc[R][P];
+#pragma GCC unroll 8
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) acc[ii][q] = _mm512_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    __m512 a[R];
+#pragma GCC unroll 6
+    for (int ii = 0; ii < R; ++ii) a[ii] = _mm512_set1_ps(ap[ii]);
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) {
+      const __m512 b = _mm512_loadu_ps(bp + q * panelFloats);
+#pragma GCC unroll 6
+      for (int ii = 0; ii < R; ++ii) acc[ii][q] = _mm512_fmadd_ps(a[ii], b, acc[ii][q]);
+    }
+  }
+  alignas(64) float sums[R][kNr * P];
+#pragma GCC unroll 6
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) _mm512_store_ps(sums[ii] + kNr * q, acc[ii][q]);
+  const __m512 va = _mm512_set1_ps(alpha), vb = _mm512_set1_ps(beta);
+  for (int ii = 0; ii < R; ++ii) {
+    float* row = C + ii * ldc;
+    for (int q = 0; q < P; ++q) {
+      const int64_t j0 = q * kNr;
+      if (j0 >= cols) break;
+      if (j0 + kNr <= cols) {
+        __m512 base = _mm512_setzero_ps();
+        if (beta == 1.0f) base = _mm512_loadu_ps(row + j0);
+        else if (beta != 0.0f) base = _mm512_mul_ps(vb, _mm512_loadu_ps(row + j0));
+        _mm512_storeu_ps(row + j0, _mm512_fmadd_ps(va, _mm512_load_ps(sums[ii] + j0), base));
+      } else {
+        storeScalar(sums[ii] + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
+      }
+    }
+  }
+}
+
+// kTiles512[R][P], for R * P <= 24 and P <= 8.
+template <int R, int... P>
+constexpr std::array<TileFn, 9> tileRow512(std::integer_sequence<int, P...>) {
+  return {nullptr, (P * R <= 24 ? tileAvx512<R, (P * R <= 24 ? P : 1)> : nullptr)...};
+}
+constexpr std::array<TileFn, 9> kTiles512[kMr + 1] = {
+    {},
+    tileRow512<1>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<2>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<3>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<4>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<5>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<6>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{})};
+
+bool hasAvx512() {
+  static const bool available = __builtin_cpu_supports("avx512f");
+  return available;
+}
 #endif
 
 thread_local std::vector<float> packBuffers[3];
@@ -137,7 +210,12 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
                     float* C, int64_t ldc) {
   const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = kNr * K;
 #if defined(__x86_64__) || defined(__i386__)
-  const bool avx2 = hasAvx2Fma();
+  const bool avx512 = hasAvx512(), avx2 = hasAvx2Fma();
+  // B panels a tile of `rows` rows takes at once: as many as keep a dozen (two dozen with
+  // sixteen lanes) chains going.
+  auto perTile = [&](int64_t rows) { return avx512 ? std::min<int64_t>(8, 24 / rows) : kMr / rows; };
+#else
+  auto perTile = [](int64_t rows) { return kMr / rows; };
 #endif
   // Rows of A panel p against B panels [q, q + panels).
   auto tile = [&](int64_t p, int64_t q, int64_t panels) {
@@ -146,6 +224,10 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
     const float* bp = packedB + q * panelFloats;
     float* c = C + i0 * ldc + j0;
 #if defined(__x86_64__) || defined(__i386__)
+    if (avx512) {
+      kTiles512[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      return;
+    }
     if (avx2) {
       kTiles[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
       return;
@@ -157,23 +239,22 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
       storeScalar(sums, kNr, rows, std::min(kNr, cols - t * kNr), alpha, beta, c + t * kNr, ldc);
     }
   };
-  // A panel of fewer than six rows takes several B panels a tile, keeping twelve chains going.
-  auto lastRows = [&](int64_t p) {
-    const int64_t per = kMr / std::min(kMr, M - p * kMr);
-    for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q));
-  };
-  // The outer loop walks the larger operand: the panel it holds stays in the first-level cache
-  // while the smaller operand streams past it.
+  auto rowsOf = [&](int64_t p) { return std::min(kMr, M - p * kMr); };
+  // The outer loop walks the larger operand: the panels it holds stay in the first-level cache
+  // while the smaller operand streams past them.
   if (M >= N) {
     for (int64_t p = 0; p < mPanels; ++p) {
-      if (M - p * kMr < kMr) lastRows(p);
-      else for (int64_t q = 0; q < nPanels; ++q) tile(p, q, 1);
+      const int64_t per = perTile(rowsOf(p));
+      for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q));
     }
   } else {
-    const int64_t whole = M / kMr;
-    for (int64_t q = 0; q < nPanels; ++q)
-      for (int64_t p = 0; p < whole; ++p) tile(p, q, 1);
-    if (whole < mPanels) lastRows(whole);
+    const int64_t whole = M / kMr, per = perTile(kMr);
+    for (int64_t q = 0; q < nPanels; q += per)
+      for (int64_t p = 0; p < whole; ++p) tile(p, q, std::min(per, nPanels - q));
+    if (whole < mPanels) {
+      const int64_t last = perTile(rowsOf(whole));
+      for (int64_t q = 0; q < nPanels; q += last) tile(whole, q, std::min(last, nPanels - q));
+    }
   }
 }
 

@@ -132,105 +132,63 @@ struct ConvPlan {
 };
 
 // Output positions of a convolution, numbered over all batch entries of a group (n, then the
-// output coordinates): what unfolding needs of one, without divisions per element.
+// output coordinates), read from an input without padding (the convolution pads a copy first):
+// what unfolding needs of one, without divisions per element.
 struct ConvPositions {
-  int64_t in3[3], k3[3], o3[3], s3[3], d3[3], p3[3];
-  int64_t inPlane, oProd, kProd, depth;
-  // One entry per depth row (c, ka, kb, kc): offset into the group's input planes, and the
-  // tap's displacement along each spatial dim.
-  std::vector<int64_t> tapOffset, da, db, dc;
+  int64_t in3[3], k3[3], o3[3], s3[3], d3[3];
+  int64_t inPlane, oProd, depth;
+  // Per depth row (c, ka, kb, kc): its offset into the group's input planes.
+  std::vector<int64_t> tapOffset;
 
   void prepare(int64_t channels) {
     inPlane = in3[0] * in3[1] * in3[2];
     oProd = o3[0] * o3[1] * o3[2];
-    kProd = k3[0] * k3[1] * k3[2];
-    depth = channels * kProd;
+    depth = channels * k3[0] * k3[1] * k3[2];
     tapOffset.resize(static_cast<size_t>(depth));
-    da.resize(tapOffset.size());
-    db.resize(tapOffset.size());
-    dc.resize(tapOffset.size());
     size_t k = 0;
     for (int64_t c = 0; c < channels; ++c)
       for (int64_t ka = 0; ka < k3[0]; ++ka)
         for (int64_t kb = 0; kb < k3[1]; ++kb)
-          for (int64_t kc = 0; kc < k3[2]; ++kc, ++k) {
-            da[k] = ka * d3[0];
-            db[k] = kb * d3[1];
-            dc[k] = kc * d3[2];
-            tapOffset[k] = c * inPlane + (da[k] * in3[1] + db[k]) * in3[2] + dc[k];
-          }
+          for (int64_t kc = 0; kc < k3[2]; ++kc) tapOffset[k++] = c * inPlane + (ka * d3[0] * in3[1] + kb * d3[1]) * in3[2] + kc * d3[2];
   }
 };
 
 // Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
-// the product kernel: for each depth row, the six positions' input values (zero in the padding
-// and past the last position). `planes` is the group's input of batch entry 0; entries follow
-// at `entryStride` floats.
+// the product kernel: for each depth row, the six positions' input values (zeros past the
+// last position). `planes` is the group's input of batch entry 0; entries follow at
+// `entryStride` floats.
 void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count, float* out) {
   constexpr int64_t kRows = kernel::kMr;
-  int64_t origin[kRows], ia[kRows], ib[kRows], ic[kRows];
+  int64_t origin[kRows];
   int64_t n = begin / g.oProd, rest = begin % g.oProd;
   int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];
-  bool interior = true;
-  for (int64_t ii = 0; ii < kRows; ++ii) {
-    if (ii < count) {
-      ia[ii] = oa * g.s3[0] - g.p3[0];
-      ib[ii] = ob * g.s3[1] - g.p3[1];
-      ic[ii] = oc * g.s3[2] - g.p3[2];
-      origin[ii] = n * entryStride + (ia[ii] * g.in3[1] + ib[ii]) * g.in3[2] + ic[ii];
-      // The last depth row holds each dim's farthest tap.
-      interior = interior && ia[ii] >= 0 && ib[ii] >= 0 && ic[ii] >= 0 && ia[ii] + g.da.back() < g.in3[0] &&
-                 ib[ii] + g.db.back() < g.in3[1] && ic[ii] + g.dc.back() < g.in3[2];
-      if (++oc == g.o3[2]) {
-        oc = 0;
-        if (++ob == g.o3[1]) {
-          ob = 0;
-          if (++oa == g.o3[0]) oa = 0, ++n;
-        }
+  for (int64_t ii = 0; ii < count; ++ii) {
+    origin[ii] = n * entryStride + (oa * g.s3[0] * g.in3[1] + ob * g.s3[1]) * g.in3[2] + oc * g.s3[2];
+    if (++oc == g.o3[2]) {
+      oc = 0;
+      if (++ob == g.o3[1]) {
+        ob = 0;
+        if (++oa == g.o3[0]) oa = 0, ++n;
       }
-    } else {
-      // Past the last position: a row the product computes and nobody reads.
-      ia[ii] = ib[ii] = ic[ii] = origin[ii] = 0;
-      interior = false;
     }
   }
-  if (interior) {
+  if (count == kRows) {
     for (int64_t k = 0; k < g.depth; ++k, out += kRows)
       for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = planes[origin[ii] + g.tapOffset[k]];
     return;
   }
-  // Position by position: per dim, the taps that land inside the input; zeros elsewhere.
-  auto firstInside = [](int64_t origin, int64_t dilation) { return origin >= 0 ? 0 : (-origin + dilation - 1) / dilation; };
-  auto endInside = [](int64_t origin, int64_t dilation, int64_t taps, int64_t size) {
-    return origin >= size ? 0 : std::min(taps, (size - origin + dilation - 1) / dilation);
-  };
-  for (int64_t ii = 0; ii < kRows; ++ii) {
-    float* to = out + ii;
-    if (ii >= count) {
-      for (int64_t k = 0; k < g.depth; ++k) to[k * kRows] = 0.0f;
-      continue;
-    }
-    const int64_t aLo = firstInside(ia[ii], g.d3[0]), aHi = endInside(ia[ii], g.d3[0], g.k3[0], g.in3[0]);
-    const int64_t bLo = firstInside(ib[ii], g.d3[1]), bHi = endInside(ib[ii], g.d3[1], g.k3[1], g.in3[1]);
-    const int64_t cLo = firstInside(ic[ii], g.d3[2]), cHi = endInside(ic[ii], g.d3[2], g.k3[2], g.in3[2]);
-    int64_t k = 0;
-    for (int64_t c = 0; c < g.depth / g.kProd; ++c)
-      for (int64_t ka = 0; ka < g.k3[0]; ++ka)
-        for (int64_t kb = 0; kb < g.k3[1]; ++kb) {
-          const bool rowInside = ka >= aLo && ka < aHi && kb >= bLo && kb < bHi;
-          for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++k)
-            to[k * kRows] = rowInside && kc >= cLo && kc < cHi ? planes[origin[ii] + g.tapOffset[k]] : 0.0f;
-        }
-  }
+  for (int64_t k = 0; k < g.depth; ++k, out += kRows)
+    for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = ii < count ? planes[origin[ii] + g.tapOffset[k]] : 0.0f;
 }
 
 // A convolution against packed weights: the positions of every batch entry side by side as the
 // rows of one product per group (a few positions per entry make one product, not one per entry),
 // unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
 // [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
-// rows in order plus the bias in one rounding, as gemmSingle gives it.
-void convPacked(OpContext& ctx, const Tensor& x, const std::vector<PackedWeights>& packed, const float* bias, const ConvPositions& g,
-                int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
+// rows in order plus the bias in one rounding, as gemmSingle gives it. `x` is unpadded (planes
+// of g.inPlane).
+void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
+                const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
   using kernel::kMr;
   const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
   // Blocks of whole panels, about kColumnBlockFloats of unfolded values each, and at least two
@@ -244,7 +202,7 @@ void convPacked(OpContext& ctx, const Tensor& x, const std::vector<PackedWeights
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
   auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
     const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
-    const float* planes = x.f.data() + gi * CinG * g.inPlane;
+    const float* planes = x + gi * CinG * g.inPlane;
     for (int64_t p = 0; p < count; p += kMr)
       unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), panels + p * depth);
     const PackedWeights& w = packed[static_cast<size_t>(gi)];
@@ -254,8 +212,8 @@ void convPacked(OpContext& ctx, const Tensor& x, const std::vector<PackedWeights
       float* out = r.f.data() + (n * Cout + gi * CoutG) * g.oProd + o;
       const float* row = result + j * CoutG;
       if (bias) {
-        const float* b = bias + gi * CoutG;
-        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + b[co];
+        const float* bg = bias + gi * CoutG;
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + bg[co];
       } else {
         for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co];
       }
@@ -270,6 +228,28 @@ void convPacked(OpContext& ctx, const Tensor& x, const std::vector<PackedWeights
   };
   if (pooled) parallelFor(groups * blocks, 1, run);
   else run(0, groups * blocks);
+}
+
+// Copies n floats; a plain loop for the short rows of 1-D signals, where a library call per
+// row would cost more than the copy.
+inline void copyRow(const float* from, int64_t n, float* to) {
+  if (n <= 16) {
+    for (int64_t j = 0; j < n; ++j) to[j] = from[j];
+  } else {
+    std::copy_n(from, n, to);
+  }
+}
+
+// x [planes, in3] with zeros added before and after along each spatial dim, into `out`.
+void padPlanes(const float* x, int64_t planes, const int64_t in3[3], const int64_t before[3], const int64_t after[3], float* out) {
+  const int64_t p0 = in3[0] + before[0] + after[0], p1 = in3[1] + before[1] + after[1], p2 = in3[2] + before[2] + after[2];
+  std::fill(out, out + planes * p0 * p1 * p2, 0.0f);
+  const float* from = x;
+  for (int64_t plane = 0; plane < planes; ++plane) {
+    float* to = out + plane * p0 * p1 * p2;
+    for (int64_t a = 0; a < in3[0]; ++a)
+      for (int64_t b = 0; b < in3[1]; ++b, from += in3[2]) copyRow(from, in3[2], to + ((a + before[0]) * p1 + b + before[1]) * p2 + before[2]);
+  }
 }
 
 std::vector<Tensor> opConv(OpContext& ctx) {
@@ -322,16 +302,25 @@ std::vector<Tensor> opConv(OpContext& ctx) {
     return results(std::move(out));
   }
   if (plan && !plan->packed.empty() && N * oProd > 0) {
+    // Padding goes into a copy of the input first: then every tap of every position lies inside.
+    int64_t after3[3] = {0, 0, 0};
+    for (int64_t i = 0; i < S; ++i) after3[3 - S + i] = g.padAfter[i];
     ConvPositions positions;
-    std::copy(in3, in3 + 3, positions.in3);
     std::copy(k3, k3 + 3, positions.k3);
     std::copy(o3, o3 + 3, positions.o3);
     std::copy(s3, s3 + 3, positions.s3);
     std::copy(d3, d3 + 3, positions.d3);
-    std::copy(p3, p3 + 3, positions.p3);
+    for (int i = 0; i < 3; ++i) positions.in3[i] = in3[i] + p3[i] + after3[i];
     positions.prepare(CinG);
+    const float* source = x.f.data();
+    std::optional<ScratchPool::Lease> padded;
+    if (positions.inPlane != inPlane) {
+      padded.emplace(ctx.scratch(static_cast<size_t>(N * Cin * positions.inPlane)));
+      padPlanes(x.f.data(), N * Cin, in3, p3, after3, padded->data());
+      source = padded->data();
+    }
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
-    convPacked(ctx, x, plan->packed, bias, positions, N, Cin, Cout, groups, out);
+    convPacked(ctx, source, plan->packed, bias, positions, N, Cin, Cout, groups, out);
     return results(std::move(out));
   }
   Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
