@@ -9,7 +9,10 @@
 // setting as its width but never uses OpenBLAS's threads: at one thread products are OpenBLAS's;
 // at more, small products run on the calling thread and large ones, independent pieces
 // (attention heads, batch rows, groups), rows and element ranges run on the runtime's own pool,
-// each piece single-threaded through `gemmSingle`. Every thread first takes its own run of
+// each piece single-threaded through `gemmSingle`. Products against a small constant weight
+// (convolution, linear and recurrent weights a model holds) are the runtime's own at every
+// width, the weight packed once (`PackedWeights`): their bits never depend on the width or on
+// the kernels OpenBLAS picks. Every thread first takes its own run of
 // pieces (the same one each call, so weights stay in that core's cache) and then helps with what
 // the others have not started.
 // Concurrent predictions share the pool safely: a caller always works on its own job's pieces

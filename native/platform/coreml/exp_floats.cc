@@ -153,8 +153,9 @@ void tanhFloats(const float* x, float* out, int64_t n) {
     for (int64_t k = 0; k < m; ++k) {
       const float v = x[k0 + k], v2 = v * v;
       const float small = v + v * (v2 * (c1 + v2 * (c2 + v2 * (c3 + v2 * (c4 + v2 * c5)))));
-      const float large = std::copysign((1.0f - e[k]) / (1.0f + e[k]), v);
-      out[k0 + k] = std::fabs(v) < 0.25f ? small : large;
+      const float large = (1.0f - e[k]) / (1.0f + e[k]);
+      // The sign of x for both (-0 included).
+      out[k0 + k] = std::copysign(std::fabs(v) < 0.25f ? small : large, v);
     }
   }
 }

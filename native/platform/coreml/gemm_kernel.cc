@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -164,6 +165,8 @@ bool hasAvx512() {
 }
 #endif
 
+std::atomic<int> laneCap{16};
+
 thread_local std::vector<float> packBuffers[3];
 constexpr size_t kKeptPackedFloats = size_t{1} << 20;
 
@@ -206,11 +209,23 @@ bool hasAvx2Fma() {
 #endif
 }
 
+int productLanes() {
+  const int cap = laneCap.load(std::memory_order_relaxed);
+#if defined(__x86_64__) || defined(__i386__)
+  if (cap >= 16 && hasAvx512()) return 16;
+  if (cap >= 8 && hasAvx2Fma()) return 8;
+#endif
+  return 1;
+}
+
+void capProductLanes(int lanes) { laneCap.store(lanes, std::memory_order_relaxed); }
+
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc) {
   const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = kNr * K;
 #if defined(__x86_64__) || defined(__i386__)
-  const bool avx512 = hasAvx512(), avx2 = hasAvx2Fma();
+  const int lanes = productLanes();
+  const bool avx512 = lanes == 16, avx2 = lanes == 8;
   // B panels a tile of `rows` rows takes at once: as many as keep a dozen (two dozen with
   // sixteen lanes) chains going.
   auto perTile = [&](int64_t rows) { return avx512 ? std::min<int64_t>(8, 24 / rows) : kMr / rows; };

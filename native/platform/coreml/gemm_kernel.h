@@ -29,6 +29,12 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
 
 bool hasAvx2Fma();
 
+// Lanes of the widest registers the product tiles use: 16 or 8 where the processor has them,
+// else 1. Every width gives the same bits; tests lower the cap to run each kernel the machine
+// has (the cap only lowers the width).
+int productLanes();
+void capProductLanes(int lanes);
+
 // One of a thread's packing buffers (slot 0 to 2), at least `floats` long. Small ones stay for
 // the thread's next product; a large one is freed when the lease ends.
 class PackBuffer {
