@@ -44,30 +44,54 @@ struct Lanes {
   V* im;
 };
 
+// y = b * (wr + i wi), by components.
+#define ORVIK_TWIDDLE(yr, yi, br, bi, wr, wi) \
+  do {                                       \
+    yr = (br) * (wr) - (bi) * (wi);          \
+    yi = (br) * (wi) + (bi) * (wr);          \
+  } while (0)
+
 // One Stockham stage: x holds `span`-point transforms interleaved at stride s; each splits into
 // `radix` transforms of span / radix points into y, in order, with no reordering pass after.
+// Radix 2 and 4 in registers; the small odd radices as sums over the radix's roots.
 template <int64_t Radix>
 inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_t radix, const float* twRe, const float* twIm,
                                                  const float* rootRe, const float* rootIm, Lanes x, Lanes y) {
   const int64_t p = Radix ? Radix : radix, m = span / p;
   for (int64_t q = 0; q < m; ++q) {
-    for (int64_t t = 0; t < s; ++t) {
-      V ar[8], ai[8], br[8] = {}, bi[8] = {};
-      for (int64_t j = 0; j < p; ++j) {
-        ar[j] = x.re[t + s * (q + m * j)];
-        ai[j] = x.im[t + s * (q + m * j)];
+    const float* tr = twRe + q * p;
+    const float* ti = twIm + q * p;
+    const V* xr = x.re + s * q;
+    const V* xi = x.im + s * q;
+    V* yr = y.re + s * p * q;
+    V* yi = y.im + s * p * q;
+    const int64_t in = s * m;  // from one input of a butterfly to the next
+    if constexpr (Radix == 2) {
+      const V w1r = splat(tr[1]), w1i = splat(ti[1]);
+      for (int64_t t = 0; t < s; ++t) {
+        const V a0r = xr[t], a0i = xi[t], a1r = xr[t + in], a1i = xi[t + in];
+        yr[t] = a0r + a1r;
+        yi[t] = a0i + a1i;
+        ORVIK_TWIDDLE(yr[t + s], yi[t + s], a0r - a1r, a0i - a1i, w1r, w1i);
       }
-      if (Radix == 2) {
-        br[0] = ar[0] + ar[1], bi[0] = ai[0] + ai[1];
-        br[1] = ar[0] - ar[1], bi[1] = ai[0] - ai[1];
-      } else if (Radix == 4) {
-        const V t0r = ar[0] + ar[2], t0i = ai[0] + ai[2], t1r = ar[0] - ar[2], t1i = ai[0] - ai[2];
-        const V t2r = ar[1] + ar[3], t2i = ai[1] + ai[3], t3r = ar[1] - ar[3], t3i = ai[1] - ai[3];
-        br[0] = t0r + t2r, bi[0] = t0i + t2i;
-        br[2] = t0r - t2r, bi[2] = t0i - t2i;
-        br[1] = t1r + t3i, bi[1] = t1i - t3r;  // t1 - i t3
-        br[3] = t1r - t3i, bi[3] = t1i + t3r;  // t1 + i t3
-      } else {
+    } else if constexpr (Radix == 4) {
+      const V w1r = splat(tr[1]), w1i = splat(ti[1]), w2r = splat(tr[2]), w2i = splat(ti[2]), w3r = splat(tr[3]),
+              w3i = splat(ti[3]);
+      for (int64_t t = 0; t < s; ++t) {
+        const V a0r = xr[t], a0i = xi[t], a1r = xr[t + in], a1i = xi[t + in];
+        const V a2r = xr[t + 2 * in], a2i = xi[t + 2 * in], a3r = xr[t + 3 * in], a3i = xi[t + 3 * in];
+        const V t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+        const V t2r = a1r + a3r, t2i = a1i + a3i, t3r = a1r - a3r, t3i = a1i - a3i;
+        yr[t] = t0r + t2r;
+        yi[t] = t0i + t2i;
+        ORVIK_TWIDDLE(yr[t + s], yi[t + s], t1r + t3i, t1i - t3r, w1r, w1i);          // t1 - i t3
+        ORVIK_TWIDDLE(yr[t + 2 * s], yi[t + 2 * s], t0r - t2r, t0i - t2i, w2r, w2i);  // t0 - t2
+        ORVIK_TWIDDLE(yr[t + 3 * s], yi[t + 3 * s], t1r - t3i, t1i + t3r, w3r, w3i);  // t1 + i t3
+      }
+    } else {
+      for (int64_t t = 0; t < s; ++t) {
+        V ar[8], ai[8];
+        for (int64_t j = 0; j < p; ++j) ar[j] = xr[t + j * in], ai[j] = xi[t + j * in];
         for (int64_t r = 0; r < p; ++r) {
           V sr = ar[0], si = ai[0];
           for (int64_t j = 1; j < p; ++j) {
@@ -76,19 +100,18 @@ inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_
             sr += ar[j] * wr - ai[j] * wi;
             si += ar[j] * wi + ai[j] * wr;
           }
-          br[r] = sr, bi[r] = si;
+          if (r == 0) {
+            yr[t] = sr;
+            yi[t] = si;
+          } else {
+            ORVIK_TWIDDLE(yr[t + r * s], yi[t + r * s], sr, si, splat(tr[r]), splat(ti[r]));
+          }
         }
-      }
-      y.re[t + s * p * q] = br[0];
-      y.im[t + s * p * q] = bi[0];
-      for (int64_t r = 1; r < p; ++r) {
-        const V wr = splat(twRe[q * p + r]), wi = splat(twIm[q * p + r]);
-        y.re[t + s * (p * q + r)] = br[r] * wr - bi[r] * wi;
-        y.im[t + s * (p * q + r)] = br[r] * wi + bi[r] * wr;
       }
     }
   }
 }
+#undef ORVIK_TWIDDLE
 
 }  // namespace
 

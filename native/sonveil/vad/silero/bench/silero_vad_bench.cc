@@ -6,9 +6,10 @@
 //   2. the model call alone against the original network under ONNX Runtime (window by window,
 //      its inference time only), at one thread and at all threads.
 // Pin it to one core to read "per core" (taskset -c N silero_vad_bench); it prints the machine's
-// load and which product kernels ran, since both move the figures.
+// load and which product kernels ran, since both move the figures. --lanes 8 (or 1) keeps the
+// runtime's products to narrower registers than the processor has.
 //
-//   silero_vad_bench [--rounds N] [--no-reference] [SOURCE_ROOT]
+//   silero_vad_bench [--rounds N] [--no-reference] [--lanes 16|8|1] [SOURCE_ROOT]
 
 #include <cblas.h>
 #include <stdlib.h>
@@ -75,13 +76,14 @@ Timing streamOnce(sonveil::VadManager& manager, const std::vector<float>& audio)
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 7;
+  int rounds = 7, lanes = 0;
   bool reference = true;
   fs::path root = ORVIK_SOURCE_ROOT;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg == "--rounds" && k + 1 < argc) rounds = std::max(1, std::atoi(argv[++k]));
     else if (arg == "--no-reference") reference = false;
+    else if (arg == "--lanes" && k + 1 < argc) lanes = std::atoi(argv[++k]);
     else root = arg;
   }
   const SileroPaths paths = SileroPaths::fromSourceTree(root);
@@ -105,8 +107,10 @@ int main(int argc, char** argv) {
 
     std::printf("audio: %.1f s (%zu chunks of 4096 samples, %.0f windows), %d cores usable, load %s\n", audioSeconds,
                 audio.size() / kChunk, windows, cores, loadAverage().c_str());
+    if (lanes > 0) coreml::rt::kernel::capProductLanes(lanes);
+    const int used = coreml::rt::kernel::productLanes();
     std::printf("kernels: OpenBLAS %s (%s); runtime products %s\n", openblas_get_corename(), openblas_get_config(),
-                coreml::rt::kernel::hasAvx2Fma() ? "AVX2+FMA" : "portable C++");
+                used == 16 ? "AVX-512 (16 lanes)" : used == 8 ? "AVX2+FMA (8 lanes)" : "portable C++");
 
     openblas_set_num_threads(1);
     sonveil::VadManager manager(sonveil::VadConfig::defaultConfig(), model);
