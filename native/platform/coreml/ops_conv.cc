@@ -132,18 +132,18 @@ struct ConvPlan {
 };
 
 // Output positions of a convolution, numbered over all batch entries of a group (n, then the
-// output coordinates), read from an input without padding (the convolution pads a copy first):
-// what unfolding needs of one, without divisions per element.
+// output coordinates): what unfolding needs of one, without divisions per element.
 struct ConvPositions {
-  int64_t in3[3], k3[3], o3[3], s3[3], d3[3];
-  int64_t inPlane, oProd, depth;
+  int64_t in3[3], k3[3], o3[3], s3[3], d3[3], p3[3];
+  int64_t inPlane, oProd, kProd, depth;
   // Per depth row (c, ka, kb, kc): its offset into the group's input planes.
   std::vector<int64_t> tapOffset;
 
   void prepare(int64_t channels) {
     inPlane = in3[0] * in3[1] * in3[2];
     oProd = o3[0] * o3[1] * o3[2];
-    depth = channels * k3[0] * k3[1] * k3[2];
+    kProd = k3[0] * k3[1] * k3[2];
+    depth = channels * kProd;
     tapOffset.resize(static_cast<size_t>(depth));
     size_t k = 0;
     for (int64_t c = 0; c < channels; ++c)
@@ -154,16 +154,26 @@ struct ConvPositions {
 };
 
 // Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
-// the product kernel: for each depth row, the six positions' input values (zeros past the
-// last position). `planes` is the group's input of batch entry 0; entries follow at
+// the product kernel: for each depth row, the six positions' input values, zeros in the padding
+// and past the last position. `planes` is the group's input of batch entry 0; entries follow at
 // `entryStride` floats.
-void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count, float* out) {
+void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count,
+                 std::vector<uint8_t>& inside, float* out) {
   constexpr int64_t kRows = kernel::kMr;
-  int64_t origin[kRows];
+  // Where each position's first tap reads (as if the input went on past its edges) and whether
+  // every tap lies inside.
+  int64_t origin[kRows] = {}, ia[kRows] = {}, ib[kRows] = {}, ic[kRows] = {};
   int64_t n = begin / g.oProd, rest = begin % g.oProd;
   int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];
+  bool interior = count == kRows;
+  const int64_t reachA = (g.k3[0] - 1) * g.d3[0], reachB = (g.k3[1] - 1) * g.d3[1], reachC = (g.k3[2] - 1) * g.d3[2];
   for (int64_t ii = 0; ii < count; ++ii) {
-    origin[ii] = n * entryStride + (oa * g.s3[0] * g.in3[1] + ob * g.s3[1]) * g.in3[2] + oc * g.s3[2];
+    ia[ii] = oa * g.s3[0] - g.p3[0];
+    ib[ii] = ob * g.s3[1] - g.p3[1];
+    ic[ii] = oc * g.s3[2] - g.p3[2];
+    origin[ii] = n * entryStride + (ia[ii] * g.in3[1] + ib[ii]) * g.in3[2] + ic[ii];
+    interior = interior && ia[ii] >= 0 && ib[ii] >= 0 && ic[ii] >= 0 && ia[ii] + reachA < g.in3[0] &&
+               ib[ii] + reachB < g.in3[1] && ic[ii] + reachC < g.in3[2];
     if (++oc == g.o3[2]) {
       oc = 0;
       if (++ob == g.o3[1]) {
@@ -172,21 +182,37 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       }
     }
   }
-  if (count == kRows) {
+  if (interior) {
     for (int64_t k = 0; k < g.depth; ++k, out += kRows)
       for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = planes[origin[ii] + g.tapOffset[k]];
     return;
   }
-  for (int64_t k = 0; k < g.depth; ++k, out += kRows)
-    for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = ii < count ? planes[origin[ii] + g.tapOffset[k]] : 0.0f;
+  // Which taps (ka, kb, kc) of each position read inside the input: the same for every channel.
+  inside.assign(static_cast<size_t>(g.kProd * kRows), 0);
+  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
+  for (int64_t ii = 0; ii < count; ++ii) {
+    int64_t t = 0;
+    for (int64_t ka = 0; ka < g.k3[0]; ++ka)
+      for (int64_t kb = 0; kb < g.k3[1]; ++kb)
+        for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++t)
+          inside[t * kRows + ii] = in(ia[ii] + ka * g.d3[0], g.in3[0]) && in(ib[ii] + kb * g.d3[1], g.in3[1]) &&
+                                   in(ic[ii] + kc * g.d3[2], g.in3[2]);
+  }
+  // A tap outside reads the first value instead (always there) and keeps zero.
+  for (int64_t k = 0, t = 0; k < g.depth; ++k, out += kRows, t = t + 1 == g.kProd ? 0 : t + 1) {
+    const uint8_t* ok = inside.data() + t * kRows;
+    for (int64_t ii = 0; ii < kRows; ++ii) {
+      const float v = planes[ok[ii] ? origin[ii] + g.tapOffset[k] : 0];
+      out[ii] = ok[ii] ? v : 0.0f;
+    }
+  }
 }
 
 // A convolution against packed weights: the positions of every batch entry side by side as the
 // rows of one product per group (a few positions per entry make one product, not one per entry),
 // unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
 // [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
-// rows in order plus the bias in one rounding, as gemmSingle gives it. `x` is unpadded (planes
-// of g.inPlane).
+// rows in order plus the bias in one rounding, as gemmSingle gives it.
 void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
                 const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
   using kernel::kMr;
@@ -200,11 +226,11 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
     blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
   }
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
-  auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
+  auto block = [&](int64_t gi, int64_t b, float* panels, float* result, std::vector<uint8_t>& inside) {
     const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
     const float* planes = x + gi * CinG * g.inPlane;
     for (int64_t p = 0; p < count; p += kMr)
-      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), panels + p * depth);
+      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), inside, panels + p * depth);
     const PackedWeights& w = packed[static_cast<size_t>(gi)];
     kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
     int64_t n = begin / g.oProd, o = begin % g.oProd;
@@ -224,32 +250,12 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
   const size_t resultFloats = static_cast<size_t>(blockRows * CoutG);
   auto run = [&](int64_t begin, int64_t end) {
     ScratchPool::Lease scratch = ctx.scratch(panelFloats + resultFloats);
-    for (int64_t piece = begin; piece < end; ++piece) block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats);
+    std::vector<uint8_t> inside;
+    for (int64_t piece = begin; piece < end; ++piece)
+      block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats, inside);
   };
   if (pooled) parallelFor(groups * blocks, 1, run);
   else run(0, groups * blocks);
-}
-
-// Copies n floats; a plain loop for the short rows of 1-D signals, where a library call per
-// row would cost more than the copy.
-inline void copyRow(const float* from, int64_t n, float* to) {
-  if (n <= 16) {
-    for (int64_t j = 0; j < n; ++j) to[j] = from[j];
-  } else {
-    std::copy_n(from, n, to);
-  }
-}
-
-// x [planes, in3] with zeros added before and after along each spatial dim, into `out`.
-void padPlanes(const float* x, int64_t planes, const int64_t in3[3], const int64_t before[3], const int64_t after[3], float* out) {
-  const int64_t p0 = in3[0] + before[0] + after[0], p1 = in3[1] + before[1] + after[1], p2 = in3[2] + before[2] + after[2];
-  std::fill(out, out + planes * p0 * p1 * p2, 0.0f);
-  const float* from = x;
-  for (int64_t plane = 0; plane < planes; ++plane) {
-    float* to = out + plane * p0 * p1 * p2;
-    for (int64_t a = 0; a < in3[0]; ++a)
-      for (int64_t b = 0; b < in3[1]; ++b, from += in3[2]) copyRow(from, in3[2], to + ((a + before[0]) * p1 + b + before[1]) * p2 + before[2]);
-  }
 }
 
 std::vector<Tensor> opConv(OpContext& ctx) {
@@ -302,25 +308,16 @@ std::vector<Tensor> opConv(OpContext& ctx) {
     return results(std::move(out));
   }
   if (plan && !plan->packed.empty() && N * oProd > 0) {
-    // Padding goes into a copy of the input first: then every tap of every position lies inside.
-    int64_t after3[3] = {0, 0, 0};
-    for (int64_t i = 0; i < S; ++i) after3[3 - S + i] = g.padAfter[i];
     ConvPositions positions;
+    std::copy(in3, in3 + 3, positions.in3);
     std::copy(k3, k3 + 3, positions.k3);
     std::copy(o3, o3 + 3, positions.o3);
     std::copy(s3, s3 + 3, positions.s3);
     std::copy(d3, d3 + 3, positions.d3);
-    for (int i = 0; i < 3; ++i) positions.in3[i] = in3[i] + p3[i] + after3[i];
+    std::copy(p3, p3 + 3, positions.p3);
     positions.prepare(CinG);
-    const float* source = x.f.data();
-    std::optional<ScratchPool::Lease> padded;
-    if (positions.inPlane != inPlane) {
-      padded.emplace(ctx.scratch(static_cast<size_t>(N * Cin * positions.inPlane)));
-      padPlanes(x.f.data(), N * Cin, in3, p3, after3, padded->data());
-      source = padded->data();
-    }
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
-    convPacked(ctx, source, plan->packed, bias, positions, N, Cin, Cout, groups, out);
+    convPacked(ctx, x.f.data(), plan->packed, bias, positions, N, Cin, Cout, groups, out);
     return results(std::move(out));
   }
   Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
