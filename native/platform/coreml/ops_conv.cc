@@ -156,24 +156,18 @@ struct ConvPositions {
 // Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
 // the product kernel: for each depth row, the six positions' input values, zeros in the padding
 // and past the last position. `planes` is the group's input of batch entry 0; entries follow at
-// `entryStride` floats.
+// `entryStride` floats; `zeros` holds a group's planes of zeros, read for taps in the padding.
 void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count,
-                 std::vector<uint8_t>& inside, float* out) {
+                 const float* zeros, float* out) {
   constexpr int64_t kRows = kernel::kMr;
-  // Where each position's first tap reads (as if the input went on past its edges) and whether
-  // every tap lies inside.
-  int64_t origin[kRows] = {}, ia[kRows] = {}, ib[kRows] = {}, ic[kRows] = {};
+  int64_t ia[kRows] = {}, ib[kRows] = {}, ic[kRows] = {}, origin[kRows] = {};
   int64_t n = begin / g.oProd, rest = begin % g.oProd;
   int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];
-  bool interior = count == kRows;
-  const int64_t reachA = (g.k3[0] - 1) * g.d3[0], reachB = (g.k3[1] - 1) * g.d3[1], reachC = (g.k3[2] - 1) * g.d3[2];
   for (int64_t ii = 0; ii < count; ++ii) {
     ia[ii] = oa * g.s3[0] - g.p3[0];
     ib[ii] = ob * g.s3[1] - g.p3[1];
     ic[ii] = oc * g.s3[2] - g.p3[2];
     origin[ii] = n * entryStride + (ia[ii] * g.in3[1] + ib[ii]) * g.in3[2] + ic[ii];
-    interior = interior && ia[ii] >= 0 && ib[ii] >= 0 && ic[ii] >= 0 && ia[ii] + reachA < g.in3[0] &&
-               ib[ii] + reachB < g.in3[1] && ic[ii] + reachC < g.in3[2];
     if (++oc == g.o3[2]) {
       oc = 0;
       if (++ob == g.o3[1]) {
@@ -182,29 +176,26 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       }
     }
   }
-  if (interior) {
-    for (int64_t k = 0; k < g.depth; ++k, out += kRows)
-      for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = planes[origin[ii] + g.tapOffset[k]];
-    return;
-  }
-  // Which taps (ka, kb, kc) of each position read inside the input: the same for every channel.
-  inside.assign(static_cast<size_t>(g.kProd * kRows), 0);
+  // Where each tap (ka, kb, kc) of each position reads channel 0: in the input, or in the zeros
+  // when it lies in the padding (or past the last position). Channel c is c planes further.
+  thread_local std::vector<const float*> from;
+  from.resize(static_cast<size_t>(g.kProd * kRows));
   auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
-  for (int64_t ii = 0; ii < count; ++ii) {
-    int64_t t = 0;
-    for (int64_t ka = 0; ka < g.k3[0]; ++ka)
-      for (int64_t kb = 0; kb < g.k3[1]; ++kb)
-        for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++t)
-          inside[t * kRows + ii] = in(ia[ii] + ka * g.d3[0], g.in3[0]) && in(ib[ii] + kb * g.d3[1], g.in3[1]) &&
-                                   in(ic[ii] + kc * g.d3[2], g.in3[2]);
-  }
-  // A tap outside reads the first value instead (always there) and keeps zero.
-  for (int64_t k = 0, t = 0; k < g.depth; ++k, out += kRows, t = t + 1 == g.kProd ? 0 : t + 1) {
-    const uint8_t* ok = inside.data() + t * kRows;
-    for (int64_t ii = 0; ii < kRows; ++ii) {
-      const float v = planes[ok[ii] ? origin[ii] + g.tapOffset[k] : 0];
-      out[ii] = ok[ii] ? v : 0.0f;
-    }
+  int64_t t = 0;
+  for (int64_t ka = 0; ka < g.k3[0]; ++ka)
+    for (int64_t kb = 0; kb < g.k3[1]; ++kb)
+      for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++t)
+        for (int64_t ii = 0; ii < kRows; ++ii) {
+          const bool inside = ii < count && in(ia[ii] + ka * g.d3[0], g.in3[0]) && in(ib[ii] + kb * g.d3[1], g.in3[1]) &&
+                              in(ic[ii] + kc * g.d3[2], g.in3[2]);
+          from[static_cast<size_t>(t * kRows + ii)] = inside ? planes + origin[ii] + g.tapOffset[t] : zeros;
+        }
+  const int64_t channels = g.depth / g.kProd;
+  for (int64_t c = 0; c < channels; ++c) {
+    const int64_t plane = c * g.inPlane;
+    const float* const* source = from.data();
+    for (int64_t tap = 0; tap < g.kProd; ++tap, out += kRows, source += kRows)
+      for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = source[ii][plane];
   }
 }
 
@@ -226,11 +217,12 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
     blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
   }
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
-  auto block = [&](int64_t gi, int64_t b, float* panels, float* result, std::vector<uint8_t>& inside) {
+  const std::vector<float> zeros(static_cast<size_t>(CinG * g.inPlane), 0.0f);
+  auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
     const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
     const float* planes = x + gi * CinG * g.inPlane;
     for (int64_t p = 0; p < count; p += kMr)
-      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), inside, panels + p * depth);
+      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), zeros.data(), panels + p * depth);
     const PackedWeights& w = packed[static_cast<size_t>(gi)];
     kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
     int64_t n = begin / g.oProd, o = begin % g.oProd;
@@ -250,9 +242,7 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
   const size_t resultFloats = static_cast<size_t>(blockRows * CoutG);
   auto run = [&](int64_t begin, int64_t end) {
     ScratchPool::Lease scratch = ctx.scratch(panelFloats + resultFloats);
-    std::vector<uint8_t> inside;
-    for (int64_t piece = begin; piece < end; ++piece)
-      block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats, inside);
+    for (int64_t piece = begin; piece < end; ++piece) block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats);
   };
   if (pooled) parallelFor(groups * blocks, 1, run);
   else run(0, groups * blocks);
