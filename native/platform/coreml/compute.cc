@@ -50,21 +50,24 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
   // panels, each packed by the thread that multiplies it.
   const bool byColumns = N >= M;
   const int64_t sharedPanels = byColumns ? mPanels : nPanels, sharedWidth = byColumns ? kMr : kNr;
-  PackBuffer shared(2, static_cast<size_t>(sharedPanels * sharedWidth * k1));
+  // Floats a panel of each operand takes packed.
+  const int64_t aPanel = kMr * k1, bPanel = bPanelFloats(k1);
+  const int64_t sharedPanel = byColumns ? aPanel : bPanel;
+  PackBuffer shared(2, static_cast<size_t>(sharedPanels * sharedPanel));
   float* packed = shared.data();
-  parallelFor(sharedPanels, std::max<int64_t>(1, kPackPieceFloats / (sharedWidth * k1)), [&](int64_t begin, int64_t end) {
+  parallelFor(sharedPanels, std::max<int64_t>(1, kPackPieceFloats / sharedPanel), [&](int64_t begin, int64_t end) {
     const int64_t from = begin * sharedWidth;
     if (byColumns) {
-      packA(transA, transA ? A + from : A + from * lda, lda, std::min(M, end * kMr) - from, K, packed + from * k1);
+      packA(transA, transA ? A + from : A + from * lda, lda, std::min(M, end * kMr) - from, K, packed + begin * aPanel);
     } else {
-      packB(transB, transB ? B + from * ldb : B + from, ldb, K, std::min(N, end * kNr) - from, packed + from * k1);
+      packB(transB, transB ? B + from * ldb : B + from, ldb, K, std::min(N, end * kNr) - from, packed + begin * bPanel);
     }
   });
   const int64_t panels = byColumns ? nPanels : mPanels, width = byColumns ? kNr : kMr;
   const auto grain = static_cast<int64_t>(std::ceil(kPooledPieceMacs * static_cast<double>(panels) / macs));
   parallelFor(panels, grain, [&](int64_t begin, int64_t end) {
     const int64_t from = begin * width, to = std::min(byColumns ? N : M, end * width);
-    PackBuffer own(byColumns ? 1 : 0, static_cast<size_t>((end - begin) * width * k1));
+    PackBuffer own(byColumns ? 1 : 0, static_cast<size_t>((end - begin) * (byColumns ? bPanel : aPanel)));
     if (byColumns) {
       packB(transB, transB ? B + from * ldb : B + from, ldb, K, to - from, own.data());
       multiplyPacked(M, to - from, K, packed, own.data(), alpha, beta, C + from, ldc);
@@ -77,7 +80,7 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
 
 PackedWeights::PackedWeights(const float* W, int64_t N, int64_t K, int64_t ldw) : n_(N), k_(K) {
   using namespace kernel;
-  panels_.resize(static_cast<size_t>((N + kNr - 1) / kNr * kNr * std::max<int64_t>(K, 1)));
+  panels_.resize(static_cast<size_t>((N + kNr - 1) / kNr * bPanelFloats(std::max<int64_t>(K, 1))));
   packB(true, W, ldw, K, N, panels_.data());
 }
 
@@ -96,7 +99,7 @@ void gemmPacked(bool transA, int64_t M, const float* A, int64_t lda, const Packe
   auto piece = [&](int64_t row0, int64_t rows, int64_t panel0, int64_t panels) {
     PackBuffer packed(0, static_cast<size_t>((rows + kMr - 1) / kMr * kMr * k1));
     packA(transA, transA ? A + row0 : A + row0 * lda, lda, rows, K, packed.data());
-    multiplyPacked(rows, std::min(N - panel0 * kNr, panels * kNr), K, packed.data(), W.panels() + panel0 * kNr * k1, alpha, beta,
+    multiplyPacked(rows, std::min(N - panel0 * kNr, panels * kNr), K, packed.data(), W.panels() + panel0 * bPanelFloats(k1), alpha, beta,
                    C + row0 * ldc + panel0 * kNr, ldc);
   };
   const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(k1);

@@ -186,7 +186,7 @@ void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float
 
 // Packs op(B) columns [j0, j0 + 16) into k-major panels of 16 (zero columns past N).
 void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out) {
-  for (int64_t j0 = 0; j0 < N; j0 += kNr) {
+  for (int64_t j0 = 0; j0 < N; j0 += kNr, out += bPanelFloats(K) - kNr * K) {
     const int64_t cols = std::min(kNr, N - j0);
     for (int64_t k = 0; k < K; ++k) {
       if (!transB && cols == kNr) {
@@ -222,7 +222,7 @@ void capProductLanes(int lanes) { laneCap.store(lanes, std::memory_order_relaxed
 
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc) {
-  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = kNr * K;
+  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = bPanelFloats(K);
 #if defined(__x86_64__) || defined(__i386__)
   const int lanes = productLanes();
   const bool avx512 = lanes == 16, avx2 = lanes == 8;
@@ -292,7 +292,7 @@ void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
   if (M <= 0 || N <= 0) return;
   const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
   PackBuffer packedA(0, static_cast<size_t>(mPanels * kMr * std::max<int64_t>(K, 1)));
-  PackBuffer packedB(1, static_cast<size_t>(nPanels * kNr * std::max<int64_t>(K, 1)));
+  PackBuffer packedB(1, static_cast<size_t>(nPanels * bPanelFloats(std::max<int64_t>(K, 1))));
   packA(transA, A, lda, M, K, packedA.data());
   packB(transB, B, ldb, K, N, packedB.data());
   multiplyPacked(M, N, K, packedA.data(), packedB.data(), alpha, beta, C, ldc);
