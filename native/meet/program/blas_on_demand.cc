@@ -1,57 +1,46 @@
 // OpenBLAS is opened on the first call into it, not when the program loads: loading it starts its
 // worker threads (as many as there are cores) only to end them again, which was most of the
-// program's start-up time, and most commands never multiply a matrix. The entry points the
-// program uses are defined here, hidden, so the linker resolves every call to them and leaves
-// the library out of the program's dependencies; each finds the library's own function once.
+// program's start-up time, and most commands never multiply a matrix (on_demand_library.h). The
+// entry points the program uses are defined here, hidden.
 // An entry point the program starts to use without a wrapper here brings the library back as
 // a load-time dependency (slower start, still correct); the recorder's start-up test notices.
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #pragma GCC visibility push(hidden)
 #include <cblas.h>
 #pragma GCC visibility pop
 
+#include "meet/on_demand_library.h"
+
 namespace {
 
-[[noreturn]] void missing(const std::string& what) {
-  std::string line = "orvik-meet: can't load OpenBLAS: " + what + "\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
-  std::abort();
-}
+orvik::meet::OnDemandLibrary blas("libopenblas.so.0");
 
-void* library() {
-  static void* handle = [] {
-    // The library the program was linked against, found the way the loader would find it.
-    void* h = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) missing(::dlerror());
-    return h;
-  }();
-  return handle;
-}
-
-template <typename F>
-F entry(const char* name) {
-  void* f = ::dlsym(library(), name);
-  if (!f) missing(name);
-  return reinterpret_cast<F>(f);
-}
+// Whether the thread count was set through the library since the program started.
+std::atomic<bool> threadsSet{false};
 
 }  // namespace
 
-#define ORVIK_BLAS_ENTRY(name) static const auto real = entry<decltype(&::name)>(#name)
+#define ORVIK_BLAS_ENTRY(name) ORVIK_ON_DEMAND_REAL(blas, name)
 
 extern "C" {
 
 void openblas_set_num_threads(int n) {
   ORVIK_BLAS_ENTRY(openblas_set_num_threads);
   real(n);
+  threadsSet.store(true, std::memory_order_release);
 }
 
 int openblas_get_num_threads(void) {
+  // The runtime asks for the width before every op. Set to one thread in the environment (what
+  // main() does unless the user chose otherwise) and never changed since, that is the answer
+  // without loading the library: models that run on the runtime's own kernels never open it.
+  if (!threadsSet.load(std::memory_order_acquire)) {
+    const char* threads = std::getenv("OPENBLAS_NUM_THREADS");
+    if (threads && std::strcmp(threads, "1") == 0) return 1;
+  }
   ORVIK_BLAS_ENTRY(openblas_get_num_threads);
   return real();
 }

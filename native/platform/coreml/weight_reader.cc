@@ -57,9 +57,14 @@ const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
     if (part == ".." || part.is_absolute()) badWeights("blob path leaves the model folder: " + path);
   }
   if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
-  std::ifstream in(folder_ / rel, std::ios::binary);
+  std::ifstream in(folder_ / rel, std::ios::binary | std::ios::ate);
   if (!in) badWeights("cannot open " + rel.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file, not a character at a time.
+  const std::streamoff length = in.tellg();
+  if (length < 0) badWeights("cannot read " + rel.string());
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) badWeights("cannot read " + rel.string());
   if (bytes.size() < 64) badWeights(rel.string() + " is truncated");
   if (u32(bytes, 4) != 2) badWeights(rel.string() + " has unsupported version " + std::to_string(u32(bytes, 4)));
   return files_.emplace(path, std::move(bytes)).first->second;
@@ -98,7 +103,8 @@ Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType d
   int64_t count;
   const uint8_t* p = locate(path, offset, dtype, shape, &count);
   const int bits = mil::bitWidth(dtype);
-  Tensor t = Tensor::like(dtype == ScalarType::Bf16 ? ScalarType::Fp32 : dtype, shape);
+  // Float blobs are written whole below.
+  Tensor t = mil::isFloatType(dtype) ? Tensor::floatsUnset(ScalarType::Fp32, shape) : Tensor::like(dtype, shape);
   t.dtype = dtype;
   const size_t n = static_cast<size_t>(count);
   switch (dtype) {
