@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace orvik::meet {
@@ -20,11 +21,19 @@ namespace {
 void* OnDemandLibrary::entry(const char* name) {
   // The library the program was linked against, found the way the loader would find it.
   std::call_once(opened_, [this] {
-    handle_ = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) cannotLoad(soname_, ::dlerror());
+    if (where_ == Where::besideProgram) {
+      std::error_code ec;
+      const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (ec) cannotLoad(soname_, "can't find the program's folder: " + ec.message());
+      path_ = (program.parent_path() / soname_).string();
+    } else {
+      path_ = soname_;
+    }
+    handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) cannotLoad(path_.c_str(), ::dlerror());
   });
   void* symbol = ::dlsym(handle_, name);
-  if (!symbol) cannotLoad(soname_, std::string("no ") + name);
+  if (!symbol) cannotLoad(path_.c_str(), std::string("no ") + name);
   return symbol;
 }
 

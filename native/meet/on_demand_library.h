@@ -11,13 +11,18 @@
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <tuple>
 
 namespace orvik::meet {
 
 class OnDemandLibrary {
  public:
-  explicit OnDemandLibrary(const char* soname) : soname_(soname) {}
+  // Where the library is found: by the loader's search (a system library, by its soname), or
+  // in the program's own folder (a module the build puts beside the program).
+  enum class Where { searchPath, besideProgram };
+
+  explicit OnDemandLibrary(const char* soname, Where where = Where::searchPath) : soname_(soname), where_(where) {}
   OnDemandLibrary(const OnDemandLibrary&) = delete;
   OnDemandLibrary& operator=(const OnDemandLibrary&) = delete;
 
@@ -29,7 +34,9 @@ class OnDemandLibrary {
 
  private:
   const char* soname_;
+  Where where_;
   std::once_flag opened_;
+  std::string path_;
   void* handle_ = nullptr;
 };
 
