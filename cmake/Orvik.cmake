@@ -172,15 +172,27 @@ function(orvik_benchmark name)
   endif()
 endfunction()
 
+# orvik_place_program(<target> OUTPUT_NAME <name> [INSTALL])
+#   Every program and tool lands in <build>/bin under its own name; INSTALL adds it to what
+#   `cmake --install` puts in <prefix>/bin and to the `programs` target.
+function(orvik_place_program target)
+  cmake_parse_arguments(ARG "INSTALL" "OUTPUT_NAME" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME}
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  if(ARG_INSTALL)
+    install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    set_property(GLOBAL APPEND PROPERTY ORVIK_PROGRAM_TARGETS ${target})
+  endif()
+endfunction()
+
 # orvik_program(<target> OUTPUT_NAME <name> [DEPS <libs...>])
-#   The program built from main.cc in the current directory. Its tests can find the binary
-#   through the compile definition <TARGET>_PATH added by orvik_program_for_tests.
+#   The program built from main.cc in the current directory, installed. Its tests can find the
+#   binary through the compile definition <TARGET>_PATH added by orvik_program_for_tests.
 function(orvik_program target)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS" ${ARGN})
   add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/main.cc")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME}
-                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  orvik_place_program(${target} OUTPUT_NAME ${ARG_OUTPUT_NAME} INSTALL)
 endfunction()
 
 # orvik_program_for_tests(<tests target> <program target> <DEFINE_NAME>)

@@ -7,11 +7,10 @@
 # microphone), and shows what the desktop application would see.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-meet="$PWD/build/release/bin/orvik-meet"
-[ -x "$meet" ] || meet="$(find "$PWD/build/release" -type f -name orvik-meet -perm -u+x | head -n 1)"
+meet="${ORVIK_MEET:-$PWD/build/release/bin/orvik-meet}"
 [ -x "$meet" ] || { echo "orvik-meet is not built: run scripts/run.sh" >&2; exit 1; }
 
-out="${1:-$(mktemp -d /tmp/orvik-call.XXXXXX)}"
+out="${1:-$(mktemp -d "${TMPDIR:-/tmp}/orvik-call.XXXXXX")}"
 mkdir -p "$out"
 
 show_result() {
@@ -25,15 +24,41 @@ show_result() {
   done
 }
 
+tmp="${TMPDIR:-/tmp}"
+
+# The recorder stops at the end of its input, so its input is a pipe this script holds open
+# until it sends "stop", as the desktop application does.
+start_recorder() {
+  ctl_dir="$(mktemp -d "$tmp/orvik-ctl.XXXXXX")"
+  mkfifo "$ctl_dir/ctl"
+  "$meet" record "$out" < "$ctl_dir/ctl" &
+  recorder=$!
+  exec 3> "$ctl_dir/ctl"
+}
+stop_recorder() {
+  { echo stop >&3; } 2>/dev/null || true
+  exec 3>&-
+  # A trapped Ctrl-C ends a wait early: wait again until the recorder has written its files.
+  while kill -0 "$recorder" 2>/dev/null; do wait "$recorder" 2>/dev/null || true; done
+  recorder=""
+  rm -rf "$ctl_dir"
+}
+
 if [ -z "${ORVIK_DEMO:-}" ] && pactl info >/dev/null 2>&1; then
   echo "Recording from this desktop's devices into $out — press Ctrl-C to stop." >&2
-  "$meet" record "$out" || true
+  start_recorder
+  trap 'stopping=1' INT TERM
+  stopping=""
+  while [ -z "$stopping" ] && kill -0 "$recorder" 2>/dev/null; do
+    wait "$recorder" 2>/dev/null || true
+  done
+  stop_recorder
   show_result
   exit 0
 fi
 
 # A private audio server: two virtual sinks, one for the call and one feeding a microphone.
-runtime="$(mktemp -d /tmp/orvik-pulse.XXXXXX)"
+runtime="$(mktemp -d "$tmp/orvik-pulse.XXXXXX")"
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime" HOME="${HOME:-/root}"
 export PULSE_SERVER="unix:$runtime/pulse/native"
@@ -42,17 +67,27 @@ pulseaudio -D --exit-idle-time=-1 -n --disable-shm=yes \
   --load="module-null-sink sink_name=call sink_properties=device.description=Call" \
   --load="module-null-sink sink_name=voice rate=16000 channels=1" \
   --load="module-remap-source master=voice.monitor source_name=mic source_properties=device.description=Microphone"
+# Cleanup never changes the job's exit status. `pactl exit` returns before the daemon has
+# removed its files, so its folder is removed once its process has ended.
 cleanup() {
-  [ -n "${recorder:-}" ] && kill "$recorder" 2>/dev/null || true
-  pactl exit >/dev/null 2>&1 || true
-  rm -rf "$runtime" "${voices:-}"
+  local status=$?
+  set +e
+  [ -n "${recorder:-}" ] && kill "$recorder" 2>/dev/null
+  local daemon
+  daemon="$(cat "$runtime/pulse/pid" 2>/dev/null)"
+  pactl exit >/dev/null 2>&1
+  if [ -n "$daemon" ]; then
+    for _ in $(seq 100); do kill -0 "$daemon" 2>/dev/null || break; sleep 0.05; done
+  fi
+  rm -rf "$runtime" "${voices:-}" "${ctl_dir:-}" 2>/dev/null
+  exit "$status"
 }
 trap cleanup EXIT
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink call
 pactl set-default-source mic
 
-voices="$(mktemp -d /tmp/orvik-voices.XXXXXX)"
+voices="$(mktemp -d "$tmp/orvik-voices.XXXXXX")"
 say() { espeak-ng -s 150 -v "$1" -w "$voices/$2.wav" "$3"; }
 say en-us+m3 them1 "Hi, thanks for joining. Shall we go over the release plan for next week?"
 say en-gb+f3 me1 "Yes. The recorder is ready, and the tests pass on every machine."
@@ -60,11 +95,7 @@ say en-us+m3 them2 "Great. Then let us ship it on Monday."
 say en-gb+f3 me2 "Monday works for me. I will write the notes."
 
 echo "Recording a synthetic call into $out" >&2
-ctl="$voices/ctl"
-mkfifo "$ctl"
-"$meet" record "$out" < "$ctl" &
-recorder=$!
-exec 3> "$ctl"
+start_recorder
 sleep 1.5
 for part in them1 me1 them2 me2; do
   case "$part" in them*) sink=call ;; *) sink=voice ;; esac
@@ -72,8 +103,5 @@ for part in them1 me1 them2 me2; do
   sleep 0.6
 done
 sleep 1
-echo stop >&3
-exec 3>&-
-wait "$recorder" || true
-recorder=""
+stop_recorder
 show_result

@@ -6,7 +6,7 @@ bash scripts/setup.sh
 # The include layers first: a few seconds, and a break there fails before the long build.
 python3 scripts/include_layers.py
 jobs="$(nproc)"
-cmake --preset release >/dev/null
+cmake --preset release -DORVIK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 # Logic tests run once. Tests that drive an outside daemon (PulseAudio, Xvfb, AT-SPI) share the
 # machine with everything else; only they get one re-run to absorb a timing hiccup.

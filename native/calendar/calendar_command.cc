@@ -24,7 +24,8 @@ using platform::calendar::ParticipantStatus;
 
 json noAccess(AccessState state) { return json{{"access", accessText(state)}, {"error", "no access"}}; }
 
-json eventObject(const EventOccurrence& event) {
+json eventObject(const EventOccurrence& occurrence) {
+  const platform::calendar::EventDetails& event = occurrence.details();
   json people = json::array();
   int others = 0;
   bool declined = false;
@@ -39,12 +40,12 @@ json eventObject(const EventOccurrence& event) {
     if (static_cast<std::size_t>(others) < kMaxPeople && !attendee.name.empty()) people.push_back(attendee.name);
     ++others;
   }
-  const std::string start = iso8601(event.start);
+  const std::string start = iso8601(occurrence.start);
   return json{
       {"id", event.eventIdentifier + "@" + start},
       {"title", event.title},
       {"start", start},
-      {"end", iso8601(event.end)},
+      {"end", iso8601(occurrence.end)},
       {"calendar", event.calendarIdentifier},
       {"others", others},
       {"people", people},
@@ -71,10 +72,16 @@ json events(CalendarStore& store, const std::vector<std::string>& args, std::chr
   using std::chrono::seconds;
   const auto from = std::chrono::floor<seconds>(now - seconds(3600));
   const auto to = std::chrono::ceil<seconds>(now + std::chrono::duration<double>(hours * 3600.0));
+  // The store stops expanding repeating events once it has what is kept here.
+  platform::calendar::EventSelection selection;
+  selection.timedOnly = true;
+  selection.withoutCanceled = true;
+  selection.limit = kMaxEvents;
   json result = json::array();
-  for (const auto& event : store.events(from, to, chosen)) {
+  for (const auto& occurrence : store.events(from, to, chosen, selection)) {
+    const auto& event = occurrence.details();
     if (event.allDay || event.status == EventStatus::canceled) continue;
-    result.push_back(eventObject(event));
+    result.push_back(eventObject(occurrence));
     if (result.size() == kMaxEvents) break;
   }
   return result;

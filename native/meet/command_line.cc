@@ -11,6 +11,7 @@
 #include "meet/commands.h"
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
+#include "meet/memory.h"
 #include "meet/stop_signals.h"
 #include "platform/base/error.h"
 #include "sonveil/runtime/audio_file.h"
@@ -71,6 +72,7 @@ int runMain(const std::vector<std::string>& args) {
   // A stop signal that came while the program loaded has waited for the command: a recording
   // catches it and stops the normal way; every other command ends by it as it would have.
   if (!((count == 3 || count == 4) && (command == "record" || command == "record-room"))) releaseStopSignals();
+  endByOutOfMemoryOnTerminate();
   if (count == 3 || count == 4) {
     std::optional<std::string> mic;
     if (count == 4) mic = args[3];

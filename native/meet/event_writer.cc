@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/base/number_format.h"
 
@@ -125,10 +126,10 @@ std::mutex& outLock() {
 
 int setEventOutput(int fd) { return g_event_fd.exchange(fd); }
 
-void emit(const Object& event) {
-  std::string line = json(Value(event));
-  line += '\n';
-  std::lock_guard guard(outLock());
+namespace {
+
+// Called with outLock() held.
+void writeLine(std::string_view line) {
   int fd = g_event_fd.load();
   const char* p = line.data();
   size_t left = line.size();
@@ -143,6 +144,23 @@ void emit(const Object& event) {
       return;  // the rest of this line is dropped; the next line tries again
     }
   }
+}
+
+}  // namespace
+
+void emit(const Object& event) {
+  std::string line = json(Value(event)) + '\n';
+  std::lock_guard guard(outLock());
+  writeLine(line);
+}
+
+void emitLast(const Object& event, int code) { emitLastLine(json(Value(event)) + '\n', code); }
+
+void emitLastLine(std::string_view line, int code) {
+  // The lock is never given back: whoever waits for it now waits until the process is gone.
+  outLock().lock();
+  writeLine(line);
+  std::_Exit(code);
 }
 
 }  // namespace orvik::meet

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -46,6 +47,11 @@ double hundredths(double x);
 // Writes json(event) and a line feed to the event output in one locked sequence of writes.
 // Never reports a failure: a failed write drops the rest of that line only.
 void emit(const Object& event);
+
+// Writes the process's last line and ends it with `code`: no line of another thread can follow.
+[[noreturn]] void emitLast(const Object& event, int code);
+// The same for a line already in JSON, line feed included; allocates nothing.
+[[noreturn]] void emitLastLine(std::string_view line, int code);
 
 // The process-wide lock held while the bytes of one line are written.
 std::mutex& outLock();

@@ -9,6 +9,7 @@
 #include "meet/command_line.h"
 #include "meet/commands.h"
 #include "meet/event_writer.h"
+#include "meet/memory.h"
 #include "meet/speech_engines.h"
 #include "meet/speech_model_loader.h"
 #include "meet/stop_signals.h"
@@ -75,6 +76,8 @@ void runAnalysis(const std::string& command, const std::string& path) {
 }
 
 void runVadStream(const std::string& path) {
+  // Its failures are event lines, memory running out too.
+  reportOutOfMemoryAsEvent();
   std::vector<float> audio;
   try {
     audio = samples(path);

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "meet/commands.h"
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
+#include "meet/memory.h"
 #include "meet/recording.h"
 #include "meet/stop_signals.h"
 #include "meet/speech_engines.h"
@@ -46,6 +48,12 @@ bool askMicPermission() {
   return future.get();
 }
 
+// How long a stop waits for ctl() before it ends the recording from where it was asked for.
+constexpr auto kStopPatience = std::chrono::milliseconds(300);
+// A side whose last sound ended longer ago than this when the recording stops is behind: its
+// capture was lost or stalled. Delivery keeps well within it.
+constexpr double kBehind = 0.25;
+
 CaptureCallback feed(std::shared_ptr<Track> track) {
   return [track](const BufferList& list, std::optional<double> time, CaptureClock clock) {
     if (auto c = copy(list)) track->add(std::move(*c), time, clock, list.hostTime);
@@ -55,6 +63,8 @@ CaptureCallback feed(std::shared_ptr<Track> track) {
 }  // namespace
 
 void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
+  keepAddressSpaceSmall();
+  reportOutOfMemoryAsEvent();
   signal(SIGPIPE, SIG_IGN);
   // A file size limit is one more reason a write fails: a warning, not the end of the recording.
   signal(SIGXFSZ, SIG_IGN);
@@ -80,6 +90,8 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
     rec->them = std::make_shared<Track>("them", rec->dir, rec->model->load());
   } catch (const std::filesystem::filesystem_error& e) {
     exitWithError("can't write in " + rec->dir.string() + ": " + e.code().message());
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
   } catch (const std::exception& e) {
     exitWithError("can't write in " + rec->dir.string() + ": " + platform::describe(e));
   }
@@ -96,6 +108,8 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
       try {
         ctl().sync([rec] { rec->startMic(); });
         rec->micStarted = true;
+      } catch (const std::bad_alloc&) {
+        outOfMemory();
       } catch (const std::exception& e) {
         lastError = platform::describe(e);
       }
@@ -109,6 +123,8 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
     try {
       rec->tap->build();
       rec->tapStarted = true;
+    } catch (const std::bad_alloc&) {
+      outOfMemory();
     } catch (const std::exception& e) {
       rec->tap->stop();
       emit(Object{{"warn", "them: " + platform::describe(e)}});
@@ -137,28 +153,39 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
   while (true) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-void Recording::stop() {
-  if (stopped) return;
+void Recording::requestStop() {
+  ctl().async([this] { stop(); });
+  std::thread([this] {
+    std::this_thread::sleep_for(kStopPatience);
+    stop(false);
+  }).detach();
+}
+
+void Recording::stop(bool onCtl) {
+  if (stopping_.exchange(true)) return;
   stopped = true;
+  if (onCtl) {
+    if (micStarted) microphone->stop();
+    if (tapStarted) tap->stop();
+  }
+  // A side that has delivered nothing for a while (a sound server that stalled, went away or
+  // is just back, a capture still restarting) still reaches the end of the recording: silence,
+  // counted as its gap.
+  if (micStarted) me->fillToNow(kBehind);
+  if (tapStarted) them->fillToNow(kBehind);
+  // The recording ends here, also for a capture left running.
+  me->endInput();
+  them->endInput();
   // A model that is about to be ready still scores the waiting chunks; one still downloading is
   // given up, so stopping never waits minutes for a download.
   model->load().wait_for(std::chrono::seconds(3));
   model->abandon();
-  if (micStarted) microphone->stop();
-  if (tapStarted) tap->stop();
-  // Stopped while the sound server was away: the files still reach the end of the recording.
-  if (serverGone) {
-    if (micStarted) me->fillToNow();
-    if (tapStarted) them->fillToNow();
-  }
   me->finish();
   them->finish();
   double secs = std::max(me->level().second, them->level().second);
-  std::lock_guard lock(finalLine);
-  stoppedLineWritten = true;
-  emit(Object{{"stopped", Object{{"secs", hundredths(secs)},
-                                 {"gaps", Object{{"me", hundredths(me->gaps())}, {"them", hundredths(them->gaps())}}}}}});
-  std::_Exit(0);
+  emitLast(Object{{"stopped", Object{{"secs", hundredths(secs)},
+                                     {"gaps", Object{{"me", hundredths(me->gaps())}, {"them", hundredths(them->gaps())}}}}}},
+           0);
 }
 
 }  // namespace orvik::meet

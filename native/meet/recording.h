@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,8 @@ struct Recording {
   std::unique_ptr<Mic> microphone;
   std::unique_ptr<Tap> tap;
 
-  bool stopped = false;
-  // Held while a level line or the stopped line is written, so no level line follows "stopped".
-  std::mutex finalLine;
-  bool stoppedLineWritten = false;
+  // Set once by stop(); every delayed or listener action then does nothing.
+  std::atomic<bool> stopped = false;
   bool micStarted = false;
   bool tapStarted = false;
   bool warnedMissingMic = false;
@@ -62,9 +61,16 @@ struct Recording {
   // A "level" line every second.
   void startLevelClock();
 
-  // Ends the recording: one "stopped" line, closed files, exit 0. On ctl(); a later call does
+  // Asks for the end of the recording: stop() on ctl(), or from here when ctl() has not begun
+  // it soon (ctl() may wait on a sound server that does not answer). Any thread.
+  void requestStop();
+  // Ends the recording: one "stopped" line, closed files, exit 0. On ctl() (`onCtl`), where it
+  // first stops the capture; elsewhere the capture is left to the exit. A later call does
   // nothing.
-  void stop();
+  void stop(bool onCtl = true);
+
+ private:
+  std::atomic<bool> stopping_ = false;
 };
 
 }  // namespace orvik::meet

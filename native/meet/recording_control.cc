@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <thread>
 
 #include "meet/device_queries.h"
 #include "meet/event_writer.h"
 #include "meet/input_lines.h"
+#include "meet/memory.h"
 #include "meet/recording.h"
 #include "meet/stop_signals.h"
 #include "platform/base/error.h"
@@ -29,6 +33,47 @@ std::string trimmed(std::string line) {
   size_t b = line.find_last_not_of(" \t");
   return line.substr(a, b - a + 1);
 }
+
+// Whether another program uses a microphone, asked on a thread of its own: a sound server that
+// does not answer holds up that thread alone, and the level line, which waits a little for the
+// answer at most, carries the last one it had.
+class OthersWatch {
+ public:
+  OthersWatch() {
+    std::thread([this] { run(); }).detach();
+  }
+
+  bool ask(std::chrono::milliseconds patience) {
+    std::unique_lock lock(mutex_);
+    uint64_t ticket = ++asked_;
+    changed_.notify_all();
+    changed_.wait_for(lock, patience, [&] { return answered_ >= ticket; });
+    return value_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return asked_ > answered_; });
+      uint64_t upTo = asked_;
+      lock.unlock();
+      bool value = othersRunningInput();
+      lock.lock();
+      value_ = value;
+      answered_ = upTo;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t asked_ = 0, answered_ = 0;
+  bool value_ = false;
+};
+
+// How long a level tick waits for the answer to whether others use a microphone.
+constexpr auto kOthersPatience = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -66,6 +111,8 @@ void Recording::restartMic(int attempt) {
     if (stopped) return;
     try {
       startMic();
+    } catch (const std::bad_alloc&) {
+      outOfMemory();
     } catch (const std::exception& e) {
       if (attempt >= 6) {
         emit(Object{{"warn", "me: the mic changed and wouldn't restart: " + platform::describe(e)}});
@@ -82,6 +129,8 @@ void Recording::rebuildTap(int attempt) {
     tap->stop();
     try {
       tap->build();
+    } catch (const std::bad_alloc&) {
+      outOfMemory();
     } catch (const std::exception& e) {
       tap->stop();
       if (attempt < 6) return rebuildTap(attempt + 1);
@@ -102,14 +151,31 @@ void Recording::installListeners() {
     audio().addListener(Change::defaultInput, inputChanged);
     audio().addListener(Change::deviceList, inputChanged);
   }
-  audio().addListener(Change::defaultOutput, [this] {
-    ctl().asyncAfter(std::chrono::milliseconds(600), [this] {
+  // A tap that is down (a rebuild failed) is tried again even on the same host.
+  auto tapMoved = [this] { return tapStarted && (tap->host() != tapHost() || !tap->running()); };
+  audio().addListener(Change::defaultOutput, [this, tapMoved] {
+    // The call's sound moves with the default output: the tap follows it at once, the old
+    // capture going on until the new one delivers, so the switch loses next to nothing. A switch
+    // that fails now is tried once more when the output has settled.
+    ctl().async([this, tapMoved] {
+      if (stopped || !tapMoved()) return;
+      try {
+        tap->switchHost();
+      } catch (const std::bad_alloc&) {
+        outOfMemory();
+      } catch (const std::exception&) {
+        // The capture stays where it was; the second try reports its failure.
+      }
+    });
+    ctl().asyncAfter(std::chrono::milliseconds(600), [this, tapMoved] {
       if (stopped) return;
-      // A tap that is down (a rebuild failed) is tried again even on the same host.
-      if (tapStarted && (tap->host() != tapHost() || !tap->running())) {
+      tap->dropOutgoing();
+      if (tapMoved()) {
         tap->stop();
         try {
           tap->build();
+        } catch (const std::bad_alloc&) {
+          outOfMemory();
         } catch (const std::exception& e) {
           tap->stop();
           emit(Object{{"warn", "output changed: couldn't rebuild the tap: " + platform::describe(e)}});
@@ -153,7 +219,7 @@ void Recording::startInputReader(int fd) {
           them->setPaused(pause);
         });
       } else if (line == "stop") {
-        ctl().async([this] { stop(); });
+        requestStop();
       }
     };
     InputLines lines;
@@ -165,17 +231,18 @@ void Recording::startInputReader(int fd) {
       lines.feed(buf, static_cast<size_t>(n), handle);
     }
     lines.finish(handle);
-    ctl().async([this] { stop(); });
+    requestStop();
   }).detach();
 }
 
 void Recording::installSignals() {
   // Signals caught since start-up wait in the pipe and stop the recording now.
-  watchStopSignals([this](int) { ctl().async([this] { stop(); }); });
+  watchStopSignals([this](int) { requestStop(); });
 }
 
 void Recording::startLevelClock() {
   static auto* tick = new platform::SerialQueue("orvik.meet.tick");
+  static auto* others = new OthersWatch;
   auto start = std::chrono::steady_clock::now();
   // Each tick is scheduled from the start time, so the clock does not drift.
   auto schedule = std::make_shared<std::function<void(int)>>();
@@ -185,12 +252,11 @@ void Recording::startLevelClock() {
                      [this, schedule, n] {
                        auto [mePeak, meSecs] = me->level();
                        auto [themPeak, themSecs] = them->level();
-                       std::lock_guard lock(finalLine);
-                       if (stoppedLineWritten) return;
+                       bool othersUse = others->ask(kOthersPatience);
                        emit(Object{{"level", Object{{"me", rounded(static_cast<double>(mePeak), 1000)},
                                                     {"them", rounded(static_cast<double>(themPeak), 1000)},
                                                     {"secs", rounded(std::max(meSecs, themSecs), 10)},
-                                                    {"others", othersRunningInput()}}}});
+                                                    {"others", othersUse}}}});
                        (*schedule)(n + 1);
                      });
   };

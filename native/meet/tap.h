@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +29,15 @@ class Tap {
   // Makes and starts the capture on tapHost(); throws CaptureError. A failed build may leave
   // parts behind: call stop().
   void build();
-  // Stops and removes whatever build() made; no handler call runs after it returns.
+  // Starts capture on tapHost() beside the running one, which goes on feeding the handler
+  // until the new one delivers its first buffer: the call's sound moves with the output, and
+  // what plays meanwhile is not lost. Throws CaptureError and then leaves the running capture
+  // as it was.
+  void switchHost();
+  // Stops the capture a switch replaced.
+  void dropOutgoing();
+  // Stops and removes whatever build() and switchHost() made; no handler call runs after it
+  // returns.
   void stop();
 
   // The output device the last build chose (kept after stop()).
@@ -36,8 +45,13 @@ class Tap {
   bool running() const { return stream_ != nullptr; }
 
  private:
+  std::unique_ptr<platform::audio::CaptureStream> open(platform::audio::DeviceId host);
+
   CaptureCallback handler_;
-  std::unique_ptr<platform::audio::CaptureStream> stream_;
+  // The clock of the capture that feeds the handler. A newer capture takes over with its first
+  // buffer; an older one falls silent then.
+  std::shared_ptr<std::atomic<CaptureClock>> feeding_ = std::make_shared<std::atomic<CaptureClock>>(0);
+  std::unique_ptr<platform::audio::CaptureStream> stream_, outgoing_;
   platform::audio::DeviceId host_ = platform::audio::kNoDevice;
 };
 

@@ -81,15 +81,13 @@ void Track::startNow() {
   });
 }
 
-void Track::fillToNow() {
+void Track::fillToNow(double after) {
   auto now = clock_.now();
   queue_->sync([&] {
     if (paused_ || closed_ || !lastEnd_) return;
     double hole = std::chrono::duration<double>(now - *lastEnd_).count();
-    if (hole <= kMinGap) return;
-    drainConverter();
-    silence(static_cast<int64_t>(hole * kRate));
-    gapSecs_ += hole;
+    if (hole <= std::max(after, kMinGap)) return;
+    fillGap(hole);
     lastEnd_ = now;
     nextIn_.reset();
   });
@@ -122,20 +120,24 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   // nothing about the old ones. The hole between the two streams is measured on the steady
   // clock instead, so this side stays in step with the other one. That clock never jumps: the
   // whole hole is real, however long the capture was away (a sound server that took a minute
-  // to come back).
+  // to come back). A new capture that started before the old one ended (a tap that moved to
+  // another output) begins where the old one ended: what both heard is in the file once.
+  uint32_t skip = 0;
   if (clock != 0 && lastClock_ && *lastClock_ != clock) {
     nextIn_.reset();
     if (lastEnd_) {
       double hole = seconds(captured - *lastEnd_);
       if (hole > kMinGap) {
-        drainConverter();
-        silence(static_cast<int64_t>(hole * kRate));
-        gapSecs_ += hole;
+        fillGap(hole);
+      } else if (hole < -kMinGap) {
+        skip = static_cast<uint32_t>(std::min<double>(inFrames, std::floor(-hole * rate)));
       }
     }
   }
+  const std::optional<platform::Clock::time_point> lastEnd = lastEnd_;
   if (clock != 0) lastClock_ = clock;
-  lastEnd_ = captured + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(inFrames / rate));
+  auto end = captured + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(inFrames / rate));
+  lastEnd_ = lastEnd ? std::max(*lastEnd, end) : end;
 
   if (!time) {
     nextIn_.reset();
@@ -143,14 +145,27 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     if (nextIn_) {
       double gap = (*time - *nextIn_) / rate;
       if (gap > kMinGap && gap < kMaxGap) {
-        drainConverter();
-        silence(static_cast<int64_t>(gap * kRate));
-        gapSecs_ += gap;
+        fillGap(gap);
+      } else if (gap >= kMaxGap && lastEnd) {
+        // A jump this long is believed only as far as the steady clock saw the time pass: a
+        // device clock that leaps is no hole, a sound server that stalled that long is one.
+        double hole = std::min(gap, seconds(captured - *lastEnd));
+        if (hole > kMinGap) fillGap(hole);
       }
     }
     nextIn_ = *time + inFrames;
   }
+  if (skip == inFrames) return;
 
+  std::optional<sonveil::AudioPCMBuffer> tail;
+  if (skip > 0) {
+    tail.emplace(format, inFrames - skip);
+    tail->setFrameLength(inFrames - skip);
+    const size_t bytes = format.bytesPerFrame();
+    for (int p = 0; p < format.planeCount(); ++p)
+      std::memcpy(tail->planeData(p), buffer.planeData(p) + skip * bytes, (inFrames - skip) * bytes);
+  }
+  const sonveil::AudioPCMBuffer& input = tail ? *tail : buffer;
   bool handed = false;
   convertInto([&](sonveil::PCMConverter::InputStatus& s) -> const sonveil::AudioPCMBuffer* {
     if (handed) {
@@ -159,8 +174,14 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     }
     handed = true;
     s = sonveil::PCMConverter::InputStatus::haveData;
-    return &buffer;
-  }, inFrames);
+    return &input;
+  }, input.frameLength());
+}
+
+void Track::fillGap(double seconds) {
+  drainConverter();
+  silence(static_cast<int64_t>(seconds * kRate));
+  gapSecs_ += seconds;
 }
 
 // Runs the converter until it asks for more than `input` gives, writing what it makes. The
@@ -289,17 +310,21 @@ double Track::gaps() {
   return queue_->sync([&] { return gapSecs_; });
 }
 
-void Track::finish() {
+void Track::endInput() {
   if (!queue_) return;
-  bool first = queue_->sync([&] {
-    if (closed_) return false;
+  queue_->sync([&] {
+    if (closed_) return;
     if (!paused_) drainConverter();
     closed_ = true;
     pending_.clear();
     runner_->send(VadRunner::Msg::flush(frames_));
-    return true;
   });
-  if (!first) return;
+}
+
+void Track::finish() {
+  if (!queue_ || finished_) return;
+  finished_ = true;
+  endInput();
   runner_->finish();
   runner_->waitDone();
   queue_->sync([&] {

@@ -57,15 +57,18 @@ class Track {
   // The recording starts now: the file's time zero. The first buffer lands after silence for
   // the time between now and its capture, so a side whose sound comes late stays in step.
   void startNow();
-  // Nothing has been captured since the last buffer (the capture was lost): silence up to now
-  // stands for it, counted as a gap.
-  void fillToNow();
+  // Nothing has been captured for more than `after` seconds since the last buffer (the capture
+  // was lost or stalled): silence up to now stands for it, counted as a gap.
+  void fillToNow(double after = 0);
   void setPaused(bool paused);
   // The peak since the previous call (then reset) and the seconds recorded so far.
   std::pair<float, double> level();
   // Seconds of silence inserted for gaps.
   double gaps();
-  // Closes the side: flushes the runner, waits for its last piece, closes the file. Once.
+  // The side's end: later buffers are dropped and the runner is flushed. Once.
+  void endInput();
+  // Closes the side: ends its input, waits for the runner's last piece, closes the file. Once;
+  // from one thread.
   void finish();
 
  private:
@@ -74,6 +77,8 @@ class Track {
   using Input = std::function<const sonveil::AudioPCMBuffer*(sonveil::PCMConverter::InputStatus&)>;
   void convertInto(const Input& input, uint32_t inFrames);
   void drainConverter();
+  // Silence for a stretch nothing was captured in, counted in gaps.
+  void fillGap(double seconds);
   void silence(int64_t frames);
   void write(const sonveil::AudioPCMBuffer& buffer);
   void store(const float* samples, size_t n);
@@ -86,6 +91,7 @@ class Track {
   std::unique_ptr<SampleFile> file_;
   std::unique_ptr<platform::SerialQueue> queue_;
   std::unique_ptr<VadRunner> runner_;
+  bool finished_ = false;  // touched only by finish()
 
   // Owned by queue_.
   std::unique_ptr<sonveil::PCMConverter> converter_;

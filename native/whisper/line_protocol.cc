@@ -1,7 +1,8 @@
 #include "whisper/line_protocol.h"
 
-#include <array>
 #include <limits>
+
+#include "platform/base/base64.h"
 
 namespace pelk {
 
@@ -20,43 +21,8 @@ std::vector<std::string> split(std::string_view text, char delimiter) {
   }
 }
 
-namespace {
-
-constexpr uint8_t kSkip = 0xFF;
-
-const std::array<uint8_t, 256>& base64Table() {
-  static const std::array<uint8_t, 256> table = [] {
-    std::array<uint8_t, 256> t{};
-    t.fill(kSkip);
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (size_t i = 0; i < alphabet.size(); ++i) {
-      t[static_cast<unsigned char>(alphabet[i])] = static_cast<uint8_t>(i);
-    }
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
-
 std::string unbase64(std::string_view text) {
-  const auto& table = base64Table();
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 3);
-  uint32_t accumulator = 0;
-  int bits = 0;
-  for (const char ch : text) {
-    const uint8_t value = table[static_cast<unsigned char>(ch)];
-    if (value == kSkip) continue;
-    accumulator = ((accumulator << 6) | value) & 0xFFFFFF;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((accumulator >> bits) & 0xFF));
-    }
-  }
-  return out;
+  return platform::decodeBase64(text, platform::Base64Padding::kSkipped).bytes;
 }
 
 int64_t parseId(std::string_view text) {

@@ -381,6 +381,29 @@ TEST_F(CalendarProgramTest, LookAheadHoursAreClamped) {
   EXPECT_EQ(run({"events", "12", "team/nothing, team/shared"}).out, "[]\n");  // pieces are not trimmed
 }
 
+TEST_F(CalendarProgramTest, HostileFilesLeaveTheRestListed) {
+  // A FIFO as the title, an endless device as the colour and a file claiming 40 GiB beside the
+  // calendar's events: each is left aside with a warning, everything else comes out.
+  const fs::path work = root_ / "personal" / "work";
+  writeEvents(work / "fine.ics", vevent("fine", base_, base_ + kHour, "Fine"));
+  ASSERT_EQ(::mkfifo((work / "displayname").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", work / "color");
+  writeFile(work / "huge.ics", "");
+  fs::resize_file(work / "huge.ics", std::uintmax_t{40} << 30);
+
+  const RunResult calendars = run({"calendars"});
+  EXPECT_EQ(calendars.exitCode, 0);
+  EXPECT_EQ(calendars.out, "[{\"color\":\"\",\"id\":\"personal\\/work\",\"source\":\"personal\",\"title\":\"work\"}]\n");
+  const RunResult events = run({"events", "12", "personal/work"});
+  EXPECT_EQ(events.exitCode, 0);
+  EXPECT_EQ(events.out, asOutput(json::array({eventJson("fine", base_, base_ + kHour, "Fine", "personal/work")})));
+  for (const RunResult* result : {&calendars, &events}) {
+    EXPECT_THAT(result->err, ::testing::HasSubstr("/displayname: not read (it is not a regular file)"));
+    EXPECT_THAT(result->err, ::testing::HasSubstr("/color: not read (it is not a regular file)"));
+  }
+  EXPECT_THAT(events.err, ::testing::HasSubstr("/huge.ics: entries that cannot be read are left out (it is larger than 64 MiB)"));
+}
+
 TEST_F(CalendarProgramTest, TwoHundredEventsAtMost) {
   std::string events;
   for (int i = 0; i < 230; ++i) {

@@ -5,9 +5,10 @@
 //   orvik_meet_record_memory_bench [seconds] [program]   (default 10 s of recording, the built
 //                                                        orvik-meet)
 //
-// Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the thread
-// count and the resident memory per mapping kind (smaps_rollup) at the end, and the CPU share
-// of a core over the recording (start-up left out) next to the two parecords' over as long.
+// Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the peak
+// address space (VmPeak: what a limit on it must leave room for), the thread count and the
+// resident memory per mapping kind (smaps_rollup) at the end, and the CPU share of a core over
+// the recording (start-up left out) next to the two parecords' over as long.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
   }
   const double recorderCpu = (cpuSeconds(recorder) - cpuAtReady) / secondsSince(from);
   const long hwm = procField(recorder, "status", "VmHWM");
+  const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
   const long anon = procField(recorder, "smaps_rollup", "Anonymous");
   const long rss = procField(recorder, "smaps_rollup", "Rss");
@@ -198,9 +200,10 @@ int main(int argc, char** argv) {
   platform::audio::testing::stopProcess(mic);
   platform::audio::testing::stopProcess(call);
 
-  std::printf("orvik-meet record, %.0f s: peak VmRSS %.1f MiB (VmHWM %.1f MiB; target < 24), %ld threads; "
-              "at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
-              seconds, mib(peak), mib(hwm), threads, mib(anon), mib(rss - anon), stopped ? "" : " (NO STOPPED LINE)");
+  std::printf("orvik-meet record, %.0f s: peak VmRSS %.1f MiB (VmHWM %.1f MiB; target < 24), peak address space "
+              "%.0f MiB, %ld threads; at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
+              seconds, mib(peak), mib(hwm), mib(addressSpace), threads, mib(anon), mib(rss - anon),
+              stopped ? "" : " (NO STOPPED LINE)");
   std::printf("two parecords on the same devices: %.1f MiB together at their peak; the recorder at %.2fx\n", mib(parecords),
               static_cast<double>(peak) / static_cast<double>(parecords));
   std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx\n",

@@ -1,29 +1,83 @@
 // OpenBLAS is opened on the first call into it, not when the program loads: loading it starts its
 // worker threads (as many as there are cores) only to end them again, which was most of the
-// program's start-up time, and most commands never multiply a matrix (on_demand_library.h). The
-// entry points the program uses are defined here, hidden.
+// program's start-up time, and most commands never multiply a matrix. The entry points the
+// program uses are defined here, hidden, so the linker resolves every call to them and leaves
+// the library out of the program's dependencies; each finds the library's own function once
+// (the other libraries opened on first use share one loader, on_demand_library.h; this one makes
+// room for the library's work buffer first).
 // An entry point the program starts to use without a wrapper here brings the library back as
 // a load-time dependency (slower start, still correct); the recorder's start-up test notices.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "meet/memory.h"
 
 #pragma GCC visibility push(hidden)
 #include <cblas.h>
 #pragma GCC visibility pop
 
-#include "meet/on_demand_library.h"
-
 namespace {
 
-orvik::meet::OnDemandLibrary blas("libopenblas.so.0");
+// As every library the program opens on first use (on_demand_library.h): a plain report and
+// exit code 1.
+[[noreturn]] void missing(const std::string& what) {
+  std::string line = "orvik-meet: can't load libopenblas.so.0: " + what + "\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  std::_Exit(1);
+}
 
 // Whether the thread count was set through the library since the program started.
 std::atomic<bool> threadsSet{false};
 
+// What the library takes once loaded: its own mapping (about 35 MiB) and the work buffer it
+// allocates on its first product (128 MiB in the build the program links). It does not survive
+// failing to get that buffer: it retries for ever, holding whatever lock its caller holds. So
+// the room is made sure of before it loads, and the buffer taken at once while it is there.
+constexpr size_t kRoomNeeded = size_t{176} << 20;
+
+bool roomFor(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::munmap(p, bytes);
+  return true;
+}
+
+void* library() {
+  static void* handle = [] {
+    if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
+    // The library the program was linked against, found the way the loader would find it.
+    void* h = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
+      missing(::dlerror());
+    }
+    // A product too large for the library's small-matrix kernels takes the work buffer now.
+    if (auto sgemm = reinterpret_cast<decltype(&::cblas_sgemm)>(::dlsym(h, "cblas_sgemm"))) {
+      constexpr int n = 96;
+      static float a[n * n], c[n * n];
+      sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.f, a, n, a, n, 0.f, c, n);
+    }
+    return h;
+  }();
+  return handle;
+}
+
+template <typename F>
+F entry(const char* name) {
+  void* f = ::dlsym(library(), name);
+  if (!f) missing(name);
+  return reinterpret_cast<F>(f);
+}
+
 }  // namespace
 
-#define ORVIK_BLAS_ENTRY(name) ORVIK_ON_DEMAND_REAL(blas, name)
+#define ORVIK_BLAS_ENTRY(name) static const auto real = entry<decltype(&::name)>(#name)
 
 extern "C" {
 

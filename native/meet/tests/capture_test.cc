@@ -132,6 +132,44 @@ TEST_F(CaptureTest, TapRecordsTheHostUnderItsNameAndStopsCleanly) {
   EXPECT_EQ(seen.times, (std::vector<std::optional<double>>{7.0}));
 }
 
+// The output moves: the new capture starts beside the old one, which feeds the side until the
+// new one delivers and falls silent then.
+TEST_F(CaptureTest, ATapThatSwitchesOutputKeepsTheOldCaptureUntilTheNewOneDelivers) {
+  auto speakers = fake_->addDevice(device("Out", "Speakers", 0, 2));
+  auto headset = fake_->addDevice(device("HS", "Headset", 0, 2));
+  fake_->setDefaultOutput(speakers);
+  Seen seen;
+  Tap tap(seen.handler());
+  tap.build();
+  auto cycle = [](double time) { return FakeCycle::sine({48000, 1, true}, 480, 440, 0.5f, time); };
+  fake_->deliverTap(speakers, cycle(1));
+  fake_->setDefaultOutput(headset);
+  tap.switchHost();
+  EXPECT_EQ(tap.host(), headset);
+  EXPECT_EQ(fake_->runningTaps(), 2);
+  fake_->deliverTap(speakers, cycle(2));  // the new one has not delivered yet
+  fake_->deliverTap(headset, cycle(3));
+  fake_->deliverTap(speakers, cycle(4));  // silent from now on
+  fake_->deliverTap(headset, cycle(5));
+  tap.dropOutgoing();
+  EXPECT_EQ(fake_->runningTaps(), 1);
+  fake_->deliverTap(headset, cycle(6));
+
+  // A switch that fails leaves the capture as it was.
+  fake_->setDefaultOutput(speakers);
+  fake_->failNextOpen(-10);
+  EXPECT_EQ(failure([&] { tap.switchHost(); }), "couldn't make the tap (-10)");
+  EXPECT_EQ(tap.host(), headset);
+  EXPECT_TRUE(tap.running());
+  fake_->deliverTap(headset, cycle(7));
+  tap.stop();
+  EXPECT_EQ(fake_->runningTaps(), 0);
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.times, (std::vector<std::optional<double>>{1.0, 2.0, 3.0, 5.0, 6.0, 7.0}));
+  EXPECT_EQ(seen.clocks[0], seen.clocks[1]);
+  EXPECT_NE(seen.clocks[1], seen.clocks[2]);
+}
+
 TEST_F(CaptureTest, TapFailuresCarryTheirStatus) {
   Tap tap(nullptr);
   EXPECT_EQ(failure([&] { tap.build(); }), "no output device");

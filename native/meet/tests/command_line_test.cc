@@ -23,6 +23,16 @@ using platform::audio::testing::runProcess;
 
 const std::string kUsageLine = std::string(kUsage) + "\n";
 
+using ::platform::testing::TempDir;
+
+// A data folder with no models in it, inside this test program's own temporary folder: a
+// program run as root may create what it asks for, so it is never a path outside the test's.
+const std::string& dataHomeWithoutModels() {
+  static const TempDir data("orvik-meet-cli");
+  static const std::string path = (data.path() / "data").string();
+  return path;
+}
+
 ProcessResult meet(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
   std::vector<std::string> argv{ORVIK_MEET_PROGRAM};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -30,10 +40,9 @@ ProcessResult meet(const std::vector<std::string>& args, std::map<std::string, s
   if (!env.count("PULSE_SERVER")) env["PULSE_SERVER"] = "unix:/nonexistent/orvik/native";
   // Nor a model hub, nor models installed for the user.
   env["REGISTRY_URL"] = "http://127.0.0.1:9";
-  env["XDG_DATA_HOME"] = "/nonexistent/orvik/data";
+  env["XDG_DATA_HOME"] = dataHomeWithoutModels();
   return runProcess(argv, env);
 }
-using ::platform::testing::TempDir;
 
 std::string writeWav(const std::filesystem::path& path, int rate, int channels, int frames) {
   SF_INFO info{};

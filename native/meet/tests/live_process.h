@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,9 +24,10 @@ namespace orvik::meet::testing {
 class LiveProcess {
  public:
   // With `pendingSignal`, the child blocks that signal and sends it to itself before exec: the
-  // program starts with it pending, as if it came the instant exec returned.
+  // program starts with it pending, as if it came the instant exec returned. `beforeExec` runs
+  // in the child just before exec (to set a resource limit, say).
   LiveProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv,
-              int pendingSignal = 0) {
+              int pendingSignal = 0, const std::function<void()>& beforeExec = {}) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
     std::map<std::string, std::string> env;
@@ -42,8 +44,11 @@ class LiveProcess {
     args.push_back(nullptr);
     for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // A program that has ended makes a later send() fail, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
     pid_ = fork();
     if (pid_ == 0) {
+      ::signal(SIGPIPE, SIG_DFL);
       dup2(in[0], 0);
       dup2(out[1], 1);
       dup2(err[1], 2);
@@ -55,6 +60,7 @@ class LiveProcess {
         sigprocmask(SIG_BLOCK, &set, nullptr);
         kill(getpid(), pendingSignal);
       }
+      if (beforeExec) beforeExec();
       execve(args[0], args.data(), envp.data());
       _exit(127);
     }

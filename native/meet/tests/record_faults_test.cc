@@ -1,13 +1,15 @@
 // orvik-meet record under faults, driven as the desktop application drives it, against a private
-// PulseAudio daemon: the daemon killed and started again, a disk that fills and gets space back,
-// a sound server that delivers nothing for the first second, and stop signals from the first
-// moment the program runs.
+// PulseAudio daemon: the daemon killed and started again or frozen in its tracks, the default
+// output switched under a playing call, a disk that fills and gets space back, a sound server
+// that delivers nothing for the first second, a low address-space limit, and stop signals from
+// the first moment the program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@
 #include "meet/tests/tone_file.h"
 #include "platform/audio/testing/pulse_daemon.h"
 #include "platform/testing/temp_dir.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/vad/testing/energy_vad_model.h"
 
 namespace orvik::meet {
 namespace {
@@ -91,6 +96,7 @@ class RecordFaults : public ::testing::Test {
   void SetUp() override {
     PulseDaemon::Options o;
     o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1 sink_properties=device.description=Speakers",
+                 "module-null-sink sink_name=headset rate=48000 norewinds=1 sink_properties=device.description=Headset",
                  "module-null-sink sink_name=micfeed rate=48000 norewinds=1 sink_properties=device.description=Feed",
                  "module-remap-source source_name=desk master=micfeed.monitor source_properties=device.description=Desk"};
     try {
@@ -108,16 +114,37 @@ class RecordFaults : public ::testing::Test {
     for (pid_t p : players_) platform::audio::testing::stopProcess(p);
   }
 
-  std::unique_ptr<LiveProcess> record(std::vector<std::string> args, int pendingSignal = 0) {
+  std::unique_ptr<LiveProcess> record(std::vector<std::string> args, int pendingSignal = 0,
+                                      const std::function<void()>& beforeExec = {}) {
     args.insert(args.begin(), ORVIK_MEET_PROGRAM);
     auto env = daemon_->clientEnvironment();
     // No model hub and no installed models: the speech model fails to load at once.
     env["REGISTRY_URL"] = "http://127.0.0.1:9";
     env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
-    return std::make_unique<LiveProcess>(args, env, pendingSignal);
+    return std::make_unique<LiveProcess>(args, env, pendingSignal, beforeExec);
   }
   void play(const std::string& sink) {
     players_.push_back(daemon_->spawn({"paplay", "--device=" + sink, tone_.string()}));
+  }
+  // A recording of both sides into `call`, under way: ready, and its listeners in place (the
+  // first level line is written after them).
+  std::unique_ptr<LiveProcess> recording(const std::filesystem::path& call) {
+    auto rec = record({"record", call.string(), "desk"});
+    EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+    EXPECT_TRUE(rec->waitFor("\"level\""));
+    return rec;
+  }
+  // Kills the daemon and, a second after the recording noticed, starts it again; returns when it
+  // was killed and when it was started, once the recording has seen it back.
+  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(LiveProcess& rec) {
+    daemon_->kill();
+    auto killed = SteadyClock::now();
+    EXPECT_TRUE(rec.waitFor("the sound server went away"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto restarting = SteadyClock::now();
+    daemon_->restart();
+    EXPECT_TRUE(rec.waitFor("the sound server is back"));
+    return {killed, restarting};
   }
   // Reads level lines until both sides were loud in one, at most `ticks` of them.
   static bool bothHeard(LiveProcess& rec, int ticks) {
@@ -135,19 +162,154 @@ class RecordFaults : public ::testing::Test {
   std::vector<pid_t> players_;
 };
 
-TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
+// Seconds of the longest stretch quieter than -40 dB between the first and the last loud sample.
+double longestQuietWithinTheSound(const std::vector<float>& s) {
+  size_t first = 0, last = s.size();
+  while (first < s.size() && std::fabs(s[first]) < 0.25f) ++first;
+  while (last > first && std::fabs(s[last - 1]) < 0.25f) --last;
+  size_t run = 0, longest = 0;
+  for (size_t i = first; i < last; ++i) longest = std::max(longest, run = std::fabs(s[i]) < 0.01f ? run + 1 : 0);
+  return longest / 16000.0;
+}
+
+TEST_F(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   auto call = dir_.path() / "call";
+  auto spawned = SteadyClock::now();
   auto rec = record({"record", call.string(), "desk"});
   ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  auto ready = SteadyClock::now();
   ASSERT_TRUE(rec->waitFor("\"level\""));
 
-  daemon_->kill();
-  auto killed = SteadyClock::now();
-  EXPECT_TRUE(rec->waitFor("the sound server went away"));
-  std::this_thread::sleep_for(1s);
-  auto restarting = SteadyClock::now();
-  daemon_->restart();
-  EXPECT_TRUE(rec->waitFor("the sound server is back"));
+  // The server holds everything back for 2 s; the level line does not wait for it.
+  daemon_->freeze();
+  auto frozen = SteadyClock::now();
+  int levels = 0;
+  for (auto left = 2000ms; left.count() > 0;
+       left = 2000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
+    auto line = rec->readLine(left);
+    levels += line && line->find("\"level\"") != std::string::npos;
+  }
+  daemon_->thaw();
+  EXPECT_GE(levels, 1);
+
+  std::this_thread::sleep_for(300ms);
+  auto played = SteadyClock::now();
+  play("speakers");
+  play("micfeed");
+  for (pid_t p : players_) waitpid(p, nullptr, 0);
+  players_.clear();
+  auto playedOut = SteadyClock::now();
+  rec->send("stop\n");
+  auto stopping = SteadyClock::now();
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+
+  // Every second of the recording is in the files once: what the server held back went to its
+  // own place, not after a stretch filled for it.
+  double secs = number(*stopped, "secs");
+  EXPECT_LE(secs, seconds(stopping - spawned) + 0.5) << *stopped;
+  EXPECT_GE(secs, seconds(stopping - ready) - 0.5) << *stopped;
+  auto me = readWav(call / "me.wav");
+  auto them = readWav(call / "them.wav");
+  EXPECT_NEAR(me.size() / 16000.0, secs, 0.3);
+  EXPECT_NEAR(them.size() / 16000.0, secs, 0.3);
+  // The tone played after the stall lies where it sounded in both (bounds as in the test of
+  // the first second below).
+  double earliest = seconds(played - ready) - 0.1;
+  double latest = seconds(playedOut - spawned) - 1.5 + 0.2;
+  for (const auto* side : {&me, &them}) {
+    EXPECT_GE(onset(*side), earliest) << (side == &me ? "me" : "them");
+    EXPECT_LE(onset(*side), latest) << (side == &me ? "me" : "them");
+  }
+}
+
+TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
+  struct Case {
+    std::string name;
+    std::function<void(LiveProcess&)> stop;
+  };
+  const std::vector<Case> cases{{"stop line", [](LiveProcess& p) { p.send("stop\n"); }},
+                                {"SIGTERM", [](LiveProcess& p) { p.signal(SIGTERM); }}};
+  for (const auto& c : cases) {
+    auto call = dir_.path() / ("call-" + std::to_string(&c - cases.data()));
+    auto rec = recording(call);
+    ASSERT_FALSE(HasFailure()) << c.name;
+    daemon_->freeze();
+    auto frozen = SteadyClock::now();
+    std::this_thread::sleep_for(1000ms);
+    c.stop(*rec);
+    auto code = rec->wait(5s);
+    double stalled = seconds(SteadyClock::now() - frozen);
+    daemon_->thaw();
+    ASSERT_EQ(code, 0) << c.name << ": the recording did not end";
+    ASSERT_EQ(count(rec->lines(), "{\"stopped\":"), 1) << c.name;
+    const std::string stopped = rec->lines().back();
+    // Nothing came from the moment the server froze: counted, and in both files up to the end.
+    double secs = number(stopped, "secs");
+    for (const char* side : {"me", "them"}) {
+      EXPECT_GE(number(stopped, side), 1.0 - 0.3) << c.name << " " << side << ": " << stopped;
+      EXPECT_LE(number(stopped, side), stalled + 0.3) << c.name << " " << side << ": " << stopped;
+      auto path = call / (std::string(side) + ".wav");
+      expectHeaderTrue(path);
+      EXPECT_NEAR(readWav(path).size() / 16000.0, secs, 0.3) << c.name << " " << side;
+    }
+  }
+}
+
+TEST_F(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
+  auto call = dir_.path() / "call";
+  auto rec = recording(call);
+  auto killed = restartDaemon(*rec).first;
+  ASSERT_FALSE(HasFailure());
+  // Before the capture has started again.
+  rec->send("stop\n");
+  auto stopping = SteadyClock::now();
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+  double away = seconds(stopping - killed);
+  double secs = number(*stopped, "secs");
+  for (const char* side : {"me", "them"}) {
+    EXPECT_GE(number(*stopped, side), away - 0.2) << side << ": " << *stopped;
+    EXPECT_LT(number(*stopped, side), secs) << side;
+    EXPECT_NEAR(readWav(call / (std::string(side) + ".wav")).size() / 16000.0, secs, 0.3) << side;
+  }
+}
+
+// A call application's player follows the default output with a short buffer; the tap follows
+// it at once, so the switch leaves no hole in the call's sound.
+TEST_F(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
+  auto call = dir_.path() / "call";
+  auto longTone = dir_.path() / "long.wav";
+  writeTone(longTone, 2.5);
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
+  players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
+  bool heard = false;
+  for (int i = 0; i < 5 && !heard; ++i) {
+    auto level = rec->waitFor("\"level\"", 3s);
+    heard = level && number(*level, "them") > 0.1;
+  }
+  ASSERT_TRUE(heard) << rec->errors();
+  daemon_->pactlOk({"set-default-sink", "headset"});
+  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
+  waitpid(players_.back(), nullptr, 0);
+  players_.clear();
+  rec->send("stop\n");
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+  auto them = readWav(call / "them.wav");
+  EXPECT_LE(longestQuietWithinTheSound(them), 0.2);
+  EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
+}
+
+TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
+  auto call = dir_.path() / "call";
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
+  auto [killed, restarting] = restartDaemon(*rec);
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   // Written once the tap runs again.
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
@@ -236,9 +398,8 @@ TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   if (!disk) GTEST_SKIP() << why;
   auto call = dir_.path() / "disk" / "call";
   auto filler = dir_.path() / "disk" / "filler";
-  auto rec = record({"record", call.string(), "desk"});
-  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
-  ASSERT_TRUE(rec->waitFor("\"level\""));
+  auto rec = recording(call);
+  ASSERT_FALSE(HasFailure());
 
   // Two stretches without room, each followed by room again.
   double full = 0;
@@ -315,6 +476,66 @@ TEST_F(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
     double at = onset(readWav(call / (std::string(side) + ".wav")));
     EXPECT_GE(at, earliest) << side;
     EXPECT_LE(at, latest) << side;
+  }
+}
+
+// A field of /proc/<pid>/status in kB; -1 when absent.
+long statusField(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return -1;
+}
+
+// Below a recording's peak address space the program either records or says it ran out of
+// memory in one line; it never aborts or hangs, and its files stay valid.
+TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
+  // A model of the real one's size: its products load OpenBLAS, whose work buffer is large.
+  sonveil::testing::writeFullSizeVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
+                                          sonveil::Repo(sonveil::Repo::vad).folderName() /
+                                          std::string(sonveil::ModelNames::VAD::sileroVadFile));
+  long peak = 0;
+  {
+    auto rec = record({"record", (dir_.path() / "free").string(), "desk"});
+    ASSERT_TRUE(rec->waitFor("\"ready\""));
+    auto blasLoaded = [&] {
+      std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
+      return std::string((std::istreambuf_iterator<char>(maps)), {}).find("libopenblas") != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !blasLoaded(); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(blasLoaded()) << "the model did not run";
+    peak = statusField(rec->pid(), "VmPeak");
+    rec->send("stop\n");
+    ASSERT_EQ(rec->wait(), 0);
+  }
+  if (peak <= 0) GTEST_SKIP() << "no VmPeak in /proc";
+  for (double share : {0.75, 0.5, 0.35}) {
+    const std::string what = "at " + std::to_string(share) + " of " + std::to_string(peak) + " kB";
+    rlim_t limit = static_cast<rlim_t>(share * static_cast<double>(peak)) * 1024;
+    auto out = dir_.path() / ("limited-" + std::to_string(share));
+    auto rec = record({"record", out.string(), "desk"}, 0, [limit] {
+      struct rlimit r{limit, limit};
+      setrlimit(RLIMIT_AS, &r);
+    });
+    // Two level lines or the end, whichever comes first.
+    for (int levels = 0; levels < 2 && rec->readLine(5s);)
+      levels += rec->lines().back().find("\"level\"") != std::string::npos;
+    rec->send("stop\n");
+    auto code = rec->wait(10s);
+    ASSERT_TRUE(code) << what << ": the recording did not end";
+    EXPECT_EQ(rec->signalled(), 0) << what << ": " << rec->errors();
+    const auto& lines = rec->lines();
+    ASSERT_FALSE(lines.empty()) << what;
+    if (*code == 0) {
+      EXPECT_EQ(lines.back().rfind("{\"stopped\":", 0), 0u) << what;
+      EXPECT_EQ(count(lines, "\"error\""), 0) << what;
+    } else {
+      EXPECT_EQ(*code, 1) << what;
+      EXPECT_EQ(lines.back(), R"({"error":"out of memory"})") << what;
+      EXPECT_EQ(count(lines, "\"error\""), 1) << what;
+    }
+    for (const char* side : {"me.wav", "them.wav"})
+      if (std::filesystem::exists(out / side)) expectHeaderTrue(out / side);
   }
 }
 

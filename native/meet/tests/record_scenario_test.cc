@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "meet/command_line.h"
 #include "meet/device_queries.h"
+#include "meet/event_writer.h"
 #include "meet/speech_engines.h"
 #include "meet/tests/in_child.h"
 #include "meet/tests/recorder_test_support.h"
@@ -283,6 +285,76 @@ TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {
   ASSERT_TRUE(me);
   sf_close(me);
   EXPECT_EQ(info.frames, 16000);
+}
+
+// The audio system stops answering (a sound server frozen in its tracks) while the control
+// queue is asking it something: the level line goes on and a stop ends the recording at once,
+// before the system answers again.
+TEST_F(Scenario, AStopNeverWaitsForAnAudioSystemThatDoesNotAnswer) {
+  DeviceId mic = 0, headset = 0;
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+    headset = fake->addDevice(device("hs", "Headset", 0, 2));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    fake->hangQueries(true);
+    fake->setDefaultOutput(headset);  // the control queue now waits on the system
+    emit(Object{{"hung", true}});
+    std::this_thread::sleep_for(2500ms);
+    say("stop\n");
+    std::this_thread::sleep_for(3s);
+    emit(Object{{"answering", true}});
+    fake->hangQueries(false);
+  });
+  EXPECT_EQ(r.exitCode, 0);
+  auto l = lines(r.out);
+  auto hung = std::find(l.begin(), l.end(), R"({"hung":true})");
+  ASSERT_NE(hung, l.end()) << r.out;
+  EXPECT_GE(std::count_if(hung, l.end(), [](const std::string& x) { return x.rfind(R"({"level":)", 0) == 0; }), 2)
+      << r.out;
+  EXPECT_EQ(l.back().rfind(R"({"stopped":)", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("answering"), std::string::npos) << r.out;
+}
+
+// Both sides stall for 35 s and what the server held back is lost: the time is in both files
+// as counted silence, so they keep one clock.
+TEST_F(Scenario, AStallOfHalfAMinuteOnBothSidesKeepsOneClockAndIsCounted) {
+  DeviceId mic = 0;
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    // Captured before the stall, as the system says; then a second captured now.
+    auto now = std::chrono::steady_clock::now();
+    auto before = FakeCycle::sine(f, 16000, 440, 0.5f, 0.0);
+    before.hostTime = now - 36s;
+    auto after = FakeCycle::sine(f, 16000, 440, 0.5f, 36.0 * 16000);
+    after.hostTime = now;
+    for (const auto& c : {before, after}) {
+      fake->deliver(mic, c);
+      fake->deliverTap(c);
+    }
+    std::this_thread::sleep_for(100ms);
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = lines(r.out);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), R"({"stopped":{"gaps":{"me":35.0,"them":35.0},"secs":37.0}})");
+  for (const char* side : {"me.wav", "them.wav"}) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open((dir.path() / side).c_str(), SFM_READ, &info);
+    ASSERT_TRUE(file) << side;
+    sf_close(file);
+    EXPECT_EQ(info.frames, 37 * 16000) << side;
+  }
 }
 
 }  // namespace record_scenario_test

@@ -358,12 +358,68 @@ TEST_F(TrackTest, TheFileStartsWhenTheRecordingStartsNotWhenSoundFirstComes) {
 }
 
 TEST_F(TrackTest, ACaptureThatWasLostIsFilledUpToNowAsAGap) {
-  auto track = make();
-  track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
-  clock_.advance(std::chrono::seconds(2));
-  track->fillToNow();
-  EXPECT_DOUBLE_EQ(track->gaps(), 2.0);
-  EXPECT_DOUBLE_EQ(track->level().second, 0.1 + 2.0);
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds since;  // the last buffer's end
+    double after;                     // what counts as lost
+    double gap;
+  };
+  const std::vector<Case> cases{{"lost for 2 s", std::chrono::milliseconds(2000), 0, 2.0},
+                                {"behind by more than asked", std::chrono::milliseconds(400), 0.25, 0.4},
+                                {"within what delivery takes", std::chrono::milliseconds(100), 0.25, 0}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("me", dir.path(), readySpeechModel(model_), clock_);
+    track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+    clock_.advance(c.since);
+    track->fillToNow(c.after);
+    EXPECT_DOUBLE_EQ(track->gaps(), c.gap) << c.what;
+    EXPECT_DOUBLE_EQ(track->level().second, 0.1 + c.gap) << c.what;
+  }
+}
+
+// A sound server that stalls for half a minute or more: the jump in the sample clock is
+// believed as far as the steady clock saw the time pass, never further.
+TEST_F(TrackTest, AJumpOfHalfAMinuteOrMoreIsFilledAsFarAsTheTimeReallyPassed) {
+  struct Case {
+    const char* what;
+    double jump;    // seconds the sample clock moved on past the buffer before
+    double passed;  // seconds the steady clock moved on
+    double gap;
+  };
+  const std::vector<Case> cases{{"a 35 s stall", 35, 35, 35},
+                                {"a device clock that leapt minutes for 40 s away", 600, 40, 40},
+                                {"a device clock that leapt with no time passing", 35, 0, 0}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    auto start = clock_.now();
+    auto seconds = [](double s) { return std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(s)); };
+    track->add(constant(1600, 0.5f), 0.0, 1, start);
+    track->add(constant(1600, 0.25f), 1600 + c.jump * 16000, 1, start + seconds(0.1 + c.passed));
+    EXPECT_NEAR(track->gaps(), c.gap, 1e-6) << c.what;
+    track->finish();
+    auto s = readWav(dir.path() / "them.wav");
+    EXPECT_EQ(s.size(), 3200u + static_cast<size_t>(c.gap * 16000)) << c.what;
+    EXPECT_EQ(zeroRun(s, 1600), static_cast<size_t>(c.gap * 16000)) << c.what;
+  }
+}
+
+// The tap moving to another output starts its new capture before the old one ends: what both
+// heard is in the file once, so the side keeps its time.
+TEST_F(TrackTest, ANewCaptureThatOverlapsTheOldOneStartsWhereTheOldOneEnded) {
+  auto track = make("them");
+  auto start = clock_.now();
+  track->add(constant(1600, 0.5f), 0.0, 1, start);
+  track->add(constant(1600, 0.25f), 777.0, 2, start + std::chrono::milliseconds(50));
+  track->add(constant(1600, 0.25f), 777.0 + 1600, 2, start + std::chrono::milliseconds(150));
+  EXPECT_EQ(track->gaps(), 0.0);
+  track->finish();
+  auto s = readWav(dir_.path() / "them.wav");
+  // 0.1 s, then the new capture from 0.1 s on: its first 50 ms were heard already.
+  ASSERT_EQ(s.size(), 1600u + 800u + 1600u);
+  EXPECT_NEAR(s[1599], 0.5f, 1e-4);
+  EXPECT_NEAR(s[1600], 0.25f, 1e-4);
 }
 
 TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {

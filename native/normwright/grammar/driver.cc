@@ -1,10 +1,13 @@
 #include "normwright/grammar/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 
 #include "normwright/grammar/engine.h"
+#include "normwright/grammar/path_search.h"
+#include "normwright/grammar/punct_respacer.h"
 #include "normwright/grammar/span_classifier.h"
 #include "normwright/grammar/unicode_text.h"
 
@@ -47,54 +50,12 @@ void collapseSpaces(std::string& text) {
   text = std::move(out);
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  size_t at = 0;
-  while (true) {
-    const size_t found = text.find(from, at);
-    if (found == std::string::npos) break;
-    out.append(text, at, found - at);
-    out.append(to);
-    at = found + from.size();
-  }
-  out.append(text, at, std::string::npos);
-  text = std::move(out);
-}
-
-bool isAsciiPunctuation(char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-         (c >= '{' && c <= '~');
-}
-
 // Whether a field list holds any text: a token without any loses nothing when it adds nothing.
 bool holdsText(const FieldList& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
     return (f.value.kind == Val::Kind::Text && !f.value.text.empty()) ||
            (f.value.kind == Val::Kind::List && holdsText(f.value.list));
   });
-}
-
-// Each token's piece: the verbalizer's reading in the first order it accepts. Nothing when the
-// tagged text does not parse to its end or a token that holds text is accepted in no order:
-// what the grammars could not read would otherwise be lost.
-std::optional<std::vector<std::string>> verbalizeTokens(std::string_view tagged,
-                                                        const SearchGrammar& verbalizer) {
-  TagParser parser(tagged);
-  const FieldList tokens = parser.parse();
-  if (!parser.parsedAll()) return std::nullopt;
-  std::vector<std::string> pieces;
-  pieces.reserve(tokens.size());
-  for (const Field& token : tokens) {
-    std::optional<std::string> piece;
-    for (const auto& candidate : permute(FieldList{token})) {
-      piece = engine::apply(verbalizer, candidate);
-      if (piece) break;
-    }
-    if (!piece && holdsText(FieldList{token})) return std::nullopt;
-    pieces.push_back(piece ? std::move(*piece) : std::string());
-  }
-  return pieces;
 }
 
 // Where a text read only in part may be cut in two: a run of white space, dropped [begin, end),
@@ -150,6 +111,278 @@ std::string keepUnread(const SearchGrammar& classifier, const SearchGrammar& ver
   return joined;
 }
 
+// Joined text, spaces collapsed and white space trimmed at both ends (steps 4 and 5), as it comes.
+class TrimmedJoin {
+ public:
+  // Appends what is final to `out`: white space is held until more text follows it.
+  void push(std::string_view text, std::string& out) {
+    for (size_t at = 0; at < text.size();) {
+      size_t length = whitespaceLength(text, at);
+      const bool white = length > 0;
+      if (!white) {
+        length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+      }
+      const std::string_view ch = text.substr(at, length);
+      at += length;
+      const bool space = ch == " ";
+      if (space && lastWasSpace_) continue;
+      lastWasSpace_ = space;
+      if (white) {
+        if (started_) held_ += ch;
+        continue;
+      }
+      out += held_;
+      held_.clear();
+      out += ch;
+      started_ = true;
+    }
+  }
+
+ private:
+  std::string held_;
+  bool started_ = false;
+  bool lastWasSpace_ = false;
+};
+
+// One replacement of a space and a mark by the mark (step 7), as the text comes.
+class SpaceBeforeMark {
+ public:
+  explicit SpaceBeforeMark(char mark) : mark_(mark) {}
+  void push(std::string_view text, std::string& out) {
+    for (const char c : text) {
+      if (heldSpace_) {
+        heldSpace_ = false;
+        if (c == mark_) {
+          out += c;
+          continue;
+        }
+        out += ' ';
+      }
+      if (c == ' ') {
+        heldSpace_ = true;
+      } else {
+        out += c;
+      }
+    }
+  }
+  void finish(std::string& out) {
+    if (heldSpace_) out += ' ';
+    heldSpace_ = false;
+  }
+
+ private:
+  char mark_;
+  bool heldSpace_ = false;
+};
+
+// The grammar road over one text up to the respacing, piece by piece: the post-processor is
+// assumed to accept the text, and its rejection is reported at the end.
+class Road {
+ public:
+  enum class Outcome { Done, Unreadable, Unverbalized, PostRejected };
+
+  Road(const SearchGrammar& classifier, const SearchGrammar& verbalizer, const SearchGrammar* post,
+       std::string_view text, std::string_view joiner, const StreamLimits& limits)
+      : classifier_(classifier), verbalizer_(verbalizer), text_(text), joiner_(joiner), limits_(limits) {
+    if (post != nullptr) search_.emplace(*post);
+  }
+
+  Outcome run(std::string& result) {
+    result_ = &result;
+    SpanPieces pieces(classifier_, text_);
+    std::optional<std::string> piece;
+    bool unverbalized = false;
+    while (true) {
+      const bool more = pieces.next(piece);
+      if (!more) break;
+      // Text the classifier cannot read anywhere comes back whole, before any other outcome.
+      if (!piece) return Outcome::Unreadable;
+      if (unverbalized) continue;
+      tags_ += *piece;
+      if (!takeTokens(false)) unverbalized = true;
+    }
+    if (unverbalized || !takeTokens(true)) return Outcome::Unverbalized;
+    if (!finishPost()) return Outcome::PostRejected;
+    for (SpaceBeforeMark& step : marks_) {
+      std::string flushed;
+      step.finish(flushed);
+      afterMark(&step - marks_.data() + 1, flushed);
+    }
+    return Outcome::Done;
+  }
+
+ private:
+  // Verbalizes the whole tokens at the front of the tags; false when a token that holds text is
+  // accepted in no order, or the tags stop being tokens.
+  bool takeTokens(bool final) {
+    // A few hundred tokens at a time: one piece of text without white space can hold millions.
+    constexpr size_t kBatch = 256;
+    size_t at = 0;
+    bool whole = true;
+    while (whole) {
+      TagParser parser(std::string_view(tags_).substr(at));
+      size_t consumed = 0;
+      bool stopped = false;
+      const FieldList tokens = parser.parseWhole(final, consumed, stopped, kBatch);
+      at += consumed;
+      if (stopped) return false;
+      for (const Field& token : tokens) {
+        if (!takeToken(token)) return false;
+      }
+      whole = tokens.size() == kBatch;
+    }
+    tags_.erase(0, at);
+    return true;
+  }
+
+  bool takeToken(const Field& token) {
+    std::optional<std::string> piece;
+    for (const auto& candidate : permute(FieldList{token})) {
+      piece = engine::apply(verbalizer_, candidate);
+      if (piece) break;
+    }
+    if (!piece && holdsText(FieldList{token})) return false;
+    std::string joined;
+    if (!firstToken_) joined = joiner_;
+    firstToken_ = false;
+    if (piece) joined += *piece;
+    std::string trimmed;
+    join_.push(joined, trimmed);
+    toPost(trimmed);
+    return true;
+  }
+
+  void toPost(std::string_view text) {
+    if (!search_) {
+      afterMark(0, text);
+      return;
+    }
+    postIn_ += text;
+    if (postIn_.size() < limits_.postBytes) return;
+    if (!search_->feed(postIn_, postOut_)) postFailed_ = true;
+    postIn_.clear();
+    postWritten_ = postWritten_ || !postOut_.empty();
+    // Bytes are decoded up to the last ASCII one: nothing before it can still change.
+    size_t cut = postOut_.size();
+    while (cut > 0 && (static_cast<unsigned char>(postOut_[cut - 1]) & 0x80) != 0) --cut;
+    if (cut == 0) return;
+    const std::string decoded = engine::decodeLossy(postOut_.substr(0, cut));
+    postOut_.erase(0, cut);
+    afterMark(0, decoded);
+  }
+
+  // The post-processor's output as one search of the whole text gives it; false when that
+  // search reads no path or writes nothing, when the text is kept as it was.
+  bool finishPost() {
+    if (!search_) return true;
+    if (postFailed_ || (!postIn_.empty() && !search_->feed(postIn_, postOut_))) return false;
+    const std::optional<std::string> rest = search_->finish();
+    if (!rest) return false;
+    postOut_ += *rest;
+    postWritten_ = postWritten_ || !postOut_.empty();
+    if (!postWritten_) return false;
+    const std::string decoded = engine::decodeLossy(std::move(postOut_));
+    afterMark(0, decoded);
+    return true;
+  }
+
+  // Step 7's replacements, one after another; the result is the text to respace.
+  void afterMark(size_t step, std::string_view text) {
+    if (step == marks_.size()) {
+      *result_ += text;
+      return;
+    }
+    std::string out;
+    marks_[step].push(text, out);
+    afterMark(step + 1, out);
+  }
+
+  const SearchGrammar& classifier_;
+  const SearchGrammar& verbalizer_;
+  std::string_view text_;
+  std::string_view joiner_;
+  StreamLimits limits_;
+  std::string tags_;
+  bool firstToken_ = true;
+  TrimmedJoin join_;
+  std::optional<engine::StreamingSearch> search_;
+  std::string postIn_;
+  std::string postOut_;
+  bool postWritten_ = false;
+  bool postFailed_ = false;
+  std::array<SpaceBeforeMark, 6> marks_{SpaceBeforeMark('.'), SpaceBeforeMark(','), SpaceBeforeMark('!'),
+                                        SpaceBeforeMark('?'), SpaceBeforeMark(';'), SpaceBeforeMark(':')};
+  std::string* result_ = nullptr;
+};
+
+// Steps 8 and 9 over the text in `text`, in place: the respacing reads the text in pieces and
+// writes its result over what it has read (having first moved the text up by the most the
+// respacing can add, two spaces a mark), then runs of spaces become one. The respacing needs
+// counts of the whole text: passes that only count come first until its assumptions hold.
+void respaceInPlace(std::string_view input, std::string& text, const StreamLimits& limits) {
+  const size_t chunkBytes = limits.respaceBytes;
+  constexpr size_t kSlice = 64 * 1024;
+  PunctRespacer::Assumptions assumptions = PunctRespacer::firstGuess(input);
+  // A text of up to a megabyte is respaced beside itself: once when the assumptions hold.
+  while (text.size() <= limits.respaceBeside) {
+    PunctRespacer respacer(input, assumptions);
+    respacer.setChunkBytes(chunkBytes);
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    respacer.push(text, out);
+    respacer.finish(out);
+    if (!respacer.held()) {
+      assumptions = respacer.corrected();
+      continue;
+    }
+    text.clear();
+    bool lastWasSpace = false;
+    for (const char c : out) {
+      if (c == ' ' && lastWasSpace) continue;
+      lastWasSpace = c == ' ';
+      text += c;
+    }
+    return;
+  }
+  while (true) {
+    PunctRespacer counting(input, assumptions);
+    counting.setChunkBytes(chunkBytes);
+    std::string discarded;
+    for (size_t at = 0; at < text.size(); at += kSlice) {
+      counting.push(std::string_view(text).substr(at, kSlice), discarded);
+      discarded.clear();
+    }
+    counting.finish(discarded);
+    if (counting.held()) break;
+    assumptions = counting.corrected();
+  }
+  size_t room = 0;
+  for (const char c : text) room += (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~') ? 2 : 0;
+  const size_t length = text.size();
+  text.insert(0, room, '\0');
+  PunctRespacer respacer(input, assumptions);
+  respacer.setChunkBytes(chunkBytes);
+  size_t written = 0;
+  bool lastWasSpace = false;
+  std::string out;
+  const auto write = [&] {
+    for (const char c : out) {
+      if (c == ' ' && lastWasSpace) continue;
+      lastWasSpace = c == ' ';
+      text[written++] = c;
+    }
+    out.clear();
+  };
+  for (size_t at = 0; at < length; at += kSlice) {
+    respacer.push(std::string_view(text).substr(room + at, std::min(kSlice, length - at)), out);
+    write();
+  }
+  respacer.finish(out);
+  write();
+  text.resize(written);
+}
+
 }  // namespace
 
 std::vector<std::vector<size_t>> perms(size_t n) {
@@ -181,100 +414,49 @@ std::vector<std::string> permute(const FieldList& fields) {
   return candidates;
 }
 
-std::string post_process_punct(std::string_view inputText, std::string_view normalized) {
-  std::string input(inputText);
-  // Pairs of backquotes stand for the quote the grammars made of them.
-  if (input.find("``") != std::string::npos && normalized.find("``") == std::string_view::npos) {
-    replaceAll(input, "``", "\"");
+std::string post_process_punct(std::string_view input, std::string_view normalized) {
+  PunctRespacer::Assumptions assumptions = PunctRespacer::firstGuess(input);
+  while (true) {
+    PunctRespacer respacer(input, assumptions);
+    std::string out;
+    respacer.push(normalized, out);
+    respacer.finish(out);
+    if (respacer.held()) return out;
+    assumptions = respacer.corrected();
   }
-  const std::vector<std::string> in = splitCharacters(input);
-  std::vector<std::string> out = splitCharacters(normalized);
-  if (in.empty() || out.empty()) return std::string(normalized);
-  const size_t lastIn = in.size() - 1;
-  const size_t lastOut = out.size() - 1;
-
-  for (char mark = '!'; mark <= '~'; ++mark) {
-    if (!isAsciiPunctuation(mark)) continue;
-    const std::string p(1, mark);
-    const auto inCount = std::count(in.begin(), in.end(), p);
-    if (inCount == 0) continue;
-    // Only elements that are the mark alone count: one respaced earlier ("x " or empty) is no
-    // longer it.
-    const bool equal = inCount == std::count(out.begin(), out.end(), p);
-    size_t inAt = 0;
-    size_t outAt = 0;
-    // The mark's next place in the output only moves when `outAt` does: found once per move, so
-    // that many unmatched marks in the input do not rescan the output each.
-    size_t o = 0;
-    size_t oFoundFrom = std::string::npos;
-    while (true) {
-      const auto kIt = std::find(in.begin() + static_cast<std::ptrdiff_t>(std::min(inAt, in.size())),
-                                 in.end(), p);
-      if (kIt == in.end()) break;
-      if (oFoundFrom != outAt) {
-        const auto oIt =
-            std::find(out.begin() + static_cast<std::ptrdiff_t>(std::min(outAt, out.size())), out.end(), p);
-        o = static_cast<size_t>(oIt - out.begin());
-        oFoundFrom = outAt;
-      }
-      if (o == out.size()) break;
-      const auto k = static_cast<size_t>(kIt - in.begin());
-      const bool valid = (o > 0 && k > 0 && out[o - 1] == in[k - 1]) ||
-                         (o != lastOut && k != lastIn && out[o + 1] == in[k + 1]);
-      if (!equal && !valid) {
-        inAt = k + 1;
-        continue;
-      }
-      if (o > 0 && k > 0) {
-        if (out[o - 1] == " " && in[k - 1] != " ") {
-          out[o - 1].clear();
-        } else if (out[o - 1] != " " && in[k - 1] == " ") {
-          out[o - 1] += " ";
-        }
-      }
-      if (k != lastIn && o != lastOut) {
-        if (out[o + 1] == " " && in[k + 1] != " ") {
-          out[o + 1].clear();
-        } else if (out[o + 1] != " " && in[k + 1] == " ") {
-          out[o] += " ";
-        }
-      }
-      outAt = o + 1;
-      inAt = k + 1;
-    }
-  }
-  std::string joined;
-  joined.reserve(normalized.size() + 8);
-  for (const auto& piece : out) joined += piece;
-  return joined;
 }
 
 std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
                       const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner) {
-  const auto tagged = classifyInSpans(classifier, text);
-  if (!tagged) return std::string(text);
+  return normalize(classifier, verbalizer, postProcessor, text, joiner, StreamLimits{});
+}
 
-  const auto pieces = verbalizeTokens(*tagged, verbalizer);
-  if (!pieces) return keepUnread(classifier, verbalizer, postProcessor, text, joiner);
-  std::string joined;
-  for (size_t i = 0; i < pieces->size(); ++i) {
-    if (i > 0) joined += joiner;
-    joined += (*pieces)[i];
+std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                      const SearchGrammar* postProcessor, std::string_view text,
+                      std::string_view joiner, const StreamLimits& limits) {
+  // The post-processor's acceptance is only known at the end: it is assumed, and the text goes
+  // through again without it in the rare case it was wrong.
+  const SearchGrammar* post = postProcessor;
+  while (true) {
+    Road road(classifier, verbalizer, post, text, joiner, limits);
+    // Room for twice the text at once: a long result otherwise doubles its buffer a few times,
+    // holding the old and the new at each step (pages never written cost nothing).
+    std::string result;
+    result.reserve(2 * text.size());
+    switch (road.run(result)) {
+      case Road::Outcome::Done:
+        respaceInPlace(text, result, limits);
+        return result;
+      case Road::Outcome::Unreadable:
+        return std::string(text);
+      case Road::Outcome::Unverbalized:
+        return keepUnread(classifier, verbalizer, postProcessor, text, joiner);
+      case Road::Outcome::PostRejected:
+        post = nullptr;
+        break;
+    }
   }
-
-  collapseSpaces(joined);
-  std::string result(trimWhitespace(joined));
-  if (postProcessor != nullptr) {
-    if (auto post = engine::apply(*postProcessor, result)) result = std::move(*post);
-  }
-  for (const auto& [from, to] : {std::pair{" .", "."}, std::pair{" ,", ","}, std::pair{" !", "!"},
-                                 std::pair{" ?", "?"}, std::pair{" ;", ";"}, std::pair{" :", ":"}}) {
-    replaceAll(result, from, to);
-  }
-  result = post_process_punct(text, result);
-  collapseSpaces(result);
-  return result;
 }
 
 }  // namespace normwright::grammar::driver

@@ -25,8 +25,23 @@ std::string post_process_punct(std::string_view input, std::string_view normaliz
 // Nothing written is dropped: when a token that holds text is accepted in no order (or the
 // tagged text does not parse to its end), the text is cut at the white space nearest its middle
 // and each side read alone, down to a run without white space, which stays as written.
+//
+// A long text goes through these steps piece by piece (the classifier's pieces of a kilobyte or
+// so) with the result of taking it whole: the steps after the classifier read their input as it
+// comes and keep only what a later piece could still change, so the memory a call needs beyond
+// its text and result stays bounded whatever the length.
 std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
                       const SearchGrammar* postProcessor, std::string_view text,
                       std::string_view joiner);
+
+// How much the later steps take in at once (tests take 1 byte to cut everywhere).
+struct StreamLimits {
+  size_t postBytes = 4096;          // joined text handed to the post-processor's search at once
+  size_t respaceBytes = 4096;       // normalized text respaced at once
+  size_t respaceBeside = 1 << 20;   // up to this size the respacing writes beside the text
+};
+std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verbalizer,
+                      const SearchGrammar* postProcessor, std::string_view text,
+                      std::string_view joiner, const StreamLimits& limits);
 
 }  // namespace normwright::grammar::driver

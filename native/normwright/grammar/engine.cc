@@ -40,6 +40,8 @@ std::vector<int32_t> processingOrder(const Lattice& lattice) {
   return postOrder;
 }
 
+}  // namespace
+
 std::string decodeLossy(std::string bytes) {
   // Well-formed output, the usual case, comes back unchanged from the round trip: skip it.
   if (isValidUtf8(bytes)) return bytes;
@@ -62,8 +64,6 @@ std::string decodeLossy(std::string bytes) {
   if (U_FAILURE(status)) return {};
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text) {
   std::optional<std::string> bytes = cheapestOutput(grammar, text);

@@ -13,6 +13,10 @@ namespace normwright::grammar::engine {
 // nothing, or when a transducer operation fails: no failure leaves this function.
 std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text);
 
+// The bytes as UTF-8, each maximal invalid sequence replaced by U+FFFD (as `apply` reads a
+// path's output).
+std::string decodeLossy(std::string bytes);
+
 // The path search of `apply` over an already composed lattice: states in depth-first processing
 // order, one relaxation pass (the first of equal relaxations wins), the lowest-numbered best
 // final state, its output read back and decoded.

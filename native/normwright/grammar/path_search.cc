@@ -1,7 +1,11 @@
 #include "normwright/grammar/path_search.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace normwright::grammar::engine {
@@ -33,14 +37,78 @@ struct Stretch {
   bool closed;  // roots already followed over empty input (all but the first stretch)
 };
 
+// An array of plain values in its own mapping of address space, grown in place or moved by the
+// kernel (never copied), and backed by 2 MiB pages where the system gives them: a first search
+// that fills megabytes of it pays a page fault per 2 MiB instead of one per 4 KiB and a copy at
+// every doubling (on our machines each fault costs tens of microseconds, most of a first call).
+template <typename T>
+class PageArray {
+ public:
+  PageArray() = default;
+  PageArray(const PageArray&) = delete;
+  PageArray& operator=(const PageArray&) = delete;
+  ~PageArray() {
+    if (data_ != nullptr) munmap(data_, capacity_ * sizeof(T));
+  }
+
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  void clear() {
+    touched_ = std::max(touched_, size_);
+    size_ = 0;
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = value;
+  }
+  // n copies of `value`.
+  void assign(size_t n, const T& value) {
+    if (n > capacity_) grow(n);
+    std::fill(data_, data_ + n, value);
+    size_ = n;
+  }
+  // Gives the pages past the first `keep` elements back to the system, if any were used.
+  void trim(size_t keep) {
+    touched_ = std::max(touched_, size_);
+    if (touched_ <= keep) return;
+    constexpr size_t kPage = size_t{1} << 21;
+    const size_t from = (keep * sizeof(T) + kPage - 1) / kPage * kPage;
+    if (from < capacity_ * sizeof(T)) {
+      madvise(reinterpret_cast<char*>(data_) + from, capacity_ * sizeof(T) - from, MADV_DONTNEED);
+    }
+    touched_ = keep;
+  }
+
+ private:
+  void grow(size_t least) {
+    constexpr size_t kFirst = size_t{64} << 20;  // address space only: pages come as they are used
+    size_t bytes = std::max(kFirst, capacity_ * sizeof(T) * 2);
+    while (bytes < least * sizeof(T)) bytes *= 2;
+    void* moved = data_ == nullptr
+                      ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                      : mremap(data_, capacity_ * sizeof(T), bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(moved, bytes, MADV_HUGEPAGE);
+#endif
+    data_ = static_cast<T*>(moved);
+    capacity_ = bytes / sizeof(T);
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  size_t touched_ = 0;
+};
+
 // Per-thread work space, kept between calls so that calls do not allocate: the many short ones
-// (one per verbalizer candidate) and the classifier's pieces of up to two kilobytes, whose fresh
-// pages were most of their time (a piece of a large grammar reaches half a million hypotheses).
-// A search under the default history never holds more than that history and one position, so
-// only a larger history's buffers are given back after its call.
+// (one per verbalizer candidate) and the classifier's pieces of up to two kilobytes (a piece of
+// a large grammar reaches half a million hypotheses). A search under the default history never
+// holds more than that history and one position; what a larger history used is given back.
 struct Scratch {
-  std::vector<uint32_t> slot;  // per grammar state: its hypothesis at the current position
-  std::vector<Hypothesis> hypotheses;
+  PageArray<uint32_t> slot;  // per grammar state: its hypothesis at the current position
+  PageArray<Hypothesis> hypotheses;
   std::vector<uint32_t> queue;
   std::vector<Root> roots;
   std::vector<Stretch> stretches;
@@ -48,7 +116,7 @@ struct Scratch {
 
   void release() {
     constexpr size_t kKeep = size_t{1} << 21;  // twice the default history: 32 MiB of hypotheses
-    if (hypotheses.capacity() > kKeep) std::vector<Hypothesis>().swap(hypotheses);
+    hypotheses.trim(kKeep);
     if (queue.capacity() > kKeep) std::vector<uint32_t>().swap(queue);
     if (roots.capacity() > kKeep) std::vector<Root>().swap(roots);
     if (stretches.capacity() > kKeep) std::vector<Stretch>().swap(stretches);
@@ -70,6 +138,13 @@ class Search {
     }
     roots_.clear();
     stretches_.clear();
+  }
+
+  // Starts from the given hypotheses of one position instead of the grammar's start; `closed`:
+  // they already followed the empty input there.
+  void seed(const std::vector<Root>& roots, bool closed) {
+    roots_.assign(roots.begin(), roots.end());
+    stretches_.push_back({0, 0, roots_.size(), closed});
   }
 
   std::optional<std::string> run(std::string_view text) {
@@ -106,7 +181,6 @@ class Search {
     return output;
   }
 
- private:
   static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
 
   // The hypotheses [begin, end) of one position, after following empty input.
@@ -116,6 +190,9 @@ class Search {
     size_t begin = 0;
     size_t end = kFailed;  // kFailed: no path, or an unbounded cost
   };
+
+  const Hypothesis& hypothesis(size_t h) const { return hypotheses_[h]; }
+  const Stretch& lastStretch() const { return stretches_.back(); }
 
   // Searches from the stretch's roots until `stop`, the end of the text, or (not before one byte
   // is read) the point where more than the history limit is kept.
@@ -133,9 +210,6 @@ class Search {
       if (at == stop || at == text.size() || (at > stretch.position && end > history_)) {
         return {at, begin, end};
       }
-      // Past half the limit, room for the rest at once: doubling would take twice the limit.
-      constexpr size_t kRoom = size_t{1} << 16;
-      if (end > history_ / 2 && hypotheses_.capacity() < history_ + kRoom) hypotheses_.reserve(history_ + kRoom);
       const auto label = static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
       for (size_t h = begin; h < end; ++h) {
         const Hypothesis from = hypotheses_[h];
@@ -240,25 +314,110 @@ class Search {
   }
 
   const SearchGrammar& g_;
+ private:
   const size_t history_;
-  std::vector<uint32_t>& slot_;
-  std::vector<Hypothesis>& hypotheses_;
+  PageArray<uint32_t>& slot_;
+  PageArray<Hypothesis>& hypotheses_;
   std::vector<uint32_t>& queue_;
   std::vector<Root>& roots_;
   std::vector<Stretch>& stretches_;
 };
 
+Scratch& threadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits) {
-  thread_local Scratch scratch;
+  Scratch& scratch = threadScratch();
   Search search(grammar, limits, scratch);
   scratch.slotsEmpty = false;
   std::optional<std::string> out = search.run(text);
   scratch.slotsEmpty = true;
   scratch.release();
   return out;
+}
+
+StreamingSearch::StreamingSearch(const SearchGrammar& grammar, const SearchLimits& limits)
+    : grammar_(grammar), limits_(limits) {
+  if (grammar.start() < 0) {
+    failed_ = true;
+    return;
+  }
+  states_.push_back(static_cast<uint32_t>(grammar.start()));
+  distances_.push_back(0);
+  pending_.emplace_back();
+}
+
+// Searches `text` from the roots; at the end (or where the history is full) every hypothesis's
+// output so far is read back, what all of them begin with is given out, and they become the roots.
+bool StreamingSearch::step(std::string_view text, std::string* emitted) {
+  Scratch& scratch = threadScratch();
+  while (!failed_) {
+    Search search(grammar_, limits_, scratch);
+    scratch.slotsEmpty = false;
+    std::vector<Root> roots(states_.size());
+    for (size_t r = 0; r < roots.size(); ++r) roots[r] = {states_[r], distances_[r]};
+    search.seed(roots, closed_);
+    const Search::Frontier last = search.forward(text, search.lastStretch(), Search::kNoStop);
+    if (last.end == Search::Frontier::kFailed) {
+      failed_ = true;
+      break;
+    }
+    std::vector<std::string> outputs;
+    outputs.reserve(last.end - last.begin);
+    for (size_t h = last.begin; h < last.end && !failed_; ++h) {
+      std::string reversed;
+      const uint32_t root = search.traceBack(static_cast<uint32_t>(h), reversed);
+      if (root == kNone) {
+        failed_ = true;
+        break;
+      }
+      std::reverse(reversed.begin(), reversed.end());
+      outputs.push_back(pending_[root] + reversed);
+    }
+    if (failed_) break;
+    size_t common = outputs.empty() ? 0 : outputs.front().size();
+    for (const std::string& out : outputs) {
+      common = std::min(common, out.size());
+      common = static_cast<size_t>(std::mismatch(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(common),
+                                                 outputs.front().begin()).first - out.begin());
+    }
+    if (emitted != nullptr && !outputs.empty()) emitted->append(outputs.front(), 0, common);
+    if (emitted == nullptr) common = 0;
+    states_.clear();
+    distances_.clear();
+    pending_.clear();
+    for (size_t h = last.begin; h < last.end; ++h) {
+      states_.push_back(search.hypothesis(h).state);
+      distances_.push_back(search.hypothesis(h).distance);
+      pending_.push_back(outputs[h - last.begin].substr(common));
+    }
+    closed_ = true;
+    if (emitted == nullptr) {
+      best_ = search.bestFinal(last.begin, last.end);
+      if (best_ != kNone) best_ -= static_cast<uint32_t>(last.begin);
+    }
+    scratch.slotsEmpty = true;
+    text.remove_prefix(last.position);
+    if (text.empty()) break;
+  }
+  scratch.slotsEmpty = true;
+  scratch.release();
+  return !failed_;
+}
+
+bool StreamingSearch::feed(std::string_view text, std::string& emitted) {
+  if (failed_ || text.empty()) return !failed_;
+  return step(text, &emitted);
+}
+
+std::optional<std::string> StreamingSearch::finish() {
+  if (failed_ || !step({}, nullptr) || best_ == kNone) return std::nullopt;
+  return std::move(pending_[best_]);
 }
 
 }  // namespace normwright::grammar::engine

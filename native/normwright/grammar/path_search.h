@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "normwright/grammar/core/search_grammar.h"
 
@@ -25,5 +28,33 @@ struct SearchLimits {
 // on the empty input label makes the cost unbounded.
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits = {});
+
+// The same search over a text that comes in pieces: its output is given out as soon as every
+// way still open agrees on it, and the search keeps only the hypotheses of the last place read
+// (each with the output it has not given out yet). The output is that of one search over the
+// whole text; nothing is given out that a failure at the end would take back, except that a
+// failed search has given out the part every way agreed on.
+class StreamingSearch {
+ public:
+  explicit StreamingSearch(const SearchGrammar& grammar, const SearchLimits& limits = {});
+
+  // Reads more of the text and appends the output now certain; false once no path reads the text.
+  bool feed(std::string_view text, std::string& emitted);
+  // The text has ended: the rest of the cheapest path's output, or nothing when no path reads the
+  // whole text.
+  std::optional<std::string> finish();
+
+ private:
+  bool step(std::string_view text, std::string* emitted);
+
+  const SearchGrammar& grammar_;
+  SearchLimits limits_;
+  std::vector<uint32_t> states_;
+  std::vector<float> distances_;
+  std::vector<std::string> pending_;
+  bool closed_ = false;
+  bool failed_ = false;
+  uint32_t best_ = std::numeric_limits<uint32_t>::max();
+};
 
 }  // namespace normwright::grammar::engine

@@ -48,31 +48,36 @@ size_t charStartAtOrAfter(std::string_view text, size_t at) {
   return at;
 }
 
-class SpanClassifier {
+}  // namespace
+
+class SpanPieces::Cutter {
  public:
-  SpanClassifier(const SearchGrammar& classifier, std::string_view text, const SpanLimits& limits)
+  Cutter(const SearchGrammar& classifier, std::string_view text, const SpanLimits& limits)
       : classifier_(classifier), text_(text), limits_(limits) {}
 
-  std::optional<std::string> run() {
-    std::string tagged;
-    // Leading white space says nothing; a first piece of nothing but white space would read as
-    // nothing at all.
+  // Leading white space says nothing; a first piece of nothing but white space would read as
+  // nothing at all.
+  size_t firstPiece() const {
     size_t at = 0;
     while (at < text_.size() && isAsciiSpace(text_[at])) ++at;
-    if (at == text_.size()) at = 0;
-    while (text_.size() - at > limits_.whole) {
+    return at == text_.size() ? 0 : at;
+  }
+
+  // The piece from `at`, followed by what comes after it; `at` moves to the next piece. False for
+  // the last piece.
+  bool piece(size_t& at, std::optional<std::string>& tagged) const {
+    if (text_.size() - at > limits_.whole) {
       const Boundary cut = chooseBoundary(at);
-      if (cut.begin >= text_.size()) break;
-      auto piece = engine::apply(classifier_, text_.substr(at, cut.begin - at));
-      if (!piece) return std::nullopt;
-      tagged += *piece;
-      tagged += cut.between;
-      at = cut.end;
+      if (cut.begin < text_.size()) {
+        tagged = engine::apply(classifier_, text_.substr(at, cut.begin - at));
+        if (tagged) *tagged += cut.between;
+        at = cut.end;
+        return true;
+      }
     }
-    auto piece = engine::apply(classifier_, text_.substr(at));
-    if (!piece) return std::nullopt;
-    tagged += *piece;
-    return tagged;
+    tagged = engine::apply(classifier_, text_.substr(at));
+    at = text_.size();
+    return false;
   }
 
  private:
@@ -126,14 +131,30 @@ class SpanClassifier {
 
   const SearchGrammar& classifier_;
   std::string_view text_;
-  const SpanLimits& limits_;
+  const SpanLimits limits_;
 };
 
-}  // namespace
+SpanPieces::SpanPieces(const SearchGrammar& classifier, std::string_view text, const SpanLimits& limits)
+    : cutter_(std::make_unique<Cutter>(classifier, text, limits)), at_(cutter_->firstPiece()) {}
+
+SpanPieces::~SpanPieces() = default;
+
+bool SpanPieces::next(std::optional<std::string>& tagged) {
+  if (done_) return false;
+  done_ = !cutter_->piece(at_, tagged);
+  return true;
+}
 
 std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits) {
-  return SpanClassifier(classifier, text, limits).run();
+  SpanPieces pieces(classifier, text, limits);
+  std::string tagged;
+  std::optional<std::string> piece;
+  while (pieces.next(piece)) {
+    if (!piece) return std::nullopt;
+    tagged += *piece;
+  }
+  return tagged;
 }
 
 }  // namespace normwright::grammar::driver

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,24 @@ struct SpanLimits {
 // any boundary is never cut. Nothing when a piece cannot be read.
 std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits = {});
+
+// The same pieces one after another, so that a long text's tags need not be held at once: their
+// tagged texts, each followed by what the classifier writes after it, joined are classifyInSpans.
+class SpanPieces {
+ public:
+  SpanPieces(const SearchGrammar& classifier, std::string_view text, const SpanLimits& limits = {});
+  ~SpanPieces();
+  SpanPieces(const SpanPieces&) = delete;
+  SpanPieces& operator=(const SpanPieces&) = delete;
+
+  // The next piece's tagged text, or nothing when the piece cannot be read; false after the last.
+  bool next(std::optional<std::string>& tagged);
+
+ private:
+  class Cutter;
+  std::unique_ptr<Cutter> cutter_;
+  size_t at_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace normwright::grammar::driver

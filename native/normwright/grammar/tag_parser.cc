@@ -24,8 +24,40 @@ FieldList TagParser::parse() {
   return fields;
 }
 
+FieldList TagParser::parseWhole(bool final, size_t& consumed, bool& stopped, size_t most) {
+  FieldList fields;
+  at_ = 0;
+  consumed = 0;
+  stopped = false;
+  while (true) {
+    skipWhitespace();
+    if (at_ >= text_.size()) {
+      if (final) consumed = at_;
+      break;
+    }
+    if (text_[at_] == '}' || !isNameChar(text_[at_])) {
+      stopped = true;
+      break;
+    }
+    // One field of the list, read as parseList reads it.
+    reachedEnd_ = false;
+    FieldList one;
+    const size_t before = at_;
+    parseOne(one, 0);
+    if (reachedEnd_ && !final) {
+      at_ = before;
+      break;
+    }
+    for (Field& f : one) fields.push_back(std::move(f));
+    consumed = at_;
+    if (fields.size() >= most) break;
+  }
+  return fields;
+}
+
 void TagParser::skipWhitespace() {
   while (const size_t n = whitespaceLength(text_, at_)) at_ += n;
+  if (at_ >= text_.size()) reachedEnd_ = true;
 }
 
 std::string TagParser::parseValueText() {
@@ -35,10 +67,12 @@ std::string TagParser::parseValueText() {
   for (size_t i = at_; i < text_.size(); ++i) {
     // Only a quote before a space or the end closes the value; there are no escapes.
     if (text_[i] == '"' && (i + 1 == text_.size() || text_[i + 1] == ' ')) {
+      if (i + 1 == text_.size()) reachedEnd_ = true;
       at_ = i + 1;
       return std::string(text_.substr(begin, i - begin));
     }
   }
+  reachedEnd_ = true;
   at_ = text_.size();
   return std::string(text_.substr(begin));
 }
@@ -49,30 +83,36 @@ FieldList TagParser::parseList(int depth) {
   while (true) {
     skipWhitespace();
     if (at_ >= text_.size() || text_[at_] == '}') break;
-    const size_t nameBegin = at_;
-    while (at_ < text_.size() && isNameChar(text_[at_])) ++at_;
-    if (at_ == nameBegin) break;
-    std::string name(text_.substr(nameBegin, at_ - nameBegin));
-    skipWhitespace();
-    if (name == "preserve_order") {
-      if (at_ < text_.size() && text_[at_] == ':') ++at_;
-      skipWhitespace();
-      while (at_ < text_.size() && isAsciiLetter(text_[at_])) ++at_;
-      fields.push_back({std::move(name), Val::orderMarker()});
-      continue;
-    }
-    if (at_ < text_.size() && text_[at_] == ':') {
-      ++at_;
-      fields.push_back({std::move(name), Val::ofText(parseValueText())});
-      continue;
-    }
-    if (at_ < text_.size() && text_[at_] == '{') ++at_;
-    FieldList nested = parseList(depth + 1);
-    skipWhitespace();
-    if (at_ < text_.size() && text_[at_] == '}') ++at_;
-    fields.push_back({std::move(name), Val::ofList(std::move(nested))});
+    if (!parseOne(fields, depth)) break;
   }
   return fields;
+}
+
+bool TagParser::parseOne(FieldList& fields, int depth) {
+  const size_t nameBegin = at_;
+  while (at_ < text_.size() && isNameChar(text_[at_])) ++at_;
+  if (at_ == nameBegin) return false;
+  std::string name(text_.substr(nameBegin, at_ - nameBegin));
+  skipWhitespace();
+  if (name == "preserve_order") {
+    if (at_ < text_.size() && text_[at_] == ':') ++at_;
+    skipWhitespace();
+    while (at_ < text_.size() && isAsciiLetter(text_[at_])) ++at_;
+    if (at_ >= text_.size()) reachedEnd_ = true;
+    fields.push_back({std::move(name), Val::orderMarker()});
+    return true;
+  }
+  if (at_ < text_.size() && text_[at_] == ':') {
+    ++at_;
+    fields.push_back({std::move(name), Val::ofText(parseValueText())});
+    return true;
+  }
+  if (at_ < text_.size() && text_[at_] == '{') ++at_;
+  FieldList nested = parseList(depth + 1);
+  skipWhitespace();
+  if (at_ < text_.size() && text_[at_] == '}') ++at_;
+  fields.push_back({std::move(name), Val::ofList(std::move(nested))});
+  return true;
 }
 
 }  // namespace normwright::grammar::driver

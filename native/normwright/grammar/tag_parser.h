@@ -47,14 +47,22 @@ class TagParser {
   // not, the fields after the place where it stopped were not read.
   bool parsedAll() const { return parsedAll_; }
 
+  // Reads the top-level fields at the front of a text that may go on: a field whose reading came
+  // to the end of the text, which more text could change, is left for later (unless `final`).
+  // `consumed` is where the unread rest begins; `stopped` when the list ends before the text
+  // does (what follows is not read, as parse() leaves it). At most `most` fields at a time.
+  FieldList parseWhole(bool final, size_t& consumed, bool& stopped, size_t most);
+
  private:
   FieldList parseList(int depth);
+  bool parseOne(FieldList& fields, int depth);
   void skipWhitespace();
   std::string parseValueText();
 
   std::string_view text_;
   size_t at_ = 0;
   bool parsedAll_ = false;
+  bool reachedEnd_ = false;  // a reading looked at the end of the text
 };
 
 }  // namespace normwright::grammar::driver

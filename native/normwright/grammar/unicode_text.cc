@@ -21,6 +21,8 @@ UChar32 decodeAt(std::string_view text, size_t at, size_t& length) {
 
 size_t whitespaceLength(std::string_view text, size_t at) {
   if (at >= text.size()) return 0;
+  // ASCII without a lookup: U+0009..U+000D and U+0020 are its only White_Space.
+  if (const auto b = static_cast<unsigned char>(text[at]); b < 0x80) return b == 0x20 || (b >= 0x09 && b <= 0x0D) ? 1 : 0;
   size_t length = 0;
   const UChar32 c = decodeAt(text, at, length);
   return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) ? length : 0;

@@ -50,8 +50,8 @@ CodePoint decode_before(std::string_view text, std::size_t end) {
   return kMalformed;
 }
 
-bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+bool is_non_ascii_white_space(char32_t cp) {
+  return cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
          (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
          cp == 0x205F || cp == 0x3000;
 }
@@ -63,7 +63,8 @@ bool is_upper_case_letter(char32_t cp) {
 std::string_view trim_white_space_start(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const CodePoint cp = decode_at(text, pos);
+    const auto b = static_cast<unsigned char>(text[pos]);
+    const CodePoint cp = b < 0x80 ? CodePoint{b, 1} : decode_at(text, pos);
     if (!is_white_space(cp.value)) break;
     pos += cp.length;
   }
@@ -73,7 +74,8 @@ std::string_view trim_white_space_start(std::string_view text) {
 std::string_view trim_white_space_end(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
-    const CodePoint cp = decode_before(text, end);
+    const auto b = static_cast<unsigned char>(text[end - 1]);
+    const CodePoint cp = b < 0x80 ? CodePoint{b, 1} : decode_before(text, end);
     if (!is_white_space(cp.value)) break;
     end -= cp.length;
   }
@@ -93,12 +95,35 @@ bool contains_white_space(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// The code point at `pos`, ASCII without a call: most text the classes read is ASCII.
+CodePoint code_point_at(std::string_view text, std::size_t pos) {
+  const auto b = static_cast<unsigned char>(text[pos]);
+  return b < 0x80 ? CodePoint{b, 1} : decode_at(text, pos);
+}
+
+}  // namespace
+
+std::size_t count_white_space_words(std::string_view text) {
+  std::size_t words = 0;
+  bool inWord = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const CodePoint cp = code_point_at(text, pos);
+    const bool white = is_white_space(cp.value);
+    if (!white && !inWord) ++words;
+    inWord = !white;
+    pos += cp.length;
+  }
+  return words;
+}
+
 std::vector<std::string_view> split_white_space(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t start = std::string_view::npos;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const CodePoint cp = decode_at(text, pos);
+    const CodePoint cp = code_point_at(text, pos);
     if (is_white_space(cp.value)) {
       if (start != std::string_view::npos) {
         words.push_back(text.substr(start, pos - start));
@@ -136,6 +161,12 @@ MappedLower to_lower_mapped(std::string_view text) {
   out.lower.reserve(text.size());
   out.source.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      out.lower.push_back(ascii_lower(text[pos]));
+      out.source.push_back({pos, pos + 1});
+      ++pos;
+      continue;
+    }
     const CodePoint cp = decode_at(text, pos);
     const std::size_t before = out.lower.size();
     if (cp.value < 0x80) {

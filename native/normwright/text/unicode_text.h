@@ -22,8 +22,12 @@ CodePoint decode_at(std::string_view text, std::size_t pos);
 CodePoint decode_before(std::string_view text, std::size_t end);
 
 // Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
-// U+2028, U+2029, U+202F, U+205F, U+3000.
-bool is_white_space(char32_t cp);
+// U+2028, U+2029, U+202F, U+205F, U+3000. ASCII is answered inline: the sentence functions ask
+// for every character of every span they try.
+bool is_non_ascii_white_space(char32_t cp);
+inline bool is_white_space(char32_t cp) {
+  return cp < 0x80 ? cp == 0x20 || (cp >= 0x09 && cp <= 0x0D) : is_non_ascii_white_space(cp);
+}
 
 // An upper-case letter of any script (general category Lu).
 bool is_upper_case_letter(char32_t cp);
@@ -35,6 +39,8 @@ bool contains_white_space(std::string_view text);
 
 // Words between runs of White_Space; no empty words.
 std::vector<std::string_view> split_white_space(std::string_view text);
+// How many words split_white_space gives, without making them.
+std::size_t count_white_space_words(std::string_view text);
 
 // Full Unicode lower-casing in the root locale ("İ" becomes "i̇", "ẞ" becomes "ß").
 std::string to_lower_full(std::string_view text);

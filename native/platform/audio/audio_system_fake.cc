@@ -1,6 +1,7 @@
 #include "platform/audio/audio_system_fake.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <numbers>
 
 namespace platform::audio {
@@ -25,13 +26,19 @@ struct FakeAudioSystem::Shared {
   std::map<ListenerId, Listener> listeners;
   ListenerId nextListener = 0;
   struct Stream {
-    DeviceId device;  // kNoDevice for taps
+    DeviceId device;  // the host for taps
     bool tap;
     CaptureHandler handler;
   };
   std::map<uint64_t, Stream> running;  // started and not stopped
   uint64_t nextStream = 0;
   std::string tapName;
+  bool hung = false;
+  std::condition_variable answering;
+  // Holds `lock` (on mutex) once queries are answered again.
+  void waitWhileHung(std::unique_lock<std::mutex>& lock) {
+    answering.wait(lock, [&] { return !hung; });
+  }
   SerialQueue io;  // the fake capture thread; declared last so it stops first
 };
 
@@ -80,17 +87,19 @@ class FakePlayback : public Playback {
   bool finished() const override { return true; }
 };
 
+// Taps are chosen by host only when one is given.
 int deliverTo(FakeAudioSystem::Shared& s, bool tap, DeviceId device, const FakeCycle& cycle) {
   return s.io.sync([&] {
     std::vector<std::pair<uint64_t, CaptureHandler>> targets;
     {
       std::lock_guard lock(s.mutex);
       for (const auto& [id, st] : s.running)
-        if (st.tap == tap && (tap || st.device == device)) targets.emplace_back(id, st.handler);
+        if (st.tap == tap && ((tap && device == kNoDevice) || st.device == device)) targets.emplace_back(id, st.handler);
     }
     BufferList list;
     list.format = cycle.format;
     list.frames = cycle.frames;
+    list.hostTime = cycle.hostTime;
     for (const auto& b : cycle.buffers) list.buffers.emplace_back(b.data(), b.size());
     int calls = 0;
     for (auto& [id, handler] : targets) {
@@ -233,6 +242,15 @@ void FakeAudioSystem::failNextStart(int status) {
 
 int FakeAudioSystem::deliver(DeviceId device, const FakeCycle& cycle) { return deliverTo(*shared_, false, device, cycle); }
 int FakeAudioSystem::deliverTap(const FakeCycle& cycle) { return deliverTo(*shared_, true, kNoDevice, cycle); }
+int FakeAudioSystem::deliverTap(DeviceId host, const FakeCycle& cycle) { return deliverTo(*shared_, true, host, cycle); }
+
+void FakeAudioSystem::hangQueries(bool hang) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->hung = hang;
+  }
+  shared_->answering.notify_all();
+}
 
 void FakeAudioSystem::scheduleDeliver(DeviceId device, Clock::duration delay, FakeCycle cycle) {
   std::weak_ptr<Shared> weak = shared_;
@@ -268,7 +286,8 @@ int FakeAudioSystem::permissionRequests() const {
 }
 
 std::optional<std::vector<DeviceId>> FakeAudioSystem::devices() {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
+  shared_->waitWhileHung(lock);
   if (!shared_->listReadable) return std::nullopt;
   std::vector<DeviceId> ids;
   for (const auto& [id, d] : shared_->devices) ids.push_back(id);
@@ -276,7 +295,8 @@ std::optional<std::vector<DeviceId>> FakeAudioSystem::devices() {
 }
 
 #define FAKE_FIELD(expr)                                    \
-  std::lock_guard lock(shared_->mutex);                     \
+  std::unique_lock lock(shared_->mutex);                    \
+  shared_->waitWhileHung(lock);                             \
   auto it = shared_->devices.find(device);                  \
   if (it == shared_->devices.end()) return std::nullopt;    \
   const FakeDevice& d = it->second;                         \
@@ -300,17 +320,20 @@ std::optional<StreamFormat> FakeAudioSystem::inputFormat(DeviceId device) {
 #undef FAKE_FIELD
 
 std::optional<DeviceId> FakeAudioSystem::defaultInput() {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
+  shared_->waitWhileHung(lock);
   return shared_->defaultInput;
 }
 
 std::optional<DeviceId> FakeAudioSystem::defaultOutput() {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
+  shared_->waitWhileHung(lock);
   return shared_->defaultOutput;
 }
 
 std::optional<std::vector<pid_t>> FakeAudioSystem::processesRunningInput() {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
+  shared_->waitWhileHung(lock);
   return shared_->inputPids;
 }
 
@@ -362,7 +385,7 @@ std::unique_ptr<CaptureStream> FakeAudioSystem::openTap(DeviceId host, const std
     throw AudioError("no such output device", -2);
   shared_->tapName = name;
   StreamFormat mono{it->second.format.sampleRate, 1, true};
-  return std::make_unique<FakeCapture>(shared_, kNoDevice, true, mono, std::move(handler));
+  return std::make_unique<FakeCapture>(shared_, host, true, mono, std::move(handler));
 }
 
 std::unique_ptr<Playback> FakeAudioSystem::play(std::vector<float>, double, float) {

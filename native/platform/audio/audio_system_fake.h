@@ -28,6 +28,8 @@ struct FakeCycle {
   uint32_t frames = 0;
   std::vector<std::vector<float>> buffers;
   std::optional<double> time;
+  // When its first frame was captured, as the system says; none leaves it to the receiver.
+  std::optional<Clock::time_point> hostTime;
 
   // Interleaved samples (frames x channels) as one cycle.
   static FakeCycle interleaved(StreamFormat format, std::vector<float> samples, std::optional<double> time);
@@ -57,10 +59,14 @@ class FakeAudioSystem : public AudioSystem {
   // The next start() of a stream throws AudioError with this status.
   void failNextStart(int status);
 
-  // Delivers a cycle to every running stream on `device` (or every running tap). Returns the
-  // number of handlers called. Runs on the fake capture thread and waits for it.
+  // Delivers a cycle to every running stream on `device` (or every running tap, or those on
+  // the output `host`). Returns the number of handlers called. Runs on the fake capture thread
+  // and waits for it.
   int deliver(DeviceId device, const FakeCycle& cycle);
   int deliverTap(const FakeCycle& cycle);
+  int deliverTap(DeviceId host, const FakeCycle& cycle);
+  // While set, every query waits, as on a sound server that stopped answering.
+  void hangQueries(bool hang);
   // Delivers later on the clock given at construction (advance a ManualClock, then poke()).
   void scheduleDeliver(DeviceId device, Clock::duration delay, FakeCycle cycle);
   void poke();

@@ -6,10 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 
+#include "platform/audio/stream_timeline.h"
 #include "platform/concurrency/serial_queue.h"
 
 namespace platform::audio {
@@ -96,12 +99,25 @@ Transport transportOf(const DeviceInfo& d) {
 
 // Owns the threaded main loop; streams share it so it outlives every stream.
 struct Loop {
+  // How long the server has to answer a request. After one it left unanswered (a stalled or
+  // frozen daemon) the next requests get only a short try until it answers again, so a series
+  // of queries fails fast instead of waiting out the full time each.
+  static constexpr std::chrono::milliseconds kAnswerTime{2000};
+  static constexpr std::chrono::milliseconds kRetryTime{100};
+
   pa_threaded_mainloop* ml = pa_threaded_mainloop_new();
+  bool unanswered = false;  // under the loop lock
+
   Loop() { pa_threaded_mainloop_start(ml); }
   ~Loop() {
     pa_threaded_mainloop_stop(ml);
     pa_threaded_mainloop_free(ml);
   }
+
+  // Waits (loop lock held, not on the loop thread) until the server has answered: `answered()`
+  // holds. False when it did not in time.
+  template <typename Answered>
+  bool awaitServer(Answered answered);
 };
 
 // Holds the loop lock unless we already are on the loop's own thread.
@@ -126,27 +142,37 @@ const SteadyTime& processEpoch() {
   return epoch;
 }
 
-// Frame clock of a stream: positions in frames since the process epoch, advanced by the frames
-// delivered and re-anchored to the wall clock when delivery falls behind it (a real dropout),
-// so a restarted stream continues where the wall clock is and gaps show as jumps forward.
-class FrameClock {
- public:
-  explicit FrameClock(double rate) : rate_(rate) {}
-  double next(size_t frames, size_t backlogFrames) {
-    double nowFrames =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - processEpoch()).count() * rate_;
-    double wallStart = nowFrames - static_cast<double>(backlogFrames) - static_cast<double>(frames);
-    if (!position_ || wallStart - *position_ > kSlackSeconds * rate_) position_ = std::floor(wallStart);
-    double t = *position_;
-    *position_ += static_cast<double>(frames);
-    return t;
-  }
+// Waits (loop lock held, not on the loop thread) until `done()` holds or `limit` has passed;
+// returns done(). The server may stop answering (a stalled or frozen daemon): nothing waits on it
+// for ever.
+template <typename Done>
+bool waitLocked(pa_threaded_mainloop* ml, Done done, std::chrono::milliseconds limit) {
+  if (done()) return true;
+  struct Wake {
+    pa_threaded_mainloop* ml;
+    bool expired = false;
+  } wake{ml};
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(ml);
+  timeval tv;
+  pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(limit.count()) * PA_USEC_PER_MSEC);
+  pa_time_event* timer = api->time_new(
+      api, &tv,
+      [](pa_mainloop_api*, pa_time_event*, const timeval*, void* ud) {
+        auto* w = static_cast<Wake*>(ud);
+        w->expired = true;
+        pa_threaded_mainloop_signal(w->ml, 0);
+      },
+      &wake);
+  while (!done() && !wake.expired) pa_threaded_mainloop_wait(ml);
+  api->time_free(timer);
+  return done();
+}
 
- private:
-  static constexpr double kSlackSeconds = 0.25;
-  double rate_;
-  std::optional<double> position_;
-};
+template <typename Answered>
+bool Loop::awaitServer(Answered answered) {
+  unanswered = !waitLocked(ml, answered, unanswered ? kRetryTime : kAnswerTime);
+  return !unanswered;
+}
 
 class PulseAudioSystem;
 
@@ -154,7 +180,7 @@ class PulseCapture : public CaptureStream {
  public:
   PulseCapture(std::shared_ptr<Loop> loop, pa_context* ctx, std::string source, std::string name,
                pa_sample_spec spec, const pa_channel_map* map, CaptureHandler handler)
-      : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), clock_(spec.rate),
+      : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), timeline_(spec.rate, processEpoch()),
         handler_(std::move(handler)) {
     format_ = {static_cast<double>(spec.rate), spec.channels, true};
     stream_ = pa_stream_new(ctx, name.c_str(), &spec_, map);
@@ -191,14 +217,10 @@ class PulseCapture : public CaptureStream {
       int err = pa_context_errno(pa_stream_get_context(stream_));
       throw AudioError(pa_strerror(err), -err);
     }
-    for (;;) {
-      pa_stream_state_t st = pa_stream_get_state(stream_);
-      if (st == PA_STREAM_READY) return;
-      if (st == PA_STREAM_FAILED || st == PA_STREAM_TERMINATED) break;
-      pa_threaded_mainloop_wait(loop_->ml);
-    }
+    bool answered = loop_->awaitServer([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; });
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) return;
     running_ = false;
-    int err = pa_context_errno(pa_stream_get_context(stream_));
+    int err = answered ? pa_context_errno(pa_stream_get_context(stream_)) : PA_ERR_TIMEOUT;
     if (err == 0) err = PA_ERR_UNKNOWN;
     pa_stream_disconnect(stream_);
     throw AudioError(pa_strerror(err), -err);
@@ -207,6 +229,12 @@ class PulseCapture : public CaptureStream {
   void stop() override {
     LoopLock lock(loop_->ml);
     running_ = false;
+    held_.clear();
+    if (timer_) {
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
+      api->time_free(timer_);
+      timer_ = nullptr;
+    }
     pa_stream_state_t st = pa_stream_get_state(stream_);
     if (st == PA_STREAM_READY || st == PA_STREAM_CREATING) pa_stream_disconnect(stream_);
   }
@@ -220,15 +248,16 @@ class PulseCapture : public CaptureStream {
   // On the loop thread with its lock held: hands every fragment to the handler and drops it.
   // A hole (no data but a size) is what the server skipped: it is delivered as silence in its
   // place, so the frames after it keep their times and nothing downstream has to guess.
+  // Fragments the timeline cannot place yet wait (copied) until it can.
   static void onRead(pa_stream* s, size_t, void* ud) {
     auto* self = static_cast<PulseCapture*>(ud);
     size_t frameBytes = pa_frame_size(&self->spec_);
     for (;;) {
       size_t readable = pa_stream_readable_size(s);
-      if (readable == 0 || readable == static_cast<size_t>(-1)) return;
+      if (readable == 0 || readable == static_cast<size_t>(-1)) break;
       const void* data = nullptr;
       size_t nbytes = 0;
-      if (pa_stream_peek(s, &data, &nbytes) < 0 || nbytes == 0) return;
+      if (pa_stream_peek(s, &data, &nbytes) < 0 || nbytes == 0) break;
       size_t frames = nbytes / frameBytes;
       if (frames > 0 && self->running_) {
         size_t backlog = (readable > nbytes ? readable - nbytes : 0) / frameBytes;
@@ -238,28 +267,78 @@ class PulseCapture : public CaptureStream {
           if (self->silence_.size() < count) self->silence_.resize(count, 0.f);
           samples = self->silence_.data();
         }
-        double t = self->clock_.next(frames, backlog);
-        BufferList list;
-        list.format = self->format_;
-        list.frames = static_cast<uint32_t>(frames);
-        list.hostTime = processEpoch() + std::chrono::duration_cast<SteadyTime::duration>(
-                                             std::chrono::duration<double>(t / self->spec_.rate));
-        list.buffers.emplace_back(samples, count);
-        self->handler_(list, t);
+        auto now = std::chrono::steady_clock::now();
+        self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog);
+        auto placed = self->timeline_.place(now);
+        if (self->held_.empty() && placed.size() == 1) {
+          self->deliver(samples, static_cast<uint32_t>(frames), placed[0]);
+        } else {
+          self->held_.emplace_back(samples, samples + count);
+          self->deliverHeld(placed);
+        }
       }
       pa_stream_drop(s);
     }
+    self->scheduleDecision();
+  }
+
+  void deliver(const float* samples, uint32_t frames, double position) {
+    BufferList list;
+    list.format = format_;
+    list.frames = frames;
+    list.hostTime = processEpoch() + std::chrono::duration_cast<SteadyTime::duration>(
+                                         std::chrono::duration<double>(position / spec_.rate));
+    list.buffers.emplace_back(samples, static_cast<size_t>(frames) * spec_.channels);
+    handler_(list, position);
+  }
+
+  // Hands over the oldest waiting fragments, one for each position.
+  void deliverHeld(const std::vector<double>& positions) {
+    for (double position : positions) {
+      if (held_.empty() || !running_) return;
+      std::vector<float> samples = std::move(held_.front());
+      held_.pop_front();
+      deliver(samples.data(), static_cast<uint32_t>(samples.size() / spec_.channels), position);
+    }
+  }
+
+  // While fragments wait, the timeline decides where they lie by a deadline at the latest,
+  // whether or not more arrive.
+  void scheduleDecision() {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
+    auto due = timeline_.due();
+    if (!due || !running_) {
+      if (timer_) api->time_free(timer_);
+      timer_ = nullptr;
+      return;
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::microseconds>(*due - std::chrono::steady_clock::now());
+    timeval tv;
+    pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(std::max<int64_t>(0, wait.count())));
+    if (timer_) {
+      api->time_restart(timer_, &tv);
+    } else {
+      timer_ = api->time_new(api, &tv, &PulseCapture::onDecisionDue, this);
+    }
+  }
+
+  static void onDecisionDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    if (self->running_) self->deliverHeld(self->timeline_.place(std::chrono::steady_clock::now()));
+    self->scheduleDecision();
   }
 
   std::shared_ptr<Loop> loop_;
   std::string source_;
   pa_sample_spec spec_;
   StreamFormat format_;
-  FrameClock clock_;
+  StreamTimeline timeline_;  // the fields below are read and written under the loop lock
   CaptureHandler handler_;
   pa_stream* stream_ = nullptr;
-  bool running_ = false;        // read and written under the loop lock
+  bool running_ = false;
   std::vector<float> silence_;  // zeros standing in for holes; only grows
+  std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
+  pa_time_event* timer_ = nullptr;
 };
 
 class PulsePlayback : public Playback {
@@ -490,10 +569,12 @@ class PulseAudioSystem : public AudioSystem {
     std::function<void()> fn;
   };
 
-  // Waits (loop lock held) for an operation to finish; false when it could not run.
+  // Waits (loop lock held) for an operation to finish; false when it could not run or the server
+  // did not answer in time.
   bool runLocked(pa_operation* op) {
     if (!op) return false;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_->ml);
+    if (!loop_->awaitServer([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }))
+      pa_operation_cancel(op);
     bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
     pa_operation_unref(op);
     return done && readyLocked();
@@ -522,20 +603,20 @@ class PulseAudioSystem : public AudioSystem {
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, client_.c_str());
     ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_->ml), client_.c_str(), props);
     pa_proplist_free(props);
-    if (!ctx_) return;
+    // A context fails to be made only when its memory pool (64 MiB of address space) can't be.
+    if (!ctx_) throw std::bad_alloc();
     pa_context_set_state_callback(ctx_, &PulseAudioSystem::onContextState, this);
     if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
       dropContextLocked();
       return;
     }
-    for (;;) {
+    loop_->awaitServer([this] {
       pa_context_state_t st = pa_context_get_state(ctx_);
-      if (st == PA_CONTEXT_READY) break;
-      if (!PA_CONTEXT_IS_GOOD(st)) {
-        dropContextLocked();
-        return;
-      }
-      pa_threaded_mainloop_wait(loop_->ml);
+      return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
+    });
+    if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+      dropContextLocked();
+      return;
     }
     contextReady_ = true;
     if (lost_) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,19 +38,35 @@ struct Attendee {
 
 enum class EventStatus { none, confirmed, tentative, canceled };
 
-// One occurrence of an event; a repeating event yields one per instance.
-struct EventOccurrence {
+// What every occurrence of one event (or of one changed instance of it) shares.
+struct EventDetails {
   std::string eventIdentifier;
   std::string calendarIdentifier;
   std::string title;
-  std::chrono::sys_seconds start;
-  std::chrono::sys_seconds end;
   bool allDay = false;
   EventStatus status = EventStatus::none;
   std::vector<Attendee> attendees;
   std::string url;
   std::string location;
   std::string notes;
+};
+
+// One occurrence of an event; a repeating event yields one per instance, all pointing at the
+// same details.
+struct EventOccurrence {
+  std::chrono::sys_seconds start;
+  std::chrono::sys_seconds end;
+  std::shared_ptr<const EventDetails> event;
+
+  const EventDetails& details() const { return *event; }
+};
+
+// Which occurrences a caller keeps. The store leaves the others out and stops expanding
+// repeating events once it has the first `limit` of the rest.
+struct EventSelection {
+  bool timedOnly = false;        // leave out all-day occurrences
+  bool withoutCanceled = false;  // leave out cancelled occurrences
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
 };
 
 class CalendarStore {
@@ -59,9 +78,11 @@ class CalendarStore {
   virtual AccessState requestFullAccess() = 0;
   // Every event calendar, in the store's order.
   virtual std::vector<CalendarInfo> calendars() const = 0;
-  // Occurrences overlapping [start, end) in the given calendars, ordered by start time.
+  // Occurrences overlapping [start, end) in the given calendars, ordered by start time: the
+  // first `selection.limit` of those the selection keeps.
   virtual std::vector<EventOccurrence> events(std::chrono::sys_seconds start, std::chrono::sys_seconds end,
-                                              const std::vector<std::string>& calendarIdentifiers) const = 0;
+                                              const std::vector<std::string>& calendarIdentifiers,
+                                              const EventSelection& selection = {}) const = 0;
 };
 
 }  // namespace platform::calendar

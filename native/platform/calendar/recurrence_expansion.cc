@@ -39,10 +39,26 @@ int64_t wallSeconds(const icaltimetype& t) {
   return static_cast<int64_t>(timegm(&tm));
 }
 
+// The moment of wall-clock seconds in the zone (and kind) of `dtstart`.
+int64_t epochOfWall(const icaltimetype& dtstart, int64_t wall) {
+  const time_t asTime = static_cast<time_t>(wall);
+  std::tm f{};
+  gmtime_r(&asTime, &f);
+  icaltimetype t = dtstart;
+  t.year = f.tm_year + 1900;
+  t.month = f.tm_mon + 1;
+  t.day = f.tm_mday;
+  t.hour = f.tm_hour;
+  t.minute = f.tm_min;
+  t.second = f.tm_sec;
+  t.is_date = 0;
+  return toEpoch(t);
+}
+
 // Rules repeating within a day, followed candidate by candidate: libical's own iterator searches
 // without end for a match that never comes (e.g. every second of a 30th of February).
 RuleStarts subDailyStarts(const icalrecurrencetype& rule, icaltimetype dtstart, int64_t from, int64_t to,
-                          int64_t maxCandidates) {
+                          int64_t maxCandidates, std::size_t maxStarts) {
   RuleStarts result;
   const int64_t unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60 : 1;
   const int64_t step = unit * std::max<int64_t>(1, rule.interval);
@@ -69,9 +85,22 @@ RuleStarts subDailyStarts(const icalrecurrencetype& rule, icaltimetype dtstart, 
   const bool counted = rule.count > 0;
   const bool hasUntil = !icaltime_is_null_time(rule.until);
   const int64_t until = hasUntil ? toEpoch(rule.until) : 0;
-  // Without a count nothing before the window matters: start a little before it.
+  // Without a count nothing before the window matters: start a little before it, then skip the
+  // periods whose latest candidate is still earlier than `from`, found by halving (wall-clock
+  // time and the epoch rise together), instead of converting every candidate on the way.
   int64_t k = 0;
-  if (!counted && from - kZoneMargin > base) k = (from - kZoneMargin - base) / step;
+  if (!counted) {
+    if (from - kZoneMargin > base) k = (from - kZoneMargin - base) / step;
+    auto before = [&](int64_t period) { return epochOfWall(dtstart, base + period * step + offsets.back()) < from; };
+    if (before(k)) {
+      int64_t later = std::max(k + 1, (from + kZoneMargin - base) / step + 1);
+      while (later - k > 1) {
+        const int64_t middle = k + (later - k) / 2;
+        (before(middle) ? k : later) = middle;
+      }
+      ++k;
+    }
+  }
 
   int64_t candidates = 0, occurrences = 0;
   for (;; ++k) {
@@ -114,28 +143,20 @@ RuleStarts subDailyStarts(const icalrecurrencetype& rule, icaltimetype dtstart, 
     }
     for (const int64_t wall : set) {
       if (wall < start) continue;
-      const time_t asTime = static_cast<time_t>(wall);
-      std::tm f{};
-      gmtime_r(&asTime, &f);
-      icaltimetype t = dtstart;
-      t.year = f.tm_year + 1900;
-      t.month = f.tm_mon + 1;
-      t.day = f.tm_mday;
-      t.hour = f.tm_hour;
-      t.minute = f.tm_min;
-      t.second = f.tm_sec;
-      t.is_date = 0;
-      const int64_t s = toEpoch(t);
+      const int64_t s = epochOfWall(dtstart, wall);
       if (hasUntil && s > until) return result;
       if (counted && ++occurrences > rule.count) return result;
       if (s >= to) return result;
-      if (s >= from) result.starts.push_back(s);
+      if (s >= from) {
+        result.starts.push_back(s);
+        if (result.starts.size() >= maxStarts) return result;
+      }
     }
   }
 }
 
 RuleStarts libicalStarts(const icalrecurrencetype& rule, icaltimetype dtstart, int64_t from, int64_t to,
-                         int64_t maxCandidates) {
+                         int64_t maxCandidates, std::size_t maxStarts) {
   RuleStarts result;
   icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
   if (!it) {
@@ -157,6 +178,10 @@ RuleStarts libicalStarts(const icalrecurrencetype& rule, icaltimetype dtstart, i
       break;
     }
     if (s >= from) result.starts.push_back(s);
+    if (result.starts.size() >= maxStarts) {
+      result.complete = true;
+      break;
+    }
   }
   icalrecur_iterator_free(it);
   return result;
@@ -180,18 +205,18 @@ int64_t toEpoch(icaltimetype t) {
 }
 
 RuleStarts ruleStarts(const icalrecurrencetype& rule, icaltimetype dtstart, int64_t from, int64_t to,
-                      int64_t maxCandidates) {
+                      int64_t maxCandidates, std::size_t maxStarts) {
   switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:
     case ICAL_MINUTELY_RECURRENCE:
     case ICAL_HOURLY_RECURRENCE:
       if (dtstart.is_date) return RuleStarts{{}, false};
-      return subDailyStarts(rule, dtstart, from, to, maxCandidates);
+      return subDailyStarts(rule, dtstart, from, to, maxCandidates, maxStarts);
     case ICAL_DAILY_RECURRENCE:
     case ICAL_WEEKLY_RECURRENCE:
     case ICAL_MONTHLY_RECURRENCE:
     case ICAL_YEARLY_RECURRENCE:
-      return libicalStarts(rule, dtstart, from, to, maxCandidates);
+      return libicalStarts(rule, dtstart, from, to, maxCandidates, maxStarts);
     default:
       return RuleStarts{{}, false};
   }

@@ -1,16 +1,18 @@
 #include "platform/calendar/vdir_calendar_store.h"
 
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,7 +21,9 @@
 
 #include "platform/base/paths.h"
 #include "platform/base/system_log.h"
+#include "platform/calendar/ical_tree.h"
 #include "platform/calendar/recurrence_expansion.h"
+#include "platform/calendar/time_zone_names.h"
 
 namespace platform::calendar {
 namespace {
@@ -49,20 +53,54 @@ std::string normalizedAddress(std::string address) {
   return address;
 }
 
-// Read in large blocks into room reserved up front: a calendar file may hold megabytes of
-// attachments, which a string stream copies over and over while it grows.
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// Bounds on what one file of the store may take. A calendar file of 64 MiB is far beyond any
+// real one (attachments included) and still reads into memory at once; a folder's
+// "displayname" and "color" hold one short line.
+constexpr std::size_t kMaxCalendarFileBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxFolderFileBytes = std::size_t{64} << 10;
+
+std::string byteCount(std::size_t bytes) {
+  if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+struct StoreFile {
+  std::optional<std::string> text;
+  std::string problem;  // why there is no text; empty when the file does not exist
+};
+
+// The text of a regular file of at most `maxBytes`. Nothing else is opened for reading: a FIFO
+// would block the read for good and a device may never end.
+StoreFile readStoreFile(const fs::path& path, std::size_t maxBytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {std::nullopt, errno == ENOENT ? "" : "it cannot be read"};
+  if (!S_ISREG(info.st_mode)) return {std::nullopt, "it is not a regular file"};
+  const std::string tooLarge = "it is larger than " + byteCount(maxBytes);
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return {std::nullopt, tooLarge};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {std::nullopt, "it cannot be read"};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // It may have been replaced since it was looked at.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {std::nullopt, "it is not a regular file"};
+  // In pieces, to one byte past the bound: the file may grow while it is read.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string text;
-  std::error_code ec;
-  if (const auto size = fs::file_size(path, ec); !ec) text.reserve(size);
-  std::vector<char> block(1 << 16);
-  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    text.append(block.data(), static_cast<size_t>(in.gcount()));
+  text.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maxBytes) + kPiece);
+  for (;;) {
+    const std::size_t at = text.size();
+    const std::size_t want = std::min(kPiece, maxBytes + 1 - at);
+    text.resize(at + want);
+    const ssize_t got = ::read(fd, text.data() + at, want);
+    text.resize(at + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {std::nullopt, "it cannot be read"};
+    if (got == 0) return {std::move(text), ""};
+    if (text.size() > maxBytes) return {std::nullopt, tooLarge};
   }
-  if (in.bad()) return std::nullopt;
-  return text;
 }
 
 bool isHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
@@ -114,11 +152,6 @@ EventStatus eventStatus(icalproperty_status value) {
   }
 }
 
-struct ComponentDeleter {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
-
 // The master of a repeating event with its overrides, or a single event.
 struct EventGroup {
   icalcomponent* master = nullptr;
@@ -126,17 +159,35 @@ struct EventGroup {
   fs::path file;                                 // where the master (or first part) was read
 };
 
+// Adds `extra` to a count without passing the largest one.
+std::size_t saturatingAdd(std::size_t count, std::size_t extra) {
+  return count > std::numeric_limits<std::size_t>::max() - extra ? std::numeric_limits<std::size_t>::max()
+                                                                 : count + extra;
+}
+
 class Expander {
  public:
   Expander(const std::string& calendarId, const std::vector<std::string>& self, int64_t windowStart,
-           int64_t windowEnd, std::vector<EventOccurrence>& out)
-      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), out_(out) {}
+           int64_t windowEnd, const EventSelection& selection)
+      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), selection_(selection) {}
 
-  // Adds the group's occurrences; adds none and returns why when its rule cannot be followed.
-  std::optional<std::string> expand(const EventGroup& group) {
+  // Adds the group's occurrences that the selection keeps, the first `limit` of them by start;
+  // adds none and returns why when its rule cannot be followed.
+  std::optional<std::string> expand(const EventGroup& group, std::vector<EventOccurrence>& out) {
     pending_.clear();
     auto problem = collect(group);
-    if (!problem) std::move(pending_.begin(), pending_.end(), std::back_inserter(out_));
+    if (!problem) {
+      // Only the group's first `limit` can be among the first `limit` of all groups. Within a
+      // group every occurrence has the same calendar and identifier, so start and end order it
+      // as the final sort will.
+      if (pending_.size() > selection_.limit) {
+        std::stable_sort(pending_.begin(), pending_.end(), [](const EventOccurrence& a, const EventOccurrence& b) {
+          return std::tie(a.start, a.end) < std::tie(b.start, b.end);
+        });
+        pending_.resize(selection_.limit);
+      }
+      std::move(pending_.begin(), pending_.end(), std::back_inserter(out));
+    }
     pending_.clear();
     return problem;
   }
@@ -167,10 +218,15 @@ class Expander {
       if (!icaltime_is_null_time(t)) excluded.insert(toEpoch(t));
     }
 
+    // Of a rule's starts in the window only the first `limit` can be kept, and only those that
+    // no exclusion or changed instance takes away; one more may end right at the window start.
+    const std::size_t wanted =
+        saturatingAdd(selection_.limit, saturatingAdd(excluded.size(), saturatingAdd(group.overrides.size(), 1)));
     std::set<int64_t> starts;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-      const RuleStarts found = ruleStarts(icalproperty_get_rrule(p), *dtstart, windowStart_ - duration, windowEnd_);
+      const RuleStarts found =
+          ruleStarts(icalproperty_get_rrule(p), *dtstart, windowStart_ - duration, windowEnd_, kMaxRuleCandidates, wanted);
       if (!found.complete) {
         return "the rule " + text(icalproperty_get_value_as_string(p)) + " finds no end within bounds";
       }
@@ -187,10 +243,14 @@ class Expander {
       starts.insert(toEpoch(t));
     }
 
-    for (int64_t s : starts) {
-      if (excluded.count(s)) continue;
-      if (group.overrides.count(s)) continue;  // replaced by its override below
-      add(master, s, s + duration);
+    if (auto details = keptDetails(master)) {
+      std::size_t kept = 0;
+      for (int64_t s : starts) {
+        if (kept == selection_.limit) break;
+        if (excluded.count(s)) continue;
+        if (group.overrides.count(s)) continue;  // replaced by its override below
+        if (add(details, s, s + duration)) ++kept;
+      }
     }
     for (const auto& [rid, comp] : group.overrides) addSingle(comp);
     return std::nullopt;
@@ -208,7 +268,9 @@ class Expander {
     auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
     if (!dtstart) return;
     const int64_t s = toEpoch(*dtstart);
-    add(comp, s, s + durationOf(comp, *dtstart));
+    const int64_t e = s + durationOf(comp, *dtstart);
+    if (!overlaps(s, e)) return;
+    if (auto details = keptDetails(comp)) add(details, s, e);
   }
 
   bool overlaps(int64_t s, int64_t e) const {
@@ -216,22 +278,52 @@ class Expander {
     return e > windowStart_ || (e == s && s >= windowStart_);
   }
 
-  void add(icalcomponent* comp, int64_t s, int64_t e) {
-    if (!overlaps(s, e)) return;
-    EventOccurrence o;
-    o.eventIdentifier = text(icalcomponent_get_uid(comp));
-    o.calendarIdentifier = calendarId_;
-    o.title = text(icalcomponent_get_summary(comp));
-    o.start = sys_seconds(std::chrono::seconds(s));
-    o.end = sys_seconds(std::chrono::seconds(e));
-    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
-    o.allDay = dtstart && dtstart->is_date;
-    o.status = eventStatus(icalcomponent_get_status(comp));
-    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_URL_PROPERTY)) o.url = text(icalproperty_get_url(p));
-    o.location = text(icalcomponent_get_location(comp));
-    o.notes = text(icalcomponent_get_description(comp));
-    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ATTENDEE_PROPERTY); p;
-         p = icalcomponent_get_next_property(comp, ICAL_ATTENDEE_PROPERTY)) {
+  // Adds one occurrence when it overlaps the window.
+  bool add(const std::shared_ptr<const EventDetails>& details, int64_t s, int64_t e) {
+    if (!overlaps(s, e)) return false;
+    pending_.push_back({sys_seconds(std::chrono::seconds(s)), sys_seconds(std::chrono::seconds(e)), details});
+    return true;
+  }
+
+  // What the occurrences of `comp` share, read in one pass over its properties; null when the
+  // selection leaves them out.
+  std::shared_ptr<const EventDetails> keptDetails(icalcomponent* comp) const {
+    auto details = std::make_shared<EventDetails>();
+    details->calendarIdentifier = calendarId_;
+    icalproperty *uid = nullptr, *summary = nullptr, *dtstart = nullptr, *status = nullptr, *url = nullptr,
+                 *location = nullptr, *description = nullptr;
+    std::vector<icalproperty*> attendees;
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
+      icalproperty** first = nullptr;
+      switch (icalproperty_isa(p)) {
+        case ICAL_UID_PROPERTY: first = &uid; break;
+        case ICAL_SUMMARY_PROPERTY: first = &summary; break;
+        case ICAL_DTSTART_PROPERTY: first = &dtstart; break;
+        case ICAL_STATUS_PROPERTY: first = &status; break;
+        case ICAL_URL_PROPERTY: first = &url; break;
+        case ICAL_LOCATION_PROPERTY: first = &location; break;
+        case ICAL_DESCRIPTION_PROPERTY: first = &description; break;
+        case ICAL_ATTENDEE_PROPERTY: attendees.push_back(p); break;
+        default: break;
+      }
+      if (first && !*first) *first = p;
+    }
+    if (dtstart) {
+      const icaltimetype start = propertyTime(comp, dtstart);
+      details->allDay = !icaltime_is_null_time(start) && start.is_date;
+    }
+    if (status) details->status = eventStatus(icalproperty_get_status(status));
+    if ((selection_.timedOnly && details->allDay) ||
+        (selection_.withoutCanceled && details->status == EventStatus::canceled)) {
+      return nullptr;
+    }
+    if (uid) details->eventIdentifier = text(icalproperty_get_uid(uid));
+    if (summary) details->title = text(icalproperty_get_summary(summary));
+    if (url) details->url = text(icalproperty_get_url(url));
+    if (location) details->location = text(icalproperty_get_location(location));
+    if (description) details->notes = text(icalproperty_get_description(description));
+    for (icalproperty* p : attendees) {
       Attendee a;
       a.address = normalizedAddress(text(icalproperty_get_attendee(p)));
       if (icalparameter* cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER)) a.name = text(icalparameter_get_cn(cn));
@@ -239,16 +331,16 @@ class Expander {
         a.status = participantStatus(icalparameter_get_partstat(ps));
       }
       a.isCurrentUser = !a.address.empty() && std::find(self_.begin(), self_.end(), a.address) != self_.end();
-      o.attendees.push_back(std::move(a));
+      details->attendees.push_back(std::move(a));
     }
-    pending_.push_back(std::move(o));
+    return details;
   }
 
   const std::string& calendarId_;
   const std::vector<std::string>& self_;
   int64_t windowStart_;
   int64_t windowEnd_;
-  std::vector<EventOccurrence>& out_;
+  const EventSelection& selection_;
   std::vector<EventOccurrence> pending_;
 };
 
@@ -309,60 +401,6 @@ std::optional<std::string> unreadable(icalcomponent* event) {
   return impossibleTime(event);
 }
 
-// Every event of a parsed file, whether the file holds one calendar object, a stream of them or
-// a bare event.
-void eventsOf(icalcomponent* component, std::vector<icalcomponent*>& out) {
-  if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT) {
-    out.push_back(component);
-    return;
-  }
-  for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-    const icalcomponent_kind kind = icalcomponent_isa(c);
-    if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VCALENDAR_COMPONENT) eventsOf(c, out);
-  }
-}
-
-// Hands libical the text in pieces of at most `size - 1` bytes, each ending at the latest at a
-// line feed. libical's own string reader searches for the line end again for every piece, which
-// takes time quadratic in the length of a long unfolded line (a base64 attachment).
-struct TextSource {
-  const char* at;
-  const char* end;
-};
-
-char* nextPiece(char* out, size_t size, void* data) {
-  auto* source = static_cast<TextSource*>(data);
-  if (source->at == source->end || size < 2) return nullptr;
-  const size_t room = std::min<size_t>(size - 1, static_cast<size_t>(source->end - source->at));
-  const auto* newline = static_cast<const char*>(std::memchr(source->at, '\n', room));
-  const size_t take = newline ? static_cast<size_t>(newline - source->at) + 1 : room;
-  std::memcpy(out, source->at, take);
-  out[take] = '\0';
-  source->at += take;
-  return out;
-}
-
-// The calendar data of a file's text, read up to its first NUL byte as C strings are.
-ComponentPtr parseCalendar(const std::string& content) {
-  const size_t length = std::min(content.find('\0'), content.size());
-  TextSource source{content.data(), content.data() + length};
-  icalparser* parser = icalparser_new();
-  if (!parser) return nullptr;
-  icalparser_set_gen_data(parser, &source);
-  ComponentPtr root(icalparser_parse(parser, nextPiece));
-  icalparser_free(parser);
-  return root;
-}
-
-// To the system log and standard error; standard output belongs to the program's JSON.
-void logWarning(const std::string& message) {
-  if (auto sink = currentLogSink(); sink && sink->isEnabled(LogType::error)) {
-    sink->write({LogType::error, "orvik-calendar", "store", message});
-  }
-  std::fprintf(stderr, "orvik-calendar: warning: %s\n", message.c_str());
-}
-
 }  // namespace
 
 std::optional<Color> parseVdirColor(const std::string& raw) {
@@ -377,12 +415,14 @@ std::optional<Color> parseVdirColor(const std::string& raw) {
 }
 
 VdirCalendarStore::VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses)
-    : root_(std::move(root)) {
+    : root_(std::move(root)), zoneNames_(std::make_unique<TimeZoneNames>()) {
   for (auto& address : selfAddresses) {
     std::string normalized = normalizedAddress(address);
     if (!normalized.empty()) selfAddresses_.push_back(std::move(normalized));
   }
 }
+
+VdirCalendarStore::~VdirCalendarStore() = default;
 
 std::filesystem::path VdirCalendarStore::defaultRoot() {
   if (const char* dir = std::getenv("ORVIK_CALENDAR_DIR"); dir && *dir) return dir;
@@ -422,16 +462,21 @@ AccessState VdirCalendarStore::requestFullAccess() {
 }
 
 std::vector<VdirCalendarStore::Folder> VdirCalendarStore::folders() const {
+  auto readFolderFile = [this](const fs::path& file) {
+    StoreFile read = readStoreFile(file, kMaxFolderFileBytes);
+    if (!read.text && !read.problem.empty()) warn("calendar file " + file.string() + ": not read (" + read.problem + ")");
+    return read.text;
+  };
   std::vector<Folder> result;
   for (const auto& account : sortedSubdirectories(root_)) {
     for (const auto& calendar : sortedSubdirectories(account)) {
       Folder folder;
       folder.path = calendar;
       folder.info.identifier = account.filename().string() + "/" + calendar.filename().string();
-      auto name = readFile(calendar / "displayname");
+      auto name = readFolderFile(calendar / "displayname");
       folder.info.title = name ? trim(*name) : calendar.filename().string();
       folder.info.sourceTitle = account.filename().string();
-      if (auto color = readFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
+      if (auto color = readFolderFile(calendar / "color")) folder.info.color = parseVdirColor(*color);
       result.push_back(std::move(folder));
     }
   }
@@ -445,8 +490,10 @@ std::vector<CalendarInfo> VdirCalendarStore::calendars() const {
 }
 
 std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_seconds end,
-                                                       const std::vector<std::string>& calendarIdentifiers) const {
+                                                       const std::vector<std::string>& calendarIdentifiers,
+                                                       const EventSelection& selection) const {
   std::vector<EventOccurrence> result;
+  if (selection.limit == 0) return result;
   const int64_t windowStart = start.time_since_epoch().count();
   const int64_t windowEnd = end.time_since_epoch().count();
   std::vector<std::string> order;  // calendar order, for a stable sort
@@ -472,18 +519,29 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
     std::map<fs::path, std::string> problems;
     auto problem = [&](const fs::path& file, const std::string& reason) { problems.emplace(file, reason); };
     for (const auto& file : files) {
-      auto content = readFile(file);
-      if (!content) {
-        problem(file, "it cannot be read");
-        continue;
+      ComponentPtr tree;
+      {
+        const StoreFile read = readStoreFile(file, kMaxCalendarFileBytes);
+        if (!read.text) {
+          problem(file, read.problem.empty() ? "it cannot be read" : read.problem);
+          continue;
+        }
+        ParsedCalendar parsed = parseCalendar(*read.text);
+        if (parsed.tooDeep) {
+          problem(file, "its components nest deeper than " + std::to_string(kMaxComponentDepth) + " levels");
+          continue;
+        }
+        tree = std::move(parsed.root);
       }
-      ComponentPtr tree = parseCalendar(*content);
       if (!tree) {
         problem(file, "it holds no calendar data");
         continue;
       }
-      std::vector<icalcomponent*> found;
-      eventsOf(tree.get(), found);
+      zoneNames_->resolve(tree.get(), [&](const std::string& name) {
+        warn("calendar file " + file.string() + ": the time zone \"" + name +
+             "\" is not known; its times are read as local time");
+      });
+      const std::vector<icalcomponent*> found = eventsOf(tree.get());
       for (size_t position = 0; position < found.size(); ++position) {
         icalcomponent* event = found[position];
         if (auto why = unreadable(event)) {
@@ -505,22 +563,34 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
       }
       trees.push_back(std::move(tree));
     }
-    Expander expander(id, selfAddresses_, windowStart, windowEnd, result);
+    Expander expander(id, selfAddresses_, windowStart, windowEnd, selection);
     for (const auto& [key, group] : groups) {
-      if (auto why = expander.expand(group)) problem(group.file, *why);
+      if (auto why = expander.expand(group, result)) problem(group.file, *why);
     }
     for (const auto& [file, reason] : problems) {
-      logWarning("calendar file " + file.string() + ": entries that cannot be read are left out (" + reason + ")");
+      warn("calendar file " + file.string() + ": entries that cannot be read are left out (" + reason + ")");
     }
   }
   auto rank = [&](const std::string& calendarId) {
     return std::find(order.begin(), order.end(), calendarId) - order.begin();
   };
   std::stable_sort(result.begin(), result.end(), [&](const EventOccurrence& a, const EventOccurrence& b) {
-    return std::tuple(a.start, a.end, rank(a.calendarIdentifier), a.eventIdentifier) <
-           std::tuple(b.start, b.end, rank(b.calendarIdentifier), b.eventIdentifier);
+    const auto rankA = rank(a.details().calendarIdentifier);
+    const auto rankB = rank(b.details().calendarIdentifier);
+    return std::tie(a.start, a.end, rankA, a.details().eventIdentifier) <
+           std::tie(b.start, b.end, rankB, b.details().eventIdentifier);
   });
+  if (result.size() > selection.limit) result.resize(selection.limit);
   return result;
+}
+
+void VdirCalendarStore::warn(const std::string& message) const {
+  if (!warned_.insert(message).second) return;
+  // To the system log and standard error; standard output belongs to the program's JSON.
+  if (auto sink = currentLogSink(); sink && sink->isEnabled(LogType::error)) {
+    sink->write({LogType::error, "orvik-calendar", "store", message});
+  }
+  std::fprintf(stderr, "orvik-calendar: warning: %s\n", message.c_str());
 }
 
 }  // namespace platform::calendar

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,15 @@
 
 namespace platform::calendar {
 
+class TimeZoneNames;
+
 // Calendars kept as iCalendar files in the vdir layout that Linux sync tools write:
 // <root>/<account>/<calendar>/*.ics, with optional "displayname" and "color" files in each
 // calendar folder. A calendar's identifier is "<account>/<calendar>".
 class VdirCalendarStore final : public CalendarStore {
  public:
   VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses);
+  ~VdirCalendarStore() override;
 
   // $ORVIK_CALENDAR_DIR, else <application support>/orvik/calendars.
   static std::filesystem::path defaultRoot();
@@ -24,7 +29,8 @@ class VdirCalendarStore final : public CalendarStore {
   AccessState requestFullAccess() override;
   std::vector<CalendarInfo> calendars() const override;
   std::vector<EventOccurrence> events(std::chrono::sys_seconds start, std::chrono::sys_seconds end,
-                                      const std::vector<std::string>& calendarIdentifiers) const override;
+                                      const std::vector<std::string>& calendarIdentifiers,
+                                      const EventSelection& selection = {}) const override;
 
   const std::filesystem::path& root() const { return root_; }
 
@@ -34,9 +40,14 @@ class VdirCalendarStore final : public CalendarStore {
     std::filesystem::path path;
   };
   std::vector<Folder> folders() const;
+  // To the system log and standard error, each message once.
+  void warn(const std::string& message) const;
 
   std::filesystem::path root_;
   std::vector<std::string> selfAddresses_;  // lower case, without "mailto:"
+  // What reading learns along the way: zone names looked up and warnings given.
+  std::unique_ptr<TimeZoneNames> zoneNames_;
+  mutable std::set<std::string> warned_;
 };
 
 // Reads a vdir "color" file's text ("#rrggbb" or "#rrggbbaa"); nullopt when it is not one.

@@ -7,7 +7,8 @@ namespace platform::x11windows {
 
 enum class CloseRequestResult {
   accepted,   // at least one window of the process was asked to close
-  notAnApp,   // the process owns no top-level window (or no display is reachable)
+  notAnApp,   // the process owns no top-level window, or no display is reachable (also when its
+              // connection breaks before the answer is certain)
   refused,    // none of its windows takes the window manager's close protocol
 };
 

@@ -1,9 +1,13 @@
 // Black-box runs of orvik-procs: the process list against this machine's /proc, the
 // temperature against fake sysfs trees, and "quit" against X clients under a private Xvfb.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -332,8 +337,9 @@ class QuitUnderXvfbTest : public ProcsProgramTest {
     int events = -1;  // the client writes 'r' when its window is up, 'c' when asked to close
   };
 
-  // A child process with one top-level window; `acceptsClose` lists WM_DELETE_WINDOW.
-  Client startClient(bool acceptsClose) {
+  // A child process with one top-level window; `acceptsClose` lists WM_DELETE_WINDOW. Asked to
+  // close, it tells the test and ends, or with `staysOpen` goes on.
+  Client startClient(bool acceptsClose, bool staysOpen = false) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
@@ -357,7 +363,7 @@ class QuitUnderXvfbTest : public ProcsProgramTest {
         if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom) {
           c = 'c';
           (void)!write(fds[1], &c, 1);
-          _exit(0);
+          if (!staysOpen) _exit(0);
         }
       }
     }
@@ -409,6 +415,124 @@ TEST_F(QuitUnderXvfbTest, AProcessWithoutAWindow) {
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_FALSE(waitByte(other.events, 200));
   stop(other);
+}
+
+// Passes one X connection between a loopback TCP port and the Xvfb socket, and cuts it (both
+// ways) once a chosen number of bytes went one way.
+class CuttingProxy {
+ public:
+  explicit CuttingProxy(const std::string& display) : serverPath_("/tmp/.X11-unix/X" + display.substr(1)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    for (int attempt = 0; attempt < 400 && number_ < 0; ++attempt) {
+      const int number = 100 + static_cast<int>((getpid() + attempt * 7) % 900);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0) {
+        number_ = number;
+      }
+    }
+  }
+  ~CuttingProxy() { close(listener_); }
+
+  bool ok() const { return number_ >= 0; }
+  std::string display() const { return "127.0.0.1:" + std::to_string(number_); }
+
+  struct Cut {
+    bool toServer = true;
+    std::size_t after = SIZE_MAX;  // bytes that pass before the cut
+  };
+  struct Passed {
+    std::size_t toServer = 0, toClient = 0;
+  };
+
+  // Serves the next connection on a thread of its own while `use` runs; what passed each way.
+  Passed serve(Cut cut, const std::function<void()>& use) {
+    Passed passed;
+    std::thread proxy([&] { passed = forward(cut); });
+    use();
+    proxy.join();
+    return passed;
+  }
+
+ private:
+  Passed forward(Cut cut) {
+    Passed passed;
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 10000) != 1) return passed;
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", serverPath_.c_str());
+    if (client >= 0 && connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      char buffer[4096];
+      bool open = true;
+      while (open && poll(ends, 2, 10000) > 0) {
+        for (int from = 0; from < 2 && open; ++from) {
+          if (!(ends[from].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          const bool toServer = from == 0;
+          std::size_t& count = toServer ? passed.toServer : passed.toClient;
+          ssize_t n = read(ends[from].fd, buffer, sizeof buffer);
+          if (n <= 0) {
+            open = false;
+            break;
+          }
+          if (cut.toServer == toServer && count + static_cast<std::size_t>(n) > cut.after) {
+            n = static_cast<ssize_t>(cut.after - count);
+            open = false;
+          }
+          if (n > 0 && write(ends[1 - from].fd, buffer, static_cast<std::size_t>(n)) != n) open = false;
+          count += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        }
+      }
+    }
+    if (client >= 0) close(client);
+    close(server);
+    return passed;
+  }
+
+  std::string serverPath_;
+  int listener_ = -1;
+  int number_ = -1;
+};
+
+TEST_F(QuitUnderXvfbTest, ADisplayCutMidConversationIsAnsweredAsNoDisplay) {
+  Client client = startClient(true, true);
+  CuttingProxy proxy(display_);
+  ASSERT_TRUE(proxy.ok());
+  auto quitThroughProxy = [&](CuttingProxy::Cut cut, RunResult& result) {
+    return proxy.serve(cut, [&] {
+      result = run({"quit", std::to_string(client.pid)}, {{"DISPLAY", proxy.display()}});
+    });
+  };
+  RunResult whole;
+  const CuttingProxy::Passed total = quitThroughProxy({}, whole);
+  ASSERT_EQ(whole.out, "asked\n");
+  ASSERT_EQ(whole.exitCode, 0);
+  ASSERT_GT(total.toServer, 0u);
+  ASSERT_GT(total.toClient, 0u);
+
+  // Cut points all through the conversation both ways: inside the connection setup, inside
+  // requests and replies, before and after the close request went out.
+  for (const bool toServer : {true, false}) {
+    const std::size_t bytes = toServer ? total.toServer : total.toClient;
+    std::set<std::size_t> points = {0, 1, 6, 11, 12, bytes - 1};  // 12: the setup request's size
+    for (std::size_t i = 1; i < 14; ++i) points.insert(bytes * i / 14 + i % 5);
+    for (const std::size_t at : points) {
+      if (at >= bytes) continue;
+      RunResult result;
+      quitThroughProxy({toServer, at}, result);
+      const std::string where = std::string(toServer ? "to the server" : "to the client") + " after " +
+                                std::to_string(at) + " of " + std::to_string(bytes) + " bytes";
+      EXPECT_EQ(result.exitCode, 2) << where;
+      EXPECT_EQ(result.out, "") << where;
+      EXPECT_EQ(result.err, "not an app: " + std::to_string(client.pid) + "\n") << where;
+    }
+  }
+  stop(client);
 }
 
 }  // namespace procs_program_test

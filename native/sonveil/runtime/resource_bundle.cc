@@ -34,7 +34,7 @@ const ResourceBundle* ResourceBundle::module() {
 
 std::optional<std::filesystem::path> ResourceBundle::url(std::string_view name, std::string_view extension) const {
   std::string file(name);
-  if (!extension.empty()) file += "." + std::string(extension);
+  if (!extension.empty()) file.append(".").append(extension);
   const std::filesystem::path path = root_ / file;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;

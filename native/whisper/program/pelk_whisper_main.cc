@@ -4,8 +4,8 @@
 
 #include <iostream>
 #include <string>
-#include <thread>
 
+#include "platform/base/processors.h"
 #include "whisper.h"
 #include "whisper/ane_encoder.h"
 #include "whisper/json_text.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
   whisper_log_set(pelk::quiet, nullptr);
 
-  const int threads = pelk::threadCountFor(std::thread::hardware_concurrency());
+  const int threads = pelk::threadCountFor(platform::usableProcessorCount());
   if (pelk::ane) {
     if (!entryExists(pelk::encoderPathFor(modelPath))) {
       return fail(R"({"error":"no Neural Engine encoder beside the model"})");

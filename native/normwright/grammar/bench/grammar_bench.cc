@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/driver.h"
@@ -109,10 +110,42 @@ double residentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The process's peak resident memory since the last reset, in MiB; the reset asks the kernel to
+// start the peak again from now (false where it may not).
+double peakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+bool resetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// Memory one call needs beyond its text and its result: the peak during the call over the
+// resident memory before it, less the result's bytes.
+void reportCallMemory(benchmark::State& state, size_t inputBytes, size_t outputBytes, double before) {
+  const double peak = peakMiB();
+  state.counters["peak_MiB"] = peak;
+  const double working = peak - before - static_cast<double>(outputBytes) / (1 << 20);
+  state.counters["working_MiB"] = working;
+  state.counters["working_bytes_per_byte"] = working * (1 << 20) / static_cast<double>(inputBytes);
+}
+
 // The first call of each language in this process, made in main before any benchmark builds a
-// grammar: what a program waits on its first text in a language. Then what all seven hold.
+// grammar: what a program waits on its first text in a language; then the first real text of
+// 4 KB after it and the same text warm. Each language in a thread of its own, so that none
+// finds the search's work space already grown by another. Then what all seven hold.
 struct FirstCalls {
   std::vector<double> ms;
+  std::vector<double> firstTextMs;
+  std::vector<double> warmTextMs;
   double residentBefore = 0;
   double residentAfter = 0;
 };
@@ -122,13 +155,33 @@ FirstCalls& firstCalls() {
   return calls;
 }
 
+std::string textOf(size_t language, size_t bytes);
+
+double msSince(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
 void measureFirstCalls() {
   FirstCalls& calls = firstCalls();
   calls.residentBefore = residentMiB();
-  for (const auto& [code, sentence] : kSentences) {
-    const auto begin = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(tn_fst(sentence, code));
-    calls.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+  for (size_t language = 0; language < kSentences.size(); ++language) {
+    std::thread([&calls, language] {
+      const auto& [code, sentence] = kSentences[language];
+      auto begin = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(tn_fst(sentence, code));
+      calls.ms.push_back(msSince(begin));
+      const std::string text = textOf(language, 4096);
+      begin = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(tn_fst(text, code));
+      calls.firstTextMs.push_back(msSince(begin));
+      double warm = std::numeric_limits<double>::infinity();
+      for (int i = 0; i < 3; ++i) {
+        begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tn_fst(text, code));
+        warm = std::min(warm, msSince(begin));
+      }
+      calls.warmTextMs.push_back(warm);
+    }).join();
   }
   calls.residentAfter = residentMiB();
 }
@@ -139,6 +192,18 @@ void BM_FirstCall(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(firstCalls().ms[language] / 1000);
 }
 BENCHMARK(BM_FirstCall)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The first 4 KB text of each language, right after its first call; warm_ms is the same text
+// once the search's work space and the grammar's pages are in.
+void BM_FirstText(benchmark::State& state) {
+  const auto language = static_cast<size_t>(state.range(0));
+  state.SetLabel(kSentences[language].first);
+  const FirstCalls& calls = firstCalls();
+  for (auto _ : state) state.SetIterationTime(calls.firstTextMs[language] / 1000);
+  state.counters["warm_ms"] = calls.warmTextMs[language];
+  state.counters["times_warm"] = calls.firstTextMs[language] / calls.warmTextMs[language];
+}
+BENCHMARK(BM_FirstText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Resident memory before the first calls and after every language has been used once.
 void BM_AllSevenResident(benchmark::State& state) {
@@ -201,8 +266,25 @@ BENCHMARK(BM_LanguageText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Long running text (1, 4 and 16 MB of English): time and the memory a call needs beyond its
+// text and result, which stays put as the text grows.
+void BM_LongTextMemory(benchmark::State& state) {
+  const std::string text = textOf(0, static_cast<size_t>(state.range(0)) << 20);
+  tn_fst("1", "en");
+  size_t outputBytes = 0;
+  double before = 0;
+  for (auto _ : state) {
+    before = residentMiB();
+    if (!resetPeak()) state.SkipWithError("the peak of resident memory cannot be reset here");
+    outputBytes = tn_fst(text, "en").value_or("").size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  reportCallMemory(state, text.size(), outputBytes, before);
+}
+BENCHMARK(BM_LongTextMemory)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // Figures, signs and units without any white space (nothing to cut the text at): the search's
-// memory stays bounded however long the run. The peak is the process's so far.
+// memory stays bounded however long the run.
 void BM_TextWithoutSpaces(benchmark::State& state) {
   const auto language = static_cast<size_t>(state.range(0));
   const std::string unit = "12+3=4kg/5%";
@@ -210,11 +292,15 @@ void BM_TextWithoutSpaces(benchmark::State& state) {
   while (text.size() + unit.size() <= static_cast<size_t>(state.range(1)) * 1024) text += unit;
   state.SetLabel(kCodes[language]);
   tn_fst("1", kCodes[language]);
-  for (auto _ : state) benchmark::DoNotOptimize(tn_fst(text, kCodes[language]));
+  size_t outputBytes = 0;
+  double before = 0;
+  for (auto _ : state) {
+    before = residentMiB();
+    resetPeak();
+    outputBytes = tn_fst(text, kCodes[language]).value_or("").size();
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  reportCallMemory(state, text.size(), outputBytes, before);
 }
 BENCHMARK(BM_TextWithoutSpaces)
     ->ArgsProduct({{0, 1}, {64, 512, 1024}})
@@ -262,6 +348,18 @@ void BM_SentenceNumerals(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_SentenceNumerals)->Arg(500)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The English written-to-spoken sentence pipeline over running text (about 48 KB).
+void BM_TnSentenceText(benchmark::State& state) {
+  const std::string text = textOf(0, 48 * 1024);
+  for (auto _ : state) {
+    char* out = nemo_tn_normalize_sentence(text.c_str());
+    benchmark::DoNotOptimize(out);
+    nemo_free_string(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TnSentenceText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same grammar inflated and parsed from its gzip archive, as the program loaded it before
 // (last: it leaves the process's peak memory high).

@@ -231,7 +231,7 @@ Rule telephoneClass(const Numbers& n) {
   const Rule line = run(7, 8);
   const Rule area = accept("0") + digit() + repeat(digit(), 1, 2);
   const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
-  const Rule withArea = compose(area, n.digits) + ((erase("-") + line) | erase(" ") + line);
+  const Rule withArea = compose(area, n.digits) + ((erase("-") + line) | (erase(" ") + line));
   const Rule bracketed = open + compose(area, n.digits) + close + erase(star(accept(" "))) + line;
   const Rule service = compose(accept("400") | accept("800"), n.digits) + erase("-") + run(3, 4) + erase("-") + run(4, 4);
   const Rule national = unionOf(grouped) | withArea | bracketed | service;

@@ -589,8 +589,8 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule single = (field("quantity", sign + cross("1", "ein")) + unitsOf(one)) |
                       (field("quantity", sign + cross("1", "eine")) + unitsOf(oneFeminine));
   // "90,4 millionen g": a quantity word between the amount and the unit.
-  const Rule amount = sign + (manyNumber | (n.cardinal + optional(cross(",", " komma ") + n.fraction)) +
-                                              erase(" ") + insert(" ") + quantityWord());
+  const Rule amount = sign + (manyNumber | ((n.cardinal + optional(cross(",", " komma ") + n.fraction)) +
+                                               erase(" ") + insert(" ") + quantityWord()));
   // "1/2 ft" ein halb fuß, "1 1/2 ft" ein ein halb fuß.
   const Rule fraction = sign + optional(fractionSmall.ein + erase(" ") + insert(" ")) + fractionWords(fractionSmall);
   // "42259/m²": so many per unit.

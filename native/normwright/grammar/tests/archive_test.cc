@@ -53,7 +53,9 @@ TEST(BundledArchives, FormatOfEveryArchiveAndItsStoredGrammar) {
       for (size_t i = 0; i < arcs.size(); ++i) {
         ASSERT_TRUE(arcs[i].ilabel >= 0 && arcs[i].ilabel <= 255) << "state " << s;
         ASSERT_TRUE(arcs[i].olabel >= 0 && arcs[i].olabel <= 255) << "state " << s;
-        if (i > 0) ASSERT_LE(arcs[i - 1].ilabel, arcs[i].ilabel) << "state " << s;
+        if (i > 0) {
+          ASSERT_LE(arcs[i - 1].ilabel, arcs[i].ilabel) << "state " << s;
+        }
       }
     }
     EXPECT_GE(finals, 1);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "normwright/grammar/core/builder.h"
+#include "normwright/grammar/punct_respacer.h"
 #include "normwright/grammar/testing/tiny_grammars.h"
 #include "normwright/grammar/unicode_text.h"
 
@@ -267,6 +268,55 @@ TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
     EXPECT_EQ(post_process_punct(input, normalized), respacedPlainly(input, normalized))
         << "input '" << input << "' normalized '" << normalized << "'";
   }
+}
+
+// The respacing taken in piece by piece and cut into chunks wherever it may be: the same as one
+// pass over the whole text, also where a mark pairs with one far before it, the counts differ
+// only at the end, or the normalized text holds backquote pairs after all.
+TEST(PunctRespacer, PiecesAndChunksGiveTheWholePass) {
+  std::mt19937 random(119);
+  const std::vector<std::string> alphabet = {"a", "b", "c", " ", " ", " ", "!", "'", ":", "?", "`", "(", ")",
+                                             ",", ".", "-", "\"", "%", "\u00e9", "\u3002"};
+  const auto text = [&](size_t most) {
+    std::string s;
+    for (size_t n = random() % (most + 1); n > 0; --n) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  int redone = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string input = text(i % 3 == 0 ? 12 : 200);
+    std::string normalized;
+    if (i % 2 == 0) {
+      for (const char c : input) {
+        if ((c == ' ' || c == '%') && random() % 3 == 0) continue;
+        normalized += c;
+        if (static_cast<unsigned char>(c) < 0x80 && random() % 4 == 0) normalized += ' ';
+      }
+    } else {
+      normalized = text(200);
+    }
+    const std::string expected = respacedPlainly(input, normalized);
+    PunctRespacer::Assumptions assumptions = PunctRespacer::firstGuess(input);
+    for (int pass = 0;; ++pass) {
+      ASSERT_LT(pass, 40);
+      PunctRespacer respacer(input, assumptions);
+      respacer.setChunkBytes(1 + random() % 3);
+      std::string out;
+      for (size_t at = 0; at < normalized.size();) {
+        const size_t n = 1 + random() % 7;
+        respacer.push(std::string_view(normalized).substr(at, n), out);
+        at += n;
+      }
+      respacer.finish(out);
+      if (respacer.held()) {
+        EXPECT_EQ(out, expected) << "input '" << input << "' normalized '" << normalized << "'";
+        break;
+      }
+      assumptions = respacer.corrected();
+      ++redone;
+    }
+  }
+  EXPECT_GT(redone, 0);  // the texts include ones whose assumptions fail
 }
 
 }  // namespace driver_test

@@ -141,7 +141,9 @@ TEST(GrammarInterface, EachCallBuildsOnlyItsLanguage) {
   // cases, grammars built earlier are simply not built again.
   const bool jaFresh = !ja::grammars().classify().isBuilt();
   tn_fst("5", "ja");
-  if (jaFresh) EXPECT_EQ(built, (std::vector<std::string>{"ja_classify.fst", "ja_verbalize.fst"}));
+  if (jaFresh) {
+    EXPECT_EQ(built, (std::vector<std::string>{"ja_classify.fst", "ja_verbalize.fst"}));
+  }
   const bool enFresh = !en::grammars().classify().isBuilt();
   built.clear();
   tn_fst("5", "en");

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "normwright/grammar/core/transducer.h"
+#include "normwright/grammar/driver.h"
 #include "normwright/grammar/engine.h"
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/span_classifier.h"
+#include "normwright/grammar/unicode_text.h"
 
 namespace normwright::grammar {
 namespace {
@@ -101,6 +105,108 @@ TEST(LongText, MegabyteWithoutWhiteSpace) {
   const std::string unit = "12+3=4kg/5%";
   const size_t times = (size_t{1} << 20) / unit.size();
   EXPECT_EQ(en::normalize(repeated(unit, times, "")), repeated(en::normalize(unit), times, " "));
+}
+
+void collapse(std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  text = out;
+}
+
+// The grammar road with each step taken over the whole of the step before it, as it was written
+// before long texts went through piece by piece. Nothing for a token the verbalizer rejects (the
+// texts below have none).
+std::optional<std::string> wholeTextRoad(const LanguageGrammars& g, std::string_view text, std::string_view joiner) {
+  const auto tagged = driver::classifyInSpans(g.classify().get(), text);
+  if (!tagged) return std::string(text);
+  driver::TagParser parser(*tagged);
+  const driver::FieldList tokens = parser.parse();
+  if (!parser.parsedAll()) return std::nullopt;
+  std::string joined;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::optional<std::string> piece;
+    for (const auto& candidate : driver::permute({tokens[i]})) {
+      if ((piece = engine::apply(g.verbalize().get(), candidate))) break;
+    }
+    if (!piece) return std::nullopt;
+    if (i > 0) joined += joiner;
+    joined += *piece;
+  }
+  collapse(joined);
+  std::string result(trimWhitespace(joined));
+  if (g.post() != nullptr) {
+    if (auto post = engine::apply(g.post()->get(), result)) result = *post;
+  }
+  for (const auto& [from, to] : {std::pair{" .", "."}, std::pair{" ,", ","}, std::pair{" !", "!"},
+                                 std::pair{" ?", "?"}, std::pair{" ;", ";"}, std::pair{" :", ":"}}) {
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = result.find(from, at)) != std::string::npos; at = found + 2) {
+      out.append(result, at, found - at).append(to);
+    }
+    result = out + result.substr(at);
+  }
+  result = driver::post_process_punct(text, result);
+  collapse(result);
+  return result;
+}
+
+// Long texts go through the road piece by piece, with every later step fed as little as one
+// byte at a time, and come out as the whole-text road gives them: in every language, with and
+// without white space, with marks that pair with ones far before them, counts that only differ
+// at the end, brackets and quotes at the edges of pieces.
+TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
+  struct Case {
+    const char* code;
+    const char* joiner;
+    std::vector<std::string> parts;  // joined in a shuffled order, with varied white space
+  };
+  const std::string run = repeated("12+3=4kg/5%(7.5km)-$20,", 90, "");
+  const std::vector<Case> cases = {
+      {"en", " ",
+       {"On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 dollars or 50% more.",
+        "We drove 12 km in 2.5 hours; that is -3 degrees.", "(5) and [7] and {9}: \"quoted\" 'words'!",
+        "``Backquoted'' at 10:30, say.", "The % sign, the $ sign and 3 - 4 and 2-10.", "Really?! Yes... (maybe).",
+        "dpkg 1.14.15 and TLSv1.3 on 2004-12-03"}},
+      {"zh", "", {"我在2024年买了3个苹果，花了12.5元，占50%。", "他有100000001000个想法。", "（第3章）「引用」！"}},
+      {"ja", "", {"2024年に15人が来て、3.5時間いました。", "全部で１２３４円です。", "I saw 15 cats at 3.5 km."}},
+      {"fr", " ", {"J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus.", "Il y a 1 593 072 personnes.",
+                   "« Bonjour » : 50 % de 12 h 30 !"}},
+      {"es", " ", {"Compré 21 libros por 500 euros en 2024, unas 3,5 veces más.", "Son 2.000.000 de personas.",
+                   "¿Qué? ¡Sí! (3) y 4-5."}},
+      {"de", " ", {"Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr.", "Es sind 1000005 Leute.",
+                   "Der Preis beträgt 20. Das ist viel: 3:1 (gut)."}},
+      {"hi", " ", {"मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।", "यह ११२२३४५५६७ है।", "(5) और 3.5 किलो!"}},
+  };
+  std::mt19937 random(122);
+  const std::vector<std::string> gaps = {" ", " ", "\n", "  ", "\n\n", " \t"};
+  for (const auto& c : cases) {
+    const LanguageGrammars& grammars = *grammarsFor(c.code);
+    std::vector<std::string> texts;
+    for (int variant = 0; variant < 2; ++variant) {
+      std::string text;
+      while (text.size() < 5000) {
+        if (!text.empty()) text += std::string_view(c.joiner).empty() && variant == 0 ? "" : gaps[random() % gaps.size()];
+        text += c.parts[random() % c.parts.size()];
+      }
+      texts.push_back(text);
+    }
+    texts.push_back(run);                               // no white space at all
+    texts.push_back(c.parts[0] + " " + run + " " + c.parts[1]);
+    for (const auto& text : texts) {
+      const auto whole = wholeTextRoad(grammars, text, c.joiner);
+      ASSERT_TRUE(whole.has_value()) << c.code << ": a token the verbalizer rejects in " << text.substr(0, 80);
+      EXPECT_EQ(grammars.normalize(text), *whole) << c.code << ": " << text.substr(0, 80);
+      const SearchGrammar* post = grammars.post() ? &grammars.post()->get() : nullptr;
+      EXPECT_EQ(driver::normalize(grammars.classify().get(), grammars.verbalize().get(), post, text, c.joiner,
+                                  {.postBytes = 1, .respaceBytes = 1, .respaceBeside = 0}),
+                *whole)
+          << c.code << " byte by byte: " << text.substr(0, 80);
+    }
+  }
 }
 
 }  // namespace long_text_test

@@ -58,6 +58,75 @@ TEST(PathSearch, StretchesKeepTheTieRules) {
   }
 }
 
+// The search fed in pieces of every size gives what one search of the whole text gives, and only
+// gives out early what no later byte can change.
+std::optional<std::string> fedInPieces(const SearchGrammar& g, std::string_view text, size_t piece,
+                                       std::string* early = nullptr) {
+  StreamingSearch search(g);
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += piece) {
+    // What came out before the last piece was read.
+    if (early != nullptr && at + piece >= text.size()) *early = out;
+    if (!search.feed(text.substr(at, piece), out)) return std::nullopt;
+  }
+  const auto rest = search.finish();
+  if (!rest) return std::nullopt;
+  return out + *rest;
+}
+
+TEST(StreamingSearch, PiecesGiveTheWholeSearchsOutput) {
+  struct Case {
+    const char* what;
+    std::vector<FixtureState> states;
+    std::string text;
+    std::string expected;  // empty: no path
+    const char* early;     // given out before the last byte when fed byte by byte, if fixed
+  };
+  const std::vector<Case> cases = {
+      {"equal totals: the lowest final state",
+       {{kNo, {{'a', 'x', 0, 1}, {'a', 'y', 0, 2}}}, {kFinal, {{'a', 'x', 0, 1}}}, {kFinal, {{'a', 'y', 0, 2}}}},
+       "aaaaaaa", "xxxxxxx", ""},
+      {"equal ways into a state: the first",
+       {{kNo, {{'a', 'x', 0, 1}, {'a', 'y', 0, 2}}},
+        {kNo, {{'a', 'p', 0, 3}}},
+        {kNo, {{'a', 'q', 0, 3}}},
+        {kFinal, {{'a', 'r', 0, 3}}}},
+       "aaaaaa", "xprrrr", "xprrr"},
+      {"a cheaper way found late, over empty input",
+       {{kNo, {{'a', 'x', 1, 1}, {'a', 'y', 0, 2}}},
+        {kFinal, {{'a', 'x', 0, 1}}},
+        {kNo, {{0, 'e', 0, 3}}},
+        {kNo, {{0, 'f', -2, 1}}}},
+       "aaaa", "yefxxx", nullptr},
+      // The last byte picks the reading of all before it: nothing may come out early.
+      {"decided at the end",
+       {{kNo, {{'a', 'x', 0, 1}, {'a', 'y', 1, 2}}},
+        {kNo, {{'a', 'x', 0, 1}, {'b', 'B', 0, 3}}},
+        {kNo, {{'a', 'y', 0, 2}, {'c', 'C', 0, 3}}},
+        {kFinal, {}}},
+       "aaaaac", "yyyyyC", ""},
+      {"a path that dies at the last byte",
+       {{kNo, {{'a', 'x', 0, 1}}}, {kFinal, {{'a', 'x', 0, 1}}}}, "aaab", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Transducer g = fixture(0, c.states);
+    const auto whole = cheapestOutput(g, c.text, kWhole);
+    EXPECT_EQ(whole.value_or(""), c.expected) << c.what;
+    for (const size_t piece : {1, 2, 3, 100}) {
+      std::string early;
+      EXPECT_EQ(fedInPieces(g, c.text, piece, &early), whole) << c.what << " pieces of " << piece;
+      if (!whole) continue;
+      EXPECT_EQ(whole->rfind(early, 0), 0u) << c.what << ": gave out " << early;
+      if (piece == 1 && c.early != nullptr) {
+        EXPECT_EQ(early, c.early) << c.what;
+      }
+    }
+  }
+  // An empty text: the output of the cheapest path that reads nothing.
+  const Transducer g = fixture(0, {{kNo, {{0, 'e', 0, 1}}}, {kFinal, {}}});
+  EXPECT_EQ(fedInPieces(g, "", 1), cheapestOutput(g, "", kWhole));
+}
+
 // Pieces of the texts the built-in grammars read: figures, units, marks, words of each script.
 const std::vector<std::string> kPieces = {
     "1",  "2",   "3",   "0",  "7",   "12",  "2024", "5.50", "3,5", " ",  " ",  "  ", "\n", "$",  "€",
@@ -95,6 +164,16 @@ TEST(PathSearch, StretchesGiveTheWholeSearchsOutputOnTheBuiltInGrammars) {
       }
     }
     EXPECT_GT(read, 30) << code;
+    // Post-processors and classifiers fed byte by byte and in odd pieces.
+    std::string joined;
+    for (const auto& text : texts) joined += text + " - ";
+    for (const SearchGrammar* g : {grammars.post() ? &grammars.post()->get() : nullptr, &grammars.classify().get()}) {
+      if (g == nullptr) continue;
+      const std::string_view sample = std::string_view(joined).substr(0, g == &grammars.classify().get() ? 600 : joined.size());
+      const auto whole = cheapestOutput(*g, sample, kWhole);
+      EXPECT_EQ(fedInPieces(*g, sample, 1), whole) << code;
+      EXPECT_EQ(fedInPieces(*g, sample, 37), whole) << code;
+    }
   }
 }
 

@@ -100,7 +100,7 @@ std::string normalize_sentence_inner(std::string_view input, std::size_t max_spa
     for (const SpanClass& step : kSpanMiddle) {
       if (auto reading = step.parse(span)) return found(reading, step.priority);
     }
-    const std::size_t words = text::split_white_space(span).size();
+    const std::size_t words = text::count_white_space_words(span);
     if (!(second_guard && words == 1 && is_lone_second(span))) {
       if (auto reading = itn::en::ordinal::parse(span)) return found(reading, kOrdinalPriority);
     }

@@ -138,10 +138,18 @@ void PulseDaemon::launch() {
   throw std::runtime_error("pulseaudio did not answer in " + dir_);
 }
 
-void PulseDaemon::kill() {
+pid_t PulseDaemon::pid() const {
   std::ifstream in(dir_ + "/pulse/pid");
   pid_t pid = 0;
   if (!(in >> pid) || pid <= 0) throw std::runtime_error("no pulseaudio pid in " + dir_);
+  return pid;
+}
+
+void PulseDaemon::freeze() { ::kill(pid(), SIGSTOP); }
+void PulseDaemon::thaw() { ::kill(pid(), SIGCONT); }
+
+void PulseDaemon::kill() {
+  pid_t pid = this->pid();
   ::kill(pid, SIGKILL);
   // The daemon is not our child: watch it until it is gone or only a zombie is left. A zombie
   // may stay a while (the first process of a container reaps late), and a daemon started again
@@ -165,6 +173,10 @@ void PulseDaemon::kill() {
 void PulseDaemon::restart() { launch(); }
 
 PulseDaemon::~PulseDaemon() {
+  // A daemon a failed test left frozen would never answer the exit request.
+  std::ifstream in(dir_ + "/pulse/pid");
+  pid_t frozen = 0;
+  if (in >> frozen && frozen > 0) ::kill(frozen, SIGCONT);
   pactl({"exit"});
   // The daemon removes its socket when it is gone; give it a moment before the folder goes.
   std::string pidFile = dir_ + "/pulse/pid";

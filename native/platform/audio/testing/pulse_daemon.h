@@ -50,10 +50,15 @@ class PulseDaemon {
   // Starts the daemon again after kill(), with the same modules and socket path (modules
   // loaded later with loadModule are not restored). Throws std::runtime_error like start().
   void restart();
+  // Stops the daemon in its tracks (SIGSTOP), as a stalled server: it keeps its clients'
+  // connections but answers nothing and delivers nothing until thaw() (SIGCONT).
+  void freeze();
+  void thaw();
 
  private:
   PulseDaemon() = default;
   void launch();
+  pid_t pid() const;
   Options options_;
   std::unique_ptr<platform::testing::TempDir> folder_;  // removed after the daemon has gone
   std::string dir_;

@@ -182,6 +182,65 @@ TEST_F(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
   testing::stopProcess(monitorRecorder);
 }
 
+// A server stopped in its tracks (SIGSTOP) answers nothing: queries give up in a bounded time,
+// the next at once. Once it runs again, the stream's frames lie where they were captured: the
+// audio it held back in the place it belongs, a stretch it lost as a jump, nothing twice.
+TEST_F(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
+  // The null sink renders in real time (the sine source renders seconds ahead).
+  DeviceId speakers = byUid("speakers");
+  using Clock = std::chrono::steady_clock;
+  std::mutex m;
+  struct Arrival {
+    double position;
+    uint32_t frames;
+    Clock::time_point at;
+  };
+  std::vector<Arrival> arrivals;
+  auto stream = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double> t) {
+    std::lock_guard lock(m);
+    arrivals.push_back({t.value_or(-1), b.frames, Clock::now()});
+  });
+  stream->start();
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(m);
+    return arrivals.size() >= 4;
+  }));
+  daemon_->freeze();
+  auto asked = Clock::now();
+  EXPECT_FALSE(audio_->devices().has_value());
+  EXPECT_LT(Clock::now() - asked, 4s);
+  asked = Clock::now();
+  EXPECT_FALSE(audio_->defaultInput().has_value());
+  EXPECT_LT(Clock::now() - asked, 1s);
+  std::this_thread::sleep_for(500ms);
+  daemon_->thaw();
+  auto thawed = Clock::now();
+  EXPECT_TRUE(waitFor([&] { return audio_->devices().has_value(); }));
+  std::this_thread::sleep_for(1000ms);
+  stream->stop();
+
+  const double rate = stream->format().sampleRate;
+  std::lock_guard lock(m);
+  ASSERT_GT(arrivals.size(), 10u);
+  // The frame clock counts frames since a fixed moment; the first fragment says which.
+  const auto& first = arrivals.front();
+  auto wall = [&](Clock::time_point t) {
+    return std::chrono::duration<double>(t - first.at).count() * rate + first.position + first.frames;
+  };
+  double lastEnd = first.position;
+  for (size_t i = 0; i < arrivals.size(); ++i) {
+    const auto& a = arrivals[i];
+    // Captured before it arrived, and never over what came before it.
+    EXPECT_LE(a.position + a.frames, wall(a.at) + 0.05 * rate) << i;
+    EXPECT_GE(a.position, lastEnd) << i;
+    lastEnd = a.position + a.frames;
+  }
+  // In step with the wall clock again by the end.
+  const auto& last = arrivals.back();
+  EXPECT_GT(last.position + last.frames, wall(last.at) - 0.2 * rate);
+  EXPECT_GT(last.at, thawed);
+}
+
 TEST(PulseBackendWithoutServer, QueriesAnswerNothingAndStreamsFail) {
   auto audio = makePulseAudioSystem("unix:/nonexistent/orvik/pulse/native");
   EXPECT_FALSE(audio->devices().has_value());

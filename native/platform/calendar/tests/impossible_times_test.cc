@@ -94,7 +94,9 @@ TEST(ImpossibleTimes, LeaveTheirEventOutWhileEdgeDatesAreKept) {
       EXPECT_THAT(starts, ::testing::IsEmpty()) << c.timing;
       const auto logged = log->entries();
       EXPECT_EQ(logged.size(), 1u) << c.timing;
-      if (!logged.empty()) EXPECT_THAT(logged[0].message, ::testing::HasSubstr("e.ics")) << c.timing;
+      if (!logged.empty()) {
+        EXPECT_THAT(logged[0].message, ::testing::HasSubstr("e.ics")) << c.timing;
+      }
     }
   }
   setLogSink(previous);

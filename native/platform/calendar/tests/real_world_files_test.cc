@@ -56,8 +56,8 @@ class RealWorldFiles : public ::testing::Test {
     VdirCalendarStore store(root_, {});
     std::vector<Listed> out;
     for (const auto& e : store.events(kMonday, kMonday + std::chrono::days(7), {"account/calendar"})) {
-      out.emplace_back(e.eventIdentifier, e.title, iso(e.start), iso(e.end));
-      if (e.status == EventStatus::canceled) std::get<1>(out.back()) += " [cancelled]";
+      out.emplace_back(e.details().eventIdentifier, e.details().title, iso(e.start), iso(e.end));
+      if (e.details().status == EventStatus::canceled) std::get<1>(out.back()) += " [cancelled]";
     }
     return out;
   }

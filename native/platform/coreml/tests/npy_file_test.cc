@@ -111,6 +111,32 @@ TEST(NpyFileTest, CoremlRunRefusesATruncatedInput) {
   EXPECT_NE(text.find("x.npy: is truncated"), std::string::npos) << text;
 }
 
+// The usage is printed on request and for an option in the model's place, never taken for a
+// model folder.
+TEST(NpyFileTest, CoremlRunPrintsItsUsage) {
+  test::TempDir dir;
+  struct Case {
+    std::string args;
+    int status;
+    std::string start;
+  };
+  const std::vector<Case> cases{
+      {"--help", 0, "usage: coreml-run "},
+      {"-h", 0, "usage: coreml-run "},
+      {"", 2, "coreml-run: usage: coreml-run "},
+      {"--describe", 2, "coreml-run: unknown argument --describe\nusage: coreml-run "},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = std::string(COREML_RUN_PATH) + " " + c.args + " > " + (dir.path() / "log.txt").string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    std::ifstream log(dir.path() / "log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.args;
+  }
+}
+
 }  // namespace npy_file_test
 }  // namespace
 }  // namespace coreml

@@ -23,11 +23,20 @@ namespace {
   std::exit(2);
 }
 
+const char* const kUsage =
+    "usage: coreml-run MODEL.mlmodelc|MODEL.mlpackage [--describe] [--function NAME] "
+    "[--input NAME=FILE.npy]... [--output-dir DIR]";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) die("usage: coreml-run MODEL.mlmodelc|MODEL.mlpackage [--describe] [--function NAME] [--input NAME=FILE.npy]... [--output-dir DIR]");
+  if (argc < 2) die(kUsage);
   std::string modelPath = argv[1], outputDir = ".";
+  if (modelPath == "--help" || modelPath == "-h") {
+    std::cout << kUsage << "\n";
+    return 0;
+  }
+  if (modelPath.starts_with("-")) die("unknown argument " + modelPath + "\n" + kUsage);
   bool describe = false;
   coreml::MLModelConfiguration config;
   std::map<std::string, coreml::MLFeatureValue> inputs;

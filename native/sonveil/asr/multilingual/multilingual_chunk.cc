@@ -8,7 +8,7 @@
 #include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
 #include "sonveil/asr/multilingual/multilingual_greedy_decoder.h"
 #include "sonveil/asr/multilingual/multilingual_internal.h"
-#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/multilingual/multilingual_stream.h"
 #include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
@@ -59,14 +59,7 @@ void restoreState(coreml::MLState& state, const StateCopy& copy) {
 
 }  // namespace
 
-struct StreamingNemotronMultilingualAsrManager::EncoderStage {
-  MLMultiArrayPtr encoded;
-  MLMultiArrayPtr encoderProj;
-  EncoderCacheManager::Caches caches;
-  MLMultiArrayPtr newMelCache;
-};
-
-struct StreamingNemotronMultilingualAsrManager::ChunkSnapshot {
+struct MultilingualStream::ChunkSnapshot {
   std::size_t tokenCount = 0;
   std::size_t timingCount = 0;
   std::optional<std::string> firstDetectedLanguage;
@@ -90,36 +83,7 @@ struct PrepInputs {
   multilingual::Observer observer;
 };
 
-// Mel and cache-tensor encoder of the next chunk, on its own front end and fresh options.
-template <typename Stage>
-std::optional<Stage> runPrepAndEncoderPure(const PrepInputs& in, const platform::CancellationToken& cancel) {
-  const float threshold = MultilingualEnvironment::vadRmsThreshold();
-  if (threshold > 0 && isLow(in.samples, threshold)) return std::nullopt;
-  const MLMultiArrayPtr mel = in.melExtractor.melSpectrogram(in.samples);
-  const MLMultiArrayPtr input = MultilingualFrameArrays::prependMelCachePure(in.melCache.get(), *mel, in.totalMelFrames,
-                                                                             in.melFeatures, in.preEncodeCache);
-  const auto output = multilingual::predict(
-      in.observer, "encoder", *in.encoder,
-      {{"mel", MLFeatureValue(input)},
-       {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(in.totalMelFrames)))},
-       {"cache_channel", MLFeatureValue(in.caches.channel)},
-       {"cache_time", MLFeatureValue(in.caches.time)},
-       {"cache_len", MLFeatureValue(in.caches.len)},
-       {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, in.promptId))}},
-      std::nullopt, cancel);
-  Stage stage;
-  stage.encoded = output->multiArray("encoded");
-  stage.encoderProj = output->multiArray("encoder_proj");
-  stage.caches.channel = output->multiArray("cache_channel_out");
-  stage.caches.time = output->multiArray("cache_time_out");
-  stage.caches.len = output->multiArray("cache_len_out");
-  if (!stage.encoded || !stage.caches.complete()) return std::nullopt;
-  stage.newMelCache = MultilingualFrameArrays::extractMelCachePure(*mel, in.melFeatures, in.preEncodeCache);
-  return stage;
-}
-
 // The next chunk's preparation on a worker thread. Leaving the scope cancels and joins it.
-template <typename Stage>
 class NextChunkPreparation {
  public:
   NextChunkPreparation() = default;
@@ -133,7 +97,9 @@ class NextChunkPreparation {
   void start(PrepInputs inputs) {
     thread_ = std::thread([this, in = std::move(inputs)] {
       try {
-        result_ = runPrepAndEncoderPure<Stage>(in, cancel_);
+        result_ = MultilingualStream::runPrepAndEncoderPure(in.samples, in.melCache, in.caches, in.promptId,
+                                                            in.totalMelFrames, in.melFeatures, in.preEncodeCache,
+                                                            in.melExtractor, *in.encoder, in.observer, cancel_);
       } catch (...) {
         error_ = std::current_exception();
       }
@@ -141,7 +107,7 @@ class NextChunkPreparation {
   }
 
   // The worker's result; its error is thrown.
-  std::optional<Stage> wait() {
+  std::optional<MultilingualStream::EncoderStage> wait() {
     if (!thread_.joinable()) return std::nullopt;
     thread_.join();
     if (error_) std::rethrow_exception(error_);
@@ -151,13 +117,43 @@ class NextChunkPreparation {
  private:
   platform::CancellationToken cancel_;
   std::thread thread_;
-  std::optional<Stage> result_;
+  std::optional<MultilingualStream::EncoderStage> result_;
   std::exception_ptr error_;
 };
 
 }  // namespace
 
-StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilingualAsrManager::snapshot() const {
+std::optional<MultilingualStream::EncoderStage> MultilingualStream::runPrepAndEncoderPure(
+    std::span<const float> samples, MLMultiArrayPtr melCacheForPrepend, EncoderCacheManager::Caches caches,
+    int32_t promptId, int64_t totalMelFrames, int64_t melFeatures, int64_t preEncodeCache,
+    const NemotronMelExtractor& melExtractor, const coreml::MLModel& encoder, const PredictionObserver& observer,
+    const platform::CancellationToken& cancel) {
+  const float threshold = MultilingualEnvironment::vadRmsThreshold();
+  if (threshold > 0 && isLow(samples, threshold)) return std::nullopt;
+  const MLMultiArrayPtr mel = melExtractor.melSpectrogram(samples);
+  const MLMultiArrayPtr input = MultilingualFrameArrays::prependMelCachePure(melCacheForPrepend.get(), *mel,
+                                                                             totalMelFrames, melFeatures, preEncodeCache);
+  const auto output = multilingual::predict(
+      observer, "encoder", encoder,
+      {{"mel", MLFeatureValue(input)},
+       {"mel_length", MLFeatureValue(multilingual::int32Array({1}, static_cast<int32_t>(totalMelFrames)))},
+       {"cache_channel", MLFeatureValue(caches.channel)},
+       {"cache_time", MLFeatureValue(caches.time)},
+       {"cache_len", MLFeatureValue(caches.len)},
+       {"prompt_id", MLFeatureValue(multilingual::int32Array({1}, promptId))}},
+      std::nullopt, cancel);
+  EncoderStage stage;
+  stage.encoded = output->multiArray("encoded");
+  stage.encoderProj = output->multiArray("encoder_proj");
+  stage.caches.channel = output->multiArray("cache_channel_out");
+  stage.caches.time = output->multiArray("cache_time_out");
+  stage.caches.len = output->multiArray("cache_len_out");
+  if (!stage.encoded || !stage.caches.complete()) return std::nullopt;
+  stage.newMelCache = MultilingualFrameArrays::extractMelCachePure(*mel, melFeatures, preEncodeCache);
+  return stage;
+}
+
+MultilingualStream::ChunkSnapshot MultilingualStream::snapshot() const {
   ChunkSnapshot saved;
   saved.tokenCount = transcript_.tokenIds.size();
   saved.timingCount = transcript_.timings.size();
@@ -171,7 +167,7 @@ StreamingNemotronMultilingualAsrManager::ChunkSnapshot StreamingNemotronMultilin
   return saved;
 }
 
-void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
+void MultilingualStream::restore(ChunkSnapshot&& saved) {
   transcript_.tokenIds.resize(std::min(saved.tokenCount, transcript_.tokenIds.size()));
   transcript_.timings.resize(std::min(saved.timingCount, transcript_.timings.size()));
   transcript_.firstDetectedLanguage = std::move(saved.firstDetectedLanguage);
@@ -182,9 +178,9 @@ void StreamingNemotronMultilingualAsrManager::restore(ChunkSnapshot&& saved) {
   if (vocabularyBias_ && saved.biasState) vocabularyBias_->restoreMatchState(std::move(*saved.biasState));
 }
 
-void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float> samples,
-                                                           std::optional<std::vector<float>> nextChunkSamples,
-                                                           const platform::CancellationToken& cancel) {
+void MultilingualStream::processChunkLocked(std::span<const float> samples,
+                                            std::optional<std::vector<float>> nextChunkSamples,
+                                            const platform::CancellationToken& cancel) {
   ChunkSnapshot saved = snapshot();
   try {
     runChunk(samples, std::move(nextChunkSamples), cancel);
@@ -194,7 +190,7 @@ void StreamingNemotronMultilingualAsrManager::processChunk(std::span<const float
   }
 }
 
-void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> samples,
+void MultilingualStream::runChunk(std::span<const float> samples,
                                                        std::optional<std::vector<float>> nextChunkSamples,
                                                        const platform::CancellationToken& cancel) {
   if (!melExtractor_ || !models_.encoder || !encoderStream_.caches.complete() || !decoderState_.h ||
@@ -218,7 +214,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   }
 
   const EncoderStage stage = encodeChunk(samples, cancel);
-  NextChunkPreparation<EncoderStage> preparation;
+  NextChunkPreparation preparation;
   if (nextChunkSamples && !encoderStream_.state && prefetchMelExtractor_ &&
       !MultilingualEnvironment::isSet("SONVEIL_DISABLE_TRIPLE_STAGE")) {
     preparation.start(PrepInputs{std::move(*nextChunkSamples), encoderStream_.melCache, encoderStream_.caches,
@@ -245,7 +241,7 @@ void StreamingNemotronMultilingualAsrManager::runChunk(std::span<const float> sa
   if (emitted && partialCallback_) partialCallback_(models_.tokenizer->decode(transcript_.tokenIds).text);
 }
 
-StreamingNemotronMultilingualAsrManager::EncoderStage StreamingNemotronMultilingualAsrManager::encodeChunk(
+MultilingualStream::EncoderStage MultilingualStream::encodeChunk(
     std::span<const float> samples, const platform::CancellationToken& cancel) {
   EncoderStage stage;
   const uint64_t t0 = nowNanos();
@@ -287,7 +283,7 @@ StreamingNemotronMultilingualAsrManager::EncoderStage StreamingNemotronMultiling
   return stage;
 }
 
-MultilingualDecoderState StreamingNemotronMultilingualAsrManager::decodeChunk(const EncoderStage& stage, bool& emitted,
+MultilingualDecoderState MultilingualStream::decodeChunk(const EncoderStage& stage, bool& emitted,
                                                                               const platform::CancellationToken& cancel) {
   MultilingualFrameArrays::requireRank3(*stage.encoded, "Encoder output");
   const int64_t frames = stage.encoded->shape()[2];

@@ -8,11 +8,12 @@
 
 #include "platform/coreml/ml_model.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
+#include "sonveil/asr/multilingual/shared_nemotron_multilingual_models.h"
 
 namespace sonveil {
 
-// A loaded model with this engine's reusable options for its predictions (output arrays of
-// the fixed-shape outputs). The model may be shared with other engines; the options never are.
+// A loaded model with one stream's reusable options for its predictions (output arrays of the
+// fixed-shape outputs). The model is shared with other streams; the options never are.
 struct MultilingualModel {
   std::shared_ptr<coreml::MLModel> model;
   std::optional<coreml::MLPredictionOptions> options;
@@ -22,9 +23,9 @@ struct MultilingualModel {
   const coreml::MLModel* operator->() const { return model.get(); }
 };
 
-// The models of one variant folder as one engine runs them. Loading fills it; the chunk
-// pipeline and the decode paths only read it. Which decode models are present decides the
-// decode path of every step.
+// The models of one variant folder as one stream runs them: the shared models, each with the
+// stream's own prediction options. The chunk pipeline and the decode paths only read it. Which
+// decode models are present decides the decode path of every step.
 struct MultilingualModelSet {
   MultilingualModel encoder;
   MultilingualModel decoder;
@@ -46,7 +47,10 @@ struct MultilingualModelSet {
   // File stems of the loaded models, in loading order ("encoder", "decoder", ...).
   std::vector<std::string> loadedNames() const;
   // The batched joint's K as its "encoder_proj" input declares it; none without one.
-  std::optional<int64_t> declaredBatchWidth() const;
+  std::optional<int64_t> declaredBatchWidth() const { return declaredBatchWidth(jointNoEncProjBatched.model.get()); }
+  static std::optional<int64_t> declaredBatchWidth(const coreml::MLModel* batchedJoint);
+  // The shared record's models and tokenizer, without options.
+  void use(const SharedNemotronMultilingualModels& shared);
   // Drops every model and the tokenizer; K and the options stay until the next load.
   void clearModels();
 

@@ -2,7 +2,7 @@
 
 #include "sonveil/asr/common/asr_constants.h"
 #include "sonveil/asr/multilingual/multilingual_environment.h"
-#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/multilingual/multilingual_stream.h"
 #include "sonveil/asr/nemotron/encoder_cache_manager.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
@@ -20,16 +20,16 @@ std::string secondsText(std::size_t samples) {
 
 }  // namespace
 
-StreamingNemotronMultilingualAsrManager::RescueSpanState StreamingNemotronMultilingualAsrManager::rescueSpanState() const {
+MultilingualBlankSpanTracker::State MultilingualStream::rescueSpanState() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return rescueTracker_.state();
 }
 
-bool StreamingNemotronMultilingualAsrManager::rescueTrackingOn() const {
+bool MultilingualStream::rescueTrackingOn() const {
   return MultilingualEnvironment::blankRescueEnabled() && MultilingualEnvironment::rescueRmsThreshold() > 0;
 }
 
-void StreamingNemotronMultilingualAsrManager::resetRescueState() {
+void MultilingualStream::resetRescueState() {
   // Window numbers are token-timing frames: a load keeps the stream's time line, so the tracker
   // goes on from there (a reset sets both to 0).
   rescueTracker_.reset(transcript_.absoluteFrameBase);
@@ -38,7 +38,7 @@ void StreamingNemotronMultilingualAsrManager::resetRescueState() {
   stats_.blankRescueCount = 0;
 }
 
-void StreamingNemotronMultilingualAsrManager::updateRescueSpans(std::span<const float> chunk, int64_t chunkStartFrame,
+void MultilingualStream::updateRescueSpans(std::span<const float> chunk, int64_t chunkStartFrame,
                                                                 const platform::CancellationToken& cancel) {
   const float threshold = MultilingualEnvironment::rescueRmsThreshold();
   const std::size_t windows = chunk.size() / Tracker::windowSamples;
@@ -50,18 +50,18 @@ void StreamingNemotronMultilingualAsrManager::updateRescueSpans(std::span<const 
   }
 }
 
-void StreamingNemotronMultilingualAsrManager::closeSpanAndMaybeRescue(const platform::CancellationToken& cancel) {
+void MultilingualStream::closeSpanAndMaybeRescue(const platform::CancellationToken& cancel) {
   maybeRescue(rescueTracker_.close(), cancel);
 }
 
-void StreamingNemotronMultilingualAsrManager::maybeRescue(const Tracker::Span& span,
+void MultilingualStream::maybeRescue(const Tracker::Span& span,
                                                           const platform::CancellationToken& cancel) {
   if (!Tracker::needsRescue(span, transcript_.timings)) return;
   stats_.detectedBlankSpanCount += 1;
   rescueDecode(span.audio, span.startFrame - span.preRollFrames, span.lastSpeechFrame + 1, cancel);
 }
 
-void StreamingNemotronMultilingualAsrManager::resetStatesForRescue() {
+void MultilingualStream::resetStatesForRescue() {
   encoderStream_.caches =
       EncoderCacheManager::createInitialCaches({config_.cacheChannelShape, config_.cacheTimeShape, {1}});
   if (models_.encoderIsStateful()) encoderStream_.state = models_.encoder->makeState();
@@ -74,7 +74,7 @@ void StreamingNemotronMultilingualAsrManager::resetStatesForRescue() {
   decoderState_.token = static_cast<int32_t>(config_.blankIdx);
 }
 
-void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<float>& span, int64_t spanStartFrame,
+void MultilingualStream::rescueDecode(const std::vector<float>& span, int64_t spanStartFrame,
                                                            int64_t spanEndFrame, const platform::CancellationToken& cancel) {
   const int64_t chunkSamples = config_.chunkSamples();
   if (!models_.encoder || chunkSamples < 1 || !models_.tokenizer) return;
@@ -99,7 +99,7 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
   inBlankRescue_ = true;
   // Every way out puts the live stream's state back.
   struct Restore {
-    StreamingNemotronMultilingualAsrManager& m;
+    MultilingualStream& m;
     Saved& s;
     bool cutBack = true;
     ~Restore() {
@@ -128,7 +128,7 @@ void StreamingNemotronMultilingualAsrManager::rescueDecode(const std::vector<flo
   if (padded.size() % chunk != 0) padded.resize((padded.size() / chunk + 1) * chunk, 0.0f);
   padded.resize(padded.size() + chunk, 0.0f);
   for (std::size_t offset = 0; offset < padded.size(); offset += chunk) {
-    processChunk(std::span<const float>(padded.data() + offset, chunk), std::nullopt, cancel);
+    processChunkLocked(std::span<const float>(padded.data() + offset, chunk), std::nullopt, cancel);
   }
 
   std::vector<int64_t> rescuedIds;

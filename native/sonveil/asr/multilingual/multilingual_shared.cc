@@ -202,29 +202,4 @@ SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::downlo
   return preloadShared(folder, std::move(configuration));
 }
 
-void StreamingNemotronMultilingualAsrManager::loadFromShared(const SharedNemotronMultilingualModels& shared) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  mlConfiguration_ = shared.mlConfiguration;
-  config_ = shared.config;
-  decoderState_.token = static_cast<int32_t>(config_.blankIdx);
-  currentPromptId_ = static_cast<int32_t>(config_.defaultPromptId);
-  melExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
-  prefetchMelExtractor_ = NemotronMelExtractor::standard(static_cast<int>(config_.melFeatures));
-  models_.encoder.model = shared.encoder;
-  models_.decoder.model = shared.decoder;
-  models_.joint.model = shared.joint;
-  models_.decoderJoint.model = shared.decoderJoint;
-  models_.decoderJointArgmax.model = shared.decoderJointArgmax;
-  models_.decoderJointNoEncProj.model = shared.decoderJointNoEncProj;
-  models_.jointNoEncProjBatched.model = shared.jointNoEncProjBatched;
-  models_.tokenizer = shared.tokenizer;
-  if (const std::optional<int64_t> k = models_.declaredBatchWidth()) models_.batchedK = *k;
-  // The state object is this engine's own; resetStates makes it.
-  encoderStream_.state.reset();
-  resetStatesLocked();
-  prepareStepResources();
-  logger_.info("Nemotron multilingual manager initialized from shared models (" + std::to_string(config_.chunkMs) +
-               "ms chunks).");
-}
-
 }  // namespace sonveil

@@ -72,10 +72,16 @@ struct MultilingualTranscript {
   std::optional<std::string> firstDetectedLanguage;
   int64_t processedChunks = 0;
 
-  // One emitted token at a frame of the current chunk: its id, its timing (80 ms, confidence 1)
-  // unless it is a language tag, and the language a first tag announces.
+  // One emitted token at a frame of the current chunk: its id, its timing unless it is a
+  // language tag, and the language a first tag announces.
   void record(int64_t token, int64_t frameInChunk, const NemotronMultilingualTokenizer& tokenizer,
               const std::set<int64_t>& langTagTokenIds);
+  // The timing of a token that is not a language tag: 80 ms from its frame, its raw piece,
+  // confidence 1.
+  void appendTiming(int64_t token, int64_t frameInChunk, const NemotronMultilingualTokenizer& tokenizer,
+                    const std::set<int64_t>& langTagTokenIds);
+  // The text of one id: a language tag in brackets, else its decoded text; none when empty.
+  static std::optional<std::string> tokenizerPiece(const NemotronMultilingualTokenizer& tokenizer, int64_t id);
 };
 
 // What the last finish left.

@@ -1,5 +1,6 @@
 #include "platform/base/error.h"
-#include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
+#include "sonveil/asr/multilingual/multilingual_model_files.h"
+#include "sonveil/asr/multilingual/multilingual_stream.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/prediction_helpers.h"
 
@@ -7,18 +8,18 @@ namespace sonveil {
 
 using Lock = std::lock_guard<std::mutex>;
 
-void StreamingNemotronMultilingualAsrManager::setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) {
+void MultilingualStream::setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) {
   Lock lock(mutex_);
   vocabularyTerms_ = std::move(terms);
   rebuildVocabularyBias();
 }
 
-bool StreamingNemotronMultilingualAsrManager::vocabularyBiasActive() const {
+bool MultilingualStream::vocabularyBiasActive() const {
   Lock lock(mutex_);
   return vocabularyBias_ != nullptr;
 }
 
-void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
+void MultilingualStream::rebuildVocabularyBias() {
   if (vocabularyTerms_.empty() || !models_.tokenizer) {
     vocabularyBias_.reset();
     return;
@@ -61,13 +62,13 @@ void StreamingNemotronMultilingualAsrManager::rebuildVocabularyBias() {
   }
 }
 
-void StreamingNemotronMultilingualAsrManager::loadLogitsStepDecoderForVocabulary() {
+void MultilingualStream::loadLogitsStepDecoderForVocabulary() {
   if (models_.decoderJoint || !modelDirectory_) return;
   try {
-    auto model = openOptionalModelBundle(*modelDirectory_, "decoder_joint", mlConfiguration_, logger_);
+    auto model = MultilingualModelFiles::openOptionalModelBundle(*modelDirectory_, "decoder_joint", mlConfiguration_, logger_);
     if (!model) return;
     models_.decoderJoint.model = std::move(model);
-    models_.decoderJoint.options = makePredictionOptions(models_.decoderJoint.model.get());
+    models_.decoderJoint.options = MultilingualModelFiles::makePredictionOptions(models_.decoderJoint.model.get());
     logger_.info(
         "Loaded decoder_joint for custom vocabulary \u2014 the fused-argmax (B2) path exposes no logits, so biased "
         "decoding uses B1");

@@ -2,87 +2,45 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
-#include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/multilingual/multilingual_blank_span_tracker.h"
 #include "sonveil/asr/multilingual/multilingual_frame_arrays.h"
-#include "sonveil/asr/multilingual/multilingual_model_set.h"
-#include "sonveil/asr/multilingual/multilingual_stream_state.h"
+#include "sonveil/asr/multilingual/multilingual_stream.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_streaming_config.h"
 #include "sonveil/asr/multilingual/nemotron_multilingual_tokenizer.h"
-#include "sonveil/asr/multilingual/nemotron_vocabulary_bias.h"
-#include "sonveil/asr/nemotron/nemotron_mel_extractor.h"
+#include "sonveil/asr/multilingual/shared_nemotron_multilingual_models.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_buffer.h"
-#include "sonveil/runtime/audio_converter.h"
 
 namespace sonveil {
 
-// The models, configuration and tokenizer of one variant folder, loaded once and adopted by
-// several engines (StreamingNemotronMultilingualAsrManager::loadFromShared). It holds no stream
-// state: each engine keeps its own caches, encoder state, decoder state, buffers and options.
-struct SharedNemotronMultilingualModels {
-  std::shared_ptr<coreml::MLModel> encoder;
-  std::shared_ptr<coreml::MLModel> decoder;
-  std::shared_ptr<coreml::MLModel> joint;
-  std::shared_ptr<coreml::MLModel> decoderJoint;
-  std::shared_ptr<coreml::MLModel> decoderJointArgmax;
-  std::shared_ptr<coreml::MLModel> decoderJointNoEncProj;
-  std::shared_ptr<coreml::MLModel> jointNoEncProjBatched;
-  bool encoderIsStateful = false;
-  NemotronMultilingualStreamingConfig config;
-  std::shared_ptr<const NemotronMultilingualTokenizer> tokenizer;
-  coreml::MLModelConfiguration mlConfiguration;
-};
-
-// Live multilingual recognizer on a cache-aware streaming Nemotron RNN-T model set. Audio (16 kHz
-// mono, or PCM buffers it converts) is cut into chunks of config().chunkSamples(); each chunk
-// passes an optional energy gate, the mel front end with the previous chunk's last mel frames in
-// front, the encoder (state object or explicit cache tensors, steered by a language prompt id)
-// and greedy transducer decoding on whichever decode models the folder offers. While a chunk is
-// decoded, a worker prepares the next chunk's mel and encoder output.
-//
-// Operations block and are serialized: one mutex is held for each whole operation, so nothing
-// interleaves at a prediction. The partial callback runs under it and must not call the engine.
-//
-// The engine runs a MultilingualModelSet (loaded once, read by every chunk), keeps the stream's
-// state in the structs of multilingual_stream_state.h and decodes with MultilingualGreedyDecoder.
-//
-// A chunk is all or nothing: when it fails (a model error, a cancellation), tokens, timings,
-// the detected language, decoder state, encoder caches or state, mel cache and the prepared next
-// chunk are as before it, and the next call decodes it again from there. Only the statistics
-// counters may have advanced.
+// Live multilingual recognizer on a cache-aware streaming Nemotron RNN-T model set, as one
+// object: the models of a variant folder (loaded here, or adopted from a record preloaded for
+// several engines) and one stream on them (MultilingualStream, which describes the chunk
+// pipeline). For several sources on one set of models, use MultilingualStreamingAdapter.
 class StreamingNemotronMultilingualAsrManager {
  public:
-  using PartialCallback = std::function<void(const std::string&)>;
-  // Sees every model call (model file stem, inputs) before it runs, on the calling thread:
-  // the engine's, or the next-chunk worker's. For tests and tracing.
-  using PredictionObserver = std::function<void(const std::string& model, const coreml::MLFeatureProvider& inputs)>;
-
-  struct FinishResult {
-    std::string text;
-    std::vector<TokenTiming> timings;
-  };
-  struct DecodeStats {
-    int64_t tokenCount = 0;
-    std::optional<std::string> detectedLanguage;
-    int64_t processedChunks = 0;
-  };
+  using PartialCallback = MultilingualStream::PartialCallback;
+  using PredictionObserver = MultilingualStream::PredictionObserver;
+  using FinishResult = MultilingualStream::FinishResult;
+  using DecodeStats = MultilingualStream::DecodeStats;
+  using BufferState = MultilingualStream::BufferState;
+  using EncoderStage = MultilingualStream::EncoderStage;
   using Statistics = MultilingualStatistics;
+  using RescueSpanState = MultilingualBlankSpanTracker::State;
+  using MergedTokens = MultilingualBlankSpanTracker::MergedTokens;
 
   // Width of a projected encoder frame and of the prediction network's output.
   static constexpr int64_t projectionWidth = MultilingualFrameArrays::projectionWidth;
@@ -93,61 +51,78 @@ class StreamingNemotronMultilingualAsrManager {
   StreamingNemotronMultilingualAsrManager(const StreamingNemotronMultilingualAsrManager&) = delete;
   StreamingNemotronMultilingualAsrManager& operator=(const StreamingNemotronMultilingualAsrManager&) = delete;
 
-  NemotronMultilingualStreamingConfig config() const;
-  coreml::MLModelConfiguration mlConfiguration() const;
-  bool appendTerminalPunctuation() const;
-  void setAppendTerminalPunctuation(bool enabled);
-  Statistics statistics() const;
+  // The stream the engine runs.
+  MultilingualStream& stream() { return stream_; }
+  const MultilingualStream& stream() const { return stream_; }
+
+  NemotronMultilingualStreamingConfig config() const { return stream_.config(); }
+  coreml::MLModelConfiguration mlConfiguration() const { return stream_.mlConfiguration(); }
+  bool appendTerminalPunctuation() const { return stream_.appendTerminalPunctuation(); }
+  void setAppendTerminalPunctuation(bool enabled) { stream_.setAppendTerminalPunctuation(enabled); }
+  Statistics statistics() const { return stream_.statistics(); }
   // Frames scored per batched-joint call.
-  int64_t jointNoEncProjBatchedK() const;
+  int64_t jointNoEncProjBatchedK() const { return stream_.jointNoEncProjBatchedK(); }
   // File stems of the loaded models, in loading order ("encoder", "decoder", ...).
-  std::vector<std::string> loadedModelNames() const;
-  int32_t lastToken() const;
-  // Samples held and the index of the first one not yet decoded.
-  struct BufferState {
-    std::size_t samples = 0;
-    std::size_t offset = 0;
-  };
-  BufferState audioBufferState() const;
+  std::vector<std::string> loadedModelNames() const { return stream_.loadedModelNames(); }
+  int32_t lastToken() const { return stream_.lastToken(); }
+  BufferState audioBufferState() const { return stream_.audioBufferState(); }
+  RescueSpanState rescueSpanState() const { return stream_.rescueSpanState(); }
 
-  void setPartialCallback(PartialCallback callback);
-  void setPredictionObserver(PredictionObserver observer);
+  void setPartialCallback(PartialCallback callback) { stream_.setPartialCallback(std::move(callback)); }
+  void setPredictionObserver(PredictionObserver observer) { stream_.setPredictionObserver(std::move(observer)); }
 
-  // Language: the prompt id follows the code; with the forced prefix
-  // on, the prediction network is seeded with the language's tag token. Never throw.
-  void setLanguage(const std::optional<std::string>& code, const platform::CancellationToken& cancel = {});
-  void setForcedPrefix(bool enabled, const platform::CancellationToken& cancel = {});
-  bool forcedPrefixEnabled() const;
-  // A value beyond 32 bits is refused with a warning.
-  void setPromptId(int64_t promptId);
-  int64_t promptId() const;
-  std::optional<std::string> detectedLanguage() const;
+  void setLanguage(const std::optional<std::string>& code, const platform::CancellationToken& cancel = {}) {
+    stream_.setLanguage(code, cancel);
+  }
+  void setForcedPrefix(bool enabled, const platform::CancellationToken& cancel = {}) {
+    stream_.setForcedPrefix(enabled, cancel);
+  }
+  bool forcedPrefixEnabled() const { return stream_.forcedPrefixEnabled(); }
+  void setPromptId(int64_t promptId) { stream_.setPromptId(promptId); }
+  int64_t promptId() const { return stream_.promptId(); }
+  std::optional<std::string> detectedLanguage() const { return stream_.detectedLanguage(); }
 
-  // Custom vocabulary: the terms' tokens get a logit bonus at every logits-producing decode step.
-  // Stored and applied at once when a tokenizer is loaded, else at the next load. Never throws.
-  void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms);
-  bool vocabularyBiasActive() const;
+  void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) { stream_.setCustomVocabulary(std::move(terms)); }
+  bool vocabularyBiasActive() const { return stream_.vocabularyBiasActive(); }
 
   // Loads a variant folder: "metadata.json", "tokenizer.json", "encoder" and the optional decode
-  // models as ".mlmodelc" or ".mlpackage" (compiled once, beside the package). Replaces the
-  // configuration, resets prompt id and stream state, keeps the audio buffer and the tokens.
+  // models as ".mlmodelc" or ".mlpackage" (compiled once, beside the package), then warms them up.
+  // Replaces the configuration, resets prompt id and stream state, keeps the audio buffer and the
+  // tokens. What loaded before a failure stays (with the configuration); a missing or broken
+  // "metadata.json" changes nothing.
   void loadModels(const std::filesystem::path& folder, const platform::CancellationToken& cancel = {});
 
-  void reset();
+  void reset() { stream_.reset(); }
+  // Resets the stream, releases the models and logs
+  // "StreamingNemotronMultilingualAsrManager resources cleaned up".
   void cleanup();
-  void resetStates();
+  void resetStates() { stream_.resetStates(); }
 
-  // Converts and buffers; decodes nothing.
-  void appendAudio(const AudioPCMBuffer& buffer);
+  void appendAudio(const AudioPCMBuffer& buffer) { stream_.appendAudio(buffer); }
   std::string process(const AudioPCMBuffer& buffer, const platform::CancellationToken& cancel = {});
   // Appends and decodes every whole chunk; returns "". Unloaded: notInitialized, nothing kept.
   std::string process(std::span<const float> samples, const platform::CancellationToken& cancel = {});
+  void processChunk(std::span<const float> samples, std::optional<std::vector<float>> nextChunkSamples,
+                    const platform::CancellationToken& cancel = {}) {
+    stream_.processChunk(samples, std::move(nextChunkSamples), cancel);
+  }
   // Decodes what is buffered as one last zero-padded chunk and returns the text.
-  std::string finish(const platform::CancellationToken& cancel = {});
-  FinishResult finishWithTokenTimings(const platform::CancellationToken& cancel = {});
-  DecodeStats lastDecodeStats() const;
-  std::string getPartialTranscript();
-  std::vector<TokenTiming> getTokenTimings() const;
+  std::string finish(const platform::CancellationToken& cancel = {}) { return finishWithTokenTimings(cancel).text; }
+  FinishResult finishWithTokenTimings(const platform::CancellationToken& cancel = {}) {
+    return stream_.finishWithTokenTimings(cancel);
+  }
+  DecodeStats lastDecodeStats() const { return stream_.lastDecodeStats(); }
+  std::string getPartialTranscript() { return stream_.getPartialTranscript(); }
+  std::vector<TokenTiming> getTokenTimings() const { return stream_.getTokenTimings(); }
+
+  // Emission helpers: a token's timing (after the vocabulary bias saw it), and the text of one
+  // id (a language tag in brackets, else its decoded text; none when empty).
+  void appendTokenTiming(int64_t token, int64_t frameInChunk, const NemotronMultilingualTokenizer& tokenizer) {
+    stream_.appendTokenTiming(token, frameInChunk, tokenizer);
+  }
+  static std::optional<std::string> tokenizerPiece(int64_t id, const NemotronMultilingualTokenizer& tokenizer) {
+    return MultilingualTranscript::tokenizerPiece(tokenizer, id);
+  }
 
   // Shared models and variant download.
   // Loads a variant folder once; only the batched joint reads a compute-unit variable.
@@ -172,17 +147,24 @@ class StreamingNemotronMultilingualAsrManager {
   // read or parse failure.
   static bool tokenizerHasCorruptBlankEntry(const std::filesystem::path& tokenizerPath,
                                             const std::filesystem::path& metadataPath);
-
-  // The blank-span tracker's view, for tests and diagnostics.
-  using RescueSpanState = MultilingualBlankSpanTracker::State;
-  RescueSpanState rescueSpanState() const;
+  // Loads a variant folder into a record for any number of streams, as loadModels() does
+  // (compute units from the environment, packages compiled beside themselves, logged the same).
+  static SharedNemotronMultilingualModels loadVariant(const std::filesystem::path& folder,
+                                                      const coreml::MLModelConfiguration& configuration,
+                                                      const AppLogger& logger,
+                                                      const platform::CancellationToken& cancel = {});
 
   // Capitalises the first letter and closes the text with "." (or "。" for zh / ja).
-  static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language);
+  static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language) {
+    return MultilingualStream::tidyTerminalPunctuation(text, language);
+  }
 
-  // Loading rules, shared with the other loaders of this engine: <stem>.mlmodelc in the folder,
-  // else <stem>.mlpackage compiled on its first load and kept beside it. The optional form is
-  // null when neither is there; the other fails then.
+  // Loading rules (MultilingualModelFiles'), shared with the other loaders of this engine.
+  std::filesystem::path locateModelBundle(const std::filesystem::path& folder, const std::string& compiled,
+                                          const std::string& uncompiled) const;
+  std::optional<std::filesystem::path> locateOptionalModelBundle(const std::filesystem::path& folder,
+                                                                 const std::string& compiled,
+                                                                 const std::string& uncompiled) const;
   static std::shared_ptr<coreml::MLModel> openOptionalModelBundle(const std::filesystem::path& folder,
                                                                   const std::string& stem,
                                                                   const coreml::MLModelConfiguration& configuration,
@@ -193,88 +175,66 @@ class StreamingNemotronMultilingualAsrManager {
   static coreml::MLModelConfiguration computeUnitOverride(const std::string& name,
                                                           const coreml::MLModelConfiguration& base,
                                                           const AppLogger& logger);
-  // Reusable output arrays for the fixed-shape outputs other than the fed-back states.
   static std::optional<coreml::MLPredictionOptions> makePredictionOptions(const coreml::MLModel* model);
 
+  // The chunk pipeline's array steps (MultilingualFrameArrays' and the stream's).
+  coreml::MLMultiArrayPtr prependMelCache(const coreml::MLMultiArray& chunkMel) const {
+    return stream_.prependMelCache(chunkMel);
+  }
+  coreml::MLMultiArrayPtr extractMelCache(const coreml::MLMultiArray& chunkMel) const {
+    return stream_.extractMelCache(chunkMel);
+  }
+  static coreml::MLMultiArrayPtr prependMelCachePure(const coreml::MLMultiArray* melCache,
+                                                     const coreml::MLMultiArray& chunkMel, int64_t totalMelFrames,
+                                                     int64_t melFeatures, int64_t preEncodeCache) {
+    return MultilingualFrameArrays::prependMelCachePure(melCache, chunkMel, totalMelFrames, melFeatures, preEncodeCache);
+  }
+  static coreml::MLMultiArrayPtr extractMelCachePure(const coreml::MLMultiArray& chunkMel, int64_t melFeatures,
+                                                     int64_t preEncodeCache) {
+    return MultilingualFrameArrays::extractMelCachePure(chunkMel, melFeatures, preEncodeCache);
+  }
+  static void fillEncoderStep(coreml::MLMultiArray& into, const coreml::MLMultiArray& encoded, int64_t timeIndex) {
+    MultilingualFrameArrays::fillEncoderStep(into, encoded, timeIndex);
+  }
+  static coreml::MLMultiArrayPtr extractEncoderStep(const coreml::MLMultiArray& encoded, int64_t timeIndex) {
+    return MultilingualFrameArrays::extractEncoderStep(encoded, timeIndex);
+  }
+  static void fillEncoderProjStep(coreml::MLMultiArray& into, const coreml::MLMultiArray& proj, int64_t timeIndex) {
+    MultilingualFrameArrays::fillEncoderProjStep(into, proj, timeIndex);
+  }
+  static coreml::MLMultiArrayPtr extractEncoderProjStep(const coreml::MLMultiArray& proj, int64_t timeIndex) {
+    return MultilingualFrameArrays::extractEncoderProjStep(proj, timeIndex);
+  }
+  static coreml::MLMultiArrayPtr sliceDecoderOutput(const coreml::MLMultiArray& decoderOutput) {
+    return MultilingualFrameArrays::sliceDecoderOutput(decoderOutput);
+  }
+  // Index of the largest Float32 logit, the first of equal maxima.
+  static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
+  static std::optional<EncoderStage> runPrepAndEncoderPure(
+      std::span<const float> samples, coreml::MLMultiArrayPtr melCacheForPrepend, EncoderCacheManager::Caches caches,
+      int32_t promptId, int64_t totalMelFrames, int64_t melFeatures, int64_t preEncodeCache,
+      const NemotronMelExtractor& melExtractor, const coreml::MLModel& encoder,
+      const platform::CancellationToken& cancel = {}) {
+    return MultilingualStream::runPrepAndEncoderPure(samples, std::move(melCacheForPrepend), std::move(caches),
+                                                     promptId, totalMelFrames, melFeatures, preEncodeCache,
+                                                     melExtractor, encoder, nullptr, cancel);
+  }
+
+  // Blank-span rescue (MultilingualBlankSpanTracker's).
+  static bool containsLexicalContent(const std::string& text) {
+    return MultilingualBlankSpanTracker::containsLexicalContent(text);
+  }
+  static MergedTokens mergeRescuedTokens(std::vector<int64_t> liveIds, std::vector<TokenTiming> liveTimings,
+                                         const std::vector<int64_t>& rescuedIds,
+                                         const std::vector<TokenTiming>& rescuedTimings,
+                                         const std::set<int64_t>& langTagTokenIds, double spanStartSec) {
+    return MultilingualBlankSpanTracker::mergeRescuedTokens(std::move(liveIds), std::move(liveTimings), rescuedIds,
+                                                            rescuedTimings, langTagTokenIds, spanStartSec);
+  }
+
  private:
-  struct EncoderStage;
-  struct ChunkSnapshot;
-
-  std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const std::string& name, const coreml::MLModel& model,
-                                                               std::map<std::string, coreml::MLFeatureValue> inputs,
-                                                               const std::optional<coreml::MLPredictionOptions>& options,
-                                                               const platform::CancellationToken& cancel,
-                                                               coreml::MLState* state = nullptr) const;
-  bool readyToDecode() const;
-  void resetLocked();
-  void resetStatesLocked();
-  void clearModelsLocked();
-  void loadLocked(const std::filesystem::path& folder, const platform::CancellationToken& cancel);
-  // Reusable prediction options of every loaded model and the one-frame input buffers.
-  void prepareStepResources();
-  void warmupModels(const platform::CancellationToken& cancel);
-  void applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel);
-  void applyForcedPrefixLogged(const platform::CancellationToken& cancel);
-  // Decodes one chunk and, when rescue tracking is on, feeds it to the tracker once `commit`
-  // has taken it off the buffer (a failing rescue must not have it decoded a second time).
-  void decodeTrackedChunk(std::span<const float> samples, std::optional<std::vector<float>> nextChunkSamples,
-                          const std::function<void()>& commit, const platform::CancellationToken& cancel);
-  void processBuffered(const platform::CancellationToken& cancel);
-  void processChunk(std::span<const float> samples, std::optional<std::vector<float>> nextChunkSamples,
-                    const platform::CancellationToken& cancel);
-  void runChunk(std::span<const float> samples, std::optional<std::vector<float>> nextChunkSamples,
-                const platform::CancellationToken& cancel);
-  // The chunk's encoder output: prepared during the previous chunk, or run now.
-  EncoderStage encodeChunk(std::span<const float> samples, const platform::CancellationToken& cancel);
-  // Decodes the encoder frames into the transcript and returns the decoder state it reached;
-  // `emitted` tells whether a token came out.
-  MultilingualDecoderState decodeChunk(const EncoderStage& stage, bool& emitted, const platform::CancellationToken& cancel);
-  ChunkSnapshot snapshot() const;
-  void restore(ChunkSnapshot&& saved);
-  std::string decodeTranscriptLocked();
-  bool rescueTrackingOn() const;
-  void updateRescueSpans(std::span<const float> chunk, int64_t chunkStartFrame, const platform::CancellationToken& cancel);
-  void closeSpanAndMaybeRescue(const platform::CancellationToken& cancel);
-  void maybeRescue(const MultilingualBlankSpanTracker::Span& span, const platform::CancellationToken& cancel);
-  void rescueDecode(const std::vector<float>& span, int64_t spanStartFrame, int64_t spanEndFrame,
-                    const platform::CancellationToken& cancel);
-  void resetStatesForRescue();
-  void resetRescueState();
-  void rebuildVocabularyBias();
-  void loadLogitsStepDecoderForVocabulary();
-
   const AppLogger logger_{"NemotronMultilingualStreaming"};
-  const AudioConverter audioConverter_;
-  mutable std::mutex mutex_;
-
-  // Everything below is guarded by mutex_.
-  // The loaded variant.
-  std::optional<NemotronMelExtractor> melExtractor_;
-  std::optional<NemotronMelExtractor> prefetchMelExtractor_;
-  MultilingualModelSet models_;
-  NemotronMultilingualStreamingConfig config_;
-  std::optional<std::filesystem::path> modelDirectory_;
-  coreml::MLModelConfiguration mlConfiguration_;
-  // The stream.
-  MultilingualAudioBuffer audio_;
-  MultilingualEncoderStream encoderStream_;
-  MultilingualDecoderState decoderState_;
-  MultilingualTranscript transcript_;
-  MultilingualFinishRecord lastFinish_;
-  MultilingualStepBuffers stepBuffers_;
-  MultilingualBlankSpanTracker rescueTracker_;
-  bool inBlankRescue_ = false;
-  int64_t vadConsecutiveLowChunks_ = 0;
-  Statistics stats_;
-  // Settings.
-  bool appendTerminalPunctuation_ = false;
-  int32_t currentPromptId_ = 101;
-  std::optional<std::string> currentLanguageCode_;
-  bool useForcedPrefix_ = false;
-  std::vector<CustomVocabularyTerm> vocabularyTerms_;
-  std::unique_ptr<NemotronVocabularyBias> vocabularyBias_;
-  PartialCallback partialCallback_;
-  PredictionObserver predictionObserver_;
+  MultilingualStream stream_;
 };
 
 }  // namespace sonveil

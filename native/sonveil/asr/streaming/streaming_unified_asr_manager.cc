@@ -1,47 +1,26 @@
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
-#include "sonveil/hub/model_loader.h"
-#include "sonveil/hub/model_names.h"
-#include "sonveil/runtime/prediction_helpers.h"
-#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 
-using coreml::MLModelConfiguration;
-namespace unifiedNames = ModelNames::ParakeetUnified;
-namespace support = UnifiedEngineSupport;
-
 namespace {
 
-// Checked before the base is built: its file names and everything after come from it.
-const UnifiedConfig& checked(const UnifiedConfig& config) {
+// Checked before anything is built on it: its file names and windows come from it.
+const UnifiedConfig& checkedUnified(const UnifiedConfig& config) {
   config.validate();
   return config;
 }
 
-std::string joinedTokens(std::vector<TokenTiming>::const_iterator begin, std::vector<TokenTiming>::const_iterator end) {
-  std::string text;
-  for (auto it = begin; it != end; ++it) text += it->token;
-  return text;
-}
-
 }  // namespace
 
-StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<MLModelConfiguration> configuration,
+StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : LockedStreamingAsrManager(
-          "StreamingUnifiedAsrManager", "UnifiedStreaming", configurationOrDefault(std::move(configuration)),
-          {&support::defaultModelsRoot, Repo(Repo::parakeetUnified),
-           support::requiredFiles(unifiedNames::streamingEncoderFile(encoderPrecision, checked(config).contextSuffix())),
-           encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt}),
+    : OneStreamAsrManager(nullptr, checkedUnified(config)),
       config_(config),
       encoderPrecision_(encoderPrecision),
-      windower_{config} {}
+      mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))) {}
 
 StreamingUnifiedAsrManager::~StreamingUnifiedAsrManager() = default;
 
@@ -49,263 +28,58 @@ std::string StreamingUnifiedAsrManager::displayName() const {
   return "Parakeet Unified 0.6B (" + std::to_string(config_.latencyMs()) + "ms)";
 }
 
-// MARK: - Loading
+StreamingModelSource StreamingUnifiedAsrManager::modelSource(const UnifiedConfig& config,
+                                                             UnifiedEncoderPrecision encoderPrecision) {
+  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
+          UnifiedEngineSupport::requiredFiles(
+              ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision, checkedUnified(config).contextSuffix())),
+          encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt};
+}
+
+UnifiedModels StreamingUnifiedAsrManager::loadStreamingModels(const std::filesystem::path& folder,
+                                                              const UnifiedConfig& config,
+                                                              UnifiedEncoderPrecision encoderPrecision,
+                                                              const coreml::MLModelConfiguration& configuration,
+                                                              const AppLogger& logger) {
+  logger.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
+  UnifiedModels models = UnifiedModels::load(
+      folder, ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision, config.contextSuffix()),
+      configuration, encoderPrecision, logger);
+  logger.info("Parakeet Unified models loaded (latency " + std::to_string(config.latencyMs()) + "ms).");
+  return models;
+}
 
 void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
-  logger_.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
-  const MLModelConfiguration encoderConfiguration = support::encoderConfiguration(mlConfiguration(), encoderPrecision_);
-  // Decoder and joint decision run on the CPU only.
-  const MLModelConfiguration cpuOnly = ModelLoader::configuration(coreml::MLComputeUnits::cpuOnly);
-  const LoadedModels models = installModels(
-      [&] {
-        return support::loadEncoder(
-            folder / unifiedNames::streamingEncoderFile(encoderPrecision_, config_.contextSuffix()),
-            encoderConfiguration, encoderPrecision_, logger_);
-      },
-      folder / unifiedNames::decoderFile, folder / unifiedNames::jointDecisionFile, cpuOnly);
-  install(tokenizer_, std::make_shared<const Tokenizer>(folder / unifiedNames::vocab));
-  install(rnntDecoder_, std::make_shared<UnifiedRnntDecoder>(models.decoder, models.joint, config_));
-  // Last: the engine counts as loaded once the mel extractor is there.
-  install(melExtractor_,
-          std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config_.melFeatures, config_.windowSamples())));
-  logger_.info("Parakeet Unified models loaded (latency " + std::to_string(config_.latencyMs()) + "ms).");
+  stream_.useModels(std::make_shared<const UnifiedModels>(
+      loadStreamingModels(folder, config_, encoderPrecision_, mlConfiguration(), logger_)));
 }
+
+void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
+                                            const std::optional<coreml::MLModelConfiguration>& configuration,
+                                            const ProgressHandler& progressHandler,
+                                            const platform::CancellationToken& cancel) {
+  mlConfiguration_.replace(configuration);
+  modelSource(config_, encoderPrecision_).load(to, progressHandler, cancel,
+                                               [&](const std::filesystem::path& folder) { loadModels(folder); });
+}
+
+void StreamingUnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
 
 void StreamingUnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                              const CtcModels& ctcModels,
                                                              std::optional<VocabularyRescorer::Config> config) {
-  auto session = std::make_shared<const VocabularyBoostingSession>(
-      vocabulary, ctcModels, config ? *config : VocabularyBoostingSession::itnDefaultConfig());
-  lock_.locked([&](EngineLock::Hold&) {
-    vocabularyBoosting_ = std::move(session);
-    vocabAudio_.clear();
-    vocabAudioGlobalStart_ = samplesGlobalStart_ + static_cast<int64_t>(samples_.size());
-    rescoredTranscript_ += transcriptCache_;
-    transcriptCache_.clear();
-  });
+  stream_.useVocabularyBoosting(std::make_shared<const VocabularyBoostingSession>(
+      vocabulary, ctcModels, config ? *config : VocabularyBoostingSession::itnDefaultConfig()));
   logger_.info("Vocabulary boosting configured with " + std::to_string(vocabulary.terms.size()) + " terms");
-}
-
-// MARK: - Audio and processing
-
-void StreamingUnifiedAsrManager::appendSamplesLocked(const std::vector<float>& samples) {
-  samples_.insert(samples_.end(), samples.begin(), samples.end());
-  if (vocabularyBoosting_) vocabAudio_.insert(vocabAudio_.end(), samples.begin(), samples.end());
-}
-
-void StreamingUnifiedAsrManager::processBufferedAudio() { process(false); }
-
-std::string StreamingUnifiedAsrManager::finish() {
-  process(true);
-  return getPartialTranscript();
-}
-
-void StreamingUnifiedAsrManager::process(bool isFinal) {
-  EngineLock::Hold hold(lock_);
-  if (!melExtractor_ || !encoder_ || !decoder_ || !joint_ || (isFinal && !tokenizer_)) {
-    throw ASRError::notInitialized();
-  }
-  // The planner is asked again after every window: audio may have come in meanwhile.
-  while (const auto plan =
-             windower_.nextWindow(samplesGlobalStart_ + static_cast<int64_t>(samples_.size()), isFinal)) {
-    processWindow(hold, *plan);
-    trimSamples();
-  }
-  maybeRescoreSegment(hold, isFinal);
-}
-
-void StreamingUnifiedAsrManager::processWindow(EngineLock::Hold& hold, const UnifiedStreamingWindower::WindowPlan& plan) {
-  if (!melExtractor_ || !encoder_) throw ASRError::notInitialized();
-  // This window's own references: a cleanup meanwhile does not pull them away.
-  const auto melExtractor = melExtractor_;
-  const auto encoder = encoder_;
-  const auto localStart = plan.bufferStart - samplesGlobalStart_;
-  const auto localEnd = plan.bufferEnd - samplesGlobalStart_;
-  if (localStart < 0 || localEnd > static_cast<int64_t>(samples_.size()) ||
-      localEnd - localStart > melExtractor->windowSamples) {
-    throw ASRError::processingFailed("Streaming window out of range (trimmed too aggressively)");
-  }
-  const auto prediction = encoderPrediction_;
-  const auto encoded = support::encodeWindow(
-      hold, *melExtractor, *encoder, prediction,
-      std::span<const float>(samples_).subspan(static_cast<std::size_t>(localStart),
-                                                static_cast<std::size_t>(localEnd - localStart)));
-
-  // The state as it is now: appends may have come in while the encoder ran.
-  const int64_t localStartFrame = windower_.decodedFrames - plan.bufferStartFrame;
-  const int64_t localEndFrame = encoded.validFrames - plan.holdbackFrames;
-  if (localStartFrame < 0 || localStartFrame >= localEndFrame) return;
-  windower_.decodedFrames = plan.bufferStartFrame + localEndFrame;
-  if (!rnntDecoder_) throw ASRError::notInitialized();
-  const auto emissions = rnntDecoder_->decode(*encoded.encoded, localStartFrame, localEndFrame, plan.bufferStartFrame);
-
-  const double frameSeconds = static_cast<double>(config_.frameSamples) / static_cast<double>(config_.sampleRate);
-  for (const auto& emission : emissions) {
-    const auto piece = tokenizer_ ? tokenizer_->rawToken(emission.token) : std::nullopt;
-    if (!piece) continue;
-    const std::string text = support::pieceText(*piece);
-    const double start = frameSeconds * static_cast<double>(emission.frame);
-    const TokenTiming timing{text, emission.token, start, start + frameSeconds, emission.prob};
-    support::appendTiming(pendingTokenTimings_, timing);
-    if (vocabularyBoosting_) {
-      support::appendTiming(vocabTimings_, timing);
-    } else {
-      transcriptCache_ += text;
-    }
-  }
-  if (!emissions.empty()) deferCallback(hold, partialCallback_, currentTranscript());
-}
-
-void StreamingUnifiedAsrManager::trimSamples() {
-  const int64_t keepFrom = windower_.consumedSamples - config_.windowSamples();
-  if (samplesGlobalStart_ < keepFrom && static_cast<int64_t>(samples_.size()) >= keepFrom - samplesGlobalStart_) {
-    samples_.erase(samples_.begin(), samples_.begin() + (keepFrom - samplesGlobalStart_));
-    samplesGlobalStart_ = keepFrom;
-  }
-}
-
-std::string StreamingUnifiedAsrManager::currentTranscript() const {
-  if (!vocabularyBoosting_) return support::trimSpacesAndTabs(transcriptCache_);
-  return support::trimSpacesAndTabs(rescoredTranscript_ + joinedTokens(vocabTimings_.begin(), vocabTimings_.end()));
-}
-
-// MARK: - Segment rescoring
-
-std::optional<std::size_t> StreamingUnifiedAsrManager::vocabSegmentCut(const std::vector<TokenTiming>& timings,
-                                                                       bool force) {
-  if (timings.empty()) return std::nullopt;
-  if (force) return timings.size();
-  for (std::size_t k = timings.size(); k-- > 0;) {
-    if (timings[k].token.starts_with(' ')) {
-      if (k > 0) return k;
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<TokenTiming> StreamingUnifiedAsrManager::segmentLocalTimings(const std::vector<TokenTiming>& timings,
-                                                                         double segmentStartSeconds) {
-  std::vector<TokenTiming> local;
-  for (const TokenTiming& timing : timings) {
-    if (timing.startTime < segmentStartSeconds) continue;
-    TokenTiming moved = timing;
-    moved.startTime = timing.startTime - segmentStartSeconds;
-    moved.endTime = std::max(timing.endTime - segmentStartSeconds, 0.0);
-    local.push_back(std::move(moved));
-  }
-  return local;
-}
-
-void StreamingUnifiedAsrManager::dropVocabAudio(int64_t count) {
-  if (count <= 0) return;
-  const auto dropped = std::min<int64_t>(count, static_cast<int64_t>(vocabAudio_.size()));
-  vocabAudio_.erase(vocabAudio_.begin(), vocabAudio_.begin() + dropped);
-  vocabAudioGlobalStart_ += dropped;
-}
-
-void StreamingUnifiedAsrManager::maybeRescoreSegment(EngineLock::Hold& hold, bool force) {
-  const auto session = vocabularyBoosting_;
-  if (!session) return;
-  const auto windowSamples = config_.windowSamples();
-  if (vocabTimings_.empty()) {
-    if (static_cast<int64_t>(vocabAudio_.size()) > windowSamples) {
-      dropVocabAudio(static_cast<int64_t>(vocabAudio_.size()) - windowSamples);
-    }
-    return;
-  }
-  const auto segmentSamples = static_cast<int64_t>(vocabSegmentSeconds * static_cast<double>(config_.sampleRate));
-  if (!force && static_cast<int64_t>(vocabAudio_.size()) < segmentSamples) return;
-  const auto cut = vocabSegmentCut(vocabTimings_, force);
-  if (!cut) return;
-
-  const std::vector<TokenTiming> segment(vocabTimings_.begin(), vocabTimings_.begin() + static_cast<std::ptrdiff_t>(*cut));
-  const double segmentStart = static_cast<double>(vocabAudioGlobalStart_) / static_cast<double>(config_.sampleRate);
-  const auto local = segmentLocalTimings(segment, segmentStart);
-  const std::string text = joinedTokens(segment.begin(), segment.end());
-  std::string newText = text;
-  std::size_t givenSamples = vocabAudio_.size();
-  // Tokens that started before the retained audio go in as they are.
-  if (local.size() == segment.size()) {
-    const std::vector<float> audio = vocabAudio_;
-    const auto output = hold.unlocked([&] { return session->rescore(text, local, audio); });
-    if (output) {
-      newText = output->text;
-      if (text.starts_with(' ') && !newText.starts_with(' ')) newText.insert(newText.begin(), ' ');
-    }
-  }
-
-  // Tokens and samples that came in meanwhile are behind the fronts removed here.
-  rescoredTranscript_ += newText;
-  vocabTimings_.erase(vocabTimings_.begin(),
-                      vocabTimings_.begin() + static_cast<std::ptrdiff_t>(std::min(*cut, vocabTimings_.size())));
-  if (!vocabTimings_.empty()) {
-    const auto keepFrom = static_cast<int64_t>(std::trunc((vocabTimings_.front().startTime - vocabPreRollSeconds) *
-                                                          static_cast<double>(config_.sampleRate)));
-    if (vocabAudioGlobalStart_ < keepFrom) dropVocabAudio(keepFrom - vocabAudioGlobalStart_);
-  } else {
-    dropVocabAudio(static_cast<int64_t>(std::min(givenSamples, vocabAudio_.size())));
-  }
-  if (newText != text) deferCallback(hold, partialCallback_, currentTranscript());
-}
-
-// MARK: - Transcript, reset and clean-up
-
-std::vector<TokenTiming> StreamingUnifiedAsrManager::consumeTokenTimings() {
-  return lock_.locked([&](EngineLock::Hold&) {
-    std::vector<TokenTiming> out;
-    out.swap(pendingTokenTimings_);
-    return out;
-  });
 }
 
 std::vector<WordTiming> StreamingUnifiedAsrManager::consumeWordTimings() {
   return buildWordTimings(consumeTokenTimings());
 }
 
-void StreamingUnifiedAsrManager::resetLocked(EngineLock::Hold& hold) {
-  samples_.clear();
-  samplesGlobalStart_ = 0;
-  windower_ = UnifiedStreamingWindower{config_};
-  transcriptCache_.clear();
-  pendingTokenTimings_.clear();
-  rescoredTranscript_.clear();
-  vocabTimings_.clear();
-  vocabAudio_.clear();
-  vocabAudioGlobalStart_ = 0;
-  hold.markChanged();
-  if (rnntDecoder_) rnntDecoder_->reset();
-}
-
-void StreamingUnifiedAsrManager::releaseLocked(EngineLock::Hold& hold) {
-  try {
-    resetLocked(hold);
-  } catch (const std::exception&) {
-    // The decoder goes away anyway.
-  }
-  rnntDecoder_.reset();
-  melExtractor_.reset();
-}
-
-std::string StreamingUnifiedAsrManager::getPartialTranscript() const {
-  return lock_.locked([&](EngineLock::Hold&) { return currentTranscript(); });
-}
-
-// MARK: - Test seams
-
-StreamingUnifiedAsrManager::BufferState StreamingUnifiedAsrManager::bufferStateForTesting() const {
-  return lock_.locked([&](EngineLock::Hold&) {
-    return BufferState{samplesGlobalStart_, static_cast<int64_t>(samples_.size()), vocabAudioGlobalStart_,
-                       static_cast<int64_t>(vocabAudio_.size()), windower_.decodedFrames};
-  });
-}
-
-void StreamingUnifiedAsrManager::dropSamplesForTesting(int64_t count) {
-  lock_.locked([&](EngineLock::Hold&) {
-    const auto dropped = std::clamp<int64_t>(count, 0, static_cast<int64_t>(samples_.size()));
-    samples_.erase(samples_.begin(), samples_.begin() + dropped);
-    samplesGlobalStart_ += dropped;
-  });
+void StreamingUnifiedAsrManager::cleanup() {
+  stream_.release();
+  logger_.info("StreamingUnifiedAsrManager resources cleaned up");
 }
 
 }  // namespace sonveil

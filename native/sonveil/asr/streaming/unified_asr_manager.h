@@ -2,44 +2,35 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/common/chunk_tokens.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/common/chunk_tokens.h"
-#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
+#include "sonveil/asr/streaming/one_stream_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
-#include "sonveil/asr/streaming/unified_engine_support.h"
-#include "sonveil/asr/streaming/unified_mel_extractor.h"
-#include "sonveil/asr/streaming/unified_rnnt_decoder.h"
+#include "sonveil/asr/streaming/unified_offline_stream.h"
 #include "sonveil/asr/streaming/unified_window_planning.h"
 #include "sonveil/asr/vocabulary/vocabulary_boosting_session.h"
+#include "sonveil/hub/download_progress.h"
+#include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 
-// Transcribes finished recordings with the Parakeet Unified 0.6B model in offline mode: windows
-// of 239,360 samples overlapping by 32,000, each through the mel front end, the offline encoder
-// and greedy RNN-T decoding from a fresh decoder state, joined at their seams, turned into text
-// and timings and, with a vocabulary, corrected by a boosting session.
-//
-// As a streaming engine it only collects audio; finish() decodes it all. Serialized as
-// EngineLock describes: the lock is released while a model loads, the encoder predicts or the
-// session rescores. A window keeps its own references to the models it started with, so a
-// cleanup() meanwhile makes only the next window fail.
-class UnifiedAsrManager final : public LockedStreamingAsrManager {
+// Transcribes finished recordings with the Parakeet Unified 0.6B model in offline mode, as one
+// object: the loaded models (UnifiedModels) and one stream on them (UnifiedOfflineStream, which
+// describes the windows). As a streaming engine it only collects audio; finish() decodes it all.
+// For several sources on one set of models, use UnifiedOfflineStreamingAdapter.
+class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream> {
  public:
-  struct TranscriptionWithTimings {
-    std::string text;
-    std::vector<TokenTiming> tokenTimings;
-    bool operator==(const TranscriptionWithTimings&) const = default;
-  };
+  using TranscriptionWithTimings = UnifiedOfflineStream::TranscriptionWithTimings;
 
   // Compute units each loaded model was given; absent before loading.
   struct LoadedComputeUnits {
@@ -55,12 +46,18 @@ class UnifiedAsrManager final : public LockedStreamingAsrManager {
   const UnifiedConfig& config() const { return config_; }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
   const UnifiedBatchLayout& layout() const { return layout_; }
-  using LockedStreamingAsrManager::mlConfiguration;
+  coreml::MLModelConfiguration mlConfiguration() const { return mlConfiguration_.get(); }
   LoadedComputeUnits loadedComputeUnits() const;
 
-  // Downloads go to the models root / "parakeet-unified-en-0.6b".
-  using LockedStreamingAsrManager::loadModels;
-  void loadModels(const std::filesystem::path& folder) override;
+  // Loads the models from the folder; a failed load keeps the models there were.
+  void loadModels(const std::filesystem::path& folder);
+  // Makes `to` (default: the models root) / "parakeet-unified-en-0.6b" complete, downloading what
+  // is missing, and loads it with one purge-and-download-again recovery. A given configuration
+  // replaces the engine's from then on.
+  void loadModels(const std::optional<std::filesystem::path>& to,
+                  const std::optional<coreml::MLModelConfiguration>& configuration,
+                  const ProgressHandler& progressHandler,
+                  const platform::CancellationToken& cancel = platform::CancellationToken());
 
   // Replaces the boosting session; without a configuration the session gets itnDefaultConfig().
   // When the session cannot be built the error is thrown and the earlier session stays.
@@ -68,59 +65,39 @@ class UnifiedAsrManager final : public LockedStreamingAsrManager {
                                    std::optional<VocabularyRescorer::Config> config = std::nullopt);
 
   // Text of 16 kHz mono samples (or of a buffer in any format). Leaves the streaming state alone.
-  std::string transcribe(std::span<const float> samples);
+  std::string transcribe(std::span<const float> samples) { return stream_.transcribe(samples); }
   std::string transcribe(const AudioPCMBuffer& buffer);
   // Text and the timings of the decoded tokens (the timings describe the decoded tokens also
   // when the session corrected the text).
-  TranscriptionWithTimings transcribeWithTimings(std::span<const float> samples);
+  TranscriptionWithTimings transcribeWithTimings(std::span<const float> samples) {
+    return stream_.transcribeWithTimings(samples);
+  }
 
-  // Timings of decoded tokens; tokens without a vocabulary piece are skipped. A token starting
-  // before the previous one ends clips that end (never below its start); with a clip duration
-  // the last end is clipped to it (never below its start).
   static std::vector<TokenTiming> tokenTimings(const ChunkTokens& tokens, double secondsPerFrame,
                                                const ParakeetVocabulary& vocabulary,
-                                               std::optional<double> clipDuration);
+                                               std::optional<double> clipDuration) {
+    return UnifiedOfflineStream::tokenTimings(tokens, secondsPerFrame, vocabulary, clipDuration);
+  }
+  // Where the precision's files come from.
+  static StreamingModelSource modelSource(UnifiedEncoderPrecision encoderPrecision);
+  // Loads the offline encoder of the precision with the rest of the set, logging as the engine does.
+  static UnifiedModels loadOfflineModels(const std::filesystem::path& folder, UnifiedEncoderPrecision encoderPrecision,
+                                         const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
 
   // StreamingAsrManager
   std::string displayName() const override { return "Parakeet Unified 0.6B (offline 15s batch)"; }
-  void processBufferedAudio() override {}
-  // Decodes everything appended since the last finish or reset, stores the text as the partial
-  // transcript and reports it to the callback. On failure the buffered audio stays.
-  std::string finish() override;
-  std::string getPartialTranscript() const override;
+  void loadModels() override;
+  // Drops the audio and transcript, releases the models and logs "UnifiedAsrManager resources cleaned up".
+  void cleanup() override;
+
 
  private:
-  struct Decoded {
-    ChunkTokens tokens;
-    std::shared_ptr<const Tokenizer> tokenizer;
-    std::shared_ptr<const ParakeetVocabulary> vocabulary;
-  };
-
-  std::shared_ptr<const Tokenizer> requireTokenizer(EngineLock::Hold& hold) const;
-  Decoded decodedTokens(EngineLock::Hold& hold, std::span<const float> samples);
-  ChunkTokens transcribeWindow(EngineLock::Hold& hold, std::span<const float> samples, int64_t chunkStart,
-                               int64_t chunkEnd);
-  std::string rescoreIfConfigured(EngineLock::Hold& hold, const std::string& text, const Decoded& decoded,
-                                  std::span<const float> samples);
-  std::vector<TokenTiming> timingsOf(const Decoded& decoded, int64_t sampleCount) const;
-  void appendSamplesLocked(const std::vector<float>& samples) override;
-  // Drops the buffered audio and the transcript.
-  void clearBufferLocked(EngineLock::Hold& hold);
-  void resetLocked(EngineLock::Hold& hold) override;
-  void releaseLocked(EngineLock::Hold& hold) override;
-
+  const AppLogger logger_{"UnifiedOffline"};
+  const AudioConverter audioConverter_;
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;
   const UnifiedBatchLayout layout_;
-
-  // Guarded by lock_.
-  std::shared_ptr<UnifiedRnntDecoder> rnntDecoder_;
-  std::shared_ptr<const ParakeetVocabulary> vocabulary_;
-  std::shared_ptr<const UnifiedMelExtractor> melExtractor_;
-  std::vector<float> bufferedSamples_;
-  uint64_t bufferGeneration_ = 0;  // changes whenever the buffer is dropped
-  std::string lastTranscript_;
-  std::shared_ptr<const VocabularyBoostingSession> vocabularyBoosting_;
+  StreamingComputeConfiguration mlConfiguration_;
 };
 
 }  // namespace sonveil

@@ -16,6 +16,12 @@ namespace sonveil::UnifiedEngineSupport {
 using coreml::MLComputeUnits;
 using coreml::MLModelConfiguration;
 
+StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples) {
+  if (models == nullptr) return {};
+  return {std::make_shared<UnifiedRnntDecoder>(models->decoder, models->jointDecision, config),
+          std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config.melFeatures, windowSamples))};
+}
+
 MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configuration,
                                           UnifiedEncoderPrecision precision) {
   if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == MLComputeUnits::all) {
@@ -33,9 +39,7 @@ EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& me
   auto [mel, length] = melExtractor.features(window, count);
   auto inputs = std::make_shared<const UnifiedEncoderFeatureProvider>(std::move(mel), std::move(length));
 
-  const auto output = hold.unlocked([&] {
-    return prediction ? prediction(encoder, inputs) : compatPrediction(encoder, inputs).get();
-  });
+  const auto output = hold.unlocked([&] { return predictWith(prediction, encoder, inputs); });
   EncodedWindow result;
   result.encoded = output ? output->multiArray("encoder") : nullptr;
   const coreml::MLMultiArrayPtr encodedLength = output ? output->multiArray("encoder_length") : nullptr;

@@ -11,9 +11,11 @@
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/engine_lock.h"
-#include "sonveil/asr/streaming/locked_streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_prediction.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
+#include "sonveil/asr/streaming/unified_models.h"
+#include "sonveil/asr/streaming/unified_rnnt_decoder.h"
 #include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
@@ -21,8 +23,8 @@ namespace sonveil {
 // What the offline and the streaming Unified engines share.
 namespace UnifiedEngineSupport {
 
-// The engines' encoder test seam (null: the model's prediction).
-using EncoderPrediction = LockedStreamingAsrManager::EncoderPrediction;
+// The streams' encoder test seam (null: the model's prediction).
+using EncoderPrediction = StreamingPrediction;
 
 struct EncodedWindow {
   coreml::MLMultiArrayPtr encoded;  // [1, D, T]
@@ -30,11 +32,19 @@ struct EncodedWindow {
 };
 
 // The window's features (the audio zero-padded to the extractor's window) and the encoder's
-// output, with the engine's lock released while the encoder runs. Throws
+// output, with the stream's lock released while the encoder runs. Throws
 // ASRError.processingFailed when "encoder" or "encoder_length" is missing.
 EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
                            const coreml::MLModel& encoder, const EncoderPrediction& prediction,
                            std::span<const float> audio);
+
+// A stream's own decoder and mel front end (over windows of `windowSamples`) on shared models;
+// none without models.
+struct StreamParts {
+  std::shared_ptr<UnifiedRnntDecoder> decoder;
+  std::shared_ptr<const UnifiedMelExtractor> melExtractor;
+};
+StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples);
 
 // The encoder's configuration: the int8 encoder is not offered the GPU when all units were
 // allowed; otherwise the engine's own.

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/base64.h"
 #include "platform/base/paths.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
 #include "sonveil/hub/model_loader.h"
@@ -20,37 +21,12 @@ namespace {
 
 const char* const kPldaFile = "plda-parameters.json";
 
-int base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 // Standard Base64; characters outside the alphabet (line breaks, spaces) are skipped.
 // Padding ends the data. A dangling single character cannot encode a byte: failure.
 std::optional<std::vector<uint8_t>> decodeBase64(const std::string& text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  uint32_t buffer = 0;
-  int bits = 0;
-  int symbols = 0;
-  for (unsigned char c : text) {
-    if (c == '=') break;
-    int v = base64Value(c);
-    if (v < 0) continue;
-    buffer = (buffer << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    ++symbols;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>((buffer >> bits) & 0xFF));
-    }
-  }
-  if (symbols % 4 == 1) return std::nullopt;
-  return out;
+  auto decoded = platform::decodeBase64(text, platform::Base64Padding::kEndsData);
+  if (decoded.danglingSymbol) return std::nullopt;
+  return std::vector<uint8_t>(decoded.bytes.begin(), decoded.bytes.end());
 }
 
 }  // namespace

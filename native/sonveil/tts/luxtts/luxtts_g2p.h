@@ -71,10 +71,10 @@ class LuxTtsG2p {
 
   // The context of one unit of a clause, for choosing its pronunciation variant.
   struct WordContext {
-    std::optional<std::string> flag;  // homograph condition: "verb", "past" or "noun"
+    std::optional<std::string> flag{};  // homograph condition: "verb", "past" or "noun"
     bool atEnd = false;                // last unit of its clause
     bool atStart = false;              // first unit of a clause
-    std::optional<std::string> nextFirstPhone;  // first non-stress character of the next unit
+    std::optional<std::string> nextFirstPhone{};  // first non-stress character of the next unit
     bool nextIsBreak = false;          // a break or pause before the next unit
     bool stressedAfter = false;        // a later unit of the clause carries "ˈ"
   };

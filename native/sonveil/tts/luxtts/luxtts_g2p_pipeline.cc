@@ -197,7 +197,9 @@ std::vector<std::string> LuxTtsG2p::phonemizeClause(const std::vector<Item>& ite
       std::string key;
       for (std::size_t k = i; k < i + L && usable; ++k) {
         usable = items[k].kind == Item::Kind::word && (k == i || !hasBreak(k));
-        if (usable) key += (k == i ? "" : " ") + unicode::lowercased(items[k].text);
+        if (!usable) break;
+        if (k != i) key += ' ';
+        key += unicode::lowercased(items[k].text);
       }
       if (!usable) continue;
       const auto it = phrases.find(key);

@@ -191,7 +191,9 @@ TEST(MultilingualEnvironmentTest, ValuesParseAsWritten) {
                {"cpu", std::nullopt, 0}};
   for (const auto& c : units) {
     EXPECT_EQ(Env::computeUnitsValue(c.value), c.units) << c.value;
-    if (c.units) EXPECT_EQ(Env::computeUnitsRawValue(*c.units), c.raw);
+    if (c.units) {
+      EXPECT_EQ(Env::computeUnitsRawValue(*c.units), c.raw);
+    }
   }
 }
 

@@ -17,10 +17,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
-
 struct Folder {
   explicit Folder(const MultilingualVariant& variant, const MultilingualPlan* customPlan = nullptr)
       : config(smallMultilingualConfig()), plan(customPlan ? *customPlan : standardPlan(config)) {
@@ -68,7 +64,9 @@ TEST(MultilingualLoadingTest, OneFusedModelIsLoadedAndWarmedUp) {
     EXPECT_EQ(engine.loadedModelNames(), c.loaded);
     EXPECT_EQ(log.models(), c.warmUp);
     const auto info = capture.messages(platform::LogType::info);
-    if (c.announcement) EXPECT_TRUE(contains(info, c.announcement));
+    if (c.announcement) {
+      EXPECT_TRUE(contains(info, c.announcement));
+    }
     EXPECT_TRUE(contains(info, "Model warm-up complete"));
     EXPECT_TRUE(contains(info, "Nemotron multilingual models loaded successfully (320ms chunks)."));
     EXPECT_TRUE(contains(info, "Loaded multilingual config: 320ms chunks, vocab=20, 5 prompts, default=1"));
@@ -191,6 +189,31 @@ TEST(MultilingualLoadingTest, PackagesAreCompiledOnceBesideThemselves) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "encoder.mlmodelc"));
     engine.process(std::span<const float>(levelChunk(folder.config, folder.plan, 1)));
     EXPECT_EQ(engine.getPartialTranscript(), "five zero");
+  }
+}
+
+// The bundle's place: a compiled bundle as it is, else the package compiled once into the
+// compiled name beside it; any pair of names.
+TEST(MultilingualLoadingTest, BundlesAreLocatedAndPackagesCompiledBesideThemselves) {
+  Folder folder({.encoderAsPackage = true});
+  Manager engine;
+  const std::string compileLine = "Compiling encoder.mlpackage to .mlmodelc (first run only)...";
+  for (const bool first : {true, false}) {
+    LogCapture capture(kCategory);
+    EXPECT_EQ(engine.locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage"),
+              folder.path() / "encoder.mlmodelc");
+    EXPECT_EQ(contains(capture.messages(platform::LogType::info), compileLine), first);
+  }
+  EXPECT_NE(coreml::MLModel::load(folder.path() / "encoder.mlmodelc"), nullptr);
+  EXPECT_EQ(engine.locateOptionalModelBundle(folder.path(), "decoder.mlmodelc", "decoder_joint.mlmodelc"),
+            folder.path() / "decoder.mlmodelc");
+  EXPECT_EQ(engine.locateOptionalModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage"), std::nullopt);
+  try {
+    engine.locateModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage");
+    FAIL() << "found a bundle that is not there";
+  } catch (const ASRError& error) {
+    EXPECT_EQ(std::string(error.what()), "ASR processing failed: Could not find nothing.mlmodelc or nothing.mlpackage in " +
+                                             folder.path().string());
   }
 }
 

@@ -29,7 +29,7 @@ class PredictionLog {
   explicit PredictionLog(Manager& engine) : owner_(std::this_thread::get_id()) {
     engine.setPredictionObserver([this](const std::string& model, const coreml::MLFeatureProvider& inputs) {
       ObservedPrediction call{model, {}, std::this_thread::get_id() == owner_};
-      for (const std::string& name : {"token", "prompt_id", "cache_len"}) {
+      for (const std::string name : {"token", "prompt_id", "cache_len"}) {
         if (const auto value = inputs.featureValue(name)) {
           if (const auto array = value->multiArrayValue()) call.inputs[name] = array->toFloatVector();
         }

@@ -1,10 +1,13 @@
-// StreamingModelVariant::createManager: kept apart from the variant table so that only the
-// factory pulls in the engines.
+// StreamingModelVariant::createManager and createRecognizer: kept apart from the variant table so
+// that only the callers that make engines pull them in.
 #include "sonveil/asr/streaming/catalog/streaming_model_variant.h"
+#include "sonveil/asr/streaming/eou_streaming_adapter.h"
+#include "sonveil/asr/streaming/nemotron_streaming_adapter.h"
 #include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 #include "sonveil/asr/streaming/unified_asr_manager.h"
+#include "sonveil/asr/streaming/unified_streaming_adapter.h"
 
 namespace sonveil {
 
@@ -25,6 +28,21 @@ std::shared_ptr<StreamingAsrManager> StreamingModelVariant::createManager(
     return std::make_shared<UnifiedAsrManager>(config, UnifiedConfig::latency2080ms(), UnifiedEncoderPrecision::int8);
   }
   return std::make_shared<StreamingUnifiedAsrManager>(config, *unifiedConfig(), UnifiedEncoderPrecision::int8);
+}
+
+std::unique_ptr<StreamingRecognizer> StreamingModelVariant::createRecognizer(
+    const StreamingRecognizerConfig& config) const {
+  const std::string name(rawValue());
+  switch (engineFamily()) {
+    case EngineFamily::parakeetEou:
+      return std::make_unique<EouStreamingAdapter>(name, *eouChunkSize(), config);
+    case EngineFamily::nemotron:
+      return std::make_unique<NemotronStreamingAdapter>(name, *nemotronChunkSize(), config);
+    case EngineFamily::parakeetUnified:
+      break;
+  }
+  if (*this == parakeetUnifiedOffline15s) return std::make_unique<UnifiedOfflineStreamingAdapter>(name, config);
+  return std::make_unique<UnifiedStreamingAdapter>(name, *unifiedConfig(), config);
 }
 
 }  // namespace sonveil

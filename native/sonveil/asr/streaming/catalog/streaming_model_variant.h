@@ -12,7 +12,8 @@
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/streaming_chunk_size.h"
 #include "sonveil/asr/streaming/unified_config.h"
-#include "sonveil/asr/streaming_recognition/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/raw_value_case.h"
 
@@ -85,6 +86,10 @@ class StreamingModelVariant : public CaseEnum<StreamingModelVariant> {
   // configuration the engine gets a fresh default one.
   std::shared_ptr<StreamingAsrManager> createManager(
       std::optional<coreml::MLModelConfiguration> configuration = std::nullopt) const;
+  // The variant's engine as a recognizer that shares its models among any number of streams,
+  // known by the raw value, not loaded (run initialize() before opening a stream). Throws
+  // std::invalid_argument for a configuration out of range.
+  std::unique_ptr<StreamingRecognizer> createRecognizer(const StreamingRecognizerConfig& config = {}) const;
 };
 
 }  // namespace sonveil

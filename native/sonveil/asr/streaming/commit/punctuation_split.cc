@@ -40,12 +40,13 @@ std::optional<PunctuationSplit> splitAtLastMark(std::string_view text, const Pun
   const std::size_t after = p;  // just behind the mark
   std::size_t g = after;
   while (g < characters.size() && isWhiteSpaceCharacter(characters[g])) ++g;
-  std::string separator = joined(characters, after, g);
-  if (separator.empty()) separator = " ";
+  // No white space behind the mark: one space.
+  const std::string separator = g > after ? joined(characters, after, g) : std::string(1, ' ');
 
   PunctuationSplit split;
   split.mark = characters[p - 1];
-  split.head = joined(characters, 0, after) + separator;
+  split.head = joined(characters, 0, after);
+  split.head += separator;
   split.tail = joined(characters, g, characters.size());
   return split;
 }

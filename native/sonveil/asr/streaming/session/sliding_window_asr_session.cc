@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sonveil/asr/streaming/session/shared_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_error.h"
 
 namespace sonveil {
@@ -99,12 +100,30 @@ std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::createEngine(Strea
   const std::string name = audioSourceText(source);
   auto obtained = engines_.obtain(source, [&] {
     logger_.info("Creating " + std::string(variant.displayName()) + " engine for source: " + name);
-    std::shared_ptr<StreamingAsrManager> engine = variant.createManager(std::nullopt);
+    auto engine = std::make_shared<SharedStreamingAsrManager>(loadedRecognizer(variant));
     engine->loadModels();
-    return engine;
+    return std::shared_ptr<StreamingAsrManager>(std::move(engine));
   });
   if (!obtained.created) logger_.warning("Engine already exists for source: " + name + ". Returning existing engine.");
   return obtained.object;
+}
+
+std::shared_ptr<StreamingRecognizer> SlidingWindowAsrSession::loadedRecognizer(StreamingModelVariant variant) {
+  std::shared_ptr<VariantModels> slot;
+  {
+    std::lock_guard lock(mutex_);
+    auto& entry = variantModels_[variant];
+    if (!entry) entry = std::make_shared<VariantModels>();
+    slot = entry;
+  }
+  // Only this variant's first load waits here; a failed load leaves the slot empty for the next.
+  std::lock_guard lock(slot->mutex);
+  if (!slot->recognizer) {
+    std::shared_ptr<StreamingRecognizer> recognizer = variant.createRecognizer();
+    recognizer->initialize();
+    slot->recognizer = std::move(recognizer);
+  }
+  return slot->recognizer;
 }
 
 std::shared_ptr<StreamingAsrManager> SlidingWindowAsrSession::getEngine(AudioSource source) const {
@@ -132,6 +151,7 @@ void SlidingWindowAsrSession::cleanup() {
   {
     std::lock_guard lock(mutex_);
     loadedModels_.reset();
+    variantModels_.clear();
   }
   logger_.info("SlidingWindowAsrSession cleanup complete");
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/asr/parakeet/asr_models.h"
@@ -13,15 +14,17 @@
 #include "sonveil/asr/streaming/session/per_source_registry.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_config.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_manager.h"
-#include "sonveil/asr/streaming_recognition/streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
+#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/audio_sample_source.h"
 
 namespace sonveil {
 
-// Serves the live audio sources from one Parakeet model set: per source at most one started
-// sliding-window stream (each with its own recognizer over the shared set) and at most one
-// catalogue engine, which loads its own models. A source may have either, both or neither.
+// Serves the live audio sources from shared model sets: per source at most one started
+// sliding-window stream (each with its own recognizer over the one Parakeet set) and at most one
+// catalogue engine (a stream of its own on the variant's recognizer, whose models load once for
+// every source that asks for the variant). A source may have either, both or neither.
 //
 // Operations may come from several threads. Loading models and making streams and engines run
 // without blocking the lookups; concurrent loads share one load, and a second creation for a
@@ -51,14 +54,15 @@ class SlidingWindowAsrSession {
   std::map<AudioSource, std::shared_ptr<SlidingWindowAsrManager>> activeStreams() const;
 
   // The source's catalogue engine, made for `variant` and loaded when the source has none; an
-  // existing engine is returned with a warning. An engine that fails to load is not kept.
+  // existing engine is returned with a warning. Engines of one variant share its models, loaded
+  // by the first of them. An engine that fails to load is not kept.
   std::shared_ptr<StreamingAsrManager> createEngine(StreamingModelVariant variant, AudioSource source);
   std::shared_ptr<StreamingAsrManager> getEngine(AudioSource source) const;
   // Forgets the engine without cleaning it up.
   void removeEngine(AudioSource source);
 
   // Cancels every stream, resets every engine (ignoring their errors), forgets them all and
-  // drops the shared set. The session can be used again afterwards.
+  // drops the shared sets. The session can be used again afterwards.
   void cleanup();
 
   // Replaces what loadModels() runs (null restores the download and load).
@@ -69,6 +73,14 @@ class SlidingWindowAsrSession {
     bool done = false;
     std::exception_ptr error;
   };
+  // One variant's recognizer; its mutex serializes the first load.
+  struct VariantModels {
+    std::mutex mutex;
+    std::shared_ptr<StreamingRecognizer> recognizer;
+  };
+
+  // The variant's recognizer, loaded.
+  std::shared_ptr<StreamingRecognizer> loadedRecognizer(StreamingModelVariant variant);
 
   const AppLogger logger_{"SlidingWindowSession"};
 
@@ -77,6 +89,7 @@ class SlidingWindowAsrSession {
   std::optional<AsrModels> loadedModels_;
   std::shared_ptr<LoadFlight> loadFlight_;
   ModelLoader loader_;
+  std::unordered_map<StreamingModelVariant, std::shared_ptr<VariantModels>> variantModels_;
 
   PerSourceRegistry<SlidingWindowAsrManager> streams_;
   PerSourceRegistry<StreamingAsrManager> engines_;

@@ -269,7 +269,7 @@ void SlidingWindowAsrManager::setWindowDecoderForTesting(WindowDecoder decoder) 
   lock_.locked([&](EngineLock::Hold&) { windowDecoder_ = std::move(decoder); });
 }
 
-SlidingWindowAsrManager::StreamState SlidingWindowAsrManager::stateForTesting() const {
+SlidingWindowAsrManager::StreamState SlidingWindowAsrManager::streamState() const {
   return lock_.locked([&](EngineLock::Hold&) {
     return StreamState{accumulatedTokens_,     accumulatedTokenTimestamps_,
                        lastWindowRenderedLastWord_, bufferStartIndex_,

@@ -97,8 +97,7 @@ class SlidingWindowAsrManager {
   static std::optional<std::string> renderedLastWord(const std::string& rawText, const std::string& renderedText,
                                                      const std::vector<VocabularyRescorer::RescoringResult>& replacements);
 
-  // Test seams: what decodes a window (by default the recognizer's transcribeChunk), and the
-  // stream state.
+  // Test seam: what decodes a window (by default the recognizer's transcribeChunk).
   struct WindowRequest {
     const std::vector<float>& samples;
     int64_t windowStartSample;
@@ -112,6 +111,9 @@ class SlidingWindowAsrManager {
                                                                TdtDecoderState& decoderState,
                                                                const platform::CancellationToken& cancel)>;
   void setWindowDecoderForTesting(WindowDecoder decoder);
+
+  // Where the stream stands: the accepted tokens, the retained samples, the schedule and the
+  // failed windows.
   struct StreamState {
     std::vector<int64_t> accumulatedTokens;
     std::vector<int64_t> accumulatedTokenTimestamps;
@@ -123,7 +125,7 @@ class SlidingWindowAsrManager {
     int64_t failedWindowCount = 0;
     std::optional<SlidingWindowAsrError> lastWindowError;
   };
-  StreamState stateForTesting() const;
+  StreamState streamState() const;
 
  private:
   explicit SlidingWindowAsrManager(SlidingWindowAsrConfig config);

@@ -19,27 +19,23 @@ SlidingWindowAsrConfig engineOf(const StreamingRecognizerConfig& config, const S
 
 }  // namespace
 
-SlidingWindowStreamingAdapter::SlidingWindowStreamingAdapter(StreamingRecognizerConfig config,
-                                                             SlidingWindowAsrConfig engine)
-    : config_(std::move(config)),
-      engine_(engineOf(config_, engine)),
-      manager_(SlidingWindowAsrManager::create(engine_)) {}
+// MARK: - Stream
 
-std::shared_ptr<SlidingWindowAsrManager> SlidingWindowStreamingAdapter::manager() const {
+SlidingWindowRecognitionStream::SlidingWindowRecognitionStream(AsrModels models, SlidingWindowAsrConfig engine)
+    : models_(std::move(models)), engine_(std::move(engine)), manager_(freshManager()) {}
+
+std::shared_ptr<SlidingWindowAsrManager> SlidingWindowRecognitionStream::freshManager() const {
+  auto manager = SlidingWindowAsrManager::create(engine_);
+  manager->loadModels(models_);
+  return manager;
+}
+
+std::shared_ptr<SlidingWindowAsrManager> SlidingWindowRecognitionStream::manager() const {
   std::lock_guard lock(mutex_);
   return manager_;
 }
 
-void SlidingWindowStreamingAdapter::loadModels() {
-  AsrModels models = config_.modelDirectory ? AsrModels::loadLocal(*config_.modelDirectory)
-                                            : AsrModels::downloadAndLoad();
-  const auto manager = this->manager();
-  manager->loadModels(models);
-  std::lock_guard lock(mutex_);
-  models_ = std::move(models);
-}
-
-std::shared_ptr<SlidingWindowAsrManager> SlidingWindowStreamingAdapter::started() {
+std::shared_ptr<SlidingWindowAsrManager> SlidingWindowRecognitionStream::started() {
   std::lock_guard lock(mutex_);
   if (!streaming_) {
     manager_->startStreaming();
@@ -48,10 +44,10 @@ std::shared_ptr<SlidingWindowAsrManager> SlidingWindowStreamingAdapter::started(
   return manager_;
 }
 
-void SlidingWindowStreamingAdapter::appendAudio(const AudioPCMBuffer& buffer) { started()->streamAudio(buffer); }
+void SlidingWindowRecognitionStream::appendAudio(const AudioPCMBuffer& buffer) { started()->streamAudio(buffer); }
 
-void SlidingWindowStreamingAdapter::processBufferedAudio() {
-  const std::string transcript = getPartialTranscript();
+void SlidingWindowRecognitionStream::processBufferedAudio() {
+  const std::string transcript = partialResult().text;
   TranscriptCallback callback;
   {
     std::lock_guard lock(mutex_);
@@ -62,23 +58,22 @@ void SlidingWindowStreamingAdapter::processBufferedAudio() {
   if (callback) callback(transcript);
 }
 
-std::string SlidingWindowStreamingAdapter::finish() {
+StreamingRecognitionResult SlidingWindowRecognitionStream::finish() {
   const auto manager = started();
-  std::string text = manager->finish();
+  StreamingRecognitionResult result{manager->finish(), {}, {}};
   std::lock_guard lock(mutex_);
   finished_ = true;
-  return text;
+  return result;
 }
 
-void SlidingWindowStreamingAdapter::reset() {
+void SlidingWindowRecognitionStream::reset() {
   std::shared_ptr<SlidingWindowAsrManager> current;
   {
     std::lock_guard lock(mutex_);
     reported_.clear();
     if (finished_) {
-      // The finished engine's input is closed for good: a new one over the models it had.
-      manager_ = SlidingWindowAsrManager::create(engine_);
-      if (models_) manager_->loadModels(*models_);
+      // The finished engine's input is closed for good: a new one over the same models.
+      manager_ = freshManager();
       streaming_ = false;
       finished_ = false;
       return;
@@ -88,25 +83,34 @@ void SlidingWindowStreamingAdapter::reset() {
   current->reset();
 }
 
-void SlidingWindowStreamingAdapter::cleanup() {
+StreamingRecognitionResult SlidingWindowRecognitionStream::partialResult() const {
   const auto manager = this->manager();
-  manager->cleanup();
-  std::lock_guard lock(mutex_);
-  manager_ = SlidingWindowAsrManager::create(engine_);
-  models_.reset();
-  streaming_ = false;
-  finished_ = false;
-  reported_.clear();
+  return {SlidingWindowAsrManager::appendingVolatile(manager->confirmedTranscript(), manager->volatileTranscript()),
+          {},
+          {}};
 }
 
-void SlidingWindowStreamingAdapter::setPartialTranscriptCallback(TranscriptCallback callback) {
+void SlidingWindowRecognitionStream::setPartialTranscriptCallback(TranscriptCallback callback) {
   std::lock_guard lock(mutex_);
   callback_ = std::move(callback);
 }
 
-std::string SlidingWindowStreamingAdapter::getPartialTranscript() const {
-  const auto manager = this->manager();
-  return SlidingWindowAsrManager::appendingVolatile(manager->confirmedTranscript(), manager->volatileTranscript());
+// MARK: - Recognizer
+
+SlidingWindowStreamingAdapter::SlidingWindowStreamingAdapter(StreamingRecognizerConfig config,
+                                                             SlidingWindowAsrConfig engine)
+    : config_(std::move(config)), engine_(engineOf(config_, engine)) {}
+
+std::shared_ptr<const AsrModels> SlidingWindowStreamingAdapter::load(const ProgressHandler& progress,
+                                                                     const platform::CancellationToken& cancel) {
+  return std::make_shared<const AsrModels>(
+      config_.modelDirectory ? AsrModels::loadLocal(*config_.modelDirectory)
+                             : AsrModels::downloadAndLoad(std::nullopt, std::nullopt, AsrModelVersion::v3,
+                                                          ParakeetEncoderPrecision::int8, std::nullopt, progress, cancel));
+}
+
+std::unique_ptr<StreamingRecognitionStream> SlidingWindowStreamingAdapter::doOpenStream() {
+  return std::make_unique<SlidingWindowRecognitionStream>(*loadedModels(), engine_);
 }
 
 }  // namespace sonveil

@@ -68,7 +68,7 @@ std::map<int64_t, std::string> digitPieces();
 struct UnifiedOfflineFolderOptions {
   bool int8 = true;
   std::map<int64_t, std::string> pieces = digitPieces();
-  UnifiedEncoderOptions encoder;
+  UnifiedEncoderOptions encoder{};
   bool metadata = true;  // the repository's "metadata.json"
 };
 // The offline repository folder: the offline encoder (1501 mel frames), decoder, joint decision
@@ -78,7 +78,7 @@ void writeUnifiedOfflineFolder(const std::filesystem::path& folder, const Unifie
 struct UnifiedStreamingFolderOptions {
   bool int8 = true;
   std::map<int64_t, std::string> pieces = digitPieces();
-  UnifiedEncoderOptions encoder;
+  UnifiedEncoderOptions encoder{};
   bool metadata = true;
 };
 // The streaming repository folder for one preset: its streaming encoder

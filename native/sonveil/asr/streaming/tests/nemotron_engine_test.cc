@@ -95,7 +95,7 @@ TEST(NemotronEngine, DecoderStartsFromTheBlankWithZeroStates) {
     auto& engine = *loaded.engine;
     // Per joint call: the token fed to the decoder and the size of the state it was given.
     std::vector<std::pair<int, float>> steps;
-    engine.setJointPredictionForTesting(
+    engine.stream().setJointPredictionForTesting(
         [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
           EXPECT_EQ(model.modelDescription().input("token") != nullptr, fused) << "the path taken at every step";
           if (fused) {
@@ -135,7 +135,7 @@ TEST(NemotronEngine, MelCacheCarriesTheLastFramesOfTheChunkBefore) {
   LoadedNemotron loaded(kSmall, nemotronScript(kSmall, 1, {}));
   auto& engine = *loaded.engine;
   EncoderInputs recorded;
-  engine.setEncoderPredictionForTesting(recorded.seam());
+  engine.stream().setEncoderPredictionForTesting(recorded.seam());
   engine.process(bufferOf(streamSamples(0, 2 * kChunk + 100)));
   engine.finish();
   ASSERT_EQ(recorded.mels.size(), 3u);
@@ -170,7 +170,7 @@ TEST(NemotronEngine, ChunkWithoutEncoderFrames) {
   int calls = 0;
   EncoderInputs recorded;
   auto record = recorded.seam();
-  engine.setEncoderPredictionForTesting(
+  engine.stream().setEncoderPredictionForTesting(
       [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
         auto output = record(model, std::move(inputs));
         if (++calls > 1) return output;
@@ -205,7 +205,7 @@ TEST(NemotronEngine, FinishDecodesOneChunkAtMost) {
     LoadedNemotron loaded(kSmall, nemotronScript(kSmall, 1, {{0, {tokenOf(kSmall, 4)}}}));
     auto& engine = *loaded.engine;
     EncoderInputs recorded;
-    engine.setEncoderPredictionForTesting(recorded.seam());
+    engine.stream().setEncoderPredictionForTesting(recorded.seam());
     engine.appendAudio(bufferOf(streamSamples(0, c.buffered)));
     EXPECT_EQ(engine.finish(), "four");
     ASSERT_EQ(recorded.mels.size(), 1u);

@@ -62,7 +62,7 @@ TEST(NemotronLoading, WithoutMetadataKeepsTheTwoSecondConfiguration) {
   EXPECT_EQ(engine.displayName(), "Nemotron 0.6B (2240ms)");
 
   std::vector<int> firstTokens;
-  engine.setJointPredictionForTesting(
+  engine.stream().setJointPredictionForTesting(
       [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
         firstTokens.push_back(static_cast<int>(testing::inputArray(*inputs, "decoder")->value(0)));
         return testing::modelPrediction(model, std::move(inputs));
@@ -102,7 +102,7 @@ TEST(NemotronLoading, EncoderProbe) {
     testing::writeNemotronModelFolder(dir.path(), kSmall, nemotronScript(kSmall, 1, {}));
     StreamingNemotronAsrManager engine;
     testing::EncoderInputs recorded;
-    engine.setEncoderPredictionForTesting(recorded.seam());
+    engine.stream().setEncoderPredictionForTesting(recorded.seam());
     engine.loadModels(dir.path());
     ASSERT_EQ(recorded.mels.size(), 1u);
     const auto& mel = *recorded.mels[0];
@@ -137,7 +137,7 @@ TEST(NemotronLoading, EncoderProbe) {
     testing::writeNemotronModelFolder(dir.path(), kSmall, script);
     StreamingNemotronAsrManager engine;
     int calls = 0;
-    engine.setEncoderPredictionForTesting(
+    engine.stream().setEncoderPredictionForTesting(
         [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
           auto output = testing::modelPrediction(model, std::move(inputs));
           if (++calls > 1 || !c.encoded) return output;

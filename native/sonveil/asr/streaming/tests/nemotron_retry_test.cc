@@ -76,14 +76,14 @@ TEST(NemotronRetry, AFailedChunkLeavesNoTrace) {
       auto& engine = *loaded.engine;
       int jointCalls = 0;
       int encoderCalls = 0;
-      engine.setJointPredictionForTesting(
+      engine.stream().setJointPredictionForTesting(
           [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
             auto output = testing::modelPrediction(model, std::move(inputs));
             if (++jointCalls != c.failingJointCall) return output;
             if (c.jointWithoutLogits) return without(*output, "logits");
             throw std::runtime_error("prediction failed once");
           });
-      engine.setEncoderPredictionForTesting(
+      engine.stream().setEncoderPredictionForTesting(
           [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
             auto output = testing::modelPrediction(model, std::move(inputs));
             return ++encoderCalls == c.failingEncoderCall ? without(*output, "encoded") : output;
@@ -123,7 +123,7 @@ TEST(NemotronConcurrency, ResetDuringAChunkSupersedesIt) {
   testing::EncoderInputs recorded;
   auto record = recorded.seam();
   int calls = 0;
-  engine.setEncoderPredictionForTesting(
+  engine.stream().setEncoderPredictionForTesting(
       [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
         if (++calls == 1) {
           entered.set_value();

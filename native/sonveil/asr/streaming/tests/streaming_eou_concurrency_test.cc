@@ -90,7 +90,7 @@ TEST(StreamingEouRetry, AFailedWindowLeavesNoTrace) {
     LoadedEngine loaded(size, script, 80);
     auto& engine = *loaded.engine;
     int calls = 0;
-    engine.setEncoderPredictionForTesting(
+    engine.stream().setEncoderPredictionForTesting(
         [&](const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
           auto output = realPrediction(encoder, std::move(inputs));
           return ++calls == 3 ? c.spoil(*output) : output;
@@ -120,7 +120,7 @@ struct Gate {
   std::shared_future<void> released = release.get_future().share();
   int calls = 0;
 
-  StreamingEouAsrManager::EncoderPrediction prediction() {
+  StreamingPrediction prediction() {
     return [this](const coreml::MLModel& encoder, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
       if (calls++ == 0) {
         entered.set_value();
@@ -142,7 +142,7 @@ TEST(StreamingEouConcurrency, CallsDuringAWindowDoNotWaitForTheModel) {
   LoadedEngine loaded(size, scriptOf(size, 3, {{0, {tokenFrame(1)}}, {1, {tokenFrame(2)}}}));
   auto& engine = *loaded.engine;
   Gate gate;
-  engine.setEncoderPredictionForTesting(gate.prediction());
+  engine.stream().setEncoderPredictionForTesting(gate.prediction());
   Texts early, late;
   engine.setPartialCallback([&](const std::string& t) { early.push_back(t); });
 
@@ -169,7 +169,7 @@ TEST(StreamingEouConcurrency, AResetDuringAWindowDropsIt) {
   LoadedEngine loaded(size, scriptOf(size, 3, {{0, {tokenFrame(1)}}, {1, {tokenFrame(2)}}}));
   auto& engine = *loaded.engine;
   Gate gate;
-  engine.setEncoderPredictionForTesting(gate.prediction());
+  engine.stream().setEncoderPredictionForTesting(gate.prediction());
   Texts partials;
   engine.setPartialCallback([&](const std::string& t) { partials.push_back(t); });
 

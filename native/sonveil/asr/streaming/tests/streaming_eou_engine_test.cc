@@ -239,6 +239,23 @@ TEST(StreamingEouLifecycle, ResetAndCleanupKeepTheCallbacks) {
   EXPECT_EQ(eous, Texts{"two seven"});
 }
 
+// The stream's result record: each token's piece with its start and one frame later, and the
+// confirmed ends of utterance, in seconds; finish() hands them over and empties them.
+TEST(StreamingEouLifecycle, ResultRecord) {
+  const auto size = StreamingChunkSize::ms160;
+  LoadedEngine loaded(
+      size, scriptOf(size, 4, {{0, {tokenFrame(2)}}, {1, {testing::twoTokens(7, 4000)}}, {2, {eouFrame()}}}), 0);
+  StreamingEouStream& stream = loaded.engine->stream();
+  stream.process(bufferOf(streamSamples(0, 2560 + 2 * 1280)));
+  const StreamingRecognitionResult expected{
+      "two seven",
+      {{"\u2581two", 0.0, 0.04}, {"\u2581seven", 0.08, 0.08 + 0.04}, {"<id:4000>", 0.08, 0.08 + 0.04}},
+      {0.24}};
+  EXPECT_EQ(stream.partialResult(), expected);
+  EXPECT_EQ(stream.finish(), expected);
+  EXPECT_EQ(stream.partialResult(), StreamingRecognitionResult{});
+}
+
 TEST(StreamingEouLifecycle, BeforeLoading) {
   StreamingEouAsrManager engine;
   EXPECT_EQ(engine.getPartialTranscript(), "");

@@ -27,7 +27,7 @@ struct WindowLog {
   std::vector<int32_t> melLengths;
   std::function<void()> whileEncoding;
 
-  UnifiedAsrManager::EncoderPrediction seam() {
+  StreamingPrediction seam() {
     return [this](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
       melLengths.push_back(static_cast<int32_t>(inputs->featureValue("mel_length")->multiArrayValue()->value(0)));
       if (whileEncoding) whileEncoding();
@@ -41,7 +41,7 @@ const std::string kNotInitialized = "AsrManager not initialized. Call initialize
 TEST(UnifiedOffline, WindowsOfARecording) {
   LoadedUnifiedOffline loaded;
   WindowLog windows;
-  loaded.engine->setEncoderPredictionForTesting(windows.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(windows.seam());
   const Script script{{3, 1}, {10, 2}, {11, 10}, {186, 4}};
   const struct {
     int64_t samples;
@@ -160,7 +160,7 @@ TEST(UnifiedOffline, AFailingWindowDiscardsEverything) {
   script.push_back({305, testing::kFailingToken});
   const auto audio = unifiedToneAudio(script, 400000);
   WindowLog windows;
-  engine.setEncoderPredictionForTesting(windows.seam());
+  engine.stream().setEncoderPredictionForTesting(windows.seam());
   EXPECT_ANY_THROW(engine.transcribe(audio));
   EXPECT_EQ(windows.melLengths.size(), 2u);
 
@@ -183,7 +183,7 @@ TEST(UnifiedOffline, CleanupDuringAWindowFailsTheNextWindow) {
   LoadedUnifiedOffline loaded;
   WindowLog windows;
   windows.whileEncoding = [&] { loaded.engine->cleanup(); };
-  loaded.engine->setEncoderPredictionForTesting(windows.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(windows.seam());
   // One window: its own references carry it through.
   EXPECT_EQ(loaded.engine->transcribeWithTimings(unifiedToneAudio({{3, 1}}, 16000)).text, "one");
 

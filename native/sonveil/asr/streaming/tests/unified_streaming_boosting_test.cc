@@ -75,7 +75,7 @@ TEST_F(UnifiedStreamingBoosting, SegmentsWhileStreaming) {
   script.push_back({200, 0});
   std::vector<State> afterSegment;
   testing::feed(*engine, audio(250, script, {{25, "Calloway"}}), {16000}, [&] {
-    const State state = engine->bufferStateForTesting();
+    const State state = engine->stream().bufferState();
     if (state.vocabAudioGlobalStart > 0 && afterSegment.empty()) afterSegment.push_back(state);
   });
   // The finished words went as one segment; the last word waits with 1 s of audio before it.
@@ -90,7 +90,7 @@ TEST_F(UnifiedStreamingBoosting, WithoutWaitingTokensAtMostOneWindowOfAudio) {
   engine->configureVocabularyBoosting(vocabulary("Calloway"), ctcModels());
   int64_t largest = 0;
   testing::feed(*engine, audio(300, {}, {}), {20000}, [&] {
-    largest = std::max(largest, engine->bufferStateForTesting().vocabAudioCount);
+    largest = std::max(largest, engine->stream().bufferState().vocabAudioCount);
   });
   EXPECT_EQ(largest, 122880);
   EXPECT_EQ(engine->finish(), "");
@@ -108,12 +108,12 @@ TEST_F(UnifiedStreamingBoosting, ConfiguringMidStreamCommitsThePlainTranscript) 
   EXPECT_EQ(engine->getPartialTranscript(), "we kallo way today");
 
   engine->configureVocabularyBoosting(vocabulary("Calloway"), ctcModels());
-  const State state = engine->bufferStateForTesting();
+  const State state = engine->stream().bufferState();
   EXPECT_EQ(state.vocabAudioGlobalStart, configuredAt);
   EXPECT_EQ(state.vocabAudioCount, 0);
   EXPECT_EQ(engine->getPartialTranscript(), "we kallo way today");
   engine->appendAudio(testing::bufferOf({samples.begin() + configuredAt, samples.end()}));
-  EXPECT_EQ(engine->bufferStateForTesting().vocabAudioCount, 150 * 1280);
+  EXPECT_EQ(engine->stream().bufferState().vocabAudioCount, 150 * 1280);
   // The committed plain text stays as it was; the rescored segment keeps its word boundary.
   EXPECT_EQ(engine->finish(), "we kallo way today we Calloway today");
 }

@@ -35,11 +35,11 @@ TEST(UnifiedStreaming, ALongStreamInUnevenBuffers) {
   engine.setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
   int64_t largestRetained = 0;
   testing::feed(engine, audio, {7000, 13001, 31111, 2500}, [&] {
-    largestRetained = std::max(largestRetained, engine.bufferStateForTesting().samplesCount);
+    largestRetained = std::max(largestRetained, engine.stream().bufferState().samplesCount);
   });
   // One window before the end of the last planned window, plus what is not planned yet.
   EXPECT_LE(largestRetained, kWindow + 16640 + 31111);
-  EXPECT_GT(engine.bufferStateForTesting().samplesGlobalStart, 0);
+  EXPECT_GT(engine.stream().bufferState().samplesGlobalStart, 0);
 
   const std::string full = testing::digitText(script);
   const std::string streamed = engine.getPartialTranscript();
@@ -63,7 +63,7 @@ TEST(UnifiedStreaming, ALongStreamInUnevenBuffers) {
 TEST(UnifiedStreaming, LessThanOneChunkWaitsForFinish) {
   LoadedUnifiedStreaming loaded;
   EncoderCalls calls;
-  loaded.engine->setEncoderPredictionForTesting(calls.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(calls.seam());
   loaded.engine->appendAudio(testing::bufferOf(unifiedToneAudio({{3, 4}, {20, 5}}, 30000)));
   loaded.engine->processBufferedAudio();
   EXPECT_EQ(calls.count, 0);
@@ -105,12 +105,12 @@ TEST(UnifiedStreaming, CallbacksOnlyForWindowsThatEmit) {
 TEST(UnifiedStreaming, AWindowOutsideTheRetainedSamples) {
   LoadedUnifiedStreaming loaded;
   EncoderCalls calls;
-  loaded.engine->setEncoderPredictionForTesting(calls.seam());
+  loaded.engine->stream().setEncoderPredictionForTesting(calls.seam());
   loaded.engine->appendAudio(testing::bufferOf(unifiedToneAudio({}, 40000)));
   loaded.engine->processBufferedAudio();
   EXPECT_EQ(calls.count, 1);
   loaded.engine->appendAudio(testing::bufferOf(unifiedToneAudio({}, 20000)));
-  loaded.engine->dropSamplesForTesting(100);
+  loaded.engine->stream().dropSamplesForTesting(100);
   EXPECT_EQ(errorOf([&] { loaded.engine->processBufferedAudio(); }),
             "ASR processing failed: Streaming window out of range (trimmed too aggressively)");
   // Planned all the same: not tried again.
@@ -162,7 +162,7 @@ TEST(UnifiedStreaming, AudioComesInWhileTheEncoderRuns) {
   const auto audio = unifiedToneAudio(script, 125 * 1280);
   const auto first = static_cast<std::ptrdiff_t>(40000);
   bool appended = false;
-  engine.setEncoderPredictionForTesting(
+  engine.stream().setEncoderPredictionForTesting(
       [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
         if (!appended) {
           appended = true;

@@ -32,7 +32,7 @@ struct LuxTtsTestModelOptions {
   float velocity = 0.25f;
   float speechWeight = 0.0f;
   float vocoderScale = 0.01f;
-  std::vector<LuxTtsGap> gaps;
+  std::vector<LuxTtsGap> gaps{};
 };
 
 std::string luxTtsTokensTxt();

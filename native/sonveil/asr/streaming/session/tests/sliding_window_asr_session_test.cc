@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
+#include "sonveil/asr/streaming/session/shared_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
 
 namespace sonveil {
@@ -116,6 +117,31 @@ TEST_F(SessionTest, RemovingForgetsOnlyWhatTheSourceHas) {
             (Lines{"Removed engine for source: microphone", "Removed stream for source: microphone"}));
   // The removed stream is not stopped: its holder may still finish it.
   EXPECT_EQ(stream->finish(), "");
+}
+
+// Two sources on one variant: two engines with streams of their own on models loaded once.
+TEST_F(SessionTest, EnginesOfOneVariantShareItsModels) {
+  publishEouSet();
+  SlidingWindowAsrSession session;
+  const auto microphone = session.createEngine(StreamingModelVariant::parakeetEou160ms, AudioSource::microphone);
+  const auto system = session.createEngine(StreamingModelVariant::parakeetEou160ms, AudioSource::system);
+  ASSERT_NE(microphone, system);
+  const auto* first = dynamic_cast<SharedStreamingAsrManager*>(microphone.get());
+  const auto* second = dynamic_cast<SharedStreamingAsrManager*>(system.get());
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->recognizer(), second->recognizer());
+  EXPECT_NE(first->stream(), second->stream());
+  EXPECT_EQ(log_.lines("StreamingEOU", LogType::info).size(), 2u) << "one load: its start and its end";
+
+  // The sources' streams are apart: audio and a reset of one leave the other as it was.
+  microphone->appendAudio(AudioPCMBuffer::fromChannels({std::vector<float>(3000, 0.1f)}, 16000));
+  system->reset();
+  microphone->processBufferedAudio();
+  EXPECT_EQ(system->finish(), "");
+  // Forgetting an engine leaves the shared models to the other.
+  session.removeEngine(AudioSource::microphone);
+  microphone->cleanup();
+  EXPECT_EQ(system->finish(), "");
 }
 
 TEST_F(SessionTest, EngineThatFailsToLoadIsNotKept) {

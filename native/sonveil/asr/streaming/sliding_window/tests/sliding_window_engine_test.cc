@@ -56,10 +56,10 @@ TEST_F(SlidingWindowEngine, BufferKeepsAudioFromTheLastWindowOn) {
   testing::Engine engine = startRecording();
   const auto updates = engine->transcriptionUpdates();
   const auto after = [&](int64_t totalSamples, int64_t windows) {
-    const int64_t sent = engine->stateForTesting().bufferStartIndex + engine->stateForTesting().bufferedSamples;
+    const int64_t sent = engine->streamState().bufferStartIndex + engine->streamState().bufferedSamples;
     testing::streamSilence(*engine, totalSamples - sent);
     for (int64_t i = 0; i < windows; ++i) EXPECT_TRUE(updates->receive());
-    return engine->stateForTesting();
+    return engine->streamState();
   };
   auto state = after(208000, 1);
   EXPECT_EQ(state.bufferStartIndex, 0);
@@ -91,7 +91,7 @@ TEST_F(SlidingWindowEngine, FinishReturnsTheDecodedTokenStream) {
     EXPECT_EQ(update.tokenTimings.size(), update.tokenIds.size());
     EXPECT_FALSE(update.ctcDetectedTerms);
   }
-  const auto state = engine->stateForTesting();
+  const auto state = engine->streamState();
   EXPECT_EQ(state.accumulatedTokens.size(), script.size());
   EXPECT_EQ(state.accumulatedTokenTimestamps.size(), script.size());
   EXPECT_EQ(state.accumulatedTokenTimestamps.back(), script.back().frame);
@@ -105,7 +105,7 @@ TEST_F(SlidingWindowEngine, ResetBetweenWindowsStartsAtSampleZero) {
   testing::streamSilence(*engine, 208000);
   ASSERT_TRUE(updates->receive());
   engine->reset();
-  const auto state = engine->stateForTesting();
+  const auto state = engine->streamState();
   EXPECT_EQ(state.bufferStartIndex + state.bufferedSamples + state.nextWindowCenterStart, 0);
   testing::streamSilence(*engine, 208000);
   ASSERT_TRUE(updates->receive());
@@ -156,7 +156,7 @@ TEST_F(SlidingWindowEngine, WindowDecodedAcrossAResetIsDropped) {
   testing::streamSilence(*engine, 208000);
   ASSERT_TRUE(updates->receive());
   // Only the window of the new stream counts; it started again at sample 0.
-  const auto state = engine->stateForTesting();
+  const auto state = engine->streamState();
   EXPECT_EQ(state.accumulatedTokens, std::vector<int64_t>{1});
   EXPECT_EQ(state.processedChunks, 1);
   EXPECT_EQ(state.nextWindowCenterStart, 176000);

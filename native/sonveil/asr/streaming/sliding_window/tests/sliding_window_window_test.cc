@@ -55,7 +55,7 @@ TEST_F(SlidingWindowWindows, TakeBackOfRedecodedTokens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::Engine engine = run(c.script, secondWindows(c.confirmAll));
-    const auto state = engine->stateForTesting();
+    const auto state = engine->streamState();
     EXPECT_EQ(state.accumulatedTokens, c.tokens);
     EXPECT_EQ(state.accumulatedTokenTimestamps.size(), c.tokens.size());
     EXPECT_EQ(engine->confirmedTranscript(), c.confirmed);
@@ -71,7 +71,7 @@ TEST_F(SlidingWindowWindows, FramesMoveToStreamTime) {
   testing::Engine engine = start({W{{1, 2, 3}, {4, 5}}, W{{4}, {10, 11, 12}}});
   testing::streamSilence(*engine, 384000);
   engine->finish();
-  EXPECT_EQ(engine->stateForTesting().accumulatedTokenTimestamps, (Tokens{4, 5, -1, 122}));
+  EXPECT_EQ(engine->streamState().accumulatedTokenTimestamps, (Tokens{4, 5, -1, 122}));
 
   using M = SlidingWindowAsrManager;
   EXPECT_EQ(M::applyGlobalFrameOffset({0, 3}, 144000), (Tokens{112, 115}));
@@ -113,7 +113,7 @@ TEST_F(SlidingWindowWindows, FailedWindowsAreCountedAndSkipped) {
   const auto updates = engine->transcriptionUpdates();
   testing::streamSilence(*engine, 4 * 16000);
   EXPECT_EQ(engine->finish(), "w1 w2");
-  const auto state = engine->stateForTesting();
+  const auto state = engine->streamState();
   EXPECT_EQ(state.failedWindowCount, 1) << "a cancellation is no failure";
   EXPECT_EQ(state.processedChunks, 2);
   ASSERT_TRUE(state.lastWindowError);
@@ -279,7 +279,7 @@ TEST_F(SlidingWindowVocabulary, WindowTextsAreRescored) {
   EXPECT_EQ(received[1].text, "we way");
   EXPECT_TRUE(received[1].ctcDetectedTerms);
   EXPECT_FALSE(received[1].ctcAppliedTerms);
-  EXPECT_EQ(engine->stateForTesting().lastWindowRenderedLastWord, "way");
+  EXPECT_EQ(engine->streamState().lastWindowRenderedLastWord, "way");
 }
 
 }  // namespace sliding_window_window_test

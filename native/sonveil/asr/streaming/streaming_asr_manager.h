@@ -1,19 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
 #include "sonveil/runtime/audio_buffer.h"
 
 namespace sonveil {
 
-// Receives the growing transcript; may be called on any thread.
-using TranscriptCallback = std::function<void(const std::string&)>;
-
-// What every live recognizer offers, so that callers can create, feed, flush and release an
-// engine without knowing its family. Engines are handed out as std::shared_ptr to this type.
+// The engines' own protocol, one object holding the models and one source's stream: what the
+// catalogue (StreamingModelVariant::createManager) hands out and what a session keeps per source.
+// Callers that choose an engine at run time use StreamingRecognizer instead, which shares one
+// loaded model among any number of streams.
 //
 // Every implementation is a serialized object: its operations may be called from any thread.
 // The long operations (loadModels, processBufferedAudio, finish, reset, cleanup) block the
@@ -40,28 +37,6 @@ class StreamingAsrManager {
   // Replaces the callback that receives the transcript during processing.
   virtual void setPartialTranscriptCallback(TranscriptCallback callback) = 0;
   virtual std::string getPartialTranscript() const = 0;
-};
-
-// Per-token detail that only some engines keep.
-class StreamingAsrTokenTimestampProvider {
- public:
-  virtual ~StreamingAsrTokenTimestampProvider() = default;
-  // Start time of each emitted token in milliseconds, in emission order.
-  virtual std::vector<int64_t> getTokenTimestampsMs() const = 0;
-};
-
-class StreamingAsrRawTokenProvider {
- public:
-  virtual ~StreamingAsrRawTokenProvider() = default;
-  // Vocabulary piece of each emitted token, in emission order.
-  virtual std::vector<std::string> getRawTokenStrings() const = 0;
-};
-
-class StreamingAsrEouProvider {
- public:
-  virtual ~StreamingAsrEouProvider() = default;
-  // Time in milliseconds of each confirmed end of utterance.
-  virtual std::vector<int64_t> getEouTimestampsMs() const = 0;
 };
 
 }  // namespace sonveil

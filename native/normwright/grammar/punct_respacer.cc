@@ -1,0 +1,313 @@
+#include "normwright/grammar/punct_respacer.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace normwright::grammar::driver {
+namespace {
+
+constexpr char kMarks[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+static_assert(sizeof(kMarks) == 33);
+
+int markIndex(char c) {
+  const char* at = c == '\0' ? nullptr : std::strchr(kMarks, c);
+  return at == nullptr ? -1 : static_cast<int>(at - kMarks);
+}
+
+bool isMarkChar(std::string_view text) { return text.size() == 1 && markIndex(text[0]) >= 0; }
+
+// The length of the character at `at` as the pass splits text: a well-formed UTF-8 sequence, or
+// one byte.
+size_t charLength(std::string_view text, size_t at) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  auto i = static_cast<int32_t>(at);
+  UChar32 c;
+  U8_NEXT(s, i, static_cast<int32_t>(text.size()), c);
+  return c < 0 ? 1 : static_cast<size_t>(i) - at;
+}
+
+}  // namespace
+
+PunctRespacer::Assumptions PunctRespacer::firstGuess(std::string_view input) {
+  // Marks kept where the input has them are paired alike either way; marks the grammars drop
+  // (in figures, times, amounts) make the counts differ, the common case in long texts.
+  return {.equalMarks = 0, .fixedMarks = 0, .pairsAsQuote = input.find("``") != std::string_view::npos};
+}
+
+PunctRespacer::PunctRespacer(std::string_view input, const Assumptions& assumptions)
+    : input_(input), assumed_(assumptions), corrected_(assumptions) {
+  if (input_.find("``") == std::string_view::npos) assumed_.pairsAsQuote = corrected_.pairsAsQuote = false;
+  uint64_t counts[32] = {};
+  for (const char c : input_) {
+    if (const int m = markIndex(c); m >= 0) ++counts[m];
+  }
+  if (assumed_.pairsAsQuote) {
+    for (size_t at = 0; at < input_.size();) {
+      if (input_[at] != '`') {
+        ++at;
+        continue;
+      }
+      size_t run = 0;
+      while (at + run < input_.size() && input_[at + run] == '`') ++run;
+      counts[markIndex('"')] += run / 2;
+      counts[markIndex('`')] -= 2 * (run / 2);
+      at += run;
+    }
+  }
+  for (int m = 0; m < 32; ++m) {
+    marks_[m].inCount = counts[m];
+    marks_[m].absent = counts[m] == 0;
+    marks_[m].decided = (assumed_.fixedMarks >> m) & 1u;
+    marks_[m].equal = (assumed_.equalMarks >> m) & 1u;
+  }
+}
+
+// --- the input as the pass reads it ----------------------------------------------------------
+
+std::string_view PunctRespacer::charAt(size_t at, size_t& length) const {
+  if (assumed_.pairsAsQuote && at + 1 < input_.size() && input_[at] == '`' && input_[at + 1] == '`') {
+    length = 2;
+    return "\"";
+  }
+  length = charLength(input_, at);
+  return input_.substr(at, length);
+}
+
+std::string_view PunctRespacer::charBefore(size_t at) const {
+  const char last = input_[at - 1];
+  if (last == '`' && assumed_.pairsAsQuote) {
+    // Pairs are read from the start of each run of backquotes.
+    size_t run = 0;
+    while (run < at && input_[at - 1 - run] == '`') ++run;
+    return run % 2 == 0 ? std::string_view("\"") : input_.substr(at - 1, 1);
+  }
+  if ((static_cast<unsigned char>(last) & 0x80) == 0) return input_.substr(at - 1, 1);
+  // A well-formed sequence ending here is a character of its own; any other byte stands alone.
+  for (size_t length = 2; length <= 4 && length <= at; ++length) {
+    if (charLength(input_, at - length) == length) return input_.substr(at - length, length);
+  }
+  return input_.substr(at - 1, 1);
+}
+
+// The next place at or after `from` (a character start) where the input holds `mark`.
+size_t PunctRespacer::findMark(char mark, size_t from, size_t& length) const {
+  const bool viaPairs = assumed_.pairsAsQuote && (mark == '"' || mark == '`');
+  while (from < input_.size()) {
+    const void* hit = nullptr;
+    if (!viaPairs) {
+      hit = std::memchr(input_.data() + from, mark, input_.size() - from);
+      if (hit == nullptr) return std::string_view::npos;
+      length = 1;
+      return static_cast<size_t>(static_cast<const char*>(hit) - input_.data());
+    }
+    const size_t quote = mark == '"' ? input_.find('"', from) : std::string_view::npos;
+    const size_t tick = input_.find('`', from);
+    if (quote != std::string_view::npos && quote < tick) {
+      length = 1;
+      return quote;
+    }
+    if (tick == std::string_view::npos) return std::string_view::npos;
+    size_t run = 0;
+    while (tick + run < input_.size() && input_[tick + run] == '`') ++run;
+    if (mark == '"' && run >= 2) {
+      length = 2;
+      return tick;
+    }
+    if (mark == '`' && run % 2 == 1) {
+      length = 1;
+      return tick + run - 1;
+    }
+    from = tick + run;
+  }
+  return std::string_view::npos;
+}
+
+// --- the normalized text ---------------------------------------------------------------------
+
+std::string_view PunctRespacer::elementChar(const Element& e) const { return {pending_.data() + e.begin, e.length}; }
+
+bool PunctRespacer::elementIs(const Element& e, std::string_view text) const {
+  if (e.cleared) return e.spaces == 1 && text == " ";
+  if (e.spaces != 0 || e.length != text.size()) return false;
+  return e.length == 1 ? pending_[e.begin] == text[0] : elementChar(e) == text;
+}
+
+bool PunctRespacer::elementIsSpace(const Element& e) const { return elementIs(e, " "); }
+
+void PunctRespacer::push(std::string_view normalized, std::string& out) {
+  pending_.append(normalized);
+  // Split what is whole; a sequence cut off at the end waits for the rest.
+  size_t at = elementsDone_;
+  while (at < pending_.size()) {
+    const auto lead = static_cast<unsigned char>(pending_[at]);
+    if (pending_.size() - at < 4 && lead >= 0xC2 && lead <= 0xF4 && charLength(pending_, at) == 1) break;
+    const size_t length = charLength(pending_, at);
+    elements_.push_back({static_cast<uint32_t>(at), static_cast<uint8_t>(length)});
+    at += length;
+  }
+  elementsDone_ = at;
+  // Cut between two characters that are no mark, once the chunk is long enough.
+  size_t first = 0;
+  for (size_t i = 1; i < elements_.size(); ++i) {
+    if (elements_[i].begin - elements_[first].begin < chunkBytes_) continue;
+    if (!isMarkChar(elementChar(elements_[i - 1])) && !isMarkChar(elementChar(elements_[i]))) {
+      processChunk(first, i, false, out);
+      first = i;
+    }
+  }
+  drop(first);
+}
+
+void PunctRespacer::finish(std::string& out) {
+  // What is left is split as the whole pass splits it.
+  size_t at = elementsDone_;
+  while (at < pending_.size()) {
+    const size_t length = charLength(pending_, at);
+    elements_.push_back({static_cast<uint32_t>(at), static_cast<uint8_t>(length)});
+    at += length;
+  }
+  elementsDone_ = at;
+  processChunk(0, elements_.size(), true, out);
+  drop(elements_.size());
+
+  if (sawBackquotePair_ && assumed_.pairsAsQuote) {
+    held_ = false;
+    corrected_.pairsAsQuote = false;
+    return;
+  }
+  for (int m = 0; m < 32 && held_; ++m) {
+    const MarkState& s = marks_[m];
+    if (s.absent) continue;
+    const bool equal = s.inCount == s.outCount;
+    // Either way pairs the same places unless a pairing's neighbours did not match.
+    if (s.invalidSeen && equal != s.equal) {
+      held_ = false;
+      corrected_.fixedMarks |= 1u << m;
+      corrected_.equalMarks = equal ? (assumed_.equalMarks | (1u << m)) : (assumed_.equalMarks & ~(1u << m));
+    }
+  }
+}
+
+void PunctRespacer::processChunk(size_t first, size_t end, bool last, std::string& out) {
+  if (assumed_.pairsAsQuote) {
+    for (size_t i = first + 1; i < end; ++i) {
+      if (elementChar(elements_[i - 1]) == "`" && elementChar(elements_[i]) == "`") sawBackquotePair_ = true;
+    }
+  }
+  if (!input_.empty()) {
+    // How often each mark stands alone in the chunk; a pass that adds a space to one of a later
+    // mark takes it off that mark's count.
+    std::fill(std::begin(chunkCounts_), std::end(chunkCounts_), 0);
+    for (size_t i = first; i < end; ++i) {
+      if (elements_[i].length == 1) {
+        if (const int m = markIndex(pending_[elements_[i].begin]); m >= 0) ++chunkCounts_[m];
+      }
+    }
+    for (int m = 0; m < 32; ++m) passOver(m, first, end, last);
+  }
+  for (size_t i = first; i < end; ++i) {
+    const Element& e = elements_[i];
+    if (!e.cleared) out.append(elementChar(e));
+    out.append(e.spaces, ' ');
+  }
+}
+
+// The first `count` elements are done: they and their text go, the rest move to the front.
+void PunctRespacer::drop(size_t count) {
+  if (count == 0) return;
+  const size_t consumed = count < elements_.size() ? elements_[count].begin : elementsDone_;
+  pending_.erase(0, consumed);
+  elements_.erase(elements_.begin(), elements_.begin() + static_cast<std::ptrdiff_t>(count));
+  for (Element& e : elements_) e.begin -= static_cast<uint32_t>(consumed);
+  elementsDone_ -= consumed;
+}
+
+// One mark's pass over the elements [0, end) of the current chunk, going on from where the
+// previous chunk left it.
+void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
+  MarkState& s = marks_[m];
+  if (s.absent) return;
+  const std::string_view p(&kMarks[m], 1);
+  const uint64_t chunkCount = chunkCounts_[m];
+  s.outCount += chunkCount;
+  // Without the mark in the chunk its pass waits for the next one.
+  if (s.done || chunkCount == 0) return;
+  size_t outAt = first;
+  size_t o = first;
+  size_t oFoundFrom = std::string_view::npos;
+  while (true) {
+    size_t klen = 0;
+    const size_t k = findMark(kMarks[m], s.inAt, klen);
+    if (k == std::string_view::npos) {
+      s.done = true;
+      return;
+    }
+    if (oFoundFrom != outAt) {
+      o = outAt;
+      while (o < end && !elementIs(elements_[o], p)) ++o;
+      oFoundFrom = outAt;
+    }
+    if (o == end) {
+      if (last) s.done = true;
+      return;
+    }
+    // A chunk begins and ends with no mark: a mark's neighbours lie in its chunk, and the first
+    // and last elements of a chunk are the text's own only where it begins or ends.
+    const auto neighbours = [&](size_t at, size_t length, std::string_view& before, std::string_view& after) {
+      size_t nextLength = 0;
+      before = o > first && at > 0 ? charBefore(at) : std::string_view();
+      after = o + 1 < end && at + length < input_.size() ? charAt(at + length, nextLength) : std::string_view();
+      return (!before.empty() && elementIs(elements_[o - 1], before)) || (!after.empty() && elementIs(elements_[o + 1], after));
+    };
+    std::string_view before;
+    std::string_view after;
+    const bool valid = neighbours(k, klen, before, after);
+    const bool hasBefore = !before.empty();
+    const bool hasAfter = !after.empty();
+    if (!valid && !s.decided) {
+      // The first time it matters, guessed: paired in turn when every place so far was and the
+      // input's next place would not suit this one better.
+      uint64_t oIndex = s.outCount - chunkCount;
+      for (size_t i = first; i < o; ++i) oIndex += elementIs(elements_[i], p) ? 1 : 0;
+      size_t nextLength = 0;
+      const size_t nextK = findMark(kMarks[m], k + klen, nextLength);
+      std::string_view b;
+      std::string_view a;
+      s.equal = oIndex == s.taken && (nextK == std::string_view::npos || !neighbours(nextK, nextLength, b, a));
+      s.decided = true;
+    }
+    if (!valid) s.invalidSeen = true;
+    ++s.taken;
+    if (!s.equal && !valid) {
+      s.inAt = k + klen;
+      continue;
+    }
+    if (hasBefore) {
+      Element& left = elements_[o - 1];
+      if (elementIsSpace(left) && before != " ") {
+        left.cleared = true;
+        left.spaces = 0;
+      } else if (!elementIsSpace(left) && before == " ") {
+        if (!left.cleared && left.spaces == 0 && left.length == 1) {
+          if (const int r = markIndex(pending_[left.begin]); r > m) --chunkCounts_[r];
+        }
+        ++left.spaces;
+      }
+    }
+    if (hasAfter) {
+      Element& right = elements_[o + 1];
+      if (elementIsSpace(right) && after != " ") {
+        right.cleared = true;
+        right.spaces = 0;
+      } else if (!elementIsSpace(right) && after == " ") {
+        ++elements_[o].spaces;
+      }
+    }
+    outAt = o + 1;
+    s.inAt = k + klen;
+  }
+}
+
+}  // namespace normwright::grammar::driver

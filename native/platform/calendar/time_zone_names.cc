@@ -1,0 +1,61 @@
+#include "platform/calendar/time_zone_names.h"
+
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+#include "platform/calendar/ical_tree.h"
+
+namespace platform::calendar {
+namespace {
+
+// Where libical looks for the zone of a time: the VTIMEZONE components beside the property's
+// component or any of its parents, then the zone database.
+bool libicalKnows(icalcomponent* component, const char* name) {
+  for (icalcomponent* c = component; c; c = icalcomponent_get_parent(c)) {
+    if (icalcomponent_get_timezone(c, name)) return true;
+  }
+  return icaltimezone_get_builtin_timezone(name) != nullptr || icaltimezone_get_builtin_timezone_from_tzid(name) != nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> TimeZoneNames::databaseName(const std::string& windowsName) {
+  if (auto known = windowsNames_.find(windowsName); known != windowsNames_.end()) return known->second;
+  std::optional<std::string> result;
+  icu::UnicodeString id;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(windowsName), nullptr, id, status);
+  if (U_SUCCESS(status) && !id.isEmpty()) {
+    // ICU may give an older name of the zone than the database lists; try its other names too.
+    const int32_t names = std::max<int32_t>(1, icu::TimeZone::countEquivalentIDs(id));
+    for (int32_t i = 0; i < names && !result; ++i) {
+      std::string candidate;
+      (i == 0 ? id : icu::TimeZone::getEquivalentID(id, i)).toUTF8String(candidate);
+      if (!candidate.empty() && icaltimezone_get_builtin_timezone(candidate.c_str())) result = candidate;
+    }
+  }
+  windowsNames_.emplace(windowsName, result);
+  return result;
+}
+
+void TimeZoneNames::resolve(icalcomponent* root, const std::function<void(const std::string& name)>& unknown) {
+  for (icalcomponent* component : allComponents(root)) {
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+      icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+      if (!tzid) continue;
+      const char* name = icalparameter_get_tzid(tzid);
+      if (!name || libicalKnows(component, name)) continue;
+      const std::string written = name;
+      if (auto database = databaseName(written)) {
+        icalparameter_set_tzid(tzid, database->c_str());
+      } else if (reported_.insert(written).second) {
+        unknown(written);
+      }
+    }
+  }
+}
+
+}  // namespace platform::calendar

@@ -1,0 +1,32 @@
+#pragma once
+
+// Time zone names in TZID parameters that neither the file nor the zone database defines,
+// read as Windows zone names (internal to the calendar store).
+
+#include <libical/ical.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace platform::calendar {
+
+class TimeZoneNames {
+ public:
+  // Points every TZID parameter in the tree that names no zone libical finds (in the tree's
+  // VTIMEZONE components or the zone database) at the zone database's name for it, when it is
+  // a Windows zone name as Exchange writes without a VTIMEZONE. Calls `unknown` once per name
+  // (over the life of this object) that stays unresolved; times in it read as local time.
+  void resolve(icalcomponent* root, const std::function<void(const std::string& name)>& unknown);
+
+ private:
+  // The zone database's name for a Windows zone name, nullopt when there is none.
+  std::optional<std::string> databaseName(const std::string& windowsName);
+
+  std::map<std::string, std::optional<std::string>> windowsNames_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace platform::calendar

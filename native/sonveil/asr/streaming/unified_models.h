@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/coreml/ml_model.h"
+#include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/common/parakeet_vocabulary.h"
+#include "sonveil/asr/streaming/unified_encoder_precision.h"
+#include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/tokenizer.h"
+
+namespace sonveil {
+
+// The loaded models of a Parakeet Unified engine (offline or streaming, by the encoder file):
+// read-only, shared by every stream on them.
+struct UnifiedModels {
+  std::shared_ptr<coreml::MLModel> encoder;
+  std::shared_ptr<coreml::MLModel> decoder;
+  std::shared_ptr<coreml::MLModel> jointDecision;
+  std::shared_ptr<const Tokenizer> tokenizer;
+  // The vocabulary's pieces by id, for the offline engine's seam repair and timings.
+  std::shared_ptr<const ParakeetVocabulary> vocabulary;
+
+  // The folder's encoder file with `configuration` (the int8 encoder is not offered the GPU, and
+  // its failure is logged at error level before it is thrown), the decoder and the joint
+  // decision on the CPU only, and "vocab.json".
+  static UnifiedModels load(const std::filesystem::path& folder, const std::string& encoderFile,
+                            const coreml::MLModelConfiguration& configuration, UnifiedEncoderPrecision precision,
+                            const AppLogger& logger);
+};
+
+}  // namespace sonveil
