@@ -8,9 +8,6 @@
 //
 //   orvik_meet_vad_command_bench [minutes] [runs] [program]   (default 10 minutes, 5 runs)
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/audio_wav.h"
 #include "sonveil/vad/silero/silero_parity.h"
@@ -42,15 +40,6 @@ std::string loadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "orvik-vad-bench-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +52,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "missing %s (run scripts/setup.sh)\n", missing.c_str());
     return 2;
   }
-  TempDir dir;
-  const fs::path models = dir.path / "data" / "Sonveil" / "Models", log = dir.path / "convert.log";
+  const platform::testing::TempDir temp("orvik-vad-bench");
+  const fs::path dir = temp.path();
+  const fs::path models = dir / "data" / "Sonveil" / "Models", log = dir / "convert.log";
   if (runProgram({"/usr/bin/python3", paths.converter.string(), "--install", paths.onnx.string(), "--models-root", models.string()},
                  log, log) != 0) {
     std::fprintf(stderr, "model conversion failed: %s\n", readText(log).c_str());
@@ -75,12 +65,12 @@ int main(int argc, char** argv) {
   const auto wanted = static_cast<size_t>(minutes * 60 * 16000);
   while (audio.size() < wanted) audio.insert(audio.end(), sample.begin(), sample.end());
   audio.resize(wanted);
-  const fs::path wav = dir.path / "speech.wav";
+  const fs::path wav = dir / "speech.wav";
   {
     const auto bytes = sonveil::AudioWAV::data(audio, 16000, false);
     std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir.path / "data").string(), "HOME=" + dir.path.string(),
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(),
                                         "REGISTRY_URL=http://127.0.0.1:9"};
   std::printf("%s on %.1f min of 16 kHz speech (%zu windows of 512), load %s\n", program.c_str(), minutes, audio.size() / kWindow,
               loadAverage().c_str());
@@ -90,15 +80,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     // Turn about, so a change in the machine's load falls on both.
     auto t0 = Clock::now();
-    const int rc = runProgram({program, "vad", wav.string()}, dir.path / "vad.out", dir.path / "vad.err", env);
+    const int rc = runProgram({program, "vad", wav.string()}, dir / "vad.out", dir / "vad.err", env);
     ours.push_back(secondsSince(t0));
     if (rc != 0) {
-      std::fprintf(stderr, "orvik-meet vad failed (%d): %s\n", rc, readText(dir.path / "vad.err").c_str());
+      std::fprintf(stderr, "orvik-meet vad failed (%d): %s\n", rc, readText(dir / "vad.err").c_str());
       return 1;
     }
-    segments = readText(dir.path / "vad.err");
+    segments = readText(dir / "vad.err");
     t0 = Clock::now();
-    const ReferenceRun ref = runReference(paths, audio, dir.path, 1);
+    const ReferenceRun ref = runReference(paths, audio, dir, 1);
     ortProcess.push_back(secondsSince(t0));
     ortInference.push_back(ref.inferenceSeconds);
   }

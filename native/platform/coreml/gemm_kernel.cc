@@ -29,10 +29,36 @@ void storeScalar(const float* sums, int64_t width, int64_t rows, int64_t cols, f
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Finishes a tile's R rows of 16 P sums (rows 16 P apart) into columns [0, cols) of C: whole
+// panels eight lanes at a time, a part panel through storeScalar (the same combine either way).
+__attribute__((target("avx2,fma"), noinline)) void storeSumsAvx2(const float* sums, int R, int P, float alpha, float beta,
+                                                                 float* C, int64_t ldc, int64_t cols) {
+  const __m256 va = _mm256_set1_ps(alpha), vb = _mm256_set1_ps(beta);
+  for (int ii = 0; ii < R; ++ii) {
+    float* row = C + ii * ldc;
+    const float* rowSums = sums + ii * kNr * P;
+    for (int q = 0; q < P; ++q) {
+      const int64_t j0 = q * kNr;
+      if (j0 >= cols) break;
+      if (j0 + kNr > cols) {
+        storeScalar(rowSums + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
+        break;
+      }
+      for (int half = 0; half < 2; ++half) {
+        float* at = row + j0 + 8 * half;
+        __m256 base = _mm256_setzero_ps();
+        if (beta == 1.0f) base = _mm256_loadu_ps(at);
+        else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(at));
+        _mm256_storeu_ps(at, _mm256_fmadd_ps(va, _mm256_loadu_ps(rowSums + j0 + 8 * half), base));
+      }
+    }
+  }
+}
+
 // R rows of an A panel against P B panels of 16 columns: 2 R P accumulators (at most twelve),
 // one fused multiply-add per element and k, in k order. Few rows take several B panels at once,
 // so that a row or two of activations still keeps twelve chains in flight. Columns [0, cols)
-// are written; whole 16-column panels straight from the registers.
+// are written.
 template <int R, int P>
 __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
@@ -68,25 +94,7 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
     for (int j = 0; j < 2 * P; ++j) _mm256_store_ps(sums[ii] + 8 * j, acc[ii][j]);
-  const __m256 va = _mm256_set1_ps(alpha), vb = _mm256_set1_ps(beta);
-  for (int ii = 0; ii < R; ++ii) {
-    float* row = C + ii * ldc;
-    for (int q = 0; q < P; ++q) {
-      const int64_t j0 = q * kNr;
-      if (j0 >= cols) break;
-      if (j0 + kNr <= cols) {
-        for (int half = 0; half < 2; ++half) {
-          float* at = row + j0 + 8 * half;
-          __m256 base = _mm256_setzero_ps();
-          if (beta == 1.0f) base = _mm256_loadu_ps(at);
-          else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(at));
-          _mm256_storeu_ps(at, _mm256_fmadd_ps(va, _mm256_load_ps(sums[ii] + j0 + 8 * half), base));
-        }
-      } else {
-        storeScalar(sums[ii] + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
-      }
-    }
-  }
+  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
 using TileFn = void (*)(int64_t, const float*, const float*, int64_t, float, float, float*, int64_t, int64_t);
@@ -127,22 +135,7 @@ __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, c
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
     for (int q = 0; q < P; ++q) _mm512_store_ps(sums[ii] + kNr * q, acc[ii][q]);
-  const __m512 va = _mm512_set1_ps(alpha), vb = _mm512_set1_ps(beta);
-  for (int ii = 0; ii < R; ++ii) {
-    float* row = C + ii * ldc;
-    for (int q = 0; q < P; ++q) {
-      const int64_t j0 = q * kNr;
-      if (j0 >= cols) break;
-      if (j0 + kNr <= cols) {
-        __m512 base = _mm512_setzero_ps();
-        if (beta == 1.0f) base = _mm512_loadu_ps(row + j0);
-        else if (beta != 0.0f) base = _mm512_mul_ps(vb, _mm512_loadu_ps(row + j0));
-        _mm512_storeu_ps(row + j0, _mm512_fmadd_ps(va, _mm512_load_ps(sums[ii] + j0), base));
-      } else {
-        storeScalar(sums[ii] + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
-      }
-    }
-  }
+  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
 // kTiles512[R][P], for R * P <= 24 and P <= 8.

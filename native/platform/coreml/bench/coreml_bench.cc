@@ -56,6 +56,22 @@ double gemmRate() {
   return 2.0 * n * n * n * reps / seconds(t) / 1e9;
 }
 
+// A model that is one forward LSTM of width H over S steps of H inputs, weights drawn from `seed`.
+void writeLstm(const std::filesystem::path& folder, int64_t S, int64_t H, unsigned seed) {
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {S, 1, H});
+  auto outs = b.ops("lstm", {{"x", x},
+                             {"weight_ih", b.constant("wih", randomValues(4 * H * H, seed), {4 * H, H})},
+                             {"weight_hh", b.constant("whh", randomValues(4 * H * H, seed + 1), {4 * H, H})},
+                             {"bias", b.constant("bias", randomValues(4 * H, seed + 2), {4 * H})},
+                             {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
+                             {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
+                             {"direction", "forward"}, {"output_sequence", true}},
+                    3);
+  b.output("y", outs[0]);
+  b.write(folder);
+}
+
 // The median of a few timed rounds: the machine may be shared, and a median shrugs off the
 // rounds another process took the cores from.
 double median(std::vector<double> v) {
@@ -271,18 +287,7 @@ int main(int argc, char** argv) {
   // One LSTM step, 640 wide.
   {
     const int64_t H = 640;
-    ModelBuilder b;
-    auto x = b.input("x", DataType::Float32, {1, 1, H});
-    auto outs = b.ops("lstm", {{"x", x},
-                               {"weight_ih", b.constant("wih", randomValues(4 * H * H, 2), {4 * H, H})},
-                               {"weight_hh", b.constant("whh", randomValues(4 * H * H, 3), {4 * H, H})},
-                               {"bias", b.constant("bias", randomValues(4 * H, 4), {4 * H})},
-                               {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"direction", "forward"}, {"output_sequence", true}},
-                      3);
-    b.output("y", outs[0]);
-    b.write(dir / "lstm.mlmodelc");
+    writeLstm(dir / "lstm.mlmodelc", 1, H, 2);
     // Two weight matrices, as in the model (one used twice would stay in cache).
     auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
          g = std::make_shared<std::vector<float>>(4 * H);
@@ -297,18 +302,7 @@ int main(int argc, char** argv) {
   // products of all eight as one product, then eight recurrent steps.
   {
     const int64_t H = 128, S = 8;
-    ModelBuilder b;
-    auto x = b.input("x", DataType::Float32, {S, 1, H});
-    auto outs = b.ops("lstm", {{"x", x},
-                               {"weight_ih", b.constant("wih", randomValues(4 * H * H, 22), {4 * H, H})},
-                               {"weight_hh", b.constant("whh", randomValues(4 * H * H, 23), {4 * H, H})},
-                               {"bias", b.constant("bias", randomValues(4 * H, 24), {4 * H})},
-                               {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"direction", "forward"}, {"output_sequence", true}},
-                      3);
-    b.output("y", outs[0]);
-    b.write(dir / "lstm_seq.mlmodelc");
+    writeLstm(dir / "lstm_seq.mlmodelc", S, H, 22);
     auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(S * H, 0.1f),
          g = std::make_shared<std::vector<float>>(S * 4 * H);
     auto blas = [=] {

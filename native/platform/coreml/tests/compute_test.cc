@@ -287,17 +287,23 @@ TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
 // Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float:
 // a sweep over all bit patterns, the edges of overflow and underflow, infinities and NaN, runs
 // of every length up to a few lanes, and results written over their inputs.
-TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+// Floats of every bit pattern `step` apart, then `edges`.
+std::vector<float> floatSweep(uint64_t step, std::initializer_list<float> edges) {
   std::vector<float> x;
-  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 4099) {
+  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += step) {
     const auto bits = static_cast<uint32_t>(u);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     x.push_back(v);
   }
-  for (float v : {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY, -INFINITY,
-                  NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)})
-    x.push_back(v);
+  x.insert(x.end(), edges);
+  return x;
+}
+
+TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+  const std::vector<float> x =
+      floatSweep(4099, {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY,
+                        -INFINITY, NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)});
   std::vector<float> e(x.size()), en(x.size());
   expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
   expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
@@ -316,15 +322,8 @@ TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
 // four units in the last place of the exact value, over a sweep of every float's bit patterns,
 // the polynomial's edge, the ends of the range, infinities and NaN, in place too.
 TEST(ComputeTest, GateFunctionsOverEveryFloat) {
-  std::vector<float> x;
-  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 65537) {
-    const auto bits = static_cast<uint32_t>(u);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    x.push_back(v);
-  }
-  for (float v : {0.0f, -0.0f, 0.25f, -0.25f, std::nextafter(0.25f, 0.0f), 1e-30f, 9.0f, -9.0f, 88.0f, -104.0f, INFINITY, -INFINITY, NAN})
-    x.push_back(v);
+  const std::vector<float> x = floatSweep(
+      65537, {0.0f, -0.0f, 0.25f, -0.25f, std::nextafter(0.25f, 0.0f), 1e-30f, 9.0f, -9.0f, 88.0f, -104.0f, INFINITY, -INFINITY, NAN});
   std::vector<float> s(x.size()), t(x.size());
   sigmoidFloats(x.data(), s.data(), static_cast<int64_t>(x.size()));
   tanhFloats(x.data(), t.data(), static_cast<int64_t>(x.size()));
