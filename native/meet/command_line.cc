@@ -48,20 +48,23 @@ std::vector<float> samples(const std::string& path) {
   const sonveil::AudioFormat& format = file.processingFormat();
   if (format.sampleRate != 16000 || format.channelCount != 1) fail(name + ": not 16 kHz mono", 1);
   // The read buffer counts frames in 32 bits; a longer file cannot be held.
-  if (file.length() > static_cast<int64_t>(UINT32_MAX)) fail("out of memory", 1);
+  constexpr size_t kMaxFrames = UINT32_MAX;
+  if (file.length() > static_cast<int64_t>(kMaxFrames)) fail("out of memory", 1);
   std::vector<float> out;
   try {
-    out.reserve(static_cast<size_t>(file.length()));
+    // Sized up front only by a length the file's own bytes hold: a compressed stream's header
+    // may announce any length, so such a file grows with what is decoded.
+    out.reserve(static_cast<size_t>(file.boundedLength().value_or(0)));
+    // Read in blocks so the file is held once, not once more in a decoding buffer.
+    sonveil::AudioPCMBuffer block(format, 1 << 16);
+    while (out.size() < static_cast<size_t>(file.length())) {
+      file.read(block, block.frameCapacity());
+      if (block.frameLength() == 0) break;
+      const float* data = block.floatChannelData(0);
+      out.insert(out.end(), data, data + block.frameLength());
+    }
   } catch (const std::bad_alloc&) {
     fail("out of memory", 1);
-  }
-  // Read in blocks so the file is held once, not once more in a decoding buffer.
-  sonveil::AudioPCMBuffer block(format, 1 << 16);
-  while (out.size() < static_cast<size_t>(file.length())) {
-    file.read(block, block.frameCapacity());
-    if (block.frameLength() == 0) break;
-    const float* data = block.floatChannelData(0);
-    out.insert(out.end(), data, data + block.frameLength());
   }
   return out;
 }

@@ -1,8 +1,18 @@
 #include "meet/package_engines.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string_view>
 
+#include "platform/base/error.h"
+#include "platform/http/url.h"
+#include "platform/http/url_error.h"
 #include "sonveil/diarization/offline/offline_diarization_adapter.h"
+#include "sonveil/hub/download_error.h"
+#include "sonveil/hub/ml_model_configuration_utils.h"
+#include "sonveil/hub/model_registry.h"
+#include "sonveil/hub/repo.h"
 #include "sonveil/vad/voice_activity_factory/voice_activity_detector_factory.h"
 
 namespace orvik::meet {
@@ -17,10 +27,60 @@ sonveil::VoiceActivityConfig recorderSettings() {
   return {.minSpeechSeconds = 0.3, .minSilenceSeconds = 0.6, .maxSpeechSeconds = 25, .speechPaddingSeconds = 0.15};
 }
 
+bool isFetchFailure(const std::exception& error) {
+  if (dynamic_cast<const sonveil::DownloadError*>(&error) || dynamic_cast<const sonveil::ModelRegistry::Error*>(&error)) {
+    return true;
+  }
+  const auto* transport = dynamic_cast<const platform::http::URLError*>(&error);
+  return transport && transport->urlCode() != platform::http::URLError::cancelled;
+}
+
+// The hub as a person types it: host and port, never a password.
+std::string hubHost() {
+  const std::string base = sonveil::ModelRegistry::baseURL();
+  const auto url = platform::http::Url::parse(base);
+  if (!url) return platform::http::redactedURL(base);
+  return url->host + (url->port ? ":" + std::to_string(*url->port) : "");
+}
+
+// A failed fetch of `model` (the catalogue row `repo`) explained on standard error in one line:
+// which model, from which host, and what to change (the hub's address, or the models folder to
+// fill by hand). The error itself goes on unchanged; its text is what the JSON lines carry.
+void explainFetchFailure(const std::exception& error, sonveil::Repo repo, const std::string& model) {
+  if (!isFetchFailure(error)) return;
+  std::string from = hubHost();
+  if (std::getenv("REGISTRY_URL")) {
+    from += " (REGISTRY_URL)";
+  } else if (std::getenv("MODEL_REGISTRY_URL")) {
+    from += " (MODEL_REGISTRY_URL)";
+  }
+  std::string reason = platform::describe(error);
+  if (reason.empty() || reason.back() != '.') reason += ".";
+  const std::string line = "orvik-meet: could not fetch the " + model + " model " + repo.folderName() + " (" +
+                           repo.remotePath() + ") from " + from + ": " + reason +
+                           " Set REGISTRY_URL to a model hub that can be reached (https_proxy for a proxy), or put "
+                           "the model's files in " +
+                           sonveil::MLModelConfigurationUtils::defaultModelsDirectory(repo).string() +
+                           " (the models folder follows XDG_DATA_HOME).\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+}
+
+template <typename Load>
+auto fetching(sonveil::Repo repo, const std::string& model, Load&& load) -> decltype(load()) {
+  try {
+    return load();
+  } catch (const std::exception& error) {
+    explainFetchFailure(error, repo, model);
+    throw;
+  }
+}
+
 std::unique_ptr<sonveil::VoiceActivityDetector> loadVoiceActivity() {
-  auto detector = sonveil::VoiceActivityDetectorFactory::make(kVoiceActivityEngine, recorderSettings());
-  detector->initialize();
-  return detector;
+  return fetching(sonveil::Repo::vad, "voice activity", [] {
+    auto detector = sonveil::VoiceActivityDetectorFactory::make(kVoiceActivityEngine, recorderSettings());
+    detector->initialize();
+    return detector;
+  });
 }
 
 class PackageEngines : public SpeechEngines {
@@ -28,9 +88,11 @@ class PackageEngines : public SpeechEngines {
   std::unique_ptr<sonveil::VoiceActivityDetector> loadSegmenter() override { return loadVoiceActivity(); }
   std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override { return loadVoiceActivity(); }
   std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
-    auto diarizer = std::make_unique<sonveil::OfflineDiarizationAdapter>();
-    diarizer->initialize();
-    return diarizer;
+    return fetching(sonveil::Repo::diarizer, "speaker diarization", [] {
+      auto diarizer = std::make_unique<sonveil::OfflineDiarizationAdapter>();
+      diarizer->initialize();
+      return diarizer;
+    });
   }
 };
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "meet/command_line.h"
 #include "meet/event_writer.h"
@@ -124,6 +126,50 @@ TEST_F(Analyses, VadWritesTheSegmentsUnroundedAndATimingLine) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, R"([{"end":1.25,"start":0.5},{"end":3.1234567,"start":2.0}])");
   EXPECT_TRUE(::testing::internal::RE::FullMatch(r.err, "vad in [0-9]+\\.[0-9]s, 2 segments\n")) << r.err;
+}
+
+// A compressed file's header may announce any length: the samples are read as decoded, so a
+// FLAC of 20000 frames that claims 2^31 analyses under an address-space limit far below 8 GiB.
+TEST_F(Analyses, AnAnnouncedLengthDoesNotSizeTheSamples) {
+  const auto flac = dir.path() / "claims.flac";
+  SF_INFO info{};
+  info.samplerate = 16000;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(flac.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<float> data(20000, 0.25f);
+  sf_writef_float(f, data.data(), static_cast<sf_count_t>(data.size()));
+  sf_close(f);
+  // STREAMINFO's total of samples: the low 36 bits of the 64-bit field at byte 18.
+  std::string bytes;
+  {
+    std::ifstream in(flac, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = (word << 8) | static_cast<unsigned char>(bytes[18 + i]);
+  const uint64_t mask = (uint64_t{1} << 36) - 1;
+  word = (word & ~mask) | (uint64_t{1} << 31);
+  for (int i = 7; i >= 0; --i, word >>= 8) bytes[18 + i] = static_cast<char>(word & 0xff);
+  std::ofstream(flac, std::ios::binary | std::ios::trunc) << bytes;
+
+  engines->speech = {{0.5, 1.0}};
+  auto r = inChild([&] {
+    rlimit current{};
+    getrlimit(RLIMIT_AS, &current);
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{512} << 20);
+    const rlimit as{limit, current.rlim_max};
+    setrlimit(RLIMIT_AS, &as);
+    setSpeechEngines(engines);
+    return runMain({"orvik-meet", "vad", flac.string()});
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, R"([{"end":1.0,"start":0.5}])");
 }
 
 TEST_F(Analyses, VadWithoutSpeechIsAnEmptyArray) {

@@ -56,6 +56,16 @@ std::string lastLine(const std::string& text) {
   return text.substr(from == std::string::npos ? 0 : from + 1, text.size() - 1 - (from == std::string::npos ? 0 : from + 1));
 }
 
+// Lock files anywhere under `dir`.
+std::vector<std::string> lockFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".lock") found.push_back(it->path().string());
+  }
+  return found;
+}
+
 class ModelCommands : public ::testing::Test {
  protected:
   TempDir home;
@@ -71,6 +81,20 @@ class ModelCommands : public ::testing::Test {
   void cacheDiarizerModels() {
     fs::path folder = sonveil::testing::writeOfflineDiarizerRepository(models, 160000);
     std::ofstream(folder / sonveil::ModelCache::kRevisionMarker) << Repo(Repo::diarizer).revision() << "\n";
+  }
+
+  // The line that explains a failed fetch on standard error: the model, the hub's host and what
+  // to change.
+  void expectFetchExplained(const std::string& err, const std::string& model, Repo repo, const std::string& host) {
+    EXPECT_NE(err.find("orvik-meet: could not fetch the " + model + " model " + repo.folderName() + " (" +
+                       repo.remotePath() + ") from " + host + " (REGISTRY_URL): "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(". Set REGISTRY_URL to a model hub that can be reached (https_proxy for a proxy), or put the "
+                       "model's files in " +
+                       (models / repo.folderName()).string() + " (the models folder follows XDG_DATA_HOME).\n"),
+              std::string::npos)
+        << err;
   }
 
   platform::testing::RunResult meet(const std::vector<std::string>& args) {
@@ -156,22 +180,29 @@ TEST_F(ModelCommands, WithoutModelsTheCommandsFailAsTheyShould) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   // The package's own warnings come first on standard error; the failure line ends it.
-  EXPECT_EQ(lastLine(r.err).rfind("vad failed: ", 0), 0u) << r.err;
+  EXPECT_EQ(lastLine(r.err).rfind("vad failed: Could not connect to the server.", 0), 0u) << r.err;
+  expectFetchExplained(r.err, "voice activity", Repo::vad, "127.0.0.1:9");
 
   r = meet({"diarize", wav});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(lastLine(r.err).rfind("diarize failed: ", 0), 0u) << r.err;
+  expectFetchExplained(r.err, "speaker diarization", Repo::diarizer, "127.0.0.1:9");
 
   r = meet({"prepare"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  // The event keeps the error's own text.
+  EXPECT_EQ(r.out, "{\"error\":\"Could not connect to the server.\"}\n");
+  expectFetchExplained(r.err, "voice activity", Repo::vad, "127.0.0.1:9");
 
   // The runner without a model writes nothing and the command still ends normally.
   r = meet({"vadstream", wav});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
+  expectFetchExplained(r.err, "voice activity", Repo::vad, "127.0.0.1:9");
+
+  // Nothing could be fetched, so nothing was locked either.
+  EXPECT_EQ(lockFiles(home.path()), std::vector<std::string>{});
 }
 
 TEST_F(ModelCommands, DiarizeReportsTheSpeakerTurnsOfAFile) {
@@ -269,6 +300,7 @@ TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
   EXPECT_EQ(r.out, "{\"ready\":true}\n");
   EXPECT_TRUE(fs::exists(models / Repo(Repo::vad).folderName() / vadFile));
   EXPECT_TRUE(fs::exists(models / Repo(Repo::diarizer).folderName() / "plda-parameters.json"));
+  EXPECT_EQ(lockFiles(home.path()), std::vector<std::string>{});
 
   // Now in the cache, the file analyses need no hub.
   registry = "http://127.0.0.1:9";
@@ -286,8 +318,10 @@ TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {
   auto r = meet({"prepare"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  expectFetchExplained(r.err, "voice activity", Repo::vad, "127.0.0.1:" + std::to_string(hub.port()));
   // The diarization models are not fetched once the speech model failed.
   EXPECT_FALSE(fs::exists(models / Repo(Repo::diarizer).folderName() / "plda-parameters.json"));
+  EXPECT_EQ(lockFiles(home.path()), std::vector<std::string>{});
 }
 
 }  // namespace model_commands_test

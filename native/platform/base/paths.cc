@@ -26,6 +26,11 @@ std::filesystem::path applicationSupportDirectory() {
   return homeDirectory() / ".local" / "share";
 }
 
+std::filesystem::path cacheDirectory() {
+  if (auto p = fromEnv("XDG_CACHE_HOME"); !p.empty()) return p;
+  return homeDirectory() / ".cache";
+}
+
 std::filesystem::path temporaryDirectory() {
   if (auto p = fromEnv("TMPDIR"); !p.empty()) return p;
   return "/tmp";

@@ -1,6 +1,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -149,8 +150,10 @@ bool CurlTask::deliverResponse() {
   auto cl = findHeader(headers_, "Content-Length");
   if (cl && !(te && strcasecmp(te->c_str(), "identity") != 0)) {
     char* end = nullptr;
+    errno = 0;
     long long n = std::strtoll(cl->c_str(), &end, 10);
-    if (end != cl->c_str() && *end == '\0' && n >= 0) response_.expectedContentLength = n;
+    // A length past what 64 bits hold is not a length.
+    if (end != cl->c_str() && *end == '\0' && n >= 0 && errno != ERANGE) response_.expectedContentLength = n;
   }
   if (handlers_->onResponse && !handlers_->onResponse(response_)) refused_ = true;
   return !refused_;

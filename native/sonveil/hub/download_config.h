@@ -4,6 +4,11 @@
 
 namespace sonveil {
 
+// The most bytes one file, or all files of one download together, may have: 2^48 (256 TiB),
+// more than any disk holds. A listed or announced size beyond it is refused, which also keeps
+// every byte total of a download far from overflowing.
+inline constexpr int64_t kMaxDownloadBytes = int64_t{1} << 48;
+
 // Settings of one download job.
 struct DownloadConfig {
   double timeout;  // seconds without any received byte before a file request fails

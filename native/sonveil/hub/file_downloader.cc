@@ -1,5 +1,10 @@
 #include "sonveil/hub/file_downloader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -93,6 +98,48 @@ std::string randomName() {
   return s;
 }
 
+// Moves a finished file into place; only bytes that match the listed digest enter the cache.
+// The digest is taken from the open file, and the move must have put that very file at the
+// destination: anything else found there is checked by itself (and removed when it fails).
+void installVerified(const RemoteFile& file, const fs::path& done, const fs::path& destination) {
+  const int fd = ::open(done.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    throw fs::filesystem_error("cannot open downloaded file", done, std::error_code(errno, std::generic_category()));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat verified {};
+  if (::fstat(fd, &verified) != 0) {
+    throw fs::filesystem_error("cannot read attributes", done, std::error_code(errno, std::generic_category()));
+  }
+  if (file.contentID && !ModelCache::hasMatchingContent(file, fd)) {
+    clearPartialDownload(done);
+    throw DownloadError::invalidArtifact(file.path, "content digest mismatch");
+  }
+  if (itemExists(destination)) {
+    std::error_code ec;
+    fs::remove_all(destination, ec);
+  }
+  fs::rename(done, destination);
+  struct stat placed {};
+  if (::lstat(destination.c_str(), &placed) == 0 && placed.st_dev == verified.st_dev &&
+      placed.st_ino == verified.st_ino) {
+    return;
+  }
+  try {
+    if (file.contentID ? !ModelCache::hasMatchingContent(file, destination)
+                       : fileSize(destination) != std::optional<int64_t>(verified.st_size)) {
+      throw DownloadError::invalidArtifact(file.path, "the file in place is not the one verified");
+    }
+  } catch (...) {
+    std::error_code ec;
+    fs::remove_all(destination, ec);
+    throw;
+  }
+}
+
 [[noreturn]] void rethrowWithHint(std::exception_ptr error, const HttpResponse& response) {
   if (auto delay = HFClient::retryAfter(response)) throw RetryPolicy::RetryAfterHint(error, *delay);
   std::rethrow_exception(error);
@@ -131,7 +178,8 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
                                                const fs::path& destination, const std::string& revision,
                                                bool recoveringBlockedPaths, const DownloadConfig& config,
                                                Session session, ByteCallback onBytes,
-                                               const platform::CancellationToken& cancel) {
+                                               const platform::CancellationToken& cancel,
+                                               const std::optional<fs::path>& partialFile) {
   if (itemExists(destination)) return Outcome::alreadyPresent;
   fs::path parent = destination.parent_path();
   if (!parent.empty()) {
@@ -155,19 +203,11 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
   request.url = ModelRegistry::resolveModel(repo, platform::http::percentEncodePath(file.path), revision);
   request.timeout = config.timeout;
   HFClient::authorize(request);
-  fs::path partial = withExtension(destination, "partial");
+  fs::path partial = partialFile ? *partialFile : withExtension(destination, "partial");
+  if (partialFile && partial.has_parent_path()) fs::create_directories(partial.parent_path());
   fs::path done = download(request, file.path, file.size, partial, std::move(onBytes), 4, 1.0, config,
                            std::move(session), cancel);
-  // Only bytes that match the listed digest enter the cache.
-  if (file.contentID && !ModelCache::hasMatchingContent(file, done)) {
-    clearPartialDownload(done);
-    throw DownloadError::invalidArtifact(file.path, "content digest mismatch");
-  }
-  if (itemExists(destination)) {
-    std::error_code ec;
-    fs::remove_all(destination, ec);
-  }
-  fs::rename(done, destination);
+  installVerified(file, done, destination);
   return Outcome::downloaded;
 }
 

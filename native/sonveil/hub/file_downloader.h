@@ -15,9 +15,10 @@
 
 namespace sonveil {
 
-// Fetches single files from the model hub: resumable through "<file>.partial" and its
-// validator in "<file>.partial.etag", with retries and a stall watchdog. Stateless; calls may
-// run concurrently as long as no two work on the same destination.
+// Fetches single files from the model hub: resumable through a partial file (by default
+// "<file>.partial") and its validator beside it with ".etag" appended, with retries and a stall
+// watchdog. Stateless; calls may run concurrently as long as no two work on the same
+// destination or partial file.
 class FileDownloader {
  public:
   enum class Outcome { alreadyPresent, createdEmpty, downloaded };
@@ -25,10 +26,13 @@ class FileDownloader {
   using Session = std::shared_ptr<platform::http::HttpClient>;
   using ResponseCallback = std::function<void(const platform::http::HttpResponse&)>;
 
+  // A file with a listed digest enters its destination only as the very file whose digest
+  // matched. `partialFile` (its folder is created) replaces "<destination>.partial".
   static Outcome ensure(const RemoteFile& file, const std::string& repo, const std::filesystem::path& destination,
                         const std::string& revision, bool recoveringBlockedPaths, const DownloadConfig& config,
                         Session session = nullptr, ByteCallback onBytes = nullptr,
-                        const platform::CancellationToken& cancel = platform::CancellationToken());
+                        const platform::CancellationToken& cancel = platform::CancellationToken(),
+                        const std::optional<std::filesystem::path>& partialFile = std::nullopt);
 
   // Returns the complete partial file. expectedSize below 1: no size check.
   static std::filesystem::path download(const platform::http::HttpRequest& request, const std::string& path,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,24 +88,21 @@ std::string toHex(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-// Streams the file into a digest already fed with `prefix`.
-std::string hashFile(const fs::path& file, const EVP_MD* md, const std::string& prefix) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw fs::filesystem_error("cannot open file for hashing", file,
-                               std::error_code(errno ? errno : ENOENT, std::generic_category()));
-  }
+// Streams an open file, from its start, into a digest already fed with `prefix`.
+std::string hashFile(int fd, const EVP_MD* md, const std::string& prefix) {
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) throw std::runtime_error("digest unavailable");
   EVP_DigestUpdate(ctx.get(), prefix.data(), prefix.size());
   std::vector<char> chunk(1 << 20);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    auto got = in.gcount();
-    if (got <= 0) break;
+  off_t offset = 0;
+  while (true) {
+    ssize_t got = ::pread(fd, chunk.data(), chunk.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "cannot read file for hashing");
+    if (got == 0) break;
     EVP_DigestUpdate(ctx.get(), chunk.data(), static_cast<size_t>(got));
+    offset += got;
   }
-  if (in.bad()) throw fs::filesystem_error("cannot read file for hashing", file, std::make_error_code(std::errc::io_error));
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
@@ -121,6 +119,24 @@ std::string hashData(std::string_view data, const EVP_MD* md, std::string_view p
   unsigned length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
   return toHex(digest, length);
+}
+
+// Whether a download into `folder` left files (or is writing them) in a work folder that may
+// serve `name`: the folder's own or one on the way down to it. A work file's name does not tell
+// which file it becomes, so every bundle such a folder may serve counts as half-downloaded.
+bool awaitsWork(const fs::path& folder, const std::string& name) {
+  auto holdsFiles = [](const fs::path& dir) {
+    std::error_code ec;
+    return fs::directory_iterator(dir / ModelCache::kWorkFolder, ec) != fs::directory_iterator();
+  };
+  fs::path dir = folder;
+  if (holdsFiles(dir)) return true;
+  const std::vector<std::string> pieces = splitPath(name);
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    dir /= pieces[i];
+    if (holdsFiles(dir)) return true;
+  }
+  return false;
 }
 
 fs::path resolvedForComparison(const fs::path& p) {
@@ -177,6 +193,17 @@ std::string ModelCache::localRelativePath(const std::string& hubPath, const std:
     if (hubPath.rfind(prefix, 0) == 0) return hubPath.substr(prefix.size());
   }
   return hubPath;
+}
+
+fs::path ModelCache::partialFile(const fs::path& cacheFolder, const std::string& hubPath) {
+  // A digest of the path: flat, fixed-length and distinct for every listed path, so no listed
+  // name (however it is spelled) can share it or need it as a folder.
+  return cacheFolder / kWorkFolder / (sha256Hex(hubPath).substr(0, 32) + ".partial");
+}
+
+bool ModelCache::isReservedName(const std::string& relative) {
+  const std::string work = kWorkFolder;
+  return relative == kRevisionMarker || relative == work || relative.starts_with(work + "/");
 }
 
 void ModelCache::writeAtomically(const fs::path& file, const std::string& contents) {
@@ -243,6 +270,10 @@ std::optional<ModelCache::LegacyContents> ModelCache::legacyCacheContents(const 
     if (ec) break;
     // Entries are taken as they are: a symbolic link is never followed out of the folder.
     std::string relative = it->path().lexically_relative(root).generic_string();
+    if (relative == kWorkFolder) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it->path().extension() == ".mlmodelc") {
       contents.bundles.insert(relative);
       it.disable_recursion_pending();
@@ -343,8 +374,25 @@ bool ModelCache::hasMatchingContent(const RemoteFile& remote, const fs::path& fi
     throw fs::filesystem_error("cannot read attributes", file, ec);
   }
   if (status.type() != fs::file_type::regular) return false;
-  auto size = fs::file_size(file, ec);
-  if (ec) return false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    // Gone, or replaced by a link, since it was looked at.
+    if (errno == ENOENT || errno == ELOOP) return false;
+    throw fs::filesystem_error("cannot open file for hashing", file, std::error_code(errno, std::generic_category()));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  return hasMatchingContent(remote, fd);
+}
+
+bool ModelCache::hasMatchingContent(const RemoteFile& remote, int fd) {
+  if (!remote.contentID) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "cannot read attributes");
+  if (!S_ISREG(st.st_mode)) return false;
+  const auto size = static_cast<uintmax_t>(st.st_size);
   if (remote.size >= 0 && static_cast<uintmax_t>(remote.size) != size) return false;
 
   std::string expected = remote.contentID->value;
@@ -357,14 +405,9 @@ bool ModelCache::hasMatchingContent(const RemoteFile& remote, const fs::path& fi
                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return false;
   }
-  try {
-    std::string actual = lfs ? hashFile(file, EVP_sha256(), "")
-                             : hashFile(file, EVP_sha1(), "blob " + std::to_string(size) + std::string(1, '\0'));
-    return actual == expected;
-  } catch (...) {
-    if (isMissingFile(std::current_exception())) return false;
-    throw;
-  }
+  std::string actual = lfs ? hashFile(fd, EVP_sha256(), "")
+                           : hashFile(fd, EVP_sha1(), "blob " + std::to_string(size) + std::string(1, '\0'));
+  return actual == expected;
 }
 
 bool ModelCache::isMissingFile(const std::exception_ptr& error) {
@@ -412,6 +455,10 @@ std::vector<std::string> ModelCache::incompleteFiles(const fs::path& folder,
     try {
       validateCompiledModelLayout(item, name);
     } catch (const ModelFileError&) {
+      incomplete.push_back(name);
+      continue;
+    }
+    if (awaitsWork(folder, name)) {
       incomplete.push_back(name);
       continue;
     }

@@ -34,6 +34,17 @@ class ModelFileError : public EngineError {
 class ModelCache {
  public:
   static constexpr const char* kRevisionMarker = ".sonveil-revision";
+  // The downloader's own folder inside a cache folder, beside the marker: files being fetched
+  // live there under names of their own, never beside (or over) a listed file.
+  static constexpr const char* kWorkFolder = ".sonveil-download";
+
+  // Where the bytes of the listed file `hubPath` gather while it is fetched into `cacheFolder`:
+  // one flat name per path in the work folder, the same on every attempt so a later call
+  // resumes. Its validator sits beside it with ".etag" appended.
+  static std::filesystem::path partialFile(const std::filesystem::path& cacheFolder, const std::string& hubPath);
+  // Whether a path relative to a cache folder is one of the cache's own: the marker, or inside
+  // the work folder.
+  static bool isReservedName(const std::string& relative);
 
   struct LegacyContents {
     std::set<std::string> bundles;  // relative paths of compiled bundles ("" = the folder itself)
@@ -63,7 +74,8 @@ class ModelCache {
   // Names with nothing at their path, sorted.
   static std::vector<std::string> missingModels(const std::filesystem::path& folder,
                                                 const std::set<std::string>& models);
-  // Names whose file is absent or whose compiled bundle is broken or half-downloaded, sorted.
+  // Names whose file is absent or whose compiled bundle is broken or half-downloaded (a partial
+  // file inside it, or files waiting in a work folder that may serve it), sorted.
   static std::vector<std::string> incompleteFiles(const std::filesystem::path& folder,
                                                   const std::set<std::string>& requiredFiles);
   // Throws DownloadError::modelNotFound naming the first missing name.
@@ -97,6 +109,8 @@ class ModelCache {
   // Whether the file matches the listed size and digest (SHA-256 for LFS entries, the git
   // blob SHA-1 otherwise). A listed file without digest never matches.
   static bool hasMatchingContent(const RemoteFile& remote, const std::filesystem::path& file);
+  // The same for an open file, read from its start whatever its position.
+  static bool hasMatchingContent(const RemoteFile& remote, int fd);
 
   // Lower-case hexadecimal digests of bytes in memory: SHA-256, and the git blob id (SHA-1 over
   // "blob <size>\0" and the bytes).

@@ -48,6 +48,73 @@ fs::path prepareDestination(const fs::path& folder, const std::string& relative,
   return ModelCache::confinedPath(folder, relative);
 }
 
+// Holds a listing to what a download may write into `cacheFolder`, where `relativeOf` places a
+// listed path: each place once (its first entry stands), inside the folder, clear of the cache's
+// own names and never both a file and a folder; no size beyond kMaxDownloadBytes, alone or all
+// together (`what` names the whole). Returns the total of the listed sizes. Anything else is
+// refused with DownloadError::invalidArtifact before anything is written.
+int64_t holdListing(std::vector<RemoteFile>& listed, const fs::path& cacheFolder, const std::string& what,
+                    const std::function<std::string(const std::string&)>& relativeOf) {
+  const std::string limit = std::to_string(kMaxDownloadBytes);
+  std::vector<RemoteFile> kept;
+  std::map<std::string, std::string> pathOf;  // place -> listed path
+  int64_t total = 0;
+  for (auto& file : listed) {
+    const std::string relative = relativeOf(file.path);
+    if (!pathOf.emplace(relative, file.path).second) continue;  // listed twice: the first entry stands
+    ModelCache::confinedPath(cacheFolder, relative);
+    if (ModelCache::isReservedName(relative)) {
+      throw DownloadError::invalidArtifact(file.path, "listed under a name the model cache keeps for itself");
+    }
+    if (file.size > kMaxDownloadBytes) {
+      throw DownloadError::invalidArtifact(file.path, "listed size of " + std::to_string(file.size) +
+                                                          " bytes, more than " + limit + " bytes");
+    }
+    total += std::max<int64_t>(file.size, 0);  // both at most 2^48: no overflow
+    if (total > kMaxDownloadBytes) {
+      throw DownloadError::invalidArtifact(what, "listed sizes add up to more than " + limit + " bytes");
+    }
+    kept.push_back(std::move(file));
+  }
+  for (const auto& [relative, path] : pathOf) {
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+      if (auto file = pathOf.find(relative.substr(0, slash)); file != pathOf.end()) {
+        throw DownloadError::invalidArtifact(file->second, "listed both as a file and as a folder");
+      }
+    }
+  }
+  listed = std::move(kept);
+  return total;
+}
+
+// "<file>.partial" and its ".etag" beside a file are where an earlier layout kept a download in
+// progress: taken over into the work folder (and resumed) while the file is missing, removed once
+// it is in place. A name the listing holds is a file like any other and stays.
+void takeOverLeftovers(const fs::path& destination, const fs::path& partial, const std::string& relative,
+                       const std::set<std::string>& listedRelatives) {
+  const std::pair<std::string, fs::path> leftovers[] = {{".partial", partial},
+                                                        {".partial.etag", fs::path(partial.string() + ".etag")}};
+  for (const auto& [suffix, target] : leftovers) {
+    if (listedRelatives.count(relative + suffix)) continue;
+    const fs::path old(destination.string() + suffix);
+    std::error_code ec;
+    if (fs::symlink_status(old, ec).type() != fs::file_type::regular) continue;
+    if (!detail::itemExists(destination) && !detail::itemExists(target)) {
+      fs::create_directories(target.parent_path(), ec);
+      fs::rename(old, target, ec);
+      if (!ec) continue;
+    }
+    fs::remove(old, ec);
+  }
+}
+
+// Once every listed file is in place nothing in the work folder waits to be resumed: what is
+// left there (the partial file of something no longer listed) goes with it.
+void removeWorkFolder(const fs::path& cacheFolder) {
+  std::error_code ec;
+  fs::remove_all(cacheFolder / ModelCache::kWorkFolder, ec);
+}
+
 }  // namespace
 
 bool ModelHub::offlineMode() { return HFClient::offlineMode(); }
@@ -146,8 +213,6 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   HFTreeLister::Fetch fetch = HFTreeLister::fetch(configuration, cancel);
   fs::path folder = repositoryFolder(repo, directory);
   std::string revision = effectiveRevision(repo);
-  // Held through the presence check, so a store that waited finds the other's files complete.
-  FolderLock folderLock = FolderLock::acquire(folder, cancel);
 
   std::set<std::string> required = ModelNames::getRequiredModelNames(repo, variant);
   required.insert(additionalModelNames.begin(), additionalModelNames.end());
@@ -177,14 +242,18 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
     }
   }
 
-  // Every listed path must stay inside the folder before anything on disk is touched.
-  std::set<std::string> listedPaths;
+  auto relativeOf = [&](const std::string& p) { return ModelCache::localRelativePath(p, subPath); };
+  const int64_t totalBytes = holdListing(listed, folder, folderName, relativeOf);
+  std::set<std::string> listedPaths, listedRelatives;
   for (const auto& f : listed) {
-    ModelCache::confinedPath(folder, ModelCache::localRelativePath(f.path, subPath));
     listedPaths.insert(f.path);
+    listedRelatives.insert(relativeOf(f.path));
   }
 
   auto adoption = filesForLegacyAdoption(listed, folder, repo, revision, subPath, true, fetch);
+  // Nothing is written before this point, so a download that cannot even list leaves no trace.
+  // Held through the presence check, so a store that waited finds the other's files complete.
+  FolderLock folderLock = FolderLock::acquire(folder, cancel);
   ModelCache::adoptLegacyCache(folder, revision, adoption, subPath);
   ModelCache::prepareForDownload(folder, revision);
 
@@ -195,18 +264,19 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   int count = static_cast<int>(files.size());
   downloadLogger().info("Found " + std::to_string(count) + " files to download");
 
-  int64_t totalBytes = 0;
-  for (const auto& f : files) totalBytes += std::max<int64_t>(f.size, 0);
   int64_t doneBytes = 0;
   ProgressReporter reporter{progressHandler, 0.5};
   for (int i = 0; i < count; ++i) {
     const RemoteFile& file = files[static_cast<size_t>(i)];
     cancel.checkCancelled();
-    fs::path destination = prepareDestination(folder, ModelCache::localRelativePath(file.path, subPath), true);
+    const std::string relative = relativeOf(file.path);
+    fs::path destination = prepareDestination(folder, relative, true);
+    const fs::path partial = ModelCache::partialFile(folder, file.path);
+    takeOverLeftovers(destination, partial, relative, listedRelatives);
     ByteCallback onBytes =
         progressHandler ? reporter.liveBytesCallback(doneBytes, totalBytes, i, count) : ByteCallback();
     auto outcome = FileDownloader::ensure(file, repo.remotePath(), destination, revision, true, config,
-                                          configuration, onBytes, cancel);
+                                          configuration, onBytes, cancel, partial);
     doneBytes += std::max<int64_t>(file.size, 0);
     if (outcome != FileDownloader::Outcome::downloaded) continue;
     int completed = i + 1;
@@ -221,6 +291,7 @@ void ModelHub::download(Repo repo, const fs::path& directory, const std::optiona
   }
 
   ModelCache::verifyModelsPresent(folder, required);
+  removeWorkFolder(folder);
   downloadLogger().info("Downloaded all required models for " + folderName);
 }
 
@@ -235,22 +306,31 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
     throw DownloadError::invalidArtifact(subdirectory, "unsafe path outside the repository folder");
   }
   HFTreeLister::Fetch fetch = HFTreeLister::fetch(configuration, cancel);
-  // The same lock as the whole-repository download of this folder.
-  FolderLock folderLock = FolderLock::acquire(to, cancel);
   report(progressHandler, 0, DownloadPhase::listing());
   std::string revision = effectiveRevision(repo);
 
   auto listed = HFTreeLister::listTree(
       repo.remotePath(), revision, subdirectory,
       [&](const std::string& p, bool) { return !shouldSkip || !shouldSkip(p); }, fetch);
-  std::set<std::string> listedPaths;
+  // The folder holds the marker and the work folder; every listed file lies below it.
+  const fs::path subFolder = to / subdirectory;
+  const std::string inside = subdirectory + "/";
   for (const auto& f : listed) {
-    ModelCache::confinedPath(to, f.path);
-    listedPaths.insert(f.path);
+    if (!f.path.starts_with(inside)) {
+      throw DownloadError::invalidArtifact(f.path, "listed outside the requested folder " + subdirectory);
+    }
   }
-  fs::path subFolder = to / subdirectory;
+  auto relativeOf = [&](const std::string& p) { return p.substr(inside.size()); };
+  const int64_t totalBytes = holdListing(listed, subFolder, folderName + "/" + subdirectory, relativeOf);
+  std::set<std::string> listedPaths, listedRelatives;
+  for (const auto& f : listed) {
+    listedPaths.insert(f.path);
+    listedRelatives.insert(relativeOf(f.path));
+  }
 
   auto adoption = filesForLegacyAdoption(listed, subFolder, repo, revision, subdirectory, false, fetch);
+  // The same lock as the whole-repository download of this folder, taken once only writing is left.
+  FolderLock folderLock = FolderLock::acquire(to, cancel);
   ModelCache::adoptLegacyCache(subFolder, revision, adoption, subdirectory);
   ModelCache::prepareForDownload(subFolder, revision);
 
@@ -260,8 +340,6 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
   }
   int count = static_cast<int>(files.size());
   downloadLogger().info("Found " + std::to_string(count) + " files in " + subdirectory);
-  int64_t totalBytes = 0;
-  for (const auto& f : files) totalBytes += std::max<int64_t>(f.size, 0);
   report(progressHandler, count == 0 ? 1.0 : 0.0, DownloadPhase::downloading(0, count));
 
   ConcurrentProgress progress(ProgressReporter{progressHandler, 1.0}, totalBytes, count);
@@ -285,10 +363,12 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
       try {
         group.checkCancelled();
         fs::path destination = prepareDestination(to, file.path, false);
+        const fs::path partial = ModelCache::partialFile(subFolder, file.path);
+        takeOverLeftovers(destination, partial, relativeOf(file.path), listedRelatives);
         ByteCallback onBytes =
             file.size >= 1 && progressHandler ? progress.liveBytesCallback(index) : ByteCallback();
         auto outcome = FileDownloader::ensure(file, repo.remotePath(), destination, revision, false, config,
-                                              configuration, onBytes, group);
+                                              configuration, onBytes, group, partial);
         int completed = progress.fileCompleted(index, file.size);
         if (outcome != FileDownloader::Outcome::alreadyPresent && (completed % 5 == 0 || completed == count)) {
           downloadLogger().info("Downloaded " + std::to_string(completed) + "/" + std::to_string(count) + " " +
@@ -309,6 +389,7 @@ void ModelHub::download(Repo repo, const std::string& subdirectory, const fs::pa
   for (auto& t : workers) t.join();
   if (firstError) std::rethrow_exception(firstError);
 
+  removeWorkFolder(subFolder);
   downloadLogger().info("Downloaded " + subdirectory + " from " + folderName);
 }
 
@@ -342,7 +423,7 @@ void ModelHub::clearCache(Repo repo, const fs::path& directory) {
 void ModelHub::clearAllCaches() {
   std::error_code ec;
   fs::remove_all(platform::applicationSupportDirectory() / "Sonveil" / "Models", ec);
-  fs::remove_all(platform::homeDirectory() / ".cache" / "sonveil", ec);
+  fs::remove_all(platform::cacheDirectory() / "sonveil", ec);
   downloadLogger().info("All model caches cleared");
 }
 

@@ -42,7 +42,8 @@ struct TransferState {
   int64_t bytesWritten = 0;
   int64_t expectedTotal = -1;
   std::exception_ptr writeError;
-  std::optional<std::string> resumeRefused;
+  // Why the answer was refused before its body (a resume elsewhere, an impossible size).
+  std::optional<std::string> refusal;
   // The body ran past the size it may have; the transfer is stopped.
   std::optional<int64_t> oversizedBeyond;
   int64_t sizeLimit = -1;
@@ -101,7 +102,10 @@ std::optional<int64_t> contentRangeStart(const std::optional<std::string>& value
   return start;
 }
 
-int64_t expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
+// The file's whole size as the answer announces it: the total of "Content-Range", else the
+// bytes already held plus "Content-Length", else -1. None when that is more than any disk holds
+// (or would overflow): such an answer is refused.
+std::optional<int64_t> expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
   if (auto range = response.header("Content-Range")) {
     std::string last;
     size_t start = 0;
@@ -117,10 +121,14 @@ int64_t expectedTotalOf(const HttpResponse& response, int64_t alreadyWritten) {
       errno = 0;
       long long n = std::strtoll(last.c_str(), &end, 10);
       bool digits = last.find_first_not_of("+-0123456789") == std::string::npos;
-      if (digits && *end == '\0' && errno == 0) return n;
+      if (digits && *end == '\0') {
+        if (errno == ERANGE || n > kMaxDownloadBytes) return std::nullopt;
+        return n;
+      }
     }
   }
   if (response.expectedContentLength < 0) return -1;
+  if (response.expectedContentLength > kMaxDownloadBytes - alreadyWritten) return std::nullopt;
   return alreadyWritten + response.expectedContentLength;
 }
 
@@ -140,33 +148,47 @@ void cancelTransferOnCancel(const platform::CancellationToken& cancel, std::weak
 }
 
 // Opens the destination for a successful response: appended to when the server resumes
-// exactly where our bytes end, rewritten otherwise. Returns whether to take the body.
+// exactly where our bytes end, rewritten otherwise. Returns whether to take the body; an answer
+// refused for what it announces leaves the file as it was.
 bool openTransferDestination(TransferState& state, const HttpResponse& response,
                              const std::filesystem::path& destination, int64_t resumeOffset, int64_t expectedSize,
                              int64_t unsizedLimit) {
+  const bool resumed = response.status == 206;
+  if (resumed) {
+    auto start = contentRangeStart(response.header("Content-Range"));
+    if (!start || *start != resumeOffset) {
+      std::lock_guard lock(state.mutex);
+      state.refusal = "server resumed at " + (start ? "byte " + std::to_string(*start) : "an unknown byte") +
+                      " instead of byte " + std::to_string(resumeOffset);
+      return false;
+    }
+  }
+  const int64_t already = resumed ? resumeOffset : 0;
+  const std::optional<int64_t> total = expectedTotalOf(response, already);
+  if (!total) {
+    std::lock_guard lock(state.mutex);
+    state.refusal = "server announced a size of more than " + std::to_string(kMaxDownloadBytes) + " bytes";
+    return false;
+  }
   int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::lock_guard lock(state.mutex);
     state.writeError = fileError("Cannot open", destination);
     return false;
   }
-  int64_t already = 0;
   bool ok = true;
   std::string failure = "Cannot truncate";
-  if (response.status == 206) {
-    // Append only when the server continues exactly where our bytes end.
+  if (resumed) {
+    // Append only when our bytes really reach the offset the server continues from.
     struct stat st {};
-    auto start = contentRangeStart(response.header("Content-Range"));
-    if (!start || *start != resumeOffset || ::fstat(fd, &st) != 0 || st.st_size < resumeOffset) {
+    if (::fstat(fd, &st) != 0 || st.st_size < resumeOffset) {
       ::close(fd);
       std::lock_guard lock(state.mutex);
-      state.resumeRefused = "server resumed at " + (start ? "byte " + std::to_string(*start) : "an unknown byte") +
-                            " instead of byte " + std::to_string(resumeOffset);
+      state.refusal = "server resumed at byte " + std::to_string(resumeOffset) + " beyond the bytes held";
       return false;
     }
     ok = ::ftruncate(fd, resumeOffset) == 0 && ::lseek(fd, 0, SEEK_END) >= 0;
     failure = "Cannot seek in";
-    already = resumeOffset;
   } else {
     ok = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) >= 0;
   }
@@ -177,14 +199,13 @@ bool openTransferDestination(TransferState& state, const HttpResponse& response,
     state.writeError = error;
     return false;
   }
-  int64_t total = expectedTotalOf(response, already);
   std::lock_guard lock(state.mutex);
   state.fd = fd;
   state.bytesWritten = already;
-  state.expectedTotal = total;
+  state.expectedTotal = *total;
   // The listed size binds; without one, what the server announced; without either, the
   // ceiling. A body may not run past it.
-  state.sizeLimit = expectedSize >= 1 ? expectedSize : total;
+  state.sizeLimit = expectedSize >= 1 ? expectedSize : *total;
   state.sizeKnown = state.sizeLimit >= 0;
   if (!state.sizeKnown && unsizedLimit >= 0) state.sizeLimit = unsizedLimit;
   return true;
@@ -236,7 +257,8 @@ void finishTransfer(TransferState& state, const std::string& path, double stallW
                     const std::exception_ptr& taskError) {
   bool stalled;
   std::exception_ptr writeError;
-  std::optional<std::string> resumeRefused;
+  // Why the answer was refused before its body (a resume elsewhere, an impossible size).
+  std::optional<std::string> refusal;
   std::optional<int64_t> oversizedBeyond;
   bool sizeKnown = false;
   {
@@ -247,13 +269,13 @@ void finishTransfer(TransferState& state, const std::string& path, double stallW
     state.fd = -1;
     stalled = state.stalled;
     writeError = state.writeError;
-    resumeRefused = state.resumeRefused;
+    refusal = state.refusal;
     oversizedBeyond = state.oversizedBeyond;
     sizeKnown = state.sizeKnown;
   }
   if (stalled) throw DownloadError::stalled(path, stallWindow);
   if (writeError) std::rethrow_exception(writeError);
-  if (resumeRefused) throw DownloadError::invalidArtifact(path, *resumeRefused);
+  if (refusal) throw DownloadError::invalidArtifact(path, *refusal);
   if (oversizedBeyond && !sizeKnown) {
     throw DownloadError::invalidArtifact(path, "no size given and more than " + std::to_string(*oversizedBeyond) +
                                                    " bytes sent");

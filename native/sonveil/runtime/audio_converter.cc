@@ -30,6 +30,67 @@ void appendFirstChannel(std::vector<float>& out, const AudioPCMBuffer& buffer) {
   out.insert(out.end(), data, data + buffer.frameLength());
 }
 
+// Output samples for `frames` input frames, whole and with the converter's drain; saturates
+// instead of overflowing for a length no file holds.
+std::size_t outputFor(std::int64_t frames, double fromRate, double toRate) {
+  const double n = std::ceil(std::max<double>(0.0, static_cast<double>(frames)) * toRate / fromRate);
+  if (!std::isfinite(n) || n >= 0x1p62) return std::size_t{1} << 62;
+  return static_cast<std::size_t>(n) + kDrainFrames;
+}
+
+// An announced length is believed up to this many output samples per byte of the encoded
+// stream (low-rate Opus gives about 21) and never past 2^28 samples (1 GiB) before the data is
+// there; further room comes as the data does.
+constexpr std::size_t kMaxSamplesPerEncodedByte = 64;
+constexpr std::size_t kMaxUnverifiedReserve = std::size_t{1} << 28;
+// Pages of the output are faulted in this many samples (4 MiB) ahead of the data.
+constexpr std::size_t kFaultStep = std::size_t{1} << 20;
+
+// Output samples to reserve before reading: all of a length the file's bytes bound; of an
+// announced one, only what the encoded bytes can plausibly hold.
+std::size_t initialReserve(const AudioFileReader& file, double rate, double targetRate) {
+  if (const auto bounded = file.boundedLength()) return outputFor(*bounded, rate, targetRate);
+  const auto bytes = file.encodedBytes();
+  if (!bytes) return 0;
+  const std::size_t plausible = *bytes >= kMaxUnverifiedReserve / kMaxSamplesPerEncodedByte
+                                    ? kMaxUnverifiedReserve
+                                    : static_cast<std::size_t>(*bytes) * kMaxSamplesPerEncodedByte;
+  return std::min(outputFor(file.length(), rate, targetRate), plausible);
+}
+
+// The converted samples of a file in one array: reserved once as far as the file makes its
+// length believable, grown with the data past that (doubling, up to what the file announced
+// unless the data goes beyond). Pages are faulted in a step ahead of the data, so room the
+// data never fills costs address space only.
+class FileOutput {
+ public:
+  FileOutput(std::size_t reserve, std::size_t ceiling) : ceiling_(ceiling) { samples_.reserve(reserve); }
+
+  void append(const AudioPCMBuffer& buffer) {
+    const float* data = buffer.floatChannelData(0);
+    const std::size_t n = buffer.frameLength();
+    if (data == nullptr || n == 0) return;
+    const std::size_t needed = samples_.size() + n;
+    if (needed > samples_.capacity()) {
+      const std::size_t doubled = std::max<std::size_t>(2 * samples_.capacity(), kDrainFrames);
+      samples_.reserve(std::max(needed, std::min(doubled, ceiling_)));
+      faulted_ = samples_.size();  // the move touched what it copied
+    }
+    if (needed > faulted_) {
+      const std::size_t end = std::min(samples_.capacity(), std::max(needed, faulted_ + kFaultStep));
+      platform::prefaultForWrite(samples_.data() + faulted_, (end - faulted_) * sizeof(float));
+      faulted_ = end;
+    }
+    samples_.insert(samples_.end(), data, data + n);
+  }
+  std::vector<float> take() { return std::move(samples_); }
+
+ private:
+  std::vector<float> samples_;
+  std::size_t ceiling_;
+  std::size_t faulted_ = 0;
+};
+
 }  // namespace
 
 AudioConverterError AudioConverterError::conversionFailed(std::optional<std::string> underlying) {
@@ -100,17 +161,16 @@ std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) cons
   const double rate = format.sampleRate;
   const AudioFormat target = AudioFormat::standard(targetFormat_.sampleRate);
   if (!target.isValid()) throw AudioConverterError::failedToCreateSourceFormat();
-  // One converter mixes and resamples block by block, straight into an output sized once from
-  // the file's length: no whole-file intermediate copies.
+  // One converter mixes and resamples block by block, straight into the output: no whole-file
+  // intermediate copies. The output is sized up front from the file's length only as far as the
+  // file's bytes bear it out (a few bytes of FLAC header can claim 2^36 frames); past that it
+  // grows with what is decoded.
   auto converter = PCMConverter::create(format, target);
   if (!converter) throw AudioConverterError::failedToCreateConverter();
   const auto blockFrames = static_cast<std::uint32_t>(
       std::max<double>(4096.0, std::min<double>(std::trunc(rate), UINT32_MAX)));
-  const double expected = std::ceil(std::max<double>(0.0, static_cast<double>(file.length())) *
-                                    target.sampleRate / rate);
-  std::vector<float> samples;
-  samples.reserve(static_cast<std::size_t>(expected) + kDrainFrames);
-  platform::prefaultForWrite(samples.data(), samples.capacity() * sizeof(float));
+  FileOutput samples(initialReserve(file, rate, target.sampleRate),
+                     outputFor(file.length(), rate, target.sampleRate));
 
   std::optional<AudioPCMBuffer> block;
   std::exception_ptr readError;
@@ -144,10 +204,10 @@ std::vector<float> AudioConverter::resampleAudioFile(AudioFileReader& file) cons
           error ? std::optional<std::string>(platform::describe(error, "Unknown error"))
                 : std::nullopt);
     }
-    appendFirstChannel(samples, output);
+    samples.append(output);
     if (status != PCMConverter::OutputStatus::haveData) break;
   }
-  return samples;
+  return samples.take();
 }
 
 std::vector<float> AudioConverter::extractMonoFloat32(const AudioPCMBuffer& buffer) const {

@@ -21,6 +21,44 @@ bool isUnsupportedContainer(const std::filesystem::path& path) {
   return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return ext == n; });
 }
 
+// Bytes of one sample as stored, for the containers that store samples as they are; 0 for
+// compressed data (FLAC, Vorbis, MP3, ADPCM, ...), whose length a header merely announces.
+int storedSampleBytes(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_RAW:
+    case SF_FORMAT_NIST:
+    case SF_FORMAT_IRCAM:
+      break;
+    default:
+      return 0;
+  }
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return 1;
+    case SF_FORMAT_PCM_16:
+      return 2;
+    case SF_FORMAT_PCM_24:
+      return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+      return 4;
+    case SF_FORMAT_DOUBLE:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 AudioFileError AudioFileError::openFailed(const std::filesystem::path& path,
@@ -63,6 +101,13 @@ AudioFile::AudioFile(const std::filesystem::path& path) : path_(path) {
   handle_ = file;
   processingFormat_ = AudioFormat::standard(static_cast<double>(info.samplerate), info.channels);
   length_ = std::max<sf_count_t>(0, info.frames);
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path, ec);
+  if (!ec) encodedBytes_ = bytes;
+  if (const int sampleBytes = storedSampleBytes(info.format); sampleBytes > 0 && !ec) {
+    const auto held = static_cast<std::int64_t>(bytes / (static_cast<std::uintmax_t>(sampleBytes) * info.channels));
+    boundedLength_ = std::min(length_, held);
+  }
 }
 
 AudioFile::~AudioFile() {

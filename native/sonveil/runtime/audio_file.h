@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ class AudioFileReader {
   virtual ~AudioFileReader() = default;
   virtual const AudioFormat& processingFormat() const = 0;
   virtual std::int64_t length() const = 0;
+  // length() where the reader's own bytes bound it (samples stored uncompressed); none where the
+  // length is only announced (a compressed stream's header may claim any length), so nothing may
+  // be sized by it.
+  virtual std::optional<std::int64_t> boundedLength() const { return std::nullopt; }
+  // The size in bytes of the encoded stream, when known: what an announced length is weighed
+  // against.
+  virtual std::optional<std::uint64_t> encodedBytes() const { return std::nullopt; }
   virtual std::int64_t framePosition() const = 0;
   // Reads up to the buffer's capacity (and at most `frames`) into it and sets its frame
   // length; 0 frames means the data ended. Throws on a decoder error.
@@ -55,6 +63,10 @@ class AudioFile : public AudioFileReader {
   const AudioFormat& processingFormat() const override { return processingFormat_; }
   // Frames the header announces; a truncated file delivers fewer.
   std::int64_t length() const override { return length_; }
+  // For uncompressed samples in a plain container: the length, at most what the file's size holds.
+  std::optional<std::int64_t> boundedLength() const override { return boundedLength_; }
+  // The file's size.
+  std::optional<std::uint64_t> encodedBytes() const override { return encodedBytes_; }
   std::int64_t framePosition() const override { return position_; }
   // Throws AudioFileError::readFailed when the decoder reports an error.
   void read(AudioPCMBuffer& buffer, std::uint32_t frames) override;
@@ -64,6 +76,8 @@ class AudioFile : public AudioFileReader {
   void* handle_ = nullptr;
   AudioFormat processingFormat_;
   std::int64_t length_ = 0;
+  std::optional<std::int64_t> boundedLength_;
+  std::optional<std::uint64_t> encodedBytes_;
   std::int64_t position_ = 0;
   std::vector<float> interleaved_;
 };

@@ -63,7 +63,7 @@ std::optional<TtsUniformUnits> TtsComputeUnitPresets::uniformUnits(TtsComputeUni
 }
 
 std::filesystem::path TtsCacheDirectory::ensure() {
-  auto dir = platform::homeDirectory() / ".cache" / "sonveil";
+  auto dir = platform::cacheDirectory() / "sonveil";
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec)))
     std::filesystem::create_directories(dir);

@@ -40,7 +40,8 @@ struct TtsConstants {
 };
 
 struct TtsCacheDirectory {
-  // ~/.cache/sonveil, created when nothing is there. Throws std::filesystem::filesystem_error.
+  // $XDG_CACHE_HOME/sonveil (default ~/.cache/sonveil), created when nothing is there. Throws
+  // std::filesystem::filesystem_error.
   static std::filesystem::path ensure();
 };
 

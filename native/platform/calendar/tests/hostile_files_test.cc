@@ -224,7 +224,9 @@ TEST(NestingBound, NeverCountsShallowerThanTheParserNests) {
     const ParsedCalendar whole = parseCalendar(text, std::size_t{1} << 30);
     ASSERT_FALSE(whole.tooDeep) << s.name;
     const std::size_t depth = whole.root ? treeDepth(whole.root.get()) : 0;
-    if (depth > 1) EXPECT_TRUE(parseCalendar(text, depth - 1).tooDeep) << s.name << ", depth " << depth;
+    if (depth > 1) {
+      EXPECT_TRUE(parseCalendar(text, depth - 1).tooDeep) << s.name << ", depth " << depth;
+    }
     if (s.exact) {
       EXPECT_EQ(depth, 22u) << s.name;
       EXPECT_FALSE(parseCalendar(text, depth).tooDeep) << s.name;

@@ -234,6 +234,43 @@ TEST_F(FileDownloaderTest, ResumeAnsweredAtAnotherOffsetRestartsFromZero) {
   EXPECT_FALSE(requests[1].header("Range"));
 }
 
+// A resume whose answer announces a size no disk holds (or one that overflows with the bytes
+// already held) is refused before its body; the next attempt starts over and gets the file.
+TEST_F(FileDownloaderTest, AnnouncedSizesNoDiskHoldsAreRefused) {
+  const std::string content = pattern(60000);
+  const std::string path = FakeHub::resolvePath(kRepo, "main", "m.bin");
+  hub.addFile(kRepo, "main", "m.bin", content, withETag("\"v1\""));
+  const std::string max64 = "9223372036854775807";
+  struct Case {
+    int64_t listed;
+    platform::http::Headers headers;
+  };
+  const std::vector<Case> cases{
+      {-1, {{"Content-Range", "bytes 51200-*/*"}, {"Content-Length", max64}}},
+      {60000, {{"Content-Range", "bytes 51200-*/*"}, {"Content-Length", max64}}},
+      {-1, {{"Content-Range", "bytes 51200-59999/" + max64}}},
+      {-1, {{"Content-Range", "bytes 51200-59999/281474976710657"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers.front().second + " listed " + std::to_string(c.listed));
+    fs::remove(dir / "m.bin");
+    hub.clearRequests();
+    writeFile(dir / "m.bin.partial", content.substr(0, 51200));
+    writeFile(dir / "m.bin.partial.etag", "\"v1\"");
+    hub.script(path, Reply::withStatus(206, content.substr(51200), c.headers));
+    EXPECT_EQ(ensure("m.bin", c.listed), FileDownloader::Outcome::downloaded);
+    EXPECT_EQ(readFile(dir / "m.bin"), content);
+    auto requests = hub.requestsTo(path);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Range"), "bytes=51200-");
+    EXPECT_FALSE(requests[1].header("Range"));
+    EXPECT_NE(env.warnings("DownloadUtils").back().find(
+                  "(server announced a size of more than 281474976710656 bytes)"),
+              std::string::npos)
+        << env.warnings("DownloadUtils").back();
+  }
+}
+
 TEST_F(FileDownloaderTest, RangeNotSatisfiableClearsAndRetriesFromZero) {
   std::string content = pattern(1000);
   hub.addFile(kRepo, "main", "m.bin", content, withETag("\"v1\""));

@@ -197,7 +197,8 @@ TEST_F(TreeListerTest, ListingRepliesAreBoundedInSizeAndTime) {
   const std::string listing = R"([{"type":"file","path":"a.bin","size":1},{"type":"file","path":"b.bin","size":1}])";
   HFTreeLister::Limits limits;
   limits.maxPageBytes = 1 << 20;
-  limits.pageTimeLimit = 0.5;
+  // Long enough that a loaded machine reaches the size limit first.
+  limits.pageTimeLimit = 60;
   auto listWithLimits = [&] {
     return HFTreeLister::listTree(kRepo, "main", "", [](const std::string&, bool) { return true; },
                                   HFTreeLister::fetch(nullptr, platform::CancellationToken(), limits), limits);
@@ -217,6 +218,7 @@ TEST_F(TreeListerTest, ListingRepliesAreBoundedInSizeAndTime) {
   EXPECT_THROW(listWithLimits(), DownloadError);
 
   // Silence, and a byte now and then, end at the page's time limit instead of never.
+  limits.pageTimeLimit = 0.5;
   const std::vector<Reply> slow = {Reply::silent(), Reply::stallAfterHeaders(),
                                    Reply::trickle(1, std::chrono::milliseconds(200))};
   for (const auto& reply : slow) {
@@ -232,6 +234,7 @@ TEST_F(TreeListerTest, ListingRepliesAreBoundedInSizeAndTime) {
   }
 
   // Within the limits a listing still arrives whole.
+  limits.pageTimeLimit = 60;
   hub.script(root, Reply::withStatus(200, listing));
   EXPECT_EQ(listWithLimits().size(), 2u);
 }

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +208,34 @@ TEST_F(ModelHubTest, LoadWithRecoveryDownloadsOverPartialLeftovers) {
                                           nullptr, [&] { return ++calls; });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+  // The leftover goes with the download, so the next load finds the cache complete.
+  EXPECT_FALSE(fs::exists(folder / kModel / "weights" / "weight.bin.partial"));
+  EXPECT_TRUE(ModelCache::incompleteFiles(folder, {kModel}).empty());
+}
+
+// The bytes of an interrupted transfer wait in the work folder; until a download takes them up
+// the bundle counts as half-downloaded, and the download that completes it leaves no work folder.
+TEST_F(ModelHubTest, AnInterruptedBundleStaysIncompleteUntilItsDownloadResumes) {
+  publishModel();
+  const std::string weights = kModel + "/weights/weight.bin";
+  // Each of the four attempts gets 10 more bytes before the connection drops.
+  ASSERT_GT(readFile(root / "built" / weights).size(), 40u);
+  hub.script(FakeHub::resolvePath(kRepo, "main", weights), Reply::cut(10), 4);
+  EXPECT_ANY_THROW(ModelHub::download(Repo::vad, models));
+  ASSERT_TRUE(fs::exists(folder / kModel / "coremldata.bin"));
+  EXPECT_FALSE(fs::exists(folder / weights));
+  EXPECT_EQ(ModelCache::incompleteFiles(folder, {kModel}), std::vector<std::string>{kModel});
+
+  hub.clearRequests();
+  EXPECT_EQ(ModelHub::loadWithRecovery(Repo::vad, models, {kModel}, std::nullopt, DownloadConfig::defaultConfig(),
+                                       nullptr, [] { return 1; }),
+            1);
+  const auto resumed = hub.requestsTo(FakeHub::resolvePath(kRepo, "main", weights));
+  ASSERT_EQ(resumed.size(), 1u);
+  EXPECT_EQ(resumed[0].header("Range"), "bytes=40-");
+  EXPECT_EQ(readFile(folder / weights), readFile(root / "built" / weights));
+  EXPECT_TRUE(ModelCache::incompleteFiles(folder, {kModel}).empty());
+  EXPECT_FALSE(fs::exists(folder / ModelCache::kWorkFolder));
 }
 
 TEST_F(ModelHubTest, ListedPathThatLeavesTheFolderIsRefused) {
@@ -279,7 +310,8 @@ TEST_F(ModelHubTest, TwoStoresFetchingOneRepositoryTakeTurns) {
   EXPECT_TRUE(contains(env.logged(platform::LogType::info, "DownloadUtils"),
                        "Waiting for another download into " + folder.string()));
 
-  // A store that waits can be cancelled; it touches nothing.
+  // A store that waits can be cancelled; it lists, but fetches and writes nothing.
+  hub.addFile(kRepo, "main", "voices/a.bin", "a");
   hub.clearRequests();
   FolderLock held = FolderLock::acquire(folder);
   platform::CancellationToken cancel;
@@ -291,7 +323,47 @@ TEST_F(ModelHubTest, TwoStoresFetchingOneRepositoryTakeTurns) {
                                   nullptr, cancel),
                platform::CancellationError);
   canceller.join();
-  EXPECT_TRUE(hub.requests().empty());
+  EXPECT_EQ(resolveRequests(), 0u);
+  EXPECT_FALSE(fs::exists(folder / "voices"));
+}
+
+// The holder removes the lock file while it still holds it; a store that waited on that file
+// takes the one now at the name, so it never holds a lock beside another store's.
+TEST_F(ModelHubTest, TheLockFileGoesWithTheLockAndNoTwoStoresHoldIt) {
+  std::atomic<int> holders{0};
+  std::atomic<bool> overlapped{false};
+  auto holdAWhile = [&] {
+    FolderLock lock = FolderLock::acquire(folder);
+    if (holders.fetch_add(1) != 0) overlapped = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    holders.fetch_sub(1);
+  };
+  std::optional<FolderLock> first(FolderLock::acquire(folder));
+  EXPECT_TRUE(fs::exists(FolderLock::lockFile(folder)));
+  std::thread waiter(holdAWhile);  // opens the first file and waits on it
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  first.reset();  // its file goes; the next store makes a new one at once
+  holdAWhile();
+  waiter.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_FALSE(fs::exists(FolderLock::lockFile(folder)));
+}
+
+// Failed or not, a download leaves no lock file; one that cannot list writes nothing at all.
+TEST_F(ModelHubTest, DownloadsLeaveNoLockFile) {
+  publishModel();
+  hub.script(FakeHub::treePath(kRepo, "main"), Reply::html(500));
+  EXPECT_THROW(ModelHub::download(Repo::vad, models), DownloadError);
+  EXPECT_FALSE(fs::exists(models));
+
+  hub.script(FakeHub::resolvePath(kRepo, "main", kModel + "/coremldata.bin"), Reply::withStatus(404));
+  EXPECT_THROW(ModelHub::download(Repo::vad, models), DownloadError);
+  EXPECT_FALSE(fs::exists(FolderLock::lockFile(folder)));
+
+  ModelHub::download(Repo::vad, models);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(models), fs::directory_iterator()),
+            std::vector<fs::path>{folder});
+  EXPECT_FALSE(fs::exists(folder / ModelCache::kWorkFolder));
 }
 
 // Runs in a child process of the test below.
@@ -374,6 +446,148 @@ TEST_F(ModelHubTest, SubdirectoryDownloadFetchesConcurrentlyAndSkips) {
     EXPECT_EQ(e.path(), "voices/b.bin");
   }
   EXPECT_THROW(ModelHub::download(Repo::vad, "../voices", to, config), DownloadError);
+}
+
+// A listing entry for `content` at `path`, or one announcing `size` bytes.
+std::string fileEntry(const std::string& path, const std::string& content) {
+  return R"({"type":"file","path":")" + path + R"(","size":)" + std::to_string(content.size()) + R"(,"oid":")" +
+         FakeHub::gitBlobSHA1Hex(content) + R"("})";
+}
+std::string sizedEntry(const std::string& path, const std::string& size) {
+  return R"({"type":"file","path":")" + path + R"(","size":)" + size + R"(,"oid":")" + std::string(40, '0') + R"("})";
+}
+std::string listing(const std::vector<std::string>& entries) {
+  std::string out = "[";
+  for (size_t i = 0; i < entries.size(); ++i) out += (i ? "," : "") + entries[i];
+  return out + "]";
+}
+
+// Names a hub may list beside a file that the downloader once used for its own partial files.
+TEST_F(ModelHubTest, ListedNamesLikeTheDownloadersOwnAreFilesLikeAnyOther) {
+  const std::map<std::string, std::string> listed{{"v1/en/model.bin", "right"},
+                                                  {"v1/en/model.bin.partial", "wrong"},
+                                                  {"v1/en/model.bin.partial.etag", "\"tag\""},
+                                                  {"v1/en/x.bin", "x"},
+                                                  {"v1/en/x.bin.partial/y", "y"}};
+  for (const auto& [path, content] : listed) hub.addFile(kRepo, "main", path, content);
+  for (int run = 0; run < 5; ++run) {
+    const fs::path to = root / ("run" + std::to_string(run));
+    ModelHub::download(Repo::vad, "v1/en", to);
+    for (const auto& [path, content] : listed) EXPECT_EQ(readFile(to / path), content) << path << " run " << run;
+    EXPECT_FALSE(fs::exists(to / "v1/en" / ModelCache::kWorkFolder));
+  }
+}
+
+// What a listing holds is checked before anything is written or fetched.
+TEST_F(ModelHubTest, ListingsADownloadCannotHoldAreRefusedUpFront) {
+  hub.addFile(kRepo, "main", "v1/en/model.bin", "right");
+  const std::string near2To63 = "9223372036854775807", twoTo47 = "140737488355328";
+  const std::string limit = "281474976710656";
+  struct Case {
+    const char* name;
+    std::string subdirectory;  // empty: the whole-repository download
+    std::vector<std::string> entries;
+    std::string path, reason;  // empty: the download succeeds
+  };
+  const std::vector<Case> cases{
+      {"listed twice", "v1/en", {fileEntry("v1/en/model.bin", "right"), fileEntry("v1/en/model.bin", "right")}, "", ""},
+      {"outside the folder",
+       "v1/en",
+       {fileEntry("v1/en/model.bin", "right"), fileEntry("other/injected.bin", "x")},
+       "other/injected.bin",
+       "listed outside the requested folder v1/en"},
+      {"in the work folder",
+       "v1/en",
+       {fileEntry("v1/en/.sonveil-download/x.partial", "x")},
+       "v1/en/.sonveil-download/x.partial",
+       "listed under a name the model cache keeps for itself"},
+      {"over the marker",
+       "v1/en",
+       {fileEntry("v1/en/.sonveil-revision", "x")},
+       "v1/en/.sonveil-revision",
+       "listed under a name the model cache keeps for itself"},
+      {"file and folder",
+       "v1/en",
+       {fileEntry("v1/en/model.bin", "right"), fileEntry("v1/en/model.bin/x", "x")},
+       "v1/en/model.bin",
+       "listed both as a file and as a folder"},
+      {"sizes near 2^63",
+       "v1/en",
+       {sizedEntry("v1/en/a.bin", near2To63), sizedEntry("v1/en/b.bin", near2To63)},
+       "v1/en/a.bin",
+       "listed size of " + near2To63 + " bytes, more than " + limit + " bytes"},
+      {"sizes near 2^63, whole repository",
+       "",
+       {sizedEntry("a.json", near2To63), sizedEntry("b.json", near2To63)},
+       "a.json",
+       "listed size of " + near2To63 + " bytes, more than " + limit + " bytes"},
+      {"sizes adding up past 2^48",
+       "v1/en",
+       {sizedEntry("v1/en/a.bin", twoTo47), sizedEntry("v1/en/b.bin", twoTo47), sizedEntry("v1/en/c.bin", twoTo47)},
+       "silero-vad/v1/en",
+       "listed sizes add up to more than " + limit + " bytes"},
+      {"sizes adding up past 2^48, whole repository",
+       "",
+       {sizedEntry("a.json", twoTo47), sizedEntry("b.json", twoTo47), sizedEntry("c.json", twoTo47)},
+       "silero-vad",
+       "listed sizes add up to more than " + limit + " bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path to = root / "to";
+    fs::remove_all(to);
+    fs::remove_all(models);
+    hub.clearRequests();
+    hub.script(FakeHub::treePath(kRepo, "main", c.subdirectory), Reply::json(200, listing(c.entries)));
+    auto run = [&] {
+      if (c.subdirectory.empty()) {
+        ModelHub::download(Repo::vad, models);
+      } else {
+        ModelHub::download(Repo::vad, c.subdirectory, to);
+      }
+    };
+    if (c.reason.empty()) {
+      run();
+      EXPECT_EQ(readFile(to / "v1/en/model.bin"), "right");
+      EXPECT_EQ(resolveRequests(), 1u);
+      continue;
+    }
+    try {
+      run();
+      ADD_FAILURE() << "not refused";
+    } catch (const DownloadError& e) {
+      EXPECT_EQ(e.kind(), DownloadError::Case::invalidArtifact);
+      EXPECT_EQ(e.path(), c.path);
+      EXPECT_EQ(e.reason(), c.reason);
+    }
+    EXPECT_EQ(resolveRequests(), 0u);
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_FALSE(fs::exists(models));
+  }
+}
+
+// A download interrupted under the earlier layout, its bytes beside the file, resumes from them;
+// such leftovers beside a file already in place go.
+TEST_F(ModelHubTest, PartialFilesBesideTheirFileAreTakenOver) {
+  std::string content(3000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  FakeHub::FileOptions options;
+  options.etag = "\"v1\"";
+  hub.addFile(kRepo, "main", "voices/a.bin", content, options);
+  hub.addFile(kRepo, "main", "voices/b.bin", "b");
+  const fs::path to = root / "repo";
+  writeFile(to / "voices/a.bin.partial", content.substr(0, 1000));
+  writeFile(to / "voices/a.bin.partial.etag", "\"v1\"");
+  writeFile(to / "voices/b.bin", "b");
+  writeFile(to / "voices/b.bin.partial", "stale");
+  ModelHub::download(Repo::vad, "voices", to);
+  EXPECT_EQ(readFile(to / "voices/a.bin"), content);
+  const auto requests = hub.requestsTo(FakeHub::resolvePath(kRepo, "main", "voices/a.bin"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].header("Range"), "bytes=1000-");
+  for (const char* leftover : {"voices/a.bin.partial", "voices/a.bin.partial.etag", "voices/b.bin.partial"}) {
+    EXPECT_FALSE(fs::exists(to / leftover)) << leftover;
+  }
 }
 
 TEST_F(ModelHubTest, SubdirectoryDownloadFailsOnAFileWhereAFolderMustBe) {

@@ -1,6 +1,7 @@
 // Real-time factors of the audio front end: one hour of 48 kHz stereo to 16 kHz mono, streamed
 // and as a whole file (next to sox on the same file, when sox is installed), and the log-mel
-// features of one hour of 16 kHz audio. Run: sonveil_audio_bench [seconds]
+// features of one hour of 16 kHz audio. Run: sonveil_audio_bench [seconds], or
+// sonveil_audio_bench --file <path> to convert one file.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,12 +80,28 @@ void wholeFile(double seconds) {
               seconds, ours.seconds, ours.peakMiB, outputMiB, ours.ok ? "" : " FAILED");
   std::printf("  reference, sox rate -v on the same file: %.2f s, peak %.0f MiB (ours at %.2fx its time; target <= 0.6x)%s\n",
               sox.seconds, sox.peakMiB, ours.seconds / sox.seconds, sox.ok ? "" : " FAILED");
+  // A compressed file only announces its length; an honest one is still sized once.
+  const std::string flac = (dir / "in.flac").string();
+  if (runProgram({"sox", in, flac}).ok) {
+    const ChildRun grown = inChild([&] {
+      const auto samples = AudioConverter().resampleAudioFile(std::filesystem::path(flac));
+      return samples.size() == static_cast<std::size_t>(seconds * 16000) ? 0 : 1;
+    });
+    std::printf("resampleAudioFile of the same as FLAC: %.2f s, peak %.0f MiB (output %.0f MiB; target <= output + 32)%s\n",
+                grown.seconds, grown.peakMiB, outputMiB, grown.ok ? "" : " FAILED");
+  }
   std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--file <path>": that file through resampleAudioFile alone, for timing from outside.
+  if (argc > 2 && std::string(argv[1]) == "--file") {
+    const auto samples = AudioConverter().resampleAudioFile(std::filesystem::path(argv[2]));
+    std::printf("%zu samples\n", samples.size());
+    return 0;
+  }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3600.0;
   using Clock = std::chrono::steady_clock;
 

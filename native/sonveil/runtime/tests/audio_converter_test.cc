@@ -1,8 +1,12 @@
 #include "sonveil/runtime/audio_converter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <memory>
 
@@ -250,6 +254,66 @@ TEST(AudioConverterTest, EmptyAndTruncatedFiles) {
   const auto out = AudioConverter().resampleAudioFile(dir / "truncated.wav");
   ASSERT_EQ(out.size(), 5000u);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), samples.begin()));
+}
+
+// `path` with its FLAC STREAMINFO total of samples (the low 36 bits of the 64-bit field after
+// rate, channels and bits per sample) set to `total`.
+void claimFlacLength(const std::filesystem::path& path, std::uint64_t total) {
+  std::string bytes = testing::readBytes(path);
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  ASSERT_EQ(bytes[4] & 0x7f, 0);  // the first block is STREAMINFO
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = (word << 8) | static_cast<unsigned char>(bytes[18 + i]);
+  const std::uint64_t mask = (std::uint64_t{1} << 36) - 1;
+  word = (word & ~mask) | (total & mask);
+  for (int i = 7; i >= 0; --i, word >>= 8) bytes[18 + i] = static_cast<char>(word & 0xff);
+  testing::writeBytes(path, bytes);
+}
+
+// The output grows with what is decoded, whatever length a compressed file announces: run under
+// an address-space limit far below what the announced length would take.
+TEST(AudioConverterTest, AnAnnouncedLengthDoesNotSizeTheOutput) {
+  TempDir dir;
+  struct Case {
+    int rate;
+    std::uint64_t claimed;
+  } cases[] = {{16000, std::uint64_t{1} << 29}, {44100, std::uint64_t{1} << 29}, {1000, (std::uint64_t{1} << 36) - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const auto path = dir / ("claims-" + std::to_string(c.rate) + ".flac");
+    writeAudioFile(path, {tone(440, 0.5, c.rate, static_cast<std::size_t>(c.rate))}, c.rate,
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const std::vector<float> honest = AudioConverter().resampleAudioFile(path);
+    ASSERT_NEAR(static_cast<double>(honest.size()), 16000.0, 16.0);
+    claimFlacLength(path, c.claimed);
+    ASSERT_EQ(AudioFile(path).length(), static_cast<std::int64_t>(c.claimed));
+
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit as{limit, limit};
+      setrlimit(RLIMIT_AS, &as);
+      int code = 0;
+      try {
+        const std::vector<float> out = AudioConverter().resampleAudioFile(path);
+        if (out != honest) code = 2;
+        // Room beyond the data: at most what the file's bytes make believable (64 samples a byte).
+        else if (out.capacity() > 64 * std::filesystem::file_size(path) + 2 * out.size() + 8192) code = 3;
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: failed (out of memory); 2: other samples than the honest file's; 3: reserved far past them.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 // A reader whose read number `failAt` (1-based) fails.

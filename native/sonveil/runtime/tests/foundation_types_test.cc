@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_post_processor.h"
@@ -237,15 +239,39 @@ TEST(TtsTypes, PresetsAndCacheDirectory) {
   }
   EXPECT_FALSE(TtsComputeUnitPresets::uniformUnits(TtsComputeUnitPreset::defaultPreset));
 
+  // The synthesis cache root follows XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
   const ::platform::testing::TempDir home("ttscache");
-  const std::string tmpl = home.path().string();
-  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  const std::filesystem::path tmpl = home.path();
+  const char* oldHome = getenv("HOME");
+  const char* oldCache = getenv("XDG_CACHE_HOME");
+  const std::string savedHome = oldHome ? oldHome : "", savedCache = oldCache ? oldCache : "";
   setenv("HOME", tmpl.c_str(), 1);
-  auto dir = TtsCacheDirectory::ensure();
-  EXPECT_EQ(dir, std::filesystem::path(tmpl) / ".cache" / "sonveil");
-  EXPECT_TRUE(std::filesystem::is_directory(dir));
-  EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
-  setenv("HOME", oldHome.c_str(), 1);
+  struct Case {
+    std::optional<std::string> cacheHome;
+    std::filesystem::path root;
+  };
+  const std::vector<Case> cases{{std::nullopt, tmpl / ".cache" / "sonveil"},
+                                {(tmpl / "xdg").string(), tmpl / "xdg" / "sonveil"},
+                                {"relative/cache", tmpl / ".cache" / "sonveil"},
+                                {"", tmpl / ".cache" / "sonveil"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cacheHome.value_or("(unset)"));
+    if (c.cacheHome) {
+      setenv("XDG_CACHE_HOME", c.cacheHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+    auto dir = TtsCacheDirectory::ensure();
+    EXPECT_EQ(dir, c.root);
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_EQ(TtsCacheDirectory::ensure(), dir);
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+  if (oldCache) {
+    setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  } else {
+    unsetenv("XDG_CACHE_HOME");
+  }
 }
 
 TEST(TimingText, DecimalTextRoundsAndNeverTruncates) {

@@ -24,7 +24,7 @@ struct ChatterboxModels : ChatterboxStages {
   static ChatterboxModels load(const std::optional<std::filesystem::path>& directory = std::nullopt,
                                const ProgressHandler& progressHandler = nullptr,
                                const platform::CancellationToken& cancel = platform::CancellationToken());
-  // ~/.cache/sonveil/Models, created when missing.
+  // <synthesis cache>/Models (TtsCacheDirectory), created when missing.
   static std::filesystem::path defaultCacheRoot();
   // Fetches every missing auxiliary file, one after another.
   static void ensureAuxAssets(const std::filesystem::path& repoDir,
