@@ -4,6 +4,7 @@
 #   (platform, normwright, the package's runtime, text and hub), the task interfaces, the engines,
 #   the factories that build engines by name, the programs;
 # - an include from one engine into another that ALLOWED below does not list;
+# - an include from a shared folder of an engine family (SHARED below) into an engine;
 # - a header no library target owns, or an include loop between libraries;
 # - a compiled model opened past ModelLoader (the runtime itself aside).
 # Usage: scripts/include_layers.py [checkout] [-s: also list every cross-engine include]
@@ -17,12 +18,8 @@ ALLOWED = {
     ('asr/streaming', 'asr/vocabulary'): 'reuse: custom-vocabulary boosting of the Unified and sliding-window engines',
     ('asr/multilingual', 'asr/vocabulary'): 'reuse: custom-vocabulary terms for the decoding bias',
     ('asr/canary', 'asr/vocabulary'): 'reuse: the keyword booster is built on CTC keyword spotting',
-    ('asr/paraformer', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
-    ('asr/sensevoice', 'asr/vocabulary'): 'reuse: CTC vocabulary and decoding',
     ('tts/moravin', 'tts/styletts2'): 'reuse: the StyleTTS2 phonemizer, text cleaner, downloader and model store',
     ('tts/varnel', 'tts/kokoro'): 'reuse: the Kokoro resource downloader and vocabulary',
-    ('tts/kokoro', 'tts/mandarin'): 'reuse: the Mandarin front end of the Chinese voices',
-    ('text_normalization', 'asr/parakeet'): 'reuse: normalizes the text of a Parakeet recognition result',
 }
 
 args = [a for a in sys.argv[1:] if not a.startswith('-')]
@@ -51,13 +48,21 @@ def layer(rel):
     if rel.startswith('sonveil/'):
         return 'factory' if any(p.endswith('_factory') for p in rel.split('/')[:-1]) else 'engine'
     return 'other'
-# Folders of the engine families that every engine shares.
-SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/nemotron', 'diarization/common'}
+# Folders of the engine families that every engine shares (the text front ends among them); they
+# include no engine.
+SHARED = {'tts/frontend', 'tts/mandarin', 'tts/common', 'asr/common', 'asr/ctc', 'asr/nemotron',
+          'diarization/common'}
+def family_folder(rel):
+    p = rel.split('/')
+    return p[1] + '/' + p[2] if p[1] in ('asr', 'tts', 'diarization') and len(p) > 3 else None
+def shared_of(rel):
+    key = family_folder(rel) if layer(rel) == 'engine' else None
+    return key if key in SHARED else None
 def engine_of(rel):
     if layer(rel) != 'engine': return None
     p = rel.split('/')
     if p[1] in ('asr', 'tts', 'diarization'):
-        key = p[1] + '/' + p[2] if len(p) > 3 else None
+        key = family_folder(rel)
         return None if key in SHARED else key
     return p[1]  # vad, enhancement, text_normalization: one engine folder each
 
@@ -70,7 +75,7 @@ open_re = re.compile(r'\bMLModel::load(?:Package)?\s*\(')
 # hub itself calls its transfers. Comments are left out.
 fetch_re = re.compile(r'\bModelHub::download\s*\(')
 up, orphan_inc, edges = [], [], collections.defaultdict(set)
-orphans = set(); sib = []; direct = []; fetched = []
+orphans = set(); sib = []; shared_up = []; direct = []; fetched = []
 for d, _, fs in os.walk(nat):
     reld = os.path.relpath(d, nat)
     if {'tests', 'bench', 'fuzz'} & set(reld.split('/')): continue
@@ -91,6 +96,8 @@ for d, _, fs in os.walk(nat):
             if a and b and a != b: edges[a].add(b)
             ea, eb = engine_of(rel), engine_of(inc)
             if ea and eb and ea != eb: sib.append((rel, inc, ea, eb))
+            sa = shared_of(rel)
+            if sa and eb: shared_up.append((rel, inc, sa, eb))
 # library loops via Tarjan
 idx, low, st, on, sccs, c = {}, {}, [], set(), [], [0]
 sys.setrecursionlimit(10000)
@@ -124,10 +131,12 @@ for r in refused: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 if '-s' in sys.argv:
     for (a, b), n in sorted(pairs.items()): print(f'   {a} -> {b}: {n} ({ALLOWED.get((a, b), "NOT ALLOWED")})')
     for r in sib: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
+print(f'shared -> engine includes: {len(shared_up)}')
+for r in shared_up: print('  ', r[2], '->', r[3], ':', r[0], '->', r[1])
 for pair in sorted(set(ALLOWED) - set(pairs)):
     print(f'allow-list entry without includes (remove it): {pair[0]} -> {pair[1]}')
 print(f'compiled models opened past ModelLoader: {len(direct)}')
 for r in sorted(direct): print('  ', r)
 print(f'hub downloads past ModelLoader: {len(fetched)}')
 for r in sorted(fetched): print('  ', r)
-sys.exit(1 if up or orphans or sccs or refused or direct or fetched else 0)
+sys.exit(1 if up or orphans or sccs or refused or shared_up or direct or fetched else 0)

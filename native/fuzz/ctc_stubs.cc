@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 
 namespace sonveil {

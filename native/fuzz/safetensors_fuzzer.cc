@@ -14,6 +14,7 @@
 #include "sonveil/tts/chatterbox/chatterbox_error.h"
 #include "sonveil/tts/chatterbox/safetensors_file.h"
 #include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_constants_loader_internal.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void chatterbox(const std::string& bytes) {
 void pocket(const std::string& bytes) {
   using Loader = sonveil::PocketTtsConstantsLoader;
   try {
-    for (const auto& [name, tensor] : Loader::parseSafetensors(bytes, "voice")) {
+    for (const auto& [name, tensor] : sonveil::PocketTtsConstantsLoaderSteps::parseSafetensors(bytes, "voice")) {
       if (tensor.byteOffset > bytes.size() || tensor.byteCount > bytes.size() - tensor.byteOffset) std::abort();
     }
   } catch (const Loader::LoadError&) {

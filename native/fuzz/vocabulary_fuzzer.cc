@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/quiet_logs.h"
 #include "platform/base/error.h"
-#include "sonveil/asr/vocabulary/arpa_language_model.h"
+#include "sonveil/asr/ctc/arpa_language_model.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fuzz/quiet_logs.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
-#include "sonveil/tts/pocket/pocket_tts_constants_loader.h"
+#include "sonveil/tts/pocket/pocket_tts_constants_loader_internal.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void pocketVoice(std::string_view rest) {
   const auto file = orvik::fuzz::scratch() / "voice.safetensors";
   orvik::fuzz::writeFile(file, bytes);
   try {
-    sonveil::PocketTtsConstantsLoader::loadVoiceSnapshot(file, "voice");
+    sonveil::PocketTtsConstantsLoaderSteps::loadVoiceSnapshot(file, "voice");
   } catch (const sonveil::PocketTtsConstantsLoader::LoadError&) {
   }
 }

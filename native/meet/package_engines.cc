@@ -8,7 +8,7 @@
 #include "platform/base/error.h"
 #include "platform/http/url.h"
 #include "platform/http/url_error.h"
-#include "sonveil/diarization/offline/offline_diarization_adapter.h"
+#include "sonveil/diarization/speaker_diarization_factory/speaker_diarizer_factory.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_registry.h"
@@ -19,6 +19,7 @@ namespace orvik::meet {
 namespace {
 
 constexpr std::string_view kVoiceActivityEngine = "silero";
+constexpr std::string_view kDiarizationEngine = "offline";
 
 // The recorder's voice-activity settings, for whole files and live sides alike; the engine's
 // defaults for the rest (and for the threshold). A live stream uses the minimum silence and the
@@ -89,7 +90,7 @@ class PackageEngines : public SpeechEngines {
   std::shared_ptr<sonveil::VoiceActivityDetector> loadSpeechModel() override { return loadVoiceActivity(); }
   std::unique_ptr<sonveil::SpeakerDiarizer> prepareDiarizer() override {
     return fetching(sonveil::Repo::diarizer, "speaker diarization", [] {
-      auto diarizer = std::make_unique<sonveil::OfflineDiarizationAdapter>();
+      auto diarizer = sonveil::SpeakerDiarizerFactory::make(kDiarizationEngine);
       diarizer->initialize();
       return diarizer;
     });

@@ -316,10 +316,77 @@ class Road {
   std::string* result_ = nullptr;
 };
 
+// The respaced text's last touches, as it comes: runs of spaces become one, then a no-break space
+// (U+00A0, U+202F) a grammar kept as written is the gap itself, and the spaces the joiner put
+// beside it go.
+class FinalSpaces {
+ public:
+  template <typename Put>
+  void take(char c, Put&& put) {
+    if (c == ' ' && lastWasSpace_) return;
+    lastWasSpace_ = c == ' ';
+    if (!spaceHeld_) {
+      if (c != ' ') {
+        emit(c, put);
+      } else if (!endsWithNoBreak()) {
+        spaceHeld_ = true;
+      }
+      return;
+    }
+    ahead_ += c;
+    if (ahead_ == "\xC2\xA0" || ahead_ == "\xE2\x80\xAF") {
+      spaceHeld_ = false;
+    } else if (ahead_ == "\xE2" || ahead_ == "\xE2\x80" || ahead_ == "\xC2") {
+      return;
+    } else {
+      // No no-break space after it: the space stays, and what followed is taken afresh (a
+      // space among it may be held in turn).
+      spaceHeld_ = false;
+      emit(' ', put);
+      const std::string again = std::move(ahead_);
+      ahead_.clear();
+      for (const char a : again) takeAfterSpace(a, put);
+      return;
+    }
+    for (const char a : ahead_) emit(a, put);
+    ahead_.clear();
+  }
+
+  template <typename Put>
+  void finish(Put&& put) {
+    if (spaceHeld_) emit(' ', put);
+    for (const char a : ahead_) emit(a, put);
+    spaceHeld_ = false;
+    ahead_.clear();
+  }
+
+ private:
+  // `take` without the collapse, which has seen these bytes already.
+  template <typename Put>
+  void takeAfterSpace(char c, Put&& put) {
+    if (c != ' ') {
+      emit(c, put);
+    } else if (!endsWithNoBreak()) {
+      spaceHeld_ = true;
+    }
+  }
+  template <typename Put>
+  void emit(char c, Put&& put) {
+    recent_ = (recent_ << 8) | static_cast<unsigned char>(c);
+    put(c);
+  }
+  bool endsWithNoBreak() const { return (recent_ & 0xFFFF) == 0xC2A0 || (recent_ & 0xFFFFFF) == 0xE280AF; }
+
+  bool lastWasSpace_ = false;
+  bool spaceHeld_ = false;
+  std::string ahead_;      // bytes after the held space that may begin a no-break space
+  uint32_t recent_ = 0;    // the last bytes given out
+};
+
 // Steps 8 and 9 over the text in `text`, in place: the respacing reads the text in pieces and
 // writes its result over what it has read (having first moved the text up by the most the
-// respacing can add, two spaces a mark), then runs of spaces become one. The respacing needs
-// counts of the whole text: passes that only count come first until its assumptions hold.
+// respacing can add, two spaces a mark), then the spaces get their last touches. The respacing
+// needs counts of the whole text: passes that only count come first until its assumptions hold.
 void respaceInPlace(std::string_view input, std::string& text, const StreamLimits& limits) {
   const size_t chunkBytes = limits.respaceBytes;
   constexpr size_t kSlice = 64 * 1024;
@@ -337,12 +404,10 @@ void respaceInPlace(std::string_view input, std::string& text, const StreamLimit
       continue;
     }
     text.clear();
-    bool lastWasSpace = false;
-    for (const char c : out) {
-      if (c == ' ' && lastWasSpace) continue;
-      lastWasSpace = c == ' ';
-      text += c;
-    }
+    FinalSpaces spaces;
+    const auto put = [&](char c) { text += c; };
+    for (const char c : out) spaces.take(c, put);
+    spaces.finish(put);
     return;
   }
   while (true) {
@@ -357,21 +422,17 @@ void respaceInPlace(std::string_view input, std::string& text, const StreamLimit
     if (counting.held()) break;
     assumptions = counting.corrected();
   }
-  size_t room = 0;
-  for (const char c : text) room += (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~') ? 2 : 0;
+  const size_t room = PunctRespacer::mostAdded(text);
   const size_t length = text.size();
   text.insert(0, room, '\0');
   PunctRespacer respacer(input, assumptions);
   respacer.setChunkBytes(chunkBytes);
   size_t written = 0;
-  bool lastWasSpace = false;
+  FinalSpaces spaces;
+  const auto put = [&](char c) { text[written++] = c; };
   std::string out;
   const auto write = [&] {
-    for (const char c : out) {
-      if (c == ' ' && lastWasSpace) continue;
-      lastWasSpace = c == ' ';
-      text[written++] = c;
-    }
+    for (const char c : out) spaces.take(c, put);
     out.clear();
   };
   for (size_t at = 0; at < length; at += kSlice) {
@@ -380,6 +441,7 @@ void respaceInPlace(std::string_view input, std::string& text, const StreamLimit
   }
   respacer.finish(out);
   write();
+  spaces.finish(put);
   text.resize(written);
 }
 

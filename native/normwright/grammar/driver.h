@@ -17,11 +17,13 @@ std::vector<std::vector<size_t>> perms(size_t n);
 // field is "preserve_order"), serialized with the format's own spacing.
 std::vector<std::string> permute(const FieldList& fields);
 
-// Respaces the ASCII punctuation of `normalized` the way `input` spaces it.
+// Respaces the punctuation of `normalized` the way `input` spaces it: the ASCII marks, then the
+// quotes, dashes and ellipsis of running text (« » “ ” „ ‘ ’ ‚ ‹ › – — …).
 std::string post_process_punct(std::string_view input, std::string_view normalized);
 
 // The whole grammar road: classify, verbalize each token in the first order the verbalizer
-// accepts, join, post-process and respace. Text the classifier cannot read comes back as it is.
+// accepts, join, post-process and respace; a no-break space (U+00A0, U+202F) a grammar kept loses
+// the joiner's spaces beside it. Text the classifier cannot read comes back as it is.
 // Nothing written is dropped: when a token that holds text is accepted in no order (or the
 // tagged text does not parse to its end), the text is cut at the white space nearest its middle
 // and each side read alone, down to a run without white space, which stays as written.

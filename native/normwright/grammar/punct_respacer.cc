@@ -8,15 +8,43 @@
 namespace normwright::grammar::driver {
 namespace {
 
-constexpr char kMarks[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-static_assert(sizeof(kMarks) == 33);
+constexpr char kAsciiMarks[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+static_assert(sizeof(kAsciiMarks) == 33);
+constexpr int kAsciiCount = 32;
 
-int markIndex(char c) {
-  const char* at = c == '\0' ? nullptr : std::strchr(kMarks, c);
-  return at == nullptr ? -1 : static_cast<int>(at - kMarks);
+// The marks in the order of their passes: the ASCII ones, then the quotes, dashes and ellipsis of
+// running text, which the grammars read as marks too and the joiner spaces alike.
+constexpr std::string_view kTypographic[] = {"\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e", "\u2018", "\u2019",
+                                             "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};
+static_assert(kAsciiCount + std::size(kTypographic) == PunctRespacer::kMarkCount);
+static_assert(PunctRespacer::kMarkCount <= 64);  // a bit each in the assumptions
+
+std::string_view markText(int m) {
+  return m < kAsciiCount ? std::string_view(&kAsciiMarks[m], 1) : kTypographic[m - kAsciiCount];
 }
 
-bool isMarkChar(std::string_view text) { return text.size() == 1 && markIndex(text[0]) >= 0; }
+int asciiMarkIndex(char c) {
+  const char* at = c == '\0' ? nullptr : std::strchr(kAsciiMarks, c);
+  return at == nullptr ? -1 : static_cast<int>(at - kAsciiMarks);
+}
+
+// The typographic mark whose bytes begin at `at`, or -1. Their first bytes are never inside
+// another character, so a match is always a character of its own.
+int typographicMarkAt(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead != 0xC2 && lead != 0xE2) return -1;
+  for (size_t t = 0; t < std::size(kTypographic); ++t) {
+    if (text.substr(at, kTypographic[t].size()) == kTypographic[t]) return kAsciiCount + static_cast<int>(t);
+  }
+  return -1;
+}
+
+// Which mark a character of the text is, or -1.
+int markOf(std::string_view character) {
+  if (character.size() == 1) return asciiMarkIndex(character[0]);
+  const int m = character.size() <= 3 ? typographicMarkAt(character, 0) : -1;
+  return m >= 0 && markText(m).size() == character.size() ? m : -1;
+}
 
 // The length of the character at `at` as the pass splits text: a well-formed UTF-8 sequence, or
 // one byte.
@@ -36,12 +64,24 @@ PunctRespacer::Assumptions PunctRespacer::firstGuess(std::string_view input) {
   return {.equalMarks = 0, .fixedMarks = 0, .pairsAsQuote = input.find("``") != std::string_view::npos};
 }
 
+size_t PunctRespacer::mostAdded(std::string_view normalized) {
+  size_t marks = 0;
+  for (size_t at = 0; at < normalized.size(); ++at) {
+    marks += asciiMarkIndex(normalized[at]) >= 0 || typographicMarkAt(normalized, at) >= 0 ? 1 : 0;
+  }
+  return 2 * marks;
+}
+
 PunctRespacer::PunctRespacer(std::string_view input, const Assumptions& assumptions)
     : input_(input), assumed_(assumptions), corrected_(assumptions) {
   if (input_.find("``") == std::string_view::npos) assumed_.pairsAsQuote = corrected_.pairsAsQuote = false;
-  uint64_t counts[32] = {};
-  for (const char c : input_) {
-    if (const int m = markIndex(c); m >= 0) ++counts[m];
+  uint64_t counts[kMarkCount] = {};
+  for (size_t at = 0; at < input_.size(); ++at) {
+    if (const int m = asciiMarkIndex(input_[at]); m >= 0) {
+      ++counts[m];
+    } else if (const int t = typographicMarkAt(input_, at); t >= 0) {
+      ++counts[t];
+    }
   }
   if (assumed_.pairsAsQuote) {
     for (size_t at = 0; at < input_.size();) {
@@ -51,12 +91,12 @@ PunctRespacer::PunctRespacer(std::string_view input, const Assumptions& assumpti
       }
       size_t run = 0;
       while (at + run < input_.size() && input_[at + run] == '`') ++run;
-      counts[markIndex('"')] += run / 2;
-      counts[markIndex('`')] -= 2 * (run / 2);
+      counts[asciiMarkIndex('"')] += run / 2;
+      counts[asciiMarkIndex('`')] -= 2 * (run / 2);
       at += run;
     }
   }
-  for (int m = 0; m < 32; ++m) {
+  for (int m = 0; m < kMarkCount; ++m) {
     marks_[m].inCount = counts[m];
     marks_[m].absent = counts[m] == 0;
     marks_[m].decided = (assumed_.fixedMarks >> m) & 1u;
@@ -91,8 +131,13 @@ std::string_view PunctRespacer::charBefore(size_t at) const {
   return input_.substr(at - 1, 1);
 }
 
-// The next place at or after `from` (a character start) where the input holds `mark`.
-size_t PunctRespacer::findMark(char mark, size_t from, size_t& length) const {
+// The next place at or after `from` (a character start) where the input holds mark `m`.
+size_t PunctRespacer::findMark(int m, size_t from, size_t& length) const {
+  if (m >= kAsciiCount) {
+    length = markText(m).size();
+    return input_.find(markText(m), from);
+  }
+  const char mark = kAsciiMarks[m];
   const bool viaPairs = assumed_.pairsAsQuote && (mark == '"' || mark == '`');
   while (from < input_.size()) {
     const void* hit = nullptr;
@@ -152,7 +197,7 @@ void PunctRespacer::push(std::string_view normalized, std::string& out) {
   size_t first = 0;
   for (size_t i = 1; i < elements_.size(); ++i) {
     if (elements_[i].begin - elements_[first].begin < chunkBytes_) continue;
-    if (!isMarkChar(elementChar(elements_[i - 1])) && !isMarkChar(elementChar(elements_[i]))) {
+    if (markOf(elementChar(elements_[i - 1])) < 0 && markOf(elementChar(elements_[i])) < 0) {
       processChunk(first, i, false, out);
       first = i;
     }
@@ -177,15 +222,16 @@ void PunctRespacer::finish(std::string& out) {
     corrected_.pairsAsQuote = false;
     return;
   }
-  for (int m = 0; m < 32 && held_; ++m) {
+  for (int m = 0; m < kMarkCount && held_; ++m) {
     const MarkState& s = marks_[m];
     if (s.absent) continue;
     const bool equal = s.inCount == s.outCount;
     // Either way pairs the same places unless a pairing's neighbours did not match.
     if (s.invalidSeen && equal != s.equal) {
       held_ = false;
-      corrected_.fixedMarks |= 1u << m;
-      corrected_.equalMarks = equal ? (assumed_.equalMarks | (1u << m)) : (assumed_.equalMarks & ~(1u << m));
+      const uint64_t bit = uint64_t{1} << m;
+      corrected_.fixedMarks |= bit;
+      corrected_.equalMarks = equal ? (assumed_.equalMarks | bit) : (assumed_.equalMarks & ~bit);
     }
   }
 }
@@ -201,11 +247,9 @@ void PunctRespacer::processChunk(size_t first, size_t end, bool last, std::strin
     // mark takes it off that mark's count.
     std::fill(std::begin(chunkCounts_), std::end(chunkCounts_), 0);
     for (size_t i = first; i < end; ++i) {
-      if (elements_[i].length == 1) {
-        if (const int m = markIndex(pending_[elements_[i].begin]); m >= 0) ++chunkCounts_[m];
-      }
+      if (const int m = markOf(elementChar(elements_[i])); m >= 0) ++chunkCounts_[m];
     }
-    for (int m = 0; m < 32; ++m) passOver(m, first, end, last);
+    for (int m = 0; m < kMarkCount; ++m) passOver(m, first, end, last);
   }
   for (size_t i = first; i < end; ++i) {
     const Element& e = elements_[i];
@@ -229,7 +273,7 @@ void PunctRespacer::drop(size_t count) {
 void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
   MarkState& s = marks_[m];
   if (s.absent) return;
-  const std::string_view p(&kMarks[m], 1);
+  const std::string_view p = markText(m);
   const uint64_t chunkCount = chunkCounts_[m];
   s.outCount += chunkCount;
   // Without the mark in the chunk its pass waits for the next one.
@@ -239,7 +283,7 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
   size_t oFoundFrom = std::string_view::npos;
   while (true) {
     size_t klen = 0;
-    const size_t k = findMark(kMarks[m], s.inAt, klen);
+    const size_t k = findMark(m, s.inAt, klen);
     if (k == std::string_view::npos) {
       s.done = true;
       return;
@@ -272,7 +316,7 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
       uint64_t oIndex = s.outCount - chunkCount;
       for (size_t i = first; i < o; ++i) oIndex += elementIs(elements_[i], p) ? 1 : 0;
       size_t nextLength = 0;
-      const size_t nextK = findMark(kMarks[m], k + klen, nextLength);
+      const size_t nextK = findMark(m, k + klen, nextLength);
       std::string_view b;
       std::string_view a;
       s.equal = oIndex == s.taken && (nextK == std::string_view::npos || !neighbours(nextK, nextLength, b, a));
@@ -290,8 +334,8 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
         left.cleared = true;
         left.spaces = 0;
       } else if (!elementIsSpace(left) && before == " ") {
-        if (!left.cleared && left.spaces == 0 && left.length == 1) {
-          if (const int r = markIndex(pending_[left.begin]); r > m) --chunkCounts_[r];
+        if (!left.cleared && left.spaces == 0) {
+          if (const int r = markOf(elementChar(left)); r > m) --chunkCounts_[r];
         }
         ++left.spaces;
       }

@@ -7,8 +7,10 @@
 
 namespace normwright::grammar::driver {
 
-// The respacing of ASCII punctuation against the input, taken in over the normalized text piece
-// by piece, with the result of one pass over the whole text.
+// The respacing of punctuation against the input, taken in over the normalized text piece by
+// piece, with the result of one pass over the whole text. The marks are the ASCII ones in code
+// order, then the quotes, dashes and ellipsis of running text (`kMarks` in the source), each
+// respaced in turn on what the marks before it left.
 //
 // Each mark's pass pairs its places in the input with its places in the normalized text from left
 // to right and only ever reads or changes the normalized characters beside a paired place, so the
@@ -22,11 +24,11 @@ namespace normwright::grammar::driver {
 class PunctRespacer {
  public:
   struct Assumptions {
-    // Bit i: the i-th mark (in code order) is taken as being as often in both texts. A mark that
+    // Bit i: the i-th mark (in pass order) is taken as being as often in both texts. A mark that
     // is not in `fixedMarks` is guessed the first time it matters: as often when every place of
     // it so far has been paired in turn.
-    uint32_t equalMarks = 0;
-    uint32_t fixedMarks = 0;
+    uint64_t equalMarks = 0;
+    uint64_t fixedMarks = 0;
     bool pairsAsQuote = false;  // the input's backquote pairs read as one quote
     bool operator==(const Assumptions&) const = default;
   };
@@ -34,7 +36,10 @@ class PunctRespacer {
   // What the whole pass would assume before it has seen the normalized text.
   static Assumptions firstGuess(std::string_view input);
 
+  // The most the respacing can add to `normalized`: two spaces a mark.
+  static size_t mostAdded(std::string_view normalized);
 
+  static constexpr int kMarkCount = 32 + 13;
 
   PunctRespacer(std::string_view input, const Assumptions& assumptions);
 
@@ -79,7 +84,7 @@ class PunctRespacer {
   std::string_view elementChar(const Element& e) const;
 
   // The input as the pass reads it: characters, a backquote pair as one quote when assumed.
-  size_t findMark(char mark, size_t from, size_t& length) const;
+  size_t findMark(int mark, size_t from, size_t& length) const;
   std::string_view charBefore(size_t at) const;
   std::string_view charAt(size_t at, size_t& length) const;
 
@@ -88,8 +93,8 @@ class PunctRespacer {
   Assumptions corrected_;
   bool held_ = true;
   size_t chunkBytes_ = 4096;
-  MarkState marks_[32];
-  uint64_t chunkCounts_[32] = {};
+  MarkState marks_[kMarkCount];
+  uint64_t chunkCounts_[kMarkCount] = {};
 
   std::string pending_;  // normalized text taken in and not yet respaced
   std::vector<Element> elements_;

@@ -152,13 +152,10 @@ std::string TextNormalizer::normalize(std::string_view text) const {
   return engine_call::resultOr(text, nemo_normalize);
 }
 
-ASRResult TextNormalizer::normalize(const ASRResult& result) const {
-  std::string text = normalizeSentence(result.text);
-  if (nfc(text) == nfc(result.text)) return result;
-  ASRResult changed = result;
-  changed.text = std::move(text);
-  changed.performanceMetrics.reset();
-  return changed;
+std::optional<std::string> TextNormalizer::changedSentence(std::string_view text) const {
+  std::string normalized = normalizeSentence(text);
+  if (nfc(normalized) == nfc(text)) return std::nullopt;
+  return normalized;
 }
 
 std::string TextNormalizer::normalizeMasked(std::string_view text, std::optional<std::uint32_t> maxSpanTokens) const {

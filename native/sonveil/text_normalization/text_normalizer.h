@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "sonveil/asr/parakeet/asr_result.h"
 #include "sonveil/text_normalization/lexical_class_tagger.h"
 
 namespace sonveil {
@@ -34,9 +34,20 @@ class TextNormalizer {
 
   // One spoken expression to its written form.
   std::string normalize(std::string_view text) const;
-  // The result with its text normalized as a sentence; unchanged when the text does not change
-  // (under canonical equivalence), otherwise without performance metrics.
-  ASRResult normalize(const ASRResult& result) const;
+  // A recognizer's result (a record with a `text`: ASRResult, the recognition task's
+  // RecognitionResult) with its text normalized as a sentence and every other field kept;
+  // unchanged when the text does not change (under canonical equivalence), otherwise without the
+  // performance metrics a result may carry.
+  template <typename Result>
+    requires requires(const Result& r) { { r.text } -> std::convertible_to<std::string_view>; }
+  Result normalize(const Result& result) const {
+    std::optional<std::string> text = changedSentence(result.text);
+    if (!text) return result;
+    Result changed = result;
+    changed.text = std::move(*text);
+    if constexpr (requires { changed.performanceMetrics.reset(); }) changed.performanceMetrics.reset();
+    return changed;
+  }
 
   // Spoken running text to written, ambiguous words masked while the engine reads it.
   std::string normalizeSentence(std::string_view text) const;
@@ -60,6 +71,8 @@ class TextNormalizer {
   static std::string restoreMaskedWords(std::string_view normalized, const std::map<char32_t, std::string>& restore);
 
  private:
+  // The text normalized as a sentence; none when that leaves it canonically equal.
+  std::optional<std::string> changedSentence(std::string_view text) const;
   std::string normalizeMasked(std::string_view text, std::optional<std::uint32_t> maxSpanTokens) const;
 
   std::shared_ptr<const LexicalClassTagger> tagger_;

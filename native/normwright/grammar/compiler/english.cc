@@ -32,10 +32,10 @@ const std::string spacedFromNext = "\x07";      // after a reading, it keeps a s
 const std::string spacedFromReading = "\x08";   // it keeps a space before the reading that follows
 const std::string dotTaken = "\x10";          // a reading took the dot after it (see address)
 const std::string pointOpen = "\x11";         // opens a reading that starts with its decimal point
-const std::string inches = "\x12";            // a measure in inches, "in" (see measure)
+const std::string wordUnit = "\x12";          // a unit written as a common word, "in" (see measure)
 const std::string signedOpen = "\x13";        // opens a reading with its sign
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
-                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + inches + signedOpen;
+                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -202,13 +202,210 @@ Rule ordinalWords(const Readings& r) {
 
 Rule ordinal(const Readings& r) { return classToken("ordinal", field("integer", ordinalWords(r)), false); }
 
+struct Unit {
+  std::vector<std::string> keys;
+  const char* one;
+  const char* many;
+};
+
+// Every unit the measure class reads: each key as written (case matters: "mm" and "Mm" differ),
+// its singular and its plural. Keys of everyday units come with their plural and capitalized
+// abbreviations ("kgs", "KG", "Hrs").
+const std::vector<Unit>& measureUnits() {
+  static const std::vector<Unit> units = [] {
+    const std::string deg = "\xC2\xB0", ord = "\xC2\xBA", sq = "\xC2\xB2", cube = "\xC2\xB3";
+    std::vector<Unit> out = {
+        // length
+        {{"mm", "mms", "MM"}, "millimeter", "millimeters"},
+        {{"cm", "cms", "CM", "Cm"}, "centimeter", "centimeters"},
+        {{"dm"}, "decimeter", "decimeters"},
+        {{"m", "mtr", "mtrs"}, "meter", "meters"},
+        {{"km", "kms", "KM", "Km"}, "kilometer", "kilometers"},
+        {{"\xC2\xB5m", "\xCE\xBCm", "um"}, "micrometer", "micrometers"},
+        {{"nm"}, "nanometer", "nanometers"},
+        {{"in"}, "inch", "inches"},
+        {{"ft", "FT", "Ft"}, "foot", "feet"},
+        {{"yd", "yds"}, "yard", "yards"},
+        {{"mi"}, "mile", "miles"},
+        // mass
+        {{"mg", "mgs", "MG"}, "milligram", "milligrams"},
+        {{"\xC2\xB5g", "\xCE\xBCg", "mcg"}, "microgram", "micrograms"},
+        {{"g", "gm", "gms", "gr"}, "gram", "grams"},
+        {{"kg", "kgs", "KG", "Kg", "KGS", "Kgs"}, "kilogram", "kilograms"},
+        {{"lb", "lbs", "LB", "LBS", "Lb", "Lbs"}, "pound", "pounds"},
+        {{"oz", "ozs", "OZ", "Oz"}, "ounce", "ounces"},
+        {{"t"}, "ton", "tons"},
+        // volume
+        {{"ml", "mL", "mls", "ML"}, "milliliter", "milliliters"},
+        {{"cl", "cL"}, "centiliter", "centiliters"},
+        {{"dl", "dL"}, "deciliter", "deciliters"},
+        {{"l", "L", "ltr", "ltrs", "lt"}, "liter", "liters"},
+        {{"gal", "gals", "GAL", "Gal"}, "gallon", "gallons"},
+        {{"qt", "qts"}, "quart", "quarts"},
+        {{"fl oz", "fl. oz."}, "fluid ounce", "fluid ounces"},
+        {{"tbsp", "tbsps", "Tbsp", "tbs"}, "tablespoon", "tablespoons"},
+        {{"tsp", "tsps"}, "teaspoon", "teaspoons"},
+        {{"cc"}, "cubic centimeter", "cubic centimeters"},
+        // area and volume
+        {{"sq ft", "sq. ft", "sq. ft.", "sqft", "sq.ft", "sq.ft.", "ft" + sq}, "square foot", "square feet"},
+        {{"sq m", "sq. m", "sqm", "m" + sq}, "square meter", "square meters"},
+        {{"sq km", "sq. km", "km" + sq}, "square kilometer", "square kilometers"},
+        {{"sq mi", "sq. mi", "mi" + sq}, "square mile", "square miles"},
+        {{"sq in", "sq. in", "in" + sq}, "square inch", "square inches"},
+        {{"sq yd", "sq. yd", "yd" + sq}, "square yard", "square yards"},
+        {{"cm" + sq}, "square centimeter", "square centimeters"},
+        {{"mm" + sq}, "square millimeter", "square millimeters"},
+        {{"ha"}, "hectare", "hectares"},
+        {{"mm" + cube}, "cubic millimeter", "cubic millimeters"},
+        {{"cm" + cube}, "cubic centimeter", "cubic centimeters"},
+        {{"m" + cube}, "cubic meter", "cubic meters"},
+        {{"km" + cube}, "cubic kilometer", "cubic kilometers"},
+        {{"cu ft", "cu. ft", "ft" + cube}, "cubic foot", "cubic feet"},
+        {{"cu in", "cu. in", "in" + cube}, "cubic inch", "cubic inches"},
+        {{"cu m", "cu. m"}, "cubic meter", "cubic meters"},
+        {{"cu yd", "cu. yd", "yd" + cube}, "cubic yard", "cubic yards"},
+        // time
+        {{"s", "sec", "secs", "SEC", "SECS", "Sec", "Secs"}, "second", "seconds"},
+        {{"min", "mins", "MIN", "MINS", "Min", "Mins"}, "minute", "minutes"},
+        {{"h", "hr", "hrs", "HR", "HRS", "Hr", "Hrs"}, "hour", "hours"},
+        {{"ms", "msec"}, "millisecond", "milliseconds"},
+        {{"\xC2\xB5s", "\xCE\xBCs", "us"}, "microsecond", "microseconds"},
+        {{"ns"}, "nanosecond", "nanoseconds"},
+        {{"yr", "yrs", "YR", "YRS", "Yr", "Yrs"}, "year", "years"},
+        {{"mo", "mos"}, "month", "months"},
+        {{"wk", "wks"}, "week", "weeks"},
+        // speed and rates
+        {{"km/h", "kmh", "kph", "kmph", "km/hr", "KPH", "KMH", "Kmph"}, "kilometer per hour", "kilometers per hour"},
+        {{"mph", "MPH", "Mph"}, "mile per hour", "miles per hour"},
+        {{"m/s"}, "meter per second", "meters per second"},
+        {{"m/s" + sq, "m/s2"}, "meter per second squared", "meters per second squared"},
+        {{"kbps", "Kbps", "kb/s", "Kb/s", "kbit/s"}, "kilobit per second", "kilobits per second"},
+        {{"mbps", "Mbps", "MBPS", "Mb/s", "Mbit/s"}, "megabit per second", "megabits per second"},
+        {{"gbps", "Gbps", "GBPS", "Gb/s", "Gbit/s"}, "gigabit per second", "gigabits per second"},
+        {{"rpm", "RPM"}, "revolution per minute", "revolutions per minute"},
+        {{"bpm", "BPM"}, "beat per minute", "beats per minute"},
+        {{"mpg", "MPG"}, "mile per gallon", "miles per gallon"},
+        {{"fps", "FPS"}, "frame per second", "frames per second"},
+        {{"dpi", "DPI"}, "dot per inch", "dots per inch"},
+        {{"ppm"}, "part per million", "parts per million"},
+        {{"ppb"}, "part per billion", "parts per billion"},
+        // temperature
+        {{deg + "C", ord + "C", deg + " C", "C"}, "degree Celsius", "degrees Celsius"},
+        {{deg + "F", ord + "F", deg + " F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
+        {{deg + "K", "K"}, "kelvin", "kelvin"},
+        {{deg, ord}, "degree", "degrees"},
+        // data
+        {{"KB", "kB", "kb"}, "kilobyte", "kilobytes"},
+        {{"MB", "mb"}, "megabyte", "megabytes"},
+        {{"GB", "gb"}, "gigabyte", "gigabytes"},
+        {{"TB", "tb"}, "terabyte", "terabytes"},
+        {{"PB"}, "petabyte", "petabytes"},
+        {{"Kb"}, "kilobit", "kilobits"},
+        {{"Mb"}, "megabit", "megabits"},
+        {{"Gb"}, "gigabit", "gigabits"},
+        // frequency
+        {{"Hz", "hz"}, "hertz", "hertz"},
+        {{"kHz", "khz", "KHz"}, "kilohertz", "kilohertz"},
+        {{"MHz", "mhz", "Mhz"}, "megahertz", "megahertz"},
+        {{"GHz", "ghz", "Ghz"}, "gigahertz", "gigahertz"},
+        {{"THz"}, "terahertz", "terahertz"},
+        // electricity, energy, power, pressure, sound
+        {{"V"}, "volt", "volts"},
+        {{"mV"}, "millivolt", "millivolts"},
+        {{"kV"}, "kilovolt", "kilovolts"},
+        {{"W"}, "watt", "watts"},
+        {{"mW"}, "milliwatt", "milliwatts"},
+        {{"kW", "kw"}, "kilowatt", "kilowatts"},
+        {{"MW"}, "megawatt", "megawatts"},
+        {{"GW"}, "gigawatt", "gigawatts"},
+        {{"Wh"}, "watt hour", "watt hours"},
+        {{"kWh", "kwh"}, "kilowatt hour", "kilowatt hours"},
+        {{"MWh"}, "megawatt hour", "megawatt hours"},
+        {{"GWh"}, "gigawatt hour", "gigawatt hours"},
+        {{"TWh"}, "terawatt hour", "terawatt hours"},
+        {{"mA"}, "milliampere", "milliamperes"},
+        {{"Ah"}, "ampere hour", "ampere hours"},
+        {{"mAh"}, "milliampere hour", "milliampere hours"},
+        {{"J"}, "joule", "joules"},
+        {{"kJ"}, "kilojoule", "kilojoules"},
+        {{"MJ"}, "megajoule", "megajoules"},
+        {{"cal"}, "calorie", "calories"},
+        {{"kcal", "Kcal", "KCAL"}, "kilocalorie", "kilocalories"},
+        {{"hp", "HP"}, "horsepower", "horsepower"},
+        {{"Pa"}, "pascal", "pascals"},
+        {{"kPa"}, "kilopascal", "kilopascals"},
+        {{"MPa"}, "megapascal", "megapascals"},
+        {{"hPa"}, "hectopascal", "hectopascals"},
+        {{"bar"}, "bar", "bars"},
+        {{"mbar"}, "millibar", "millibars"},
+        {{"psi", "PSI"}, "p s i", "p s i"},
+        {{"atm"}, "atmosphere", "atmospheres"},
+        {{"mmHg"}, "millimeter of mercury", "millimeters of mercury"},
+        {{"dB"}, "decibel", "decibels"},
+        {{"\xE2\x84\xA6", "\xCE\xA9", "ohm", "ohms"}, "ohm", "ohms"},
+        {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kilohm", "kilohms"},
+        {{"mol"}, "mole", "moles"},
+        {{"mmol"}, "millimole", "millimoles"},
+        {{"%"}, "percent", "percent"},
+        {{"\xE2\x80\xB0"}, "per mille", "per mille"},
+    };
+    return out;
+  }();
+  return units;
+}
+
+// Unit keys that are also everyday words: a unit only where the text marks a measure (see
+// englishSentence).
+bool isWordUnit(const std::string& key) {
+  static const std::vector<std::string> keys = {"in", "ha", "Pa", "bar", "cal", "us", "um", "gr", "lt",
+                                                "V", "W", "J", "K", "F", "C"};
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Every currency the money class reads: the signs and codes written before the amount, those
+// written after it, and its words. The classifier writes the currency first, by its singular
+// name; the verbalizer says it after the amount, in the number the amount asks for.
 struct Currency {
-  const char* sign;
+  std::vector<std::string> before;
+  std::vector<std::string> behind;
   const char* majorOne;
   const char* majorMany;
   const char* minorOne;
   const char* minorMany;
 };
+
+const std::vector<Currency>& currencies() {
+  static const std::vector<Currency> all = {
+      {{"$"}, {}, "dollar", "dollars", "cent", "cents"},
+      {{"US$", "USD", "USD "}, {"USD"}, "us dollar", "us dollars", "cent", "cents"},
+      {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR"}, "euro", "euros", "cent", "cents"},
+      {{"\xC2\xA3", "GBP"}, {"GBP"}, "pound", "pounds", "penny", "pence"},
+      {{"\xC2\xA5", "JPY"}, {"JPY"}, "yen", "yen", "sen", "sen"},
+      {{"\xE2\x82\xA9", "KRW"}, {"KRW"}, "won", "won", "jeon", "jeon"},
+      {{"\xE2\x82\xB9", "INR", "Rs.", "Rs", "Rs "}, {"INR"}, "rupee", "rupees", "paisa", "paise"},
+      {{"CNY", "RMB"}, {"CNY", "RMB"}, "yuan", "yuan", "fen", "fen"},
+      {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB"}, "ruble", "rubles", "kopek", "kopeks"},
+      {{"\xE2\x82\xBA", "TRY"}, {"TRY"}, "lira", "lira", "kurus", "kurus"},
+      {{"\xE2\x82\xAA", "ILS"}, {"ILS"}, "shekel", "shekels", "agora", "agorot"},
+      {{"\xE2\x82\xA6", "NGN"}, {"NGN"}, "naira", "naira", "kobo", "kobo"},
+      {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "baht", "baht", "satang", "satang"},
+      {{"\xE2\x82\xB1"}, {}, "peso", "pesos", "centavo", "centavos"},
+      {{"\xE2\x82\xBF", "BTC"}, {"BTC"}, "bitcoin", "bitcoins", "satoshi", "satoshis"},
+      {{"C$", "CA$", "CAD"}, {"CAD"}, "canadian dollar", "canadian dollars", "cent", "cents"},
+      {{"A$", "AU$", "AUD"}, {"AUD"}, "australian dollar", "australian dollars", "cent", "cents"},
+      {{"NZ$", "NZD"}, {"NZD"}, "new zealand dollar", "new zealand dollars", "cent", "cents"},
+      {{"HK$", "HKD"}, {"HKD"}, "hong kong dollar", "hong kong dollars", "cent", "cents"},
+      {{"S$", "SGD"}, {"SGD"}, "singapore dollar", "singapore dollars", "cent", "cents"},
+      {{"MX$", "MXN"}, {"MXN"}, "mexican peso", "mexican pesos", "centavo", "centavos"},
+      {{"R$", "BRL"}, {"BRL"}, "real", "reais", "centavo", "centavos"},
+      {{"CHF"}, {"CHF"}, "swiss franc", "swiss francs", "centime", "centimes"},
+      {{"SEK"}, {"SEK"}, "swedish krona", "swedish kronor", "ore", "ore"},
+      {{"NOK"}, {"NOK"}, "norwegian krone", "norwegian kroner", "ore", "ore"},
+      {{"DKK"}, {"DKK"}, "danish krone", "danish kroner", "ore", "ore"},
+      {{"ZAR"}, {"ZAR"}, "south african rand", "south african rand", "cent", "cents"},
+  };
+  return all;
+}
 
 // `negative`: "-$5" minus five dollars (read only after a space or at the start).
 Rule money(const Readings& r, bool negative = false) {
@@ -238,40 +435,72 @@ Rule money(const Readings& r, bool negative = false) {
     scaleWordsIn.emplace_back(ascii_upper(letter), word);
   }
   const Rule scale = stringMap(scaleWordsIn);
-  const Rule perUnit = space + erase("/") + space +
-                       stringMap({{"d", "per day"}, {"mo", "per month"}, {"yr", "per year"}, {"wk", "per week"},
-                                  {"hr", "per hour"}, {"sec", "per second"}, {"min", "per minute"},
-                                  {"day", "per day"}, {"week", "per week"}, {"month", "per month"},
-                                  {"year", "per year"}, {"h", "per hour"}, {"hour", "per hour"},
-                                  {"minute", "per minute"}, {"second", "per second"}, {"night", "per night"}});
-  std::vector<Rule> alternatives;
-  for (const Currency c : {Currency{"US$", "us dollar", "us dollars", "cent", "cents"},
-                           Currency{"$", "dollar", "dollars", "cent", "cents"},
-                           Currency{"\xE2\x82\xAC", "euro", "euros", "cent", "cents"},
-                           Currency{"\xC2\xA3", "pound", "pounds", "penny", "pence"},
-                           Currency{"\xC2\xA5", "yen", "yen", "sen", "sen"},
-                           Currency{"\xE2\x82\xA9", "won", "won", "jeon", "jeon"}}) {
-    const Rule majorMany = insert(" ") + field("currency_maj", insert(c.majorMany));
-    const Rule major = (field("integer_part", cross("1", "one")) + insert(" ") +
-                        field("currency_maj", insert(c.majorOne))) |
-                       (field("integer_part", many) + majorMany);
-    const Rule minor = erase(".") + field("fractional_part", compose(centsIn, difference(star(anyByte()), accept("one")))) +
-                       insert(" ") + field("currency_min", insert(c.minorMany));
-    const Rule minorOne = erase(".") + field("fractional_part", compose(centsIn, accept("one"))) + insert(" ") +
-                          field("currency_min", insert(c.minorOne));
-    const Rule cents = minor | minorOne;
-    const Rule zeroMajor = optional(erase("0"));
-    const Rule decimalMajor = field("integer_part", ((amount + insert(" ")) | epsilon()) + erase(".") +
-                                                        insert("point ") + longFraction) + majorMany;
-    const Rule scaled = field("integer_part", plainAmount + optional(cross(".", " point ") + r.digits) + space +
-                                                  insert(" ") + scale) + majorMany;
-    const Rule body = (major + noCents) | (major + insert(" ") + cents) | (zeroMajor + cents) |
-                      (erase("0") + noCents + insert("integer_part: \"zero\"") + majorMany) |
-                      decimalMajor | scaled;
-    alternatives.push_back(erase(c.sign) + space + body + optional(insert(" ") + field("units", perUnit)));
+  Pairs rates = {{"d", "per day"},    {"mo", "per month"},     {"yr", "per year"},     {"wk", "per week"},
+                 {"hr", "per hour"},  {"sec", "per second"},   {"min", "per minute"},  {"day", "per day"},
+                 {"week", "per week"}, {"month", "per month"}, {"year", "per year"},   {"h", "per hour"},
+                 {"hour", "per hour"}, {"minute", "per minute"}, {"second", "per second"}, {"night", "per night"},
+                 {"person", "per person"}, {"head", "per head"}, {"share", "per share"}, {"user", "per user"},
+                 {"unit", "per unit"}, {"item", "per item"}, {"page", "per page"}, {"seat", "per seat"},
+                 {"mile", "per mile"}};
+  // "$5/kg": per one unit of measure.
+  for (const auto& u : measureUnits()) {
+    for (const auto& k : u.keys) {
+      if (std::none_of(rates.begin(), rates.end(), [&](const auto& p) { return p.first == k; })) {
+        rates.emplace_back(k, after("per ", u.one));
+      }
+    }
+  }
+  const Rule perUnit = space + erase("/") + space + stringMap(rates);
+  const Rule minor = field("fractional_part", erase(".") + compose(centsIn, difference(star(anyByte()), accept("one"))));
+  const Rule minorOne = field("fractional_part", erase(".") + compose(centsIn, accept("one")));
+  const Rule cents = minor | minorOne;
+  const Rule major = field("integer_part", cross("1", "one")) | field("integer_part", many);
+  const Rule decimalMajor =
+      field("integer_part", ((amount + insert(" ")) | epsilon()) + erase(".") + insert("point ") + longFraction);
+  const Rule scaled =
+      field("integer_part", plainAmount + optional(cross(".", " point ") + r.digits) + space + insert(" ") + scale);
+  const Rule sp = insert(" ");
+  const Rule body = optimize((major + noCents) | (major + sp + cents) | (optional(erase("0")) + cents) |
+                             (field("integer_part", cross("0", "zero")) + noCents) | decimalMajor | scaled);
+  const Rule rate = optional(sp + field("units", perUnit));
+  std::vector<Rule> before, behind;
+  for (const Currency& c : currencies()) {
+    const Rule name = field("currency_maj", insert(c.majorOne));
+    for (const auto& b : c.before) before.push_back(erase(b) + name);
+    for (const auto& b : c.behind) behind.push_back(erase(b) + name);
   }
   const Rule sign = negative ? erase("-") + insert("negative: \"minus\" ") : epsilon();
-  return classToken("money", sign + optimize(unionOf(alternatives)), true);
+  // "$5": the currency is the first field; "5 EUR", "5€": it is the last, and the driver's field
+  // orders bring it to the front.
+  const Rule written = classToken("money", sign + unionOf(before) + space + sp + body + rate, true);
+  const Rule writtenAfter = classToken("money", sign + body + space + sp + unionOf(behind) + rate, false);
+  // "50¢": cents alone.
+  const Rule centsSign = classToken("money", sign + field("currency_maj", insert("dollar")) + sp +
+                                                 field("fractional_part", compose(numberMap(1, 99, 0, words), accept("one")) |
+                                                                              compose(numberMap(1, 99, 0, words), difference(star(anyByte()), accept("one")))) +
+                                                 space + erase("\xC2\xA2"),
+                                    true);
+  return optimize(written | writtenAfter | centsSign);
+}
+
+// Says a money token's amount, then its currency and minor unit in the number the amount asks for:
+// "currency_maj: "dollar" integer_part: "one"" is one dollar.
+Rule moneyVerbalizer() {
+  const Rule v = fieldValue();
+  const Rule sp = insert(" ");
+  const Rule one = accept("one");
+  const Rule notOne = difference(v, one);
+  std::vector<Rule> alternatives;
+  for (const Currency& c : currencies()) {
+    const Rule integer = verbalizeField("integer_part", (one + insert(after(" ", c.majorOne))) |
+                                                            (notOne + insert(after(" ", c.majorMany))));
+    const Rule fraction = verbalizeField("fractional_part", (one + insert(after(" ", c.minorOne))) |
+                                                                (notOne + insert(after(" ", c.minorMany))));
+    alternatives.push_back(verbalizeField("currency_maj", erase(c.majorOne)) +
+                           ((integer + optional(sp + fraction)) | fraction));
+  }
+  return verbalizeBlock("money", optional(verbalizeField("negative", v) + sp) + unionOf(alternatives) +
+                                     optional(sp + verbalizeField("units", v)) + optional(verbalizeOrderMarker()));
 }
 
 Rule timeOfDay() {
@@ -333,7 +562,7 @@ Rule decadeToken() {
     return *tn::en::date::pluralize_decade_word(words(t * 10));  // "tens" ... "nineties"
   });
   return classToken("date", field("year", (decadeReadings + erase("0") + erase(optional(accept(" "))) + erase("s")) |
-                                                       (erase(optional(accept("'"))) + shortDecades + erase("0s"))),
+                                                       (erase(optional(accept("'") | accept("\xE2\x80\x99") | accept("\xE2\x80\x98"))) + shortDecades + erase("0s"))),
                              false);
 }
 
@@ -371,13 +600,23 @@ Rule date(const Readings& r) {
   const Rule monthNumber = numberMap(1, 12, 0, monthOf) | numberMap(1, 9, 2, monthOf);
   const Rule shortYear = numberMap(10, 99, 0, words) | compose(accept("0") + digit(), r.digits);
   const Rule yearField = field("year", numberMap(1000, 9999, 0, yearWords) | shortYear);
+  const Rule longYear = field("year", numberMap(1000, 9999, 0, yearWords));
+  const Rule twoDigits = repeat(digit(), 2, 2);
   for (const char* sep : {"/", "-", "."}) {
     const Rule s = erase(sep) + insert(" ");
     const Rule bigDay = field("day", numberMap(13, 31, 0, dayWord));
-    forms.push_back(classToken("date", (month + s + day + s + yearField) |
-                                           (field("month", monthNumber) + s + field("day", dayNumber) + s + yearField) |
-                                           (bigDay + s + field("month", monthNumber) + s + yearField),
-                               true));
+    const auto numeric = [&](const Rule& y) {
+      return (field("month", monthNumber) + s + field("day", dayNumber) + s + y) |
+             (bigDay + s + field("month", monthNumber) + s + y);
+    };
+    // Dots join the numbers of versions too ("dpkg 1.14.15"): a dotted date has a year of four
+    // digits, or two digits in every part ("01.10.10").
+    const Rule numbers = std::string_view(sep) != "."
+                             ? numeric(yearField)
+                             : numeric(longYear) |
+                                   compose(twoDigits + accept(".") + twoDigits + accept(".") + twoDigits,
+                                           numeric(yearField));
+    forms.push_back(classToken("date", (month + s + day + s + yearField) | numbers, true));
     // Year first: the driver tries the fields in other orders until the verbalizer takes one.
     forms.push_back(classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)) + s +
                                            field("month", monthNumber) + s + day,
@@ -388,6 +627,11 @@ Rule date(const Readings& r) {
   forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {
                                                    return "the " + dayWord(q) + " quarter of ";
                                                  }) + erase(anyOf("Qq")) + erase(star(accept(" "))) + quarterYear),
+                             false));
+  // "Q3 2024", "Q3-2024", "Q3'24": the quarter written first.
+  forms.push_back(classToken("date", field("year", erase("Q") + numberMap(1, 4, 0, [&dayWord](uint64_t q) {
+                                                   return "the " + dayWord(q) + " quarter of ";
+                                                 }) + erase(accept(" ") | accept("-") | accept("'")) + quarterYear),
                              false));
   // "500 b.c.": a year of an era.
   std::vector<std::pair<std::string, std::string>> eras;
@@ -412,108 +656,6 @@ Rule date(const Readings& r) {
   return out;
 }
 
-struct Unit {
-  std::vector<std::string> keys;
-  const char* one;
-  const char* many;
-};
-
-const std::vector<Unit>& measureUnits() {
-  static const std::vector<Unit> units = {
-      {{"mm"}, "millimeter", "millimeters"},
-      {{"cm"}, "centimeter", "centimeters"},
-      {{"m"}, "meter", "meters"},
-      {{"km"}, "kilometer", "kilometers"},
-      {{"in"}, "inch", "inches"},
-      {{"ft"}, "foot", "feet"},
-      {{"yd"}, "yard", "yards"},
-      {{"mi"}, "mile", "miles"},
-      {{"mg"}, "milligram", "milligrams"},
-      {{"g"}, "gram", "grams"},
-      {{"kg"}, "kilogram", "kilograms"},
-      {{"lb", "lbs"}, "pound", "pounds"},
-      {{"oz"}, "ounce", "ounces"},
-      {{"t"}, "ton", "tons"},
-      {{"ml"}, "milliliter", "milliliters"},
-      {{"l", "L"}, "liter", "liters"},
-      {{"gal"}, "gallon", "gallons"},
-      {{"km/h", "kmh", "kph"}, "kilometer per hour", "kilometers per hour"},
-      {{"mph"}, "mile per hour", "miles per hour"},
-      {{"m/s"}, "meter per second", "meters per second"},
-      {{"kbps"}, "kilobit per second", "kilobits per second"},
-      {{"mbps"}, "megabit per second", "megabits per second"},
-      {{"gbps"}, "gigabit per second", "gigabits per second"},
-      {{"s", "sec"}, "second", "seconds"},
-      {{"min"}, "minute", "minutes"},
-      {{"h", "hr", "hrs"}, "hour", "hours"},
-      {{"\xC2\xB0" "C", "C"}, "degree Celsius", "degrees Celsius"},
-      {{"\xC2\xB0" "F", "F"}, "degree Fahrenheit", "degrees Fahrenheit"},
-      {{"\xC2\xB0" "K"}, "kelvin", "kelvin"},
-      {{"KB"}, "kilobyte", "kilobytes"},
-      {{"MB"}, "megabyte", "megabytes"},
-      {{"GB"}, "gigabyte", "gigabytes"},
-      {{"TB"}, "terabyte", "terabytes"},
-      {{"sq ft"}, "square foot", "square feet"},
-      {{"sq m"}, "square meter", "square meters"},
-      {{"sq km"}, "square kilometer", "square kilometers"},
-      {{"mm\xC2\xB3"}, "cubic millimeter", "cubic millimeters"},
-      {{"cm\xC2\xB3"}, "cubic centimeter", "cubic centimeters"},
-      {{"m\xC2\xB3"}, "cubic meter", "cubic meters"},
-      {{"km\xC2\xB3"}, "cubic kilometer", "cubic kilometers"},
-      {{"Hz"}, "hertz", "hertz"},
-      {{"kHz"}, "kilohertz", "kilohertz"},
-      {{"MHz"}, "megahertz", "megahertz"},
-      {{"GHz"}, "gigahertz", "gigahertz"},
-      {{"psi"}, "p s i", "p s i"},
-      {{"atm"}, "atmosphere", "atmospheres"},
-      {{"%"}, "percent", "percent"},
-      // Beyond the everyday units: more SI units with their prefixes (a bare "A", "V", "W" or "J"
-      // after a number is more often a letter).
-      {{"\xC2\xB5m", "\xCE\xBCm"}, "micrometer", "micrometers"},
-      {{"nm"}, "nanometer", "nanometers"},
-      {{"m\xC2\xB2"}, "square meter", "square meters"},
-      {{"km\xC2\xB2"}, "square kilometer", "square kilometers"},
-      {{"cm\xC2\xB2"}, "square centimeter", "square centimeters"},
-      {{"mm\xC2\xB2"}, "square millimeter", "square millimeters"},
-      {{"ft\xC2\xB2"}, "square foot", "square feet"},
-      {{"sq mi"}, "square mile", "square miles"},
-      {{"ha"}, "hectare", "hectares"},
-      {{"mL"}, "milliliter", "milliliters"},
-      {{"ms"}, "millisecond", "milliseconds"},
-      {{"ns"}, "nanosecond", "nanoseconds"},
-      {{"yr", "yrs"}, "year", "years"},
-      {{"mo", "mos"}, "month", "months"},
-      {{"wk", "wks"}, "week", "weeks"},
-      {{"mV"}, "millivolt", "millivolts"},
-      {{"kV"}, "kilovolt", "kilovolts"},
-      {{"kW"}, "kilowatt", "kilowatts"},
-      {{"MW"}, "megawatt", "megawatts"},
-      {{"GW"}, "gigawatt", "gigawatts"},
-      {{"kWh"}, "kilowatt hour", "kilowatt hours"},
-      {{"mA"}, "milliampere", "milliamperes"},
-      {{"mAh"}, "milliampere hour", "milliampere hours"},
-      {{"kJ"}, "kilojoule", "kilojoules"},
-      {{"Pa"}, "pascal", "pascals"},
-      {{"kPa"}, "kilopascal", "kilopascals"},
-      {{"dB"}, "decibel", "decibels"},
-      {{"cal"}, "calorie", "calories"},
-      {{"kcal"}, "kilocalorie", "kilocalories"},
-      {{"rpm"}, "revolution per minute", "revolutions per minute"},
-      {{"mpg"}, "mile per gallon", "miles per gallon"},
-      {{"fps"}, "frame per second", "frames per second"},
-      {{"Kbps"}, "kilobit per second", "kilobits per second"},
-      {{"Mbps"}, "megabit per second", "megabits per second"},
-      {{"Gbps"}, "gigabit per second", "gigabits per second"},
-      {{"kB"}, "kilobyte", "kilobytes"},
-      {{"PB"}, "petabyte", "petabytes"},
-      {{"THz"}, "terahertz", "terahertz"},
-      {{"tbsp"}, "tablespoon", "tablespoons"},
-      {{"tsp"}, "teaspoon", "teaspoons"},
-      {{"qt"}, "quart", "quarts"},
-      {{"\xC2\xB0"}, "degree", "degrees"},
-  };
-  return units;
-}
 
 // Fraction fields: "3/4" and "1 1/2" (defined with the fraction class below).
 struct FractionReadings {
@@ -538,34 +680,35 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> afterFraction;
-  std::vector<Rule> afterMixed;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
-    std::vector<Rule> keys;
     for (const auto& k : u.keys) {
       perUnit.emplace_back(k, u.one);
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(accept(" "))) : space;
-      // "in" before a word is the preposition ("2024 in Paris"): checked by the sentence.
-      const Rule key = gap + erase(k) + (k == "in" ? insert(inches) : epsilon());
-      keys.push_back(key);
+      const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
+      const Rule units = key + insert(" ") + field("units", insert(u.many));
+      oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
+      (k == "s" ? seconds : manyUnits).push_back(units);
+      // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
+      const std::string singular = u.one;
+      const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
+                         singular.rfind("hour", 0) == 0;
+      afterFraction.push_back(key + insert(" ") +
+                              field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
+      afterMixed.push_back(units);
     }
-    const Rule key = unionOf(keys);
-    const Rule units = insert(" ") + field("units", insert(u.many));
-    alternatives.push_back(field("quantity", sign + one) + key + insert(" ") + field("units", insert(u.one)));
-    Rule quantity = sign + (many | decimalQuantity | scaled);
-    if (u.keys[0] == "s") quantity = compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))), quantity);
-    alternatives.push_back(field("quantity", quantity) + key + units);
-    // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
-    const std::string singular = u.one;
-    const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
-                       singular.rfind("hour", 0) == 0;
-    afterFraction.push_back(key + insert(" ") +
-                            field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
-    afterMixed.push_back(key + units);
   }
+  const Rule quantity = sign + (many | decimalQuantity | scaled);
+  alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(oneUnit)));
+  alternatives.push_back(field("quantity", quantity) + optimize(unionOf(manyUnits)));
+  // Decades are no seconds: "1990 s" is left to dates.
+  alternatives.push_back(
+      field("quantity", compose(difference(star(anyByte()), repeat(digit(), 3, 3) + accept("0") + star(accept(" "))),
+                                quantity)) +
+      unionOf(seconds));
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
@@ -765,7 +908,10 @@ Rule serial(const Readings& r, bool alone = false) {
     return optimize((chain | afterSymbol) + star(sp + afterSymbol));
   };
   const Rule hasLetter = star(anyByte()) + letter() + star(anyByte());
-  const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber, true));
+  // A version glued to letters: "TLSv1.3" is "TLSv one point three".
+  const Rule versionPart = number | cross("0", "zero");
+  const Rule version = versionPart + plus(cross(".", " point ") + versionPart);
+  const Rule lettered = compose(hasLetter, segment(besideLetters | nearNumber | version, true));
   const Rule plainSegment = segment(aloneNumber | aloneSpelled, false);
   // An ordinal is one segment: "2nd-year" is "second-year".
   const Rule ordinalSegment = ordinalWords(r);
@@ -835,7 +981,10 @@ Rule telephone(const Readings& r) {
   const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
   const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
   // The shape is checked on a small acceptor first: composed with the reading it stays small.
-  const Rule shape = optimize(compose(compose(sevenDigits, sign), inputSide(number)));
+  // A bracket is read only with its mate: "(2004-12-03)" keeps both.
+  const Rule noBracket = difference(anyByte(), anyOf("()"));
+  const Rule paired = star(noBracket | (accept("(") + star(noBracket) + accept(")")));
+  const Rule shape = optimize(compose(compose(compose(sevenDigits, sign), paired), inputSide(number)));
   const Rule phone = field("number_part", compose(shape, number));
   // "1-800-FLOWERS": numbers and capital words between dashes.
   const Rule value = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
@@ -921,12 +1070,14 @@ Rule whitelist() {
   // The space is taken with the word: what follows is joined as after a mark.
   const Rule beforeSpace = nameToken(dottedWords + erase(".")) + insert(markEdge) + space;
   const Rule keepingDot = nameToken(dottedWords) + insert(" ") + nameToken(accept("."));
+  // Before a comma or another mark that goes on with the sentence the dot is the word's too: "e.g., 5".
+  const Rule beforeMark = nameToken(dottedWords + erase(".")) + insert(" ") + nameToken(anyOf(",;:)]"));
   // "U.S. economy": single capitals between dots, said as one word, before a space only.
   const Rule capital = byteRange('A', 'Z');
   // Spaced the same: "C. S. Lewis" is "CS Lewis".
   const Rule initials = (capital + plus(erase(".") + capital) + erase(".")) |
                         (capital + plus(erase(".") + erase(plus(accept(" "))) + capital) + erase("."));
-  return optimize(nameToken(stringMap(plain)) | beforeSpace | weighted(keepingDot, 1.5f) |
+  return optimize(nameToken(stringMap(plain)) | beforeSpace | beforeMark | weighted(keepingDot, 1.5f) |
                   (nameToken(initials) + insert(markEdge) + space));
 }
 
@@ -943,9 +1094,16 @@ Rule math(const Readings& r) {
                              {"\xE2\x8A\x86", "subset of or equal to"}, {"\xE2\x8A\x87", "superset of or equal to"},
                              {"\xE2\x88\x88", "element of"}, {"\xE2\x88\x89", "not element of"},
                              {"\xE2\x88\xAA", "union"}, {"\xE2\x88\xA9", "intersection"},
-                             {"\xE2\x8B\x88", "natural join"}, {"\xE2\x8B\x85", "times"}});
-  const Rule number = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
-  const Rule operand = number | plus(letter());
+                             {"\xE2\x8B\x88", "natural join"}, {"\xE2\x8B\x85", "times"},
+                             {"\xC2\xB7", "times"}, {"\xE2\x88\x95", "divided by"},
+                             {"\xE2\x8A\x84", "not subset of"}, {"\xE2\x8A\x85", "not superset of"},
+                             {"\xE2\x89\xAA", "much less than"}, {"\xE2\x89\xAB", "much greater than"},
+                             {"\xE2\x88\x9D", "proportional to"}, {"\xE2\x89\x85", "congruent to"},
+                             {"\xE2\x88\x93", "minus plus"}, {"\xE2\x88\x9A", "square root of"}});
+  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule number = whole + optional(cross(".", " point ") + r.digits);
+  const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}});
+  const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
   const Rule gap = erase(star(accept(" "))) + insert(" ");
   const Rule realGap = erase(plus(accept(" "))) + insert(" ");
   // Two operands side by side need a space between them.
@@ -955,7 +1113,10 @@ Rule math(const Readings& r) {
   // With a number: "a=b" alone is left as written.
   const Rule hasEquals = star(anyByte()) + accept("=") + star(anyByte());
   const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
-  return nameToken(optimize(compose(compose(hasEquals, hasDigit), expression)));
+  // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
+  const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>"));
+  const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
+  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression)));
 }
 
 int romanLetterValue(char c) {
@@ -1091,7 +1252,16 @@ Rule address(const Readings& r) {
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
   const Rule places = star(accept(",") + space + place + star(space + place));
-  const Rule street = house + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix;
+  // "221B": a letter after the house number.
+  const Rule houseNumber = house + optional(insert(" ") + byteRange('A', 'Z'));
+  // "Apt 4B", "Suite 200", "#12": a unit after the street.
+  const Rule unitWord = stringMap({{"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"},
+                                   {"Ste", "suite"}, {"Ste.", "suite"}, {"Unit", "unit"}, {"#", "number"}});
+  const Rule unitNumber = compose(star(erase("0")) + noLeadingZero(), r.plain) +
+                          optional(insert(" ") + byteRange('A', 'Z'));
+  const Rule unit = space + unitWord + (space | insert(" ")) + unitNumber;
+  const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix +
+                      optional(space + direction) + optional(unit);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence).
   return nameToken(optimize(street + places)) | (nameToken(optimize(street)) + erase(".") + insert(dotTaken));
@@ -1105,7 +1275,7 @@ Rule dottedNumbers(const Readings& r) {
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
-  const Rule other = difference(asciiPunctuation(), accept("`"));
+  const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
   return optimize(star(weighted(cross("``", "\""), -0.1f) | other | (accept("`") + other)) + optional(accept("`")));
 }
 
@@ -1125,7 +1295,7 @@ Rule markToken(const Rule& marks, bool keepBefore, bool keepAfter) {
 // - before a reading, the same runs and a dash after a word keep one after them: "?17" "? seventeen",
 //   "covid-19.5" "covid- nineteen point five"; an opening "(" or "\"" does not: "(one)".
 Rule markRun() {
-  const Rule mark = asciiPunctuation();
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
   const Rule any = plus(mark);
   const Rule opening = anyOf("'<([{") + star(mark);
   const Rule closing = star(mark) + anyOf(",.!?;:)]}'`>");
@@ -1179,7 +1349,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule markFlag = optional(anyOf(afterReading + notAfterReading));
   const Rule markEnd = optional(anyOf(spacedFromNext + spacedFromReading));
   // A run of marks as tagged, by what it holds.
-  const Rule mark = asciiPunctuation();
+  const Rule mark = asciiPunctuation() | typographicPunctuation();
   const Rule notDot = difference(mark, accept("."));
   const Rule notDash = difference(mark, accept("-"));
   const auto run = [](const Rule& marks) {
@@ -1192,6 +1362,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInDash = run(star(mark) + accept("-"));
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
+  const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
@@ -1214,8 +1385,12 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A dash after another mark is a sign ("?-34": "?" and minus thirty four); "--" is a dash.
       any + endsInDash + markEnd + gl + accept(signedOpen) + any,
       any + endsInSign + markEnd + gl + accept(readingOpen) + any,
-      // "in" before a word is the preposition ("2024 in Paris").
-      any + accept(inches) + star(plainByte) + accept(readingClose + " tokens { name: \"") + letter() + any,
+      // A unit that is also a common word ("in") ends a measure only before the end, a mark or
+      // another side ("2 in x 4 in"): before a word or a number it is the word ("3 in the box",
+      // "$45 in 2023").
+      any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
+          difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
+                              (accept(" ") + dimensionWord + any)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -1283,7 +1458,11 @@ Rule verbalizerClasses() {
                         (insert("the ") + verbalizeField("day", v) + insert(" of ") +
                          verbalizeField("month", v) + year + marker) |
                         (verbalizeField("year", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
-  return commonVerbalizerClasses("point", " ") | verbalizeBlock("time", joinedFields(" ")) |
+  const Rule plain = verbalizeField("integer", v) + marker;
+  return verbalizeBlock("cardinal", plain) | verbalizeBlock("ordinal", plain) |
+         verbalizeBlock("decimal", optional(verbalizeField("integer_part", v) + insert(" ")) + insert("point ") +
+                                       verbalizeField("fractional_part", v) + marker) |
+         verbalizeBlock("measure", joinedFields(" ")) | moneyVerbalizer() | verbalizeBlock("time", joinedFields(" ")) |
          electronicVerbalizer(" at ") | verbalizeBlock("telephone", joinedFields(" ")) |
          verbalizeBlock("fraction", joinedFields(" ")) |
          verbalizeBlock("date", dateBody);

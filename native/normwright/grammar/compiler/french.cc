@@ -347,9 +347,14 @@ Rule dateClass() {
   for (const char* mark : {".", "/", "-"}) {
     // 02.03.2003, 2/3/2003, 02-03-2003
     numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() + year);
-    // 31/12/99, 10.05.23: a year of two digits is said as its number.
-    numeric.push_back(day + erase(mark) + sp() + monthNumber + erase(mark) + sp() +
-                      field("year", numberMap(10, 99, 2, invariable)));
+    // 31/12/99, 10.05.23: a year of two digits is said as its number. With dots only after a
+    // day and a month of two digits: "Linux 1.1.22" is a version.
+    const Rule shortYear = day + erase(mark) + sp() + monthNumber + erase(mark) + sp() +
+                           field("year", numberMap(10, 99, 2, invariable));
+    const Rule twoDigits = repeat(digit(), 2, 2);
+    numeric.push_back(std::string_view(mark) != "."
+                          ? shortYear
+                          : compose(twoDigits + accept(".") + twoDigits + accept(".") + twoDigits, shortYear));
   }
   // 17.06, 17/06: a day and month of two digits each, without a year ("2.05" stays a number).
   // With a slash, "11/12" is a fraction: a date has a leading zero or a day past the month's
@@ -636,8 +641,9 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
     }
   }
   const Rule gap = optionalSpace() + sp();
-  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    return gap + field("units", stringMap(pairs));
+  const auto unitsOf = [&](const Pairs& pairs) {
+    return (gap + field("units", stringMap(loneCapitals(pairs, false)))) |
+           (space() + sp() + field("units", stringMap(loneCapitals(pairs, true))));
   };
   // The verbalizer makes the number agree with a feminine unit. A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
@@ -853,11 +859,15 @@ Rule whitelistClass() {
 // or "X" of "XL" is no numeral of its own. The roman cardinal ends by reading it; no other token
 // does. The marking reads the character after the mark itself, which keeps it small.
 constexpr const char* kWordEnd = "\x1E";
+// A no-break space and a narrow one where French typography puts them (see noBreakSpaceMarks).
+constexpr const char* kNoBreakSpace = "\x1C";
+constexpr const char* kNarrowNoBreakSpace = "\x1D";
 
 Rule wordEndMarks() {
   const Rule romanLetter = anyOf("IVXLC");
   const Rule end = insert(kWordEnd);
-  const Rule next = whitespaceChar() | difference(asciiPunctuation(), anyOf("-'"));
+  const Rule next = whitespaceChar() | difference(asciiPunctuation(), anyOf("-'")) |
+                    anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace);
   return optimize(star(difference(utf8Char(), romanLetter) | romanLetter | (romanLetter + end + next)) +
                   optional(romanLetter + end));
 }
@@ -900,7 +910,61 @@ Rule elision() {
   return optimize(star(unchanged + rewrite) + unchanged);
 }
 
+// Nouns of the unit, currency and time tables that are feminine, singular and plural (not
+// "livre", also a book): a number ending in "un" before one of them says "une" ("une minute",
+// "vingt et une heures").
+const std::vector<std::string>& feminineNouns() {
+  static const std::vector<std::string> nouns = [] {
+    std::vector<std::string> out;
+    for (const char* w : {"heure", "minute", "seconde", "milliseconde", "semaine", "journée", "année", "nuit",
+                          "fois", "tonne", "calorie", "kilocalorie", "once", "roupie", "couronne",
+                          "personne", "page", "ligne", "place", "chose", "victoire", "défaite", "étape",
+                          "édition", "version", "partie", "saison", "question", "réponse", "raison", "idée",
+                          "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce",
+                          "décennie", "génération", "fraction", "part", "unité", "entreprise"}) {
+      out.emplace_back(w);
+      if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
+    }
+    return out;
+  }();
+  return nouns;
+}
+
+// Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun of the
+// tables ends in "une" instead.
+Rule agreementBeforeNouns() {
+  const Rule anything = star(anyByte());
+  Rule feminine;
+  for (const auto& w : feminineNouns()) feminine = feminine | accept(w);
+  const Rule value = star(difference(anyByte(), accept("\"")));
+  const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
+  const Rule rewrite = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") +
+                       accept("\" } } tokens { name: \"") + feminine + star(asciiPunctuation()) + accept("\"");
+  const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
+  return optimize(star(unchanged + rewrite) + unchanged);
+}
+
 // --- classifier and verbalizer -------------------------------------------------------------
+
+// The no-break spaces of French typography, before ":", ";", "!", "?" and "»" and after "«",
+// are kept as written: they are read as private bytes (see kNoBreakSpace), never white space,
+// and written back by tokens of their own (the driver takes out the spaces joined beside them).
+
+Rule noBreakSpaceMarks() {
+  const Rule nbsp = accept("\xC2\xA0"), narrow = accept("\xE2\x80\xAF");
+  const Rule closing = anyOf(":;!?") | accept("\xC2\xBB");
+  const Rule toMark = cross("\xC2\xA0", kNoBreakSpace) | cross("\xE2\x80\xAF", kNarrowNoBreakSpace);
+  // Each such space in place is marked; one left as white space there costs more than any reading.
+  return optimize(star(difference(utf8Char(), nbsp | narrow) | weighted(nbsp | narrow, 1000) |
+                       (toMark + closing) | (accept("\xC2\xAB") + toMark)));
+}
+
+Rule noBreakSpaceTokens() {
+  const Rule said = cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF");
+  const Rule closing = anyOf(":;!?") | accept("\xC2\xBB");
+  return nameToken(weighted((said + plus(closing | asciiPunctuation())) | (accept("\xC2\xAB") + said),
+                            TokenWeights{}.punct));
+}
 
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
@@ -908,12 +972,14 @@ Rule elision() {
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
   const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
-  const Rule word = nameToken(weighted(plus(difference(wordChar(), accept(kWordEnd))), weights.word));
-  return removeEpsilons(compose(wordEndMarks(), sentence({.classes = classes,
+  const Rule word = nameToken(
+      weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
+               weights.word));
+  return removeEpsilons(compose(compose(noBreakSpaceMarks(), wordEndMarks()), sentence({.classes = classes,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
-                   .word = word,
-                   .punct = nameToken(plus(weighted(asciiPunctuation(), weights.punct))),
+                   .word = word | noBreakSpaceTokens(),
+                   .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
                    .separateAfterSpace = true})));
 }
 
@@ -944,7 +1010,7 @@ Rule classifier() {
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),
                                       w);
-  return compose(frenchSentence(unionOf(classes), signedClasses), elision());
+  return compose(compose(frenchSentence(unionOf(classes), signedClasses), elision()), agreementBeforeNouns());
 }
 
 Rule verbalizerClasses() {

@@ -91,10 +91,13 @@ Rule ordinalize() {
 }
 
 // "drei" to "drittel", "hundert" to "hundertstel"; halves are handled apart.
+// A closing "eins" after other words is "erstel" ("ein hundert erstel"); alone, "eintel".
 Rule denominatorize() {
-  return withEnding({{"eins", "eintel"}, {"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
-                     {"hundert", "hundertstel"}, {"tausend", "tausendstel"}},
-                    "el");
+  const Rule others = withEnding({{"drei", "drittel"}, {"sieben", "siebtel"}, {"acht", "achtel"},
+                                  {"hundert", "hundertstel"}, {"tausend", "tausendstel"}},
+                                 "el");
+  return optimize(others | cross("eins", "eintel") |
+                  (star(anyByte()) + accept(" ") + cross("eins", "erstel")));
 }
 
 Rule digitWords() {
@@ -204,13 +207,15 @@ Rule fractionBody(const Numbers& n) {
   const Rule denominatorIn = optimize(noLeadingZero());
   const Rule other = compose(difference(denominatorIn, accept("2")), compose(n.cardinal, denominatorize()));
   const Rule numeratorOne = field("numerator", cross("1", "ein"));
-  const Rule numeratorMany = field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal));
+  const Rule numeratorMany =
+      field("numerator", compose(difference(noLeadingZero(), accept("1")), n.cardinal) | cross("0", "null"));
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
   const Rule vulgar = vulgarFractions({{"½", "ein", "halb"}, {"¼", "ein", "viertel"}, {"¾", "drei", "viertel"},
                                        {"⅓", "ein", "drittel"}, {"⅔", "zwei", "drittel"}});
-  return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + insert(" "), erase(" "), epsilon());
+  // "1 1/2" ein ein halb, "2 3/4" zwei drei viertel: the whole number as before a noun.
+  return mixedFraction(simple, vulgar, field("integer_part", n.einPositive) + insert(" "), erase(" "), epsilon());
 }
 
 Rule fractionClass(const Numbers& n) { return classToken("fraction", fractionBody(n), true); }
@@ -348,6 +353,8 @@ Rule timeClass() {
       ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + clock + zone,
       // 11 Uhr, 11 Uhr 30
       hours + clock + optional(space() + minutes) + zone,
+      // 14h30
+      hours + erase("h") + sp + minutes + zone,
   });
   return classToken("time", optimize(body), true);
 }
@@ -380,6 +387,9 @@ const std::vector<Currency>& currencies() {
       {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
       {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
       {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
+      {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB", "Rubel"}, "rubel", "kopeken"},
+      {{"\xE2\x82\xA9", "KRW"}, {"\xE2\x82\xA9", "KRW", "Won"}, "won", nullptr},
+      {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan", nullptr},
   };
   return all;
 }
@@ -457,7 +467,15 @@ Rule moneyClass(const Numbers& n, bool negative) {
                     (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
                     (trailing.zeroCents + unionOf(behindZero)) | (trailing.anyDecimal + unionOf(behindNoCents)) |
                     centsOnly;
-  return classToken("money", optimize(body), true);
+  // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
+  const Rule rateUnit = stringMap({{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
+                                   {"Stunde", "stunde"}, {"Std.", "stunde"}, {"h", "stunde"}, {"Minute", "minute"},
+                                   {"Min.", "minute"}, {"Nacht", "nacht"}, {"Person", "person"}, {"Stück", "stück"},
+                                   {"kg", "kilogramm"}, {"g", "gramm"},
+                                   {"l", "liter"}, {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
+                                   {"km", "kilometer"}, {"kWh", "kilowattstunde"}, {"Mo.", "monat"}, {"J.", "jahr"}});
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + rateUnit));
+  return classToken("money", optimize(body), true) + rate;
 }
 
 // Says the currency after the amount when the classifier wrote it first.
@@ -566,6 +584,31 @@ std::vector<Unit> units() {
       {{"hPa"}, "hektopascal", "hektopascal", false},
       {{"Pa"}, "pascal", "pascal", false},
       {{"dB"}, "dezibel", "dezibel", false},
+      {{micro1 + "s", micro2 + "s"}, "mikrosekunde", "mikrosekunden", true},
+      {{"ns"}, "nanosekunde", "nanosekunden", true},
+      {{"Std"}, "stunde", "stunden", true},
+      {{"Min"}, "minute", "minuten", true},
+      {{"Sek"}, "sekunde", "sekunden", true},
+      {{"kbit/s", "kBit/s", "kbps", "Kbps"}, "kilobit pro sekunde", "kilobit pro sekunde", false},
+      {{"Gbit/s", "GBit/s", "Gbps", "gbps"}, "gigabit pro sekunde", "gigabit pro sekunde", false},
+      {{"mW"}, "milliwatt", "milliwatt", false},
+      {{"GW"}, "gigawatt", "gigawatt", false},
+      {{"Wh"}, "wattstunde", "wattstunden", true},
+      {{"MWh"}, "megawattstunde", "megawattstunden", true},
+      {{"GWh"}, "gigawattstunde", "gigawattstunden", true},
+      {{"J"}, "joule", "joule", false},
+      {{"kJ"}, "kilojoule", "kilojoule", false},
+      {{"N"}, "newton", "newton", false},
+      {{"Nm"}, "newtonmeter", "newtonmeter", false},
+      {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
+      {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
+      {{"mbar"}, "millibar", "millibar", false},
+      {{"U/min", "rpm"}, "umdrehung pro minute", "umdrehungen pro minute", true},
+      {{"yd"}, "yard", "yard", false},
+      {{"gal"}, "gallone", "gallonen", true},
+      {{"PB"}, "petabyte", "petabyte", false},
+      {{"THz"}, "terahertz", "terahertz", false},
+      {{"cal"}, "kalorie", "kalorien", true},
   };
 }
 
@@ -581,8 +624,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
   const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
-  const auto unitsOf = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
-    return gap + field("units", stringMap(pairs) + perUnit);
+  const auto unitsOf = [&](const Pairs& pairs) {
+    return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
+           (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
   };
   const Rule manyNumber = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number)) |
                           cross("0", "null") | (n.cardinal + cross(",", " komma ") + n.fraction);
@@ -640,7 +684,10 @@ const AddressWords& addressWords() {
                 {"%", "prozent"}, {"#", "raute"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
-                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}}};
+                  {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
+                  {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
+                  {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
+                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}}};
   return words;
 }
 
@@ -703,10 +750,18 @@ Rule whitelistClass() {
 
 // Two tokens side by side with digits at the seam ("2" then "003-2005") never read as well as
 // one. Tokens mark a digit at either end with bytes that UTF-8 text never holds; a filter over
-// the tagged text removes the paths where such tokens abut, then the marks.
+// the tagged text removes the paths where such tokens abut, then the marks. More marks say what
+// else a seam must not join: a unit glued to a word ("80/t" and "cp"), a date glued to letters
+// ("TLSv" and "1.3").
 const char kEndsInDigit[] = "\xF8";
 const char kAbut[] = "\xF9";
 const char kStartsWithDigit[] = "\xFA";
+const char kUnitEnd[] = "\xFB";            // a measure or amount that ends in a letter or sign
+const char kDate[] = "\xFE";               // a date
+
+// The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
+// signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
+Rule letterLike() { return letter() | byteRange(0xC3, 0xDF); }
 
 // Marks a class by the digits at its ends, then writes its tags after its first byte.
 Rule markedClass(const Rule& c) {
@@ -725,13 +780,100 @@ Rule markedClass(const Rule& c) {
   return outputAfterFirstByte(optimize(unionOf(pieces)));
 }
 
-// Removes the paths where a token ending in a digit abuts one starting with a digit, then the marks.
+// A measure or an amount ending in a letter or a sign ("5 kg", "80/t", "5 €") is marked: no word
+// or number may be glued after it.
+Rule markUnitEnd(const Rule& c) {
+  const Rule any = star(anyByte());
+  const Rule endsInLetter = any + (letter() | byteRange(0x80, 0xBF));
+  return (compose(endsInLetter, c) + insert(kUnitEnd)) | compose(difference(any, endsInLetter), c);
+}
+
+// Words that begin sentences: before one of them the period after a number ends the sentence.
+const std::vector<std::string>& sentenceStarts() {
+  static const std::vector<std::string> words = {
+      "Der", "Die", "Das", "Den", "Dem", "Des", "Ein", "Eine", "Einen", "Einem", "Einer", "Eines",
+      "Ich", "Du", "Er", "Sie", "Es", "Wir", "Ihr", "Man", "Mein", "Meine", "Dein", "Deine", "Sein", "Seine",
+      "Unser", "Unsere", "Euer", "Eure", "Ihre", "Dies", "Diese", "Dieser", "Dieses", "Diesen", "Jeder",
+      "Jede", "Jedes", "Alle", "Viele", "Manche", "Kein", "Keine", "Aber", "Und", "Oder", "Denn", "Doch",
+      "Dann", "Danach", "Deshalb", "Daher", "Darum", "Deswegen", "Also", "Auch", "Noch", "Nun", "Jetzt",
+      "Heute", "Gestern", "Hier", "Dort", "Da", "So", "Wenn", "Als", "Ob", "Weil", "Dass", "Damit",
+      "Obwohl", "Trotzdem", "Außerdem", "Zudem", "Allerdings", "Jedoch", "Dennoch", "Somit", "Leider",
+      "Vielleicht", "Bitte", "Danke", "Wie", "Was", "Wer", "Wo", "Wann", "Warum", "Welche", "Welcher",
+      "Welches", "Im", "In", "Am", "An", "Auf", "Aus", "Bei", "Mit", "Nach", "Seit", "Von", "Vom", "Vor",
+      "Zu", "Zum", "Zur", "Für", "Über", "Unter", "Um", "Durch", "Gegen", "Ohne", "Bis", "Ab", "Nicht",
+      "Nur", "Schon", "Sehr", "Immer", "Nie", "Ja", "Nein", "Dabei", "Dazu", "Dafür", "Darüber",
+      "Sonst", "Zuerst", "Zuletzt", "Schließlich", "Anschließend", "Inzwischen", "Mittlerweile",
+      "Bald", "Oft", "Manchmal", "Meist", "Meistens", "Natürlich", "Eigentlich", "Zwar", "Erst",
+      "Nachdem", "Bevor", "Während", "Sobald", "Falls", "Insgesamt", "Zusätzlich", "Ebenso", "Genau",
+      "Hallo", "Bereits", "Gleichzeitig", "Trotz", "Wegen", "Laut", "Dadurch", "Hierbei", "Dagegen"};
+  return words;
+}
+
+// Removes the paths where tokens abut that must not, then the marks. Words are told by their
+// tagged text: what a word starts or ends with is in its value.
 Rule seamFilter() {
   const Rule any = star(anyByte());
-  const Rule allowed = difference(any, any + accept(std::string(kEndsInDigit) + " " + kAbut + kStartsWithDigit) + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit);
+  const std::string abut = std::string(" ") + kAbut;
+  const Rule wordStart = accept("tokens { name: \"");
+  const Rule value = star(difference(anyByte(), accept("\"")));
+  const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
+  const Rule bad = unionOf({
+      accept(kEndsInDigit + abut + kStartsWithDigit),
+      accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
+      wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+  });
+  const Rule allowed = difference(any, any + bad + any);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
   const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
   return optimize(compose(allowed, eraseMarks));
+}
+
+// The nouns of the unit, currency and time tables and a few everyday ones, by gender: before them
+// a lone 1 is "eine" (feminine) or "ein", not the "eins" of counting.
+const std::vector<std::string>& feminineNouns() {
+  static const std::vector<std::string> nouns = {
+      "Stunde", "Minute", "Sekunde", "Millisekunde", "Woche", "Nacht", "Tonne", "Meile", "Unze",
+      "Kilokalorie", "Kalorie", "Kilowattstunde", "Pferdestärke", "Gallone", "Umdrehung", "Million",
+      "Milliarde", "Billion", "Krone", "Rupie", "Lira", "Mark", "Person", "Seite", "Zeile", "Frage",
+      "Sache", "Stelle", "Zahl", "Nummer", "Stadt", "Straße", "Tasse", "Flasche", "Packung", "Portion",
+      "Datei", "Version", "Runde", "Folge", "Ausgabe", "Klasse", "Stufe", "Gruppe", "Spalte", "Tabelle",
+      "Antwort", "Idee", "Möglichkeit", "Ausnahme", "Variante", "Methode", "Funktion", "Reihe", "Ebene",
+      "Kategorie", "Lösung", "Regel", "Option", "Änderung", "Art", "Frau", "Tür", "Karte", "Liste"};
+  return nouns;
+}
+const std::vector<std::string>& otherNouns() {
+  static const std::vector<std::string> nouns = {
+      "Tag", "Monat", "Jahr", "Jahrzehnt", "Jahrhundert", "Quartal", "Semester", "Wochenende", "Moment",
+      "Augenblick", "Mal", "Meter", "Kilometer", "Zentimeter", "Millimeter", "Liter", "Milliliter", "Gramm",
+      "Kilogramm", "Pfund", "Grad", "Prozent", "Euro", "Dollar", "Franken", "Cent", "Rappen", "Yen", "Rubel",
+      "Stück", "Teil", "Punkt", "Schritt", "Beispiel", "Fall", "Wort", "Satz", "Kapitel", "Bild", "Byte",
+      "Bit", "Kind", "Mann", "Mensch", "Haus", "Auto", "Zimmer", "Buch", "Land", "Jahrgang", "Spiel", "Tor",
+      "Ziel", "Problem", "Fehler", "Projekt", "Produkt", "Programm", "Gerät", "System", "Konto", "Paket"};
+  return nouns;
+}
+
+// "1 Stunde" eine Stunde, "1 Tag" ein Tag: the number and the noun after it in one reading.
+Rule oneBeforeANoun() {
+  const auto words = [](const std::vector<std::string>& list) {
+    Rule out;
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule marks = star(asciiPunctuation());
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  // White space, not glue: "size=1K" has no noun.
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  return optimize((one("eine") + gap + nameToken(words(feminineNouns()) + marks)) |
+                  (one("ein") + gap + nameToken(words(otherNouns()) + marks)));
+}
+
+// "20. Das": before a word that begins sentences the period after a number ends the sentence.
+Rule numberEndsSentence(const Numbers& n) {
+  Rule starts;
+  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
+  return optimize(classToken("cardinal", field("integer", n.cardinal), false) + insert(" ") +
+                  nameToken(accept(".")) + erase(plus(whitespaceChar())) + insert(" ") +
+                  nameToken(starts + star(asciiPunctuation())));
 }
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
@@ -743,7 +885,8 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
                            .classesAfterSpace = classesAfterSpace,
                            .word = nameToken(weighted(plus(narrow), weights.word)) |
                                    nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           .punct = punctToken(),
+                           .punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()),
+                                                       weights.punct)),
                            .abut = insert(std::string(" ") + kAbut),
                            .leading = ordinal}),
                  seamFilter());
@@ -757,23 +900,31 @@ Rule classifier() {
   const Numbers small = numbers(2);
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(small)},
+      {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}};
+      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
+      {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
-    const Rule marked = markedClass(optimize(rule));
+    const std::string_view kind(name);
+    Rule c = optimize(rule);
+    if (kind == "measure" || kind == "money") c = markUnitEnd(c);
+    if (kind == "date") c = insert(kDate) + c;
+    const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
-    const bool unit = std::string_view(name) == "measure" || std::string_view(name) == "money";
-    classes.push_back(weighted(marked, unit ? w - 0.05f : w));
+    const bool unit = kind == "measure" || kind == "money";
+    // The number and its noun in one reading go before the number and the noun as a word.
+    const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
+    classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
-      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(small) |
-               negativeMeasureClass(n, small) | moneyClass(n, true) | germanElectronicClass() | whitelistClass() |
+      optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
+               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
+               germanElectronicClass() | whitelistClass() |
                yearAfterWord() | weekdayDate()),
       w);
   const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
@@ -792,7 +943,7 @@ Rule verbalizerClasses() {
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
       decimalVerbalizer(" komma "),
-      fractionVerbalizer(" und ", " "),
+      fractionVerbalizer(" ", " "),
       verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
                                  optional(sp + f("minutes") +

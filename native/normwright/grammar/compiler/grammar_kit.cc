@@ -29,6 +29,12 @@ Rule wordChar() {
 }
 
 Rule asciiPunctuation() { return anyOf("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"); }
+Rule typographicPunctuation() {
+  return unionOf({accept("\xC2\xAB"), accept("\xC2\xBB"), accept("\xE2\x80\x9C"), accept("\xE2\x80\x9D"),
+                  accept("\xE2\x80\x9E"), accept("\xE2\x80\x98"), accept("\xE2\x80\x99"), accept("\xE2\x80\x9A"),
+                  accept("\xE2\x80\xB9"), accept("\xE2\x80\xBA"), accept("\xE2\x80\x93"), accept("\xE2\x80\x94"),
+                  accept("\xE2\x80\xA6")});
+}
 Rule anyByte() { return byteRange(1, 255); }
 Rule letter() { return byteRange('a', 'z') | byteRange('A', 'Z'); }
 Rule space() { return erase(plus(whitespaceChar())) + insert(" "); }
@@ -285,6 +291,15 @@ Rule groupedDigits(std::string_view separator) {
                   plus(erase(separator) + repeat(digit(), 3, 3)));
 }
 
+Pairs loneCapitals(const Pairs& keys, bool capital) {
+  Pairs out;
+  for (const auto& k : keys) {
+    const bool lone = k.first.size() == 1 && k.first[0] >= 'A' && k.first[0] <= 'Z';
+    if (lone == capital) out.push_back(k);
+  }
+  return out;
+}
+
 std::vector<std::string> caseVariants(std::string_view lower) {
   std::string title(lower);
   const std::string upper = ascii_upper(lower);
@@ -362,11 +377,14 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
   const Rule pathMarks = markReadings(words, "/-_.?=&%#~+");
   const Rule label = labelReading(words);
-  const Rule path =
-      sp + cross("/", slash) + optional(sp + label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks));
+  // Labels and runs of marks take turns; marks may come first ("/?q=1").
+  const Rule labels = label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks);
+  const Rule path = sp + cross("/", slash) + optional(sp + (labels | (pathMarks + optional(sp + labels))));
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
-  const Rule url = (protocol + sp + field("domain", domain + optional(path))) | field("domain", www + optional(path)) |
-                   field("domain", host + optional(path));
+  // A port after the host: ":8080" said digit by digit.
+  const Rule port = optional(sp + cross(":", said(words.marks, ":")) + sp + compose(plus(digit()), labelReading(words)));
+  const Rule url = (protocol + sp + field("domain", domain + port + optional(path))) |
+                   field("domain", www + port + optional(path)) | field("domain", host + port + optional(path));
   const Rule body = email | url;
   return classToken("electronic", optimize(other ? body | *other : body), true);
 }

@@ -27,6 +27,9 @@ Rule nonZeroDigit();
 Rule whitespaceChar();  // any Unicode White_Space character
 Rule wordChar();        // any other well-formed UTF-8 character
 Rule asciiPunctuation();
+// Quotes, dashes and the ellipsis of running text ("„", "»", "–", "…"); the driver respaces them
+// as it does the ASCII marks.
+Rule typographicPunctuation();
 Rule anyByte();         // 1..255
 Rule letter();          // an ASCII letter
 // White space inside a token: one space written, any white space read.
@@ -162,6 +165,10 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading);
 // Digits written with a thousands separator every three digits (the separator erased).
 Rule groupedDigits(std::string_view separator);
+
+// The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
+// is a unit only after a space, as "1K" is more often a code.
+Pairs loneCapitals(const Pairs& keys, bool capital);
 
 // Latin-script words in lower or title case: "Jan" and "jan" and "JAN".
 std::vector<std::string> caseVariants(std::string_view lower);

@@ -81,8 +81,15 @@ TEST(DriverNormalize, VerbalizesFirstAcceptedOrder) {
   EXPECT_EQ(normalize(classifier, verbalizer, nullptr, "in", ""), "thirdx");
 }
 
+// Tagged text of name tokens.
+std::string names(std::initializer_list<const char*> words) {
+  std::string tagged;
+  for (const char* word : words) tagged += std::string("tokens { name: \"") + word + "\" } ";
+  return tagged;
+}
+
 TEST(DriverNormalize, Steps) {
-  const Transducer names = finish(erase(" tokens { name: \"") + plus(byteRange('!', '~')) +
+  const Transducer nameVerbalizer = finish(erase(" tokens { name: \"") + plus(byteRange('!', 0xFF)) +
                                   erase("\"  } "));
   struct Case {
     const char* what;
@@ -103,10 +110,21 @@ TEST(DriverNormalize, Steps) {
       {"double backquotes read as a quote", "say ``hi'' now",
        R"(tokens { name: "say" } tokens { name: """ } tokens { name: "hi" } tokens { name: """ } tokens { name: "now" })",
        "say \"hi \" now"},
+      {"the joiner's spaces beside a kept no-break space go, also where the respacing left them",
+       "Oui\u00a0! \u00ab\u202fnon\u202f\u00bb", names({"Oui", "\u00a0", "!", "\u00ab", "\u202f", "non", "\u202f", "\u00bb"}),
+       "Oui\u00a0! \u00ab\u202fnon\u202f\u00bb"},
+      {"only the spaces right beside one", "a\u00a0\u00a0b c", names({"a", "\u00a0", "\u00a0", "b", "c"}),
+       "a\u00a0\u00a0b c"},
+      {"typographic marks get the input's spaces too", "\u00ab x \u00bb", names({"\u00abx\u00bb"}), "\u00ab x \u00bb"},
   };
   for (const auto& c : cases) {
     const Transducer classifier = classifierOf({{c.input, c.tagged}});
-    EXPECT_EQ(normalize(classifier, names, nullptr, c.input, " "), c.expected) << c.what;
+    EXPECT_EQ(normalize(classifier, nameVerbalizer, nullptr, c.input, " "), c.expected) << c.what;
+    // Respaced in place, as long texts are, and taken a byte at a time.
+    EXPECT_EQ(normalize(classifier, nameVerbalizer, nullptr, c.input, " ",
+                        {.postBytes = 1, .respaceBytes = 1, .respaceBeside = 0}),
+              c.expected)
+        << c.what << " (in place)";
   }
 }
 
@@ -185,6 +203,15 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"(``)", "( ` ` )", "(` `)"},
       {"no marks", "no marks at all", "no marks at all"},
       {"", "", ""},
+      // Quotes, dashes and the ellipsis of running text are respaced alike, after the ASCII marks.
+      {"\u00abOui\u00bb, 5\u201310\u2026", "\u00ab Oui \u00bb, 5 \u2013 10 \u2026", "\u00abOui\u00bb, 5\u201310\u2026"},
+      {"\u201eja\u201c \u2014 nein", "\u201e ja \u201c \u2014nein", "\u201eja\u201c \u2014 nein"},
+      // A quote the "(" pass gave a space no longer counts as that quote: the quotes are then not
+      // as many in both texts, so the second pairs by its neighbours, not with the input's first.
+      {"\u201c (x \u201cy", "\u201c(x \u201cy", "\u201c (x \u201cy"},
+      // Among themselves in their order: the en dash's pass comes first and takes the em dash's
+      // place, as "!" does to "." above.
+      {"a \u2014 \u2013", "a\u2014\u2013", "a\u2014 \u2013"},
   };
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
 }
@@ -205,9 +232,13 @@ std::string respacedPlainly(std::string input, const std::string& normalized) {
   }
   const std::vector<std::string> I = splitCharacters(input);
   std::vector<std::string> N = splitCharacters(normalized);
-  const std::string marks = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-  for (const char mark : marks) {
-    const std::string p(1, mark);
+  std::vector<std::string> marks;
+  for (const char mark : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) marks.emplace_back(1, mark);
+  for (const char* mark : {"\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e", "\u2018", "\u2019", "\u201a", "\u2039",
+                           "\u203a", "\u2013", "\u2014", "\u2026"}) {
+    marks.emplace_back(mark);
+  }
+  for (const std::string& p : marks) {
     if (std::find(I.begin(), I.end(), p) == I.end()) continue;
     const bool equal = std::count(I.begin(), I.end(), p) == std::count(N.begin(), N.end(), p);
     size_t in = 0, out = 0;
@@ -244,23 +275,29 @@ std::string respacedPlainly(std::string input, const std::string& normalized) {
 TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
   std::mt19937 random(110);
   // Few letters and many marks and spaces, so that marks repeat and neighbours collide; one
-  // character of two bytes.
-  const std::vector<std::string> alphabet = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
-                                             "-", "\"", "\u00e9"};
+  // character of two bytes. Every other pair of texts takes the typographic marks (of two and
+  // three bytes), all of them, so that their order among themselves and after the ASCII ones shows.
+  const std::vector<std::string> ascii = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
+                                          "-", "\"", "\u00e9"};
+  const std::vector<std::string> typographic = {
+      "a", " ", " ", "'", "(", "-", "\"", "\u00e9", "\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e",
+      "\u2018", "\u2019", "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};
+  const std::vector<std::string>* alphabet = &ascii;
   const auto text = [&](size_t most) {
     std::string s;
-    for (size_t n = random() % (most + 1); n > 0; --n) s += alphabet[random() % alphabet.size()];
+    for (size_t n = random() % (most + 1); n > 0; --n) s += (*alphabet)[random() % alphabet->size()];
     return s;
   };
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
+    alphabet = (i / 2) % 2 == 0 ? &ascii : &typographic;
     const std::string input = text(9);
     // Half from the input with spaces moved, half unrelated.
     std::string normalized;
     if (i % 2 == 0) {
-      for (const char c : input) {
-        if (c == ' ' && random() % 2 == 0) continue;
+      for (const std::string& c : splitCharacters(input)) {
+        if (c == " " && random() % 2 == 0) continue;
         normalized += c;
-        if (static_cast<unsigned char>(c) < 0x80 && random() % 4 == 0) normalized += ' ';
+        if (random() % 4 == 0) normalized += ' ';
       }
     } else {
       normalized = text(9);
@@ -275,8 +312,8 @@ TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
 // only at the end, or the normalized text holds backquote pairs after all.
 TEST(PunctRespacer, PiecesAndChunksGiveTheWholePass) {
   std::mt19937 random(119);
-  const std::vector<std::string> alphabet = {"a", "b", "c", " ", " ", " ", "!", "'", ":", "?", "`", "(", ")",
-                                             ",", ".", "-", "\"", "%", "\u00e9", "\u3002"};
+  const std::vector<std::string> alphabet = {"a", "b", "c", " ", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",",
+                                             ".", "-", "\"", "%", "\u00e9", "\u3002", "\u00bb", "\u201e", "\u2013"};
   const auto text = [&](size_t most) {
     std::string s;
     for (size_t n = random() % (most + 1); n > 0; --n) s += alphabet[random() % alphabet.size()];
@@ -287,10 +324,10 @@ TEST(PunctRespacer, PiecesAndChunksGiveTheWholePass) {
     const std::string input = text(i % 3 == 0 ? 12 : 200);
     std::string normalized;
     if (i % 2 == 0) {
-      for (const char c : input) {
-        if ((c == ' ' || c == '%') && random() % 3 == 0) continue;
+      for (const std::string& c : splitCharacters(input)) {
+        if ((c == " " || c == "%" || c == "\u2013") && random() % 3 == 0) continue;
         normalized += c;
-        if (static_cast<unsigned char>(c) < 0x80 && random() % 4 == 0) normalized += ' ';
+        if (random() % 4 == 0) normalized += ' ';
       }
     } else {
       normalized = text(200);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -285,7 +288,6 @@ TEST(EnglishGrammars, ReadingsNeverStartOrEndInsideAWord) {
       {"3 Oak Drive", "three Oak Drive"},
       {"Henry VIIIth", "Henry VIIIth"},
       {"May 2020", "May twenty twenty"},
-      {"5 mins", "five mins"},
       {"(3:00).", "(three o'clock)."},
       {"1/2 tsp", "one half of a teaspoon"},
   });
@@ -338,6 +340,7 @@ TEST(EnglishGrammars, QuotesSymbolsUnitsAndStreets) {
       {"*bold* __init__", "*bold* __init__"},
       {"7-Eleven", "seven eleven"},
       {"3 wks and 1 mo", "three weeks and one month"},
+      {"5 mins", "five minutes"},
       {"1\u22822=3", "one subset of two equals three"},
       {"3\u22c54=12", "three times four equals twelve"},
       // A street type's dot is the abbreviation's unless a capital follows.
@@ -354,6 +357,146 @@ TEST(EnglishGrammars, TextWithoutNumbersComesBackAsWritten) {
   }
   // Read text is joined token by token: white space between and around tokens is normalized.
   EXPECT_EQ(en::normalize("  tab\tand\nnewline  "), "tab and newline");
+}
+
+// Change logs and manuals: version numbers are no dates, "in" before a word or a number is the
+// preposition, a bracket around a date stays.
+TEST(EnglishGrammars, RealText) {
+  expectReadings({
+      {"Upgraded dpkg to 1.14.15.", "Upgraded dpkg to one point fourteen point fifteen."},
+      {"Linux 1.1.22 was released", "Linux one point one point twenty two was released"},
+      {"Requires TLSv1.3 or later.", "Requires TLSv one point three or later."},
+      {"Python 3.10.4 fixes it", "Python three point ten point four fixes it"},
+      {"Released on 01.10.2010", "Released on january tenth twenty ten"},
+      {"such as the 04 in 10.04", "such as the zero four in ten point zero four"},
+      {"We raised $45 in 2023.", "We raised forty five dollars in twenty twenty three."},
+      {"There are 3 in the box.", "There are three in the box."},
+      {"Use 2 in a row", "Use two in a row"},
+      {"a 2 in x 4 in", "a two inches x four inches"},
+      {"He is 6 ft 2 in.", "He is six feet two inches."},
+      {"Released (2004-12-03) with fixes", "Released (december third two thousand four) with fixes"},
+      {"Call (555) 123-4567 now", "Call five five five, one two three, four five six seven now"},
+      // Typographic quotes, dashes and the ellipsis are marks: readings glued to them are read
+      // and keep the text's spacing.
+      {"He said \u201c20 kg\u201d and left.", "He said \u201ctwenty kilograms\u201d and left."},
+      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five\u2013ten (see \u201cNotes\u201d)"},
+      {"It ends at 10:30\u2014late\u2026", "It ends at ten thirty\u2014late\u2026"},
+      {"the \u201990s", "the nineties"},
+      {"Set the heap to 512 MB, e.g., 2 GB for servers.",
+       "Set the heap to five hundred and twelve megabytes, for example, two gigabytes for servers."},
+  });
+}
+
+// Versions and dotted dates of every shape: a dotted date has a year of four digits or two digits
+// in every part; other runs of three dotted numbers are read number by number.
+TEST(EnglishGrammars, DottedNumbers) {
+  for (const auto& [a, b, c] : std::vector<std::tuple<int, int, int>>{
+           {1, 14, 15}, {2, 1, 12}, {1, 1, 22}, {3, 10, 4}, {10, 4, 1}, {1, 2, 3}, {4, 19, 0}, {12, 5, 7}}) {
+    const std::string text = "v " + std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c);
+    const std::string read = "v " + testing::spelledByIcu("en", a, "%spellout-numbering") + " point " +
+                             testing::spelledByIcu("en", b, "%spellout-numbering") + " point " +
+                             testing::spelledByIcu("en", c, "%spellout-numbering");
+    EXPECT_EQ(testing::squashed(en::normalize(text)), testing::squashed(read)) << text;
+  }
+  expectReadings({
+      {"15.01.2020", "the fifteenth of january twenty twenty"},
+      {"12.31.2024", "december thirty first twenty twenty four"},
+      {"05.06.07", "may sixth zero seven"},
+      {"7.4.1990", "july fourth nineteen ninety"},
+  });
+}
+
+// Units of every kind, abbreviated, plural and capitalized, after whole and decimal numbers, with
+// and without a space: one is singular, every other amount plural; the number words agree with
+// ICU's.
+TEST(EnglishGrammars, MeasuresOfEveryUnit) {
+  struct Unit {
+    const char* key;
+    const char* one;
+    const char* many;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimeter", "millimeters"},   {"cm", "centimeter", "centimeters"},  {"km", "kilometer", "kilometers"},
+      {"kms", "kilometer", "kilometers"},   {"KM", "kilometer", "kilometers"},     {"ft", "foot", "feet"},
+      {"yd", "yard", "yards"},              {"mi", "mile", "miles"},               {"mg", "milligram", "milligrams"},
+      {"kg", "kilogram", "kilograms"},      {"kgs", "kilogram", "kilograms"},      {"Kg", "kilogram", "kilograms"},
+      {"lb", "pound", "pounds"},            {"lbs", "pound", "pounds"},            {"oz", "ounce", "ounces"},
+      {"ml", "milliliter", "milliliters"},  {"gal", "gallon", "gallons"},          {"tbsp", "tablespoon", "tablespoons"},
+      {"sq ft", "square foot", "square feet"}, {"sq. ft", "square foot", "square feet"},
+      {"m\u00b2", "square meter", "square meters"}, {"cu ft", "cubic foot", "cubic feet"},
+      {"cc", "cubic centimeter", "cubic centimeters"}, {"sec", "second", "seconds"}, {"secs", "second", "seconds"},
+      {"min", "minute", "minutes"},         {"mins", "minute", "minutes"},         {"hr", "hour", "hours"},
+      {"hrs", "hour", "hours"},             {"ms", "millisecond", "milliseconds"}, {"\u00b5s", "microsecond", "microseconds"},
+      {"yrs", "year", "years"},             {"wk", "week", "weeks"},               {"mph", "mile per hour", "miles per hour"},
+      {"km/h", "kilometer per hour", "kilometers per hour"}, {"kmph", "kilometer per hour", "kilometers per hour"},
+      {"m/s\u00b2", "meter per second squared", "meters per second squared"},
+      {"\u00b0C", "degree Celsius", "degrees Celsius"}, {"\u00b0F", "degree Fahrenheit", "degrees Fahrenheit"},
+      {"KB", "kilobyte", "kilobytes"},      {"gb", "gigabyte", "gigabytes"},       {"Mbps", "megabit per second", "megabits per second"},
+      {"GHz", "gigahertz", "gigahertz"},    {"kW", "kilowatt", "kilowatts"},       {"kWh", "kilowatt hour", "kilowatt hours"},
+      {"mAh", "milliampere hour", "milliampere hours"}, {"hp", "horsepower", "horsepower"}, {"psi", "p s i", "p s i"},
+      {"kPa", "kilopascal", "kilopascals"}, {"dB", "decibel", "decibels"},       {"rpm", "revolution per minute", "revolutions per minute"},
+      {"%", "percent", "percent"},
+  };
+  for (const Unit& u : units) {
+    for (const int64_t n : {1, 2, 21, 105, 999, 2024}) {
+      const std::string number = testing::spelledByIcu("en", n, "%spellout-numbering");
+      for (const char* gap : {" ", ""}) {
+        const std::string text = std::to_string(n) + gap + u.key;
+        const std::string got = en::normalize(text);
+        const std::string word = n == 1 ? u.one : u.many;
+        ASSERT_GE(got.size(), word.size()) << text;
+        EXPECT_EQ(got.substr(got.size() - word.size()), word) << text << ": " << got;
+        EXPECT_EQ(testing::squashed(got.substr(0, got.size() - word.size()), true), testing::squashed(number))
+            << text << ": " << got;
+      }
+    }
+    const std::string decimal = std::string("2.5 ") + u.key;
+    EXPECT_EQ(en::normalize(decimal), std::string("two point five ") + u.many) << decimal;
+  }
+}
+
+// Every currency, written before or after the amount: the currency after the amount, in its
+// number, the cents with their own word.
+TEST(EnglishGrammars, MoneyOfEveryCurrency) {
+  struct Currency {
+    const char* before;
+    const char* behind;
+    const char* one;
+    const char* many;
+    const char* cents;
+  };
+  const std::vector<Currency> currencies = {
+      {"$", nullptr, "dollar", "dollars", "cents"},         {"USD ", " USD", "us dollar", "us dollars", "cents"},
+      {"\u20ac", "\u20ac", "euro", "euros", "cents"},       {"EUR ", " EUR", "euro", "euros", "cents"},
+      {"\u00a3", " GBP", "pound", "pounds", "pence"},       {"\u00a5", " JPY", "yen", "yen", "sen"},
+      {"\u20b9", " INR", "rupee", "rupees", "paise"},       {"Rs. ", nullptr, "rupee", "rupees", "paise"},
+      {"C$", " CAD", "canadian dollar", "canadian dollars", "cents"},
+      {"A$", " AUD", "australian dollar", "australian dollars", "cents"},
+      {"CHF ", " CHF", "swiss franc", "swiss francs", "centimes"}, {"\u20bd", " RUB", "ruble", "rubles", "kopeks"},
+      {"R$", " BRL", "real", "reais", "centavos"},
+  };
+  for (const Currency& c : currencies) {
+    for (const int64_t n : {1, 7, 45, 250, 1999}) {
+      const std::string amount = std::to_string(n);
+      const std::string said = testing::spelledByIcu("en", n, "%spellout-numbering");
+      std::vector<std::string> written = {c.before + amount, c.before + amount + ".25"};
+      if (c.behind) written.push_back(amount + c.behind);
+      for (const auto& text : written) {
+        const std::string got = en::normalize(text);
+        const std::string word = std::string(" ") + (n == 1 ? c.one : c.many);
+        const std::string end = text.find(".25") != std::string::npos ? word + " twenty five " + c.cents : word;
+        ASSERT_GE(got.size(), end.size()) << text;
+        EXPECT_EQ(got.substr(got.size() - end.size()), end) << text << ": " << got;
+        EXPECT_EQ(testing::squashed(got.substr(0, got.size() - end.size()), true), testing::squashed(said))
+            << text << ": " << got;
+      }
+    }
+  }
+  expectReadings({
+      {"50\u00a2", "fifty cents"},
+      {"$5/kg", "five dollars per kilogram"},
+      {"-5 EUR", "minus five euros"},
+  });
 }
 
 }  // namespace english_test

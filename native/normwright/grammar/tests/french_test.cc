@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -281,6 +282,62 @@ TEST(FrenchGrammars, LongTextReadsAsItsParagraphs) {
   }
   ASSERT_GT(text.size(), 30000u);
   EXPECT_EQ(fr::normalize(text), expected);
+}
+
+// A number ending in "un" before a feminine noun of the unit, currency and time tables says "une",
+// as ICU's feminine cardinals; before a masculine noun it stays "un".
+TEST(FrenchGrammars, AgreementBeforeNouns) {
+  for (const int64_t n : {1, 21, 31, 41, 51, 61, 81, 101, 1001}) {
+    const std::string number = std::to_string(n);
+    for (const char* noun : {"heures", "minutes", "secondes", "semaines", "fois", "tonnes", "pages"}) {
+      const std::string text = number + " " + noun;
+      const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+    }
+    for (const char* noun : {"jours", "ans", "mois", "euros"}) {
+      const std::string text = number + " " + noun;
+      const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine") + " " + noun;
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
+  expectReadings({
+      {"1 minute", "une minute"},
+      {"de 1 heure", "d'une heure"},
+      {"Il reste 1 fois.", "Il reste une fois."},
+  });
+}
+
+// The no-break spaces of French typography stay where the text has them, beside words and readings.
+TEST(FrenchGrammars, NoBreakSpacesStay) {
+  for (const char* space : {"\u00a0", "\u202f"}) {
+    for (const char* mark : {":", ";", "!", "?", "\u00bb"}) {
+      const std::string word = std::string("Oui") + space + mark + " non";
+      EXPECT_EQ(fr::normalize(word), word);
+      EXPECT_EQ(fr::normalize(std::string("Il a 20") + space + mark), std::string("Il a vingt") + space + mark);
+    }
+    const std::string quoted = std::string("\u00ab") + space + "oui" + space + "\u00bb";
+    EXPECT_EQ(fr::normalize(quoted), quoted);
+    EXPECT_EQ(fr::normalize(std::string("\u00ab") + space + "20" + space + "\u00bb"),
+              std::string("\u00ab") + space + "vingt" + space + "\u00bb");
+  }
+  // Between a number and its unit or inside a number it is white space as before.
+  expectReadings({
+      {"20\u00a0%", "vingt pour cent"},
+      {"1\u00a0000 euros", "mille euros"},
+  });
+}
+
+// Change logs and manuals.
+TEST(FrenchGrammars, RealText) {
+  expectReadings({
+      {"Linux 1.1.22 est sorti en 1994.", "Linux un point un point vingt-deux est sorti en mille neuf cent quatre-vingt-quatorze."},
+      {"dpkg 1.14.15 corrige ce bogue.", "dpkg un point quatorze point quinze corrige ce bogue."},
+      {"le 10.05.23", "le dix mai vingt-trois"},
+      {"Patientez 1 minute\u00a0!", "Patientez une minute\u00a0!"},
+      {"Elle a duré 21 heures.", "Elle a duré vingt et une heures."},
+      {"Port 80/tcp ouvert", "Port 80/tcp ouvert"},
+      {"pages 5\u201310, \u00ab20 kg\u00bb", "pages cinq\u2013dix, \u00abvingt kilogrammes\u00bb"},
+  });
 }
 
 }  // namespace french_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -82,7 +83,10 @@ TEST(GermanGrammars, Fraction) {
       {"1/17", "ein siebzehntel"},
       {"3/4", "drei viertel"},
       {"1/2", "ein halb"},
-      {"2 3/4", "zwei und drei viertel"},
+      // A whole number before a fraction is said as before a noun, without "und".
+      {"2 3/4", "zwei drei viertel"},
+      {"1 1/2", "ein ein halb"},
+      {"0/5", "null fünftel"},
       {"½", "ein halb"},
       {"-1/3", "minus ein drittel"},
   });
@@ -213,6 +217,11 @@ TEST(GermanGrammars, Electronic) {
       {"@jensen.me", "at j e n s e n punkt m e"},
       // A bare host name keeps its labels as words.
       {"brettspielversand.de.", "brettspielversand punkt de."},
+      {"abc.fr", "abc punkt fr"},
+      // Ports digit by digit; a path may begin with marks.
+      {"http://abc.de:8080", "h t t p doppelpunkt slash slash a b c punkt d e doppelpunkt acht null acht null"},
+      {"https://www.abc.com/?q=1", "h t t p s doppelpunkt slash slash w w w punkt a b c punkt com slash fragezeichen q "
+                                   "gleichheitszeichen eins"},
   });
 }
 
@@ -241,6 +250,93 @@ TEST(GermanGrammars, TextWithoutNumbersComesBackAsWritten) {
        {"aachen's", "Hallo, Welt!", "Straße (groß) — „Zitat“ ok…", "Er sagte: \"nein\"; dann ging er.", ""}) {
     EXPECT_EQ(de::normalize(text), text) << text;
   }
+}
+
+// Every fraction: the numerator as before a noun, the denominator the ordinal's stem with "el"
+// (ICU's ordinals), halves apart.
+TEST(GermanGrammars, FractionsOfEveryDenominator) {
+  for (const int64_t numerator : {1, 3, 12}) {
+    for (const int64_t denominator : {3, 4, 7, 8, 10, 13, 19, 20, 21, 33, 100, 101, 1000, 1000000}) {
+      const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
+      std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
+      ordinal.pop_back();  // "dritte" to "dritt"
+      const std::string said =
+          (numerator == 1 ? std::string("ein") : testing::spelledByIcu("de", numerator, "%spellout-numbering")) +
+          ordinal + "el";
+      EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
+}
+
+// A number before a full stop and a word that begins a sentence is a number; before a noun it is
+// an ordinal.
+TEST(GermanGrammars, PeriodAfterANumber) {
+  for (const int64_t n : {1, 2, 3, 7, 20, 21, 100, 1000}) {
+    const std::string number = std::to_string(n);
+    const std::string cardinal = testing::spelledByIcu("de", n, "%spellout-numbering");
+    const std::string ordinal = testing::spelledByIcu("de", n, "%spellout-ordinal-r");
+    for (const char* next : {"Das", "Wir", "Im", "Aber", "Danach"}) {
+      const std::string text = "Es waren " + number + ". " + next + " ging.";
+      const std::string got = de::normalize(text);
+      EXPECT_EQ(testing::squashed(got), testing::squashed("Es waren " + cardinal + next + " ging")) << text;
+      EXPECT_NE(got.find(std::string(". ") + next), std::string::npos) << text << ": " << got;
+    }
+    const std::string place = "der " + number + ". Platz";
+    EXPECT_EQ(testing::squashed(de::normalize(place)), testing::squashed("der " + ordinal + " Platz")) << place;
+  }
+}
+
+// A lone 1 before a noun: "eine" before the feminine nouns of the unit and time tables, "ein"
+// before any other noun; counting and glued codes keep "eins".
+TEST(GermanGrammars, OneBeforeANoun) {
+  for (const char* noun : {"Stunde", "Minute", "Sekunde", "Woche", "Nacht", "Tonne", "Meile", "Person", "Seite"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("eine ") + noun) << noun;
+  }
+  for (const char* noun : {"Tag", "Monat", "Jahr", "Liter", "Meter", "Kilogramm", "Mal", "Buch"}) {
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun), std::string("ein ") + noun) << noun;
+  }
+  expectReadings({
+      {"Es dauert 1 Stunde.", "Es dauert eine Stunde."},
+      {"1 Woche, 1 Tag", "eine Woche, ein Tag"},
+      {"21 Stunden", "ein und zwanzig Stunden"},
+      {"Seite 1 Die Antwort", "Seite eins Die Antwort"},
+      {"Platz 1", "Platz eins"},
+  });
+}
+
+// Units and currencies need a boundary on both sides: a unit glued to more letters is part of a
+// word or a code.
+TEST(GermanGrammars, UnitsNeedABoundary) {
+  for (const char* key : {"t", "m", "g", "h", "s", "l", "kg", "km", "min", "ms"}) {
+    for (const char* rest : {"cp", "xq", "zz"}) {
+      const std::string text = std::string("80/") + key + rest;
+      EXPECT_EQ(de::normalize(text), std::string("achtzig/") + key + rest) << text;
+    }
+  }
+  expectReadings({
+      {"5 kg", "fünf kilogramm"},
+      {"5kg,", "fünf kilogramm,"},
+      {"300 K", "drei hundert kelvin"},
+      {"10K Dateien", "zehn K Dateien"},
+      {"5 €/Monat", "fünf euro pro monat"},
+  });
+}
+
+// Change logs and manuals.
+TEST(GermanGrammars, RealText) {
+  expectReadings({
+      {"Der Preis beträgt 20. Das ist viel.", "Der Preis beträgt zwanzig. Das ist viel."},
+      {"Unterstützt werden TLSv1.3 und TLSv1.2.", "Unterstützt werden TLSv eins punkt drei und TLSv eins punkt zwei."},
+      {"Port 80/tcp ist offen.", "Port achtzig/tcp ist offen."},
+      {"Nutzen Sie --block-size=1K für kleine Blöcke.", "Nutzen Sie --block-size=eins K für kleine Blöcke."},
+      {"Das Update auf dpkg 1.14.15 behebt Fehler.", "Das Update auf dpkg eins punkt vierzehn punkt fünfzehn behebt Fehler."},
+      {"Linux 1.1.22 erschien 1994.", "Linux eins punkt eins punkt zwei und zwanzig erschien ein tausend neun hundert vier und neunzig."},
+      {"Wir treffen uns am 20. Juni.", "Wir treffen uns am zwanzigster juni."},
+      {"Der Vorgang dauert 1 Stunde.", "Der Vorgang dauert eine Stunde."},
+      {"Abfahrt 14h30", "Abfahrt vierzehn uhr dreißig"},
+      {"Er sagte: \u201eDas kostet 5 \u20ac.\u201c", "Er sagte: \u201eDas kostet fünf euro.\u201c"},
+      {"Seiten 5\u201310 (\u00bb20 kg\u00ab)", "Seiten fünf\u2013zehn (\u00bbzwanzig kilogramm\u00ab)"},
+  });
 }
 
 }  // namespace german_test

@@ -107,6 +107,15 @@ TEST(LongText, MegabyteWithoutWhiteSpace) {
   EXPECT_EQ(en::normalize(repeated(unit, times, "")), repeated(en::normalize(unit), times, " "));
 }
 
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size()) {
+    out.append(text, at, found - at).append(to);
+  }
+  text = out + text.substr(at);
+}
+
 void collapse(std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -142,22 +151,22 @@ std::optional<std::string> wholeTextRoad(const LanguageGrammars& g, std::string_
   }
   for (const auto& [from, to] : {std::pair{" .", "."}, std::pair{" ,", ","}, std::pair{" !", "!"},
                                  std::pair{" ?", "?"}, std::pair{" ;", ";"}, std::pair{" :", ":"}}) {
-    std::string out;
-    size_t at = 0;
-    for (size_t found; (found = result.find(from, at)) != std::string::npos; at = found + 2) {
-      out.append(result, at, found - at).append(to);
-    }
-    result = out + result.substr(at);
+    replaceAll(result, from, to);
   }
   result = driver::post_process_punct(text, result);
   collapse(result);
+  // The joiner's spaces beside a no-break space a grammar kept go.
+  for (const std::string space : {"\u00a0", "\u202f"}) {
+    replaceAll(result, " " + space, space);
+    replaceAll(result, space + " ", space);
+  }
   return result;
 }
 
 // Long texts go through the road piece by piece, with every later step fed as little as one
 // byte at a time, and come out as the whole-text road gives them: in every language, with and
 // without white space, with marks that pair with ones far before them, counts that only differ
-// at the end, brackets and quotes at the edges of pieces.
+// at the end, brackets and quotes (ASCII and typographic) at the edges of pieces, no-break spaces.
 TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
   struct Case {
     const char* code;
@@ -170,15 +179,15 @@ TEST(LongText, PieceByPieceIsTheWholeTextsRoad) {
        {"On Jan. 5th, 2024 I paid $5.50 for 3 coffees at 7:05 pm, and the 2nd bill was 1,234 dollars or 50% more.",
         "We drove 12 km in 2.5 hours; that is -3 degrees.", "(5) and [7] and {9}: \"quoted\" 'words'!",
         "``Backquoted'' at 10:30, say.", "The % sign, the $ sign and 3 - 4 and 2-10.", "Really?! Yes... (maybe).",
-        "dpkg 1.14.15 and TLSv1.3 on 2004-12-03"}},
+        "dpkg 1.14.15 and TLSv1.3 on 2004-12-03", "He said \u201c20 kg\u201d \u2014 pages 5\u201310\u2026 \u2018ok\u2019"}},
       {"zh", "", {"我在2024年买了3个苹果，花了12.5元，占50%。", "他有100000001000个想法。", "（第3章）「引用」！"}},
       {"ja", "", {"2024年に15人が来て、3.5時間いました。", "全部で１２３４円です。", "I saw 15 cats at 3.5 km."}},
       {"fr", " ", {"J'ai acheté 21 livres pour 80 euros le 1er mai, soit 3,5 fois plus.", "Il y a 1 593 072 personnes.",
-                   "« Bonjour » : 50 % de 12 h 30 !"}},
+                   "« Bonjour » : 50 % de 12 h 30 !", "\u00ab\u00a0Patientez 1 minute\u202f!\u00a0\u00bb \u2039 20\u00a0kg \u203a"}},
       {"es", " ", {"Compré 21 libros por 500 euros en 2024, unas 3,5 veces más.", "Son 2.000.000 de personas.",
                    "¿Qué? ¡Sí! (3) y 4-5."}},
       {"de", " ", {"Ich habe 2024 insgesamt 21 Bücher für 101 Euro gekauft, 3,5 mal mehr.", "Es sind 1000005 Leute.",
-                   "Der Preis beträgt 20. Das ist viel: 3:1 (gut)."}},
+                   "Der Preis beträgt 20. Das ist viel: 3:1 (gut).", "Er sagte: \u201eDas kostet 5 \u20ac.\u201c \u201a1\u2018 \u2013 ok\u2026"}},
       {"hi", " ", {"मेरे पास 25 किताबें और २१ कलम हैं, कुल 100000 रुपये।", "यह ११२२३४५५६७ है।", "(5) और 3.5 किलो!"}},
   };
   std::mt19937 random(122);

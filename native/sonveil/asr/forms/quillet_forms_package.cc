@@ -56,10 +56,10 @@ bool isSameOrInside(const fs::path& inner, const fs::path& outer) {
 // One copy of a package tree, depth first on a stack of its own (a deep tree does not deepen the
 // call stack), following links and copying each real folder once.
 struct QuilletFormsPackage::Copy {
-  Copy(const QuilletFormsCopyLimits& limits, fs::path temporary) : limits(limits), temporary(std::move(temporary)) {}
+  Copy(const QuilletFormsCopyLimits& limits, fs::path into) : limits(limits), into(std::move(into)) {}
 
   const QuilletFormsCopyLimits& limits;
-  fs::path temporary;  // resolved; a folder holding it would be copied into itself
+  fs::path into;  // resolved folder the copy is written into; a folder holding it would be copied into itself
 
   struct Folder {
     fs::path destination;
@@ -134,7 +134,7 @@ struct QuilletFormsPackage::Copy {
       fs::create_directory_symlink(seen->second.destination.lexically_relative(to.parent_path()), to);
       return;
     }
-    if (seen != folders.end() || isSameOrInside(temporary, source)) {
+    if (seen != folders.end() || isSameOrInside(into, source)) {
       throw QuilletFormsError::invalidModel("Package contains a symbolic-link cycle");
     }
     countEntry();
@@ -150,6 +150,14 @@ struct QuilletFormsPackage::Copy {
   }
 };
 
+void QuilletFormsPackage::copyResolvingLinks(const fs::path& from, const fs::path& to,
+                                             const std::set<std::string>& ancestors,
+                                             const QuilletFormsCopyLimits& limits) {
+  Copy copy(limits, fs::canonical(to.parent_path()));
+  for (const auto& folder : ancestors) copy.folders.emplace(folder, Copy::Folder{{}, false});
+  copy.run(from, to);
+}
+
 QuilletFormsPackage QuilletFormsPackage::prepare(const fs::path& package, const QuilletFormsCopyLimits& limits) {
   const fs::path input = withoutTrailingSeparator(package);
   const fs::path resolved = fs::canonical(input);
@@ -158,7 +166,7 @@ QuilletFormsPackage QuilletFormsPackage::prepare(const fs::path& package, const 
   const fs::path temporary = makePrivateFolder();
   const fs::path destination = temporary / input.filename();
   try {
-    Copy(limits, fs::canonical(temporary)).run(resolved, destination);
+    copyResolvingLinks(resolved, destination, {}, limits);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(temporary, ignored);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace sonveil {
 
@@ -36,6 +38,11 @@ struct QuilletFormsPackage {
 
  private:
   struct Copy;
+  // Copies the file or folder tree at `from` to `to` (whose parent folder exists), following
+  // links. `ancestors` holds the resolved paths of the folders on the chain above `from`: a link
+  // that leads back to one of them is a cycle. Nothing is ever written outside `to`.
+  static void copyResolvingLinks(const std::filesystem::path& from, const std::filesystem::path& to,
+                                 const std::set<std::string>& ancestors, const QuilletFormsCopyLimits& limits);
 };
 
 }  // namespace sonveil

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sonveil/asr/common/recognizer_inputs.h"
+#include "sonveil/asr/ctc/ctc_decoding.h"
 #include "sonveil/asr/paraformer/paraformer_config.h"
-#include "sonveil/asr/vocabulary/ctc_decoding.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 

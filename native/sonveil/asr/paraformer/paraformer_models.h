@@ -8,8 +8,8 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 #include "sonveil/asr/paraformer/paraformer_config.h"
-#include "sonveil/asr/vocabulary/ctc_models.h"
 #include "sonveil/hub/download_progress.h"
 
 namespace sonveil {

@@ -276,6 +276,20 @@ std::string AsrManager::convertTokensToText(const std::vector<int64_t>& tokenIds
   return resultsLocked().convertTokensToText(tokenIds);
 }
 
+std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int64_t>& tokenIds,
+                                                        const std::vector<int64_t>& timestamps,
+                                                        const std::vector<float>& confidences,
+                                                        const std::vector<int64_t>& tokenDurations) const {
+  std::lock_guard lock(lock_);
+  return resultsLocked().createTokenTimings(tokenIds, timestamps, confidences, tokenDurations);
+}
+
+float AsrManager::calculateConfidence(int64_t tokenCount, bool isEmpty,
+                                      const std::vector<float>& tokenConfidences) const {
+  std::lock_guard lock(lock_);
+  return resultsLocked().calculateConfidence(tokenCount, isEmpty, tokenConfidences);
+}
+
 // MARK: - One window
 
 AsrWindowInference AsrManager::inferenceLocked() const {

@@ -15,6 +15,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/parakeet/asr_config.h"
 #include "sonveil/asr/parakeet/asr_models.h"
 #include "sonveil/asr/parakeet/asr_result.h"
@@ -131,12 +132,43 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
                                      TdtDecoderState& decoderState, const WindowDecodeOptions& options,
                                      const platform::CancellationToken& cancel = platform::CancellationToken());
 
+  // The steps of one window, which live on AsrWindowInference (none reads a model set).
+  static constexpr auto& preparePreprocessorInput = AsrWindowInference::preparePreprocessorInput;
+  static constexpr auto& createFeatureProvider = AsrWindowInference::createFeatureProvider;
+  static constexpr auto& prepareEncoderInput = AsrWindowInference::prepareEncoderInput;
+  static constexpr auto& declaringFullMelLength = AsrWindowInference::declaringFullMelLength;
+  static constexpr auto& frameAlignedAudio = AsrWindowInference::frameAlignedAudio;
+  static constexpr auto& createScalarArray = AsrWindowInference::createScalarArray;
+  static constexpr auto& extractFeatureValue = AsrWindowInference::extractFeatureValue;
+  static constexpr auto& extractFeatureValues = AsrWindowInference::extractFeatureValues;
+
+  // Where two windows meet: the plan for decoding a window again and the word operations that
+  // reconcile its seam, which live on WindowSeam.
+  using RedecodePlan = WindowSeam::RedecodePlan;
+  using SeamReconciliation = WindowSeam::SeamReconciliation;
+  using WordRecord = WindowSeam::WordRecord;
+  static constexpr auto& redecodePlan = WindowSeam::redecodePlan;
+  static constexpr auto& trailingWordStartIndex = WindowSeam::trailingWordStartIndex;
+  static constexpr auto& isPunctuationPiece = WindowSeam::isPunctuationPiece;
+  static constexpr auto& startsWordPiece = WindowSeam::startsWordPiece;
+  static constexpr auto& wordExtent = WindowSeam::wordExtent;
+  static constexpr auto& wordCore = WindowSeam::wordCore;
+  static constexpr auto& words = WindowSeam::words;
+  static constexpr auto& firstWordPieces = WindowSeam::firstWordPieces;
+  static constexpr auto& reconcileFinalWindowSeam = WindowSeam::reconcileFinalWindowSeam;
+
   // The result of a decoded sequence (AsrResultBuilder over the installed vocabulary).
   ASRResult processTranscriptionResult(const std::vector<int64_t>& tokenIds, const std::vector<int64_t>& timestamps,
                                        const std::vector<float>& confidences,
                                        const std::vector<int64_t>& tokenDurations, int64_t encoderSequenceLength,
                                        int64_t audioSampleCount, double processingTime) const;
   std::string convertTokensToText(const std::vector<int64_t>& tokenIds) const;
+  std::vector<TokenTiming> createTokenTimings(const std::vector<int64_t>& tokenIds,
+                                              const std::vector<int64_t>& timestamps,
+                                              const std::vector<float>& confidences,
+                                              const std::vector<int64_t>& tokenDurations) const;
+  float calculateConfidence(int64_t tokenCount, bool isEmpty, const std::vector<float>& tokenConfidences) const;
+  static constexpr auto& normalizedTimingToken = AsrResultBuilder::normalizedTimingToken;
 
   // State and derived settings.
   const ASRConfig& config() const { return config_; }

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "sonveil/asr/common/recognizer_inputs.h"
-#include "sonveil/asr/vocabulary/ctc_decoding.h"
+#include "sonveil/asr/ctc/ctc_decoding.h"
 #include "sonveil/runtime/audio_converter.h"
 #include "sonveil/runtime/prediction_helpers.h"
 

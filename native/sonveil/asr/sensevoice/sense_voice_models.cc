@@ -1,6 +1,6 @@
 #include "sonveil/asr/sensevoice/sense_voice_models.h"
 
-#include "sonveil/asr/vocabulary/vocab_json.h"
+#include "sonveil/asr/ctc/vocab_json.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_cache.h"
 #include "sonveil/hub/model_loader.h"

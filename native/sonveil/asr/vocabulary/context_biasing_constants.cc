@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "sonveil/asr/common/c_float.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
-#include "sonveil/asr/vocabulary/c_float.h"
 #include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 
 namespace sonveil {

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace sonveil {
+#include "sonveil/asr/ctc/ctc_models.h"
 
-// Per-frame CTC log-probabilities indexed by token id (rows may differ in length).
-using CtcLogProbs = std::vector<std::vector<float>>;
+namespace sonveil {
 
 // CTC keyword spotting: where and how well a keyword's token sequence (-1 = a wildcard of one
 // or more frames) occurs in a log-probability matrix. Pure functions; never fail.

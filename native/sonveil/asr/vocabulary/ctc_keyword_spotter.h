@@ -8,8 +8,8 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_feature_value.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 #include "sonveil/asr/vocabulary/ctc_dp_algorithm.h"
-#include "sonveil/asr/vocabulary/ctc_models.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
 #include "sonveil/runtime/app_logger.h"
 

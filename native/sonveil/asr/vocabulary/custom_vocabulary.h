@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/concurrency/cancellation.h"
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 namespace sonveil {
 

@@ -28,12 +28,13 @@ class Nemotron3StateUpdater {
                               std::span<const float> highResPredictions, std::int64_t lc, std::int64_t rc,
                               std::optional<std::int64_t> windowCore = std::nullopt) const;
 
-  // Steps of the compression, public for tests.
+ private:
+  friend struct Nemotron3StateUpdaterSteps;  // the steps' tests (nemotron3_state_updater_internal.h)
+
   std::vector<float> logPredScores(std::span<const float> preds, std::int64_t frameCount) const;
   void compressSpkcache(std::span<const float> embs, std::span<const float> preds, std::int64_t frameCount,
                         std::vector<float>& cache, std::vector<float>& cachePreds) const;
 
- private:
   Nemotron3Config config_;
   std::vector<float> silenceEmbedding_;
 };

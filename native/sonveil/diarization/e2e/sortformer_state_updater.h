@@ -59,13 +59,14 @@ class SortformerStateUpdater {
   // Element-wise logistic function.
   static std::vector<float> applySigmoid(std::span<const float> values);
 
-  // Steps of the update, public for tests.
+ private:
+  friend struct SortformerStateUpdaterSteps;  // the steps' tests (sortformer_state_updater_internal.h)
+
   void updateSilenceProfile(SortformerStreamingState& state, std::span<const float> embs,
                             std::span<const float> preds, std::int64_t frameCount) const;
   void compressSpkcache(SortformerStreamingState& state) const;
   std::vector<float> getLogPredScores(std::span<const float> preds, std::int64_t frameCount) const;
 
- private:
   AppLogger logger_;
   SortformerConfig config_;
 };

@@ -19,7 +19,9 @@ class AHCClustering {
   std::vector<int> cluster(const std::vector<std::vector<double>>& embeddingFeatures,
                            double threshold) const;
 
-  // Steps, public for tests.
+ private:
+  friend struct AHCClusteringSteps;  // the steps' tests and benchmark (ahc_clustering_internal.h)
+
   static std::vector<double> normalizeFeatures(const std::vector<std::vector<double>>& rows,
                                                std::size_t dimension);
   double clampDistanceThreshold(double threshold) const;

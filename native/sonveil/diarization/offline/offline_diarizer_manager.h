@@ -85,7 +85,13 @@ class OfflineDiarizerManager {
 
   DiarizationResult cluster(const PreparedDiarization& prepared) const;
 
-  // Steps of the clustering chain, public for tests.
+  // Removes root/"speaker-diarization" with everything under it; nothing there is no error.
+  static void purgeDiarizerRepo(const std::filesystem::path& root);
+
+ private:
+  friend struct OfflineDiarizerManagerSteps;  // the steps' tests (offline_diarizer_manager_internal.h)
+
+  // Steps of the clustering chain.
   static std::vector<std::size_t> selectTrainingEmbeddings(
       const std::vector<TimedEmbedding>& timedEmbeddings);
   static std::pair<std::vector<std::vector<double>>, std::map<int, int>> computeCentroids(
@@ -110,10 +116,6 @@ class OfflineDiarizerManager {
   void exportEmbeddings(const std::vector<TimedEmbedding>& embeddings,
                         const std::vector<int>& assignments, const std::string& path) const;
 
-  // Removes root/"speaker-diarization" with everything under it; nothing there is no error.
-  static void purgeDiarizerRepo(const std::filesystem::path& root);
-
- private:
   void prewarmModelsIfNeeded(const OfflineDiarizerModels& models) const;
   void prewarmSegmentationModel(const coreml::MLModel& model) const;
   void prewarmEmbeddingStack(const OfflineDiarizerModels& models) const;

@@ -47,14 +47,15 @@ class OfflineReconstruction {
   std::map<std::string, std::vector<float>> buildSpeakerDatabase(
       const std::vector<TimedSpeakerSegment>& segments) const;
 
-  // Steps, public for tests.
+ private:
+  friend struct OfflineReconstructionSteps;  // the steps' tests (offline_reconstruction_internal.h)
+
   std::vector<TimedSpeakerSegment> mergeSegments(const std::vector<TimedSpeakerSegment>& segments,
                                                  double gapThreshold) const;
   std::vector<TimedSpeakerSegment> sanitize(std::vector<TimedSpeakerSegment> segments) const;
   std::vector<TimedSpeakerSegment> excludeOverlaps(
       const std::vector<TimedSpeakerSegment>& segments) const;
 
- private:
   void applyZeroVoteReembed(std::vector<std::vector<int>>& perFrameClusters,
                             const std::vector<int>& speakerCountPerFrame,
                             const std::vector<std::vector<double>>& activationSums,

@@ -3,15 +3,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "sonveil/diarization/e2e/nemotron3_diarization_adapter.h"
 #include "sonveil/diarization/e2e/timeline_diarization_adapter.h"
 #include "sonveil/diarization/offline/offline_diarization_adapter.h"
 #include "sonveil/diarization/online/chunked_diarization_adapter.h"
 
 namespace sonveil {
 
-const std::array<std::string_view, 5>& SpeakerDiarizerFactory::engineNames() {
-  static constexpr std::array<std::string_view, 5> names{"offline", "chunked", "sortformer", "sortformer-offline",
-                                                         "lseend"};
+const std::array<std::string_view, 6>& SpeakerDiarizerFactory::engineNames() {
+  static constexpr std::array<std::string_view, 6> names{"offline",            "chunked", "sortformer",
+                                                         "sortformer-offline", "lseend",  "nemotron3"};
   return names;
 }
 
@@ -22,6 +23,7 @@ std::unique_ptr<SpeakerDiarizer> SpeakerDiarizerFactory::make(std::string_view e
   if (engineName == "sortformer") return TimelineDiarizationAdapter::sortformer(config);
   if (engineName == "sortformer-offline") return TimelineDiarizationAdapter::offlineSortformer(config);
   if (engineName == "lseend") return TimelineDiarizationAdapter::lseend(config);
+  if (engineName == "nemotron3") return std::make_unique<Nemotron3DiarizationAdapter>(config);
   std::string known;
   for (const auto name : engineNames()) known += (known.empty() ? "" : ", ") + std::string(name);
   throw std::invalid_argument("Unknown diarization engine \"" + std::string(engineName) + "\" (known: " + known + ")");

@@ -13,8 +13,9 @@ namespace sonveil {
 // interface's are made by building the engine's adapter directly.
 struct SpeakerDiarizerFactory {
   // "offline" (OfflineDiarizerManager), "chunked" (DiarizerManager), "sortformer" (the live
-  // SortformerDiarizer), "sortformer-offline" (OfflineSortformerDiarizer), "lseend" (LSEENDDiarizer).
-  static const std::array<std::string_view, 5>& engineNames();
+  // SortformerDiarizer), "sortformer-offline" (OfflineSortformerDiarizer), "lseend" (LSEENDDiarizer),
+  // "nemotron3" (Nemotron3Diarizer).
+  static const std::array<std::string_view, 6>& engineNames();
 
   // Exact, case-sensitive match of a name above. Throws std::invalid_argument naming the known
   // engines for any other name, and naming the setting for a configuration out of range.

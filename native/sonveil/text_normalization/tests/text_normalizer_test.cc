@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sonveil/asr/parakeet/asr_result.h"
+#include "sonveil/asr/recognition/speech_recognizer.h"
 #include "sonveil/text_normalization/nemo_text_normalizer.h"
 
 namespace sonveil {
@@ -145,6 +147,15 @@ TEST_F(PackageTextNormalizer, ResultsKeepTheirFieldsAndLoseMetricsOnlyWhenChange
   expected.text = changed.text;
   expected.performanceMetrics.reset();
   EXPECT_EQ(changed, expected);
+
+  // The recognition task's neutral result: only the text changes.
+  RecognitionResult neutral{.text = "hello world", .tokens = {{"▁hello", 0, 0.5, 0.9f}},
+                            .words = {{"hello", 0, 0.5}}, .language = "en"};
+  EXPECT_EQ(normalizer.normalize(neutral), neutral);
+  neutral.text = "it costs twenty five dollars";
+  RecognitionResult neutralExpected = neutral;
+  neutralExpected.text = "it costs $25";
+  EXPECT_EQ(normalizer.normalize(neutral), neutralExpected);
 }
 
 TEST_F(PackageTextNormalizer, ExpressionsRulesAndTextNormalization) {

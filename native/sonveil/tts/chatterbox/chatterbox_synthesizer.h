@@ -33,15 +33,15 @@ class ChatterboxSynthesizer {
   // Classifier-free guidance over a conditional row followed by an unconditional one.
   static std::vector<float> guide(const std::vector<float>& pair, float cfgWeight);
 
-  // Steps of a run, public for tests.
+  const ChatterboxModels& models() const { return models_; }
+
+ private:
+  // Steps of a run.
   coreml::MLMultiArrayPtr buildPrefillEmbeds(const std::vector<int64_t>& textIds) const;
   static std::vector<std::vector<float>> prefillAlignRows(const std::vector<float>& alignAttn, int64_t contextLen);
   static std::vector<float> decodeAlignRow(const std::vector<float>& alignAttn, int64_t contextLen);
   void fillStepEmbeds(coreml::MLMultiArray& embeds, int64_t token, int64_t step) const;
 
-  const ChatterboxModels& models() const { return models_; }
-
- private:
   ChatterboxModels models_;
 };
 

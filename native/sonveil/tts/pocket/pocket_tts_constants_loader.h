@@ -49,7 +49,9 @@ struct PocketTtsConstantsLoader {
   // The name with every character dropped that is not a letter, a digit or "_".
   static std::string sanitizeVoiceName(std::string_view name);
 
-  // Steps, public for tests.
+ private:
+  friend struct PocketTtsConstantsLoaderSteps;  // the readers' fuzzers (pocket_tts_constants_loader_internal.h)
+
   static std::vector<float> loadFloatArray(const std::filesystem::path& file, int64_t expectedCount,
                                            const std::string& name);
   static std::vector<float> loadFloatArrayMultipleOf(const std::filesystem::path& file, int64_t rowSize,

@@ -67,7 +67,8 @@ class PocketTtsStateEngine {
   // A voice file's single-precision cache as half-float buffers.
   static Fp16Snapshot fp16Snapshot(const PocketTtsVoiceCacheSnapshot& snapshot, int layers);
 
-  // Layout helpers (public for tests).
+ private:
+  // Layout helpers.
   static bool isContiguous(const std::vector<int64_t>& shape, const std::vector<int64_t>& strides);
   // Visits a four-dimensional array in row-major order: visitor(storage offset, logical index).
   template <typename Visitor>
@@ -79,7 +80,6 @@ class PocketTtsStateEngine {
           for (int64_t d = 0; d < shape[3]; ++d) visit(a * strides[0] + b * strides[1] + c * strides[2] + d * strides[3], n++);
   }
 
- private:
   void writeStateBuffer(const std::vector<uint16_t>& values, const std::string& name);
   std::vector<uint16_t> readStateBuffer(const std::string& name);
   static void validateBuffer(const coreml::MLMultiArray& array, const std::string& name, int64_t expectedCount);

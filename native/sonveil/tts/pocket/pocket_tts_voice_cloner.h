@@ -35,7 +35,9 @@ struct PocketTtsVoiceCloner {
   static void saveVoice(const PocketTtsVoiceData& voice, const std::filesystem::path& file);
   static PocketTtsVoiceData loadVoice(const std::filesystem::path& file);
 
-  // Steps, public for tests.
+ private:
+  friend struct PocketTtsVoiceClonerSteps;  // the steps' tests (pocket_tts_voice_cloner_internal.h)
+
   static std::vector<float> loadAudio(const std::filesystem::path& recording);
   // Frame-major floats of the first `frames` frames of a [1, frames, width] array.
   static std::vector<float> extractConditioning(const coreml::MLMultiArray& array, int frames, int embDim);

@@ -33,12 +33,13 @@ class StyleTTS2MelExtractor {
   // Weight of band m for bin k at m * nFreqBins() + k.
   const std::vector<float>& melFilterbankFlat() const { return melFilterbankFlat_; }
 
-  // The helpers, public for tests.
+ private:
+  friend struct StyleTTS2MelExtractorSteps;  // the helpers' tests (styletts2_mel_extractor_internal.h)
+
   static std::vector<float> hannWindowPadded(int winLength, int nFFT);
   static std::vector<float> htkMelFilterbank(int nMels, int nFFT, float sampleRate, float fMin, float fMax);
   static std::vector<float> reflectPad(const std::vector<float>& x, int pad);
 
- private:
   int nFFT_;
   int winLength_;
   int hopLength_;

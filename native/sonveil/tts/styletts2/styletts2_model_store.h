@@ -10,8 +10,13 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/tts/common/synthesis_multi_array.h"
+#include "sonveil/tts/styletts2/styletts2_error.h"
 
 namespace sonveil {
+
+// Conversions between flat lists and the stages' model arrays, with this engine's error.
+using StyleTTS2MultiArray = SynthesisMultiArray<StyleTTS2Error>;
 
 // Owns the eight StyleTTS2 stage models and the token-bucket variants of bert and the diffusion
 // sampler, which are fetched and loaded on first demand and kept. Operations take turns; a

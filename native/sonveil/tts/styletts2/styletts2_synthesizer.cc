@@ -11,14 +11,13 @@
 #include "sonveil/tts/styletts2/styletts2_error.h"
 #include "sonveil/tts/styletts2/styletts2_glue_ops.h"
 #include "sonveil/tts/styletts2/styletts2_model_store.h"
-#include "sonveil/tts/styletts2/styletts2_multi_array.h"
 
 namespace sonveil {
 namespace {
 
 namespace C = StyleTTS2Constants;
 namespace G = StyleTTS2GlueOps;
-namespace MA = StyleTTS2MultiArray;
+using MA = StyleTTS2MultiArray;
 using Values = std::vector<float>;
 
 // The channel count of a [channels, n] output; anything but a positive multiple of n is refused.

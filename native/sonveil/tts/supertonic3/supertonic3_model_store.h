@@ -9,9 +9,14 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
+#include "sonveil/tts/common/synthesis_multi_array.h"
 #include "sonveil/tts/supertonic3/supertonic3_config.h"
+#include "sonveil/tts/supertonic3/supertonic3_error.h"
 
 namespace sonveil {
+
+// Conversions between flat lists and the models' arrays, with this engine's error.
+using Supertonic3MultiArray = SynthesisMultiArray<Supertonic3Error>;
 
 // The Supertonic-3 models of one model folder: downloads what is missing, loads the text
 // encoder, duration predictor and vocoder (and the single vector estimator of the unbucketed

@@ -13,7 +13,6 @@
 #include "sonveil/runtime/ml_multi_array_extensions.h"
 #include "sonveil/tts/supertonic3/supertonic3_constants.h"
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
-#include "sonveil/tts/supertonic3/supertonic3_multi_array.h"
 #include "sonveil/tts/supertonic3/supertonic3_text_chunker.h"
 
 namespace sonveil {

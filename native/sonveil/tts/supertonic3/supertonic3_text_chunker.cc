@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sonveil/text/unicode_text.h"
+#include "sonveil/tts/supertonic3/supertonic3_text_chunker_internal.h"
 #include "sonveil/tts/frontend/ssml/icu_regex.h"
 
 namespace sonveil::Supertonic3TextChunker {

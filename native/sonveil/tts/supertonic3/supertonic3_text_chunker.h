@@ -12,8 +12,4 @@ namespace sonveil::Supertonic3TextChunker {
 // word longer than maxLen becomes a chunk of its own). Empty or all-whitespace text gives none.
 std::vector<std::string> chunk(std::string_view text, int64_t maxLen);
 
-// The steps, exposed for tests.
-std::vector<std::string> splitParagraphs(std::string_view text);
-std::vector<std::string> splitSentences(std::string_view text);
-
 }  // namespace sonveil::Supertonic3TextChunker

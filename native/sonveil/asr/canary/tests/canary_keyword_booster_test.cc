@@ -7,7 +7,7 @@
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/canary/canary_keyword_booster.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"
 
 namespace sonveil {

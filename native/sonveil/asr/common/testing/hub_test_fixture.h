@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_dir.h"
-#include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
 #include "sonveil/hub/model_hub.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/hub/testing/hub_publish.h"
@@ -35,7 +35,7 @@ class HubTestFixture : public ::testing::Test {
   }
 
   platform::testing::TempDir root_;
-  ScopedEnv data_;
+  platform::testing::ScopedEnv data_;
   FakeHub hub_;
   RegistryOnHub registry_;
   platform::testing::TempDir staging_;

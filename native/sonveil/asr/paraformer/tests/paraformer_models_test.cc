@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/asr/ctc/vocab_json.h"
 #include "sonveil/asr/paraformer/paraformer_models.h"
 #include "sonveil/asr/paraformer/testing/paraformer_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
-#include "sonveil/asr/vocabulary/vocab_json.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/system_log.h"
+#include "platform/testing/scoped_env.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/parakeet/asr_model_version.h"
 
@@ -34,18 +35,7 @@ class LogCapture {
   std::shared_ptr<platform::LogSink> previous_;
 };
 
-// Sets (or, with none, clears) an environment variable and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> previous_;
-};
+using platform::testing::ScopedEnv;
 
 // The whole file as bytes (empty when it cannot be read).
 std::string readFile(const std::filesystem::path& path);

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 #include "unified_engine_support.h"
 
 namespace sonveil::testing {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <random>
 
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/vocabulary_boosting_session.h"
 
 namespace fs = std::filesystem;

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <random>
 
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/ctc_keyword_spotter.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 
 namespace fs = std::filesystem;
 using namespace sonveil;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"
 
 namespace fs = std::filesystem;

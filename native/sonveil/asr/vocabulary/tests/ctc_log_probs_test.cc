@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/ctc_keyword_spotter.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {

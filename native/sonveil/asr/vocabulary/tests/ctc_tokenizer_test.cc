@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/parakeet/testing/parakeet_test_support.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 
 namespace sonveil {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
 #include "sonveil/asr/vocabulary/custom_vocabulary.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 
 namespace sonveil {
 namespace {

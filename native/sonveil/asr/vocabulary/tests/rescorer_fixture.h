@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/testing/temp_dir.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/vocabulary_rescorer.h"
 
 namespace sonveil::testing {

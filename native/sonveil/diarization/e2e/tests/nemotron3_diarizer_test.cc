@@ -1,12 +1,16 @@
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/temp_dir.h"
+#include "sonveil/diarization/e2e/nemotron3_diarization_adapter.h"
 #include "sonveil/diarization/e2e/nemotron3_diarizer.h"
 #include "sonveil/diarization/e2e/testing/contract_models.h"
+#include "sonveil/runtime/shared_errors.h"
+#include "sonveil/runtime/tests/audio_test_support.h"
 
 namespace sonveil {
 namespace {
@@ -115,6 +119,44 @@ TEST_F(Nemotron3DiarizerTest, StreamingEqualsWholeBuffer) {
   EXPECT_EQ(diarizer.frontend().samplesReceived(), static_cast<std::int64_t>(audio.size()));
   diarizer.reset();
   EXPECT_NO_THROW(diarizer.appendAudio(audio));
+}
+
+// Behind the diarization interface: two voices in turn, from samples and from a file.
+TEST_F(Nemotron3DiarizerTest, DiarizesBehindTheInterface) {
+  Nemotron3DiarizationAdapter adapter({.modelDirectory = dir_, .numSpeakers = 3}, Nemotron3Config::low());
+  EXPECT_EQ(adapter.engineName(), "nemotron3");
+  EXPECT_FALSE(adapter.isReady());
+  EXPECT_THROW(adapter.diarize(std::vector<float>(16000, 0.0f)), DiarizerError);
+  EXPECT_THROW(adapter.diarize(dir_ / "absent.wav"), DiarizerError);
+  adapter.initialize();
+  EXPECT_TRUE(adapter.isReady());
+
+  std::vector<float> audio = testing::nemotron3Tone(1, 2.0);
+  const auto second = testing::nemotron3Tone(5, 2.0, 2);
+  audio.insert(audio.end(), second.begin(), second.end());
+  const auto segments = adapter.diarize(audio);
+  for (std::size_t i = 1; i < segments.size(); ++i) EXPECT_LE(segments[i - 1].startTime, segments[i].startTime);
+  // Each voice's band holds a segment over its own turn (the tone model also lights up other bands
+  // a little); none ends after the recording.
+  const auto turn = [&](const std::string& speaker, double start, double end) {
+    for (const auto& s : segments) {
+      const bool near = std::abs(s.startTime - start) < 0.1 && std::abs(s.endTime - end) < 0.1;
+      if (s.speaker == speaker && near) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(turn("Speaker 1", 0.0, 2.0));
+  EXPECT_TRUE(turn("Speaker 5", 2.0, 4.0));
+  for (const auto& s : segments) EXPECT_LE(s.endTime, 4.0) << s.speaker;
+
+  testing::TempDir files;
+  const auto wav = files.path() / "turns.wav";
+  testing::writeAudioFile(wav, {audio}, 16000);
+  EXPECT_EQ(adapter.diarize(wav), segments);
+
+  platform::CancellationToken cancelled;
+  cancelled.cancel();
+  EXPECT_THROW(adapter.diarize(audio, cancelled), platform::CancellationError);
 }
 
 TEST(Nemotron3SegmentsTest, Runs) {

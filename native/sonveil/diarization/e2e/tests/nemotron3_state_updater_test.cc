@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sonveil/diarization/e2e/nemotron3_state_updater.h"
+#include "sonveil/diarization/e2e/nemotron3_state_updater_internal.h"
 #include "sonveil/diarization/e2e/speaker_cache_selection.h"
 
 namespace sonveil {
@@ -95,7 +96,7 @@ TEST(Nemotron3StateUpdaterTest, CompressionKeepsSpeakersAndSilenceSlots) {
   for (std::int64_t f : {0, 1, 2, 3, 4, 5}) preds[f * 8] = 0.9f;
   preds[9 * 8 + 5] = 0.9f;
   std::vector<float> cache, cachePreds;
-  updater.compressSpkcache(embs, preds, frames, cache, cachePreds);
+  Nemotron3StateUpdaterSteps::compressSpkcache(updater, embs, preds, frames, cache, cachePreds);
   ASSERT_EQ(cache.size(), 16u * 512);
   // Slots by speaker: speaker 0's best frames (the earliest among equals) then its silence
   // slot, speaker 5's frame and silence, every other speaker a silence slot only.

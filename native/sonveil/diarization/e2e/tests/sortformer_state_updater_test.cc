@@ -4,6 +4,7 @@
 
 #include "sonveil/diarization/e2e/sortformer_error.h"
 #include "sonveil/diarization/e2e/sortformer_state_updater.h"
+#include "sonveil/diarization/e2e/sortformer_state_updater_internal.h"
 #include "sonveil/diarization/e2e/speaker_cache_selection.h"
 
 namespace sonveil {
@@ -23,7 +24,7 @@ SortformerConfig smallCache() {
 TEST(SortformerStateUpdaterTest, ScoresAreLogProbabilityOfOneSpeakerAlone) {
   const SortformerStateUpdater updater(smallCache());
   const std::vector<float> preds{0.9f, 0.1f, 0.0f, 0.6f};
-  const auto scores = updater.getLogPredScores(preds, 1);
+  const auto scores = SortformerStateUpdaterSteps::getLogPredScores(updater, preds, 1);
   const double common = std::log(0.25) + std::log(0.9) + std::log(1.0) + std::log(0.4);
   EXPECT_NEAR(scores[0], std::log(0.9) - std::log(0.25) + std::log(2.0) + common, 1e-5);
   EXPECT_NEAR(scores[1], std::log(0.25) - std::log(0.9) + std::log(2.0) + common, 1e-5);
@@ -50,7 +51,7 @@ TEST(SortformerStateUpdaterTest, CompressionKeepsEachSpeakersBestFrames) {
   state.spkcachePreds = preds;
   state.meanSilenceEmbedding = {-1.0f, -2.0f};
 
-  updater.compressSpkcache(state);
+  SortformerStateUpdaterSteps::compressSpkcache(updater, state);
   ASSERT_EQ(state.spkcacheLength, 12);
   // The newest frame 12 takes speaker 0's strong boost; the weak boost goes to the earliest of
   // the equal frames (0, 1), so of 2, 3 and 4 the last one is dropped.

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "sonveil/diarization/offline/ahc_clustering.h"
+#include "sonveil/diarization/offline/ahc_clustering_internal.h"
 #include "sonveil/diarization/offline/offline_diarizer_manager.h"
 
 using namespace sonveil;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   // Reference: one pass over all pairs, each distance its own serial chain of fused
   // multiply-adds (the clustering evaluates about two such passes).
   {
-    const auto normalized = AHCClustering::normalizeFeatures(rows, 256);
+    const auto normalized = AHCClusteringSteps::normalizeFeatures(rows, 256);
     const std::size_t n = rows.size();
     t0 = Clock::now();
     double sink = 0.0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "sonveil/diarization/offline/ahc_clustering_internal.h"
 #include "sonveil/diarization/offline/fastcluster.h"
 
 namespace sonveil {
@@ -202,11 +203,11 @@ TEST(AHCClustering, LabelsNumberedByFirstAppearance) {
 TEST(AHCClustering, DendrogramCutTakesHighestNodesBelowThreshold) {
   // Leaves 0..3; node 4 = (0, 1) at 0.2, node 5 = (2, 3) at 0.9, root 6 = (4, 5) at 1.5.
   const std::vector<double> linkage = {0, 1, 0.2, 2, 2, 3, 0.9, 2, 4, 5, 1.5, 4};
-  EXPECT_EQ(AHCClustering::remapClusterIds(AHCClustering::assignmentsFromDendrogram(linkage, 4, 0.5)),
+  EXPECT_EQ(AHCClusteringSteps::remapClusterIds(AHCClusteringSteps::assignmentsFromDendrogram(linkage, 4, 0.5)),
             (std::vector<int>{0, 0, 1, 2}));
-  EXPECT_EQ(AHCClustering::remapClusterIds(AHCClustering::assignmentsFromDendrogram(linkage, 4, 1.0)),
+  EXPECT_EQ(AHCClusteringSteps::remapClusterIds(AHCClusteringSteps::assignmentsFromDendrogram(linkage, 4, 1.0)),
             (std::vector<int>{0, 0, 1, 1}));
-  EXPECT_EQ(AHCClustering::remapClusterIds(AHCClustering::assignmentsFromDendrogram(linkage, 4, 2.0)),
+  EXPECT_EQ(AHCClusteringSteps::remapClusterIds(AHCClusteringSteps::assignmentsFromDendrogram(linkage, 4, 2.0)),
             (std::vector<int>{0, 0, 0, 0}));
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/testing/temp_dir.h"
 #include "sonveil/diarization/offline/offline_diarization_error.h"
+#include "sonveil/diarization/offline/offline_diarizer_manager_internal.h"
 #include "sonveil/diarization/offline/testing/synthetic_models.h"
 #include "sonveil/hub/repo.h"
 #include "sonveil/runtime/audio_wav.h"
@@ -204,27 +205,27 @@ TEST(OfflineDiarizerClustering, TrainingRowsAndAssignmentTable) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<TimedEmbedding> rows = {timed(0, 0, {1, 0}), timed(0, 1, {nan, 0}),
                                             timed(1, 0, {0, 1}), timed(9, 0, {0, 1})};
-  EXPECT_EQ(OfflineDiarizerManager::selectTrainingEmbeddings(rows),
+  EXPECT_EQ(OfflineDiarizerManagerSteps::selectTrainingEmbeddings(rows),
             (std::vector<std::size_t>{0, 2, 3}));
-  EXPECT_EQ(OfflineDiarizerManager::selectTrainingEmbeddings({timed(0, 0, {nan})}),
+  EXPECT_EQ(OfflineDiarizerManagerSteps::selectTrainingEmbeddings({timed(0, 0, {nan})}),
             (std::vector<std::size_t>{0}));
 
   SegmentationOutput segmentation;
   segmentation.numChunks = 2;
   segmentation.numSpeakers = 2;
   // Chunk 9 is outside the segmentation; -2 and out-of-range centroids leave the entry alone.
-  EXPECT_EQ(OfflineDiarizerManager::buildChunkAssignments(segmentation, rows, {1, -2, 5, 0}, 2),
+  EXPECT_EQ(OfflineDiarizerManagerSteps::buildChunkAssignments(segmentation, rows, {1, -2, 5, 0}, 2),
             (std::vector<std::vector<int>>{{1, -2}, {-2, -2}}));
 
   // Best-score assignment: equal scores go to the lower centroid.
-  EXPECT_EQ(OfflineDiarizerManager::assignEmbeddings({{1, 1}, {0, 1}}, {{1, 0}, {0, 1}}),
+  EXPECT_EQ(OfflineDiarizerManagerSteps::assignEmbeddings({{1, 1}, {0, 1}}, {{1, 0}, {0, 1}}),
             (std::vector<int>{0, 1}));
   // All priors below the floor: centroids from the agglomerative labels, in label order.
   VBxOutput vbx;
   vbx.gamma = {{1.0}, {1.0}};
   vbx.pi = {1e-9};
   const auto centroids =
-      OfflineDiarizerManager::computeCentroids({{2, 0}, {0, 4}}, vbx, {1, 0}).first;
+      OfflineDiarizerManagerSteps::computeCentroids({{2, 0}, {0, 4}}, vbx, {1, 0}).first;
   EXPECT_EQ(centroids, (std::vector<std::vector<double>>{{0, 4}, {2, 0}}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sonveil/diarization/offline/offline_reconstruction_internal.h"
+
 namespace sonveil {
 namespace {
 namespace offline_reconstruction_test {
@@ -86,19 +88,19 @@ TEST(OfflineReconstruction, SpeakerCountRoundsHalfToEvenAndStrongestClustersWin)
 
 TEST(OfflineReconstruction, MergeAndExclusiveMode) {
   OfflineReconstruction r(OfflineDiarizerConfig::defaults());
-  auto merged = r.mergeSegments({seg("S1", 0, 2, 1.0f), seg("S1", 2.05f, 4, 0.5f)}, 0.1);
+  auto merged = OfflineReconstructionSteps::mergeSegments(r, {seg("S1", 0, 2, 1.0f), seg("S1", 2.05f, 4, 0.5f)}, 0.1);
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_FLOAT_EQ(merged[0].endTimeSeconds, 4.0f);
   EXPECT_NEAR(merged[0].qualityScore, (2.0 * 1.0 + 1.95 * 0.5) / 3.95, 1e-6);
-  EXPECT_EQ(r.mergeSegments({seg("S1", 0, 2), seg("S1", 2.2f, 4)}, 0.1).size(), 2u);
-  EXPECT_EQ(r.mergeSegments({seg("S1", 0, 2), seg("S2", 2.01f, 3), seg("S1", 2.05f, 4)}, 0.1).size(), 3u);
+  EXPECT_EQ(OfflineReconstructionSteps::mergeSegments(r, {seg("S1", 0, 2), seg("S1", 2.2f, 4)}, 0.1).size(), 2u);
+  EXPECT_EQ(OfflineReconstructionSteps::mergeSegments(r, {seg("S1", 0, 2), seg("S2", 2.01f, 3), seg("S1", 2.05f, 4)}, 0.1).size(), 3u);
 
-  const auto exclusive = r.excludeOverlaps({seg("S1", 0, 10), seg("S2", 8, 12)});
+  const auto exclusive = OfflineReconstructionSteps::excludeOverlaps(r, {seg("S1", 0, 10), seg("S2", 8, 12)});
   ASSERT_EQ(exclusive.size(), 2u);
   EXPECT_FLOAT_EQ(exclusive[1].startTimeSeconds, 10.0f);
   EXPECT_FLOAT_EQ(exclusive[1].endTimeSeconds, 12.0f);
   EXPECT_FLOAT_EQ(exclusive[1].qualityScore, 0.5f);
-  EXPECT_EQ(r.excludeOverlaps({seg("S1", 0, 10), seg("S2", 8, 10.5f)}).size(), 1u);
+  EXPECT_EQ(OfflineReconstructionSteps::excludeOverlaps(r, {seg("S1", 0, 10), seg("S2", 8, 10.5f)}).size(), 1u);
 }
 
 TEST(OfflineReconstruction, SpeakerDatabaseAveragesPerSpeaker) {

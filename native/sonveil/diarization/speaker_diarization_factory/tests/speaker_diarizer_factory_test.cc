@@ -36,7 +36,7 @@ TEST(SpeakerDiarizerFactory, MakesEveryEngineByNameWithoutLoading) {
   testing::HubEnvironment env;
   testing::FakeHub hub;
   ModelRegistry::setBaseURL(hub.baseURL());
-  const std::vector<std::string> names{"offline", "chunked", "sortformer", "sortformer-offline", "lseend"};
+  const std::vector<std::string> names{"offline", "chunked", "sortformer", "sortformer-offline", "lseend", "nemotron3"};
   ASSERT_EQ(SpeakerDiarizerFactory::engineNames().size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
@@ -51,10 +51,10 @@ TEST(SpeakerDiarizerFactory, MakesEveryEngineByNameWithoutLoading) {
   }
   EXPECT_TRUE(hub.requests().empty());
 
-  for (const std::string name : {"", "Offline", "offline ", "sortformer_offline", "nemotron3", "silero"}) {
+  for (const std::string name : {"", "Offline", "offline ", "sortformer_offline", "Nemotron3", "nemotron", "silero"}) {
     EXPECT_EQ(refusal([&] { SpeakerDiarizerFactory::make(name); }),
               "Unknown diarization engine \"" + name +
-                  "\" (known: offline, chunked, sortformer, sortformer-offline, lseend)");
+                  "\" (known: offline, chunked, sortformer, sortformer-offline, lseend, nemotron3)");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sonveil/runtime/audio_wav.h"
+#include "sonveil/tts/pocket/pocket_tts_voice_cloner_internal.h"
 #include "pocket_test_support.h"
 
 namespace sonveil {
@@ -82,7 +83,7 @@ TEST_F(VoiceClonerTest, Reprojection) {
   p.targetProj[5 * 32 + 0] = 3.0f;
   std::vector<float> c(2 * 1024);
   for (size_t i = 0; i < c.size(); ++i) c[i] = static_cast<float>(i % 1024) + (i >= 1024 ? 1000.0f : 0.0f);
-  const auto r = Cloner::reproject(c, 2, p);
+  const auto r = PocketTtsVoiceClonerSteps::reproject(c, 2, p);
   ASSERT_EQ(r.size(), 2048u);
   EXPECT_EQ(r[0], 0.0f);
   EXPECT_EQ(r[33], 2.0f * 1.0f);               // frame 0, n = 33 -> latent 1 = c[0][1]
@@ -96,8 +97,8 @@ TEST_F(VoiceClonerTest, Reprojection) {
 
   Cloner::SpeakerProjection shortProjection = p;
   shortProjection.targetProj.pop_back();
-  EXPECT_NE(failure([&] { Cloner::reproject(c, 2, shortProjection); }), "no error");
-  EXPECT_NE(failure([&] { Cloner::reproject(std::vector<float>(1000), 1, p); }), "no error");
+  EXPECT_NE(failure([&] { PocketTtsVoiceClonerSteps::reproject(c, 2, shortProjection); }), "no error");
+  EXPECT_NE(failure([&] { PocketTtsVoiceClonerSteps::reproject(std::vector<float>(1000), 1, p); }), "no error");
 }
 
 TEST_F(VoiceClonerTest, SaveAndLoad) {
@@ -140,14 +141,14 @@ TEST_F(VoiceClonerTest, Recordings) {
   const auto wav = AudioWAV::data(tone, 48000, false);
   const fs::path file = dir_->path() / "tone.wav";
   testing::writeFile(file, std::string(wav.begin(), wav.end()));
-  const auto samples = Cloner::loadAudio(file);
+  const auto samples = PocketTtsVoiceClonerSteps::loadAudio(file);
   EXPECT_NEAR(static_cast<double>(samples.size()), 36000.0, 2.0);
   EXPECT_EQ(Cloner::cloneVoice(file, *encoder32_, std::nullopt).promptLength, 19);
 
-  EXPECT_EQ(failure([&] { Cloner::loadAudio(dir_->path() / "none.wav"); }).rfind("Failed to load audio file: ", 0), 0u);
+  EXPECT_EQ(failure([&] { PocketTtsVoiceClonerSteps::loadAudio(dir_->path() / "none.wav"); }).rfind("Failed to load audio file: ", 0), 0u);
   const auto empty = AudioWAV::data({}, 24000, false);
   testing::writeFile(file, std::string(empty.begin(), empty.end()));
-  EXPECT_EQ(failure([&] { Cloner::loadAudio(file); }),
+  EXPECT_EQ(failure([&] { PocketTtsVoiceClonerSteps::loadAudio(file); }),
             "Failed to load audio file: Processing failed: Audio file contains no samples");
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "sonveil/tts/styletts2/styletts2_mel_extractor.h"
+#include "sonveil/tts/styletts2/styletts2_mel_extractor_internal.h"
 
 namespace sonveil {
 namespace {
@@ -54,11 +55,11 @@ TEST(StyleTTS2MelExtractorTest, WindowAndFilterbankLayout) {
 
 TEST(StyleTTS2MelExtractorTest, ReflectPadding) {
   using V = std::vector<float>;
-  EXPECT_EQ(StyleTTS2MelExtractor::reflectPad({1, 2, 3, 4}, 2), (V{3, 2, 1, 2, 3, 4, 3, 2}));
-  EXPECT_EQ(StyleTTS2MelExtractor::reflectPad({1, 2}, 3), (V{2, 2, 2, 1, 2, 1, 1, 1}));
-  EXPECT_EQ(StyleTTS2MelExtractor::reflectPad({5}, 2), (V{5, 5, 5, 5, 5}));
-  EXPECT_EQ(StyleTTS2MelExtractor::reflectPad({}, 2), (V{0, 0, 0, 0}));
-  EXPECT_EQ(StyleTTS2MelExtractor::reflectPad({1, 2}, 0), (V{1, 2}));
+  EXPECT_EQ(StyleTTS2MelExtractorSteps::reflectPad({1, 2, 3, 4}, 2), (V{3, 2, 1, 2, 3, 4, 3, 2}));
+  EXPECT_EQ(StyleTTS2MelExtractorSteps::reflectPad({1, 2}, 3), (V{2, 2, 2, 1, 2, 1, 1, 1}));
+  EXPECT_EQ(StyleTTS2MelExtractorSteps::reflectPad({5}, 2), (V{5, 5, 5, 5, 5}));
+  EXPECT_EQ(StyleTTS2MelExtractorSteps::reflectPad({}, 2), (V{0, 0, 0, 0}));
+  EXPECT_EQ(StyleTTS2MelExtractorSteps::reflectPad({1, 2}, 0), (V{1, 2}));
 }
 
 // A direct DFT and filterbank in double precision, written from the definitions.

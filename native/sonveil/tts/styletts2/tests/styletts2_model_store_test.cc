@@ -6,7 +6,6 @@
 #include "sonveil/hub/testing/hub_publish.h"
 #include "sonveil/hub/tests/hub_test_support.h"
 #include "sonveil/runtime/ml_multi_array_extensions.h"
-#include "sonveil/tts/styletts2/styletts2_multi_array.h"
 #include "sonveil/tts/styletts2/styletts2_resource_downloader.h"
 #include "styletts2_test_support.h"
 
@@ -154,7 +153,7 @@ TEST(StyleTTS2MultiArrayTest, ConversionsAndSizeChecks) {
   EXPECT_EQ(made->shape(), (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(made->value(coreml::MLMultiArray::Shape{0, 1, 0}), 4.0);
   EXPECT_EQ(testing::styleFailure([] { StyleTTS2MultiArray::makeFloat32({1, 2, 3}, {1, 2}); }),
-            "StyleTTS2 StyleTTS2MultiArray tensor shape mismatch: expected [1, 2], got 3 values");
+            "StyleTTS2 makeFloat32 tensor shape mismatch: expected 2 (shape [1, 2]), got 3");
 }
 
 }  // namespace styletts2_model_store_test

@@ -13,7 +13,6 @@
 #include "sonveil/tts/frontend/testing/scratch_dir.h"
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
 #include "sonveil/tts/supertonic3/supertonic3_model_store.h"
-#include "sonveil/tts/supertonic3/supertonic3_multi_array.h"
 #include "sonveil/tts/supertonic3/supertonic3_resource_downloader.h"
 #include "sonveil/tts/supertonic3/testing/supertonic3_test_models.h"
 
@@ -143,7 +142,7 @@ TEST_F(Supertonic3Store, ModelThatDoesNotLoadIsCorrupted) {
 }
 
 TEST(Supertonic3MultiArray, MakeAndExtract) {
-  namespace M = Supertonic3MultiArray;
+  using M = Supertonic3MultiArray;
   const auto ints = M::makeInt32({1, 2, 3}, {1, 3});
   EXPECT_EQ(ints->shape(), (std::vector<int64_t>{1, 3}));
   EXPECT_EQ(denseFloats(*ints), (std::vector<float>{1, 2, 3}));

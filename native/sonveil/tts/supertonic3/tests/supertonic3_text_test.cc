@@ -11,6 +11,7 @@
 #include "sonveil/tts/supertonic3/supertonic3_constants.h"
 #include "sonveil/tts/supertonic3/supertonic3_error.h"
 #include "sonveil/tts/supertonic3/supertonic3_text_chunker.h"
+#include "sonveil/tts/supertonic3/supertonic3_text_chunker_internal.h"
 #include "sonveil/tts/supertonic3/supertonic3_unicode_processor.h"
 
 namespace sonveil {

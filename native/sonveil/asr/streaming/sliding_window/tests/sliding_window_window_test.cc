@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "sliding_window_support.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/vocabulary/ctc_tokenizer.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 
 namespace sonveil {
 namespace {

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/arpa_language_model.h"
+#include "sonveil/asr/ctc/arpa_language_model.h"
 
 #include <gtest/gtest.h>
 

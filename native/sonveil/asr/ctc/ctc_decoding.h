@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "platform/coreml/ml_multi_array.h"
-#include "sonveil/asr/vocabulary/arpa_language_model.h"
-#include "sonveil/asr/vocabulary/ctc_dp_algorithm.h"
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/arpa_language_model.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 namespace sonveil {
 

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/ctc_decoding.h"
+#include "sonveil/asr/ctc/ctc_decoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,14 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "sonveil/asr/vocabulary/vocabulary_internal.h"
-#include "sonveil/asr/vocabulary/vocabulary_unicode.h"
 #include "sonveil/runtime/shared_errors.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
 
-using vocabulary_detail::kMinusInfinity;
-using vocabulary_detail::kMark;
+constexpr float kMinusInfinity = -std::numeric_limits<float>::infinity();
+const std::string kMark = "\xE2\x96\x81";  // ▁, the word-start mark of a piece
 
 struct PrefixHash {
   size_t operator()(const std::vector<int64_t>& prefix) const noexcept {
@@ -87,7 +86,7 @@ std::string decodeCtcTokenIds(const std::vector<int64_t>& ids, const CtcVocabula
       spaced += text[pos++];
     }
   }
-  return vocab_unicode::trimmingBlanks(spaced);
+  return unicode::trimmingBlanks(spaced);
 }
 
 std::string ctcGreedyDecode(const CtcLogProbs& logProbs, const CtcVocabulary& vocabulary, int64_t blankId) {
@@ -129,8 +128,8 @@ std::vector<CtcBeam> ctcBeamSearchHypotheses(const CtcLogProbs& logProbs, const 
     pieces[static_cast<size_t>(id)] = it->second;
     if (it->second.starts_with(kMark)) {
       startsWord[static_cast<size_t>(id)] = true;
-      const auto bounds = vocab_unicode::characterBoundaries(it->second);
-      rests[static_cast<size_t>(id)] = it->second.substr(bounds.size() > 1 ? bounds[1] : it->second.size());
+      const auto characters = unicode::characters(it->second);
+      rests[static_cast<size_t>(id)] = it->second.substr(characters.empty() ? it->second.size() : characters.front().size());
     }
   }
   auto wordScore = [&](const std::string& word, const std::optional<std::string>& prev) {

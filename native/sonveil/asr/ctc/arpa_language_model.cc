@@ -1,13 +1,13 @@
-#include "sonveil/asr/vocabulary/arpa_language_model.h"
+#include "sonveil/asr/ctc/arpa_language_model.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "sonveil/asr/vocabulary/c_float.h"
-#include "sonveil/asr/vocabulary/vocabulary_unicode.h"
+#include "sonveil/asr/common/c_float.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 namespace {
@@ -90,8 +90,8 @@ ARPALanguageModel ARPALanguageModel::load(const std::filesystem::path& path) {
   ARPALanguageModel model;
   std::optional<std::string> section;
   while (auto raw = reader.next()) {
-    if (!vocab_unicode::isValidUtf8(*raw)) break;
-    const std::string line = vocab_unicode::trimmingWhiteSpace(*raw);
+    if (!unicode::isValidUtf8(*raw)) break;
+    const std::string line = unicode::trimmingWhiteSpace(*raw);
     if (line.empty() || line.starts_with("\\data\\")) continue;
     if (line == "\\end\\") break;
     if (line.front() == '\\') {

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/c_float.h"
+#include "sonveil/asr/common/c_float.h"
 
 #include <locale.h>
 

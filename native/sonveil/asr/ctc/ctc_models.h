@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model.h"
@@ -32,6 +33,9 @@ class CtcModelVariant : public CaseEnum<CtcModelVariant> {
 
 // Token id to piece, as read from a CTC model folder's "vocab.json".
 using CtcVocabulary = std::map<int64_t, std::string>;
+
+// Per-frame CTC log-probabilities indexed by token id (rows may differ in length).
+using CtcLogProbs = std::vector<std::vector<float>>;
 
 // One loaded CTC model set: mel spectrogram and encoder with CTC head, their configuration and
 // the id-to-piece vocabulary. Operations are blocking calls (callers run them on their own

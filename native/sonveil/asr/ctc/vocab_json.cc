@@ -1,13 +1,12 @@
-#include "sonveil/asr/vocabulary/vocab_json.h"
+#include "sonveil/asr/ctc/vocab_json.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -15,17 +14,6 @@ namespace sonveil {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readWholeFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    const int code = errno != 0 ? errno : ENOENT;
-    throw std::system_error(code, std::generic_category(), "Cannot read " + file.string());
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // An optional sign and decimal digits, within int64.
 std::optional<int64_t> decimalKey(std::string_view key) {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 namespace sonveil {
 

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/asr/common/asr_models_error.h"
+#include "sonveil/asr/ctc/testing/ctc_test_models.h"
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
-#include "sonveil/asr/vocabulary/testing/ctc_test_models.h"
 
 namespace sonveil {
 namespace {

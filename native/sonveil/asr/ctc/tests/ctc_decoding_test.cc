@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/ctc_decoding.h"
+#include "sonveil/asr/ctc/ctc_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 #include <nlohmann/json.hpp>
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/asr/vocabulary/ctc_models.h"
+#include "sonveil/asr/ctc/ctc_models.h"
 
 namespace sonveil::testing {
 
