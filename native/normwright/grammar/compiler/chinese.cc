@@ -74,6 +74,29 @@ Rule minus() { return han::sign("负"); }
 
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
+// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
+Rule twoBeforeMeasureWord() {
+  Rule words = Rule();
+  for (const char* w : {"个", "本", "天", "公里", "年", "岁", "次", "位", "件", "只", "条", "张", "台", "辆", "双", "对",
+                        "杯", "瓶", "碗", "盘", "首", "部", "篇", "封", "架", "艘", "头", "匹", "棵", "朵", "片",
+                        "间", "栋", "套", "批", "项", "类", "场", "种", "份", "家", "所", "座", "名", "人", "元",
+                        "块", "毛", "角", "斤", "公斤", "米", "千米", "厘米", "毫米", "克", "千克", "吨", "升",
+                        "小时", "分钟", "秒钟", "周", "星期", "倍", "遍", "趟", "回", "轮", "届", "季", "节", "章",
+                        "页", "行", "段", "句", "字", "组", "队", "款", "枚", "颗", "粒", "声", "下", "口", "层楼",
+                        "千", "百万", "千万", "亿元", "万元", "英里", "英尺", "平方米", "公顷", "亩", "户", "辈子",
+                        "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月"}) {
+    words = words | accept(w);
+  }
+  // A grade, a month or a class is named by its number: 二年级, 二月, 二号.
+  return optimize((cross("2", "两") + words) | weighted(cross("2", "二") + accept("年级"), -0.1f));
+}
+
+// Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
+Rule amountWords(const Numbers& n) {
+  const Rule amount = han::amount(n);
+  return optimize(compose(difference(inputSide(amount), accept("2")), amount) | cross("2", "两"));
+}
+
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
 Rule cardinalClass(const Numbers& n) {
@@ -88,7 +111,8 @@ Rule cardinalClass(const Numbers& n) {
     places.push_back(accept(w));
   }
   return han::cardinalClass(n, minus(), scaledGroup,
-                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)));
+                            (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
+                                twoBeforeMeasureWord());
 }
 
 Rule ordinalClass(const Numbers& n) {
@@ -119,7 +143,7 @@ Rule dateClass(const Numbers& n) {
     eraAfter.emplace_back(written, spoken);
     if (upper != written) eraAfter.emplace_back(upper, spoken);
   }
-  const Rule eraPrefix = field("era", accept("公元前") | accept("公元")) + sp;
+  const Rule eraPrefix = field("era", accept("公元前") | accept("公元") | accept("纪元前") | accept("纪元")) + sp;
   // A day written with 号 is said with 日: "8号" 八日.
   const Rule dayMark = accept("日") | cross("号", "日");
   const auto [month, day, padded, numeric] = han::dateParts(said, dayMark, fourDigits);
@@ -139,8 +163,11 @@ Rule dateClass(const Numbers& n) {
   // a span of years ("30年": 三十年).
   const Rule twoDigitYear = field("year", compose(repeat(digit(), 2, 2), n.digits) + accept("年")) + sp + month +
                             optional(sp + day);
+  // "98年": a two-digit year of the last century's second half is a year by itself (九八年);
+  // round ones and smaller ones may be spans ("50年", "30年": 五十年, 三十年).
+  const Rule lateYear = field("year", compose(anyOf("56789") + nonZeroDigit(), n.digits) + accept("年"));
   const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
-                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear;
+                       field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear | lateYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
   // 2934a.d., 1823年3月bc: the era written after the date is said first.
@@ -184,7 +211,7 @@ Rule moneyClass(const Numbers& n) {
       {{"C$", "CAD"}, {"CAD"}, "加元"},
       {{"NT$", "TWD"}, {"TWD"}, "新台币"},
   };
-  return han::moneyClass(n, minus(), quantityWord(), currencies);
+  return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
 }
 
 // --- measure -------------------------------------------------------------------------------
@@ -211,7 +238,7 @@ Rule measureClass(const Numbers& n) {
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
   };
-  return han::measureClass(n, minus(), units);
+  return han::measureClass(n, minus(), units, amountWords(n));
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -271,7 +298,7 @@ Rule classifier() {
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}});
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f}});
 }
 
 Rule verbalizerClasses() {

@@ -69,8 +69,18 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
   const Rule numerator = root ? *root + n.cardinal : n.cardinal;
   const Rule denominator = root ? *root + n.positive : n.positive;
-  // The denominator is said first: the written numerator moves behind it.
-  const Rule simple = field("numerator", numerator) + slash + insert(" ") + field("denominator", denominator);
+  // The denominator is said first: the written numerator moves behind it. A fraction has a
+  // denominator of one or two digits or a round one (100, 1000), and a numerator no longer than it:
+  // "101/104" and "24/7" are two numbers with a slash between them.
+  const Rule rootMark = optional(accept("√"));
+  const Rule spaces = star(accept(" "));
+  const auto shape = [&](int numeratorDigits, const Rule& denominatorDigits) {
+    return rootMark + repeat(digit(), 1, numeratorDigits) + spaces + accept("/") + spaces + rootMark + denominatorDigits;
+  };
+  const Rule fractionShape = optimize(shape(1, digit()) | shape(2, repeat(digit(), 2, 2)) |
+                                      shape(3, accept("1") + repeat(accept("0"), 2, 6)));
+  const Rule simple = compose(fractionShape, field("numerator", numerator) + slash + insert(" ") +
+                                                 field("denominator", denominator));
   // "½", "1½": the single-character fractions.
   const Rule vulgar = vulgarFractions({{"½", "一", "二"}, {"⅓", "一", "三"}, {"⅔", "二", "三"},
                                        {"¼", "一", "四"}, {"¾", "三", "四"}});
@@ -78,6 +88,22 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   const Rule fraction =
       mixedFraction(simple, vulgar, whole, erase(accept(" ") | accept(mixedWord)) + insert(" "), insert(" "));
   return classToken("fraction", negativeField(minus) + fraction, false);
+}
+
+Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
+  // The first number has at most three digits: a longer run is dropped at its fourth digit.
+  const Rule first = compose(repeat(digit(), 1, 3), n.cardinal);
+  const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
+  const Rule dot = cross(".", "点");
+  const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
+  // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3"),
+  // a version even where the numbers could make a date.
+  const Rule latin = plus(byteRange('a', 'z') | byteRange('A', 'Z'));
+  const Rule gap = insert(" tokens { name: \"") + accept(" ") + insert("\" } ");
+  Rule named = Rule();
+  for (const auto& w : before) named = named | accept(w);
+  const Rule after = (nameToken(latin) + gap) | (nameToken(latin) + insert(" ")) | (nameToken(named) + insert(" "));
+  return weighted(version, 0.6f) | weighted(after + version, 99.5f);
 }
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
@@ -106,10 +132,10 @@ Rule timeClass(const Clock& clock) {
   const Rule hours = field("hours", hour + insert(clock.hourWord));
   // After a colon the minutes have two digits: "3:1" is a score.
   const Rule minutes = field("minutes", numberMap(1, 59, 2, said) + insert("分"));
-  const Rule seconds = field("seconds", (numberMap(1, 59, 2, said) | numberMap(0, 0, 2, said)) + insert("秒"));
-  // 03:04, 15:30:05, 12:00
+  const Rule seconds = field("seconds", numberMap(1, 59, 2, said) + insert("秒"));
+  // 03:04, 15:30:05, 12:00; no seconds are said for ":00" ("15:30:00": 十五点三十分).
   const Rule colon = (hours + erase(":00") + optional(erase(":00"))) |
-                     (hours + erase(":") + sp + minutes + optional(erase(":") + sp + seconds)) |
+                     (hours + erase(":") + sp + minutes + optional(erase(":00") | (erase(":") + sp + seconds))) |
                      (hours + erase(":00:") + sp + seconds);
   // 3点4分5秒, 3時15分, 0時: leading zeros read as the number.
   const Rule writtenHours = field("hours", hour + clock.writtenHourMark);
@@ -137,10 +163,10 @@ Rule timeClass(const Clock& clock) {
 }
 
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
-                const std::vector<Currency>& currencies) {
+                const std::vector<Currency>& currencies, const std::optional<Rule>& amountWords) {
   const Rule sp = insert(" ");
   // "$1,000", "$5.5", "$3亿": the amount as said, then any quantity word written after it.
-  const Rule value = field("integer_part", amount(n)) + optional(sp + field("quantity", quantity));
+  const Rule value = field("integer_part", amountWords ? *amountWords : amount(n)) + optional(sp + field("quantity", quantity));
   std::vector<Rule> signs, codes;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.spoken));
@@ -155,12 +181,12 @@ Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
   return classToken("money", optimize(signFirst), false) | classToken("money", optimize(codeAfter), true);
 }
 
-Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units) {
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units, const std::optional<Rule>& amountWords) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : units) {
     for (const auto& w : written) pairs.emplace_back(w, spoken);
   }
-  const Rule quantity = field("quantity", optional(minus) + amount(n));
+  const Rule quantity = field("quantity", optional(minus) + (amountWords ? *amountWords : amount(n)));
   const Rule body = quantity + insert(" ") + asciiSpaces() + field("units", stringMap(pairs));
   return classToken("measure", optimize(body), true);
 }

@@ -67,6 +67,11 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity);
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root);
 
+// Versions and other dotted runs of three numbers or more ("3.10.2": 三点十点二), each number said
+// alone; after a Latin word ("iOS 16.4.1") or one of the words `before` ("版本") even where a
+// date could be read. Weighted to stand among classes of weight 1.
+Rule versionClass(const Numbers& n, const std::vector<std::string>& before);
+
 // The parts of a date both languages write alike, months and days read by `said` with or without
 // a leading zero and a written day ending in `dayMark` (日, 号).
 struct DateParts {
@@ -94,14 +99,16 @@ struct Currency {
   std::vector<std::string> after;   // Latin codes written after it (native words pass as text)
   const char* spoken;
 };
-// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount.
+// "$1,000", "$3亿", "-$5", "100 USD": the currency said after the amount. `amountWords`, when
+// given, reads the amount instead of amount(n).
 Rule moneyClass(const Numbers& n, const Rule& minus, const Rule& quantity,
-                const std::vector<Currency>& currencies);
+                const std::vector<Currency>& currencies, const std::optional<Rule>& amountWords = std::nullopt);
 
 // Units as written (several spellings each) and as said.
 using UnitTable = std::vector<std::pair<std::vector<std::string>, const char*>>;
 // "5km", "-4.2℃": the unit said after the amount.
-Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units);
+Rule measureClass(const Numbers& n, const Rule& minus, const UnitTable& units,
+                  const std::optional<Rule>& amountWords = std::nullopt);
 
 // --- classifier and verbalizer ------------------------------------------------------------
 

@@ -109,6 +109,17 @@ Rule cardinalClass(const Numbers& n) {
   return classToken("cardinal", field("integer", n.large | spelled), false);
 }
 
+// Versions and other dotted runs of three numbers or more ("3.10.2"): each number said alone,
+// दशमलव between them.
+Rule versionClass(const Numbers& n) {
+  // The first number has at most three digits: a longer run of digits, as running text has many,
+  // is dropped at its fourth digit instead of being followed through a second number reading.
+  const Rule first = numberMap(0, 999, 0, cardinalWords);
+  const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
+  const Rule dot = cross(".", " दशमलव ");
+  return classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
+}
+
 Rule negativeCardinalClass(const Numbers& n) {
   return classToken("cardinal", field("integer", minusSign() + n.large), false);
 }
@@ -256,14 +267,20 @@ Rule dateClass() {
   for (const char* mark : {"-", "/", "."}) {
     numeric.push_back(day + erase(mark) + sp + monthNumber + erase(mark) + sp + year);
   }
+  // A comma before the year is kept after the month: "26 जनवरी, 1950".
+  const Rule namedComma = field("month", monthName() + optional(accept(",")));
   const Rule inOrder = unionOf({
       unionOf(numeric),
-      // 12-07: day and month, both in two digits ("5-6" is a range)
-      field("day", numberMap(1, 31, 2, cardinalWords)) + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)),
-      // 30 मई 2070, 30 मई, मई 2070
-      day + space() + named + optional(space() + year),
-      named + space() + year,
+      // 12-07, 05/06: day and month, both in two digits ("5-6" is a range)
+      field("day", numberMap(1, 31, 2, cardinalWords)) + erase(anyOf("-/.")) + sp +
+          field("month", numberMap(1, 12, 2, monthWord)),
+      // 30 मई 2070, 26 जनवरी, 1950, 30 मई, मई 2070
+      day + space() + ((namedComma + space() + year) | named),
+      namedComma + space() + year,
   });
+  // Jan 1, 2020: the month first, said day first; the comma after the day goes with the month.
+  const Rule monthFirst = (named + space() + day + optional(space() + year)) |
+                          (field("month", monthName() + insert(",")) + space() + day + erase(",") + space() + year);
   // 2070-05-30: the year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", numberMap(1, 31, 2, cardinalWords));
@@ -272,7 +289,7 @@ Rule dateClass() {
     // 03-2010: a month in two digits and a year
     monthYear.push_back(field("month", numberMap(1, 12, 2, monthWord)) + erase(mark) + sp + year);
   }
-  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso, false) |
+  return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso | monthFirst, false) |
                   yearInContext());
 }
 
@@ -284,11 +301,12 @@ Rule timeClass() {
   const Rule colon = erase(":");
   const Rule minutes = field("minutes", numberMap(1, 59, 2, cardinalWords));
   const Rule anyMinutes = field("minutes", numberMap(0, 59, 2, cardinalWords));
-  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  const Rule seconds = field("seconds", numberMap(1, 59, 2, cardinalWords));
+  // No zero seconds are said: "14:00:00" चौदह बजे, "14:30:00" चौदह बजकर तीस मिनट.
   const Rule body = unionOf({
-      hours + erase(":00"),                                    // 3:00: तीन बजे
-      hours + colon + sp + minutes,                            // 3:59
-      hours + colon + sp + anyMinutes + colon + sp + seconds,  // 3:59:36
+      hours + erase(":00") + optional(erase(":00")),                    // 3:00: तीन बजे
+      hours + colon + sp + minutes + optional(erase(":00")),            // 3:59
+      hours + colon + sp + anyMinutes + colon + sp + seconds,           // 3:59:36
   });
   // "3:00 बजे" is said once: तीन बजे.
   const Rule oClock = erase(plus(whitespaceChar()) + accept("बजे"));
@@ -309,9 +327,9 @@ struct Currency {
   const char* minor;  // nullptr: no minor unit
 };
 
-Rule moneyClass(const Numbers& n) {
+Rule moneyClass(const Numbers& n, bool negative) {
   const std::vector<Currency> currencies = {
-      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs", "रु."}, "रुपए", "पैसे"},
+      {{"₹", "Rs.", "Rs", "INR", "रु.", "रू."}, {"₹", "INR", "Rs.", "Rs", "रु.", "रु", "रू"}, "रुपए", "पैसे"},
       {{"$", "US$", "USD"}, {"$", "USD"}, "डॉलर", "सेंट"},
       {{"€", "EUR"}, {"€", "EUR"}, "यूरो", "सेंट"},
       {{"£", "GBP"}, {"£", "GBP"}, "पाउंड", "पेंस"},
@@ -339,11 +357,14 @@ Rule moneyClass(const Numbers& n) {
   // A quantity word makes the amount a plain number: "₹1.5 करोड़" एक दशमलव पाँच करोड़ रुपए.
   const Rule large = field("integer_part", n.cardinal | decimalNumber(n)) + sp +
                      field("quantity", optionalSpace() + quantityWord());
-  const Rule whole = field("integer_part", n.cardinal) + optional(erase(".00") | erase(".-") | erase("/-"));
+  // A negative amount ("-₹5", "₹-5", "-5 USD") is said with ऋण before its number.
+  const Rule sign = negative ? insert("ऋण ") : epsilon();
+  const Rule whole = field("integer_part", sign + n.cardinal) + optional(erase(".00") | erase(".-") | erase("/-"));
   // Amounts with more decimals than the minor unit has are read as decimals.
-  const Rule fine = field("integer_part", n.cardinal + cross(".", " दशमलव ") + compose(repeat(digit(), 3, 6), n.digits));
-  const Rule withoutMinor = optimize(whole | large | fine);
-  const Rule withMinor = optimize((field("integer_part", n.positive) + sp + minor) | (erase("0") + minor));
+  const Rule fine = field("integer_part", sign + n.cardinal + cross(".", " दशमलव ") + compose(repeat(digit(), 3, 6), n.digits));
+  const Rule withoutMinor = optimize(negative ? whole | fine : whole | large | fine);
+  const Rule withMinor = optimize(negative ? field("integer_part", sign + n.positive) + sp + minor
+                                           : (field("integer_part", n.positive) + sp + minor) | (erase("0") + minor));
   std::vector<Rule> before, behind, beforeMinor, behindMinor;
   for (const auto& c : currencies) {
     const Rule major = field("currency_maj", insert(c.major));
@@ -357,8 +378,12 @@ Rule moneyClass(const Numbers& n) {
       if (c.minor) behindMinor.push_back(sp + optionalSpace() + erase(a) + both);
     }
   }
-  const Rule body = (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
-                    (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
+  const Rule m = negative ? erase(accept("-") | accept("\xE2\x88\x92")) : epsilon();
+  const Rule body = negative ? (m + unionOf(before) + withoutMinor) | (m + unionOf(beforeMinor) + withMinor) |
+                                   (unionOf(before) + m + withoutMinor) | (unionOf(beforeMinor) + m + withMinor) |
+                                   (m + withoutMinor + unionOf(behind)) | (m + withMinor + unionOf(behindMinor))
+                             : (unionOf(before) + withoutMinor) | (unionOf(beforeMinor) + withMinor) |
+                                   (withoutMinor + unionOf(behind)) | (withMinor + unionOf(behindMinor));
   return classToken("money", optimize(body), false);
 }
 
@@ -453,6 +478,26 @@ const std::vector<Unit>& units() {
         {{"kPa"}, "किलोपास्कल"},
         {{"dB"}, "डेसिबल"},
         {{"yr", "yrs"}, "वर्ष"},
+        {{"kms", "Km", "KM"}, "किलोमीटर"},
+        {{"Kg", "KG", "kgs"}, "किलोग्राम"},
+        {{"gm", "gms"}, "ग्राम"},
+        {{"mins"}, "मिनट"},
+        {{"secs"}, "सेकंड"},
+        {{"inch", "inches"}, "इंच"},
+        {{"sq. ft.", "sq.ft.", "sqft"}, "वर्ग फीट", "वर्ग फुट"},
+        {{"acre", "acres"}, "एकड़"},
+        {{"hectare", "hectares"}, "हेक्टेयर"},
+        {{"lit", "litre", "litres", "liter", "liters", "ltr"}, "लीटर"},
+        {{"ton", "tons", "tonne", "tonnes"}, "टन"},
+        {{"tsp"}, "टीस्पून"},
+        {{"tbsp"}, "टेबलस्पून"},
+        {{"mmol"}, "मिलीमोल"},
+        {{"kmpl"}, "किलोमीटर प्रति लीटर"},
+        {{"kph"}, "किलोमीटर प्रति घंटा"},
+        {{"m/s"}, "मीटर प्रति सेकंड"},
+        {{"rpm"}, "आर पी एम"},
+        {{"bpm"}, "बीट्स प्रति मिनट"},
+        {{"mm Hg", "mmHg"}, "मिलीमीटर पारा"},
         {{"%"}, "प्रतिशत"},
     };
   }();
@@ -470,7 +515,17 @@ Pairs perUnits() {
   return out;
 }
 
-Rule measureBody(const Numbers& n, const Rule& sign) {
+// Latin unit keys that are English words or letters ("in", "st", "A"): units only before a mark,
+// a word in Devanagari or the end, never before a number or a Latin word ("5 in 1 चार्जर").
+bool isCommonWordUnit(const std::string& key) {
+  static const std::vector<std::string> kKeys = {"in", "st", "pt", "ac", "A", "mi", "ha", "q", "t", "s", "h",
+                                                 "m", "g", "l", "K", "V", "W", "min", "cal"};
+  return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
+}
+
+// The amounts with a unit; `commonWords` picks the units whose keys are common words, else the
+// others.
+Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule sp = insert(" ");
   // Lone letters that end other words ("1990s", "1st") are units only after a space; letters
   // that name sections or grades ("कक्षा 5 A") only when joined to the number.
@@ -478,6 +533,7 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in"};
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
+      if (isCommonWordUnit(w) != commonWords) continue;
       const bool glue = std::find(notGlued.begin(), notGlued.end(), w) == notGlued.end();
       if (glue) glued.emplace_back(w, u.spoken);
       if (w != "A") spaced.emplace_back(w, u.spoken);
@@ -512,10 +568,13 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   const Rule by = optionalSpace() + (cross("x", "बाई ") | cross("X", "बाई ") | cross("×", "बाई ")) + optionalSpace();
   const Rule size =
       sp + field("quantity", by + smallDecimal + optional(insert(" ") + by + smallDecimal)) + optional(units);
+  // One of a unit with a singular of its own: "1 ft" एक फुट.
+  const Rule one = spacedOne.empty() && gluedOne.empty()
+                       ? Rule()
+                       : weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
+  if (commonWords) return (field("quantity", sign + (few | many)) + units) | one;
   const Rule plain = (field("quantity", sign + few) + (unitsBelowThousand | perOnly | size)) |
                      (field("quantity", sign + many) + (units | perOnly | size));
-  // One of a unit with a singular of its own: "1 ft" एक फुट.
-  const Rule one = weighted(field("quantity", sign + cross("1", kHindi[1])) + unitsAfter(spacedOne, gluedOne), -0.5f);
   // Half years have words of their own: डेढ़ साल, ढाई साल, साढ़े तीन साल.
   const Rule yr = (space() | sp) + field("units", erase(accept("yr") | accept("yrs")) + insert("साल"));
   const Rule half = sign + (stringMap({{"1.5", "डेढ़"}, {"2.5", "ढाई"}}) |
@@ -523,9 +582,13 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
   return plain | one | weighted(field("quantity", half) + yr, -1);
 }
 
-Rule measureClass(const Numbers& n) { return classToken("measure", optimize(measureBody(n, epsilon())), true); }
-Rule negativeMeasureClass(const Numbers& n) {
-  return classToken("measure", optimize(measureBody(n, minusSign())), true);
+// Written after a measure whose unit is a common word; the sentence filter lets only a mark, a
+// Devanagari word or the end follow it. A control character no text the grammars read contains.
+constexpr const char* kCommonWordUnitEnd = "\x1E";
+
+Rule measureClass(const Numbers& n, const Rule& sign) {
+  return classToken("measure", optimize(measureBody(n, sign, false)), true) |
+         (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -535,9 +598,12 @@ Rule telephoneClass(const Numbers& n) {
   const Rule separator = anyOf(" -");
   const Rule next = star(erase(separator) + sp + n.digits);
   const Rule country = field("country_code", cross("+", "प्लस ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits));
-  // +91 9876543210 123, +91-98765-43210
+  // +91 9876543210 123, +91-98765-43210; abroad in groups of two digits or more: +44 20 7946 0958.
   const Rule international = country + erase(separator) + sp +
-                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
+                             field("number_part", compose(repeat(digit(), 2, 2) + star(digit()), n.digits) + next);
+  // +919876543210: the country code joined to the ten digits of the number.
+  const Rule joinedCountry = field("country_code", cross("+", "प्लस ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits)) +
+                             sp + field("number_part", compose(repeat(digit(), 10, 10), n.digits));
   // 011-23456789, 98765 43210, (011) 2345 6789
   const Rule area = compose(accept("0") + repeat(digit(), 2, 4), n.digits);
   const Rule national =
@@ -553,14 +619,18 @@ Rule telephoneClass(const Numbers& n) {
   // A mobile number written alone is said as dialled at home, with its zero: 9157114007 शून्य नौ एक ...
   const Rule mobile = field("number_part", insert(after(kHindi[0], " ")) +
                                                compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
-  // Toll-free numbers: 1800-180-1551
-  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) + groups(3, 7));
-  const Rule phone =
-      classToken("telephone", optimize(international | national | zeroFirst | mobile | tollFree), true);
-  // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३".
+  // Toll-free numbers: 1800-180-1551, 1800-11-2233
+  const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) + groups(2, 7));
+  // Twelve digits in three groups of four (an Aadhaar number): 1234 5678 9012
+  const Rule fourFourFour = field("number_part", compose(repeat(digit(), 4, 4), n.digits) +
+                                                     repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 2, 2));
+  const Rule phone = classToken(
+      "telephone", optimize(international | joinedCountry | national | zeroFirst | mobile | tollFree | fourFourFour), true);
+  // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
-  const Rule cued = nameToken(cue) + space() +
+  const Rule colon = nameToken(accept(":") | accept("-")) + space();
+  const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
                     classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
   return optimize(phone | cued);
 }
@@ -658,8 +728,28 @@ Rule whitelistClass() {
       {"Dr.", "डॉक्टर"},    {"Mr.", "मिस्टर"},   {"Mrs.", "मिसेज़"},   {"Ms.", "मिस"},
       {"Prof.", "प्रोफेसर"}, {"ip", "आई पी"}, {"IP", "आई पी"}, {"ip address", "आई पी एड्रेस"},
       {"IP address", "आई पी एड्रेस"}, {"IP Address", "आई पी एड्रेस"}, {"Pvt.", "प्राइवेट"}, {"Ltd.", "लिमिटेड"},
+      {"ब्रि.", "ब्रिगेडियर"}, {"मि.", "मिस्टर"},   {"स्वा.", "स्वामी"},   {"उ.प्र.", "उत्तर प्रदेश"},
+      {"म.प्र.", "मध्य प्रदेश"}, {"हि.प्र.", "हिमाचल प्रदेश"}, {"पृ.", "पृष्ठ"}, {"क्र.", "क्रमांक"},
+      {"सं.", "संख्या"},     {"वि.सं.", "विक्रम संवत"}, {"आ.", "आदरणीय"},
   };
-  return nameToken(stringMap(entries));
+  // The Devanagari zero stands for the abbreviation's point too: "डॉ०", "प्रो०" (the classes read
+  // Devanagari digits as ASCII ones).
+  Pairs withZero;
+  for (const auto& [written, spoken] : entries) {
+    std::string zero = written;
+    for (size_t at; (at = zero.find('.')) != std::string::npos;) zero.replace(at, 1, "0");
+    if (zero != written) withZero.emplace_back(zero, spoken);
+  }
+  const Rule abbreviation = stringMap(entries) | stringMap(withZero);
+  // An abbreviation with a point and a name written right after it: "डॉ.रमेश" डॉक्टर रमेश.
+  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
+  Pairs dotted;
+  for (const auto& p : entries) {
+    if (!p.first.empty() && p.first.back() == '.') dotted.push_back(p);
+  }
+  for (const auto& p : withZero) dotted.push_back(p);
+  const Rule joined = nameToken(stringMap(dotted)) + insert(" ") + nameToken(weighted(plus(devanagari), 97));
+  return nameToken(abbreviation) | joined;
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -691,7 +781,14 @@ Rule abutMarkers() {
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
   const Rule marked =
       sentence({.classes = classes, .classesAfterSpace = classesAfterSpace, .abut = erase(kAbut) + insert(" ")});
-  return removeEpsilons(compose(abutMarkers(), marked));
+  // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
+  // digit (a number would be a class of its own).
+  const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd));
+  const Rule latinOrDigit = byteRange('a', 'z') | byteRange('A', 'Z') | digit();
+  // The word's text holds the markers between its characters.
+  const Rule allowed = accept(" tokens { name: \"") + star(accept(kAbut)) + difference(plain, latinOrDigit | accept(kAbut));
+  const Rule filter = optimize(star(plain | (erase(kCommonWordUnitEnd) + allowed)) + optional(erase(kCommonWordUnitEnd)));
+  return removeEpsilons(compose(compose(abutMarkers(), marked), filter));
 }
 
 Rule classifier() {
@@ -700,7 +797,7 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
-      {"money", moneyClass(n)},       {"measure", measureClass(n)},   {"telephone", telephoneClass(n)},
+      {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
   const Rule digitsIn = asciiDigits();
   std::vector<Rule> classes;
@@ -711,13 +808,15 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Dearer than a date or an address that reads the same text.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, versionClass(n)))), w + 0.5f));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");
   classes.push_back(nameToken(weighted(insert(kJoinBefore) + danda, 2.1f)));
   const Rule signedClasses =
       weighted(optimize(compose(digitsIn, negativeCardinalClass(n) | negativeDecimalClass(n) |
-                                              negativeFractionClass(n) | negativeMeasureClass(n))),
+                                              negativeFractionClass(n) | measureClass(n, minusSign()) | moneyClass(n, true))),
                w);
   // After white space the danda keeps its space: cheaper than the joined one.
   return hindiSentence(unionOf(classes), signedClasses | nameToken(weighted(danda, 2)));

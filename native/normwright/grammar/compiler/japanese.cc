@@ -187,7 +187,8 @@ Rule classifier() {
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f},  {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
-                          {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f}},
+                          {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
+                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}},
                          han::RangeMark{"から"});
 }
 

@@ -289,6 +289,20 @@ Rule cardinal(const Numbers& n) {
   return classToken("cardinal", field("integer", n.plain | weighted(dotted, 1) | spelled), false);
 }
 
+// Versions and other dotted runs of three numbers or more ("1.14.15", "2.0.1"), or of two with a
+// revision after a hyphen ("2.1-12"): no date nor time, each number said alone.
+Rule version(const Numbers& n) {
+  // The first number has at most three digits: a longer run, as running text has many, is
+  // dropped at its fourth digit instead of being followed through a second number reading.
+  const Rule first = compose(repeat(digit(), 1, 3), n.plain);
+  const Rule part = compose(repeat(digit(), 1, 6), n.plain);
+  const Rule dot = cross(".", " punto ");
+  const Rule revision = cross("-", " guion ") + part;
+  const Rule dotted = first + dot + part + plus(dot + part);
+  return classToken("cardinal", field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision))),
+                    false);
+}
+
 Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
@@ -362,7 +376,12 @@ Rule ordinalNumber() {
   const Rule thousands = numberMap(1, 999, 0, thousandthsWord);
   const Rule rest = cross("000", "") | numberMap(1, 999, 3, [](uint64_t v) { return " " + ordinalBelow1000(v); });
   const Rule separator = optional(erase(anyOf(". ")));
-  return optimize(below | (thousands + separator + rest));
+  // Round millions: "1.000.000.º" millonésimo, "2000000.º" dosmillonésimo.
+  const Rule millions = numberMap(1, 999, 0, [](uint64_t v) {
+                          return (v == 1 ? std::string() : glued(below1000(v, kApocope))) + "millonésimo";
+                        }) +
+                        separator + erase("000") + separator + erase("000");
+  return optimize(below | (thousands + separator + rest) | millions);
 }
 
 // The classifier writes ordinals masculine and marks another form in a field of its own; the
@@ -395,20 +414,32 @@ Rule romanOrdinal() {
     pairs.emplace_back(roman(v), ordinalBelow1000(v));
   }
   const Rule numeral = field("integer", stringMap(pairs));
-  // After "la" the feminine: "la II Guerra Mundial".
-  const Rule article = nameToken(accept("la") | accept("La")) + erase(" ") + insert(" ");
-  return classToken("ordinal", numeral, true) | (article + classToken("ordinal", numeral + ordinalForm("a"), true));
+  // After "la" and after the names of queens the feminine: "la II Guerra Mundial", "Isabel II".
+  Rule feminineWord = accept("la") | accept("La");
+  for (const char* name : {"Isabel", "María", "Juana", "Catalina", "Victoria", "Ana", "Cristina", "Margarita",
+                           "Leonor", "Beatriz", "Urraca", "Sofía", "Berenguela", "Blanca", "Constanza", "Teresa",
+                           "Carlota", "Luisa", "Elena", "Mercedes", "Eugenia", "Amalia", "Guillermina", "Mafalda"}) {
+    feminineWord = feminineWord | accept(name);
+  }
+  const Rule before = nameToken(feminineWord) + erase(" ") + insert(" ");
+  return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true));
+}
+
+// º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a
+// degree sign right after the digits ("28°"; with a scale letter after it, "28 °C", it is a
+// temperature).
+Rule masculineOrdinalMark() {
+  const Rule dot = optional(accept("."));
+  return erase(dot + (accept("\xC2\xBA") | accept("\xE1\xB5\x92") | accept("o") | accept("ro") | accept("do") |
+                      accept("to") | accept("mo") | accept("vo") | accept("no"))) |
+         erase(accept("\xC2\xB0"));
 }
 
 Rule ordinal() {
   const Rule number = field("integer", ordinalNumber());
   const Rule dot = optional(accept("."));
-  // º and ª (ordinal indicators), their superscript-letter forms ᵒ ᵃ, ᵉʳ, and a degree sign right
-  // after the digits ("28°"; with a scale letter after it, "28 °C", it is a temperature).
-  const Rule masculineMark = erase(dot + (accept("\xC2\xBA") | accept("\xE1\xB5\x92") | accept("o") |
-                                          accept("ro") | accept("do") | accept("to") | accept("mo") |
-                                          accept("vo") | accept("no"))) |
-                             erase(accept("\xC2\xB0"));
+  // ª, its superscript form ᵃ and ᵉʳ besides.
+  const Rule masculineMark = masculineOrdinalMark();
   const Rule feminineMark = erase(dot + (accept("\xC2\xAA") | accept("\xE1\xB5\x83") | accept("a") | accept("ra") | accept("era") | accept("da") |
                                          accept("ta") | accept("ma") | accept("va") | accept("na")));
   const Rule shortMark = erase(dot + (accept("er") | accept("\xE1\xB5\x89\xCA\xB3")));
@@ -569,12 +600,18 @@ Rule date(const Numbers& n) {
   // Two or four digits: "1.2.3" is a version, not a date.
   const Rule year = field("year", compose(nonZeroDigit() + (digit() | repeat(digit(), 3, 3)), n.plain));
   const Rule fourDigitYear = field("year", compose(nonZeroDigit() + repeat(digit(), 3, 3), n.plain));
-  const Rule sep = erase(anyOf("/-."));
   const Rule deWord = erase(" ") + erase(accept("de") | accept("del")) + erase(" ");
   const Rule gap = erase(" ") + insert(" ");
   std::vector<Rule> forms;
-  // 10/10/1989, 10-10-1989, 10.10.1989 (day first).
-  forms.push_back(day + sep + insert(" ") + monthNumber + sep + insert(" ") + year);
+  // 10/10/1989, 10-10-1989, 10.10.1989 (day first), the same mark twice. A dotted run is a date
+  // with a year of four digits or written as dd.mm.yy: "1.1.22" is a version.
+  for (const char* mark : {"/", "-"}) {
+    forms.push_back(day + erase(mark) + insert(" ") + monthNumber + erase(mark) + insert(" ") + year);
+  }
+  const Rule twoDigits = repeat(digit(), 2, 2);
+  forms.push_back((day + erase(".") + insert(" ") + monthNumber + erase(".") + insert(" ") + fourDigitYear) |
+                  compose(twoDigits + accept(".") + twoDigits + accept(".") + twoDigits,
+                          day + erase(".") + insert(" ") + monthNumber + erase(".") + insert(" ") + year));
   // 20/03, 5-06: day and month alone when one of them is written with a leading zero; else it
   // is a fraction ("1/10") or a range.
   const Rule dayMonthSep = erase(anyOf("/-")) + insert(" ");
@@ -629,7 +666,9 @@ Rule timeZone() {
   Pairs zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "wet", "west", "eet", "eest", "bst", "ist", "msk", "est",
                         "edt", "cst", "cdt", "mst", "mdt", "pst", "pdt", "akst", "akdt", "hst", "ast", "adt",
-                        "nst", "ndt", "jst", "kst", "hkt", "sgt", "aest", "aedt", "acst", "awst", "nzst", "nzdt"}) {
+                        "nst", "ndt", "jst", "kst", "hkt", "sgt", "aest", "aedt", "acst", "awst", "nzst", "nzdt",
+                        "wib", "wita", "wit", "pht", "ict", "pkt", "npt", "sast", "cat", "eat", "wat", "chst",
+                        "sst", "gst", "irst", "trt", "yekt", "omst", "krat", "irkt", "vlat", "magt"}) {
     for (const auto& v : caseVariants(z)) zones.emplace_back(v, spacedLetters(z));
   }
   for (const auto& [code, country] : Pairs{{"art", "argentina"}, {"bot", "bolivia"}, {"brt", "brasilia"},
@@ -647,7 +686,7 @@ Rule timeZone() {
   const Rule hoursOffset = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
   const Rule minutesOffset = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
   const Rule offset = erase(optional(accept(" "))) + insert(" ") + (cross("+", "más ") | cross("-", "menos ")) +
-                      hoursOffset + optional(minutesOffset);
+                      erase(optional(accept(" "))) + hoursOffset + optional(minutesOffset);
   return erase(" ") + insert(" ") + field("zone", stringMap(zones) + optional(offset));
 }
 
@@ -687,10 +726,17 @@ Rule timeOfDay(const Numbers& n) {
   const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
   // "2 h 30 min": a duration in hours and minutes reads as the time.
   const Rule durationMinutes = field("minutes", numberMap(1, 59, 0, minuteWord) | numberMap(1, 9, 2, minuteWord));
+  // "4 h 5 min 20 s": the seconds as after a time with seconds.
+  const Rule durationSeconds = insert(" ") + field("seconds", numberMap(1, 59, 0, [](uint64_t v) { return below100(v, kPlain); })) +
+                               erase(optional(accept(" ")) + (accept("s") | accept("seg") | accept("segs")));
+  const Rule minuteMark = erase(optional(accept(" ")) + (accept("min") | accept("mins") | accept("m")));
+  const Rule plainMinutes = field("minutes", numberMap(1, 59, 0, words));
   const Rule duration = field("hours", numberMap(1, 24, 0, hourWord)) + erase(optional(accept(" ")) + accept("h")) +
-                        erase(optional(accept(" "))) + insert(" ") + durationMinutes +
-                        erase(optional(accept(" ")) + (accept("min") | accept("mins") | accept("m")));
-  return classToken("time", optimize(body | bareHour | duration), true);
+                        erase(optional(accept(" "))) + insert(" ") +
+                        ((durationMinutes + minuteMark) | (plainMinutes + minuteMark + erase(" ") + durationSeconds));
+  // "9h30": the hour and its minutes joined by an "h".
+  const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
+  return classToken("time", optimize(body | bareHour | duration | hMinutes), true);
 }
 
 struct Currency {
@@ -711,7 +757,7 @@ const std::vector<Currency>& currencies() {
       {{"\xC2\xA3", "gbp"}, "libra", "libras", true, "penique", "peniques"},
       {{"\xC2\xA5", "jpy"}, "yen", "yenes"},
       {{"\xE2\x82\xA9", "krw"}, "won", "wones"},
-      {{"KPW"}, "won norcoreano", "wones norcoreanos"},
+      {{"kpw"}, "won norcoreano", "wones norcoreanos"},
       {{"\xE2\x82\xB9", "inr", "rs", "\xE2\x82\xA8"}, "rupia", "rupias", true},
       {{"cny", "rmb"}, "yuan", "yuanes"},
       {{"\xE2\x82\xBD", "rub"}, "rublo", "rublos"},
@@ -761,7 +807,7 @@ const std::vector<Currency>& currencies() {
       {{"php", "\xE2\x82\xB1"}, "peso filipino", "pesos filipinos"},
       {{}, "peso", "pesos"},  // by name only
       {{"pen", "S/", "S/."}, "sol", "soles", false, "céntimo", "céntimos"},
-      {{"bob", "Bs"}, "boliviano", "bolivianos"},
+      {{"bob", "Bs", "Bs."}, "boliviano", "bolivianos"},
       {{"VES", "vef"}, "bolívar", "bolívares", false, "céntimo", "céntimos"},  // "ves" is a word
       {{"pyg", "\xE2\x82\xB2"}, "guaraní", "guaraníes"},
       {{"crc", "\xE2\x82\xA1"}, "colón", "colones", false, "céntimo", "céntimos"},
@@ -851,6 +897,24 @@ const std::vector<Currency>& currencies() {
       {{"mop"}, "pataca", "patacas", true},
       {{"pgk"}, "kina", "kinas", true},
       {{"\xE2\x82\xBF", "btc"}, "bitcoin", "bitcoins"},
+      {{"eth"}, "ether", "ethers"},
+      {{"btn"}, "ngultrum", "ngultrums"},
+      {{"ern"}, "nakfa", "nakfas", true},
+      {{"fkp"}, "libra malvinense", "libras malvinenses", true},
+      {{"shp"}, "libra de santa elena", "libras de santa elena", true},
+      {{"ssp"}, "libra sursudanesa", "libras sursudanesas", true},
+      {{"gmd"}, "dalasi", "dalasis"},
+      {{"hrk"}, "kuna", "kunas", true},
+      {{"lsl"}, "loti", "lotis"},
+      {{"mru"}, "uguiya", "uguiyas", true},
+      {{"mvr"}, "rufiyaa", "rufiyaas", true},
+      {{"sll", "sle"}, "leone", "leones"},
+      {{"stn"}, "dobra", "dobras", true},
+      {{"szl"}, "lilangeni", "emalangeni"},
+      {{"TOP"}, "paanga", "paangas"},
+      {{"vuv"}, "vatu", "vatus"},
+      {{"wst"}, "tala", "talas", true},
+      {{"xdr"}, "derecho especial de giro", "derechos especiales de giro"},
   };
   return out;
 }
@@ -873,31 +937,62 @@ Rule endsInScale() {
   return optimize(star(anyByte()) + unionOf(scales));
 }
 
+// Codes of three letters that also begin names of other things written with a number glued to
+// them ("crc32", "php7", "cop26", "amd64", "cve2021"): read as money only apart from the amount.
+bool isAlsoAnIdentifier(std::string_view code) {
+  static const std::array<std::string_view, 24> kCodes = {"crc", "php", "cop", "cad", "cup", "mad", "gel", "all",
+                                                          "bob", "pen", "mop", "sos", "ars", "dop", "bam", "amd",
+                                                          "cve", "top", "try", "ron", "ves", "ang", "mga", "kes"};
+  return std::find(kCodes.begin(), kCodes.end(), ascii_lower(code)) != kCodes.end();
+}
+
+bool isLetters(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 // The classifier writes the currency (plural) where its sign stands, before or after the amount,
 // and marks cents with an empty "currency_min"; the verbalizer reads the currency first and lays
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
-Rule money(const Numbers& n) {
+// Negative amounts ("-5 €", "-$5", "$-5") are said with "menos" before the amount.
+Rule money(const Numbers& n, bool negative) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
   // then never has three decimals.
   const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
-  std::vector<Rule> majors;
+  // Signs ("€", "us$", "S/."), codes written apart from the amount or joined to it ("nio21"), and
+  // codes joined to it only with cents or a scale word ("q50,10"): a code of one or two letters
+  // glued to a number is more often a name ("Q4", "rs232").
+  std::vector<Rule> signs, codes, gluedCodes, gluedWithCents;
   for (const Currency& c : currencies()) {
     if (c.written.empty()) continue;
-    std::vector<Rule> signs;
+    const Rule tag = field("currency_maj", insert(currencyId(c)));
     for (const auto& w : c.written) {
-      for (const auto& v : caseVariants(w)) signs.push_back(accept(v));
+      for (const auto& v : caseVariants(w)) {
+        if (!isLetters(w)) {
+          signs.push_back(erase(v) + tag);
+          continue;
+        }
+        codes.push_back(erase(v) + tag);
+        (w.size() == 3 && !isAlsoAnIdentifier(w) ? gluedCodes : gluedWithCents).push_back(erase(v) + tag);
+      }
     }
-    majors.push_back(erase(unionOf(signs)) + field("currency_maj", insert(currencyId(c))));
   }
-  const Rule major = optimize(unionOf(majors));
+  const Rule sign = optimize(unionOf(signs));
+  const Rule code = optimize(unionOf(codes));
+  const Rule major = optimize(sign | code);
+  const Rule minus = negative ? insert("menos ") : epsilon();
   const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
-  const Rule integer = field("integer_part", amount);
-  const Rule noMinor = optional(erase((accept(",") | accept(".")) + (accept("00") | accept("0"))));
-  // Cents in two digits, or in one that counts tens ("$0,1" is ten cents).
+  const Rule integer = field("integer_part", minus + amount);
+  const Rule noMinor = optional(erase((accept(",") + (accept("00") | accept("0"))) | accept(".00")));
+  // Cents in two digits, or after a comma in one that counts tens ("$0,1" is ten cents); after a
+  // point in two only ("PHP 8.1" is a version).
   const auto centsWord = [](uint64_t v) { return below100(v, kPlain); };
-  const Rule cents = erase(accept(",") | accept(".")) +
-                     field("fractional_part", numberMap(1, 99, 2, centsWord) |
-                                                  numberMap(1, 9, 0, [&](uint64_t v) { return centsWord(v * 10); })) +
+  const Rule twoCents = numberMap(1, 99, 2, centsWord);
+  const Rule cents = ((erase(",") + field("fractional_part", twoCents | numberMap(1, 9, 0, [&](uint64_t v) {
+                                             return centsWord(v * 10);
+                                           }))) |
+                      (erase(".") + field("fractional_part", twoCents))) +
                      insert(" currency_min: \"\"");
   const Rule decimalFraction = repeat(digit(), 4, 4) + star(digit());
   const Rule decimalAmount = integer + insert(" ") +
@@ -905,30 +1000,47 @@ Rule money(const Numbers& n) {
   // "2,5 millones", "1 millón": a scale word after the amount.
   const Rule scaled = (integer | (integer + insert(" ") + field("fractional_part", scaleDecimals(n)))) + insert(" ") + quantity();
   // "0,50 €" is cents alone, never "cero euros con ...".
-  const Rule wholeUnits = field("integer_part", compose(compose(upTo18Digits(), wholeIn), n.plain));
-  const Rule amounts = optimize((integer + noMinor) | decimalAmount | (wholeUnits + insert(" ") + cents) |
-                                (erase("0") + cents) | scaled);
+  const Rule wholeUnits = field("integer_part", minus + compose(compose(upTo18Digits(), wholeIn), n.plain));
+  const Rule withCents = negative ? (decimalAmount | (wholeUnits + insert(" ") + cents))
+                                  : (decimalAmount | (wholeUnits + insert(" ") + cents) | (erase("0") + cents));
+  const Rule amounts = optimize((integer + noMinor) | withCents | scaled);
+  const Rule finer = optimize(withCents | scaled);
   const Rule gap = erase(optional(accept(" "))) + insert(" ");
+  const Rule space = erase(" ") + insert(" ");
+  if (negative) {
+    // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first.
+    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
+    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major);
+    return classToken("money", optimize(body), false);
+  }
   // The common currencies also by name after the amount: "21 libras", "1 euro", "2 millones de
   // dólares" (short names that are other words too, "sol", "real", "won", are left out).
   Pairs names;
+  const auto addName = [&](const std::string& written, const Currency& c) {
+    if (std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == written; }) == names.end()) {
+      names.emplace_back(written, "currency_maj: \"" + currencyId(c) + "\"");
+    }
+  };
   for (const Currency& c : currencies()) {
     const std::string_view head = std::string_view(c.one).substr(0, std::string_view(c.one).find(' '));
     static const std::array<std::string_view, 19> kNamed = {
         "euro", "dólar", "peso", "libra", "yen", "yuan", "rublo", "franco", "peseta", "rupia",
         "corona", "quetzal", "bolívar", "lempira", "córdoba", "balboa", "guaraní", "boliviano", "bitcoin"};
     if (std::find(kNamed.begin(), kNamed.end(), head) == kNamed.end()) continue;
-    for (const std::string& written : {std::string(c.one), std::string(c.many)}) {
-      if (std::find_if(names.begin(), names.end(), [&](const auto& p) { return p.first == written; }) == names.end()) {
-        names.emplace_back(written, "currency_maj: \"" + currencyId(c) + "\"");
-      }
-    }
+    for (const std::string& written : {std::string(c.one), std::string(c.many)}) addName(written, c);
   }
+  // Written without the accent.
+  addName("dolar", currencyNamed("dólar"));
+  addName("dolares", currencyNamed("dólar"));
   const Rule named = erase(" ") + erase(optional(accept("de "))) + insert(" ") + stringMap(names);
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
-  const Rule body = (major + gap + amounts) | (amounts + optimize((gap + major) | named)) | centSign;
+  // "10 millones de €".
+  const Rule scaledOf = scaled + erase(" de") + gap + major;
+  const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
+                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf |
+                    centSign;
   return classToken("money", optimize(body), false);
 }
 
@@ -1020,14 +1132,49 @@ const std::vector<Unit>& units() {
       {"ft²", "pie cuadrado", "pies cuadrados"}, {"mi²", "milla cuadrada", "millas cuadradas", true},
       {"km³", "kilómetro cúbico", "kilómetros cúbicos"}, {"mm³", "milímetro cúbico", "milímetros cúbicos"},
       {"dm³", "decímetro cúbico", "decímetros cúbicos"}, {"dm²", "decímetro cuadrado", "decímetros cuadrados"},
+      {"A", "amperio", "amperios"},          {"mbps", "megabit por segundo", "megabits por segundo"},
+      {"gbps", "gigabit por segundo", "gigabits por segundo"}, {"Kbps", "kilobit por segundo", "kilobits por segundo"},
+      {"Kb", "kilobit", "kilobits"},         {"kb", "kilobyte", "kilobytes"},
+      {"mb", "megabyte", "megabytes"},       {"gb", "gigabyte", "gigabytes"},
+      {"tb", "terabyte", "terabytes"},       {"kw", "kilovatio", "kilovatios"},
+      {"kwh", "kilovatio hora", "kilovatios hora"}, {"khz", "kilohercio", "kilohercios"},
+      {"mhz", "megahercio", "megahercios"},  {"ghz", "gigahercio", "gigahercios"},
+      {"mm2", "milímetro cuadrado", "milímetros cuadrados"}, {"dm3", "decímetro cúbico", "decímetros cúbicos"},
+      {"km/l", "kilómetro por litro", "kilómetros por litro"},
+      {"MB/s", "megabyte por segundo", "megabytes por segundo"}, {"GB/s", "gigabyte por segundo", "gigabytes por segundo"},
+      {"ton", "tonelada", "toneladas", true}, {"tons", "tonelada", "toneladas", true},
+      {"Tn", "tonelada", "toneladas", true}, {"tn", "tonelada", "toneladas", true},
+      {"Km", "kilómetro", "kilómetros"},     {"KM", "kilómetro", "kilómetros"},
+      {"Kg", "kilogramo", "kilogramos"},     {"KG", "kilogramo", "kilogramos"},
+      {"cms", "centímetro", "centímetros"},  {"mins", "minuto", "minutos"},
+      {"hs", "hora", "horas", true},         {"segs", "segundo", "segundos"},
+      {"nmi", "milla náutica", "millas náuticas", true}, {"mi", "milla", "millas", true},
+      {"ha", "hectárea", "hectáreas", true}, {"ac", "acre", "acres"},
+      {"hp", "caballo de fuerza", "caballos de fuerza"}, {"HP", "caballo de fuerza", "caballos de fuerza"},
+      {"CV", "caballo de vapor", "caballos de vapor"}, {"Nm", "newton metro", "newton metros"},
+      {"fps", "fotograma por segundo", "fotogramas por segundo"}, {"pulg", "pulgada", "pulgadas", true},
+      {"in²", "pulgada cuadrada", "pulgadas cuadradas", true},
+      {"cm2", "centímetro cuadrado", "centímetros cuadrados"}, {"cm3", "centímetro cúbico", "centímetros cúbicos"},
+      {"ft³", "pie cúbico", "pies cúbicos"}, {"µA", "microamperio", "microamperios"},
+      {"mW", "milivatio", "milivatios"},     {"kVA", "kilovoltamperio", "kilovoltamperios"},
+      {"THz", "terahercio", "terahercios"},  {"kJ/mol", "kilojulio por mol", "kilojulios por mol"},
+      {"mmol/l", "milimol por litro", "milimoles por litro"}, {"µm²", "micrómetro cuadrado", "micrómetros cuadrados"},
       {"%", "por ciento", "por ciento"},
   };
   return out;
 }
 
+// Unit keys that are words too ("bar", "cal", "mol", "in", "mi", "ha") or a grade's letter ("3 A"):
+// read as units only at the end of a phrase or before a mark, never before a word or a number.
+bool isCommonWordUnit(std::string_view key) {
+  static const std::array<std::string_view, 8> kKeys = {"bar", "cal", "mol", "in", "mi", "ha", "A", "ac"};
+  return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
+}
+
 // The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
-// A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro".
-Rule measure(const Numbers& n, bool negative) {
+// A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
+// sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
+Rule measure(const Numbers& n, bool negative, bool commonWords) {
   const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
@@ -1036,15 +1183,20 @@ Rule measure(const Numbers& n, bool negative) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
+    if (isCommonWordUnit(key) != commonWords) continue;
     const Rule unit = field("units", erase(u.key) + insert(u.many));
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     (letter ? spaced : joined).push_back(unit);
     if (key != "%") nonPercent.push_back(erase(letter ? accept(" ") : optional(accept(" "))) + unit);
   }
-  const Rule unit = (erase(optional(accept(" "))) + unionOf(joined)) | (erase(" ") + unionOf(spaced));
+  const Rule unit = (erase(optional(accept(" "))) + unionOf(joined)) |
+                    (spaced.empty() ? Rule() : erase(" ") + unionOf(spaced));
   const Rule body = quantity + insert(" ") + unit;
-  if (negative) return classToken("measure", optimize(body), true);
+  if (negative || commonWords) return classToken("measure", optimize(body), true);
+  const Rule size = n.amount | decimalIn;
+  const Rule by = optional(erase(" ")) + erase(anyOf("xX") | accept("\xC3\x97")) + optional(erase(" ")) + insert(" por ");
+  const Rule sizes = field("quantity", size + plus(by + size)) + insert(" ") + unit;
   // Fractions of a unit are small: numerators and denominators below a hundred.
   const Rule numerator = field("numerator", numberMap(2, 99, 0, words)) + erase("/") + insert(" ");
   const Rule denominator = numberMap(2, 99, 0, [](uint64_t d) { return denominatorWord(d) + "s"; });
@@ -1055,7 +1207,7 @@ Rule measure(const Numbers& n, bool negative) {
                           (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
   // "3 1/2 %" is "tres y un medio por ciento": a percent does not agree.
   const Rule percent = erase(optional(accept(" "))) + field("units", cross("%", "por ciento"));
-  return classToken("measure", optimize(body | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
+  return classToken("measure", optimize(body | sizes | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
 }
 
 const std::vector<std::pair<char, std::string>>& symbolWords() {
@@ -1074,6 +1226,12 @@ Rule addressChar(bool withSymbols) {
     pairs.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), std::string(1, c));
   }
   for (int d = 0; d < 10; ++d) pairs.emplace_back(std::string(1, static_cast<char>('0' + d)), kUnits[d]);
+  // Accented letters as written ("españa"), in lower case.
+  for (const auto& [upper, lower] : Pairs{{"Á", "á"}, {"É", "é"}, {"Í", "í"}, {"Ó", "ó"}, {"Ú", "ú"}, {"Ü", "ü"},
+                                           {"Ñ", "ñ"}}) {
+    pairs.emplace_back(lower, lower);
+    pairs.emplace_back(upper, lower);
+  }
   if (withSymbols) {
     for (const auto& [c, w] : symbolWords()) pairs.emplace_back(std::string(1, c), w);
   }
@@ -1100,21 +1258,28 @@ Rule electronic() {
   std::vector<Rule> tldForms;
   for (const char* t : {"com", "es", "org", "net", "edu", "gov", "gob", "mx", "ar", "co", "cl", "pe", "ve", "uy",
                         "de", "fr", "it", "uk", "io", "info", "eu", "us", "br", "ec", "bo", "py", "cr", "pa",
-                        "do", "cu", "gt", "hn", "sv", "ni", "pt", "cat", "biz", "tv", "me", "ai", "app", "dev"}) {
+                        "do", "cu", "gt", "hn", "sv", "ni", "pt", "cat", "biz", "tv", "me", "ai", "app", "dev",
+                        "xyz", "online", "site", "tech", "store", "shop", "blog", "ly", "ca", "au", "jp", "cn", "ru",
+                        "ch", "nl", "be", "pl", "ie", "at", "dk", "fi", "cz", "int", "news", "web", "club", "live",
+                        "gg", "cc", "fm", "ws", "tk", "mil"}) {
     for (const auto& variant : caseVariants(t)) tldForms.push_back(compose(accept(variant), label));
   }
   const Rule tld = unionOf(tldForms);
-  const Rule host = optimize(star(label + dotWord) + label);
-  const Rule knownHost = optimize(plus(label + dotWord) + tld);
+  // A port after the host: "localhost:8080".
+  const Rule port = optional(cross(":", " dos puntos ") + spellDigits(digitWords(), " "));
+  const Rule host = optimize(star(label + dotWord) + label + port);
+  const Rule knownHost = optimize(plus(label + dotWord) + tld + port);
   const Rule pathChars = addressChar(true);
-  const Rule path = cross("/", " barra") + star(insert(" ") + pathChars);
+  // A mark that ends the sentence after a URL is not part of its path.
+  const Rule endsInMark = star(anyByte()) + anyOf(".,;:!?");
+  const Rule path = compose(difference(star(anyByte()), endsInMark), cross("/", " barra") + star(insert(" ") + pathChars));
   const Rule protocol = field("protocol", (cross("https", "h t t p s") | cross("http", "h t t p") | cross("ftp", "f t p")) +
                                               cross("://", " dos puntos barra barra"));
   const Rule www = cross("www.", "w w w punto ");
   const Rule url = (protocol + insert(" ") + field("domain", optional(www) + host + optional(path))) |
                    field("domain", www + host + optional(path)) |
                    field("domain", knownHost + optional(path));
-  const Rule username = field("username", label + star(dotWord + label));
+  const Rule username = field("username", label + star((dotWord | cross("+", " más ")) + label));
   // Any host with a dot after the "@": "abc@gmail.abc".
   const Rule mailHost = label + plus(dotWord + label);
   const Rule email = username + insert(" ") + field("domain", cross("@", "arroba ") + mailHost);
@@ -1125,7 +1290,8 @@ Rule electronic() {
 // around an @ in other text stay as they are.
 Rule handle() {
   const Rule letters = addressChar(false);
-  const Rule body = letters + plus(insert(" ") + letters);
+  // Underscores only between letters and digits: "@usuario_1".
+  const Rule body = letters + plus(optional(insert(" ") + cross("_", "guion bajo")) + insert(" ") + letters);
   return classToken("electronic", field("domain", cross("@", "arroba ") + optimize(body)), true);
 }
 
@@ -1149,12 +1315,17 @@ Rule telephone(const Numbers& n) {
       insert(" ") + field("extension", insert("extensión ") +
                                            ((erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5)) |
                                             (erase("-") + group(1, 5))));
-  // After a country code: groups of 1 to 4 digits, or one run of 6 to 12.
-  const Rule groups = (optional(area) + group(1, 4) + plus(sep + group(1, 4))) | group(6, 12);
+  // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
+  const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
                                             weighted(field("number_part", groups), 0.1f));
   const Rule dash = erase("-") + insert(" ");
-  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) |
+  // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
+  const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
+  // "55-1234-5678", "55 1234 5678": an area code of two or three digits and two groups of four.
+  const Rule areaFourFour = (group(2, 3) + dash + group(4, 4) + dash + group(4, 4)) |
+                            (group(2, 3) + erase(" ") + insert(" ") + group(4, 4) + erase(" ") + insert(" ") + group(4, 4));
+  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
                                               (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
                                                group(4, 4))) +
@@ -1162,11 +1333,17 @@ Rule telephone(const Numbers& n) {
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
   const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
-                                                 group(2, 2) + pairSep + group(2, 2));
-  // "0-800-hermano": the service prefix read as a number, the word after it kept.
-  const Rule service = field("number_part", cross("0", "cero") + erase("-") + insert(" ") +
-                                                (cross("800", "ochocientos") | cross("900", "novecientos")) +
-                                                cross("-", " ") + plus(difference(wordChar(), asciiPunctuation())));
+                                                 group(2, 2) + pairSep + group(2, 2)) +
+                        optional(extension);
+  // "0-800-hermano", "1-800-123-4567": the service prefix read as a number, the word after it kept
+  // or the digits after it read one by one.
+  Pairs prefixes;
+  for (const uint64_t p : {800, 900, 888, 877, 866, 855, 844, 833}) prefixes.emplace_back(std::to_string(p), words(p));
+  const Rule name = plus(difference(wordChar(), asciiPunctuation()));
+  const Rule service = field("number_part", (cross("0", "cero") | cross("1", "uno")) + erase("-") + insert(" ") +
+                                                stringMap(prefixes) +
+                                                ((cross("-", " ") + name) |
+                                                 (dash + group(3, 4) + optional(dash + group(3, 4)))));
   return classToken("telephone", optimize(withCountry | usual | national | service), true);
 }
 
@@ -1208,7 +1385,15 @@ const std::vector<std::pair<std::string, std::string>>& abbreviations() {
       {"d.C.", "después de cristo"}, {"sr", "señor"},         {"sra", "señora"},
       {"esq.", "esquina"},        {"c.º", "camino"},          {"bº", "barrio"},
       {"urb.", "urbanización"},   {"pje.", "pasaje"},         {"pl.", "plaza"},
-      {"prov.", "provincia"},
+      {"prov.", "provincia"},     {"c.º b.", "camino bajo"},  {"c.º a.", "camino alto"},
+      {"izda.", "izquierda"},     {"cjón.", "callejón"},      {"glta.", "glorieta"},
+      {"pso.", "paseo"},          {"prol.", "prolongación"},  {"apdo.", "apartado"},
+      {"s/n", "sin número"},      {"excmo.", "excelentísimo"}, {"excma.", "excelentísima"},
+      {"ilmo.", "ilustrísimo"},   {"ilma.", "ilustrísima"},   {"tte.", "teniente"},
+      {"sgto.", "sargento"},      {"cnel.", "coronel"},       {"mons.", "monseñor"},
+      {"pbro.", "presbítero"},    {"hno.", "hermano"},        {"hna.", "hermana"},
+      {"ltda.", "limitada"},      {"s.l.", "sociedad limitada"}, {"S.L.", "sociedad limitada"},
+      {"sig.", "siguiente"},      {"pp.", "páginas"},         {"dto.", "descuento"},
   };
   return out;
 }
@@ -1229,16 +1414,19 @@ Rule whitelist() {
 }
 
 // Marks in the classifier's output while it is built: the end of a class token, the start of one
-// that begins with a digit, and two tokens written without a space between them. Bytes that
-// UTF-8 text never holds, so no copied word is taken for a mark.
+// that begins with a digit, and two tokens written without a space between them; the end of an
+// amount with its unit or currency, and of one whose unit is also a word. Bytes that UTF-8 text
+// never holds, so no copied word is taken for a mark.
+constexpr char kCommonWordUnitEnd[] = "\xFA";
+constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
 
-Rule markClasses(const Rule& classes) {
+Rule markClasses(const Rule& classes, const char* end = kClassEnd) {
   const Rule starts = digit() + star(anyByte());
-  return optimize(insert(kStartsWithDigit) + compose(starts, classes) + insert(kClassEnd)) |
-         optimize(compose(difference(star(anyByte()), starts), classes) + insert(kClassEnd));
+  return optimize(insert(kStartsWithDigit) + compose(starts, classes) + insert(end)) |
+         optimize(compose(difference(star(anyByte()), starts), classes) + insert(end));
 }
 
 // A word passed through is marked like a class where digits could run on into the next token:
@@ -1254,25 +1442,140 @@ Rule markedWord() {
                   (shaped(otherStart, endsWithDigit) + insert(kClassEnd)) | shaped(otherStart, otherEnd));
 }
 
+// The classes of a Spanish text, by what may follow them.
+struct SpanishClasses {
+  Rule classes;            // anywhere
+  Rule amounts;            // amounts with a unit or a currency, anywhere
+  Rule commonWordAmounts;  // amounts with a unit that is also a word ("5 bar")
+  Rule afterSpace;         // only first or after white space
+  Rule amountsAfterSpace;  // negative amounts
+};
+
 // A whole text as the shared sentence grammar reads it, except that no token beginning with a
 // digit is written right after a class or a word that ends in one: "25:00" is no number 2 before
 // the time 5:00, "1/10000" no fraction 1/10 before 000, and "41,459.00 km³" no word "41,459.0"
-// before the measure "0 km³".
-Rule spanishSentence(const Rule& classes, const Rule& classesAfterSpace) {
+// before the measure "0 km³". A unit or a currency ends where a word would: only a mark may
+// follow it without a space ("5 mesas" has no unit "m"); a unit that is also a word only ends a
+// phrase ("5 bar." but "5 bar de presión").
+Rule spanishSentence(const SpanishClasses& c) {
   // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
-  const Rule marked = sentence({.classes = markClasses(classes),
-                                .classesAfterSpace = markClasses(classesAfterSpace),
+  const Rule marked = sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
+                                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd),
+                                .classesAfterSpace = markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd),
                                 .word = markedWord(),
                                 .abut = insert(kJoined)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
-  // beginning with a digit right after a token ending in a mark.
-  const Rule plain = difference(anyByte(), anyOf("\xFC\xFD\xFE"));
+  // beginning with a digit right after a token ending in a mark, and any token but marks right
+  // after an amount.
+  const Rule plain = difference(anyByte(), anyOf("\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
+  // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
+  const Rule marks = accept("tokens { name: \"") + plus(asciiPunctuation()) + accept("\" }");
+  const Rule afterUnit = erase(kUnitEnd), afterCommonWord = erase(kCommonWordUnitEnd);
+  const Rule unitMarks = afterUnit + cross(kJoined, " ") + marks;
+  const Rule commonWordMarks = afterCommonWord + (accept(" ") | cross(kJoined, " ")) + marks;
   const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
-                    (joinAfterClass + plain);
-  const Rule filter = optimize(star(step) + optional(afterClass));
+                    (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" "));
+  const Rule filter =
+      optimize(star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks));
   return removeEpsilons(compose(marked, filter));
+}
+
+// --- agreement with the noun after a number ------------------------------------------------------
+
+// Lower-case Spanish letters.
+const Rule& lowerLetter() {
+  static const Rule rule = optimize(byteRange('a', 'z') | accept("\xC3\xA1") | accept("\xC3\xA9") |
+                                    accept("\xC3\xAD") | accept("\xC3\xB3") | accept("\xC3\xBA") |
+                                    accept("\xC3\xBC") | accept("\xC3\xB1"));
+  return rule;
+}
+
+Rule anyWordOf(std::initializer_list<const char*> words) {
+  std::vector<Rule> rules;
+  for (const char* w : words) rules.push_back(accept(w));
+  return unionOf(rules);
+}
+
+struct Nouns {
+  Rule masculine;
+  Rule feminine;
+};
+
+// The words after a number that a number agrees with, by gender: lower-case words of two letters
+// or more that are not articles, prepositions, conjunctions or verb forms. Nouns ending in -a,
+// -ión, -dad, -tad, -tud and -umbre (and their plurals) are feminine, but for the masculine ones
+// listed ("día", "problema", "avión"); the feminine nouns of other endings are listed ("vez",
+// "mano", "noche"); every other noun is masculine, the form a number takes before a noun of
+// unknown gender.
+const Nouns& nouns() {
+  static const Nouns out = [] {
+    const Rule letters = lowerLetter() + plus(lowerLetter());
+    const Rule anyStart = star(lowerLetter());
+    const Rule notWords = anyWordOf({
+        "de", "del", "al", "en", "por", "para", "con", "sin", "que", "qué", "es", "son", "fue", "fueron", "era",
+        "eran", "será", "serán", "ha", "han", "había", "habían", "se", "no", "sí", "si", "más", "menos", "mil",
+        "millón", "millones", "billón", "billones", "entre", "hasta", "desde", "sobre", "contra", "tras", "hacia",
+        "según", "como", "cuando", "donde", "pero", "aunque", "porque", "pues", "ya", "muy", "tan", "también",
+        "solo", "sólo", "la", "las", "el", "los", "lo", "le", "les", "un", "una", "unos", "unas", "su", "sus",
+        "mi", "mis", "tu", "tus", "este", "esta", "estos", "estas", "ese", "esa", "esos", "esas", "cada", "todo",
+        "toda", "todos", "todas", "vs", "etc", "am", "pm", "ni", "and", "or", "of", "the", "to", "in", "on",
+        "hay", "está", "están", "estaba", "va", "van", "puede", "pueden", "debe", "deben", "tiene", "tienen",
+        "y", "e", "o", "u", "a", "x", "ciento", "mismo", "misma", "mismos", "mismas",
+        "otro", "otra", "otros", "otras", "nos", "os", "me", "te", "lo"});
+    // Endings of verb forms and adverbs, which no noun after a number has.
+    const Rule verbLike = anyStart + anyWordOf({"aron", "ieron", "aban", "ían", "ian", "arán", "erán", "irán", "ando",
+                                                "iendo", "mente", "aría", "ería", "iría"});
+    const Rule word = optimize(difference(difference(letters, notWords), verbLike));
+    const Rule feminineEnding =
+        anyStart + anyWordOf({"a", "as", "ión", "iones", "dad", "dades", "tad", "tades", "tud", "tudes", "umbre", "umbres"});
+    const Rule masculineExceptions = anyWordOf({
+        "día", "días", "mapa", "mapas", "problema", "problemas", "sistema", "sistemas", "tema", "temas", "programa",
+        "programas", "idioma", "idiomas", "clima", "climas", "planeta", "planetas", "poema", "poemas", "esquema",
+        "esquemas", "dilema", "dilemas", "teorema", "teoremas", "drama", "dramas", "síntoma", "síntomas", "fantasma",
+        "fantasmas", "pijama", "pijamas", "sofá", "sofás", "tranvía", "tranvías", "papá", "papás", "diploma",
+        "diplomas", "diagrama", "diagramas", "panorama", "panoramas", "enigma", "enigmas", "aroma", "aromas", "lema",
+        "lemas", "emblema", "emblemas", "prisma", "prismas", "trauma", "traumas", "puma", "pumas", "koala", "koalas",
+        "gorila", "gorilas", "poeta", "poetas", "profeta", "profetas", "pirata", "piratas", "astronauta",
+        "astronautas", "atleta", "atletas", "telegrama", "telegramas", "crucigrama", "crucigramas", "mediodía",
+        "avión", "aviones", "camión", "camiones", "guion", "guiones", "embrión", "embriones", "gramas"});
+    const Rule feminineNouns = anyWordOf({
+        "vez", "veces", "mano", "manos", "noche", "noches", "calle", "calles", "clase", "clases", "parte", "partes",
+        "gente", "llave", "llaves", "madre", "madres", "mujer", "mujeres", "flor", "flores", "ley", "leyes", "luz",
+        "luces", "voz", "voces", "red", "redes", "imagen", "imágenes", "razón", "razones", "serie", "series",
+        "especie", "especies", "tarde", "tardes", "fuente", "fuentes", "muerte", "muertes", "nave", "naves", "frase",
+        "frases", "base", "bases", "torre", "torres", "foto", "fotos", "moto", "motos", "leche", "carne", "carnes",
+        "sangre", "suerte", "mente", "mentes", "nube", "nubes", "piel", "pieles", "pared", "paredes", "crisis",
+        "tesis", "hipótesis", "dosis", "síntesis", "fase", "fases", "cárcel", "cárceles", "catedral", "catedrales",
+        "señal", "señales", "nariz", "narices", "raíz", "raíces", "cruz", "cruces", "clave", "claves", "nieve",
+        "fiebre", "variante", "variantes"});
+    const Rule feminine = optimize(compose(word, difference(feminineEnding, masculineExceptions) | feminineNouns));
+    const Rule masculine = optimize(difference(word, inputSide(feminine)));
+    return Nouns{masculine, feminine};
+  }();
+  return out;
+}
+
+// A number before a noun takes the noun's gender and the short form: "un libro", "veintiún años",
+// "una casa", "doscientas páginas"; "3.º piso" is "tercer piso". The cardinal is marked with the
+// gender for the verbalizer; the noun stays a word of its own.
+Rule numberBeforeNoun(const Numbers& n) {
+  const Nouns& g = nouns();
+  // Cheaper than the number and the word apart, also when that word would take the mark after
+  // the noun along ("páginas.").
+  const auto noun = [](const Rule& words) { return erase(" ") + insert(" ") + nameToken(weighted(words, 96)); };
+  // A decimal agrees the same way: "seis coma una pulgadas", "uno coma un litros".
+  const Rule number = n.small | (n.small + cross(",", " coma ") + n.fraction);
+  // One reading of the number for both genders: the gender is written after it, where the noun
+  // is read.
+  const auto gender = [](const char* g) {
+    return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }");
+  };
+  const Rule cardinal = insert("tokens { cardinal { ") + field("integer", number) +
+                        ((gender("m") + noun(g.masculine)) | (gender("f") + noun(g.feminine)));
+  const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }
 
 // "1,2-a": a number, a hyphen and letters are the number and the letters apart.
@@ -1286,23 +1589,32 @@ Rule classifier() {
   const Numbers n;
   const float w = 1.1f;
   std::vector<std::pair<const char*, Rule>> named = {
-      {"cardinal", cardinal(n)},       {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
-      {"fraction", fraction(n, false)}, {"date", date(n)},             {"time", timeOfDay(n)},
-      {"money", money(n)},             {"measure", measure(n, false)}, {"electronic", electronic()},
-      {"whitelist", whitelist()},      {"roman", romanOrdinal()},      {"hyphenated", hyphenated(n)}};
+      {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
+      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", timeOfDay(n)},
+      {"electronic", electronic()},     {"whitelist", whitelist()},     {"roman", romanOrdinal()},
+      {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
+    for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
   }
-  std::vector<Rule> classes;
+  std::vector<Rule> classes, amountClasses;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
+  for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
+  // Dearer than a number grouped by thousands, a date or an address that reads the same text.
+  classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
   const Rule signedClasses =
-      weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true) | measure(n, true)), w) |
+      weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w);
-  return spanishSentence(unionOf(classes), signedClasses);
+  return spanishSentence({.classes = unionOf(classes),
+                          .amounts = unionOf(amountClasses),
+                          .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
+                          .afterSpace = signedClasses,
+                          .amountsAfterSpace = weighted(optimize(measure(n, true, false) | money(n, true)), w)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
@@ -1419,6 +1731,9 @@ Rule verbalizerClasses() {
                         insert(" ") + verbalizeField("quantity", accept("mil")) + insert(" ") + plural);
   moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") +
                         verbalizeField("fractional_part", compose(v, apocope())) + ofScale + plural);
+  // "dos coma cinco mil millones de dólares".
+  moneyBodies.push_back(verbalizeField("integer_part", v) + insert(" coma ") + verbalizeField("fractional_part", v) +
+                        insert(" ") + verbalizeField("quantity", milScale) + insert(" de ") + plural);
 
   // Measures: "un kilómetro", "una hora", "veintiún kilómetros", "doscientas toneladas",
   // "una coma cinco horas", "tres y tres quintos de metro", "medio milímetro".
@@ -1487,8 +1802,16 @@ Rule verbalizerClasses() {
                                  optional(insert(" minutos y ") + verbalizeField("seconds", v) + insert(" segundos"))) +
                         optional(insert(" ") + verbalizeField("suffix", v)) +
                         optional(insert(" ") + verbalizeField("zone", v)) + marker;
+  const Rule withComma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
   return unionOf({
-      verbalizeBlock("cardinal", minus + verbalizeField("integer", v)),
+      // Before a noun of the marked gender: "un libro", "doscientas páginas".
+      verbalizeBlock("cardinal", (minus + verbalizeField("integer", v)) |
+                                     (((verbalizeField("integer", compose(v, apocope())) +
+                                        verbalizeField("morphosyntactic_features", erase("m"))) |
+                                       (verbalizeField("integer", compose(difference(v, withComma), feminine()) |
+                                                                      compose(v, decimalBefore(true))) +
+                                        verbalizeField("morphosyntactic_features", erase("f")))) +
+                                      marker)),
       verbalizeBlock("ordinal", ordinalBody),
       verbalizeBlock("decimal", decimalBody),
       verbalizeBlock("fraction", fractionBody),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -172,6 +173,59 @@ TEST(ChineseGrammars, WhitelistAndWords) {
       {"第三季还有两款ANDROID手机亮相。", "第三季还有两款ANDROID手机亮相。"},
       {"苹果销售量的复苏程度远超PC市场。", "苹果销售量的复苏程度远超PC市场。"},
       {"只有智商超过一定数值的人才能破解", "只有智商超过一定数值的人才能破解"},
+  });
+}
+
+// Whole numbers below 亿 read as ICU's words, but for 两 where ICU says 二 and 零 where it writes 〇.
+TEST(ChineseGrammars, CardinalsReadAsIcuSpellsThem) {
+  const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+  };
+  for (const int64_t n : testing::sampleNumbers(1200, 300, 100'000'000, 3)) {
+    const std::string said = replaced(zh::normalize(std::to_string(n)), "两", "二");
+    EXPECT_EQ(said, replaced(testing::spellOut("zh", "%spellout-numbering", n), "〇", "零")) << n;
+  }
+}
+
+// A bare 2 before a measure word, a unit or a currency is 两; other numbers ending in 2, and a
+// 2 that names a grade, a month or a day, are 二.
+TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
+  for (const char* word : {"个", "本", "天", "公里", "年", "岁", "次", "位", "件", "只", "条", "张", "辆", "杯", "瓶",
+                           "名", "人", "元", "块", "小时", "分钟", "周", "倍", "个月", "公斤", "米", "页", "种"}) {
+    EXPECT_EQ(zh::normalize(std::string("有2") + word), std::string("有两") + word) << word;
+    EXPECT_EQ(zh::normalize(std::string("有12") + word), std::string("有十二") + word) << word;
+    EXPECT_EQ(zh::normalize(std::string("有22") + word), std::string("有二十二") + word) << word;
+  }
+  expectReadings({
+      {"2个孩子，2本书，2天，2公里", "两个孩子，两本书，两天，两公里"},
+      {"$2", "两美元"},
+      {"2kg", "两千克"},
+      {"2.5个", "二点五个"},
+      {"2年级", "二年级"},
+      {"2月", "二月"},
+      {"第2名", "第二名"},
+      {"2分之1", "二分之一"},
+  });
+}
+
+// Real text: versions, codes and slashes between numbers.
+TEST(ChineseGrammars, RealText) {
+  expectReadings({
+      {"Python 3.10.2版本已发布", "Python 三点十点二版本已发布"},
+      {"请升级到iOS 16.4.1", "请升级到iOS 十六点四点一"},
+      {"版本12.2.3修复了问题", "版本十二点二点三修复了问题"},
+      // A two-digit year with its month and day stays a date where no version is named.
+      {"12.2.3", "一二年二月三日"},
+      {"支持101/104键盘", "支持一百零一/一百零四键盘"},
+      {"24/7服务", "二十四/七服务"},
+      {"1/3的人", "三分之一的人"},
+      {"15:30:00", "十五点三十分"},
+      {"纪元前200年", "纪元前二零零年"},
+      // A two-digit year of the late century is a year; round and small ones may be spans.
+      {"98年", "九八年"},
+      {"新中国成立70年", "新中国成立七十年"},
+      {"(2004-12-03)", "(二零零四年十二月三日)"},
   });
 }
 

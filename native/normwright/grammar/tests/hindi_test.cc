@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -223,6 +226,131 @@ TEST(HindiGrammars, Abbreviations) {
       {"प्रो. वर्मा", "प्रोफेसर वर्मा"},
       {"इं. रेखा", "इंजीनियर रेखा"},
       {"ले. रोहित", "लेफ्टिनेंट रोहित"},
+  });
+}
+
+// Whole numbers read as ICU's words, in the conventions' spelling of two of them, written in
+// ASCII or Devanagari digits.
+TEST(HindiGrammars, CardinalsReadAsIcuSpellsThem) {
+  const auto conventional = [](std::string text) {
+    for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+    }
+    return text;
+  };
+  const auto devanagari = [](const std::string& digits) {
+    std::string out;
+    for (const char c : digits) out += std::string{'\xE0', '\xA5', static_cast<char>(0xA6 + (c - '0'))};
+    return out;
+  };
+  // Up to 10^10: ten digits starting with 6 to 9 are mobile numbers.
+  for (const int64_t n : testing::sampleNumbers(1200, 300, 1'000'000'000, 11)) {
+    const std::string spoken = conventional(testing::spellOut("hi", "%spellout-numbering", n));
+    EXPECT_EQ(hi::normalize(std::to_string(n)), spoken) << n;
+    EXPECT_EQ(hi::normalize(devanagari(std::to_string(n))), spoken) << n;
+  }
+}
+
+// The units of the table in their written forms, after amounts of each kind; a unit whose key is
+// a common word only before a mark, a Devanagari word or the end.
+TEST(HindiGrammars, UnitsOfTheTable) {
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"mm", "मिलीमीटर"},  {"cm", "सेंटीमीटर"},     {"m", "मीटर"},          {"km", "किलोमीटर"},
+      {"kms", "किलोमीटर"}, {"Km", "किलोमीटर"},      {"किमी", "किलोमीटर"},   {"mg", "मिलीग्राम"},
+      {"g", "ग्राम"},       {"gm", "ग्राम"},         {"kg", "किलोग्राम"},     {"Kg", "किलोग्राम"},
+      {"ml", "मिलीलीटर"},   {"l", "लीटर"},          {"litre", "लीटर"},      {"t", "टन"},
+      {"tons", "टन"},      {"q", "क्विंटल"},        {"in", "इंच"},          {"inch", "इंच"},
+      {"yd", "यार्ड"},      {"mi", "मील"},           {"ha", "हेक्टेयर"},     {"ac", "एकड़"},
+      {"acres", "एकड़"},    {"min", "मिनट"},        {"mins", "मिनट"},       {"sec", "सेकंड"},
+      {"km/h", "किलोमीटर प्रति घंटा"}, {"kmph", "किलोमीटर प्रति घंटा"}, {"mph", "मील प्रति घंटा"},
+      {"°C", "डिग्री सेल्सियस"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"kW", "किलोवाट"}, {"V", "वोल्ट"},
+      {"GB", "गीगाबाइट"},  {"MB", "मेगाबाइट"},      {"Mbps", "मेगाबिट प्रति सेकंड"}, {"GHz", "गीगाहर्ट्ज़"},
+      {"m²", "वर्ग मीटर"},  {"sq ft", "वर्ग फीट"},   {"sq. ft.", "वर्ग फीट"}, {"m³", "घन मीटर"},
+      {"mAh", "मिलीएम्पियर घंटा"}, {"dB", "डेसिबल"}, {"%", "प्रतिशत"},
+  };
+  for (const auto& [key, word] : units) {
+    for (const auto& [amount, said] : std::vector<std::pair<std::string, std::string>>{
+             {"5", "पाँच"}, {"२०", "बीस"}, {"1,500", "एक हज़ार पाँच सौ"}, {"2.5", "दो दशमलव पाँच"}}) {
+      EXPECT_EQ(hi::normalize(amount + " " + key), said + " " + word) << amount << " " << key;
+      EXPECT_EQ(hi::normalize("यह " + amount + " " + key + " है।"), "यह " + said + " " + word + " है।") << key;
+    }
+  }
+  expectReadings({
+      {"5 in 1 चार्जर", "पाँच in एक चार्जर"},
+      {"2 in one", "दो in one"},
+      {"6 in की स्क्रीन", "छह इंच की स्क्रीन"},
+      {"88 st", "अट्ठासी स्टोन"},
+      {"1 st prize", "एक st prize"},
+  });
+}
+
+// Dates in every layout: numbers with each mark, month names in Hindi and English, a comma before
+// the year kept.
+TEST(HindiGrammars, DatesInEveryLayout) {
+  static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                                                      "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  static const std::array<const char*, 12> kEnglish = {"January", "February", "March", "April", "May", "June",
+                                                       "July", "August", "September", "October", "November", "December"};
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 9, 15, 28}) {
+      for (const auto& [year, said] : std::vector<std::pair<int, std::string>>{
+               {1947, "उन्नीस सौ सैंतालीस"}, {2000, "दो हज़ार"}, {2024, "दो हज़ार चौबीस"}, {1857, "अठारह सौ सत्तावन"}}) {
+        const std::string d = std::to_string(day), m = std::to_string(month), y = std::to_string(year);
+        const std::string dayWords = hi::normalize(d);
+        const std::string spoken = dayWords + " " + kMonths[month - 1] + " " + said;
+        for (const std::string& written : {two(day) + "-" + two(month) + "-" + y, d + "/" + m + "/" + y,
+                                           two(day) + "." + two(month) + "." + y, y + "-" + two(month) + "-" + two(day),
+                                           d + " " + kMonths[month - 1] + " " + y, d + " " + kEnglish[month - 1] + " " + y}) {
+          EXPECT_EQ(hi::normalize(written), spoken) << written;
+        }
+        EXPECT_EQ(hi::normalize(d + " " + kMonths[month - 1] + ", " + y), dayWords + " " + kMonths[month - 1] + ", " + said);
+      }
+    }
+  }
+  expectReadings({
+      {"०५/०६", "पाँच जून"},
+      {"Jan 1, 2020", "एक जनवरी, दो हज़ार बीस"},
+      {"(2004-12-03)", "(तीन दिसंबर दो हज़ार चार)"},
+  });
+}
+
+// Telephone numbers in more layouts: a country code joined to the number, groups abroad, toll-free
+// numbers with short groups, twelve digits in threes of four, a cue word before a colon.
+TEST(HindiGrammars, TelephoneLayouts) {
+  expectReadings({
+      {"+919876543210", "प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
+      {"+44 20 7946 0958", "प्लस चार चार दो शून्य सात नौ चार छह शून्य नौ पाँच आठ"},
+      {"1800-11-2233", "एक आठ शून्य शून्य एक एक दो दो तीन तीन"},
+      {"1234 5678 9012", "एक दो तीन चार पाँच छह सात आठ नौ शून्य एक दो"},
+      {"पिनकोड: 110001", "पिनकोड: एक एक शून्य शून्य शून्य एक"},
+  });
+}
+
+// Negative amounts of money; times with zero seconds.
+TEST(HindiGrammars, NegativeMoneyAndZeroSeconds) {
+  expectReadings({
+      {"-₹5", "ऋण पाँच रुपए"},
+      {"₹-5", "ऋण पाँच रुपए"},
+      {"-5 USD", "ऋण पाँच डॉलर"},
+      {"-₹5.50", "ऋण पाँच रुपए पचास पैसे"},
+      {"100 रु", "एक सौ रुपए"},
+      {"14:00:00", "चौदह बजे"},
+      {"14:30:00", "चौदह बजकर तीस मिनट"},
+  });
+}
+
+// Real text: versions, abbreviations written without their space or with the zero as their point.
+TEST(HindiGrammars, RealText) {
+  expectReadings({
+      {"Python 3.10.2 जारी हुआ", "Python तीन दशमलव दस दशमलव दो जारी हुआ"},
+      {"Linux 1.1.22 पर", "Linux एक दशमलव एक दशमलव बाईस पर"},
+      {"डॉ.रमेश आए", "डॉक्टर रमेश आए"},
+      {"डॉ० रमेश", "डॉक्टर रमेश"},
+      {"प्रो०अरुण", "प्रोफेसर अरुण"},
+      {"26 जनवरी, 1950 को", "छब्बीस जनवरी, उन्नीस सौ पचास को"},
+      {"http://localhost:8080",
+       "एच टी टी पी कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश एल ओ सी ए एल एच ओ एस टी कोलन आठ शून्य आठ शून्य"},
   });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -136,6 +137,46 @@ TEST(JapaneseGrammars, Measures) {
       {"100km/h", "百キロメートル毎時"},
       {"8GB", "八ギガバイト"},
       {"2024年に１５人が来た。3.5時間 I saw 15 cats.", "二千二十四年に十五人が来た。三点五時間 I saw 十五 cats."},
+  });
+}
+
+// Whole numbers read as ICU's words (below 千万, where both leave out the one before 千).
+TEST(JapaneseGrammars, CardinalsReadAsIcuSpellsThem) {
+  for (const int64_t n : testing::sampleNumbers(1200, 300, 10'000'000, 5)) {
+    std::string icu = testing::spellOut("ja", "%spellout-numbering", n);
+    if (n == 0) icu = "零";
+    EXPECT_EQ(ja::normalize(std::to_string(n)), icu) << n;
+  }
+}
+
+// A slash between numbers is a fraction when the denominator has one or two digits or is round
+// and the numerator is no longer than it; otherwise two numbers and the slash.
+TEST(JapaneseGrammars, FractionsAndSlashes) {
+  for (int denominator = 2; denominator <= 99; denominator += 7) {
+    for (const int numerator : {1, denominator - 1, denominator + 1}) {
+      const std::string written = std::to_string(numerator) + "/" + std::to_string(denominator);
+      const std::string over = ja::normalize(std::to_string(denominator)) + "分の" + ja::normalize(std::to_string(numerator));
+      const bool fraction = std::to_string(numerator).size() <= std::to_string(denominator).size();
+      const std::string apart =
+          ja::normalize(std::to_string(numerator)) + "/" + ja::normalize(std::to_string(denominator));
+      EXPECT_EQ(ja::normalize(written), fraction ? over : apart) << written;
+    }
+  }
+  expectReadings({
+      {"1/100", "百分の一"},
+      {"3/1000", "千分の三"},
+      {"101/104 キー互換", "百一/百四 キー互換"},
+      {"24/7", "二十四/七"},
+  });
+}
+
+// Real text: versions are said number by number.
+TEST(JapaneseGrammars, RealText) {
+  expectReadings({
+      {"Python 3.10.2をインストールする", "Python 三点十点二をインストールする"},
+      {"iOS 16.4.1 にアップデート", "iOS 十六点四点一 にアップデート"},
+      {"バージョン1.2.3", "バージョン一点二点三"},
+      {"(2004-12-03)", "(二千四年十二月三日)"},
   });
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/spelled_numbers.h"
 
 namespace normwright::grammar {
 namespace {
@@ -363,7 +366,13 @@ TEST(SpanishGrammars, AmountsWithCurrenciesAndUnitsAreReadWhole) {
   for (const char* currency : {"$", "€", "£", "¥", "₩", "₹", "usd", "eur", "gbp", "mxn", "nio", "hnl", "chf",
                                "kr", "sek", "ttd", "us$", "q", "₧", "rs", "fr", "S/.", "R$", "₺"}) {
     for (const auto& amount : amounts) {
-      for (const std::string& text : {amount + " " + currency, currency + amount}) {
+      // A code of one or two letters glued to a whole number is a name ("Q4", "rs232").
+      const std::string code(currency);
+      const bool shortCode = code.size() <= 2 && std::isalpha(static_cast<unsigned char>(code[0]));
+      const bool whole = amount.find(',') == std::string::npos && amount.find(' ') == std::string::npos;
+      std::vector<std::string> texts = {amount + " " + code, code + " " + amount};
+      if (!(shortCode && whole)) texts.push_back(code + amount);
+      for (const std::string& text : texts) {
         const std::string spoken = es::normalize(text);
         EXPECT_FALSE(spoken.empty()) << text;
         EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
@@ -378,6 +387,352 @@ TEST(SpanishGrammars, AmountsWithCurrenciesAndUnitsAreReadWhole) {
       EXPECT_EQ(spoken.find_first_of("0123456789"), std::string::npos) << text << " -> " << spoken;
     }
   }
+}
+
+using testing::sampleNumbers;
+using testing::spellOut;
+
+std::string icu(const char* ruleSet, int64_t n) { return spellOut("es", ruleSet, n); }
+
+// Every written whole number reads as ICU's words, grouped by thousands or not.
+TEST(SpanishGrammars, CardinalsReadAsIcuSpellsThem) {
+  for (const int64_t n : sampleNumbers(1100, 300, 1'000'000'000'000'000'000)) {
+    const std::string digits = std::to_string(n);
+    EXPECT_EQ(es::normalize(digits), icu("%spellout-numbering", n)) << digits;
+    if (n >= 1000) {
+      std::string grouped;
+      for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
+      }
+      EXPECT_EQ(es::normalize(grouped), icu("%spellout-numbering", n)) << grouped;
+    }
+  }
+}
+
+// Ordinals of every number below 1100, masculine and feminine, read as ICU's words, but for 11
+// to 29 said as one word in the conventions ("vigesimoprimera", where ICU says "vigésima
+// primera") and 800 to 899 with "octingentésimo".
+TEST(SpanishGrammars, OrdinalsReadAsIcuSpellsThem) {
+  const auto conventional = [](std::string text) {
+    for (const auto& [icu, said] : std::vector<std::pair<std::string, std::string>>{
+             {"undécimo", "decimoprimero"}, {"duodécimo", "decimosegundo"}, {"undécima", "decimoprimera"},
+             {"duodécima", "decimosegunda"}, {"décimo ", "decimo"}, {"décima ", "decimo"}, {"vigésimo ", "vigesimo"},
+             {"vigésima ", "vigesimo"}, {"decimooctav", "decimoctav"}, {"vigesimooctav", "vigesimoctav"},
+             {"octingésim", "octingentésim"}}) {
+      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+    }
+    return text;
+  };
+  for (int64_t n = 1; n < 1100; ++n) {
+    EXPECT_EQ(es::normalize(std::to_string(n) + ".º"), conventional(icu("%spellout-ordinal-masculine", n))) << n;
+    EXPECT_EQ(es::normalize(std::to_string(n) + ".ª"), conventional(icu("%spellout-ordinal-feminine", n))) << n;
+  }
+}
+
+// A number before a noun takes the noun's gender and its short form; elsewhere it is the plain
+// number. The gender comes from the noun's ending, or from the nouns listed that end otherwise.
+TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
+  struct Noun {
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Noun> nouns = {{"libro", "libros", false},  {"casa", "casas", true},
+                                   {"hora", "horas", true},     {"día", "días", false},
+                                   {"año", "años", false},      {"semana", "semanas", true},
+                                   {"noche", "noches", true},   {"vez", "veces", true},
+                                   {"problema", "problemas", false}, {"canción", "canciones", true},
+                                   {"ciudad", "ciudades", true}, {"mes", "meses", false},
+                                   {"página", "páginas", true}, {"avión", "aviones", false}};
+  for (const int64_t n : sampleNumbers(320, 60, 200'000, 7)) {
+    if (n == 0) continue;
+    for (const Noun& noun : nouns) {
+      const std::string written = std::to_string(n) + " " + (n == 1 ? noun.one : noun.many);
+      const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
+      EXPECT_EQ(es::normalize(written), number + " " + (n == 1 ? noun.one : noun.many)) << written;
+    }
+  }
+  expectReadings({
+      {"uno 1 libro", "uno un libro"},
+      {"tengo 21 libros y 200 páginas", "tengo veintiún libros y doscientas páginas"},
+      {"£200.000 y 200.000 personas", "doscientas mil libras y doscientas mil personas"},
+      {"3.º piso", "tercer piso"},
+      {"1.º lugar", "primer lugar"},
+      {"21.º puesto", "vigesimoprimer puesto"},
+      // No noun after the number.
+      {"el 1 es mío", "el uno es mío"},
+      {"capítulo 1 de 3", "capítulo uno de tres"},
+      {"1.º de mayo", "primero de mayo"},
+      {"el 21 y el 31", "el veintiuno y el treinta y uno"},
+      {"los 21 llegaron", "los veintiuno llegaron"},
+      {"Juan 1 Pedro", "Juan uno Pedro"},
+  });
+}
+
+// The units of the table in their forms (abbreviated, plural, capitalised): the quantity agrees
+// with the unit's gender, the unit is said in the singular after one.
+TEST(SpanishGrammars, UnitsOfTheTable) {
+  struct Unit {
+    const char* key;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "milímetro", "milímetros", false},     {"cm", "centímetro", "centímetros", false},
+      {"cms", "centímetro", "centímetros", false},  {"m", "metro", "metros", false},
+      {"mts", "metro", "metros", false},            {"km", "kilómetro", "kilómetros", false},
+      {"Km", "kilómetro", "kilómetros", false},     {"kms", "kilómetro", "kilómetros", false},
+      {"mg", "miligramo", "miligramos", false},     {"g", "gramo", "gramos", false},
+      {"gr", "gramo", "gramos", false},             {"kg", "kilogramo", "kilogramos", false},
+      {"Kg", "kilogramo", "kilogramos", false},     {"t", "tonelada", "toneladas", true},
+      {"ton", "tonelada", "toneladas", true},       {"lb", "libra", "libras", true},
+      {"oz", "onza", "onzas", true},                {"ml", "mililitro", "mililitros", false},
+      {"l", "litro", "litros", false},              {"L", "litro", "litros", false},
+      {"h", "hora", "horas", true},                 {"hrs", "hora", "horas", true},
+      {"min", "minuto", "minutos", false},          {"mins", "minuto", "minutos", false},
+      {"s", "segundo", "segundos", false},          {"seg", "segundo", "segundos", false},
+      {"ms", "milisegundo", "milisegundos", false}, {"km/h", "kilómetro por hora", "kilómetros por hora", false},
+      {"mph", "milla por hora", "millas por hora", true}, {"m/s", "metro por segundo", "metros por segundo", false},
+      {"°C", "grado celsius", "grados celsius", false}, {"°F", "grado fahrenheit", "grados fahrenheit", false},
+      {"m²", "metro cuadrado", "metros cuadrados", false}, {"m2", "metro cuadrado", "metros cuadrados", false},
+      {"m³", "metro cúbico", "metros cúbicos", false}, {"cc", "centímetro cúbico", "centímetros cúbicos", false},
+      {"W", "vatio", "vatios", false},              {"kW", "kilovatio", "kilovatios", false},
+      {"kWh", "kilovatio hora", "kilovatios hora", false}, {"V", "voltio", "voltios", false},
+      {"mA", "miliamperio", "miliamperios", false}, {"mAh", "miliamperio hora", "miliamperios hora", false},
+      {"Hz", "hercio", "hercios", false},           {"GHz", "gigahercio", "gigahercios", false},
+      {"KB", "kilobyte", "kilobytes", false},       {"MB", "megabyte", "megabytes", false},
+      {"GB", "gigabyte", "gigabytes", false},       {"TB", "terabyte", "terabytes", false},
+      {"Mbps", "megabit por segundo", "megabits por segundo", false},
+      {"mbps", "megabit por segundo", "megabits por segundo", false},
+      {"kcal", "kilocaloría", "kilocalorías", true}, {"dB", "decibelio", "decibelios", false},
+      {"ft", "pie", "pies", false},                 {"yd", "yarda", "yardas", true},
+      {"gal", "galón", "galones", false},           {"nmi", "milla náutica", "millas náuticas", true},
+      {"hp", "caballo de fuerza", "caballos de fuerza", false}, {"rpm", "revolución por minuto", "revoluciones por minuto", true},
+      {"ppm", "parte por millón", "partes por millón", true}, {"µg", "microgramo", "microgramos", false},
+      {"hPa", "hectopascal", "hectopascales", false}, {"atm", "atmósfera", "atmósferas", true},
+  };
+  for (const Unit& u : units) {
+    const char* one = u.feminine ? "una " : "un ";
+    const char* twentyOne = u.feminine ? "veintiuna " : "veintiún ";
+    const char* twoHundred = u.feminine ? "doscientas " : "doscientos ";
+    const char* point = u.feminine ? "una coma cinco " : "uno coma cinco ";
+    const std::string key = u.key;
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {"1 " + key, one + std::string(u.one)},
+             {"21 " + key, twentyOne + std::string(u.many)},
+             {"200 " + key, twoHundred + std::string(u.many)},
+             {"1,5 " + key, point + std::string(u.many)},
+             {"Son 7 " + key + ".", "Son siete " + std::string(u.many) + "."},
+             {"(3 " + key + ")", "(tres " + std::string(u.many) + ")"}}) {
+      EXPECT_EQ(es::normalize(written), spoken) << written;
+    }
+  }
+  expectReadings({
+      // Sizes.
+      {"3x4 m", "tres por cuatro metros"},
+      {"10 x 20 x 5 cm", "diez por veinte por cinco centímetros"},
+      // A unit ends where a word would: no unit inside a word.
+      {"5 mesas", "cinco mesas"},
+      {"3 segundas partes", "tres segundas partes"},
+      // Units that are also words, only where they end a phrase.
+      {"una presión de 5 bar.", "una presión de cinco bares."},
+      {"5 bar de presión", "cinco bar de presión"},
+      {"10 ha", "diez hectáreas"},
+      {"el 2020 ha sido", "el dos mil veinte ha sido"},
+      {"5 mi", "cinco millas"},
+      {"5 mi casa", "cinco mi casa"},
+      {"un cargador 3 in 1", "un cargador tres in uno"},
+      {"3 A", "tres amperios"},
+      {"grupo 3 A de la liga", "grupo tres A de la liga"},
+  });
+}
+
+// The currencies of the table by sign, by code before or after the amount, and by name.
+TEST(SpanishGrammars, CurrenciesOfTheTable) {
+  struct Currency {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Currency> currencies = {
+      {"€", "euro", "euros", false},           {"eur", "euro", "euros", false},
+      {"$", "dólar", "dólares", false},        {"usd", "dólar estadounidense", "dólares estadounidenses", false},
+      {"£", "libra", "libras", true},          {"¥", "yen", "yenes", false},
+      {"₩", "won", "wones", false},            {"₹", "rupia", "rupias", true},
+      {"mxn", "peso mexicano", "pesos mexicanos", false}, {"ars", "peso argentino", "pesos argentinos", false},
+      {"clp", "peso chileno", "pesos chilenos", false},   {"cop", "peso colombiano", "pesos colombianos", false},
+      {"pen", "sol", "soles", false},          {"S/", "sol", "soles", false},
+      {"gtq", "quetzal", "quetzales", false},  {"hnl", "lempira", "lempiras", false},
+      {"nio", "córdoba", "córdobas", true},    {"crc", "colón", "colones", false},
+      {"₡", "colón", "colones", false},        {"pab", "balboa", "balboas", false},
+      {"pyg", "guaraní", "guaraníes", false},  {"bob", "boliviano", "bolivianos", false},
+      {"brl", "real", "reales", false},        {"R$", "real", "reales", false},
+      {"chf", "franco suizo", "francos suizos", false}, {"sek", "corona sueca", "coronas suecas", true},
+      {"jpy", "yen", "yenes", false},          {"cny", "yuan", "yuanes", false},
+      {"₽", "rublo", "rublos", false},         {"₺", "lira turca", "liras turcas", true},
+      {"hrk", "kuna", "kunas", true},          {"btc", "bitcoin", "bitcoins", false},
+  };
+  for (const Currency& c : currencies) {
+    const std::string code = c.written;
+    const std::string one = std::string(c.feminine ? "una " : "un ") + c.one;
+    const std::string many = std::string(c.feminine ? "doscientas " : "doscientos ") + c.many;
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {"1 " + code, one},
+             {code + " 1", one},
+             {"200 " + code, many},
+             {code + " 200", many},
+             {"-5 " + code, "menos cinco " + std::string(c.many)},
+             {"2 millones de " + code, "dos millones de " + std::string(c.many)}}) {
+      EXPECT_EQ(es::normalize(written), spoken) << written;
+    }
+  }
+  expectReadings({
+      {"$2,5 mil millones", "dos coma cinco mil millones de dólares"},
+      {"-$5", "menos cinco dólares"},
+      {"$-5", "menos cinco dólares"},
+      {"1 dolar", "un dólar"},
+      {"nio21", "veintiuna córdobas"},
+      {"usd5", "cinco dólares estadounidenses"},
+      // Codes glued to a number are names when they name other things too, or are short.
+      {"la suma crc32 del archivo", "la suma crc32 del archivo"},
+      {"php7", "php7"},
+      {"Q4 2023", "Q4 dos mil veintitrés"},
+      {"un puerto rs232", "un puerto rs232"},
+      {"PHP 8.1", "PHP ocho punto uno"},
+  });
+}
+
+// Times in every layout: colon or point, one or two digits for the hour, the hour's mark, the
+// half of the day, seconds.
+TEST(SpanishGrammars, TimesInEveryLayout) {
+  const auto hour = [](int h) { return icu("%spellout-cardinal-feminine", h); };
+  const auto minutes = [](int m) {
+    return m == 0 ? std::string() : m == 15 ? " y cuarto" : m == 30 ? " y media" : " y " + icu("%spellout-numbering", m);
+  };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int h = 0; h <= 23; ++h) {
+    for (const int m : {0, 1, 5, 15, 21, 30, 45, 59}) {
+      const std::string spoken = hour(h) + minutes(m);
+      EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m)), spoken) << h << ":" << m;
+      EXPECT_EQ(es::normalize(two(h) + ":" + two(m)), spoken) << h << ":" << m;
+      EXPECT_EQ(es::normalize(std::to_string(h) + "." + two(m) + " h"), spoken) << h << "." << m;
+      EXPECT_EQ(es::normalize("a las " + two(h) + ":" + two(m) + " hrs"), "a las " + spoken) << h << ":" << m;
+      if (h >= 1 && h <= 12) {
+        for (const char* am : {"a.m.", "a. m.", "am", "AM"}) {
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + am), spoken + " de la mañana") << h << am;
+        }
+        for (const char* pm : {"p.m.", "p. m.", "pm", "PM"}) {
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + pm), spoken + " de la tarde") << h << pm;
+        }
+      }
+    }
+  }
+  expectReadings({
+      {"9h30", "nueve y media"},
+      {"4 h 5 min 20 s", "cuatro y cinco minutos y veinte segundos"},
+      {"6:00 utc + 2", "seis u t c más dos"},
+      {"12:30:45", "doce y treinta minutos y cuarenta y cinco segundos"},
+      {"de 9:00 a 14:00", "de nueve a catorce"},
+      {"6:30 cst", "seis y media c s t"},
+  });
+}
+
+// Dates in every layout the conventions use, months by number, name or abbreviation.
+TEST(SpanishGrammars, DatesInEveryLayout) {
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int month = 1; month <= 12; ++month) {
+    for (const int day : {1, 9, 21, 30}) {
+      for (const int year : {1808, 1999, 2000, 2024}) {
+        const std::string dayWords = day == 1 ? "primero" : icu("%spellout-numbering", day);
+        const std::string spoken =
+            dayWords + " de " + kMonths[month - 1] + " de " + icu("%spellout-numbering", year);
+        const std::string d = std::to_string(day), m = std::to_string(month), y = std::to_string(year);
+        const std::string name = kMonths[month - 1];
+        for (const std::string& written :
+             {d + "/" + m + "/" + y, two(day) + "/" + two(month) + "/" + y, d + "-" + m + "-" + y,
+              two(day) + "." + two(month) + "." + y, y + "-" + two(month) + "-" + two(day), d + " de " + name + " de " + y,
+              d + " " + name + " " + y, d + " de " + name + " del " + y,
+              std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + name.substr(1) + " " + d + ", " + y,
+              d + " " + name.substr(0, 3) + ". " + y}) {
+          EXPECT_EQ(es::normalize(written), spoken) << written;
+        }
+      }
+    }
+  }
+  expectReadings({
+      // A run of dotted numbers is a date with a four-digit year or written dd.mm.yy only.
+      {"30.04.21", "treinta de abril de veintiuno"},
+      {"Linux 1.1.22", "Linux uno punto uno punto veintidós"},
+      {"(2004-12-03)", "(tres de diciembre de dos mil cuatro)"},
+  });
+}
+
+// Telephone numbers in the groupings of several countries, with a country code or none and an
+// extension; the country code is a number, every other digit is said alone.
+TEST(SpanishGrammars, TelephoneLayouts) {
+  const auto digits = [](const std::string& text) {
+    static const std::array<const char*, 10> kDigits = {"cero", "uno", "dos", "tres", "cuatro",
+                                                        "cinco", "seis", "siete", "ocho", "nueve"};
+    std::string out;
+    for (const char c : text) {
+      if (c < '0' || c > '9') continue;
+      if (!out.empty()) out += ' ';
+      out += kDigits[c - '0'];
+    }
+    return out;
+  };
+  for (const std::string number : {"123-456-7890", "(123) 456-7890", "123 456 7890", "123.456.7890",
+                                    "91 234 56 78", "612 34 56 78", "612-34-56-78", "5555-1234", "555-1234",
+                                    "55-1234-5678", "55 1234 5678"}) {
+    EXPECT_EQ(es::normalize(number), digits(number)) << number;
+    for (const auto& [code, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+1", "más uno"}, {"+34", "más treinta y cuatro"}, {"+52", "más cincuenta y dos"}}) {
+      for (const char* gap : {" ", "-"}) {
+        const std::string written = code + gap + number;
+        EXPECT_EQ(es::normalize(written), said + " " + digits(number)) << written;
+      }
+    }
+    EXPECT_EQ(es::normalize(number + " ext. 12"), digits(number) + " extensión uno dos") << number;
+  }
+  expectReadings({
+      {"+58 123 1235678", "más cincuenta y ocho uno dos tres uno dos tres cinco seis siete ocho"},
+      {"+44 20 7946 0958", "más cuarenta y cuatro dos cero siete nueve cuatro seis cero nueve cinco ocho"},
+      {"1-800-123-4567", "uno ochocientos uno dos tres cuatro cinco seis siete"},
+      {"1-800-hermano", "uno ochocientos hermano"},
+      {"0-800-123-456", "cero ochocientos uno dos tres cuatro cinco seis"},
+  });
+}
+
+// Real text: change logs, manuals and prices as they are written.
+TEST(SpanishGrammars, RealText) {
+  expectReadings({
+      // Versions are no dates: their numbers are said one by one.
+      {"Actualice dpkg 1.14.15 o posterior.", "Actualice dpkg uno punto catorce punto quince o posterior."},
+      {"Dependencias: 2.1-12", "Dependencias: dos punto uno guion doce"},
+      {"Linux 1.1.22 y 3.4.5", "Linux uno punto uno punto veintidós y tres punto cuatro punto cinco"},
+      {"la versión 2.0.1 corrige el error", "la versión dos punto cero punto uno corrige el error"},
+      {"Ubuntu 10.04.4 LTS", "Ubuntu diez punto cero cuatro punto cuatro LTS"},
+      // Codes and names with numbers in them stay as written.
+      {"Calcule el crc32 y el md5 del archivo.", "Calcule el crc32 y el md5 del archivo."},
+      {"Compatible con TLSv1.3 y mp3.", "Compatible con TLSv1.3 y mp3."},
+      // Agreement with the noun.
+      {"El libro tiene 1 capítulo y 201 páginas.", "El libro tiene un capítulo y doscientas una páginas."},
+      {"Llegó hace 21 días, a las 9:30.", "Llegó hace veintiún días, a las nueve y media."},
+      {"Cuesta $1.234,56 (IVA incluido).", "Cuesta mil doscientos treinta y cuatro dólares cincuenta y seis centavos (IVA incluido)."},
+      {"El 3.er puesto fue para Isabel II.", "El tercer puesto fue para Isabel segunda."},
+      {"Pantalla de 6,1 pulgadas y batería de 5000 mAh.",
+       "Pantalla de seis coma una pulgadas y batería de cinco mil miliamperios hora."},
+      {"Descárguelo de https://ejemplo.com/descargas.",
+       "Descárguelo de h t t p s dos puntos barra barra e j e m p l o punto com barra d e s c a r g a s."},
+      {"Visite https://es.wikipedia.org/wiki/España o escriba a ana_g@mail.es.",
+       "Visite h t t p s dos puntos barra barra e s punto wikipedia punto o r g barra w i k i barra e s p a ñ a o "
+       "escriba a a n a guion bajo g arroba m a i l punto e s."},
+  });
 }
 
 TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
