@@ -15,6 +15,11 @@
 extern "C" {
 #endif
 
+/* Exported whatever visibility the rest of the engine is built with. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 /* Grammar normalization (written to spoken) for "en", "zh", "ja", "fr", "es", "de" or "hi",
  * byte-exact codes only. Text the grammar cannot read comes back unchanged. */
 char* nemo_tn_fst(const char* text, const char* language);
@@ -48,6 +53,10 @@ void nemo_add_rule(const char* spoken, const char* written);
 bool nemo_remove_rule(const char* spoken);
 void nemo_clear_rules(void);
 uint32_t nemo_rule_count(void);
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }

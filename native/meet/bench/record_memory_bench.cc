@@ -7,7 +7,8 @@
 //
 // Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the peak
 // address space (VmPeak: what a limit on it must leave room for), the thread count and the
-// resident memory per mapping kind (smaps_rollup) at the end.
+// resident memory per mapping kind (smaps_rollup) at the end, and the CPU share of a core over
+// the recording (start-up left out) next to the two parecords' over as long.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,22 @@ long procField(pid_t pid, const std::string& file, const std::string& field) {
 }
 
 double mib(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// User and system seconds the process has used so far (fields 14 and 15 of /proc/<pid>/stat).
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  const auto close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(all.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k)
+    if (k >= 14) ticks += std::stol(field);
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Starts the recorder with its standard input on a pipe (closing it stops the recording) and
 // its events into a file.
@@ -150,11 +167,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   long peak = 0;
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  const double cpuAtReady = cpuSeconds(recorder);
+  const auto from = Clock::now();
+  const auto until = from + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) {
     peak = std::max(peak, procField(recorder, "status", "VmRSS"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  const double recorderCpu = (cpuSeconds(recorder) - cpuAtReady) / secondsSince(from);
   const long hwm = procField(recorder, "status", "VmHWM");
   const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
@@ -167,8 +187,16 @@ int main(int argc, char** argv) {
 
   const pid_t mic = daemon->spawn({"parecord", "--device=mic", (dir.path / "mic.wav").string()});
   const pid_t call = daemon->spawn({"parecord", "--device=speakers.monitor", (dir.path / "call.wav").string()});
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const long parecords = procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS");
+  // Their start-up left out, as the recorder's is: the same span of recording.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double parecordsAtStart = cpuSeconds(mic) + cpuSeconds(call);
+  const auto parecordsFrom = Clock::now();
+  long parecords = 0;
+  while (secondsSince(parecordsFrom) < seconds) {
+    parecords = std::max(parecords, procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double parecordsCpu = (cpuSeconds(mic) + cpuSeconds(call) - parecordsAtStart) / secondsSince(parecordsFrom);
   platform::audio::testing::stopProcess(mic);
   platform::audio::testing::stopProcess(call);
 
@@ -176,7 +204,9 @@ int main(int argc, char** argv) {
               "%.0f MiB, %ld threads; at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
               seconds, mib(peak), mib(hwm), mib(addressSpace), threads, mib(anon), mib(rss - anon),
               stopped ? "" : " (NO STOPPED LINE)");
-  std::printf("two parecords on the same devices: %.1f MiB together; the recorder at %.2fx\n", mib(parecords),
+  std::printf("two parecords on the same devices: %.1f MiB together at their peak; the recorder at %.2fx\n", mib(parecords),
               static_cast<double>(peak) / static_cast<double>(parecords));
+  std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx\n",
+              100 * recorderCpu, 100 * parecordsCpu, recorderCpu / parecordsCpu);
   return stopped ? 0 : 1;
 }

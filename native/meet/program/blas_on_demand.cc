@@ -2,14 +2,18 @@
 // worker threads (as many as there are cores) only to end them again, which was most of the
 // program's start-up time, and most commands never multiply a matrix. The entry points the
 // program uses are defined here, hidden, so the linker resolves every call to them and leaves
-// the library out of the program's dependencies; each finds the library's own function once.
+// the library out of the program's dependencies; each finds the library's own function once
+// (the other libraries opened on first use share one loader, on_demand_library.h; this one makes
+// room for the library's work buffer first).
 // An entry point the program starts to use without a wrapper here brings the library back as
 // a load-time dependency (slower start, still correct); the recorder's start-up test notices.
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "meet/memory.h"
@@ -20,11 +24,16 @@
 
 namespace {
 
+// As every library the program opens on first use (on_demand_library.h): a plain report and
+// exit code 1.
 [[noreturn]] void missing(const std::string& what) {
-  std::string line = "orvik-meet: can't load OpenBLAS: " + what + "\n";
+  std::string line = "orvik-meet: can't load libopenblas.so.0: " + what + "\n";
   [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
-  std::abort();
+  std::_Exit(1);
 }
+
+// Whether the thread count was set through the library since the program started.
+std::atomic<bool> threadsSet{false};
 
 // What the library takes once loaded: its own mapping (about 35 MiB) and the work buffer it
 // allocates on its first product (128 MiB in the build the program links). It does not survive
@@ -75,9 +84,17 @@ extern "C" {
 void openblas_set_num_threads(int n) {
   ORVIK_BLAS_ENTRY(openblas_set_num_threads);
   real(n);
+  threadsSet.store(true, std::memory_order_release);
 }
 
 int openblas_get_num_threads(void) {
+  // The runtime asks for the width before every op. Set to one thread in the environment (what
+  // main() does unless the user chose otherwise) and never changed since, that is the answer
+  // without loading the library: models that run on the runtime's own kernels never open it.
+  if (!threadsSet.load(std::memory_order_acquire)) {
+    const char* threads = std::getenv("OPENBLAS_NUM_THREADS");
+    if (threads && std::strcmp(threads, "1") == 0) return 1;
+  }
   ORVIK_BLAS_ENTRY(openblas_get_num_threads);
   return real();
 }

@@ -9,7 +9,10 @@
 // setting as its width but never uses OpenBLAS's threads: at one thread products are OpenBLAS's;
 // at more, small products run on the calling thread and large ones, independent pieces
 // (attention heads, batch rows, groups), rows and element ranges run on the runtime's own pool,
-// each piece single-threaded through `gemmSingle`. Every thread first takes its own run of
+// each piece single-threaded through `gemmSingle`. Products against a small constant weight
+// (convolution, linear and recurrent weights a model holds) are the runtime's own at every
+// width, the weight packed once (`PackedWeights`): their bits never depend on the width or on
+// the kernels OpenBLAS picks. Every thread first takes its own run of
 // pieces (the same one each call, so weights stay in that core's cache) and then helps with what
 // the others have not started.
 // Concurrent predictions share the pool safely: a caller always works on its own job's pieces
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace coreml::rt {
 
@@ -63,6 +67,32 @@ constexpr int64_t kFewRows = 4;
 // row-major W^T (transB) as gemmFewRows, else with each value gemmSingle's bits.
 void gemmFewRowsSingle(bool transB, int64_t M, int64_t N, int64_t K, float alpha, const float* A, int64_t lda, const float* B,
                        int64_t ldb, float beta, float* C, int64_t ldc);
+
+// A constant weight W [N, K] (rows of K values, row stride ldw: as linear, convolution and
+// recurrent weights lie) packed once as the right operand of C = A W^T for the runtime's kernel.
+// A product against a few rows or columns of activations would otherwise spend as long packing
+// the weight as multiplying, and packed once its panels stay in cache from call to call.
+class PackedWeights {
+ public:
+  PackedWeights(const float* W, int64_t N, int64_t K, int64_t ldw);
+  int64_t outputs() const { return n_; }
+  int64_t depth() const { return k_; }
+  const float* panels() const { return panels_.data(); }
+
+ private:
+  int64_t n_, k_;
+  std::vector<float> panels_;
+};
+
+// Whether a constant weight of N x K is kept packed: only weights small enough that the copy
+// costs little memory, and wide enough (N) to fill the kernel's 16 columns.
+bool worthPacking(int64_t N, int64_t K);
+
+// C [M, N] = alpha * op(A) W^T + beta * C (op(A) [M, K]; transA: A is given as [K, M]). Every
+// element is one fused multiply-add chain in k order, gemmSingle's bits, at any width: large
+// products are split over the pool, each piece packing only its own rows of A.
+void gemmPacked(bool transA, int64_t M, const float* A, int64_t lda, const PackedWeights& W, float alpha, float beta, float* C,
+                int64_t ldc);
 
 // True when a product of this size is not worth splitting over threads.
 bool smallProduct(int64_t M, int64_t N, int64_t K);

@@ -1,5 +1,6 @@
 #include "platform/coreml/exp_floats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -122,6 +123,73 @@ void expNegFloats(const float* x, float* out, int64_t n) {
   }
 #endif
   for (int64_t k = 0; k < n; ++k) out[k] = std::exp(-x[k]);
+}
+
+namespace {
+
+// Values a pass of sigmoidFloats and tanhFloats takes at a time through the exponentials.
+constexpr int64_t kBlock = 256;
+
+}  // namespace
+
+void sigmoidFloats(const float* x, float* out, int64_t n) {
+  float e[kBlock];
+  for (int64_t k0 = 0; k0 < n; k0 += kBlock) {
+    const int64_t m = std::min(kBlock, n - k0);
+    expNegFloats(x + k0, e, m);
+    for (int64_t k = 0; k < m; ++k) out[k0 + k] = 1.0f / (1.0f + e[k]);
+  }
+}
+
+namespace {
+
+// Taylor terms of tanh x / x in x^2 up to x^10: below |x| = 1/4 the first term left out is
+// under 2^-32 of the value.
+constexpr float kT1 = -1.0f / 3, kT2 = 2.0f / 15, kT3 = -17.0f / 315, kT4 = 62.0f / 2835, kT5 = -1382.0f / 155925;
+
+// tanh of x from e = e^-2|x|, with the sign of x (-0 included).
+inline float tanhFrom(float v, float e) {
+  const float v2 = v * v;
+  const float small = v + v * (v2 * (kT1 + v2 * (kT2 + v2 * (kT3 + v2 * (kT4 + v2 * kT5)))));
+  const float large = (1.0f - e) / (1.0f + e);
+  return std::copysign(std::fabs(v) < 0.25f ? small : large, v);
+}
+
+#if defined(__x86_64__)
+// The same eight at a time, step for step (so the same bits).
+__attribute__((target("avx2,fma"))) int64_t tanhFromAvx2(const float* x, const float* e, float* out, int64_t n) {
+  const __m256 sign = _mm256_set1_ps(-0.0f), one = _mm256_set1_ps(1.0f), quarter = _mm256_set1_ps(0.25f);
+  int64_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_loadu_ps(x + k), ev = _mm256_loadu_ps(e + k), v2 = _mm256_mul_ps(v, v);
+    __m256 p = _mm256_add_ps(_mm256_set1_ps(kT4), _mm256_mul_ps(v2, _mm256_set1_ps(kT5)));
+    p = _mm256_add_ps(_mm256_set1_ps(kT3), _mm256_mul_ps(v2, p));
+    p = _mm256_add_ps(_mm256_set1_ps(kT2), _mm256_mul_ps(v2, p));
+    p = _mm256_add_ps(_mm256_set1_ps(kT1), _mm256_mul_ps(v2, p));
+    const __m256 small = _mm256_add_ps(v, _mm256_mul_ps(v, _mm256_mul_ps(v2, p)));
+    const __m256 large = _mm256_div_ps(_mm256_sub_ps(one, ev), _mm256_add_ps(one, ev));
+    const __m256 magnitude = _mm256_andnot_ps(sign, v);
+    const __m256 r = _mm256_blendv_ps(large, small, _mm256_cmp_ps(magnitude, quarter, _CMP_LT_OQ));
+    _mm256_storeu_ps(out + k, _mm256_or_ps(_mm256_andnot_ps(sign, r), _mm256_and_ps(sign, v)));
+  }
+  return k;
+}
+#endif
+
+}  // namespace
+
+void tanhFloats(const float* x, float* out, int64_t n) {
+  float e[kBlock];
+  for (int64_t k0 = 0; k0 < n; k0 += kBlock) {
+    const int64_t m = std::min(kBlock, n - k0);
+    for (int64_t k = 0; k < m; ++k) e[k] = -2.0f * std::fabs(x[k0 + k]);
+    expFloats(e, e, m);
+    int64_t k = 0;
+#if defined(__x86_64__)
+    if (kernel::hasAvx2Fma()) k = tanhFromAvx2(x + k0, e, out + k0, m);
+#endif
+    for (; k < m; ++k) out[k0 + k] = tanhFrom(x[k0 + k], e[k]);
+  }
 }
 
 }  // namespace coreml::rt

@@ -1,6 +1,6 @@
 #pragma once
 
-// e^x over arrays of floats (internal to the runtime), with exactly std::exp's bits.
+// e^x and the functions made of it over arrays of floats (internal to the runtime).
 
 #include <cstdint>
 
@@ -13,5 +13,12 @@ void expFloats(const float* x, float* out, int64_t n);
 
 // The same for e^-x.
 void expNegFloats(const float* x, float* out, int64_t n);
+
+// out[k] = 1 / (1 + e^-x[k]), with the bits of that expression through std::exp.
+void sigmoidFloats(const float* x, float* out, int64_t n);
+
+// out[k] = tanh(x[k]) within a few units in the last place (not std::tanh's bits): an odd
+// polynomial below 1/4 in magnitude, (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x above.
+void tanhFloats(const float* x, float* out, int64_t n);
 
 }  // namespace coreml::rt

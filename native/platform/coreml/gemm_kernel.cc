@@ -1,7 +1,10 @@
 #include "platform/coreml/gemm_kernel.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -10,67 +13,152 @@
 namespace coreml::rt::kernel {
 namespace {
 
-void tileScalar(int64_t K, const float* ap, const float* bp, float* sums) {
-  for (int64_t x = 0; x < kMr * kNr; ++x) sums[x] = 0.0f;
+// Rows [0, R) of one A panel against one B panel: the sums of every element, one fused
+// multiply-add chain in k order from zero.
+void tileScalar(int64_t R, int64_t K, const float* ap, const float* bp, float* sums) {
+  for (int64_t x = 0; x < R * kNr; ++x) sums[x] = 0.0f;
   for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr)
-    for (int64_t ii = 0; ii < kMr; ++ii)
+    for (int64_t ii = 0; ii < R; ++ii)
       for (int64_t jj = 0; jj < kNr; ++jj) sums[ii * kNr + jj] = std::fma(ap[ii], bp[jj], sums[ii * kNr + jj]);
 }
 
-void storeScalar(const float* sums, int64_t rows, int64_t cols, float alpha, float beta, float* C, int64_t ldc) {
+// Finishes rows [0, rows) and columns [0, cols) of a tile from its sums.
+void storeScalar(const float* sums, int64_t width, int64_t rows, int64_t cols, float alpha, float beta, float* C, int64_t ldc) {
   for (int64_t ii = 0; ii < rows; ++ii)
-    for (int64_t jj = 0; jj < cols; ++jj) C[ii * ldc + jj] = combine(alpha, sums[ii * kNr + jj], beta, C[ii * ldc + jj]);
+    for (int64_t jj = 0; jj < cols; ++jj) C[ii * ldc + jj] = combine(alpha, sums[ii * width + jj], beta, C[ii * ldc + jj]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// A 6x16 tile: twelve accumulators, one fused multiply-add per element and k, in k order.
-// Full tiles are finished in registers; edge tiles leave their sums for the scalar store.
-__attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, float alpha, float beta,
-                                                  float* C, int64_t ldc, float* sums, bool full) {
-  __m256 c00 = _mm256_setzero_ps(), c01 = _mm256_setzero_ps(), c10 = _mm256_setzero_ps(), c11 = _mm256_setzero_ps();
-  __m256 c20 = _mm256_setzero_ps(), c21 = _mm256_setzero_ps(), c30 = _mm256_setzero_ps(), c31 = _mm256_setzero_ps();
-  __m256 c40 = _mm256_setzero_ps(), c41 = _mm256_setzero_ps(), c50 = _mm256_setzero_ps(), c51 = _mm256_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
-    const __m256 b0 = _mm256_loadu_ps(bp), b1 = _mm256_loadu_ps(bp + 8);
-    __m256 a = _mm256_broadcast_ss(ap);
-    c00 = _mm256_fmadd_ps(a, b0, c00);
-    c01 = _mm256_fmadd_ps(a, b1, c01);
-    a = _mm256_broadcast_ss(ap + 1);
-    c10 = _mm256_fmadd_ps(a, b0, c10);
-    c11 = _mm256_fmadd_ps(a, b1, c11);
-    a = _mm256_broadcast_ss(ap + 2);
-    c20 = _mm256_fmadd_ps(a, b0, c20);
-    c21 = _mm256_fmadd_ps(a, b1, c21);
-    a = _mm256_broadcast_ss(ap + 3);
-    c30 = _mm256_fmadd_ps(a, b0, c30);
-    c31 = _mm256_fmadd_ps(a, b1, c31);
-    a = _mm256_broadcast_ss(ap + 4);
-    c40 = _mm256_fmadd_ps(a, b0, c40);
-    c41 = _mm256_fmadd_ps(a, b1, c41);
-    a = _mm256_broadcast_ss(ap + 5);
-    c50 = _mm256_fmadd_ps(a, b0, c50);
-    c51 = _mm256_fmadd_ps(a, b1, c51);
-  }
-  const __m256 acc[kMr][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
-  if (!full) {
-    for (int64_t ii = 0; ii < kMr; ++ii) {
-      _mm256_storeu_ps(sums + ii * kNr, acc[ii][0]);
-      _mm256_storeu_ps(sums + ii * kNr + 8, acc[ii][1]);
-    }
-    return;
-  }
+// Finishes a tile's R rows of 16 P sums (rows 16 P apart) into columns [0, cols) of C: whole
+// panels eight lanes at a time, a part panel through storeScalar (the same combine either way).
+__attribute__((target("avx2,fma"), noinline)) void storeSumsAvx2(const float* sums, int R, int P, float alpha, float beta,
+                                                                 float* C, int64_t ldc, int64_t cols) {
   const __m256 va = _mm256_set1_ps(alpha), vb = _mm256_set1_ps(beta);
-  for (int64_t ii = 0; ii < kMr; ++ii) {
+  for (int ii = 0; ii < R; ++ii) {
     float* row = C + ii * ldc;
-    for (int half = 0; half < 2; ++half) {
-      __m256 base = _mm256_setzero_ps();
-      if (beta == 1.0f) base = _mm256_loadu_ps(row + 8 * half);
-      else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(row + 8 * half));
-      _mm256_storeu_ps(row + 8 * half, _mm256_fmadd_ps(va, acc[ii][half], base));
+    const float* rowSums = sums + ii * kNr * P;
+    for (int q = 0; q < P; ++q) {
+      const int64_t j0 = q * kNr;
+      if (j0 >= cols) break;
+      if (j0 + kNr > cols) {
+        storeScalar(rowSums + j0, kNr, 1, cols - j0, alpha, beta, row + j0, ldc);
+        break;
+      }
+      for (int half = 0; half < 2; ++half) {
+        float* at = row + j0 + 8 * half;
+        __m256 base = _mm256_setzero_ps();
+        if (beta == 1.0f) base = _mm256_loadu_ps(at);
+        else if (beta != 0.0f) base = _mm256_mul_ps(vb, _mm256_loadu_ps(at));
+        _mm256_storeu_ps(at, _mm256_fmadd_ps(va, _mm256_loadu_ps(rowSums + j0 + 8 * half), base));
+      }
     }
   }
 }
+
+// R rows of an A panel against P B panels of 16 columns: 2 R P accumulators (at most twelve),
+// one fused multiply-add per element and k, in k order. Few rows take several B panels at once,
+// so that a row or two of activations still keeps twelve chains in flight. Columns [0, cols)
+// are written.
+template <int R, int P>
+__attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
+                                                  float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+  static_assert(R >= 1 && P >= 1 && R * P <= 6);
+  __m256 acc[R][2 * P];
+#pragma GCC unroll 12
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 12
+    for (int j = 0; j < 2 * P; ++j) acc[ii][j] = _mm256_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    // One or two rows keep their broadcast values for all P panels; more rows have no
+    // registers to spare and load theirs again per panel.
+    __m256 a[R];
+    if constexpr (R <= 2) {
+#pragma GCC unroll 2
+      for (int ii = 0; ii < R; ++ii) a[ii] = _mm256_broadcast_ss(ap + ii);
+    }
+#pragma GCC unroll 6
+    for (int q = 0; q < P; ++q) {
+      const __m256 b0 = _mm256_loadu_ps(bp + q * panelFloats), b1 = _mm256_loadu_ps(bp + q * panelFloats + 8);
+#pragma GCC unroll 6
+      for (int ii = 0; ii < R; ++ii) {
+        const __m256 ai = R <= 2 ? a[ii] : _mm256_broadcast_ss(ap + ii);
+        acc[ii][2 * q] = _mm256_fmadd_ps(ai, b0, acc[ii][2 * q]);
+        acc[ii][2 * q + 1] = _mm256_fmadd_ps(ai, b1, acc[ii][2 * q + 1]);
+      }
+    }
+  }
+  // Out of the registers first (indices known at compile time keep the sums in registers
+  // through the loop), then into C.
+  alignas(32) float sums[R][kNr * P];
+#pragma GCC unroll 6
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 12
+    for (int j = 0; j < 2 * P; ++j) _mm256_store_ps(sums[ii] + 8 * j, acc[ii][j]);
+  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+}
+
+using TileFn = void (*)(int64_t, const float*, const float*, int64_t, float, float, float*, int64_t, int64_t);
+// kTiles[R][P]: R rows against P panels, for R * P <= 6.
+constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
+    {},
+    {nullptr, tileAvx2<1, 1>, tileAvx2<1, 2>, tileAvx2<1, 3>, tileAvx2<1, 4>, tileAvx2<1, 5>, tileAvx2<1, 6>},
+    {nullptr, tileAvx2<2, 1>, tileAvx2<2, 2>, tileAvx2<2, 3>},
+    {nullptr, tileAvx2<3, 1>, tileAvx2<3, 2>},
+    {nullptr, tileAvx2<4, 1>},
+    {nullptr, tileAvx2<5, 1>},
+    {nullptr, tileAvx2<6, 1>}};
+
+// The same with sixteen-lane registers, one per panel row: R rows against P panels, R P
+// accumulators (at most 24 of the 32 registers).
+template <int R, int P>
+__attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
+                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+  static_assert(R >= 1 && P >= 1 && R * P <= 24);
+  __m512 acc[R][P];
+#pragma GCC unroll 8
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) acc[ii][q] = _mm512_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    __m512 a[R];
+#pragma GCC unroll 6
+    for (int ii = 0; ii < R; ++ii) a[ii] = _mm512_set1_ps(ap[ii]);
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) {
+      const __m512 b = _mm512_loadu_ps(bp + q * panelFloats);
+#pragma GCC unroll 6
+      for (int ii = 0; ii < R; ++ii) acc[ii][q] = _mm512_fmadd_ps(a[ii], b, acc[ii][q]);
+    }
+  }
+  alignas(64) float sums[R][kNr * P];
+#pragma GCC unroll 6
+  for (int ii = 0; ii < R; ++ii)
+#pragma GCC unroll 8
+    for (int q = 0; q < P; ++q) _mm512_store_ps(sums[ii] + kNr * q, acc[ii][q]);
+  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+}
+
+// kTiles512[R][P], for R * P <= 24 and P <= 8.
+template <int R, int... P>
+constexpr std::array<TileFn, 9> tileRow512(std::integer_sequence<int, P...>) {
+  return {nullptr, (P * R <= 24 ? tileAvx512<R, (P * R <= 24 ? P : 1)> : nullptr)...};
+}
+constexpr std::array<TileFn, 9> kTiles512[kMr + 1] = {
+    {},
+    tileRow512<1>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<2>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<3>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<4>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<5>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}),
+    tileRow512<6>(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{})};
+
+bool hasAvx512() {
+  static const bool available = __builtin_cpu_supports("avx512f");
+  return available;
+}
 #endif
+
+std::atomic<int> laneCap{16};
 
 thread_local std::vector<float> packBuffers[3];
 constexpr size_t kKeptPackedFloats = size_t{1} << 20;
@@ -91,7 +179,7 @@ void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float
 
 // Packs op(B) columns [j0, j0 + 16) into k-major panels of 16 (zero columns past N).
 void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out) {
-  for (int64_t j0 = 0; j0 < N; j0 += kNr) {
+  for (int64_t j0 = 0; j0 < N; j0 += kNr, out += bPanelFloats(K) - kNr * K) {
     const int64_t cols = std::min(kNr, N - j0);
     for (int64_t k = 0; k < K; ++k) {
       if (!transB && cols == kNr) {
@@ -114,34 +202,66 @@ bool hasAvx2Fma() {
 #endif
 }
 
+int productLanes() {
+  const int cap = laneCap.load(std::memory_order_relaxed);
+#if defined(__x86_64__) || defined(__i386__)
+  if (cap >= 16 && hasAvx512()) return 16;
+  if (cap >= 8 && hasAvx2Fma()) return 8;
+#endif
+  return 1;
+}
+
+void capProductLanes(int lanes) { laneCap.store(lanes, std::memory_order_relaxed); }
+
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc) {
-  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
-  float sums[kMr * kNr];
+  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = bPanelFloats(K);
 #if defined(__x86_64__) || defined(__i386__)
-  const bool avx2 = hasAvx2Fma();
+  const int lanes = productLanes();
+  const bool avx512 = lanes == 16, avx2 = lanes == 8;
+  // B panels a tile of `rows` rows takes at once: as many as keep a dozen (two dozen with
+  // sixteen lanes) chains going.
+  auto perTile = [&](int64_t rows) { return avx512 ? std::min<int64_t>(8, 24 / rows) : kMr / rows; };
 #else
-  const bool avx2 = false;
+  auto perTile = [](int64_t rows) { return kMr / rows; };
 #endif
-  for (int64_t q = 0; q < nPanels; ++q) {
-    const float* bp = packedB + q * kNr * K;
-    const int64_t j0 = q * kNr, cols = std::min(kNr, N - j0);
-    for (int64_t p = 0; p < mPanels; ++p) {
-      const float* ap = packedA + p * kMr * K;
-      const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0);
-      float* c = C + i0 * ldc + j0;
-      const bool full = rows == kMr && cols == kNr;
+  // Rows of A panel p against B panels [q, q + panels).
+  auto tile = [&](int64_t p, int64_t q, int64_t panels) {
+    const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0), j0 = q * kNr, cols = std::min(N - j0, kNr * panels);
+    const float* ap = packedA + p * kMr * K;
+    const float* bp = packedB + q * panelFloats;
+    float* c = C + i0 * ldc + j0;
 #if defined(__x86_64__) || defined(__i386__)
-      if (avx2) {
-        tileAvx2(K, ap, bp, alpha, beta, c, ldc, sums, full);
-        if (!full) storeScalar(sums, rows, cols, alpha, beta, c, ldc);
-        continue;
-      }
+    if (avx512) {
+      kTiles512[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      return;
+    }
+    if (avx2) {
+      kTiles[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      return;
+    }
 #endif
-      (void)avx2;
-      (void)full;
-      tileScalar(K, ap, bp, sums);
-      storeScalar(sums, rows, cols, alpha, beta, c, ldc);
+    float sums[kMr * kNr];
+    for (int64_t t = 0; t < panels; ++t) {
+      tileScalar(rows, K, ap, bp + t * panelFloats, sums);
+      storeScalar(sums, kNr, rows, std::min(kNr, cols - t * kNr), alpha, beta, c + t * kNr, ldc);
+    }
+  };
+  auto rowsOf = [&](int64_t p) { return std::min(kMr, M - p * kMr); };
+  // The outer loop walks the larger operand: the panels it holds stay in the first-level cache
+  // while the smaller operand streams past them.
+  if (M >= N) {
+    for (int64_t p = 0; p < mPanels; ++p) {
+      const int64_t per = perTile(rowsOf(p));
+      for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q));
+    }
+  } else {
+    const int64_t whole = M / kMr, per = perTile(kMr);
+    for (int64_t q = 0; q < nPanels; q += per)
+      for (int64_t p = 0; p < whole; ++p) tile(p, q, std::min(per, nPanels - q));
+    if (whole < mPanels) {
+      const int64_t last = perTile(rowsOf(whole));
+      for (int64_t q = 0; q < nPanels; q += last) tile(whole, q, std::min(last, nPanels - q));
     }
   }
 }
@@ -165,7 +285,7 @@ void gemmSingle(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
   if (M <= 0 || N <= 0) return;
   const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr;
   PackBuffer packedA(0, static_cast<size_t>(mPanels * kMr * std::max<int64_t>(K, 1)));
-  PackBuffer packedB(1, static_cast<size_t>(nPanels * kNr * std::max<int64_t>(K, 1)));
+  PackBuffer packedB(1, static_cast<size_t>(nPanels * bPanelFloats(std::max<int64_t>(K, 1))));
   packA(transA, A, lda, M, K, packedA.data());
   packB(transB, B, ldb, K, N, packedB.data());
   multiplyPacked(M, N, K, packedA.data(), packedB.data(), alpha, beta, C, ldc);

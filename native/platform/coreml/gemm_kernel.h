@@ -21,13 +21,25 @@ inline float combine(float alpha, float sum, float beta, float c) {
 
 // Packs op(A) [M, K] into ceil(M / 6) panels of 6 * K (zero rows past M).
 void packA(bool transA, const float* A, int64_t lda, int64_t M, int64_t K, float* out);
-// Packs op(B) [K, N] into ceil(N / 16) panels of 16 * K (zero columns past N).
+// Floats from one packed B panel to the next: 16 * K, and one row more when K is even. A tile
+// reads up to eight panels side by side; panels a multiple of 4 KiB apart would all fall in the
+// same sets of the first-level cache and evict each other at every step.
+constexpr int64_t bPanelFloats(int64_t K) { return kNr * (K % 2 == 0 ? K + 1 : K); }
+
+// Packs op(B) [K, N] into ceil(N / 16) panels of 16 * K, bPanelFloats(K) apart (zero columns
+// past N).
 void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out);
 // C [M, N] = alpha * A B + beta * C from packed panels of A's M rows and B's N columns.
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc);
 
 bool hasAvx2Fma();
+
+// Lanes of the widest registers the product tiles use: 16 or 8 where the processor has them,
+// else 1. Every width gives the same bits; tests lower the cap to run each kernel the machine
+// has (the cap only lowers the width).
+int productLanes();
+void capProductLanes(int lanes);
 
 // One of a thread's packing buffers (slot 0 to 2), at least `floats` long. Small ones stay for
 // the thread's next product; a large one is freed when the lease ends.

@@ -142,15 +142,18 @@ std::vector<TensorPtr> executeOp(const PreparedStatement& ps, std::vector<Tensor
     ResolvedArg r;
     r.key = a.key;
     r.isTuple = a.isTuple;
+    r.constant = true;
+    r.values.reserve(a.items.size());
     for (const auto& it : a.items) {
+      r.constant = r.constant && it.constant != nullptr;
       r.values.push_back(valueOf(it, env));
       // A value read for the last time goes to the op alone, which may reuse its storage.
       if (it.slot >= 0 && lastSingleUse(ps, it.slot)) (*env)[it.slot].reset();
-      r.names.push_back(it.name);
     }
+    if (a.items.size() == 1 && !a.items[0].name.empty()) r.name = &a.items[0].name;
     args.push_back(std::move(r));
   }
-  OpContext ctx(st, std::move(args), run);
+  OpContext ctx(st, std::move(args), run, ps.memo.get());
   std::vector<Tensor> out = ps.fn(ctx);
   if (out.size() != st.outputs.size())
     ctx.fail("produced " + std::to_string(out.size()) + " outputs, declared " + std::to_string(st.outputs.size()));

@@ -38,6 +38,7 @@ struct PreparedStatement {
   std::vector<int> outSlots;
   std::vector<int> freeAfter;  // slots whose last use is this statement
   std::vector<std::shared_ptr<PreparedBlock>> blocks;  // cond: then, else; while_loop: condition, body
+  std::shared_ptr<OpMemo> memo = std::make_shared<OpMemo>();
 };
 
 // A function body or a nested block of cond / while_loop. Slots are numbered per function;

@@ -485,10 +485,6 @@ std::string scalarTypeName(ScalarType type) {
   return "?";
 }
 
-bool isFloatType(ScalarType t) {
-  return t == ScalarType::Fp16 || t == ScalarType::Fp32 || t == ScalarType::Fp64 || t == ScalarType::Bf16;
-}
-
 int bitWidth(ScalarType t) {
   switch (t) {
     case ScalarType::Bool: return 8;

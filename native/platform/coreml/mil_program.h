@@ -17,7 +17,9 @@ enum class ScalarType {
 
 bool parseScalarType(const std::string& word, ScalarType* out);
 std::string scalarTypeName(ScalarType type);
-bool isFloatType(ScalarType type);
+inline bool isFloatType(ScalarType t) {
+  return t == ScalarType::Fp16 || t == ScalarType::Fp32 || t == ScalarType::Fp64 || t == ScalarType::Bf16;
+}
 int bitWidth(ScalarType type);  // 0 for string
 
 struct Type {

@@ -44,7 +44,7 @@ ScalarType OpContext::outType(size_t k) const {
   return st_.outputs[k].first.dtype;
 }
 
-const ResolvedArg* OpContext::find(const std::string& key) const {
+const ResolvedArg* OpContext::find(std::string_view key) const {
   for (const auto& a : args_)
     if (a.key == key) return &a;
   return nullptr;
@@ -54,40 +54,40 @@ void OpContext::fail(const std::string& message) const {
   throw MLModelError(MLModelError::Code::execution, st_.op + " '" + opName() + "': " + message);
 }
 
-TensorPtr OpContext::in(const std::string& key) const {
+TensorPtr OpContext::in(std::string_view key) const {
   TensorPtr t = opt(key);
-  if (!t) fail("missing input '" + key + "'");
+  if (!t) fail("missing input '" + std::string(key) + "'");
   return t;
 }
 
-TensorPtr OpContext::opt(const std::string& key) const {
+TensorPtr OpContext::opt(std::string_view key) const {
   const ResolvedArg* a = find(key);
   if (!a) return nullptr;
-  if (a->isTuple || a->values.size() != 1) fail("input '" + key + "' must be a single value");
-  if (!a->values[0]->isArray()) fail("input '" + key + "' must be a tensor, not a list");
+  if (a->isTuple || a->values.size() != 1) fail("input '" + std::string(key) + "' must be a single value");
+  if (!a->values[0]->isArray()) fail("input '" + std::string(key) + "' must be a tensor, not a list");
   return a->values[0];
 }
 
-std::vector<TensorPtr> OpContext::tuple(const std::string& key) const {
+std::vector<TensorPtr> OpContext::tuple(std::string_view key) const {
   const ResolvedArg* a = find(key);
-  if (!a) fail("missing input '" + key + "'");
+  if (!a) fail("missing input '" + std::string(key) + "'");
   for (const auto& v : a->values)
-    if (!v->isArray()) fail("input '" + key + "' must hold tensors, not lists");
+    if (!v->isArray()) fail("input '" + std::string(key) + "' must hold tensors, not lists");
   return a->values;
 }
 
-TensorPtr OpContext::list(const std::string& key) const {
+TensorPtr OpContext::list(std::string_view key) const {
   const ResolvedArg* a = find(key);
-  if (!a) fail("missing input '" + key + "'");
+  if (!a) fail("missing input '" + std::string(key) + "'");
   if (a->isTuple || a->values.size() != 1 || a->values[0]->kind != Tensor::Kind::List)
-    fail("input '" + key + "' must be a list");
+    fail("input '" + std::string(key) + "' must be a list");
   return a->values[0];
 }
 
-Tensor OpContext::take(const std::string& key) {
+Tensor OpContext::take(std::string_view key) {
   const ResolvedArg* a = find(key);
-  if (!a) fail("missing input '" + key + "'");
-  if (a->isTuple || a->values.size() != 1 || !a->values[0]->isArray()) fail("input '" + key + "' must be a single tensor");
+  if (!a) fail("missing input '" + std::string(key) + "'");
+  if (a->isTuple || a->values.size() != 1 || !a->values[0]->isArray()) fail("input '" + std::string(key) + "' must be a single tensor");
   TensorPtr& value = const_cast<ResolvedArg*>(a)->values[0];
   Tensor out;
   if (value.use_count() == 1) out = std::move(const_cast<Tensor&>(*value));
@@ -96,7 +96,12 @@ Tensor OpContext::take(const std::string& key) {
   return out;
 }
 
-bool OpContext::ownsStorage(const std::string& key) const {
+bool OpContext::isConstant(std::string_view key) const {
+  const ResolvedArg* a = find(key);
+  return a && a->constant;
+}
+
+bool OpContext::ownsStorage(std::string_view key) const {
   const ResolvedArg* a = find(key);
   return a && !a->isTuple && a->values.size() == 1 && a->values[0].use_count() == 1 && !a->values[0]->f.borrowed();
 }
@@ -106,76 +111,75 @@ std::vector<Tensor> OpContext::forward(std::vector<TensorPtr> values) {
   return std::vector<Tensor>(forwarded_.size());
 }
 
-OpContext OpContext::withInput(const std::string& key, TensorPtr value) const {
+OpContext OpContext::withInput(std::string_view key, TensorPtr value) const {
   std::vector<ResolvedArg> args;
   for (const auto& a : args_)
     if (a.key != key) args.push_back(a);
   ResolvedArg r;
   r.key = key;
   r.values.push_back(std::move(value));
-  r.names.push_back("");
   args.push_back(std::move(r));
   return OpContext(st_, std::move(args), run_);
 }
 
-std::string OpContext::boundName(const std::string& key) const {
+std::string OpContext::boundName(std::string_view key) const {
   const ResolvedArg* a = find(key);
-  if (!a || a->names.size() != 1) fail("input '" + key + "' must name a variable");
-  return a->names[0];
+  if (!a || a->isTuple || a->values.size() != 1) fail("input '" + std::string(key) + "' must name a variable");
+  return a->name ? *a->name : std::string();
 }
 
-int64_t OpContext::intArg(const std::string& key, int64_t fallback) const {
+int64_t OpContext::intArg(std::string_view key, int64_t fallback) const {
   TensorPtr t = opt(key);
   if (!t) return fallback;
-  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  if (t->isString() || t->size() != 1) fail("input '" + std::string(key) + "' must be a scalar");
   return t->intAt(0);
 }
 
-int64_t OpContext::intArg(const std::string& key) const {
-  if (!has(key)) fail("missing input '" + key + "'");
+int64_t OpContext::intArg(std::string_view key) const {
+  if (!has(key)) fail("missing input '" + std::string(key) + "'");
   return intArg(key, 0);
 }
 
-double OpContext::floatArg(const std::string& key, double fallback) const {
+double OpContext::floatArg(std::string_view key, double fallback) const {
   TensorPtr t = opt(key);
   if (!t) return fallback;
-  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  if (t->isString() || t->size() != 1) fail("input '" + std::string(key) + "' must be a scalar");
   return t->floatAt(0);
 }
 
-bool OpContext::boolArg(const std::string& key, bool fallback) const {
+bool OpContext::boolArg(std::string_view key, bool fallback) const {
   TensorPtr t = opt(key);
   if (!t) return fallback;
-  if (t->isString() || t->size() != 1) fail("input '" + key + "' must be a scalar");
+  if (t->isString() || t->size() != 1) fail("input '" + std::string(key) + "' must be a scalar");
   return t->floatAt(0) != 0.0f;
 }
 
-std::string OpContext::stringArg(const std::string& key, const std::string& fallback) const {
+std::string OpContext::stringArg(std::string_view key, const std::string& fallback) const {
   TensorPtr t = opt(key);
   if (!t) return fallback;
-  if (!t->isString()) fail("input '" + key + "' must be a string");
+  if (!t->isString()) fail("input '" + std::string(key) + "' must be a string");
   return t->s;
 }
 
-std::vector<int64_t> OpContext::intsArg(const std::string& key, std::vector<int64_t> fallback) const {
+std::vector<int64_t> OpContext::intsArg(std::string_view key, std::vector<int64_t> fallback) const {
   const ResolvedArg* a = find(key);
   if (!a) return fallback;
   std::vector<int64_t> out;
   for (const auto& t : a->values) {
-    if (!t->isArray() || t->isString()) fail("input '" + key + "' must be numeric");
+    if (!t->isArray() || t->isString()) fail("input '" + std::string(key) + "' must be numeric");
     for (int64_t k = 0; k < t->size(); ++k) out.push_back(t->intAt(k));
   }
   return out;
 }
 
-std::vector<int64_t> OpContext::intsArg(const std::string& key) const {
-  if (!has(key)) fail("missing input '" + key + "'");
+std::vector<int64_t> OpContext::intsArg(std::string_view key) const {
+  if (!has(key)) fail("missing input '" + std::string(key) + "'");
   return intsArg(key, {});
 }
 
-std::vector<float> OpContext::floatsArg(const std::string& key) const {
+std::vector<float> OpContext::floatsArg(std::string_view key) const {
   TensorPtr t = in(key);
-  if (t->isString()) fail("input '" + key + "' must be numeric");
+  if (t->isString()) fail("input '" + std::string(key) + "' must be numeric");
   if (t->isFloat()) return std::vector<float>(t->f.begin(), t->f.begin() + t->size());
   return std::vector<float>(t->i.begin(), t->i.begin() + t->size());
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/concurrency/cancellation.h"
@@ -82,17 +83,41 @@ struct RunContext {
   }
 };
 
+// What an op works out once from inputs that are constants of the model (a weight packed for
+// the product kernel, a convolution found to be a Fourier transform) and reuses on every later
+// call: made by the first call that asks, then shared read-only by every prediction.
+class OpMemo {
+ public:
+  template <typename T, typename Make>
+  std::shared_ptr<const T> get(Make make) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!made_) {
+      value_ = make();
+      made_ = true;
+    }
+    return std::static_pointer_cast<const T>(value_);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool made_ = false;
+  std::shared_ptr<const void> value_;
+};
+
+// One input of an op for one call. The key and the bound name are the prepared program's own
+// (or, for withInput, a literal), so resolving an op's inputs copies no text.
 struct ResolvedArg {
-  std::string key;
+  std::string_view key;
   bool isTuple = false;
+  bool constant = false;  // every value is a constant of the model
   std::vector<TensorPtr> values;
-  std::vector<std::string> names;  // bound identifiers ("" for literals)
+  const std::string* name = nullptr;  // the identifier a single value is bound to (null: a literal)
 };
 
 class OpContext {
  public:
-  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, RunContext* run)
-      : st_(st), args_(std::move(args)), run_(run) {}
+  OpContext(const mil::Statement& st, std::vector<ResolvedArg> args, RunContext* run, OpMemo* memo = nullptr)
+      : st_(st), args_(std::move(args)), run_(run), memo_(memo) {}
 
   const std::string& opType() const { return st_.op; }
   std::string opName() const { return st_.name(); }
@@ -100,38 +125,49 @@ class OpContext {
   // Declared element type of output k (the first output's when k is out of range).
   ScalarType outType(size_t k = 0) const;
 
-  bool has(const std::string& key) const { return find(key) != nullptr; }
+  bool has(std::string_view key) const { return find(key) != nullptr; }
   // Array inputs; a list or dictionary bound here is an error.
-  TensorPtr in(const std::string& key) const;   // required
-  TensorPtr opt(const std::string& key) const;  // null when absent
-  std::vector<TensorPtr> tuple(const std::string& key) const;
+  TensorPtr in(std::string_view key) const;   // required
+  TensorPtr opt(std::string_view key) const;  // null when absent
+  std::vector<TensorPtr> tuple(std::string_view key) const;
   // A list input (list ops only).
-  TensorPtr list(const std::string& key) const;
-  std::string boundName(const std::string& key) const;
+  TensorPtr list(std::string_view key) const;
+  std::string boundName(std::string_view key) const;
 
-  int64_t intArg(const std::string& key, int64_t fallback) const;
-  int64_t intArg(const std::string& key) const;
-  double floatArg(const std::string& key, double fallback) const;
-  bool boolArg(const std::string& key, bool fallback) const;
-  std::string stringArg(const std::string& key, const std::string& fallback) const;
-  std::vector<int64_t> intsArg(const std::string& key, std::vector<int64_t> fallback) const;
-  std::vector<int64_t> intsArg(const std::string& key) const;
-  std::vector<float> floatsArg(const std::string& key) const;
+  int64_t intArg(std::string_view key, int64_t fallback) const;
+  int64_t intArg(std::string_view key) const;
+  double floatArg(std::string_view key, double fallback) const;
+  bool boolArg(std::string_view key, bool fallback) const;
+  std::string stringArg(std::string_view key, const std::string& fallback) const;
+  std::vector<int64_t> intsArg(std::string_view key, std::vector<int64_t> fallback) const;
+  std::vector<int64_t> intsArg(std::string_view key) const;
+  std::vector<float> floatsArg(std::string_view key) const;
 
   // Input `key` as a tensor of the kernel's own: moved out when this op holds the only
   // reference (the value dies with this op), else copied. Later reads of `key` see nothing:
   // take it after the kernel's last look at the input (and drop its own pointers to it first).
-  Tensor take(const std::string& key);
+  Tensor take(std::string_view key);
   // Whether take(key) would hand over the input's own storage: this op holds the only reference
   // and it is not a caller's array read in place (take would copy then).
-  bool ownsStorage(const std::string& key) const;
+  bool ownsStorage(std::string_view key) const;
   // Results that are existing values as they are (identity, state reads): returned in place of
   // the kernel's results, without a copy.
   std::vector<Tensor> forward(std::vector<TensorPtr> values);
   const std::vector<TensorPtr>& forwarded() const { return forwarded_; }
 
-  // The same op with input `key` bound to `value` (kernels built on other kernels).
-  OpContext withInput(const std::string& key, TensorPtr value) const;
+  // The same op with input `key` bound to `value` (kernels built on other kernels); `key` must
+  // outlive the context (a literal).
+  OpContext withInput(std::string_view key, TensorPtr value) const;
+
+  // Whether input `key` is a constant of the model (the same value at every call).
+  bool isConstant(std::string_view key) const;
+  // What make() works out from this op's constant inputs, made once for the statement and kept
+  // (made afresh each time where the op has no memo: an op run on another op's inputs).
+  template <typename T, typename Make>
+  std::shared_ptr<const T> remember(Make make) const {
+    if (!memo_) return std::shared_ptr<const T>(make());
+    return memo_->get<T>(make);
+  }
 
   StateAccess* states() const { return run_ ? run_->states : nullptr; }
   // A scratch buffer of at least `floats` values, contents undefined.
@@ -142,11 +178,12 @@ class OpContext {
   [[noreturn]] void fail(const std::string& message) const;
 
  private:
-  const ResolvedArg* find(const std::string& key) const;
+  const ResolvedArg* find(std::string_view key) const;
 
   const mil::Statement& st_;
   std::vector<ResolvedArg> args_;
   RunContext* run_;
+  OpMemo* memo_;
   std::vector<TensorPtr> forwarded_;
 };
 

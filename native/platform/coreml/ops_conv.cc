@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/fourier_basis.h"
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -119,6 +122,132 @@ void im2colRows(const float* src, int64_t rowBegin, int64_t rowEnd, const int64_
   }
 }
 
+// What a convolution keeps of its constant weight: the Fourier basis it holds (a one-channel
+// 1-D convolution), else the weight packed for the product kernel, one per group (neither when
+// the weight is not worth packing). Made for one number of groups.
+struct ConvPlan {
+  int64_t groups = 0;
+  std::optional<SpectrumConv> spectrum;
+  std::vector<PackedWeights> packed;
+};
+
+// Output positions of a convolution, numbered over all batch entries of a group (n, then the
+// output coordinates): what unfolding needs of one, without divisions per element.
+struct ConvPositions {
+  int64_t in3[3], k3[3], o3[3], s3[3], d3[3], p3[3];
+  int64_t inPlane, oProd, kProd, depth;
+  // Per depth row (c, ka, kb, kc): its offset into the group's input planes.
+  std::vector<int64_t> tapOffset;
+
+  void prepare(int64_t channels) {
+    inPlane = in3[0] * in3[1] * in3[2];
+    oProd = o3[0] * o3[1] * o3[2];
+    kProd = k3[0] * k3[1] * k3[2];
+    depth = channels * kProd;
+    tapOffset.resize(static_cast<size_t>(depth));
+    size_t k = 0;
+    for (int64_t c = 0; c < channels; ++c)
+      for (int64_t ka = 0; ka < k3[0]; ++ka)
+        for (int64_t kb = 0; kb < k3[1]; ++kb)
+          for (int64_t kc = 0; kc < k3[2]; ++kc) tapOffset[k++] = c * inPlane + (ka * d3[0] * in3[1] + kb * d3[1]) * in3[2] + kc * d3[2];
+  }
+};
+
+// Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
+// the product kernel: for each depth row, the six positions' input values, zeros in the padding
+// and past the last position. `planes` is the group's input of batch entry 0; entries follow at
+// `entryStride` floats; `zeros` holds a group's planes of zeros, read for taps in the padding.
+void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count,
+                 const float* zeros, float* out) {
+  constexpr int64_t kRows = kernel::kMr;
+  int64_t ia[kRows] = {}, ib[kRows] = {}, ic[kRows] = {}, origin[kRows] = {};
+  int64_t n = begin / g.oProd, rest = begin % g.oProd;
+  int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];
+  for (int64_t ii = 0; ii < count; ++ii) {
+    ia[ii] = oa * g.s3[0] - g.p3[0];
+    ib[ii] = ob * g.s3[1] - g.p3[1];
+    ic[ii] = oc * g.s3[2] - g.p3[2];
+    origin[ii] = n * entryStride + (ia[ii] * g.in3[1] + ib[ii]) * g.in3[2] + ic[ii];
+    if (++oc == g.o3[2]) {
+      oc = 0;
+      if (++ob == g.o3[1]) {
+        ob = 0;
+        if (++oa == g.o3[0]) oa = 0, ++n;
+      }
+    }
+  }
+  // Where each tap (ka, kb, kc) of each position reads channel 0: in the input, or in the zeros
+  // when it lies in the padding (or past the last position). Channel c is c planes further.
+  thread_local std::vector<const float*> from;
+  from.resize(static_cast<size_t>(g.kProd * kRows));
+  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
+  int64_t t = 0;
+  for (int64_t ka = 0; ka < g.k3[0]; ++ka)
+    for (int64_t kb = 0; kb < g.k3[1]; ++kb)
+      for (int64_t kc = 0; kc < g.k3[2]; ++kc, ++t)
+        for (int64_t ii = 0; ii < kRows; ++ii) {
+          const bool inside = ii < count && in(ia[ii] + ka * g.d3[0], g.in3[0]) && in(ib[ii] + kb * g.d3[1], g.in3[1]) &&
+                              in(ic[ii] + kc * g.d3[2], g.in3[2]);
+          from[static_cast<size_t>(t * kRows + ii)] = inside ? planes + origin[ii] + g.tapOffset[t] : zeros;
+        }
+  const int64_t channels = g.depth / g.kProd;
+  for (int64_t c = 0; c < channels; ++c) {
+    const int64_t plane = c * g.inPlane;
+    const float* const* source = from.data();
+    for (int64_t tap = 0; tap < g.kProd; ++tap, out += kRows, source += kRows)
+      for (int64_t ii = 0; ii < kRows; ++ii) out[ii] = source[ii][plane];
+  }
+}
+
+// A convolution against packed weights: the positions of every batch entry side by side as the
+// rows of one product per group (a few positions per entry make one product, not one per entry),
+// unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
+// [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
+// rows in order plus the bias in one rounding, as gemmSingle gives it.
+void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
+                const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
+  using kernel::kMr;
+  const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
+  // Blocks of whole panels, about kColumnBlockFloats of unfolded values each, and at least two
+  // per thread when the product is worth spreading.
+  int64_t blockRows = std::max<int64_t>(kMr, kColumnBlockFloats / 4 / std::max<int64_t>(depth, 1) / kMr * kMr);
+  const bool pooled = computeWidth() > 1 && !smallProduct(positions, Cout, depth);
+  if (pooled) {
+    const int64_t wanted = (positions + 2 * computeWidth() - 1) / (2 * computeWidth());
+    blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
+  }
+  const int64_t blocks = (positions + blockRows - 1) / blockRows;
+  const std::vector<float> zeros(static_cast<size_t>(CinG * g.inPlane), 0.0f);
+  auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
+    const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
+    const float* planes = x + gi * CinG * g.inPlane;
+    for (int64_t p = 0; p < count; p += kMr)
+      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), zeros.data(), panels + p * depth);
+    const PackedWeights& w = packed[static_cast<size_t>(gi)];
+    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
+    int64_t n = begin / g.oProd, o = begin % g.oProd;
+    for (int64_t j = 0; j < count; ++j) {
+      float* out = r.f.data() + (n * Cout + gi * CoutG) * g.oProd + o;
+      const float* row = result + j * CoutG;
+      if (bias) {
+        const float* bg = bias + gi * CoutG;
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co] + bg[co];
+      } else {
+        for (int64_t co = 0; co < CoutG; ++co) out[co * g.oProd] = row[co];
+      }
+      if (++o == g.oProd) o = 0, ++n;
+    }
+  };
+  const size_t panelFloats = static_cast<size_t>((blockRows + kMr - 1) / kMr * kMr * std::max<int64_t>(depth, 1));
+  const size_t resultFloats = static_cast<size_t>(blockRows * CoutG);
+  auto run = [&](int64_t begin, int64_t end) {
+    ScratchPool::Lease scratch = ctx.scratch(panelFloats + resultFloats);
+    for (int64_t piece = begin; piece < end; ++piece) block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats);
+  };
+  if (pooled) parallelFor(groups * blocks, 1, run);
+  else run(0, groups * blocks);
+}
+
 std::vector<Tensor> opConv(OpContext& ctx) {
   TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
   TensorPtr bp = ctx.opt("bias");
@@ -137,7 +266,6 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t S = g.spatial;
   Shape outShape = {N, Cout};
   outShape.insert(outShape.end(), g.out.begin(), g.out.end());
-  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
   // Spatial dims padded to 3 for uniform loops.
   int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
   for (int64_t i = 0; i < S; ++i) {
@@ -148,6 +276,41 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   const int64_t CoutG = Cout / groups;
   std::vector<float> wf;
   const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  std::shared_ptr<const ConvPlan> plan;
+  if (ctx.isConstant("weight")) {
+    plan = ctx.remember<ConvPlan>([&] {
+      auto p = std::make_shared<ConvPlan>();
+      p->groups = groups;
+      if (std::optional<FourierBasis> basis; groups == 1 && CinG == 1 && S == 1 && (basis = findFourierBasis(W, Cout, kProd))) {
+        p->spectrum.emplace(std::move(*basis));
+      } else if (worthPacking(CoutG, CinG * kProd)) {
+        for (int64_t gi = 0; gi < groups; ++gi) p->packed.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
+      }
+      return p;
+    });
+    if (plan->groups != groups) plan.reset();
+  }
+  std::vector<float> biasValues;
+  const float* bias = !bp ? nullptr : bp->isFloat() ? bp->f.data() : (biasValues = asFloats(*bp)).data();
+  if (plan && plan->spectrum && d3[2] == 1 && N * oProd > 0) {
+    Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
+    spectrumConv(*plan->spectrum, x.f.data(), N, in3[2], s3[2], p3[2], o3[2], bias, out.f.data());
+    return results(std::move(out));
+  }
+  if (plan && !plan->packed.empty() && N * oProd > 0) {
+    ConvPositions positions;
+    std::copy(in3, in3 + 3, positions.in3);
+    std::copy(k3, k3 + 3, positions.k3);
+    std::copy(o3, o3 + 3, positions.o3);
+    std::copy(s3, s3 + 3, positions.s3);
+    std::copy(d3, d3 + 3, positions.d3);
+    std::copy(p3, p3 + 3, positions.p3);
+    positions.prepare(CinG);
+    Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
+    convPacked(ctx, x.f.data(), plan->packed, bias, positions, N, Cin, Cout, groups, out);
+    return results(std::move(out));
+  }
+  Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
   // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;

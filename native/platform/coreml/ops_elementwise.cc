@@ -5,7 +5,12 @@
 
 #include "platform/coreml/compute.h"
 #include "platform/coreml/exp_floats.h"
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace coreml::rt {
 namespace {
@@ -244,6 +249,38 @@ std::vector<Tensor> opSilu(OpContext& ctx) {
   return unaryFromExp<true>(ctx, [](float v, float e) { return v * (1.0f / (1.0f + e)); });
 }
 
+#if defined(__x86_64__)
+// Square roots of a run, eight at a time with the processor's instruction: the same correctly
+// rounded values as std::sqrt, whose library path only adds errno for negative values (a block
+// holding one goes through std::sqrt).
+__attribute__((target("avx"))) void sqrtRunAvx(const float* in, float* out, int64_t n) {
+  int64_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 v = _mm256_loadu_ps(in + k);
+    if (_mm256_movemask_ps(v) != 0) {
+      for (int l = 0; l < 8; ++l) out[k + l] = std::sqrt(in[k + l]);
+      continue;
+    }
+    _mm256_storeu_ps(out + k, _mm256_sqrt_ps(v));
+  }
+  for (; k < n; ++k) out[k] = std::sqrt(in[k]);
+}
+#endif
+
+std::vector<Tensor> opSqrt(OpContext& ctx) {
+#if defined(__x86_64__)
+  TensorPtr x = ctx.in("x");
+  if (x->isFloat() && kernel::hasAvx2Fma()) {
+    Tensor r = Tensor::floatsUnset(floatResultType(ctx, *x), x->shape);
+    const float* in = x->f.data();
+    float* o = r.f.data();
+    parallelFor(x->size(), kElementGrain, [&](int64_t begin, int64_t end) { sqrtRunAvx(in + begin, o + begin, end - begin); });
+    return results(std::move(r));
+  }
+#endif
+  return unaryFloat(ctx, [](float v) { return std::sqrt(v); });
+}
+
 #define UNARY(NAME, EXPR) \
   std::vector<Tensor> NAME(OpContext& ctx) { return unaryFloat(ctx, [](float v) { return EXPR; }); }
 
@@ -259,7 +296,6 @@ UNARY(opFloor, std::floor(v))
 UNARY(opRound, std::nearbyint(v))
 UNARY(opSin, std::sin(v))
 UNARY(opSinh, std::sinh(v))
-UNARY(opSqrt, std::sqrt(v))
 UNARY(opTan, std::tan(v))
 UNARY(opTanh, std::tanh(v))
 UNARY(opRelu, v > 0.0f ? v : 0.0f)

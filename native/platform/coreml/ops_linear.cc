@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -37,7 +38,18 @@ std::vector<Tensor> opLinear(OpContext& ctx) {
         for (int64_t j = 0; j < dout; ++j) r.f[i * dout + j] = b->floatAt(j);
     }
     if (din > 0) {
-      if (m == 1) {
+      // A constant weight small enough is packed once for the runtime's kernel (a few rows
+      // through gemv or the few-row product read it where it lies).
+      std::shared_ptr<const PackedWeights> packed;
+      if (m > kFewRows && w->isFloat() && ctx.isConstant("weight") && worthPacking(dout, din))
+        packed = ctx.remember<PackedWeights>([&] { return std::make_shared<PackedWeights>(wp, dout, din, din); });
+      if (packed) {
+        gemmPacked(false, m, xp, din, *packed, 1.0f, b ? 1.0f : 0.0f, r.f.data(), dout);
+      } else if (dout < kernel::kNr && m > 1) {
+        // Fewer outputs than a panel's columns (a classifier's head): a dot product per row and
+        // output, the weight read where it lies.
+        gemmFewRows(m, dout, din, 1.0f, xp, din, wp, din, b ? 1.0f : 0.0f, r.f.data(), dout);
+      } else if (m == 1) {
         gemv(dout, din, wp, din, xp, b ? 1.0f : 0.0f, r.f.data());
       } else {
         gemm(false, true, m, dout, din, 1.0f, xp, din, wp, din, b ? 1.0f : 0.0f, r.f.data(), dout);

@@ -1,8 +1,11 @@
 // lstm, gru and rnn over time-major input [S, B, I].
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/exp_floats.h"
 #include "platform/coreml/op_context.h"
 
 namespace coreml::rt {
@@ -80,37 +83,92 @@ Weights weights(const OpContext& ctx, const std::string& key) {
 struct LstmDir {
   Weights wih, whh;
   std::vector<float> bias, peep;
+  // The weights packed for the product kernel, when they are constants worth packing.
+  const PackedWeights* packedIh = nullptr;
+  const PackedWeights* packedHh = nullptr;
 };
 
+// An LSTM's constant weights packed once: input and recurrent, per direction.
+struct PackedLstm {
+  std::optional<PackedWeights> ih[2], hh[2];
+};
+
+// Activations over runs of values: sigmoid and tanh eight lanes at a time.
+enum class ActKind { sigmoid, tanh, relu, linear, hardSigmoid };
+
+ActKind activationKind(const OpContext& ctx, const std::string& key, const std::string& fallback) {
+  const Act f = activation(ctx, key, fallback);
+  return f == actSigmoid ? ActKind::sigmoid : f == actTanh ? ActKind::tanh : f == actRelu ? ActKind::relu
+         : f == actLinear ? ActKind::linear : ActKind::hardSigmoid;
+}
+
+void applyActivation(ActKind kind, const float* in, float* out, int64_t n) {
+  switch (kind) {
+    case ActKind::sigmoid: sigmoidFloats(in, out, n); return;
+    case ActKind::tanh: tanhFloats(in, out, n); return;
+    case ActKind::relu: for (int64_t k = 0; k < n; ++k) out[k] = actRelu(in[k]); return;
+    case ActKind::linear: std::copy_n(in, n, out); return;
+    case ActKind::hardSigmoid: for (int64_t k = 0; k < n; ++k) out[k] = actHardSigmoid(in[k]); return;
+  }
+}
+
+struct LstmActs {
+  ActKind rec, cell, act;
+};
+
+// Units [k0, k0 + m) of one batch row (m <= kUnitsPerPiece): the gates from their summed
+// inputs g (gate order along 4H: input, forget, output, cell), then the new cell and output
+// values. `bias` is added to the gates (zeros when the products already hold it).
+void lstmUnits(const float* g, const float* bias, const float* peep, int64_t H, int64_t k0, int64_t m, const LstmActs& a,
+               bool clip, float clipValue, float* c, float* h) {
+  float gi[kUnitsPerPiece] = {}, gf[kUnitsPerPiece] = {}, go[kUnitsPerPiece] = {}, gz[kUnitsPerPiece] = {}, t[kUnitsPerPiece] = {};
+  for (int64_t j = 0, k = k0; j < m; ++j, ++k) {
+    gi[j] = g[k] + bias[k] + peep[k] * c[k];
+    gf[j] = g[H + k] + bias[H + k] + peep[H + k] * c[k];
+    gz[j] = g[3 * H + k] + bias[3 * H + k];
+  }
+  applyActivation(a.rec, gi, gi, m);
+  applyActivation(a.rec, gf, gf, m);
+  applyActivation(a.cell, gz, gz, m);
+  for (int64_t j = 0, k = k0; j < m; ++j, ++k) {
+    float cNew = gf[j] * c[k] + gi[j] * gz[j];
+    if (clip) cNew = std::min(std::max(cNew, -clipValue), clipValue);
+    c[k] = cNew;
+    go[j] = g[2 * H + k] + bias[2 * H + k] + peep[2 * H + k] * cNew;
+  }
+  applyActivation(a.rec, go, go, m);
+  applyActivation(a.act, c + k0, t, m);
+  for (int64_t j = 0; j < m; ++j) h[k0 + j] = go[j] * t[j];
+}
+
 // Runs one direction; writes h at each step into y (stride D*H, offset dirOffset).
-void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H, bool reverse, bool timeAligned,
-              std::vector<float>& h, std::vector<float>& c, float* y, int64_t D, int64_t dirOffset, Act rec, Act cell,
-              Act act, bool clip, float clipValue) {
-  const int64_t S = x.shape[0], B = x.shape[1], G = 4 * H;
-  std::vector<float> xw = inputProjection(x, p.wih.data, G);
+void lstmPass(const Tensor& x, const LstmDir& p, int64_t H, bool reverse, bool timeAligned, std::vector<float>& h,
+              std::vector<float>& c, float* y, int64_t D, int64_t dirOffset, const LstmActs& acts, bool clip, float clipValue) {
+  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2], G = 4 * H;
+  std::vector<float> xw;
+  // With packed weights the input products of every step start from the bias.
+  const std::vector<float> noBias(p.packedIh ? p.bias.size() : 0, 0.0f);
+  const float* bias = p.packedIh ? noBias.data() : p.bias.data();
+  if (p.packedIh) {
+    xw.resize(static_cast<size_t>(S * B * G));
+    for (int64_t row = 0; row < S * B; ++row) std::copy(p.bias.begin(), p.bias.end(), xw.begin() + row * G);
+    gemmPacked(false, S * B, x.f.data(), I, *p.packedIh, 1.0f, 1.0f, xw.data(), G);
+  } else {
+    xw = inputProjection(x, p.wih.data, G);
+  }
   std::vector<float> gates(static_cast<size_t>(B * G));
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
     std::copy_n(xw.data() + t * B * G, B * G, gates.data());
-    recurrentProjection(p.whh.data, h.data(), B, H, G, gates.data());
+    if (p.packedHh) gemmPacked(false, B, h.data(), H, *p.packedHh, 1.0f, 1.0f, gates.data(), G);
+    else recurrentProjection(p.whh.data, h.data(), B, H, G, gates.data());
     // Units side by side: each costs several exponentials, a step's worth of them as much as
     // its products once those are spread over threads.
     parallelFor(B * H, kUnitsPerPiece, [&](int64_t begin, int64_t end) {
-      for (int64_t unit = begin; unit < end; ++unit) {
-        const int64_t b = unit / H, k = unit % H;
-        const float* g = gates.data() + b * G;
-        float* hb = h.data() + b * H;
-        float* cb = c.data() + b * H;
-        // Gate order along 4H: input, forget, output, cell.
-        const float cPrev = cb[k];
-        const float i = rec(g[k] + p.bias[k] + p.peep[k] * cPrev);
-        const float f = rec(g[H + k] + p.bias[H + k] + p.peep[H + k] * cPrev);
-        const float z = cell(g[3 * H + k] + p.bias[3 * H + k]);
-        float cNew = f * cPrev + i * z;
-        if (clip) cNew = std::min(std::max(cNew, -clipValue), clipValue);
-        const float o = rec(g[2 * H + k] + p.bias[2 * H + k] + p.peep[2 * H + k] * cNew);
-        cb[k] = cNew;
-        hb[k] = o * act(cNew);
+      for (int64_t unit = begin; unit < end;) {
+        const int64_t b = unit / H, k = unit % H, m = std::min({end - unit, H - k, kUnitsPerPiece});
+        lstmUnits(gates.data() + b * G, bias, p.peep.data(), H, k, m, acts, clip, clipValue, c.data() + b * H, h.data() + b * H);
+        unit += m;
       }
     });
     if (y) {
@@ -118,7 +176,6 @@ void lstmPass(const OpContext& ctx, const Tensor& x, const LstmDir& p, int64_t H
       for (int64_t b = 0; b < B; ++b) std::copy_n(h.data() + b * H, H, y + (slot * B + b) * D * H + dirOffset);
     }
   }
-  (void)ctx;
 }
 
 std::vector<Tensor> opLstm(OpContext& ctx) {
@@ -146,20 +203,46 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
     std::copy(p3.begin(), p3.end(), d.peep.begin());
     return d;
   };
+  // Constant weights small enough are packed once for the product kernel.
+  std::shared_ptr<const PackedLstm> packed;
+  const char* weightKeys[] = {"weight_ih", "weight_hh", "weight_ih_back", "weight_hh_back"};
+  bool constantWeights = true;
+  for (int k = 0; k < (bidir ? 4 : 2); ++k) constantWeights = constantWeights && ctx.isConstant(weightKeys[k]);
+  if (constantWeights && worthPacking(4 * H, I) && worthPacking(4 * H, H)) {
+    packed = ctx.remember<PackedLstm>([&] {
+      auto p = std::make_shared<PackedLstm>();
+      for (int64_t dir = 0; dir < D; ++dir) {
+        const Weights ih = weights(ctx, weightKeys[2 * dir]), hh = weights(ctx, weightKeys[2 * dir + 1]);
+        if (static_cast<int64_t>(ih.size) != 4 * H * I || static_cast<int64_t>(hh.size) != 4 * H * H)
+          ctx.fail("recurrent weights have the wrong size");
+        p->ih[dir].emplace(ih.data, 4 * H, I, I);
+        p->hh[dir].emplace(hh.data, 4 * H, H, H);
+      }
+      return p;
+    });
+  }
   LstmDir fwd = load("weight_ih", "weight_hh", "bias", "peephole");
+  if (packed) {
+    fwd.packedIh = &*packed->ih[0];
+    fwd.packedHh = &*packed->hh[0];
+  }
   std::vector<float> h0 = floatsOr(ctx, "initial_h", static_cast<size_t>(B * D * H));
   std::vector<float> c0 = floatsOr(ctx, "initial_c", static_cast<size_t>(B * D * H));
   const bool outputSequence = ctx.boolArg("output_sequence", false);
   const bool clip = ctx.has("clip");
   const float clipValue = static_cast<float>(ctx.floatArg("clip", 0));
-  Act rec = activation(ctx, "recurrent_activation", "sigmoid"), cell = activation(ctx, "cell_activation", "tanh"),
-      act = activation(ctx, "activation", "tanh");
+  const LstmActs acts{activationKind(ctx, "recurrent_activation", "sigmoid"), activationKind(ctx, "cell_activation", "tanh"),
+                      activationKind(ctx, "activation", "tanh")};
   const ScalarType ot = floatResultType(ctx, *xp);
   Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, D * H});
   Tensor hOut = Tensor::floats(ot, {B, D * H}), cOut = Tensor::floats(ot, {B, D * H});
   std::vector<float> seq(static_cast<size_t>(S * B * D * H));
   for (int64_t dir = 0; dir < D; ++dir) {
-    const LstmDir back = dir == 1 ? load("weight_ih_back", "weight_hh_back", "bias_back", "peephole_back") : LstmDir{};
+    LstmDir back = dir == 1 ? load("weight_ih_back", "weight_hh_back", "bias_back", "peephole_back") : LstmDir{};
+    if (dir == 1 && packed) {
+      back.packedIh = &*packed->ih[1];
+      back.packedHh = &*packed->hh[1];
+    }
     const LstmDir& p = dir == 1 ? back : fwd;
     std::vector<float> h(static_cast<size_t>(B * H)), c(static_cast<size_t>(B * H));
     for (int64_t b = 0; b < B; ++b)
@@ -169,7 +252,7 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
       }
     const bool reverse = direction == "reverse" || dir == 1;
     // Bidirectional output is time-aligned; a unidirectional reverse pass writes in processing order.
-    lstmPass(ctx, x, p, H, reverse, bidir, h, c, seq.data(), D, dir * H, rec, cell, act, clip, clipValue);
+    lstmPass(x, p, H, reverse, bidir, h, c, seq.data(), D, dir * H, acts, clip, clipValue);
     for (int64_t b = 0; b < B; ++b)
       for (int64_t k = 0; k < H; ++k) {
         hOut.f[b * D * H + dir * H + k] = h[b * H + k];

@@ -292,22 +292,67 @@ SliceSpec sliceSpec(OpContext& ctx, const Tensor& x, bool bySize) {
   return sp;
 }
 
+// The slice as runs along x's innermost dims: fn(output index, x index, length, x step) for
+// each run, in output order. Inner dims taken whole at step 1 join the run of the dim outside
+// them, so a slice of whole rows is one run.
+template <typename Fn>
+void forSliceRuns(const Tensor& x, const SliceSpec& sp, Fn fn) {
+  const int64_t r = x.rank();
+  if (r == 0) {
+    fn(0, 0, 1, 1);
+    return;
+  }
+  if (shapeSize(sp.len) == 0) return;
+  const auto xs = contiguousStrides(x.shape);
+  int64_t d = r - 1, run = sp.len[d];
+  auto whole = [&](int64_t k) { return sp.start[k] == 0 && sp.len[k] == x.shape[k] && sp.step[k] == 1; };
+  while (d > 0 && whole(d) && sp.step[d - 1] == 1) run *= sp.len[--d];
+  // A run that took in whole inner dims lies contiguous.
+  const int64_t step = d == r - 1 ? sp.step[d] : 1;
+  int64_t base = 0;
+  for (int64_t k = 0; k < r; ++k) base += sp.start[k] * xs[k];
+  std::vector<int64_t> idx(static_cast<size_t>(d), 0);
+  for (int64_t out = 0;; out += run) {
+    int64_t src = base;
+    for (int64_t k = 0; k < d; ++k) src += idx[k] * sp.step[k] * xs[k];
+    fn(out, src, run, step);
+    int64_t k = d - 1;
+    for (; k >= 0; --k) {
+      if (++idx[k] < sp.len[k]) break;
+      idx[k] = 0;
+    }
+    if (k < 0) break;
+  }
+}
+
+// Element by element: fn(output index, x index).
 template <typename Fn>
 void forSlice(const Tensor& x, const SliceSpec& sp, Fn fn) {
-  const auto xs = contiguousStrides(x.shape);
-  forEachIndex(sp.len, [&](int64_t k, const std::vector<int64_t>& idx) {
-    int64_t src = 0;
-    for (size_t d = 0; d < idx.size(); ++d) src += (sp.start[d] + idx[d] * sp.step[d]) * xs[d];
-    fn(k, src);
+  forSliceRuns(x, sp, [&](int64_t out, int64_t src, int64_t len, int64_t step) {
+    for (int64_t j = 0; j < len; ++j) fn(out + j, src + j * step);
   });
+}
+
+template <typename T>
+void copyRun(const T* from, int64_t step, int64_t len, T* to) {
+  if (step == 1) std::copy_n(from, len, to);
+  else for (int64_t j = 0; j < len; ++j) to[j] = from[j * step];
 }
 
 template <bool bySize>
 std::vector<Tensor> opSlice(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
   SliceSpec sp = sliceSpec(ctx, *x, bySize);
-  Tensor r = emptyLike(*x, sp.outShape);
-  forSlice(*x, sp, [&](int64_t k, int64_t src) { copyElem(*x, src, r, k); });
+  // Runs cover every element of a float result.
+  Tensor r = x->isFloat() ? Tensor::floatsUnset(x->dtype, sp.outShape) : emptyLike(*x, sp.outShape);
+  if (x->isString()) {
+    r.s = x->s;
+    return results(std::move(r));
+  }
+  forSliceRuns(*x, sp, [&](int64_t out, int64_t src, int64_t len, int64_t step) {
+    if (x->isFloat()) copyRun(x->f.data() + src, step, len, r.f.data() + out);
+    else copyRun(x->i.data() + src, step, len, r.i.data() + out);
+  });
   return results(std::move(r));
 }
 
@@ -378,6 +423,51 @@ std::vector<Tensor> opSqueeze(OpContext& ctx) {
   return results(withShape(ctx, x, out));
 }
 
+// Pads row by row along the last dim: a row whose outer coordinates fall in constant padding is
+// the constant; any other is its source row (reflected or replicated in the outer dims) copied
+// whole, with its own padding on either side.
+template <typename T>
+void padRows(const Tensor& x, const T* src, T* dst, const Shape& before, const Shape& after, const Shape& out,
+             const std::string& mode, T cval) {
+  const int64_t r = x.rank();
+  if (r == 0) {
+    dst[0] = src[0];
+    return;
+  }
+  const bool constant = mode == "constant", reflect = mode == "reflect";
+  const auto xs = contiguousStrides(x.shape);
+  const int64_t last = r - 1, n = x.shape[last], b = before[last], a = after[last], width = out[last];
+  // Source index of padded coordinate i along a dim of n values; -1 in constant padding.
+  auto source = [&](int64_t i, int64_t size) -> int64_t {
+    if (i >= 0 && i < size) return i;
+    if (constant) return -1;
+    if (reflect) return i < 0 ? -i : 2 * (size - 1) - i;
+    return i < 0 ? 0 : size - 1;
+  };
+  const int64_t rows = width == 0 ? 0 : shapeSize(out) / width;
+  std::vector<int64_t> idx(static_cast<size_t>(last), 0);
+  for (int64_t row = 0; row < rows; ++row) {
+    T* to = dst + row * width;
+    int64_t from = 0;
+    for (int64_t d = 0; d < last && from >= 0; ++d) {
+      const int64_t i = source(idx[d] - before[d], x.shape[d]);
+      from = i < 0 ? -1 : from + i * xs[d];
+    }
+    if (from < 0 || n == 0) {
+      std::fill(to, to + width, cval);
+    } else {
+      const T* line = src + from;
+      for (int64_t j = 0; j < b; ++j) to[j] = constant ? cval : line[source(j - b, n)];
+      std::copy_n(line, n, to + b);
+      for (int64_t j = 0; j < a; ++j) to[b + n + j] = constant ? cval : line[source(n + j, n)];
+    }
+    for (int64_t d = last - 1; d >= 0; --d) {
+      if (++idx[d] < out[d]) break;
+      idx[d] = 0;
+    }
+  }
+}
+
 std::vector<Tensor> opPad(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
   std::vector<int64_t> pad = ctx.intsArg("pad");
@@ -396,30 +486,10 @@ std::vector<Tensor> opPad(OpContext& ctx) {
     out[d] += before[d] + after[d];
   }
   if (mode != "constant" && mode != "reflect" && mode != "replicate") ctx.fail("unknown pad mode '" + mode + "'");
-  Tensor res = emptyLike(*x, out);
-  const auto xs = contiguousStrides(x->shape);
-  forEachIndex(out, [&](int64_t k, const std::vector<int64_t>& idx) {
-    int64_t src = 0;
-    for (int64_t d = 0; d < r; ++d) {
-      int64_t i = idx[d] - before[d];
-      const int64_t n = x->shape[d];
-      if (i < 0 || i >= n) {
-        if (mode == "constant") {
-          src = -1;
-          break;
-        }
-        if (mode == "reflect") i = i < 0 ? -i : 2 * (n - 1) - i;
-        else i = i < 0 ? 0 : n - 1;
-      }
-      src += i * xs[d];
-    }
-    if (src < 0) {
-      if (res.isFloat()) res.f[k] = cval;
-      else res.i[k] = static_cast<int32_t>(cval);
-    } else {
-      copyElem(*x, src, res, k);
-    }
-  });
+  if (x->isString()) ctx.fail("x must be numeric");
+  Tensor res = x->isFloat() ? Tensor::floatsUnset(x->dtype, out) : emptyLike(*x, out);
+  if (x->isFloat()) padRows(*x, x->f.data(), res.f.data(), before, after, out, mode, cval);
+  else padRows(*x, x->i.data(), res.i.data(), before, after, out, mode, static_cast<int32_t>(cval));
   return results(std::move(res));
 }
 

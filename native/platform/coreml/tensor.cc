@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
+#include <map>
 #include <mutex>
 #include <type_traits>
 
@@ -97,13 +99,17 @@ int64_t Tensor::intAt(int64_t k) const {
 
 namespace {
 
-constexpr size_t kKeptMinBytes = size_t{1} << 20;
+// Buffers from this size on are kept: a prediction's results come back at the same sizes, so
+// from its second run on the runtime neither allocates nor zero-fills them. From 1 MiB they get
+// 64 bytes more (room to align an array inside) and huge pages.
+constexpr size_t kKeptMinBytes = size_t{1} << 12;
+constexpr size_t kLargeBytes = size_t{1} << 20;
 constexpr size_t kHugePageBytes = size_t{1} << 21;
 
 size_t keptLimit() { return static_cast<size_t>(std::min(physicalMemory() / 8, int64_t{1} << 30)); }
 
 // Element buffers of dead tensors, handed to new tensors that fit them (at most half again
-// the size asked for), oldest dropped first beyond the bound.
+// the size asked for, the smallest that does), oldest dropped first beyond the bound.
 class KeptBuffers {
  public:
   template <typename T>
@@ -111,21 +117,18 @@ class KeptBuffers {
     std::vector<T> out;
     if (n * sizeof(T) >= kKeptMinBytes) {
       std::lock_guard<std::mutex> lock(mutex_);
-      auto& list = listOf<T>();
-      size_t pick = list.size();
-      for (size_t k = 0; k < list.size(); ++k) {
-        const size_t cap = list[k].capacity();
-        if (cap >= n && cap - n <= n / 2 && (pick == list.size() || cap < list[pick].capacity())) pick = k;
-      }
-      if (pick < list.size()) {
-        out = std::move(list[pick]);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+      Pool<T>& pool = poolOf<T>();
+      const auto fit = pool.byCapacity.lower_bound(n);
+      if (fit != pool.byCapacity.end() && fit->first - n <= n / 2) {
+        out = std::move(fit->second->buffer);
+        pool.order.erase(fit->second);
+        pool.byCapacity.erase(fit);
         bytes_ -= out.capacity() * sizeof(T);
         return out;
       }
     }
     // 64 bytes over: an array of the same size, aligned inside the buffer, can take it later.
-    const size_t reserved = n * sizeof(T) >= kKeptMinBytes ? n + 64 / sizeof(T) : n;
+    const size_t reserved = n * sizeof(T) >= kLargeBytes ? n + 64 / sizeof(T) : n;
     out.reserve(reserved);
     adviseHugePages(out.data(), reserved * sizeof(T));
     return out;
@@ -141,18 +144,22 @@ class KeptBuffers {
       std::lock_guard<std::mutex> lock(mutex_);
       // Kept at its size: a result of the same size taken later and written whole
       // (floatsUnset) needs no pass to size it.
-      listOf<T>().push_back(std::move(v));
+      Pool<T>& pool = poolOf<T>();
+      const size_t capacity = v.capacity();
+      auto at = pool.order.insert(pool.order.end(), Entry<T>{std::move(v), {}});
+      at->index = pool.byCapacity.emplace(capacity, at);
       bytes_ += bytes;
       // Beyond the bound the oldest go, freed after the lock is let go.
       while (bytes_ > keptLimit()) {
-        const bool fromFloats = !floats_.empty();
-        if (fromFloats) {
-          droppedF = std::move(floats_.front());
-          floats_.erase(floats_.begin());
+        if (!floats_.order.empty()) {
+          droppedF = std::move(floats_.order.front().buffer);
+          floats_.byCapacity.erase(floats_.order.front().index);
+          floats_.order.pop_front();
           bytes_ -= droppedF.capacity() * sizeof(float);
         } else {
-          droppedI = std::move(ints_.front());
-          ints_.erase(ints_.begin());
+          droppedI = std::move(ints_.order.front().buffer);
+          ints_.byCapacity.erase(ints_.order.front().index);
+          ints_.order.pop_front();
           bytes_ -= droppedI.capacity() * sizeof(int32_t);
         }
       }
@@ -162,12 +169,14 @@ class KeptBuffers {
   }
 
   void release() {
-    std::vector<std::vector<float>> f;
-    std::vector<std::vector<int32_t>> i;
+    Pool<float> f;
+    Pool<int32_t> i;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      f.swap(floats_);
-      i.swap(ints_);
+      f.order.swap(floats_.order);
+      f.byCapacity.swap(floats_.byCapacity);
+      i.order.swap(ints_.order);
+      i.byCapacity.swap(ints_.byCapacity);
       bytes_ = 0;
     }
   }
@@ -179,14 +188,28 @@ class KeptBuffers {
 
  private:
   template <typename T>
-  std::vector<std::vector<T>>& listOf() {
+  struct Entry;
+  // Buffers in the order they were given back, and found by capacity.
+  template <typename T>
+  struct Pool {
+    std::list<Entry<T>> order;
+    std::multimap<size_t, typename std::list<Entry<T>>::iterator> byCapacity;
+  };
+  template <typename T>
+  struct Entry {
+    std::vector<T> buffer;
+    typename std::multimap<size_t, typename std::list<Entry<T>>::iterator>::iterator index;
+  };
+
+  template <typename T>
+  Pool<T>& poolOf() {
     if constexpr (std::is_same_v<T, float>) return floats_;
     else return ints_;
   }
 
   std::mutex mutex_;
-  std::vector<std::vector<float>> floats_;
-  std::vector<std::vector<int32_t>> ints_;
+  Pool<float> floats_;
+  Pool<int32_t> ints_;
   size_t bytes_ = 0;
 };
 
@@ -288,6 +311,15 @@ Tensor Tensor::floatsUnset(ScalarType dtype, Shape shape) {
   const size_t n = allocationCount(shape);
   t.f = kept().take<float>(n);
   t.f.resize(n);
+  t.shape = std::move(shape);
+  return t;
+}
+
+Tensor Tensor::floatsBorrowed(ScalarType dtype, Shape shape, const float* data, std::shared_ptr<const void> owner) {
+  Tensor t;
+  t.dtype = dtype;
+  const size_t n = allocationCount(shape);
+  t.f = FloatBuffer::borrow(data, n, std::move(owner));
   t.shape = std::move(shape);
   return t;
 }

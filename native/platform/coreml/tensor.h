@@ -60,6 +60,8 @@ struct Tensor {
   static Tensor floats(ScalarType dtype, Shape shape, float value = 0.0f);  // every element `value`
   // Elements undefined (a kept buffer's old values): only for results written whole.
   static Tensor floatsUnset(ScalarType dtype, Shape shape);
+  // The floats at `data`, read where they lie while `owner` lives (a weight file read once).
+  static Tensor floatsBorrowed(ScalarType dtype, Shape shape, const float* data, std::shared_ptr<const void> owner);
   static Tensor ints(ScalarType dtype, Shape shape, int32_t value = 0);
   static Tensor like(ScalarType dtype, Shape shape);
   static Tensor scalarFloat(float v, ScalarType dtype = ScalarType::Fp32);
@@ -69,9 +71,10 @@ struct Tensor {
 
 int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing shapes
 
-// Element buffers of dead tensors from 1 MiB on are kept (up to a bound) for the next tensors
-// of about their size: fresh pages cost a fault each, and glibc hands such blocks back to the
-// kernel on every free. The kept buffers are released when a model is unloaded.
+// Element buffers of dead tensors from 4 KiB on are kept (up to a bound) for the next tensors
+// of about their size: a fresh buffer costs an allocation, a zero-filling pass and, for large
+// ones, a fault per page (glibc hands such blocks back to the kernel on every free). The kept
+// buffers are released when a model is unloaded.
 void releaseKeptBuffers();
 // Bytes held by kept buffers (for tests).
 int64_t keptBufferBytes();

@@ -1,5 +1,7 @@
 #include "platform/coreml/weight_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -12,14 +14,14 @@ namespace {
   throw MLModelError(MLModelError::Code::invalidModel, "Invalid weight file: " + message);
 }
 
-uint32_t u32(const std::vector<uint8_t>& b, uint64_t at) {
+uint32_t u32(const uint8_t* b, uint64_t at) {
   uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
+  std::memcpy(&v, b + at, 4);
   return v;
 }
-uint64_t u64(const std::vector<uint8_t>& b, uint64_t at) {
+uint64_t u64(const uint8_t* b, uint64_t at) {
   uint64_t v;
-  std::memcpy(&v, b.data() + at, 8);
+  std::memcpy(&v, b + at, 8);
   return v;
 }
 
@@ -46,7 +48,7 @@ int blobCode(ScalarType t) {
 
 }  // namespace
 
-const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
+const WeightReader::File& WeightReader::file(const std::string& path) {
   auto it = files_.find(path);
   if (it != files_.end()) return it->second;
   const std::string prefix = "@model_path/";
@@ -57,12 +59,19 @@ const std::vector<uint8_t>& WeightReader::file(const std::string& path) {
     if (part == ".." || part.is_absolute()) badWeights("blob path leaves the model folder: " + path);
   }
   if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
-  std::ifstream in(folder_ / rel, std::ios::binary);
+  std::ifstream in(folder_ / rel, std::ios::binary | std::ios::ate);
   if (!in) badWeights("cannot open " + rel.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 64) badWeights(rel.string() + " is truncated");
-  if (u32(bytes, 4) != 2) badWeights(rel.string() + " has unsupported version " + std::to_string(u32(bytes, 4)));
-  return files_.emplace(path, std::move(bytes)).first->second;
+  // One read of the whole file into storage nothing zero-fills first.
+  const std::streamoff length = in.tellg();
+  if (length < 0) badWeights("cannot read " + rel.string());
+  File f;
+  f.size = static_cast<uint64_t>(length);
+  f.bytes = std::shared_ptr<uint8_t[]>(new uint8_t[std::max<uint64_t>(f.size, 1)]);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(f.bytes.get()), length)) badWeights("cannot read " + rel.string());
+  if (f.size < 64) badWeights(rel.string() + " is truncated");
+  if (u32(f.bytes.get(), 4) != 2) badWeights(rel.string() + " has unsupported version " + std::to_string(u32(f.bytes.get(), 4)));
+  return files_.emplace(path, std::move(f)).first->second;
 }
 
 void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
@@ -71,16 +80,19 @@ void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dt
 }
 
 const uint8_t* WeightReader::locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape,
-                                    int64_t* countOut) {
-  const std::vector<uint8_t>& b = file(path);
-  if (offset < 64 || offset > b.size() || b.size() - offset < 64) badWeights("blob offset " + std::to_string(offset) + " is past the end");
+                                    int64_t* countOut, const File** in) {
+  const File& f = file(path);
+  if (in) *in = &f;
+  const uint8_t* b = f.bytes.get();
+  const uint64_t fileSize = f.size;
+  if (offset < 64 || offset > fileSize || fileSize - offset < 64) badWeights("blob offset " + std::to_string(offset) + " is past the end");
   if (u32(b, offset) != 0xDEADBEEFu) badWeights("no blob record at offset " + std::to_string(offset));
   const int code = static_cast<int>(u32(b, offset + 4));
   if (code != blobCode(dtype))
     badWeights("blob at offset " + std::to_string(offset) + " has type code " + std::to_string(code) + ", expected " +
         mil::scalarTypeName(dtype));
   const uint64_t size = u64(b, offset + 8), dataOffset = u64(b, offset + 16);
-  if (dataOffset > b.size() || size > b.size() - dataOffset) badWeights("blob data at offset " + std::to_string(offset) + " runs past the end");
+  if (dataOffset > fileSize || size > fileSize - dataOffset) badWeights("blob data at offset " + std::to_string(offset) + " runs past the end");
   int64_t count = 1;
   for (int64_t d : shape) {
     if (d < 0) badWeights("blob shape has an open dimension");
@@ -91,14 +103,19 @@ const uint8_t* WeightReader::locate(const std::string& path, uint64_t offset, Sc
   const uint64_t needed = (static_cast<uint64_t>(count) * bits + 7) / 8;
   if (needed > size) badWeights("blob at offset " + std::to_string(offset) + " holds " + std::to_string(size) + " bytes, shape needs " + std::to_string(needed));
   *countOut = count;
-  return b.data() + dataOffset;
+  return b + dataOffset;
 }
 
 Tensor WeightReader::read(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
   int64_t count;
-  const uint8_t* p = locate(path, offset, dtype, shape, &count);
+  const File* in = nullptr;
+  const uint8_t* p = locate(path, offset, dtype, shape, &count, &in);
+  // Float32 data (aligned, as blob files lay it out) is read where it lies in the file's bytes.
+  if (dtype == ScalarType::Fp32 && reinterpret_cast<uintptr_t>(p) % alignof(float) == 0)
+    return Tensor::floatsBorrowed(dtype, shape, reinterpret_cast<const float*>(p), in->bytes);
   const int bits = mil::bitWidth(dtype);
-  Tensor t = Tensor::like(dtype == ScalarType::Bf16 ? ScalarType::Fp32 : dtype, shape);
+  // Float blobs are written whole below.
+  Tensor t = mil::isFloatType(dtype) ? Tensor::floatsUnset(ScalarType::Fp32, shape) : Tensor::like(dtype, shape);
   t.dtype = dtype;
   const size_t n = static_cast<size_t>(count);
   switch (dtype) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,18 @@ class WeightReader {
   void check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape);
 
  private:
-  const std::vector<uint8_t>& file(const std::string& path);
+  // A weight file read whole, once: float blobs are read where they lie in it.
+  struct File {
+    std::shared_ptr<uint8_t[]> bytes;
+    uint64_t size = 0;
+  };
+  const File& file(const std::string& path);
   // Validates the blob and returns its data.
-  const uint8_t* locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape, int64_t* count);
+  const uint8_t* locate(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape, int64_t* count,
+                        const File** in = nullptr);
 
   std::filesystem::path folder_;
-  std::map<std::string, std::vector<uint8_t>> files_;
+  std::map<std::string, File> files_;
 };
 
 }  // namespace coreml::rt

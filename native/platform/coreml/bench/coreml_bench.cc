@@ -1,6 +1,6 @@
-// Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, a
-// 512-wide GRU step, a 3x3 conv2d, a kernel-3 conv1d and a model that is one 1024^3 matmul of
-// its two inputs, at one thread and at eight, each next to the plain BLAS calls of the same
+// Times a conformer-style attention block (1024 wide, 188 frames), a 640-wide LSTM step, the
+// eight steps of a 128-wide LSTM (a voice-activity chunk), a 512-wide GRU step, a 3x3 conv2d, a
+// kernel-3 conv1d and a model that is one 1024^3 matmul of its two inputs, at one thread and at eight, each next to the plain BLAS calls of the same
 // products in the same run (OpenBLAS threaded at the same count), and a 1-second GRU sequence
 // unrolled into a while_loop against the gru op. `coreml_bench pool [threads]` prints what
 // handing work to the runtime's pool costs and one-row products at a few sizes. A benchmark,
@@ -54,6 +54,22 @@ double gemmRate() {
   for (int r = 0; r < reps; ++r)
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1, a.data(), n, b.data(), n, 0, c.data(), n);
   return 2.0 * n * n * n * reps / seconds(t) / 1e9;
+}
+
+// A model that is one forward LSTM of width H over S steps of H inputs, weights drawn from `seed`.
+void writeLstm(const std::filesystem::path& folder, int64_t S, int64_t H, unsigned seed) {
+  ModelBuilder b;
+  auto x = b.input("x", DataType::Float32, {S, 1, H});
+  auto outs = b.ops("lstm", {{"x", x},
+                             {"weight_ih", b.constant("wih", randomValues(4 * H * H, seed), {4 * H, H})},
+                             {"weight_hh", b.constant("whh", randomValues(4 * H * H, seed + 1), {4 * H, H})},
+                             {"bias", b.constant("bias", randomValues(4 * H, seed + 2), {4 * H})},
+                             {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
+                             {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
+                             {"direction", "forward"}, {"output_sequence", true}},
+                    3);
+  b.output("y", outs[0]);
+  b.write(folder);
 }
 
 // The median of a few timed rounds: the machine may be shared, and a median shrugs off the
@@ -271,18 +287,7 @@ int main(int argc, char** argv) {
   // One LSTM step, 640 wide.
   {
     const int64_t H = 640;
-    ModelBuilder b;
-    auto x = b.input("x", DataType::Float32, {1, 1, H});
-    auto outs = b.ops("lstm", {{"x", x},
-                               {"weight_ih", b.constant("wih", randomValues(4 * H * H, 2), {4 * H, H})},
-                               {"weight_hh", b.constant("whh", randomValues(4 * H * H, 3), {4 * H, H})},
-                               {"bias", b.constant("bias", randomValues(4 * H, 4), {4 * H})},
-                               {"initial_h", b.constant("h0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"initial_c", b.constant("c0", std::vector<float>(H, 0.1f), {1, H})},
-                               {"direction", "forward"}, {"output_sequence", true}},
-                      3);
-    b.output("y", outs[0]);
-    b.write(dir / "lstm.mlmodelc");
+    writeLstm(dir / "lstm.mlmodelc", 1, H, 2);
     // Two weight matrices, as in the model (one used twice would stay in cache).
     auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(H, 0.1f),
          g = std::make_shared<std::vector<float>>(4 * H);
@@ -292,6 +297,21 @@ int main(int argc, char** argv) {
                     g->data(), 1);
     };
     graphs.push_back({"lstm step 640", dir / "lstm.mlmodelc", {{"x", {1, 1, H}}}, 2.0 * 2 * 4 * H * H, blas});
+  }
+  // The LSTM of a voice-activity chunk: eight windows of 128 through a 128-wide LSTM, the input
+  // products of all eight as one product, then eight recurrent steps.
+  {
+    const int64_t H = 128, S = 8;
+    writeLstm(dir / "lstm_seq.mlmodelc", S, H, 22);
+    auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(S * H, 0.1f),
+         g = std::make_shared<std::vector<float>>(S * 4 * H);
+    auto blas = [=] {
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, S, 4 * H, H, 1, v->data(), H, w->data(), H, 0, g->data(), 4 * H);
+      for (int64_t t = 0; t < S; ++t)
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, 4 * H, H, 1, w->data() + 4 * H * H, H, v->data() + t * H, 1, 1.0f,
+                    g->data() + t * 4 * H, 1);
+    };
+    graphs.push_back({"lstm 8 steps of 128", dir / "lstm_seq.mlmodelc", {{"x", {S, 1, H}}}, 2.0 * 2 * S * 4 * H * H, blas});
   }
   // One GRU step, 512 wide (a streaming enhancer's recurrent layer).
   {

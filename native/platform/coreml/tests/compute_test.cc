@@ -1,5 +1,6 @@
 #include "platform/coreml/compute.h"
 #include "platform/coreml/exp_floats.h"
+#include "platform/coreml/gemm_kernel.h"
 
 #include <cblas.h>
 
@@ -20,56 +21,95 @@ namespace compute_test {
 using coreml::testing::ints;
 using coreml::testing::ModelBuilder;
 
-// Sets OpenBLAS's process-wide thread count (the runtime's width) for one test.
-class Width {
- public:
-  explicit Width(int threads) : saved_(openblas_get_num_threads()) { openblas_set_num_threads(threads); }
-  ~Width() { openblas_set_num_threads(saved_); }
-  Width(const Width&) = delete;
-  Width& operator=(const Width&) = delete;
-
- private:
-  int saved_;
-};
+using test::Width;
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Caps the lanes of the product tiles for one test (every width has the same bits).
+class Lanes {
+ public:
+  explicit Lanes(int lanes) { kernel::capProductLanes(lanes); }
+  ~Lanes() { kernel::capProductLanes(16); }
+  Lanes(const Lanes&) = delete;
+  Lanes& operator=(const Lanes&) = delete;
+};
+
 // Every element is one fused multiply-add chain in k order from zero, then alpha * sum plus the
 // scaled C in one rounding; columns past N in C's rows stay untouched. Sizes cover whole tiles,
-// edge tiles on both sides and an empty sum.
+// edge tiles on both sides, an empty sum, and a few rows against many columns (tiles of fewer
+// rows take several column panels at once), with every width of tile the processor has.
 TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
   struct Case {
     int64_t M, N, K;
   };
-  const Case cases[] = {{1, 1, 1}, {6, 16, 8}, {7, 17, 5}, {13, 33, 64}, {12, 48, 300}, {3, 5, 0}};
+  const Case cases[] = {{1, 1, 1},    {6, 16, 8},  {7, 17, 5},  {13, 33, 64}, {12, 48, 300}, {3, 5, 0},
+                        {1, 150, 20}, {2, 130, 9}, {3, 70, 4},  {4, 40, 3},   {5, 100, 7},   {8, 140, 17}, {200, 20, 5}};
   unsigned seed = 1;
-  for (const Case& c : cases)
-    for (int trans = 0; trans < 4; ++trans)
-      for (float alpha : {1.0f, 0.3f})
-        for (float beta : {0.0f, 1.0f, 0.5f}) {
-          const bool ta = trans & 1, tb = trans & 2;
-          const int64_t ldc = c.N + 3;
-          const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
-          const auto B = test::randomValues(static_cast<size_t>(c.K * c.N), seed++);
-          auto C = test::randomValues(static_cast<size_t>(c.M * ldc), seed++);
-          const auto before = C;
-          gemmSingle(ta, tb, c.M, c.N, c.K, alpha, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, beta, C.data(), ldc);
-          int wrong = 0;
-          for (int64_t i = 0; i < c.M; ++i)
-            for (int64_t j = 0; j < ldc; ++j) {
-              float expected = before[i * ldc + j];
-              if (j < c.N) {
-                float sum = 0.0f;
-                for (int64_t k = 0; k < c.K; ++k)
-                  sum = std::fma(ta ? A[k * c.M + i] : A[i * c.K + k], tb ? B[j * c.K + k] : B[k * c.N + j], sum);
-                const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? expected : beta * expected;
-                expected = std::fma(alpha, sum, base);
+  for (int lanes : {16, 8, 1}) {
+    Lanes cap(lanes);
+    for (const Case& c : cases)
+      for (int trans = 0; trans < 4; ++trans)
+        for (float alpha : {1.0f, 0.3f})
+          for (float beta : {0.0f, 1.0f, 0.5f}) {
+            const bool ta = trans & 1, tb = trans & 2;
+            const int64_t ldc = c.N + 3;
+            const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
+            const auto B = test::randomValues(static_cast<size_t>(c.K * c.N), seed++);
+            auto C = test::randomValues(static_cast<size_t>(c.M * ldc), seed++);
+            const auto before = C;
+            gemmSingle(ta, tb, c.M, c.N, c.K, alpha, A.data(), ta ? c.M : c.K, B.data(), tb ? c.K : c.N, beta, C.data(), ldc);
+            int wrong = 0;
+            for (int64_t i = 0; i < c.M; ++i)
+              for (int64_t j = 0; j < ldc; ++j) {
+                float expected = before[i * ldc + j];
+                if (j < c.N) {
+                  float sum = 0.0f;
+                  for (int64_t k = 0; k < c.K; ++k)
+                    sum = std::fma(ta ? A[k * c.M + i] : A[i * c.K + k], tb ? B[j * c.K + k] : B[k * c.N + j], sum);
+                  const float base = beta == 0.0f ? 0.0f : beta == 1.0f ? expected : beta * expected;
+                  expected = std::fma(alpha, sum, base);
+                }
+                wrong += !sameBits(C[i * ldc + j], expected);
               }
-              wrong += !sameBits(C[i * ldc + j], expected);
-            }
-          EXPECT_EQ(wrong, 0) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " alpha " << alpha << " beta "
-                              << beta;
+            EXPECT_EQ(wrong, 0) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " alpha " << alpha << " beta "
+                                << beta << " lanes " << lanes;
+          }
+  }
+}
+
+// A constant weight packed once gives gemmSingle's bits (W as the transposed right operand) at
+// any width: one row (a recurrent step), a few (a chunk's windows), row blocks past the cache
+// block and products split into column groups over the pool, A given either way round.
+TEST(ComputeTest, PackedWeightsGiveGemmSinglesBitsAtAnyWidth) {
+  struct Case {
+    int64_t M, N, K;
+  };
+  const Case cases[] = {{1, 16, 1}, {1, 512, 128}, {5, 37, 300}, {8, 512, 128}, {32, 128, 387}, {700, 40, 300}, {13, 1000, 20}};
+  unsigned seed = 80;
+  for (const Case& c : cases)
+    for (bool transA : {false, true})
+      for (float beta : {0.0f, 1.0f, 0.5f}) {
+        const int64_t ldw = c.K + 3, ldc = c.N + 2;
+        const auto A = test::randomValues(static_cast<size_t>(c.M * c.K), seed++);
+        const auto W = test::randomValues(static_cast<size_t>(c.N * ldw), seed++);
+        const auto start = test::randomValues(static_cast<size_t>(c.M * ldc), seed++);
+        auto single = start;
+        gemmSingle(transA, true, c.M, c.N, c.K, 0.7f, A.data(), transA ? c.M : c.K, W.data(), ldw, beta, single.data(), ldc);
+        const PackedWeights packed(W.data(), c.N, c.K, ldw);
+        for (int threads : {1, 2, 3, 8}) {
+          Width width(threads);
+          auto got = start;
+          gemmPacked(transA, c.M, A.data(), transA ? c.M : c.K, packed, 0.7f, beta, got.data(), ldc);
+          EXPECT_EQ(got, single) << c.M << "x" << c.N << "x" << c.K << (transA ? " A^T" : "") << " beta " << beta << " at "
+                                 << threads;
         }
+      }
+  // Only weights wide enough for the kernel's columns and small enough to copy are kept packed.
+  EXPECT_TRUE(worthPacking(16, 1));
+  EXPECT_TRUE(worthPacking(512, 512));
+  EXPECT_FALSE(worthPacking(15, 100));
+  EXPECT_FALSE(worthPacking(64, 0));
+  EXPECT_FALSE(worthPacking(1024, 1024));
 }
 
 // A product split over the pool gives gemmSingle's bits at any width, split by columns (wide)
@@ -249,17 +289,23 @@ TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
 // Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float:
 // a sweep over all bit patterns, the edges of overflow and underflow, infinities and NaN, runs
 // of every length up to a few lanes, and results written over their inputs.
-TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+// Floats of every bit pattern `step` apart, then `edges`.
+std::vector<float> floatSweep(uint64_t step, std::initializer_list<float> edges) {
   std::vector<float> x;
-  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 4099) {
+  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += step) {
     const auto bits = static_cast<uint32_t>(u);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     x.push_back(v);
   }
-  for (float v : {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY, -INFINITY,
-                  NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)})
-    x.push_back(v);
+  x.insert(x.end(), edges);
+  return x;
+}
+
+TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
+  const std::vector<float> x =
+      floatSweep(4099, {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY,
+                        -INFINITY, NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)});
   std::vector<float> e(x.size()), en(x.size());
   expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
   expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
@@ -272,6 +318,37 @@ TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
     expFloats(run.data(), run.data(), n);
     for (int64_t k = 0; k < n; ++k) EXPECT_TRUE(sameBits(run[k], std::exp(before[k]))) << n << " " << k;
   }
+}
+
+// The LSTM's gates eight at a time: sigmoid with the bits of 1 / (1 + std::exp(-x)), tanh within
+// four units in the last place of the exact value, over a sweep of every float's bit patterns,
+// the polynomial's edge, the ends of the range, infinities and NaN, in place too.
+TEST(ComputeTest, GateFunctionsOverEveryFloat) {
+  const std::vector<float> x = floatSweep(
+      65537, {0.0f, -0.0f, 0.25f, -0.25f, std::nextafter(0.25f, 0.0f), 1e-30f, 9.0f, -9.0f, 88.0f, -104.0f, INFINITY, -INFINITY, NAN});
+  std::vector<float> s(x.size()), t(x.size());
+  sigmoidFloats(x.data(), s.data(), static_cast<int64_t>(x.size()));
+  tanhFloats(x.data(), t.data(), static_cast<int64_t>(x.size()));
+  int64_t wrongSigmoid = 0, wrongTanh = 0;
+  double worst = 0;
+  for (size_t k = 0; k < x.size(); ++k) {
+    wrongSigmoid += !sameBits(s[k], 1.0f / (1.0f + std::exp(-x[k])));
+    const double exact = std::tanh(static_cast<double>(x[k]));
+    if (std::isnan(x[k])) {
+      wrongTanh += !std::isnan(t[k]);
+      continue;
+    }
+    const double ulp = std::ldexp(1.0, std::max(std::ilogb(static_cast<float>(exact)), -126) - 23);
+    const double error = std::fabs(t[k] - exact) / ulp;
+    worst = std::max(worst, error);
+    wrongTanh += error > 4 || std::signbit(t[k]) != std::signbit(x[k]);
+  }
+  EXPECT_EQ(wrongSigmoid, 0);
+  EXPECT_EQ(wrongTanh, 0) << "worst " << worst << " units in the last place";
+  std::vector<float> run(x.end() - 40, x.end()), expected(run.size());
+  tanhFloats(run.data(), expected.data(), static_cast<int64_t>(run.size()));
+  tanhFloats(run.data(), run.data(), static_cast<int64_t>(run.size()));
+  for (size_t k = 0; k < run.size(); ++k) EXPECT_TRUE(sameBits(run[k], expected[k]) || std::isnan(run[k])) << k;
 }
 
 // parallelFor covers every index once at any width, from several callers at once and from

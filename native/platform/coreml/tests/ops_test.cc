@@ -1,7 +1,9 @@
 // Ops against values computed here with naive loops.
 
 #include <cmath>
+#include <random>
 
+#include "platform/coreml/tensor.h"
 #include "platform/coreml/tests/test_support.h"
 
 namespace coreml {
@@ -184,6 +186,76 @@ TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
   }
 }
 
+// Convolutions whose constant weight is kept packed (16 or more output channels a group): the
+// positions of every batch entry go through one product per group. Against the naive sums for
+// batches of one and of eight entries of a few positions each (their rows share the kernel's
+// panels), 1-D and 2-D, groups, strides, dilations, every padding, kernels of one tap; and the
+// same bits at one thread as at several (the runtime's kernel either way).
+TEST(OpsTest, ConvWithPackedWeightsMatchesNaiveAtEveryWidth) {
+  struct Case {
+    int N, Cin, Cout, H, W, kernel, groups, stride, dilation;
+    std::string padType;
+    std::vector<int64_t> pad;
+  };
+  const Case cases[] = {
+      {8, 129, 128, 1, 4, 3, 1, 1, 1, "custom", {1, 1}},  // a voice-activity chunk's first layer
+      {8, 64, 64, 1, 2, 3, 1, 2, 1, "custom", {1, 1}},   {3, 6, 32, 1, 17, 3, 2, 1, 2, "same", {}},
+      {1, 5, 16, 1, 9, 1, 1, 2, 1, "valid", {}},         {8, 4, 16, 1, 5, 3, 1, 1, 1, "custom", {4, 0}},
+      {2, 6, 32, 5, 6, 3, 2, 2, 1, "custom", {1, 0, 0, 2}}, {8, 3, 16, 3, 3, 3, 1, 1, 2, "same", {}},
+      {1, 8, 48, 4, 7, 1, 1, 1, 1, "valid", {}},
+  };
+  unsigned seed = 90;
+  for (const Case& c : cases) {
+    const bool twoD = c.H > 1;
+    const int KH = twoD ? c.kernel : 1, KW = c.kernel, CinG = c.Cin / c.groups;
+    const std::vector<int64_t> xs = twoD ? std::vector<int64_t>{c.N, c.Cin, c.H, c.W} : std::vector<int64_t>{c.N, c.Cin, c.W};
+    const std::vector<int64_t> ws = twoD ? std::vector<int64_t>{c.Cout, CinG, KH, KW} : std::vector<int64_t>{c.Cout, CinG, KW};
+    const auto wv = test::randomValues(static_cast<size_t>(c.Cout * CinG * KH * KW), seed++);
+    const auto bv = test::randomValues(static_cast<size_t>(c.Cout), seed++);
+    const auto xv = test::randomValues(static_cast<size_t>(c.N * c.Cin * c.H * c.W), seed++);
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, xs);
+    const int S = twoD ? 2 : 1;
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", x}, {"weight", b.constant("w", wv, ws)}, {"bias", b.constant("b", bv, {c.Cout})},
+        {"pad_type", c.padType}, {"strides", ints(std::vector<int64_t>(S, c.stride))},
+        {"dilations", ints(std::vector<int64_t>(S, c.dilation))}, {"groups", c.groups}};
+    if (!c.pad.empty()) args.push_back({"pad", ints(c.pad)});
+    b.output("y", b.op("conv", args));
+    TempDir dir;
+    b.write(dir.path() / "M.mlmodelc");
+    auto model = MLModel::load(dir.path() / "M.mlmodelc");
+    auto run = [&](int threads) {
+      test::Width width(threads);
+      return model->prediction(MLDictionaryFeatureProvider({{"x", test::arrayOf(xv, xs)}}))->multiArray("y")->toFloatVector();
+    };
+    // The padding of each side, as the op's rules give it.
+    int pads[4] = {0, 0, 0, 0};  // top, bottom, left, right
+    auto same = [&](int in, int k, int* before, int* after) {
+      const int keff = (k - 1) * c.dilation + 1, o = (in + c.stride - 1) / c.stride;
+      const int total = std::max(0, (o - 1) * c.stride + keff - in);
+      *before = total / 2;
+      *after = total - *before;
+    };
+    if (c.padType == "same") {
+      if (twoD) same(c.H, KH, &pads[0], &pads[1]);
+      same(c.W, KW, &pads[2], &pads[3]);
+    } else if (c.padType == "custom") {
+      for (size_t k = 0; k < c.pad.size(); ++k) pads[twoD ? k : k + 2] = static_cast<int>(c.pad[k]);
+    }
+    const int sh = twoD ? c.stride : 1, dh = twoD ? c.dilation : 1;
+    const int OH = (c.H + pads[0] + pads[1] - ((KH - 1) * dh + 1)) / sh + 1;
+    const int OW = (c.W + pads[2] + pads[3] - ((KW - 1) * c.dilation + 1)) / c.stride + 1;
+    const auto expected = naiveConv2d(xv, c.N, c.Cin, c.H, c.W, wv, c.Cout, KH, KW, c.groups, sh, c.stride, dh, c.dilation,
+                                      pads[0], pads[2], OH, OW, bv);
+    SCOPED_TRACE(std::to_string(c.N) + "x" + std::to_string(c.Cin) + "x" + std::to_string(c.H) + "x" + std::to_string(c.W) +
+                 " -> " + std::to_string(c.Cout) + " " + c.padType);
+    const auto one = run(1);
+    test::expectNear(one, expected, 1e-4f);
+    for (int threads : {2, 8}) EXPECT_TRUE(run(threads) == one) << threads << " threads";
+  }
+}
+
 TEST(OpsTest, ConvTransposeMatchesScatterForm) {
   const int Cin = 2, Cout = 3, L = 4, K = 3, stride = 2;
   ModelBuilder b;
@@ -264,6 +336,68 @@ TEST(OpsTest, LstmForwardReverseAndBidirectional) {
     SCOPED_TRACE(direction);
     test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
     test::expectNear(res->multiArray("h")->toFloatVector(), hFinal, 1e-5f);
+  }
+}
+
+// LSTMs of several batch rows with peepholes and a cell clip, against reference steps, whether
+// their weights are constants kept packed, constants too narrow to pack, or inputs of the model.
+TEST(OpsTest, LstmBatchRowsPeepholesAndClip) {
+  struct Case {
+    int H, B;
+    bool weightsAsInputs;
+  };
+  const Case cases[] = {{20, 3, false}, {20, 3, true}, {3, 2, false}};
+  const int S = 4, I = 7;
+  const float clip = 0.8f;
+  for (const Case& c : cases) {
+    const int H = c.H, B = c.B;
+    auto xv = test::randomValues(S * B * I, 30), h0 = test::randomValues(B * H, 31), c0 = test::randomValues(B * H, 32);
+    auto wih = test::randomValues(4 * H * I, 33), whh = test::randomValues(4 * H * H, 34), bias = test::randomValues(4 * H, 35);
+    auto peep = test::randomValues(3 * H, 36);
+    ModelBuilder b;
+    auto x = b.input("x", DataType::Float32, {S, B, I});
+    std::map<std::string, MLFeatureValue> feed = {{"x", test::arrayOf(xv, {S, B, I})}};
+    testing::Var wihVar = b.constant("wih", wih, {4 * H, I}), whhVar = b.constant("whh", whh, {4 * H, H});
+    if (c.weightsAsInputs) {
+      wihVar = b.input("wih_in", DataType::Float32, {4 * H, I});
+      whhVar = b.input("whh_in", DataType::Float32, {4 * H, H});
+      feed["wih_in"] = test::arrayOf(wih, {4 * H, I});
+      feed["whh_in"] = test::arrayOf(whh, {4 * H, H});
+    }
+    auto outs = b.ops("lstm", {{"x", x}, {"weight_ih", wihVar}, {"weight_hh", whhVar}, {"bias", b.constant("bias", bias, {4 * H})},
+                               {"peephole", b.constant("peep", peep, {3 * H})}, {"clip", clip},
+                               {"initial_h", b.constant("h0", h0, {B, H})}, {"initial_c", b.constant("c0", c0, {B, H})},
+                               {"direction", "forward"}, {"output_sequence", true}},
+                      3);
+    b.output("y", outs[0]);
+    b.output("c", outs[2]);
+    TempDir dir;
+    auto res = test::runModel(b, dir, feed);
+    std::vector<float> expected, h = h0, cell = c0;
+    for (int t = 0; t < S; ++t)
+      for (int row = 0; row < B; ++row) {
+        const float* xt = xv.data() + (t * B + row) * I;
+        float* hb = h.data() + row * H;
+        float* cb = cell.data() + row * H;
+        std::vector<float> g(4 * H);
+        for (int j = 0; j < 4 * H; ++j) {
+          float acc = bias[j];
+          for (int k = 0; k < I; ++k) acc += wih[j * I + k] * xt[k];
+          for (int k = 0; k < H; ++k) acc += whh[j * H + k] * hb[k];
+          g[j] = acc;
+        }
+        std::vector<float> next(H);
+        for (int k = 0; k < H; ++k) {
+          const float i = sig(g[k] + peep[k] * cb[k]), f = sig(g[H + k] + peep[H + k] * cb[k]), z = std::tanh(g[3 * H + k]);
+          cb[k] = std::min(std::max(f * cb[k] + i * z, -clip), clip);
+          next[k] = sig(g[2 * H + k] + peep[2 * H + k] * cb[k]) * std::tanh(cb[k]);
+        }
+        std::copy(next.begin(), next.end(), hb);
+        expected.insert(expected.end(), next.begin(), next.end());
+      }
+    SCOPED_TRACE("H " + std::to_string(H) + (c.weightsAsInputs ? ", weights as inputs" : ""));
+    test::expectNear(res->multiArray("y")->toFloatVector(), expected, 1e-5f);
+    test::expectNear(res->multiArray("c")->toFloatVector(), cell, 1e-5f);
   }
 }
 
@@ -416,6 +550,107 @@ TEST(OpsTest, LayoutOps) {
     b.output("y", c.build(b, x));
     SCOPED_TRACE(c.name);
     test::expectNear(outputOf(b, in), c.expected, 1e-5f);
+  }
+}
+
+// Slices of generated shapes and specs (positive and negative strides, masks, squeezed dims,
+// inner dims taken whole so that runs join) and pads in every mode over the last one or two
+// dims, float and int, against the index rules computed here.
+TEST(OpsTest, GeneratedSlicesAndPadsMatchTheirIndexRules) {
+  std::mt19937 gen(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  struct Expect {
+    std::string name;
+    std::vector<float> values;
+    std::vector<int64_t> shape;
+  };
+  for (DataType type : {DataType::Float32, DataType::Int32}) {
+    ModelBuilder b;
+    std::vector<Expect> expects;
+    const std::vector<int64_t> shape = {3, 4, 2, 5};
+    const std::vector<int64_t> strides = {40, 10, 5, 1};
+    std::vector<float> xv(120);
+    for (size_t k = 0; k < xv.size(); ++k) xv[k] = static_cast<float>(k);
+    auto x = b.input("x", type, shape);
+    for (int n = 0; n < 40; ++n) {
+      std::vector<int64_t> begin(4), end(4), stride(4);
+      std::vector<bool> bm(4), em(4), sq(4);
+      std::vector<std::vector<int64_t>> picks(4);
+      for (int d = 0; d < 4; ++d) {
+        const int64_t dim = shape[d];
+        const int kind = pick(0, 5);
+        stride[d] = kind == 0 ? -1 : kind == 1 ? 2 : kind == 2 ? -2 : 1;
+        begin[d] = pick(-static_cast<int>(dim), static_cast<int>(dim) - 1);
+        end[d] = pick(-static_cast<int>(dim), static_cast<int>(dim));
+        bm[d] = kind == 3 || pick(0, 3) == 0;
+        em[d] = kind == 3 || pick(0, 3) == 0;
+        sq[d] = kind == 4 && pick(0, 1) == 0;
+        // Python's slice of range(dim) with these bounds.
+        auto clampBound = [&](int64_t v, bool positive) {
+          if (v < 0) v += dim;
+          return positive ? std::clamp<int64_t>(v, 0, dim) : std::clamp<int64_t>(v, -1, dim - 1);
+        };
+        if (sq[d]) {
+          const int64_t at = begin[d] < 0 ? begin[d] + dim : begin[d];
+          picks[d] = {at};
+          continue;
+        }
+        const bool positive = stride[d] > 0;
+        const int64_t from = bm[d] ? (positive ? 0 : dim - 1) : clampBound(begin[d], positive);
+        const int64_t to = em[d] ? (positive ? dim : -1) : clampBound(end[d], positive);
+        for (int64_t i = from; positive ? i < to : i > to; i += stride[d]) picks[d].push_back(i);
+      }
+      Expect e{"s" + std::to_string(n), {}, {}};
+      for (int d = 0; d < 4; ++d)
+        if (!sq[d]) e.shape.push_back(static_cast<int64_t>(picks[d].size()));
+      for (int64_t a : picks[0])
+        for (int64_t c1 : picks[1])
+          for (int64_t c2 : picks[2])
+            for (int64_t c3 : picks[3]) e.values.push_back(xv[a * strides[0] + c1 * strides[1] + c2 * strides[2] + c3 * strides[3]]);
+      if (e.values.empty()) continue;
+      b.output(e.name, b.op("slice_by_index", {{"x", x}, {"begin", ints(begin)}, {"end", ints(end)}, {"stride", ints(stride)},
+                                               {"begin_mask", testing::bools(bm)}, {"end_mask", testing::bools(em)},
+                                               {"squeeze_mask", testing::bools(sq)}}));
+      expects.push_back(std::move(e));
+    }
+    for (const char* mode : {"constant", "reflect", "replicate"})
+      for (int dims : {1, 2}) {
+        std::vector<int64_t> pad;
+        for (int d = 0; d < dims; ++d) pad.push_back(pick(0, 1)), pad.push_back(pick(0, 1));
+        if (dims == 2) pad[0] = 1;  // rows that lie in an outer dim's padding
+        std::vector<int64_t> out = shape;
+        std::vector<int64_t> before(4, 0);
+        for (int d = 0; d < dims; ++d) {
+          before[4 - dims + d] = pad[2 * d];
+          out[4 - dims + d] += pad[2 * d] + pad[2 * d + 1];
+        }
+        Expect e{std::string("pad_") + mode + std::to_string(dims), {}, out};
+        auto source = [&](int64_t i, int64_t n) -> int64_t {
+          if (i >= 0 && i < n) return i;
+          if (std::string(mode) == "constant") return -1;
+          if (std::string(mode) == "reflect") return i < 0 ? -i : 2 * (n - 1) - i;
+          return i < 0 ? 0 : n - 1;
+        };
+        for (int64_t k = 0; k < rt::shapeSize(out); ++k) {
+          int64_t rest = k, src = 0;
+          for (int d = 3; d >= 0 && src >= 0; --d) {
+            const int64_t i = source(rest % out[d] - before[d], shape[d]);
+            rest /= out[d];
+            src = i < 0 ? -1 : src + i * strides[d];
+          }
+          e.values.push_back(src < 0 ? 7.0f : xv[src]);
+        }
+        b.output(e.name, b.op("pad", {{"x", x}, {"pad", ints(pad)}, {"mode", mode}, {"constant_val", 7.0}}));
+        expects.push_back(std::move(e));
+      }
+    TempDir dir;
+    auto res = test::runModel(b, dir, {{"x", test::arrayOf(xv, shape, type)}});
+    for (const Expect& e : expects) {
+      auto a = res->multiArray(e.name);
+      ASSERT_TRUE(a) << e.name;
+      EXPECT_EQ(a->shape(), e.shape) << e.name;
+      EXPECT_EQ(a->toFloatVector(), e.values) << e.name << (type == DataType::Int32 ? " int" : " float");
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cblas.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,18 @@
 namespace coreml::test {
 
 using TempDir = ::platform::testing::TempDir;
+
+// Sets OpenBLAS's process-wide thread count (the runtime's width) for one scope.
+class Width {
+ public:
+  explicit Width(int threads) : saved_(openblas_get_num_threads()) { openblas_set_num_threads(threads); }
+  ~Width() { openblas_set_num_threads(saved_); }
+  Width(const Width&) = delete;
+  Width& operator=(const Width&) = delete;
+
+ private:
+  int saved_;
+};
 
 inline std::vector<float> randomValues(size_t n, unsigned seed, float lo = -1.0f, float hi = 1.0f) {
   std::mt19937 gen(seed);

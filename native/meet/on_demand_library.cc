@@ -1,0 +1,40 @@
+#include "meet/on_demand_library.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace orvik::meet {
+namespace {
+
+[[noreturn]] void cannotLoad(const char* soname, const std::string& reason) {
+  const std::string line = std::string("orvik-meet: can't load ") + soname + ": " + reason + "\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  std::_Exit(1);
+}
+
+}  // namespace
+
+void* OnDemandLibrary::entry(const char* name) {
+  // The library the program was linked against, found the way the loader would find it.
+  std::call_once(opened_, [this] {
+    if (where_ == Where::besideProgram) {
+      std::error_code ec;
+      const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+      if (ec) cannotLoad(soname_, "can't find the program's folder: " + ec.message());
+      path_ = (program.parent_path() / soname_).string();
+    } else {
+      path_ = soname_;
+    }
+    handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) cannotLoad(path_.c_str(), ::dlerror());
+  });
+  void* symbol = ::dlsym(handle_, name);
+  if (!symbol) cannotLoad(path_.c_str(), std::string("no ") + name);
+  return symbol;
+}
+
+}  // namespace orvik::meet

@@ -1,0 +1,99 @@
+// Libraries the program opens on first use: what the program links at start, the loader's
+// failures (a clear message and exit code 1), and the normalization engine's module beside the
+// program.
+
+#include "meet/on_demand_library.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace orvik::meet {
+namespace {
+namespace on_demand_library_test {
+
+// The DT_NEEDED entries of a 64-bit ELF file: the libraries the loader maps before main().
+std::vector<std::string> neededLibraries(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  auto readAt = [&](uint64_t offset, void* to, size_t bytes) {
+    in.seekg(static_cast<std::streamoff>(offset));
+    return static_cast<bool>(in.read(static_cast<char*>(to), static_cast<std::streamsize>(bytes)));
+  };
+  std::vector<std::string> out;
+  Elf64_Ehdr header;
+  if (!readAt(0, &header, sizeof header)) return out;
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!readAt(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return out;
+  for (const Elf64_Shdr& s : sections) {
+    if (s.sh_type != SHT_DYNAMIC) continue;
+    std::vector<Elf64_Dyn> entries(s.sh_size / sizeof(Elf64_Dyn));
+    std::string strings(sections[s.sh_link].sh_size, '\0');
+    if (!readAt(s.sh_offset, entries.data(), entries.size() * sizeof(Elf64_Dyn)) ||
+        !readAt(sections[s.sh_link].sh_offset, strings.data(), strings.size()))
+      return out;
+    for (const Elf64_Dyn& entry : entries)
+      if (entry.d_tag == DT_NEEDED) out.emplace_back(strings.c_str() + entry.d_un.d_val);
+  }
+  return out;
+}
+
+// Every library some commands use only is opened when first called: none is a dependency the
+// loader maps at start (a new entry point without its definition in program/ brings one back).
+TEST(OnDemandLibraryTest, TheProgramStartsWithoutTheLibrariesOnlySomeCommandsUse) {
+  const auto needed = neededLibraries(ORVIK_MEET_PROGRAM);
+  ASSERT_FALSE(needed.empty());
+  for (const std::string& library : needed)
+    for (const char* onDemand : {"libopenblas", "libpulse", "libsndfile", "libsoxr", "libkissfft", "libuuid", "libcrypto", "libfst",
+                                 "libz.", "normwright"})
+      EXPECT_EQ(library.find(onDemand), std::string::npos) << library;
+}
+
+TEST(OnDemandLibraryTest, FindsALibrarysFunctionOnItsFirstCall) {
+  OnDemandLibrary libm("libm.so.6");
+  const auto cosine = reinterpret_cast<double (*)(double)>(libm.entry("cos"));
+  EXPECT_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(libm.entry("cos"), reinterpret_cast<void*>(cosine));
+}
+
+TEST(OnDemandLibraryTest, AMissingLibraryOrFunctionEndsTheProgramSayingWhich) {
+  EXPECT_EXIT(OnDemandLibrary("libnot-there.so.0").entry("anything"), ::testing::ExitedWithCode(1),
+              "orvik-meet: can't load libnot-there.so.0: .*libnot-there.so.0");
+  EXPECT_EXIT(OnDemandLibrary("libm.so.6").entry("no_such_function"), ::testing::ExitedWithCode(1),
+              "orvik-meet: can't load libm.so.6: no no_such_function");
+  // A module beside this program that is not there names the path it looked at.
+  EXPECT_EXIT(OnDemandLibrary("not-there-module.so", OnDemandLibrary::Where::besideProgram).entry("f"),
+              ::testing::ExitedWithCode(1), "orvik-meet: can't load /.*/not-there-module.so");
+}
+
+// The module the program opens for the normalization engine holds the whole engine and exports
+// its functions, and nothing else.
+TEST(OnDemandLibraryTest, TheNormalizationModuleCarriesTheEnginesFunctions) {
+  void* module = ::dlopen(ORVIK_MEET_NORMWRIGHT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  const auto version = reinterpret_cast<const char* (*)()>(::dlsym(module, "nemo_version"));
+  const auto normalize = reinterpret_cast<char* (*)(const char*)>(::dlsym(module, "nemo_normalize"));
+  const auto grammar = reinterpret_cast<char* (*)(const char*, const char*)>(::dlsym(module, "nemo_tn_fst"));
+  const auto release = reinterpret_cast<void (*)(char*)>(::dlsym(module, "nemo_free_string"));
+  ASSERT_TRUE(version && normalize && grammar && release);
+  EXPECT_STREQ(version(), "0.3.0");
+  char* spoken = normalize("twenty first");
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_STREQ(spoken, "21st");
+  release(spoken);
+  char* written = grammar("  ", "en");
+  ASSERT_NE(written, nullptr);
+  EXPECT_STREQ(written, "  ");
+  release(written);
+  EXPECT_EQ(::dlsym(module, "_ZNSt6vectorIjSaIjEE17_M_realloc_insertIJjEEEvN9__gnu_cxx17__normal_iteratorIPjS1_EEDpOT_"), nullptr);
+  ::dlclose(module);
+}
+
+}  // namespace on_demand_library_test
+}  // namespace
+}  // namespace orvik::meet
