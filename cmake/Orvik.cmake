@@ -12,8 +12,10 @@
 #   orvik_tests); OPTIMIZED keeps a `testing/` library at the build's own level, for one that a
 #   program links too.
 #
-# orvik_tests(<target> [DEPS <libs...>] [LABELS <label>] [DAEMON_SUITES <suites...>])
-#   Builds tests/*.cc into <target>_tests linked with GoogleTest and registers its cases with CTest.
+# orvik_tests(<target> [DEPS <libs...>] [LABELS <label>] [DAEMON_SUITES <suites...>] [TIMEOUT <seconds>])
+#   Builds tests/*.cc into <target>_tests linked with GoogleTest and registers its cases with CTest
+#   (when ORVIK_TEST_PROGRAMS is set, only the test programs it names; the `test_programs` target
+#   builds them all).
 #   LABELS takes one label (the test properties can't carry a list).
 #   DAEMON_SUITES <suites...>: the GoogleTest suites that drive an outside daemon (PulseAudio, Xvfb,
 #   AT-SPI). They get the label "daemon"; CI re-runs only those once, never logic tests.
@@ -24,6 +26,13 @@
 #   combined units of up to sixteen files, which parses the shared headers once per unit; each
 #   test file keeps its helpers in a namespace named after the file (inside its anonymous one)
 #   so same-named helpers of two files never meet.
+#   TIMEOUT <seconds> (default 300) is the time limit at release speed; like every test's limit it is
+#   multiplied by ORVIK_TEST_TIME_SCALE (see orvik_test_time).
+#
+# orvik_test_time(<var> <seconds>)
+#   Sets <var> to a test time limit given at release speed, scaled by ORVIK_TEST_TIME_SCALE: the
+#   sanitizer presets run the same tests several times slower. Tests added with add_test take
+#   their TIMEOUT from it too.
 
 set(ORVIK_NATIVE_ROOT "${CMAKE_SOURCE_DIR}/native")
 
@@ -102,6 +111,11 @@ function(orvik_test_pch_holder out with_json)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+function(orvik_test_time var seconds)
+  math(EXPR scaled "${seconds} * ${ORVIK_TEST_TIME_SCALE}")
+  set(${var} ${scaled} PARENT_SCOPE)
+endfunction()
+
 function(orvik_tests target)
   if(NOT ORVIK_BUILD_TESTS)
     return()
@@ -111,7 +125,11 @@ function(orvik_tests target)
   if(NOT test_sources)
     return()
   endif()
+  if(ORVIK_TEST_PROGRAMS AND NOT ${target}_tests IN_LIST ORVIK_TEST_PROGRAMS)
+    return()
+  endif()
   add_executable(${target}_tests ${test_sources})
+  set_property(GLOBAL APPEND PROPERTY ORVIK_TEST_PROGRAM_TARGETS ${target}_tests)
   set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # Every suite may use the shared test helpers (the temporary folder, the program runner).
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} platform_testing GTest::gmock GTest::gtest_main)
@@ -131,6 +149,7 @@ function(orvik_tests target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  orvik_test_time(ARG_TIMEOUT ${ARG_TIMEOUT})
   # Large blocks as transparent huge pages: on our build machines a fault per 4 KiB page of the
   # large test fixtures (model tables, caches) took most of the slowest tests' time.
   set(test_environment "GLIBC_TUNABLES=glibc.malloc.hugetlb=1")
@@ -139,18 +158,21 @@ function(orvik_tests target)
   # most of a short test's CPU time on an eight-core machine. They now sleep at once. (A second
   # property: test discovery splits a list of variables into separate properties.)
   set(test_blas_threads "OPENBLAS_THREAD_TIMEOUT=set:4")
+  # Listing the cases starts the program: slower under the sanitizers too (5 s is the default).
+  orvik_test_time(discovery_time 5)
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_time})
   if(ARG_DAEMON_SUITES)
     list(TRANSFORM ARG_DAEMON_SUITES APPEND ".*" OUTPUT_VARIABLE daemon_patterns)
     list(JOIN daemon_patterns ":" daemon_filter)
     gtest_discover_tests(${target}_tests
-      DISCOVERY_MODE PRE_TEST TEST_FILTER "-${daemon_filter}"
+      ${discovery} TEST_FILTER "-${daemon_filter}"
       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS "${ARG_LABELS}")
     gtest_discover_tests(${target}_tests
-      DISCOVERY_MODE PRE_TEST TEST_FILTER "${daemon_filter}"
+      ${discovery} TEST_FILTER "${daemon_filter}"
       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS daemon)
   else()
     gtest_discover_tests(${target}_tests
-      DISCOVERY_MODE PRE_TEST
+      ${discovery}
       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${test_environment}" ENVIRONMENT_MODIFICATION "${test_blas_threads}" LABELS "${ARG_LABELS}")
   endif()
 endfunction()

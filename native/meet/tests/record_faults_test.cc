@@ -489,7 +489,22 @@ long statusField(pid_t pid, const std::string& field) {
 
 // Below a recording's peak address space the program either records or says it ran out of
 // memory in one line; it never aborts or hangs, and its files stay valid.
+// AddressSanitizer reserves terabytes of address space for its shadow memory: under it no
+// address-space limit leaves the program room to start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit does not hold an AddressSanitizer build";
   // A model of the real one's size: its products load OpenBLAS, whose work buffer is large.
   sonveil::testing::writeFullSizeVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
                                           sonveil::Repo(sonveil::Repo::vad).folderName() /

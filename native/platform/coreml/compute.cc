@@ -3,7 +3,10 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/coreml/gemm_kernel.h"
 
@@ -26,9 +29,26 @@ constexpr int64_t kPackedRowFloats = 1 << 15;
 // Pieces per thread a product against packed weights is split into at most.
 constexpr int64_t kChunksPerThreadForProducts = 4;
 
+// ORVIK_COMPUTE_THREADS (read once): the width while OpenBLAS runs at one thread; 0 when unset or
+// not a count from 1 to 1024.
+int widthAtOneBlasThread() {
+  static const int width = [] {
+    const char* text = std::getenv("ORVIK_COMPUTE_THREADS");
+    int value = 0;
+    if (text == nullptr) return 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc() && at == end && value >= 1 && value <= 1024 ? value : 0;
+  }();
+  return width;
+}
+
 }  // namespace
 
-int computeWidth() { return std::max(1, openblas_get_num_threads()); }
+int computeWidth() {
+  const int blas = openblas_get_num_threads();
+  return blas > 1 ? blas : std::max(1, widthAtOneBlasThread());
+}
 
 bool smallProduct(int64_t M, int64_t N, int64_t K) {
   return static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(K) < kSmallProductMacs;

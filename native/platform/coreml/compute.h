@@ -24,7 +24,9 @@
 
 namespace coreml::rt {
 
-// Threads the runtime may use for one op: OpenBLAS's process-wide count, at least 1.
+// Threads the runtime may use for one op: OpenBLAS's process-wide count; while that is one, the
+// count in ORVIK_COMPUTE_THREADS when set (the pool spreads work though OpenBLAS stays on one
+// thread, as under the thread sanitizer, which cannot see into OpenBLAS), else 1.
 int computeWidth();
 
 // Runs body(begin, end) over [0, count) in chunks of at least `grain` items, spread over

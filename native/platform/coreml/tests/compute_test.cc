@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "platform/coreml/tests/test_support.h"
@@ -385,6 +387,21 @@ TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {
                              }),
                  std::runtime_error);
   }
+}
+
+// While OpenBLAS runs at one thread, ORVIK_COMPUTE_THREADS widens the runtime's own pool (the
+// thread-sanitizer preset keeps OpenBLAS, which it cannot see into, at one thread); a count given
+// to OpenBLAS above one still rules. The variable is read once: this runs in a process of its
+// own with it set to 3.
+TEST(ComputeWidthProcess, OwnWidthWhileOpenBlasRunsOneThread) {
+  const char* own = std::getenv("ORVIK_COMPUTE_THREADS");
+  if (own == nullptr || std::string_view(own) != "3") GTEST_SKIP() << "runs in its own process with ORVIK_COMPUTE_THREADS=3";
+  {
+    Width width(1);
+    EXPECT_EQ(computeWidth(), 3);
+  }
+  Width width(2);
+  EXPECT_EQ(computeWidth(), 2);
 }
 
 // A model of the ops that spread work over threads (heads and row blocks of attention, batched

@@ -49,7 +49,7 @@ std::vector<std::string> allMandarinVoices() {
   std::vector<std::string> female;
   std::vector<std::string> male;
   for (int n = 1; n <= 100; ++n) {
-    char id[8];
+    char id[12];  // room for any int: g++ at -O1 does not see that n stays below 1000
     std::snprintf(id, sizeof id, "%03d", n);
     const bool isFemale = isMandarinFemale(n);
     (isFemale ? female : male).push_back((isFemale ? "zf_" : "zm_") + std::string(id));
