@@ -172,6 +172,9 @@ class MultilingualStream final : public StreamingRecognitionStream {
       const PredictionObserver& observer = nullptr, const platform::CancellationToken& cancel = {});
 
  private:
+  // The engine keeps its own names for the steps it runs on its one stream.
+  friend class StreamingNemotronMultilingualAsrManager;
+
   struct ChunkSnapshot;
 
   std::shared_ptr<coreml::MLDictionaryFeatureProvider> predict(const std::string& name, const coreml::MLModel& model,

@@ -233,6 +233,10 @@ class StreamingNemotronMultilingualAsrManager {
   }
 
  private:
+  // Steps of the stream, under the engine's names.
+  void applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel) { stream_.applyForcedPrefixIfNeeded(cancel); }
+  void closeSpanAndMaybeRescue(const platform::CancellationToken& cancel) { stream_.closeSpanAndMaybeRescue(cancel); }
+
   const AppLogger logger_{"NemotronMultilingualStreaming"};
   MultilingualStream stream_;
 };

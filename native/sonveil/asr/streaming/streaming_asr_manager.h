@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sonveil/asr/streaming_recognition/streaming_recognizer.h"
 #include "sonveil/runtime/audio_buffer.h"
@@ -37,6 +39,29 @@ class StreamingAsrManager {
   // Replaces the callback that receives the transcript during processing.
   virtual void setPartialTranscriptCallback(TranscriptCallback callback) = 0;
   virtual std::string getPartialTranscript() const = 0;
+};
+
+// What an engine gives beyond the text, for callers that hold the engine itself (the end-of-
+// utterance engine has all three); the task interface reports the same in its result record.
+class StreamingAsrTokenTimestampProvider {
+ public:
+  virtual ~StreamingAsrTokenTimestampProvider() = default;
+  // Start time of each emitted token in milliseconds, in emission order.
+  virtual std::vector<int64_t> getTokenTimestampsMs() const = 0;
+};
+
+class StreamingAsrRawTokenProvider {
+ public:
+  virtual ~StreamingAsrRawTokenProvider() = default;
+  // Vocabulary piece of each emitted token, in emission order.
+  virtual std::vector<std::string> getRawTokenStrings() const = 0;
+};
+
+class StreamingAsrEouProvider {
+ public:
+  virtual ~StreamingAsrEouProvider() = default;
+  // Time in milliseconds of each confirmed end of utterance.
+  virtual std::vector<int64_t> getEouTimestampsMs() const = 0;
 };
 
 }  // namespace sonveil

@@ -22,7 +22,10 @@ namespace sonveil {
 // Live English recognizer on the Parakeet end-of-utterance model, as one object: the loaded
 // models (StreamingEouModels) and one stream on them (StreamingEouStream, which describes the
 // decoding). For several sources on one set of models, use EouStreamingAdapter.
-class StreamingEouAsrManager final : public OneStreamAsrManager<StreamingEouStream> {
+class StreamingEouAsrManager final : public OneStreamAsrManager<StreamingEouStream>,
+                                     public StreamingAsrTokenTimestampProvider,
+                                     public StreamingAsrRawTokenProvider,
+                                     public StreamingAsrEouProvider {
  public:
   static constexpr int sampleRate = StreamingEouStream::sampleRate;
   using EouDebounceDecision = StreamingEouStream::EouDebounceDecision;
@@ -44,9 +47,9 @@ class StreamingEouAsrManager final : public OneStreamAsrManager<StreamingEouStre
   void setEouCallback(TranscriptCallback callback) { stream_.setEouCallback(std::move(callback)); }
   void setPartialCallback(TranscriptCallback callback) { stream_.setPartialTranscriptCallback(std::move(callback)); }
 
-  std::vector<int64_t> getTokenTimestampsMs() const { return stream_.getTokenTimestampsMs(); }
-  std::vector<std::string> getRawTokenStrings() const { return stream_.getRawTokenStrings(); }
-  std::vector<int64_t> getEouTimestampsMs() const { return stream_.getEouTimestampsMs(); }
+  std::vector<int64_t> getTokenTimestampsMs() const override { return stream_.getTokenTimestampsMs(); }
+  std::vector<std::string> getRawTokenStrings() const override { return stream_.getRawTokenStrings(); }
+  std::vector<int64_t> getEouTimestampsMs() const override { return stream_.getEouTimestampsMs(); }
 
   // Loads the model set from the folder that holds the model files; the stream starts afresh on
   // it (its buffer emptied, its tokens kept). A failed load keeps the models there were.

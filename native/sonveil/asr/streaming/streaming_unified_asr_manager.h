@@ -83,6 +83,10 @@ class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUni
 
 
  private:
+  // Steps of the stream, under the engine's names.
+  std::string currentTranscript() const { return stream_.currentTranscript(); }
+  void dropVocabAudio(int64_t count) { stream_.dropVocabAudio(count); }
+
   const AppLogger logger_{"UnifiedStreaming"};
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;

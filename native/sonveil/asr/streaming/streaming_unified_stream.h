@@ -88,6 +88,8 @@ class StreamingUnifiedStream final : public StreamingRecognitionStream {
   void dropSamplesForTesting(int64_t count);
 
  private:
+  friend class StreamingUnifiedAsrManager;
+
   void process(bool isFinal);
   void processWindow(EngineLock::Hold& hold, const UnifiedStreamingWindower::WindowPlan& plan);
   std::string currentTranscript() const;

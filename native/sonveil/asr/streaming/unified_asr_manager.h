@@ -92,6 +92,9 @@ class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream>
 
 
  private:
+  // A step of the stream, under the engine's name.
+  auto decodedTokens(EngineLock::Hold& hold, std::span<const float> samples) { return stream_.decodedTokens(hold, samples); }
+
   const AppLogger logger_{"UnifiedOffline"};
   const AudioConverter audioConverter_;
   const UnifiedConfig config_;

@@ -80,6 +80,8 @@ class UnifiedOfflineStream final : public StreamingRecognitionStream {
   void setEncoderPredictionForTesting(StreamingPrediction prediction);
 
  private:
+  friend class UnifiedAsrManager;
+
   struct Decoded {
     ChunkTokens tokens;
     std::shared_ptr<const UnifiedModels> models;
