@@ -66,16 +66,35 @@ Track::~Track() {
 
 void Track::add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock,
                 std::optional<platform::Clock::time_point> captured) {
-  if (!captured) {
-    double length = buffer.format().sampleRate > 0 ? buffer.frameLength() / buffer.format().sampleRate : 0.0;
+  double length = buffer.format().sampleRate > 0 ? buffer.frameLength() / buffer.format().sampleRate : 0.0;
+  if (!captured)
     captured = clock_.now() - std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(length));
-  }
-  auto shared = std::make_shared<sonveil::AudioPCMBuffer>(std::move(buffer));
-  queue_->async([this, shared, time, clock, at = *captured] { append(*shared, time, clock, at); });
+  std::lock_guard lock(batchMutex_);
+  batch_.push_back(Cycle{std::move(buffer), time, clock, *captured});
+  batchSeconds_ += length;
+  if (batchSeconds_ >= kBatchSeconds) postBatchLocked();
+}
+
+void Track::postBatchLocked() {
+  if (batch_.empty()) return;
+  auto cycles = std::make_shared<std::vector<Cycle>>(std::move(batch_));
+  batch_.clear();
+  batchSeconds_ = 0;
+  // Posted under the lock: batches reach the queue in the order they were made.
+  queue_->async([this, cycles] {
+    for (const Cycle& c : *cycles) append(c.buffer, c.time, c.clock, c.captured);
+    storeMade();
+  });
+}
+
+void Track::flushBatch() {
+  std::lock_guard lock(batchMutex_);
+  postBatchLocked();
 }
 
 void Track::startNow() {
   auto now = clock_.now();
+  flushBatch();
   queue_->async([this, now] {
     if (!lastEnd_) startedAt_ = now;
   });
@@ -83,6 +102,7 @@ void Track::startNow() {
 
 void Track::fillToNow(double after) {
   auto now = clock_.now();
+  flushBatch();
   queue_->sync([&] {
     if (paused_ || closed_ || !lastEnd_) return;
     double hole = std::chrono::duration<double>(now - *lastEnd_).count();
@@ -90,6 +110,7 @@ void Track::fillToNow(double after) {
     fillGap(hole);
     lastEnd_ = now;
     nextIn_.reset();
+    storeMade();
   });
 }
 
@@ -238,7 +259,11 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
   const uint32_t n = buffer.frameLength();
   const float* samples = buffer.floatChannelData(0);
   frames_ += n;
-  if (file_) store(samples, n);
+  if (file_) {
+    made_.insert(made_.end(), samples, samples + n);
+    // A long gap's silence goes out a second at a time rather than all held in memory.
+    if (made_.size() >= kSilenceBlock) storeMade();
+  }
   pending_.insert(pending_.end(), samples, samples + n);
   size_t start = 0;
   while (pending_.size() - start >= kChunk) {
@@ -246,6 +271,12 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
     start += kChunk;
   }
   pending_.erase(pending_.begin(), pending_.begin() + start);
+}
+
+void Track::storeMade() {
+  if (!file_ || made_.empty()) return;
+  store(made_.data(), made_.size());
+  made_.clear();
 }
 
 // Frames that cannot be written still count (positions stay aligned with the detector's), so
@@ -278,6 +309,7 @@ void Track::payOwed(std::string& error) {
 void Track::warn(const std::string& what) { emit(Object{{"warn", name_ + ": " + what}}); }
 
 void Track::setPaused(bool paused) {
+  flushBatch();
   queue_->sync([&] {
     if (paused_ == paused || closed_) return;
     if (paused) drainConverter();
@@ -295,10 +327,12 @@ void Track::setPaused(bool paused) {
       pending_.clear();
       runner_->send(VadRunner::Msg::flush(frames_));
     }
+    storeMade();
   });
 }
 
 std::pair<float, double> Track::level() {
+  flushBatch();
   return queue_->sync([&] {
     std::pair<float, double> result{peak_, static_cast<double>(frames_) / kRate};
     peak_ = 0;
@@ -307,14 +341,17 @@ std::pair<float, double> Track::level() {
 }
 
 double Track::gaps() {
+  flushBatch();
   return queue_->sync([&] { return gapSecs_; });
 }
 
 void Track::endInput() {
   if (!queue_) return;
+  flushBatch();
   queue_->sync([&] {
     if (closed_) return;
     if (!paused_) drainConverter();
+    storeMade();
     closed_ = true;
     pending_.clear();
     runner_->send(VadRunner::Msg::flush(frames_));
@@ -330,6 +367,7 @@ void Track::finish() {
   queue_->sync([&] {
     if (!file_) return;
     // A stretch that failed late still gets its silence if there is room now.
+    storeMade();
     std::string error;
     if (owed_ > 0) payOwed(error);
     file_->close();

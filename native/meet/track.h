@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,7 +52,8 @@ class Track {
   // Hands over one captured buffer (already a copy) with its device sample time, the clock
   // that time belongs to and, when the system says, when its first frame was captured (else
   // its arrival less its length stands for that). Returns at once; the work runs on the side's
-  // queue in call order.
+  // queue in call order, a tenth of a second of buffers at a time (every other call hands
+  // over what waits first).
   void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
            std::optional<platform::Clock::time_point> captured = std::nullopt);
   // The recording starts now: the file's time zero. The first buffer lands after silence for
@@ -72,6 +74,21 @@ class Track {
   void finish();
 
  private:
+  // A captured buffer waiting to be handed to the queue.
+  struct Cycle {
+    sonveil::AudioPCMBuffer buffer;
+    std::optional<double> time;
+    CaptureClock clock;
+    platform::Clock::time_point captured;
+  };
+  // Seconds of buffers that wait before the queue takes them in one go: the side's worker then
+  // wakes ten times a second, not once for every capture cycle.
+  static constexpr double kBatchSeconds = 0.1;
+  // Hands the waiting buffers to the queue; the caller holds batchMutex_.
+  void postBatchLocked();
+  // Hands the waiting buffers to the queue ahead of whatever the caller puts on it next.
+  void flushBatch();
+
   void append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> time, CaptureClock clock,
               platform::Clock::time_point captured);
   using Input = std::function<const sonveil::AudioPCMBuffer*(sonveil::PCMConverter::InputStatus&)>;
@@ -81,6 +98,9 @@ class Track {
   void fillGap(double seconds);
   void silence(int64_t frames);
   void write(const sonveil::AudioPCMBuffer& buffer);
+  // Writes the samples made since the last call to the file: once per task on the queue, so a
+  // batch of buffers costs one write.
+  void storeMade();
   void store(const float* samples, size_t n);
   void payOwed(std::string& error);
   void warn(const std::string& what);
@@ -93,6 +113,10 @@ class Track {
   std::unique_ptr<VadRunner> runner_;
   bool finished_ = false;  // touched only by finish()
 
+  std::mutex batchMutex_;
+  std::vector<Cycle> batch_;  // under batchMutex_
+  double batchSeconds_ = 0;   // under batchMutex_
+
   // Owned by queue_.
   std::unique_ptr<sonveil::PCMConverter> converter_;
   std::optional<sonveil::AudioFormat> inFormat_;
@@ -101,6 +125,7 @@ class Track {
   bool paused_ = false;
   bool closed_ = false;
   std::vector<float> pending_;
+  std::vector<float> made_;  // converted samples not yet in the file
   std::optional<double> nextIn_;
   double gapSecs_ = 0;
   // Bridging a capture restart: the clock of the last timed buffer and when the last buffer

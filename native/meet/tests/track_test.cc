@@ -231,12 +231,14 @@ class FlakyFile : public SampleFile {
   struct State {
     std::mutex mutex;
     std::vector<float> data;
+    size_t appends = 0;
     bool full = false;
     size_t room = 0;
   };
   explicit FlakyFile(std::shared_ptr<State> state) : state_(std::move(state)) {}
   size_t append(const float* samples, size_t n, std::string& error) override {
     std::lock_guard lock(state_->mutex);
+    ++state_->appends;
     size_t take = state_->full ? std::min(n, state_->room) : n;
     if (state_->full) state_->room -= take;
     state_->data.insert(state_->data.end(), samples, samples + take);
@@ -300,6 +302,24 @@ TEST_F(TrackWrites, AStretchThatFailedIsWrittenAsSilenceOnceThereIsRoomWithOneWa
   auto fed = model_->fed();
   ASSERT_GE(fed.size(), 2u);
   EXPECT_FLOAT_EQ(fed[1].first, 4096 / 100000.f);
+}
+
+// Capture cycles of 20 ms reach the worker and the file a tenth of a second at a time, and
+// whatever is asked of the track next (here the level) sees every cycle handed over before it.
+TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
+  for (uint32_t cycle : {160u, 320u, 1000u}) {
+    file_ = std::make_shared<FlakyFile::State>();
+    auto track = make();
+    const uint32_t cycles = 16000 / cycle;
+    for (uint32_t i = 0; i < cycles; ++i) track->add(indexed(i * cycle, cycle), static_cast<double>(i * cycle));
+    EXPECT_DOUBLE_EQ(track->level().second, cycles * cycle / 16000.0) << cycle;
+    std::vector<float> expected;
+    for (uint32_t i = 0; i < cycles * cycle; ++i) expected.push_back(static_cast<float>(i) / 100000.f);
+    std::lock_guard lock(file_->mutex);
+    EXPECT_EQ(file_->data, expected) << cycle;
+    // One write per tenth of a second, and one for what was left when the level was asked.
+    EXPECT_LE(file_->appends, 11u) << cycle;
+  }
 }
 
 TEST_F(TrackWrites, FinishingPaysWhatIsStillOwedIfThereIsRoomThen) {

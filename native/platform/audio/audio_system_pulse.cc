@@ -176,12 +176,19 @@ bool Loop::awaitServer(Answered answered) {
 
 class PulseAudioSystem;
 
+// Fragments of a monitored output: short ones also cap the output's latency, and with it how
+// much of a stream that joins a playing sink its rewind keeps from the monitor.
+constexpr std::chrono::microseconds kTapFragment{20000};
+// A microphone has no such concern: longer fragments wake the process five times less often.
+constexpr std::chrono::microseconds kInputFragment{100000};
+
 class PulseCapture : public CaptureStream {
  public:
   PulseCapture(std::shared_ptr<Loop> loop, pa_context* ctx, std::string source, std::string name,
-               pa_sample_spec spec, const pa_channel_map* map, CaptureHandler handler)
-      : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), timeline_(spec.rate, processEpoch()),
-        handler_(std::move(handler)) {
+               pa_sample_spec spec, const pa_channel_map* map, std::chrono::microseconds fragment,
+               CaptureHandler handler)
+      : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), fragment_(fragment),
+        timeline_(spec.rate, processEpoch()), handler_(std::move(handler)) {
     format_ = {static_cast<double>(spec.rate), spec.channels, true};
     stream_ = pa_stream_new(ctx, name.c_str(), &spec_, map);
     if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
@@ -206,9 +213,8 @@ class PulseCapture : public CaptureStream {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-    // 20 ms fragments with ADJUST_LATENCY also cap a monitored sink's latency, and with it how
-    // much of a stream that joins a playing sink its rewind keeps from the monitor.
-    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(20000, &spec_));
+    // With ADJUST_LATENCY the fragment is also the device's latency (see kTapFragment).
+    attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(fragment_.count()), &spec_));
     // The recorder picks devices itself: a stream whose device goes away ends, it is not moved.
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     running_ = true;
@@ -331,6 +337,7 @@ class PulseCapture : public CaptureStream {
   std::shared_ptr<Loop> loop_;
   std::string source_;
   pa_sample_spec spec_;
+  std::chrono::microseconds fragment_;
   StreamFormat format_;
   StreamTimeline timeline_;  // the fields below are read and written under the loop lock
   CaptureHandler handler_;
@@ -535,7 +542,7 @@ class PulseAudioSystem : public AudioSystem {
     pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, d->spec.channels};
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
-    return std::make_unique<PulseCapture>(loop_, ctx_, d->name, "Microphone", spec, &d->map,
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->name, "Microphone", spec, &d->map, kInputFragment,
                                           std::move(handler));
   }
 
@@ -551,7 +558,7 @@ class PulseAudioSystem : public AudioSystem {
     pa_channel_map_init_mono(&mono);
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
-    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &mono,
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &mono, kTapFragment,
                                           std::move(handler));
   }
 
