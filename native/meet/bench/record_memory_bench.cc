@@ -8,7 +8,8 @@
 // Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the peak
 // address space (VmPeak: what a limit on it must leave room for), the thread count and the
 // resident memory per mapping kind (smaps_rollup) at the end, and the CPU share of a core over
-// the recording (start-up left out) next to the two parecords' over as long.
+// the recording (start-up left out) next to the two parecords' over as long, with how often
+// each side's threads were switched in (wake-ups cost more than the work in them).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,18 +49,25 @@ double mib(long kb) { return static_cast<double>(kb) / 1024.0; }
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// User and system seconds the process has used so far (fields 14 and 15 of /proc/<pid>/stat).
-double cpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  const auto close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(all.substr(close + 2));
-  std::string field;
-  long ticks = 0;
-  for (int k = 3; k <= 15 && fields >> field; ++k)
-    if (k >= 14) ticks += std::stol(field);
-  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// Seconds the process's threads have run so far, to the nanosecond: the scheduler's own count
+// (the first field of each thread's schedstat). The tick-sampled times of /proc/<pid>/stat are
+// too coarse for a process that runs a few milliseconds a second in short wake-ups.
+// With it, how many times they were switched in.
+struct CpuUse {
+  double seconds = 0;
+  double switches = 0;
+  CpuUse operator-(const CpuUse& o) const { return {seconds - o.seconds, switches - o.switches}; }
+  CpuUse operator+(const CpuUse& o) const { return {seconds + o.seconds, switches + o.switches}; }
+};
+CpuUse cpuUse(pid_t pid) {
+  CpuUse total;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long ns = 0, waited = 0, slices = 0;
+    if (in >> ns >> waited >> slices) total = total + CpuUse{static_cast<double>(ns) / 1e9, static_cast<double>(slices)};
+  }
+  return total;
 }
 
 // Starts the recorder with its standard input on a pipe (closing it stops the recording) and
@@ -167,14 +175,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   long peak = 0;
-  const double cpuAtReady = cpuSeconds(recorder);
+  const CpuUse cpuAtReady = cpuUse(recorder);
   const auto from = Clock::now();
   const auto until = from + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) {
     peak = std::max(peak, procField(recorder, "status", "VmRSS"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const double recorderCpu = (cpuSeconds(recorder) - cpuAtReady) / secondsSince(from);
+  const double recorderSpan = secondsSince(from);
+  const CpuUse recorderCpu = cpuUse(recorder) - cpuAtReady;
   const long hwm = procField(recorder, "status", "VmHWM");
   const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
@@ -189,14 +198,15 @@ int main(int argc, char** argv) {
   const pid_t call = daemon->spawn({"parecord", "--device=speakers.monitor", (dir.path / "call.wav").string()});
   // Their start-up left out, as the recorder's is: the same span of recording.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double parecordsAtStart = cpuSeconds(mic) + cpuSeconds(call);
+  const CpuUse parecordsAtStart = cpuUse(mic) + cpuUse(call);
   const auto parecordsFrom = Clock::now();
   long parecords = 0;
   while (secondsSince(parecordsFrom) < seconds) {
     parecords = std::max(parecords, procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const double parecordsCpu = (cpuSeconds(mic) + cpuSeconds(call) - parecordsAtStart) / secondsSince(parecordsFrom);
+  const double parecordsSpan = secondsSince(parecordsFrom);
+  const CpuUse parecordsCpu = cpuUse(mic) + cpuUse(call) - parecordsAtStart;
   platform::audio::testing::stopProcess(mic);
   platform::audio::testing::stopProcess(call);
 
@@ -206,7 +216,10 @@ int main(int argc, char** argv) {
               stopped ? "" : " (NO STOPPED LINE)");
   std::printf("two parecords on the same devices: %.1f MiB together at their peak; the recorder at %.2fx\n", mib(parecords),
               static_cast<double>(peak) / static_cast<double>(parecords));
-  std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx\n",
-              100 * recorderCpu, 100 * parecordsCpu, recorderCpu / parecordsCpu);
+  const double recorderShare = recorderCpu.seconds / recorderSpan, parecordsShare = parecordsCpu.seconds / parecordsSpan;
+  std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx "
+              "(threads switched in %.0f and %.0f times a second)\n",
+              100 * recorderShare, 100 * parecordsShare, recorderShare / parecordsShare, recorderCpu.switches / recorderSpan,
+              parecordsCpu.switches / parecordsSpan);
   return stopped ? 0 : 1;
 }
