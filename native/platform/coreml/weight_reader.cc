@@ -74,6 +74,12 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   return files_.emplace(path, std::move(f)).first->second;
 }
 
+std::vector<WeightReader::FileBytes> WeightReader::filesRead() const {
+  std::vector<FileBytes> out;
+  for (const auto& [path, f] : files_) out.push_back({f.bytes, f.size});
+  return out;
+}
+
 void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {
   int64_t count;
   locate(path, offset, dtype, shape, &count);
