@@ -536,6 +536,19 @@ void prepareBlockAtLoad(const PreparedBlock& block, std::map<const PreparedState
   }
 }
 
+// Moves what the statements of `block` that run show of themselves (op, name, outputs) into
+// `kept`: the parsed program's literals, inputs and constant statements are read only at load.
+void keepRunningStatements(PreparedBlock& block, std::deque<mil::Statement>& kept) {
+  for (auto& ps : block.statements) {
+    mil::Statement& slim = kept.emplace_back();
+    slim.op = ps.st->op;
+    slim.outputs = ps.st->outputs;
+    if (const auto name = ps.st->attributes.find("name"); name != ps.st->attributes.end()) slim.attributes.insert(*name);
+    ps.st = &slim;
+    for (auto& b : ps.blocks) keepRunningStatements(*b, kept);
+  }
+}
+
 // Frees a constant's elements outright (not into the kept buffers: nothing of its size follows).
 void dropElements(Tensor& t) {
   t.f = std::vector<float>();
@@ -576,6 +589,8 @@ void LoadedProgram::keepOnly(const std::string& name) {
         t->f = std::vector<float>(lying.begin(), lying.end());
       }
   }
+  for (const auto& f : functions_) keepRunningStatements(f->body, statements_);
+  program_ = mil::Program();
 }
 
 LoadedProgram::ConstantMemory LoadedProgram::constantMemory() const {

@@ -2,6 +2,7 @@
 
 // A parsed and prepared ML Program ready to execute (internal to the runtime).
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -101,6 +102,8 @@ class LoadedProgram {
 
  private:
   mil::Program program_;
+  // What keepOnly leaves of the program's statements: those that run, as much as they show.
+  std::deque<mil::Statement> statements_;
   std::vector<std::unique_ptr<PreparedFunction>> functions_;
   mutable ScratchPool scratch_;
   // The weight files read at load (not kept alive by this).
