@@ -233,6 +233,8 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
     const int64_t wanted = (positions + 2 * computeWidth() - 1) / (2 * computeWidth());
     blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
   }
+  // No larger than the positions there are: the scratch is sized by it and kept.
+  blockRows = std::min(blockRows, (positions + kMr - 1) / kMr * kMr);
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
   const std::vector<float> zeros(static_cast<size_t>(CinG * g.inPlane), 0.0f);
   auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
