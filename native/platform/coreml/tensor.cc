@@ -180,8 +180,8 @@ class KeptBuffers {
     return static_cast<int64_t>(bytes_);
   }
 
-  // Lets go of the buffers given back while a model loaded on this thread: sized for the load's
-  // own work (weights decoded, ops folded), predictions rarely ask for them again.
+  // Lets go of the buffers given back while models loaded: sized for a load's own work (weights
+  // decoded, ops folded), predictions rarely ask for them again.
   void releaseFromLoad() {
     Pool<float> f;
     Pool<int32_t> i;
