@@ -72,8 +72,8 @@ TEST(StringUtils, LevenshteinOnCharactersAndArrays) {
   EXPECT_EQ(StringUtils::levenshteinDistance(std::vector<int>{1, 2, 3}, std::vector<int>{1, 3}), 1u);
 }
 
-// User-perceived characters the way ICU's C++ classes split and compose them: what edit
-// distances were taken over before the text paths moved to ICU's C functions.
+// User-perceived characters as ICU's C++ classes split and compose them: the code under test
+// uses ICU's C functions and must give the same.
 std::vector<std::string> referenceCharacters(const std::string& text) {
   std::vector<std::string> out;
   if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; })) {
@@ -103,24 +103,6 @@ std::string decomposed(const std::string& text) {
   std::string out;
   icu::Normalizer2::getNFDInstance(status)->normalize(icu::UnicodeString::fromUTF8(text), status).toUTF8String(out);
   return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Random texts of each script (letters with their combining marks, joiners, precomposed forms
@@ -154,7 +136,7 @@ TEST(StringUtils, LevenshteinCharactersMatchICUsClassesAcrossScripts) {
       }
       const Ranges& ranges = *from[pick(from.size())];
       const auto [lo, hi] = ranges[pick(ranges.size())];
-      appendUtf8(out, static_cast<char32_t>(lo + pick(hi - lo + 1)));
+      icu::UnicodeString(static_cast<UChar32>(lo + pick(hi - lo + 1))).toUTF8String(out);
     }
     return out;
   };
