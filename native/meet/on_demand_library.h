@@ -76,6 +76,11 @@ struct OnDemandSignature<R(A...)> {
   ORVIK_ON_DEMAND_DEFINE(library, name, (ORVIK_ON_DEMAND_ARG(name, 0), ORVIK_ON_DEMAND_ARG(name, 1),           \
                                          ORVIK_ON_DEMAND_ARG(name, 2), ORVIK_ON_DEMAND_ARG(name, 3)),           \
                          (a0, a1, a2, a3))
+#define ORVIK_ON_DEMAND_5(library, name)                                                                          \
+  ORVIK_ON_DEMAND_DEFINE(library, name, (ORVIK_ON_DEMAND_ARG(name, 0), ORVIK_ON_DEMAND_ARG(name, 1),           \
+                                         ORVIK_ON_DEMAND_ARG(name, 2), ORVIK_ON_DEMAND_ARG(name, 3),            \
+                                         ORVIK_ON_DEMAND_ARG(name, 4)),                                         \
+                         (a0, a1, a2, a3, a4))
 #define ORVIK_ON_DEMAND_6(library, name)                                                                          \
   ORVIK_ON_DEMAND_DEFINE(library, name, (ORVIK_ON_DEMAND_ARG(name, 0), ORVIK_ON_DEMAND_ARG(name, 1),           \
                                          ORVIK_ON_DEMAND_ARG(name, 2), ORVIK_ON_DEMAND_ARG(name, 3),            \
@@ -87,3 +92,9 @@ struct OnDemandSignature<R(A...)> {
                                          ORVIK_ON_DEMAND_ARG(name, 4), ORVIK_ON_DEMAND_ARG(name, 5),            \
                                          ORVIK_ON_DEMAND_ARG(name, 6)),                                         \
                          (a0, a1, a2, a3, a4, a5, a6))
+#define ORVIK_ON_DEMAND_8(library, name)                                                                          \
+  ORVIK_ON_DEMAND_DEFINE(library, name, (ORVIK_ON_DEMAND_ARG(name, 0), ORVIK_ON_DEMAND_ARG(name, 1),           \
+                                         ORVIK_ON_DEMAND_ARG(name, 2), ORVIK_ON_DEMAND_ARG(name, 3),            \
+                                         ORVIK_ON_DEMAND_ARG(name, 4), ORVIK_ON_DEMAND_ARG(name, 5),            \
+                                         ORVIK_ON_DEMAND_ARG(name, 6), ORVIK_ON_DEMAND_ARG(name, 7)),           \
+                         (a0, a1, a2, a3, a4, a5, a6, a7))

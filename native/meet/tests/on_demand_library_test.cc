@@ -7,12 +7,17 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/uvernum.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "sonveil/runtime/system_info.h"
+#include "sonveil/runtime/tokenizer.h"
 
 namespace orvik::meet {
 namespace {
@@ -50,7 +55,7 @@ TEST(OnDemandLibraryTest, TheProgramStartsWithoutTheLibrariesOnlySomeCommandsUse
   ASSERT_FALSE(needed.empty());
   for (const std::string& library : needed)
     for (const char* onDemand : {"libopenblas", "libpulse", "libsndfile", "libsoxr", "libkissfft", "libuuid", "libcrypto", "libfst",
-                                 "libz.", "normwright"})
+                                 "libz.", "normwright", "libicu"})
       EXPECT_EQ(library.find(onDemand), std::string::npos) << library;
 }
 
@@ -69,6 +74,20 @@ TEST(OnDemandLibraryTest, AMissingLibraryOrFunctionEndsTheProgramSayingWhich) {
   // A module beside this program that is not there names the path it looked at.
   EXPECT_EXIT(OnDemandLibrary("not-there-module.so", OnDemandLibrary::Where::besideProgram).entry("f"),
               ::testing::ExitedWithCode(1), "orvik-meet: can't load /.*/not-there-module.so");
+}
+
+// The package's text paths through the program's ICU definitions (this test program has them
+// too): breaks, normalization, conversions, character types and stepping back over UTF-8.
+TEST(OnDemandLibraryTest, TheTextPathsWorkThroughTheICUDefinitions) {
+  // The calls resolve to the definitions, not to ICU's own functions.
+  EXPECT_NE(reinterpret_cast<void*>(&u_charType),
+            OnDemandLibrary("libicuuc.so." U_ICU_VERSION_SHORT).entry("u_charType_" U_ICU_VERSION_SHORT));
+  // U+00E9 against e U+0301; a family emoji; Hangul from jamo; an invalid byte.
+  EXPECT_EQ(sonveil::StringUtils::levenshteinDistance("caf\xC3\xA9", "cafe\xCC\x81"), 0u);
+  EXPECT_EQ(sonveil::StringUtils::levenshteinDistance("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", ""), 1u);
+  EXPECT_EQ(sonveil::StringUtils::levenshteinDistance("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xED\x95\x9C"), 0u);
+  EXPECT_EQ(sonveil::StringUtils::levenshteinDistance("a\xFF", "a\xEF\xBF\xBD"), 0u);
+  EXPECT_EQ(sonveil::trimSpaceSeparators("\xC2\xA0word\xE3\x80\x80"), "word");
 }
 
 // The module the program opens for the normalization engine holds the whole engine and exports

@@ -1,9 +1,9 @@
 #include "sonveil/runtime/system_info.h"
 
 #include <sys/utsname.h>
-#include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/ubrk.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sonveil {
@@ -36,37 +38,77 @@ std::string trim(const std::string& s) {
   return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> graphemes(const std::string& text) {
-  std::vector<std::string> out;
-  // ASCII but CR (which joins a following LF) is one composed character per byte.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; })) {
-    for (char c : text) out.emplace_back(1, c);
-    return out;
-  }
+// ICU's C interface only: the recorder opens ICU on its first call (its C functions can be
+// forwarded, its C++ classes cannot), and no recording calls this.
+struct BreakIteratorClose {
+  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+// Invalid UTF-8 becomes U+FFFD, one per maximal invalid sequence.
+std::u16string utf16FromUtf8(const std::string& text, UErrorCode& status) {
+  // Never more UTF-16 units than UTF-8 bytes.
+  std::u16string out(text.size(), u'\0');
+  int32_t length = 0;
+  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+  return out;
+}
+
+std::string utf8FromUtf16(const char16_t* text, int32_t length) {
+  // At most three UTF-8 bytes per UTF-16 unit.
+  std::string out(static_cast<size_t>(length) * 3, '\0');
+  int32_t written = 0;
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written, text, length, 0xFFFD, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<size_t>(written) : 0);
+  return out;
+}
+
+// The cluster in NFC, or nothing when normalizing fails.
+std::optional<std::u16string> composedCluster(const UNormalizer2* nfc, const char16_t* text, int32_t length) {
+  std::u16string out(static_cast<size_t>(length), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t written = unorm2_normalize(nfc, text, length, out.data(), static_cast<int32_t>(out.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.resize(static_cast<size_t>(written));
+    status = U_ZERO_ERROR;
+    written = unorm2_normalize(nfc, text, length, out.data(), static_cast<int32_t>(out.size()), &status);
+  }
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<size_t>(written));
+  return out;
+}
+
+std::vector<std::string> characterPerByte(const std::string& text) {
+  std::vector<std::string> out;
+  for (char c : text) out.emplace_back(1, c);
+  return out;
+}
+
+std::vector<std::string> graphemes(const std::string& text) {
+  // ASCII but CR (which joins a following LF) is one composed character per byte.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\r'; }))
+    return characterPerByte(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::u16string u = utf16FromUtf8(text, status);
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
   // Making an iterator costs far more than splitting a word, and edit distances are taken word by
   // word by the thousand: one iterator per thread, given each text in turn.
-  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  thread_local std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator;
   if (U_SUCCESS(status) && !iterator) {
-    iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));  // "": the root locale
     if (U_FAILURE(status)) iterator.reset();
   }
-  if (U_FAILURE(status) || !iterator) {
-    for (char c : text) out.emplace_back(1, c);
-    return out;
-  }
-  icu::BreakIterator* it = iterator.get();
-  it->setText(u);
-  for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
-       start = end, end = it->next()) {
-    icu::UnicodeString cluster = u.tempSubStringBetween(start, end);
-    UErrorCode ns = U_ZERO_ERROR;
-    icu::UnicodeString normalized = nfc->normalize(cluster, ns);
-    std::string utf8;
-    (U_SUCCESS(ns) ? normalized : cluster).toUTF8String(utf8);
-    out.push_back(std::move(utf8));
+  if (U_SUCCESS(status) && iterator) ubrk_setText(iterator.get(), u.data(), static_cast<int32_t>(u.size()), &status);
+  if (U_FAILURE(status) || !iterator) return characterPerByte(text);
+  std::vector<std::string> out;
+  UBreakIterator* it = iterator.get();
+  for (int32_t start = ubrk_first(it), end = ubrk_next(it); end != UBRK_DONE; start = end, end = ubrk_next(it)) {
+    const char16_t* cluster = u.data() + start;
+    const std::optional<std::u16string> normalized = composedCluster(nfc, cluster, end - start);
+    out.push_back(normalized ? utf8FromUtf16(normalized->data(), static_cast<int32_t>(normalized->size()))
+                             : utf8FromUtf16(cluster, end - start));
   }
   return out;
 }

@@ -28,7 +28,8 @@ VorevoRevUvida wrongElementCount(std::size_t count) {
 // A JSON number that a float holds; larger ones have no float value at all.
 bool isFloatValue(const nlohmann::json& v) { return finiteJsonFloat(v).has_value(); }
 
-std::uint32_t byteSwapped(std::uint32_t v) {
+// Used on big-endian machines only.
+[[maybe_unused]] std::uint32_t byteSwapped(std::uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
