@@ -53,6 +53,8 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   if (it != files_.end()) return it->second;
   const std::string prefix = "@model_path/";
   if (path.compare(0, prefix.size(), prefix) != 0) badWeights("blob path must start with @model_path/: " + path);
+  // A NUL byte would end the name the system sees early (at a folder, say).
+  if (path.find('\0') != std::string::npos) badWeights("blob path holds a NUL byte");
   std::filesystem::path rel(path.substr(prefix.size()));
   // The path comes from the model file: keep it inside the model folder.
   for (const auto& part : rel) {
@@ -61,6 +63,9 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
   std::ifstream in(folder_ / rel, std::ios::binary | std::ios::ate);
   if (!in) badWeights("cannot open " + rel.string());
+  // A folder opens too, and its end lies at 2^63 - 1.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(folder_ / rel, ec)) badWeights(rel.string() + " is not a file");
   // One read of the whole file into storage nothing zero-fills first.
   const std::streamoff length = in.tellg();
   if (length < 0) badWeights("cannot read " + rel.string());
