@@ -52,6 +52,8 @@ class FloatBuffer {
     return b;
   }
   bool borrowed() const { return borrowed_ != nullptr; }
+  // What keeps borrowed elements alive (null for storage of its own).
+  const std::shared_ptr<const void>& owner() const { return owner_; }
 
   size_t size() const { return borrowed_ ? count_ : own_.size(); }
   bool empty() const { return size() == 0; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -14,6 +15,10 @@ namespace {
 [[noreturn]] void invalid(const std::string& message) {
   throw MLModelError(MLModelError::Code::invalidModel, message);
 }
+
+// A value of the model known at load. Made writable: until the program is settled
+// (LoadedProgram::keepOnly), nothing reads it but the loader, which may let its elements go.
+TensorPtr constantOf(Tensor t) { return std::make_shared<Tensor>(std::move(t)); }
 
 // Ops whose result differs between executions: never folded at load.
 bool isStatefulOp(const std::string& op) {
@@ -31,7 +36,7 @@ Tensor listLiteral(const mil::Value& value, WeightReader* weights) {
   list.dynamicLength = false;
   for (const auto& item : value.literal.items) {
     mil::Value element{type.inner[0], item};
-    list.items.push_back(std::make_shared<const Tensor>(literalTensor(element, weights)));
+    list.items.push_back(constantOf(literalTensor(element, weights)));
   }
   return list;
 }
@@ -354,7 +359,7 @@ class Preparer {
       } catch (const MLModelError& e) {
         invalid(e.description());
       }
-      defineConstant(st.outputs[0].second, std::make_shared<const Tensor>(std::move(t)));
+      defineConstant(st.outputs[0].second, constantOf(std::move(t)));
       return;
     }
     PreparedStatement ps;
@@ -403,7 +408,7 @@ class Preparer {
         if (bi.isName) {
           it = item(bi.name);
         } else {
-          it.constant = std::make_shared<const Tensor>(literalTensor(*bi.value, weights_));
+          it.constant = constantOf(literalTensor(*bi.value, weights_));
         }
         if (it.slot >= 0) allConst = false;
         a.items.push_back(std::move(it));
@@ -417,7 +422,7 @@ class Preparer {
       PreparedArg a;
       a.key = key;
       PreparedItem it;
-      it.constant = std::make_shared<const Tensor>(literalTensor(value, weights_));
+      it.constant = constantOf(literalTensor(value, weights_));
       a.items.push_back(std::move(it));
       ps.args.push_back(std::move(a));
     }
@@ -471,6 +476,135 @@ std::vector<TensorPtr> PreparedFunction::run(const std::vector<TensorPtr>& input
   return out;
 }
 
+namespace {
+
+// What statement `ps`'s op makes at load from its constant inputs (findPrepare), and the inputs
+// its calls then read only through that.
+std::vector<std::string_view> prepareAtLoad(const PreparedStatement& ps) {
+  const PrepareFn prepare = ps.control == PreparedStatement::Control::none ? findPrepare(ps.st->op) : nullptr;
+  if (!prepare) return {};
+  std::vector<ResolvedArg> args;
+  for (const auto& a : ps.args) {
+    ResolvedArg r;
+    r.key = a.key;
+    r.isTuple = a.isTuple;
+    r.constant = std::all_of(a.items.begin(), a.items.end(), [](const PreparedItem& it) { return it.constant != nullptr; });
+    if (r.constant)
+      for (const auto& it : a.items) r.values.push_back(it.constant);
+    if (a.items.size() == 1 && !a.items[0].name.empty()) r.name = &a.items[0].name;
+    args.push_back(std::move(r));
+  }
+  OpContext ctx(*ps.st, std::move(args), nullptr, ps.memo.get());
+  try {
+    return prepare(ctx);
+  } catch (const MLModelError&) {
+    // Inputs the op cannot use: nothing made, and its calls report the fault as before.
+    return {};
+  }
+}
+
+// Calls visit(constant, readAsIs) for every constant a block holds (nested blocks and the values
+// inside constant lists included): readAsIs unless the op it is bound to reads it only through
+// what it made at load (`served`, by statement).
+template <typename Visit>
+void visitConstants(const PreparedBlock& block, const std::map<const PreparedStatement*, std::vector<std::string_view>>& served,
+                    const Visit& visit) {
+  std::function<void(const TensorPtr&, bool)> note = [&](const TensorPtr& t, bool readAsIs) {
+    visit(t, readAsIs);
+    for (const auto& item : t->items)
+      if (item) note(item, true);
+  };
+  for (const auto& ps : block.statements) {
+    const auto keys = served.find(&ps);
+    for (const auto& a : ps.args) {
+      const bool throughForm = keys != served.end() && a.items.size() == 1 &&
+                               std::find(keys->second.begin(), keys->second.end(), a.key) != keys->second.end();
+      for (const auto& it : a.items)
+        if (it.constant) note(it.constant, !throughForm);
+    }
+    for (const auto& b : ps.blocks) visitConstants(*b, served, visit);
+  }
+  for (const auto& o : block.outputs)
+    if (o.constant) note(o.constant, true);
+}
+
+void prepareBlockAtLoad(const PreparedBlock& block, std::map<const PreparedStatement*, std::vector<std::string_view>>& served) {
+  for (const auto& ps : block.statements) {
+    std::vector<std::string_view> keys = prepareAtLoad(ps);
+    if (!keys.empty()) served[&ps] = std::move(keys);
+    for (const auto& b : ps.blocks) prepareBlockAtLoad(*b, served);
+  }
+}
+
+// Moves what the statements of `block` that run show of themselves (op, name, outputs) into
+// `kept`: the parsed program's literals, inputs and constant statements are read only at load.
+void keepRunningStatements(PreparedBlock& block, std::deque<mil::Statement>& kept) {
+  for (auto& ps : block.statements) {
+    mil::Statement& slim = kept.emplace_back();
+    slim.op = ps.st->op;
+    slim.outputs = ps.st->outputs;
+    if (const auto name = ps.st->attributes.find("name"); name != ps.st->attributes.end()) slim.attributes.insert(*name);
+    ps.st = &slim;
+    for (auto& b : ps.blocks) keepRunningStatements(*b, kept);
+  }
+}
+
+// Frees a constant's elements outright (not into the kept buffers: nothing of its size follows).
+void dropElements(Tensor& t) {
+  t.f = std::vector<float>();
+  std::vector<int32_t>().swap(t.i);
+}
+
+}  // namespace
+
+void LoadedProgram::keepOnly(const std::string& name) {
+  std::erase_if(functions_, [&](const std::unique_ptr<PreparedFunction>& f) { return f->name != name; });
+  std::map<const PreparedStatement*, std::vector<std::string_view>> served;
+  for (const auto& f : functions_) prepareBlockAtLoad(f->body, served);
+  // Every constant once, and whether anything reads its elements as they are.
+  std::map<const Tensor*, bool> readAsIs;
+  std::vector<Tensor*> constants;
+  for (const auto& f : functions_) {
+    visitConstants(f->body, served, [&](const TensorPtr& t, bool asIs) {
+      const auto [at, first] = readAsIs.try_emplace(t.get(), asIs);
+      at->second = at->second || asIs;
+      // Constants are made writable (constantOf) and nothing but this program holds them yet.
+      if (first) constants.push_back(const_cast<Tensor*>(t.get()));
+    });
+  }
+  for (Tensor* t : constants)
+    if (!readAsIs[t] && t->isArray()) dropElements(*t);
+  // What each weight file still lends, in bytes; then storage of their own for the constants
+  // in a file that is at least half dead.
+  std::map<const void*, uint64_t> lent;
+  for (const Tensor* t : constants)
+    if (t->f.borrowed()) lent[t->f.owner().get()] += t->f.size() * sizeof(float);
+  for (const auto& file : weightFiles_) {
+    const std::shared_ptr<const void> bytes = file.bytes.lock();
+    const auto at = bytes ? lent.find(bytes.get()) : lent.end();
+    if (at == lent.end() || at->second > file.size / 2) continue;
+    for (Tensor* t : constants)
+      if (t->f.borrowed() && t->f.owner() == bytes) {
+        const FloatBuffer& lying = t->f;
+        t->f = std::vector<float>(lying.begin(), lying.end());
+      }
+  }
+  for (const auto& f : functions_) keepRunningStatements(f->body, statements_);
+  program_ = mil::Program();
+}
+
+LoadedProgram::ConstantMemory LoadedProgram::constantMemory() const {
+  ConstantMemory m;
+  std::set<const Tensor*> seen;
+  for (const auto& f : functions_) {
+    visitConstants(f->body, {}, [&](const TensorPtr& t, bool) {
+      if (seen.insert(t.get()).second) m.elementBytes += static_cast<int64_t>((t->f.size() + t->i.size()) * 4);
+    });
+  }
+  for (const auto& file : weightFiles_) m.weightFiles += !file.bytes.expired();
+  return m;
+}
+
 std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& folder) {
   std::ifstream in(folder / "model.mil", std::ios::binary);
   if (!in) throw MLModelError(MLModelError::Code::invalidModel, "Cannot read model.mil in " + folder.string());
@@ -488,6 +622,7 @@ std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& 
     mil::checkControlFlowTypes(f);
     lp->functions_.push_back(Preparer(f, &weights).prepare());
   }
+  lp->weightFiles_ = weights.filesRead();
   return lp;
 }
 

@@ -2,6 +2,7 @@
 
 // A parsed and prepared ML Program ready to execute (internal to the runtime).
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/coreml/mil_program.h"
 #include "platform/coreml/op_context.h"
 #include "platform/coreml/tensor.h"
+#include "platform/coreml/weight_reader.h"
 
 namespace coreml::rt {
 
@@ -78,20 +80,38 @@ class LoadedProgram {
   // Parses model.mil in `folder` and prepares every function; weights are decoded once here.
   static std::shared_ptr<LoadedProgram> load(const std::filesystem::path& folder);
 
+  // Keeps only function `name` (the one a model runs) and lets go of what its predictions never
+  // read: the other functions, and the elements of each constant that every op reading it reads
+  // through a form made now, at load (a packed weight, a recognised Fourier basis). Constants
+  // still read as they are then get storage of their own when they are at most half of the
+  // weight file they lie in, so that the file's bytes go. Before the program is shared.
+  void keepOnly(const std::string& name);
+
   const PreparedFunction* function(const std::string& name) const;
   std::vector<std::string> functionNames() const;
   // Scratch buffers shared by this program's predictions.
   ScratchPool& scratch() const { return scratch_; }
 
+  // What the constants hold (for tests): bytes of their elements, and the weight files still
+  // held whole because a constant lies in one.
+  struct ConstantMemory {
+    int64_t elementBytes = 0;
+    int weightFiles = 0;
+  };
+  ConstantMemory constantMemory() const;
+
  private:
   mil::Program program_;
+  // What keepOnly leaves of the program's statements: those that run, as much as they show.
+  std::deque<mil::Statement> statements_;
   std::vector<std::unique_ptr<PreparedFunction>> functions_;
   mutable ScratchPool scratch_;
+  // The weight files read at load (not kept alive by this).
+  std::vector<WeightReader::FileBytes> weightFiles_;
 };
 
 // Turns a literal value into a tensor (or a list, for list literals); blob values are read
 // through `weights`.
-class WeightReader;
 Tensor literalTensor(const mil::Value& value, WeightReader* weights);
 
 }  // namespace coreml::rt

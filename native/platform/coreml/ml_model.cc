@@ -397,8 +397,9 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
   }
   std::shared_ptr<MLModel> model(new MLModel());
   model->configuration_ = configuration;
-  model->program_ = rt::LoadedProgram::load(path);
-  std::vector<std::string> names = model->program_->functionNames();
+  const std::shared_ptr<rt::LoadedProgram> program = rt::LoadedProgram::load(path);
+  model->program_ = program;
+  std::vector<std::string> names = program->functionNames();
   nlohmann::json meta;
   std::ifstream metaIn(path / "metadata.json");
   if (metaIn) {
@@ -414,12 +415,12 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
   if (fn.empty()) {
     if (meta.is_object() && meta.contains("defaultFunctionName") && meta["defaultFunctionName"].is_string())
       fn = meta["defaultFunctionName"].get<std::string>();
-    else if (model->program_->function("main"))
+    else if (program->function("main"))
       fn = "main";
     else
       fn = names.front();
   }
-  const rt::PreparedFunction* f = model->program_->function(fn);
+  const rt::PreparedFunction* f = program->function(fn);
   if (!f) throw MLModelError(MLModelError::Code::featureType, "The model has no function '" + fn + "'");
   MLModelDescription& d = model->description_;
   d.functionName = fn;
@@ -449,6 +450,8 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
     }
   }
   applyDefaults(path / "coremldata.bin", fn, d.inputs);
+  // Predictions run this function only.
+  program->keepOnly(fn);
   return model;
 }
 

@@ -205,6 +205,17 @@ OpFn findOp(const std::string& type) {
   return it == table.end() ? nullptr : it->second;
 }
 
+PrepareFn findPrepare(const std::string& type) {
+  static const std::map<std::string, PrepareFn> table = [] {
+    std::map<std::string, PrepareFn> t;
+    registerConvPreparations(t);
+    registerRecurrentPreparations(t);
+    return t;
+  }();
+  auto it = table.find(type);
+  return it == table.end() ? nullptr : it->second;
+}
+
 int64_t normalizeAxis(int64_t axis, int64_t rank, const OpContext& ctx) {
   int64_t a = axis < 0 ? axis + rank : axis;
   if (a < 0 || a >= std::max<int64_t>(rank, 1)) ctx.fail("axis " + std::to_string(axis) + " out of range");

@@ -161,6 +161,8 @@ class OpContext {
 
   // Whether input `key` is a constant of the model (the same value at every call).
   bool isConstant(std::string_view key) const;
+  // Whether input `key` is a constant or absent: what an op prepared at load may read.
+  bool known(std::string_view key) const { return !has(key) || isConstant(key); }
   // What make() works out from this op's constant inputs, made once for the statement and kept
   // (made afresh each time where the op has no memo: an op run on another op's inputs).
   template <typename T, typename Make>
@@ -201,6 +203,14 @@ using OpFn = std::vector<Tensor> (*)(OpContext&);
 // The kernel for an op type, or null when the runtime does not implement it.
 OpFn findOp(const std::string& type);
 
+// Makes at load, into the statement's memo, what the op's kernel would make on its first call
+// from constant inputs (a weight packed, a Fourier basis found), and returns the inputs that
+// every call then reads only through it: their elements need not be kept. Runs with only the
+// constant inputs bound (the others present without a value): it reads known() inputs only.
+using PrepareFn = std::vector<std::string_view> (*)(OpContext&);
+// The preparation for an op type, or null when its kernel reads every input as it is.
+PrepareFn findPrepare(const std::string& type);
+
 void registerElementwiseOps(std::map<std::string, OpFn>& table);
 void registerLinearOps(std::map<std::string, OpFn>& table);
 void registerConvOps(std::map<std::string, OpFn>& table);
@@ -213,6 +223,8 @@ void registerImageOps(std::map<std::string, OpFn>& table);
 void registerLayoutOps(std::map<std::string, OpFn>& table);
 void registerListOps(std::map<std::string, OpFn>& table);
 void registerRandomOps(std::map<std::string, OpFn>& table);
+void registerConvPreparations(std::map<std::string, PrepareFn>& table);
+void registerRecurrentPreparations(std::map<std::string, PrepareFn>& table);
 
 // Shared helpers for kernels.
 // dst element j = src element k (same storage kind).

@@ -131,6 +131,23 @@ struct ConvPlan {
   std::vector<PackedWeights> packed;
 };
 
+// The plan for a weight [Cout, Cin / groups, kernel...] at `groups` (a divisor of Cout).
+std::shared_ptr<ConvPlan> makeConvPlan(const Tensor& w, int64_t groups) {
+  std::vector<float> wf;
+  const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  const int64_t Cout = w.shape[0], CinG = w.shape[1], CoutG = Cout / groups;
+  int64_t kProd = 1;
+  for (size_t d = 2; d < w.shape.size(); ++d) kProd *= w.shape[d];
+  auto p = std::make_shared<ConvPlan>();
+  p->groups = groups;
+  if (std::optional<FourierBasis> basis; groups == 1 && CinG == 1 && w.rank() == 3 && (basis = findFourierBasis(W, Cout, kProd))) {
+    p->spectrum.emplace(std::move(*basis));
+  } else if (worthPacking(CoutG, CinG * kProd)) {
+    for (int64_t gi = 0; gi < groups; ++gi) p->packed.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
+  }
+  return p;
+}
+
 // Output positions of a convolution, numbered over all batch entries of a group (n, then the
 // output coordinates): what unfolding needs of one, without divisions per element.
 struct ConvPositions {
@@ -216,6 +233,8 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
     const int64_t wanted = (positions + 2 * computeWidth() - 1) / (2 * computeWidth());
     blockRows = std::clamp<int64_t>((wanted + kMr - 1) / kMr * kMr, kMr, blockRows);
   }
+  // No larger than the positions there are: the scratch is sized by it and kept.
+  blockRows = std::min(blockRows, (positions + kMr - 1) / kMr * kMr);
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
   const std::vector<float> zeros(static_cast<size_t>(CinG * g.inPlane), 0.0f);
   auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
@@ -274,30 +293,21 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   }
   const int64_t inPlane = in3[0] * in3[1] * in3[2], kProd = k3[0] * k3[1] * k3[2], oProd = o3[0] * o3[1] * o3[2];
   const int64_t CoutG = Cout / groups;
-  std::vector<float> wf;
-  const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
+  // Nothing to compute (and a weight prepared at load is not read).
+  if (N * oProd == 0) return results(Tensor::floats(floatResultType(ctx, x), outShape));
   std::shared_ptr<const ConvPlan> plan;
   if (ctx.isConstant("weight")) {
-    plan = ctx.remember<ConvPlan>([&] {
-      auto p = std::make_shared<ConvPlan>();
-      p->groups = groups;
-      if (std::optional<FourierBasis> basis; groups == 1 && CinG == 1 && S == 1 && (basis = findFourierBasis(W, Cout, kProd))) {
-        p->spectrum.emplace(std::move(*basis));
-      } else if (worthPacking(CoutG, CinG * kProd)) {
-        for (int64_t gi = 0; gi < groups; ++gi) p->packed.emplace_back(W + gi * CoutG * CinG * kProd, CoutG, CinG * kProd, CinG * kProd);
-      }
-      return p;
-    });
+    plan = ctx.remember<ConvPlan>([&] { return makeConvPlan(w, groups); });
     if (plan->groups != groups) plan.reset();
   }
   std::vector<float> biasValues;
   const float* bias = !bp ? nullptr : bp->isFloat() ? bp->f.data() : (biasValues = asFloats(*bp)).data();
-  if (plan && plan->spectrum && d3[2] == 1 && N * oProd > 0) {
+  if (plan && plan->spectrum && d3[2] == 1) {
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
     spectrumConv(*plan->spectrum, x.f.data(), N, in3[2], s3[2], p3[2], o3[2], bias, out.f.data());
     return results(std::move(out));
   }
-  if (plan && !plan->packed.empty() && N * oProd > 0) {
+  if (plan && !plan->packed.empty()) {
     ConvPositions positions;
     std::copy(in3, in3 + 3, positions.in3);
     std::copy(k3, k3 + 3, positions.k3);
@@ -311,6 +321,8 @@ std::vector<Tensor> opConv(OpContext& ctx) {
     return results(std::move(out));
   }
   Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
+  std::vector<float> wf;
+  const float* W = w.isFloat() ? w.f.data() : (wf = asFloats(w)).data();
   // A 1x1 kernel at stride 1 without padding reads the input as it lies: no im2col copy.
   const bool direct = kProd == 1 && oProd == inPlane && s3[0] == 1 && s3[1] == 1 && s3[2] == 1 && p3[0] == 0 &&
                       p3[1] == 0 && p3[2] == 0;
@@ -554,6 +566,26 @@ std::vector<Tensor> opConvQuantized(OpContext& ctx) {
   OpContext conv = ctx.withInput("weight", std::make_shared<const Tensor>(std::move(w)));
   return opConv(conv);
 }
+
+namespace {
+
+// A constant weight packed or found to be a Fourier basis at load: every call reads that form,
+// the spectrum only when the convolution is not dilated.
+std::vector<std::string_view> prepareConv(OpContext& ctx) {
+  if (!ctx.isConstant("weight") || !ctx.known("groups") || !ctx.known("dilations")) return {};
+  const TensorPtr w = ctx.in("weight");
+  const int64_t groups = ctx.intArg("groups", 1);
+  if (w->rank() < 3 || w->rank() > 5 || w->isString() || groups < 1 || w->shape[0] % groups != 0) return {};
+  const std::vector<int64_t> dilations = ctx.intsArg("dilations", Shape(w->shape.size() - 2, 1));
+  const auto plan = ctx.remember<ConvPlan>([&] { return makeConvPlan(*w, groups); });
+  const bool undilated = dilations.size() == w->shape.size() - 2 && dilations.back() == 1;
+  if (!plan->packed.empty() || (plan->spectrum && undilated)) return {"weight"};
+  return {};
+}
+
+}  // namespace
+
+void registerConvPreparations(std::map<std::string, PrepareFn>& t) { t["conv"] = prepareConv; }
 
 void registerConvOps(std::map<std::string, OpFn>& t) {
   t["conv_quantized"] = opConvQuantized;

@@ -93,6 +93,22 @@ struct PackedLstm {
   std::optional<PackedWeights> ih[2], hh[2];
 };
 
+// The weights of each direction: input and recurrent.
+constexpr const char* kLstmWeights[] = {"weight_ih", "weight_hh", "weight_ih_back", "weight_hh_back"};
+
+// The weights of D directions of H units over I inputs packed.
+std::shared_ptr<PackedLstm> packLstm(const OpContext& ctx, int64_t D, int64_t H, int64_t I) {
+  auto p = std::make_shared<PackedLstm>();
+  for (int64_t dir = 0; dir < D; ++dir) {
+    const Weights ih = weights(ctx, kLstmWeights[2 * dir]), hh = weights(ctx, kLstmWeights[2 * dir + 1]);
+    if (static_cast<int64_t>(ih.size) != 4 * H * I || static_cast<int64_t>(hh.size) != 4 * H * H)
+      ctx.fail("recurrent weights have the wrong size");
+    p->ih[dir].emplace(ih.data, 4 * H, I, I);
+    p->hh[dir].emplace(hh.data, 4 * H, H, H);
+  }
+  return p;
+}
+
 // Activations over runs of values: sigmoid and tanh eight lanes at a time.
 enum class ActKind { sigmoid, tanh, relu, linear, hardSigmoid };
 
@@ -205,22 +221,10 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
   };
   // Constant weights small enough are packed once for the product kernel.
   std::shared_ptr<const PackedLstm> packed;
-  const char* weightKeys[] = {"weight_ih", "weight_hh", "weight_ih_back", "weight_hh_back"};
   bool constantWeights = true;
-  for (int k = 0; k < (bidir ? 4 : 2); ++k) constantWeights = constantWeights && ctx.isConstant(weightKeys[k]);
-  if (constantWeights && worthPacking(4 * H, I) && worthPacking(4 * H, H)) {
-    packed = ctx.remember<PackedLstm>([&] {
-      auto p = std::make_shared<PackedLstm>();
-      for (int64_t dir = 0; dir < D; ++dir) {
-        const Weights ih = weights(ctx, weightKeys[2 * dir]), hh = weights(ctx, weightKeys[2 * dir + 1]);
-        if (static_cast<int64_t>(ih.size) != 4 * H * I || static_cast<int64_t>(hh.size) != 4 * H * H)
-          ctx.fail("recurrent weights have the wrong size");
-        p->ih[dir].emplace(ih.data, 4 * H, I, I);
-        p->hh[dir].emplace(hh.data, 4 * H, H, H);
-      }
-      return p;
-    });
-  }
+  for (int k = 0; k < 2 * D; ++k) constantWeights = constantWeights && ctx.isConstant(kLstmWeights[k]);
+  if (constantWeights && worthPacking(4 * H, I) && worthPacking(4 * H, H))
+    packed = ctx.remember<PackedLstm>([&] { return packLstm(ctx, D, H, I); });
   LstmDir fwd = load("weight_ih", "weight_hh", "bias", "peephole");
   if (packed) {
     fwd.packedIh = &*packed->ih[0];
@@ -382,7 +386,23 @@ std::vector<Tensor> opRnn(OpContext& ctx) {
   return out;
 }
 
+// Constant weights worth packing are packed at load: every call reads them packed.
+std::vector<std::string_view> prepareLstm(OpContext& ctx) {
+  if (!ctx.known("direction")) return {};
+  const int64_t D = ctx.stringArg("direction", "forward") == "bidirectional" ? 2 : 1;
+  for (int k = 0; k < 2 * D; ++k)
+    if (!ctx.isConstant(kLstmWeights[k])) return {};
+  const TensorPtr wih = ctx.in("weight_ih");
+  if (wih->rank() != 2 || wih->shape[0] % 4 != 0) return {};
+  const int64_t H = wih->shape[0] / 4, I = wih->shape[1];
+  if (!worthPacking(4 * H, I) || !worthPacking(4 * H, H)) return {};
+  ctx.remember<PackedLstm>([&] { return packLstm(ctx, D, H, I); });
+  return {kLstmWeights, kLstmWeights + 2 * D};
+}
+
 }  // namespace
+
+void registerRecurrentPreparations(std::map<std::string, PrepareFn>& t) { t["lstm"] = prepareLstm; }
 
 void registerRecurrentOps(std::map<std::string, OpFn>& t) {
   t["lstm"] = opLstm;

@@ -70,12 +70,6 @@ int64_t loadTensorByteLimit() {
 
 void setLoadTensorByteLimit(int64_t bytes) { gLoadLimitOverride.store(bytes, std::memory_order_relaxed); }
 
-LoadLimitScope::LoadLimitScope() : outer_(!tLoading) { tLoading = true; }
-
-LoadLimitScope::~LoadLimitScope() {
-  if (outer_) tLoading = false;
-}
-
 std::string shapeText(const Shape& shape) {
   std::string out = "[";
   for (size_t k = 0; k < shape.size(); ++k) out += (k ? ", " : "") + std::to_string(shape[k]);
@@ -146,7 +140,7 @@ class KeptBuffers {
       // (floatsUnset) needs no pass to size it.
       Pool<T>& pool = poolOf<T>();
       const size_t capacity = v.capacity();
-      auto at = pool.order.insert(pool.order.end(), Entry<T>{std::move(v), {}});
+      auto at = pool.order.insert(pool.order.end(), Entry<T>{std::move(v), {}, tLoading});
       at->index = pool.byCapacity.emplace(capacity, at);
       bytes_ += bytes;
       // Beyond the bound the oldest go, freed after the lock is let go.
@@ -186,6 +180,18 @@ class KeptBuffers {
     return static_cast<int64_t>(bytes_);
   }
 
+  // Lets go of the buffers given back while models loaded: sized for a load's own work (weights
+  // decoded, ops folded), predictions rarely ask for them again.
+  void releaseFromLoad() {
+    Pool<float> f;
+    Pool<int32_t> i;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      moveFromLoad(floats_, f);
+      moveFromLoad(ints_, i);
+    }
+  }
+
  private:
   template <typename T>
   struct Entry;
@@ -199,7 +205,22 @@ class KeptBuffers {
   struct Entry {
     std::vector<T> buffer;
     typename std::multimap<size_t, typename std::list<Entry<T>>::iterator>::iterator index;
+    bool fromLoad = false;
   };
+
+  // Moves the entries given back during a load into `out` (freed with it, outside the lock).
+  template <typename T>
+  void moveFromLoad(Pool<T>& pool, Pool<T>& out) {
+    for (auto at = pool.order.begin(); at != pool.order.end();) {
+      const auto next = std::next(at);
+      if (at->fromLoad) {
+        bytes_ -= at->buffer.capacity() * sizeof(T);
+        pool.byCapacity.erase(at->index);
+        out.order.splice(out.order.end(), pool.order, at);
+      }
+      at = next;
+    }
+  }
 
   template <typename T>
   Pool<T>& poolOf() {
@@ -222,6 +243,14 @@ KeptBuffers& kept() {
 }  // namespace
 
 void releaseKeptBuffers() { kept().release(); }
+
+LoadLimitScope::LoadLimitScope() : outer_(!tLoading) { tLoading = true; }
+
+LoadLimitScope::~LoadLimitScope() {
+  if (!outer_) return;
+  tLoading = false;
+  kept().releaseFromLoad();
+}
 
 void FloatBuffer::copyBorrowed() {
   std::vector<float> values = kept().take<float>(count_);

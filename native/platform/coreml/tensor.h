@@ -74,7 +74,7 @@ int64_t shapeSize(const Shape& shape);  // throws on negative or overflowing sha
 // Element buffers of dead tensors from 4 KiB on are kept (up to a bound) for the next tensors
 // of about their size: a fresh buffer costs an allocation, a zero-filling pass and, for large
 // ones, a fault per page (glibc hands such blocks back to the kernel on every free). The kept
-// buffers are released when a model is unloaded.
+// buffers are released when a model is unloaded; those a load gave back, when it ends.
 void releaseKeptBuffers();
 // Bytes held by kept buffers (for tests).
 int64_t keptBufferBytes();
@@ -93,7 +93,8 @@ int64_t loadTensorByteLimit();
 // Lowers the load-time bound for this process (fuzzing harnesses keep loads small); 0 restores
 // the default.
 void setLoadTensorByteLimit(int64_t bytes);
-// Holds tensors made on this thread to loadTensorByteLimit() while alive.
+// Holds tensors made on this thread to loadTensorByteLimit() while alive, and marks the model
+// load it spans: buffers given back meanwhile are kept only until the outermost scope ends.
 class LoadLimitScope {
  public:
   LoadLimitScope();

@@ -53,6 +53,8 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   if (it != files_.end()) return it->second;
   const std::string prefix = "@model_path/";
   if (path.compare(0, prefix.size(), prefix) != 0) badWeights("blob path must start with @model_path/: " + path);
+  // A NUL byte would end the name the system sees early (at a folder, say).
+  if (path.find('\0') != std::string::npos) badWeights("blob path holds a NUL byte");
   std::filesystem::path rel(path.substr(prefix.size()));
   // The path comes from the model file: keep it inside the model folder.
   for (const auto& part : rel) {
@@ -61,6 +63,9 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
   std::ifstream in(folder_ / rel, std::ios::binary | std::ios::ate);
   if (!in) badWeights("cannot open " + rel.string());
+  // A folder opens too, and its end lies at 2^63 - 1.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(folder_ / rel, ec)) badWeights(rel.string() + " is not a file");
   // One read of the whole file into storage nothing zero-fills first.
   const std::streamoff length = in.tellg();
   if (length < 0) badWeights("cannot read " + rel.string());
@@ -72,6 +77,12 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   if (f.size < 64) badWeights(rel.string() + " is truncated");
   if (u32(f.bytes.get(), 4) != 2) badWeights(rel.string() + " has unsupported version " + std::to_string(u32(f.bytes.get(), 4)));
   return files_.emplace(path, std::move(f)).first->second;
+}
+
+std::vector<WeightReader::FileBytes> WeightReader::filesRead() const {
+  std::vector<FileBytes> out;
+  for (const auto& [path, f] : files_) out.push_back({f.bytes, f.size});
+  return out;
 }
 
 void WeightReader::check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape) {

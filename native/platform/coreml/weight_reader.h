@@ -23,6 +23,13 @@ class WeightReader {
   // The same checks as read() without decoding.
   void check(const std::string& path, uint64_t offset, ScalarType dtype, const Shape& shape);
 
+  // The files read: their bytes, alive while a tensor borrows them, and their sizes.
+  struct FileBytes {
+    std::weak_ptr<const void> bytes;
+    uint64_t size = 0;
+  };
+  std::vector<FileBytes> filesRead() const;
+
  private:
   // A weight file read whole, once: float blobs are read where they lie in it.
   struct File {
