@@ -95,7 +95,7 @@ pid_t startRecorder(const std::vector<std::string>& args, const std::map<std::st
   if (pid == 0) {
     dup2(in[0], 0);
     if (!std::freopen(events.c_str(), "w", stdout)) _exit(126);
-    if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+    if (!std::freopen((events.string() + ".err").c_str(), "w", stderr)) _exit(126);
     close(in[0]);
     close(in[1]);
     execve(argv[0], argv.data(), envp.data());
@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(recorder, &status, 0);
   const bool stopped = readFile(events).find("\"stopped\"") != std::string::npos;
+  if (!stopped)
+    std::fprintf(stderr, "the recorder ended without its stopped line (%s %d); it wrote:\n%s",
+                 WIFSIGNALED(status) ? "signal" : "exit code", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
+                 (readFile(events) + readFile(events.string() + ".err")).c_str());
 
   const pid_t mic = daemon->spawn({"parecord", "--device=mic", (dir.path / "mic.wav").string()});
   const pid_t call = daemon->spawn({"parecord", "--device=speakers.monitor", (dir.path / "call.wav").string()});
