@@ -95,6 +95,8 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
   }
 
   rec->micAllowed = askMicPermission();
+  // Said at once: the attempts below take a while, and what they report names only devices.
+  if (explainUnreachableSoundServer() == "out of memory") outOfMemory();
   rec->microphone = std::make_unique<Mic>(feed(rec->me));
   if (rec->micAllowed) {
     std::string lastError;
