@@ -245,6 +245,9 @@ ModelLoader::LoadedModels ModelLoader::loadModels(Repo repo, const std::vector<s
                                                   const DownloadConfig& config, ProgressHandler progressHandler,
                                                   const platform::CancellationToken& cancel) {
   SystemInfo::logOnce(downloadLogger());
+  // A models folder that cannot be made is no fault of any model: thrown as it is, never taken
+  // for a damaged cache.
+  fs::create_directories(directory);
   try {
     return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
   } catch (...) {
