@@ -17,9 +17,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/child_process.h"
 #include "platform/testing/line_reader.h"
 
 namespace orvik::keys::testing {
+
+using Env = ::platform::testing::EnvChanges;
+
+// An X11 session on `display` (none: nullopt) with no bus and no input devices to read: what the
+// tests of the X11 side run in, whatever session the machine itself runs.
+inline Env x11Session(std::optional<std::string> display) {
+  return {{"DISPLAY", std::move(display)},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"XDG_SESSION_TYPE", std::nullopt},
+          {"ORVIK_INPUT_DIR", "/nonexistent/orvik-input"},
+          {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+          {"AT_SPI_BUS_ADDRESS", std::nullopt}};
+}
 
 // Xvfb on a free display number it picks itself (-displayfd), so parallel tests never collide;
 // or on a given number, to start a server again where an earlier one was.
@@ -96,7 +110,7 @@ class Xvfb {
 // orvik-keys with its standard input and output on pipes and standard error captured.
 class KeysProcess {
  public:
-  explicit KeysProcess(const std::map<std::string, std::optional<std::string>>& env) {
+  explicit KeysProcess(const Env& env) {
     int in[2], out[2], err[2];
     // Close-on-exec: a server the test starts later must not hold the program's input open.
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;

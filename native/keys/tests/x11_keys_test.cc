@@ -201,9 +201,7 @@ class KeysOnX11 : public ::testing::Test {
     reader_ = Clipboard::open(xvfb_.name());
   }
   std::unique_ptr<KeysProcess> start() {
-    return std::make_unique<KeysProcess>(std::map<std::string, std::optional<std::string>>{
-        {"DISPLAY", xvfb_.name()}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-        {"AT_SPI_BUS_ADDRESS", std::nullopt}});
+    return std::make_unique<KeysProcess>(testing::x11Session(xvfb_.name()));
   }
   // Events written within a short while, as "ev" values. The first may be slow to come on a
   // loaded machine; the rest follow it closely.
@@ -429,8 +427,7 @@ TEST(KeysDisplayLoss, AnsweredWithoutTheDisplayAndWorkingAgainWhenItIsBack) {
   auto first = Xvfb::onHighNumber();
   ASSERT_TRUE(first) << "Xvfb did not start";
   const std::string display = first->name();
-  KeysProcess keys({{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-                    {"AT_SPI_BUS_ADDRESS", std::nullopt}});
+  KeysProcess keys(testing::x11Session(display));
   {
     User user(display);
     ASSERT_TRUE(user.ok());
@@ -499,7 +496,11 @@ TEST(KeysDisplayLoss, AnsweredWithoutTheDisplayAndWorkingAgainWhenItIsBack) {
 
   keys.closeInput();
   EXPECT_EQ(keys.wait(), 0);
-  EXPECT_EQ(keys.errors(), "");
+  // The requests that failed while it was away say why, once.
+  EXPECT_EQ(keys.errors(), "orvik-keys: no X display could be opened at DISPLAY=" + display +
+                               ", so paste, copy and the focused window are not available: check that "
+                               "its X server (XWayland on a Wayland session) runs and that XAUTHORITY "
+                               "lets this user in\n");
 }
 
 }  // namespace x11_keys_test
