@@ -101,7 +101,7 @@ void Desktop::tellKeysOnlyInX() {
            "; add the user to the \"input\" group (sudo usermod -aG input $USER) and log in again");
 }
 
-void Desktop::tellNoWayIntoWayland() {
+void Desktop::tellNoWayIntoWayland(bool now) {
   const std::string head = "orvik-keys: paste cannot reach the focused Wayland window";
   using State = platform::portal::RemoteDesktopKeyboard::State;
   if (!portal_) {
@@ -116,7 +116,8 @@ void Desktop::tellNoWayIntoWayland() {
                       "xdg-desktop-portal-kde) provides it");
     case State::probing:
     case State::starting:
-      return tellOnce(head + " yet: the desktop portal's keyboard is still being set up");
+      if (now) tellOnce(head + " yet: the desktop portal's keyboard is still being set up");
+      return;
     case State::offered:
       return tellOnce(head + " until the user allows keyboard control through the desktop portal: "
                              "send {\"do\":\"ask\"} to ask once");
@@ -283,7 +284,7 @@ bool Desktop::pasteAccess() {
   // the portal.
   using State = platform::portal::RemoteDesktopKeyboard::State;
   const bool portal = portal_ && portal_->state() == State::started;
-  if (!portal) tellNoWayIntoWayland();
+  if (!portal) tellNoWayIntoWayland(false);
   return clipboard() != nullptr && portal;
 }
 
@@ -296,9 +297,9 @@ void Desktop::ask(const std::string& what) {
     if (!deviceWatch()) tellKeysOnlyInX();
     return;
   }
-  if (!portal_) return tellNoWayIntoWayland();
+  if (!portal_) return tellNoWayIntoWayland(false);
   portal_->start([this](bool ok) {
-    if (!ok) tellNoWayIntoWayland();
+    if (!ok) tellNoWayIntoWayland(false);
   });
 }
 
@@ -324,7 +325,7 @@ void Desktop::paste(const std::string& text, std::function<void(bool)> done) {
   if (!xWindowFocused()) {
     using State = platform::portal::RemoteDesktopKeyboard::State;
     if (!portal_ || portal_->state() != State::started) {
-      tellNoWayIntoWayland();
+      tellNoWayIntoWayland(true);
       done(false);
       return;
     }

@@ -93,7 +93,8 @@ class Desktop : public Commands, private PasteBackend {
   void tellOnce(const std::string& line);
   void tellNoDisplay();
   void tellKeysOnlyInX();
-  void tellNoWayIntoWayland();
+  // `now`: for a paste that fails now, also while the portal is still being set up.
+  void tellNoWayIntoWayland(bool now);
 
   // PasteBackend
   bool canPaste() override;

@@ -186,18 +186,28 @@ class KeysProcess {
     }
     return -1;
   }
+  // Standard error so far (all of it, also what an earlier call returned).
   std::string errors() {
-    std::string out;
     char chunk[4096];
     ssize_t n;
-    while ((n = read(err_, chunk, sizeof(chunk))) > 0) out.append(chunk, static_cast<std::size_t>(n));
-    return out;
+    while ((n = read(err_, chunk, sizeof(chunk))) > 0) errors_.append(chunk, static_cast<std::size_t>(n));
+    return errors_;
+  }
+  // Waits until standard error holds the text; false when it does not come in time.
+  bool errorsHold(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (errors().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(10000);
+    }
+    return true;
   }
 
  private:
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   bool exited_ = false;
+  std::string errors_;
   platform::testing::LineReader reader_;
 };
 

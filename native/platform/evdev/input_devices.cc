@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -39,7 +40,8 @@ std::vector<RecordDecoder::Record> RecordDecoder::feed(const char* data, std::si
   for (std::size_t i = 0; i < whole; ++i) {
     input_event event{};
     std::memcpy(&event, partial_.data() + i * sizeof(input_event), sizeof(input_event));
-    out.push_back({event.type, event.code, event.value});
+    out.push_back({static_cast<std::int64_t>(event.input_event_sec) * 1000000 + event.input_event_usec,
+                   event.type, event.code, event.value});
   }
   partial_.erase(0, whole * sizeof(input_event));
   return out;
@@ -162,9 +164,8 @@ void InputDevices::drainNotices() {
   if (appeared) refresh();
 }
 
-bool InputDevices::readDevice(Device& device, const Callback& callback) {
+bool InputDevices::readDevice(Device& device, std::vector<RecordDecoder::Record>& records) {
   char buffer[64 * sizeof(input_event)];
-  bool dropping = false;
   for (;;) {
     ssize_t n = read(device.fd, buffer, sizeof(buffer));
     if (n == 0) return false;  // the stream ended
@@ -172,43 +173,57 @@ bool InputDevices::readDevice(Device& device, const Callback& callback) {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;  // else unplugged (ENODEV) or broken
     }
-    for (const auto& record : device.decoder.feed(buffer, static_cast<std::size_t>(n))) {
-      if (record.type == EV_SYN) {
-        // The kernel's buffer overflowed: what was lost is read from the device's state, and
-        // the rest of the broken report is skipped.
-        if (record.code == SYN_DROPPED) {
-          dropping = true;
-          resync(device);
-          collectDown();
-        } else if (record.code == SYN_REPORT) {
-          dropping = false;
-        }
-        continue;
-      }
-      if (dropping) continue;
-      if (record.type == EV_KEY) {
-        if (record.value == 1) {
-          device.down.insert(record.code);
-        } else if (record.value == 0) {
-          device.down.erase(record.code);
-        }
-        collectDown();
-        if (callback) callback({DeviceEvent::Kind::Key, record.code, record.value});
-      } else if (record.type == EV_REL && (record.code == REL_WHEEL || record.code == REL_HWHEEL) &&
-                 record.value != 0) {
-        if (callback) callback({DeviceEvent::Kind::Wheel, record.code, record.value});
-      }
+    for (const auto& record : device.decoder.feed(buffer, static_cast<std::size_t>(n))) records.push_back(record);
+  }
+}
+
+void InputDevices::apply(Device& device, const RecordDecoder::Record& record, const Callback& callback) {
+  if (record.type == EV_SYN) {
+    // The kernel's buffer overflowed: what was lost is read from the device's state, and the
+    // rest of the broken report is skipped.
+    if (record.code == SYN_DROPPED) {
+      device.dropping = true;
+      resync(device);
+      collectDown();
+    } else if (record.code == SYN_REPORT) {
+      device.dropping = false;
     }
+    return;
+  }
+  if (device.dropping) return;
+  if (record.type == EV_KEY) {
+    if (record.value == 1) {
+      device.down.insert(record.code);
+    } else if (record.value == 0) {
+      device.down.erase(record.code);
+    }
+    collectDown();
+    if (callback) callback({DeviceEvent::Kind::Key, record.code, record.value});
+  } else if (record.type == EV_REL && (record.code == REL_WHEEL || record.code == REL_HWHEEL) &&
+             record.value != 0) {
+    if (callback) callback({DeviceEvent::Kind::Wheel, record.code, record.value});
   }
 }
 
 void InputDevices::dispatch(const Callback& callback) {
   // Level-triggered: once every device has been read dry the loop's wait blocks again.
   drainNotices();
+  struct Pending {
+    Device* device;
+    RecordDecoder::Record record;
+  };
+  std::vector<Pending> pending;
   std::vector<std::string> ended;
   for (auto& [name, device] : devices_) {
-    if (!readDevice(device, callback)) ended.push_back(name);
+    std::vector<RecordDecoder::Record> records;
+    if (!readDevice(device, records)) ended.push_back(name);
+    for (const auto& record : records) pending.push_back({&device, record});
   }
+  // A modifier on one keyboard and Alt on another count in the order they were pressed.
+  std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+    return a.record.microseconds < b.record.microseconds;
+  });
+  for (const auto& p : pending) apply(*p.device, p.record, callback);
   for (const auto& name : ended) close(name);
 }
 

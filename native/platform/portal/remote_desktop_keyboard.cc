@@ -231,6 +231,7 @@ class RemoteDesktopKeyboard::Worker {
          "(a{sv})", timeout(), [this](GVariant* reply, GError* error) {
            std::string reason;
            if (error != nullptr) {
+             g_dbus_error_strip_remote_error(error);
              reason = std::string("no desktop portal answers on the session bus (") + error->message + ")";
            } else {
              GVariant* properties = g_variant_get_child_value(reply, 0);

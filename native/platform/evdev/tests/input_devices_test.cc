@@ -13,54 +13,19 @@
 #include <vector>
 
 #include "platform/evdev/input_devices.h"
+#include "platform/evdev/testing/fake_device.h"
 #include "platform/testing/temp_dir.h"
 
 namespace platform::evdev {
 namespace {
 namespace input_devices_test {
 
-std::string records(const std::vector<input_event>& events) {
-  std::string out;
-  for (const auto& e : events) out.append(reinterpret_cast<const char*>(&e), sizeof(e));
-  return out;
-}
+using testing::FakeDevice;
 
-input_event ev(int type, int code, int value) {
-  input_event e{};
-  e.type = static_cast<std::uint16_t>(type);
-  e.code = static_cast<std::uint16_t>(code);
-  e.value = value;
-  return e;
-}
-input_event key(int code, int value) { return ev(EV_KEY, code, value); }
-input_event report() { return ev(EV_SYN, SYN_REPORT, 0); }
-
-// A fake device node: a named pipe in the folder, held open for writing (and reading, so that
-// opening it never waits) until closed.
-class FakeDevice {
- public:
-  FakeDevice(const std::filesystem::path& path) : path_(path) {
-    mkfifo(path.c_str(), 0600);
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  }
-  ~FakeDevice() { end(); }
-  void write(const std::vector<input_event>& events) {
-    const std::string bytes = records(events);
-    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void writeBytes(const std::string& bytes) {
-    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // The device goes away: the reader sees the end of the stream.
-  void end() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-};
+std::string records(const std::vector<input_event>& events) { return testing::recordBytes(events); }
+input_event ev(int type, int code, int value) { return testing::record(type, code, value); }
+input_event key(int code, int value) { return testing::keyRecord(code, value); }
+input_event report() { return testing::syncRecord(); }
 
 struct Seen {
   DeviceEvent::Kind kind;
@@ -104,7 +69,7 @@ TEST(RecordDecoder, RecordsCutAnywhereComeOutWhole) {
 }
 
 TEST(InputDevices, KeysButtonsAndWheelsOfEveryDeviceWithTheKeysDownAcrossThem) {
-  testing::TempDir folder("orvik-evdev");
+  ::platform::testing::TempDir folder("orvik-evdev");
   FakeDevice keyboard(folder / "event3");
   FakeDevice mouse(folder / "event7");
   // Not event nodes: left alone (a writer-less pipe would read as ended, a folder fails).
@@ -116,9 +81,9 @@ TEST(InputDevices, KeysButtonsAndWheelsOfEveryDeviceWithTheKeysDownAcrossThem) {
   devices.refresh();
   EXPECT_TRUE(devices.hasKeyboard());
 
-  keyboard.write({key(KEY_LEFTALT, 1), report(), key(KEY_LEFTALT, 2), report()});
-  mouse.write({key(BTN_LEFT, 1), report(), ev(EV_REL, REL_X, 5), ev(EV_REL, REL_WHEEL, -1),
-               ev(EV_REL, REL_WHEEL_HI_RES, -120), report(), ev(EV_REL, REL_HWHEEL, 0)});
+  keyboard.bytes(records({key(KEY_LEFTALT, 1), report(), key(KEY_LEFTALT, 2), report()}));
+  mouse.bytes(records({key(BTN_LEFT, 1), report(), ev(EV_REL, REL_X, 5), ev(EV_REL, REL_WHEEL, -1),
+               ev(EV_REL, REL_WHEEL_HI_RES, -120), report(), ev(EV_REL, REL_HWHEEL, 0)}));
   ASSERT_TRUE(readable(devices.fd()));
   std::vector<Seen> seen = collect(devices);
   const auto Key = DeviceEvent::Kind::Key;
@@ -129,9 +94,9 @@ TEST(InputDevices, KeysButtonsAndWheelsOfEveryDeviceWithTheKeysDownAcrossThem) {
 
   // A record split over two writes is delivered once whole.
   const std::string release = records({key(KEY_LEFTALT, 0)});
-  keyboard.writeBytes(release.substr(0, 5));
+  keyboard.bytes(release.substr(0, 5));
   EXPECT_EQ(collect(devices), std::vector<Seen>{});
-  keyboard.writeBytes(release.substr(5));
+  keyboard.bytes(release.substr(5));
   EXPECT_EQ(collect(devices), (std::vector<Seen>{{Key, KEY_LEFTALT, 0}}));
   EXPECT_EQ(devices.down(), std::set<int>{BTN_LEFT});
 
@@ -147,8 +112,31 @@ TEST(InputDevices, KeysButtonsAndWheelsOfEveryDeviceWithTheKeysDownAcrossThem) {
   EXPECT_FALSE(devices.hasKeyboard());
 }
 
+TEST(InputDevices, EventsOfSeveralDevicesComeInTheOrderTheyHappened) {
+  ::platform::testing::TempDir folder("orvik-evdev");
+  FakeDevice first(folder / "event0");
+  FakeDevice second(folder / "event1");
+  InputDevices devices(folder.path());
+  devices.refresh();
+  auto at = [](input_event e, int microseconds) {
+    e.input_event_usec = microseconds;
+    return e;
+  };
+  // Control on the second keyboard before Alt on the first, read in one go.
+  first.bytes(records({at(key(KEY_LEFTALT, 1), 20), at(key(KEY_LEFTALT, 0), 40)}));
+  second.bytes(records({at(key(KEY_LEFTCTRL, 1), 10), at(key(KEY_LEFTCTRL, 0), 30)}));
+  ASSERT_TRUE(readable(devices.fd()));
+  std::vector<std::pair<int, std::set<int>>> seen;
+  devices.dispatch([&](const DeviceEvent& e) { seen.push_back({e.code * (e.value ? 1 : -1), devices.down()}); });
+  using Down = std::set<int>;
+  EXPECT_EQ(seen, (std::vector<std::pair<int, Down>>{{KEY_LEFTCTRL, Down{KEY_LEFTCTRL}},
+                                                     {KEY_LEFTALT, Down{KEY_LEFTCTRL, KEY_LEFTALT}},
+                                                     {-KEY_LEFTCTRL, Down{KEY_LEFTALT}},
+                                                     {-KEY_LEFTALT, Down{}}}));
+}
+
 TEST(InputDevices, ADeviceThatAppearsLaterIsRead) {
-  testing::TempDir folder("orvik-evdev");
+  ::platform::testing::TempDir folder("orvik-evdev");
   InputDevices devices(folder.path());
   devices.refresh();
   EXPECT_FALSE(devices.hasKeyboard());
@@ -156,18 +144,18 @@ TEST(InputDevices, ADeviceThatAppearsLaterIsRead) {
   ASSERT_TRUE(readable(devices.fd()));
   collect(devices);  // the folder's notice opens it
   EXPECT_TRUE(devices.hasKeyboard());
-  later.write({key(KEY_RIGHTALT, 1), report()});
+  later.bytes(records({key(KEY_RIGHTALT, 1), report()}));
   ASSERT_TRUE(readable(devices.fd()));
   EXPECT_EQ(collect(devices), (std::vector<Seen>{{DeviceEvent::Kind::Key, KEY_RIGHTALT, 1}}));
 }
 
 TEST(InputDevices, TheRestOfAReportBrokenByAnOverflowIsSkipped) {
-  testing::TempDir folder("orvik-evdev");
+  ::platform::testing::TempDir folder("orvik-evdev");
   FakeDevice keyboard(folder / "event0");
   InputDevices devices(folder.path());
   devices.refresh();
-  keyboard.write({key(KEY_A, 1), ev(EV_SYN, SYN_DROPPED, 0), key(KEY_B, 1), key(KEY_C, 0), report(),
-                  key(KEY_D, 1), report()});
+  keyboard.bytes(records({key(KEY_A, 1), ev(EV_SYN, SYN_DROPPED, 0), key(KEY_B, 1), key(KEY_C, 0), report(),
+                  key(KEY_D, 1), report()}));
   ASSERT_TRUE(readable(devices.fd()));
   const auto Key = DeviceEvent::Kind::Key;
   EXPECT_EQ(collect(devices), (std::vector<Seen>{{Key, KEY_A, 1}, {Key, KEY_D, 1}}));
@@ -175,7 +163,7 @@ TEST(InputDevices, TheRestOfAReportBrokenByAnOverflowIsSkipped) {
 
 TEST(InputDevices, NodesThisUserCannotReadAreCountedNotOpened) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every node";
-  testing::TempDir folder("orvik-evdev");
+  ::platform::testing::TempDir folder("orvik-evdev");
   FakeDevice keyboard(folder / "event1");
   chmod((folder / "event1").c_str(), 0);
   InputDevices devices(folder.path());
