@@ -3,8 +3,9 @@
 // Test helpers: a private session bus with an accessibility bus on it, and GTK windows that
 // register there (gtk_target.py).
 
-#include <X11/Xlib.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <optional>
@@ -16,9 +17,9 @@
 
 namespace orvik::keys::testing {
 
-// The session bus and the accessibility bus launcher, which announces its bus on the root window
-// of the display in `env` and to applications on the session bus. Children started with env()
-// find both.
+// The session bus and the accessibility bus launcher, which announces its bus to applications on
+// the session bus (and, outside a Wayland session, on the root window of the display in `env`).
+// Children started with env() find both.
 class AccessibilitySession {
  public:
   explicit AccessibilitySession(Env env) : env_(std::move(env)), bus_(env_) {
@@ -32,27 +33,17 @@ class AccessibilitySession {
   const Env& env() const { return env_; }
 
  private:
+  // The launcher owns org.a11y.Bus on the session bus once the accessibility bus is up (it is
+  // announced on an X display only outside a Wayland session).
   bool announced() {
-    auto display = env_.find("DISPLAY");
-    if (display == env_.end() || !display->second) return false;
-    Display* d = XOpenDisplay(display->second->c_str());
-    if (d == nullptr) return false;
-    Atom property = XInternAtom(d, "AT_SPI_BUS", False);
-    bool found = false;
-    for (int i = 0; i < 500 && !found; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* bytes = nullptr;
-      if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1024, False, AnyPropertyType, &type,
-                             &format, &count, &after, &bytes) == Success && bytes != nullptr) {
-        XFree(bytes);
-        found = count > 0;
-      }
-      if (!found) usleep(10000);
+    const std::string ask = "DBUS_SESSION_BUS_ADDRESS='" + bus_.address() +
+                            "' /usr/bin/dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                            "org.a11y.Bus.GetAddress >/dev/null 2>&1";
+    for (int i = 0; i < 500; ++i) {
+      if (std::system(ask.c_str()) == 0) return true;
+      usleep(10000);
     }
-    XCloseDisplay(d);
-    return found;
+    return false;
   }
 
   Env env_;
