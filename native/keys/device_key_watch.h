@@ -31,7 +31,12 @@ class DeviceKeyWatch {
   const std::filesystem::path& folder() const { return devices_.folder(); }
 
   void setRoles(DeviceRoles roles) { roles_ = std::move(roles); }
-  void start(Callback callback) { callback_ = std::move(callback); }
+  // What the devices have buffered until now is read without being delivered: only keys from
+  // here on count.
+  void start(Callback callback) {
+    dispatch();
+    callback_ = std::move(callback);
+  }
   bool started() const { return static_cast<bool>(callback_); }
 
   int fd() const { return devices_.fd(); }

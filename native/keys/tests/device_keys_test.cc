@@ -79,6 +79,8 @@ TEST_F(DeviceKeys, AltAloneGivesDownAndUpWithWhatHappensWhileHeldOnEverySession)
     FakeDevice second(folder_ / "event2");
     auto keys = start(wayland);
     EXPECT_EQ(keys->request({{"id", 1}, {"do", "access"}})["keys"], true);
+    // Keys pressed before "listen" (kept by the devices opened for "access") are not reported.
+    keyboard.events({press(KEY_LEFTALT), release(KEY_LEFTALT)});
     ASSERT_EQ(keys->request({{"id", 2}, {"do", "listen"}}), json({{"id", 2}, {"ok", true}}));
 
     keyboard.events({press(KEY_A), release(KEY_A)});  // nothing while not held

@@ -32,12 +32,16 @@ inline std::string recordBytes(const std::vector<input_event>& events) {
 }
 
 // Held open for writing (and reading, so that opening it never waits) until ended: the reader
-// sees the end of the stream as the device going away.
+// sees the end of the stream as the device going away. It appears in the folder already open,
+// as a device node appears whole: a reader that opened a pipe nobody writes yet would find it
+// ended.
 class FakeDevice {
  public:
   explicit FakeDevice(const std::filesystem::path& path) {
-    mkfifo(path.c_str(), 0600);
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const std::filesystem::path making = path.parent_path() / ("." + path.filename().string());
+    mkfifo(making.c_str(), 0600);
+    fd_ = open(making.c_str(), O_RDWR | O_CLOEXEC);
+    std::filesystem::rename(making, path);
   }
   ~FakeDevice() { end(); }
   FakeDevice(const FakeDevice&) = delete;
