@@ -281,7 +281,7 @@ class RemoteDesktopKeyboard::Worker {
                          const gchar*, GVariant* parameters, gpointer self_pointer) {
     auto* self = static_cast<RemoteDesktopKeyboard::Worker*>(self_pointer);
     auto it = self->responses_.find(path);
-    if (it == self->responses_.end()) return;
+    if (it == self->responses_.end() || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
     Response handler = std::move(it->second);
     self->responses_.erase(it);
     guint32 code = 2;
@@ -329,7 +329,7 @@ class RemoteDesktopKeyboard::Worker {
             token,
             [this](std::uint32_t code, GVariant* results) {
               std::string session = code == 0 ? lookupString(results, "session_handle") : "";
-              if (session.empty()) return failStart(false);
+              if (!g_variant_is_object_path(session.c_str())) return failStart(false);
               session_ = session;
               selectDevices();
             },
