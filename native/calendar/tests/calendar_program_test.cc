@@ -277,12 +277,13 @@ TEST_F(CalendarProgramTest, EventsOfSeveralCalendarsAreMergedByTime) {
 
 TEST_F(CalendarProgramTest, RuleThatNeverMatchesLeavesTheRestListed) {
   const int64_t b = base_;
-  // Every second of a 30th of February: no occurrence can ever come. With a count, the rule
-  // has to be followed from its start and runs out of candidates.
+  // Every second of a 30th of February: no occurrence can ever come. Every odd second of
+  // even ones: neither, and with a count the rule has to be followed from its start, which
+  // takes more steps than an event may.
   writeEvents(root_ / "personal" / "work" / "never.ics",
               vevent("never", b - 30 * kHour, b - 29 * kHour, "Never", "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\n") +
-                  vevent("counted", b - 400 * kHour, b - 399 * kHour, "Counted",
-                         "RRULE:FREQ=SECONDLY;COUNT=3;BYMONTH=2;BYMONTHDAY=30\n") +
+                  vevent("counted", b - 400 * kDay, b - 400 * kDay + kHour, "Counted",
+                         "RRULE:FREQ=SECONDLY;INTERVAL=2;COUNT=3;BYSECOND=1\n") +
                   vevent("fine", b, b + kHour, "Fine"));
   const RunResult result = run({"events", "12", "personal/work"});
   EXPECT_EQ(result.exitCode, 0);

@@ -13,6 +13,10 @@
 
 namespace platform::calendar {
 
+// The zone a TZID names where libical looks for it: the VTIMEZONE components beside the
+// component or in any of its parents, then the zone database; null when none.
+icaltimezone* zoneNamed(icalcomponent* component, const char* name);
+
 class TimeZoneNames {
  public:
   // Points every TZID parameter in the tree that names no zone libical finds (in the tree's

@@ -118,7 +118,8 @@ TEST_F(RealWorldFiles, WhatCannotBeReadIsLeftOutWithOneWarningPerFile) {
   };
   EXPECT_EQ(week({"broken.ics", "truncated.ics", "never.ics"}), expected);
   // broken.ics: a start and a rule that cannot be read; truncated.ics: refused whole;
-  // never.ics: a counted rule that never matches runs out of candidates.
+  // never.ics: a counted rule that never matches runs out of steps long before the week (its
+  // thirtieths of February are known to be none by then).
   const auto logged = warnings();
   ASSERT_EQ(logged.size(), 3u) << ::testing::PrintToString(logged);
   EXPECT_THAT(logged[0], ::testing::AllOf(::testing::HasSubstr("/broken.ics"), ::testing::HasSubstr("DTSTART")));
