@@ -53,4 +53,37 @@ void TimeZoneNames::resolve(icalcomponent* root, const std::function<void(const 
   }
 }
 
+SharedZones::~SharedZones() {
+  for (auto& [definition, zone] : byDefinition_) icaltimezone_free(zone, 1);
+}
+
+icaltimezone* SharedZones::shared(icaltimezone* zone) {
+  if (!zone || zone == icaltimezone_get_utc_timezone()) return zone;
+  if (auto known = byZone_.find(zone); known != byZone_.end()) return known->second;
+  icaltimezone* result = zone;
+  const char* tzid = icaltimezone_get_tzid(zone);
+  icalcomponent* definition = icaltimezone_get_component(zone);
+  const bool database = tzid && (icaltimezone_get_builtin_timezone(tzid) == zone ||
+                                 icaltimezone_get_builtin_timezone_from_tzid(tzid) == zone);
+  if (!database && definition) {
+    char* text = icalcomponent_as_ical_string_r(definition);
+    const std::string key = text ? text : "";
+    icalmemory_free_buffer(text);
+    if (auto known = byDefinition_.find(key); known != byDefinition_.end()) {
+      result = known->second;
+    } else if (icaltimezone* copy = icaltimezone_new()) {
+      icalcomponent* clone = icalcomponent_new_clone(definition);
+      if (icaltimezone_set_component(copy, clone)) {
+        byDefinition_.emplace(key, copy);
+        result = copy;
+      } else {
+        icalcomponent_free(clone);
+        icaltimezone_free(copy, 1);
+      }
+    }
+  }
+  byZone_.emplace(zone, result);
+  return result;
+}
+
 }  // namespace platform::calendar

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace platform::calendar {
 
@@ -31,6 +32,28 @@ class TimeZoneNames {
 
   std::map<std::string, std::optional<std::string>> windowsNames_;
   std::set<std::string> reported_;
+};
+
+// One zone object per distinct VTIMEZONE definition. libical works out a zone's changes from
+// its first observance on (1601 in Outlook's files) once per zone object, which takes
+// milliseconds, and every file of a synced folder carries its own copy of the same definitions.
+class SharedZones {
+ public:
+  SharedZones() = default;
+  SharedZones(const SharedZones&) = delete;
+  SharedZones& operator=(const SharedZones&) = delete;
+  ~SharedZones();
+
+  // The zone with the definition of `zone`; the zone itself when it is UTC or one of the zone
+  // database's.
+  icaltimezone* shared(icaltimezone* zone);
+  // Forgets the zones of parsed files (not their definitions): call it before the files' trees
+  // are freed.
+  void forgetParsedZones() { byZone_.clear(); }
+
+ private:
+  std::map<std::string, icaltimezone*> byDefinition_;
+  std::unordered_map<const icaltimezone*, icaltimezone*> byZone_;
 };
 
 }  // namespace platform::calendar

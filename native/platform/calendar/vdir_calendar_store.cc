@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -119,22 +120,26 @@ std::vector<fs::path> sortedSubdirectories(const fs::path& dir) {
 
 std::string text(const char* value) { return value ? value : ""; }
 
-icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop) {
-  return icalproperty_get_datetime_with_component(prop, comp);
+// The value of a date or date-time property, its zone the shared one of its definition when
+// `zones` is given.
+icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop, SharedZones* zones = nullptr) {
+  icaltimetype t = icalproperty_get_datetime_with_component(prop, comp);
+  if (zones && t.zone) t.zone = zones->shared(const_cast<icaltimezone*>(t.zone));
+  return t;
 }
 
 // The zone that a TZID parameter of `prop` names; null without one. libical reads the zone of
 // DTSTART and such itself, not that of RDATE values.
-icaltimezone* zoneOf(icalcomponent* comp, icalproperty* prop) {
+icaltimezone* zoneOf(icalcomponent* comp, icalproperty* prop, SharedZones& zones) {
   icalparameter* tzid = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER);
   const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
-  return name ? zoneNamed(comp, name) : nullptr;
+  return name ? zones.shared(zoneNamed(comp, name)) : nullptr;
 }
 
-std::optional<icaltimetype> firstTime(icalcomponent* comp, icalproperty_kind kind) {
+std::optional<icaltimetype> firstTime(icalcomponent* comp, icalproperty_kind kind, SharedZones* zones = nullptr) {
   icalproperty* prop = icalcomponent_get_first_property(comp, kind);
   if (!prop) return std::nullopt;
-  icaltimetype t = propertyTime(comp, prop);
+  icaltimetype t = propertyTime(comp, prop, zones);
   if (icaltime_is_null_time(t)) return std::nullopt;
   return t;
 }
@@ -189,8 +194,8 @@ Length lengthOf(const icaldurationtype& d) {
 }
 
 // DTEND gives an exact length (nominal days between dates), DURATION a nominal one.
-Length lengthOf(icalcomponent* comp, const icaltimetype& start, const WallClock& clock) {
-  if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY)) {
+Length lengthOf(icalcomponent* comp, const icaltimetype& start, const WallClock& clock, SharedZones& zones) {
+  if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY, &zones)) {
     if (start.is_date && end->is_date) {
       return {std::max<int64_t>(0, floorDiv(wallSecondsOf(*end) - wallSecondsOf(start), kSecondsPerDay)), 0};
     }
@@ -208,31 +213,37 @@ int64_t endOf(const Length& length, const WallClock& clock, int64_t wall, int64_
   return std::max(end, moment);
 }
 
-// The occurrences of one repeating event that overlap the window, each start once: the first
-// `limit` of them by start. Starts that an exclusion or a changed instance takes away are left
-// out before they count.
+// The occurrences of one repeating event that overlap the window, each start once with the
+// end it was first offered with (DTSTART, then RDATE, then the rules): the first `limit` of them
+// by start. Starts that an exclusion or a changed instance takes away are left out before they
+// count.
 class Occurrences {
  public:
-  Occurrences(int64_t windowStart, int64_t windowEnd, std::size_t limit, const std::set<int64_t>& excluded,
-              const std::map<int64_t, icalcomponent*>& replaced)
-      : windowStart_(windowStart), windowEnd_(windowEnd), limit_(limit), excluded_(excluded), replaced_(replaced) {}
+  // Nothing offered before `from` with the event's own length reaches into the window.
+  Occurrences(int64_t windowStart, int64_t windowEnd, int64_t from, std::size_t limit,
+              const std::set<int64_t>& excluded, const std::map<int64_t, icalcomponent*>& replaced)
+      : windowStart_(windowStart), windowEnd_(windowEnd), from_(from), limit_(limit), excluded_(excluded),
+        replaced_(replaced) {}
 
   bool full() const { return kept_.size() >= limit_; }
   int64_t lastStart() const { return kept_.rbegin()->first; }
   const std::map<int64_t, int64_t>& kept() const { return kept_; }
 
   void offer(int64_t start, int64_t end) {
-    if (excluded_.count(start) || replaced_.count(start) || kept_.count(start)) return;
+    // A start offered again keeps its first end, also when that one missed the window.
+    if (start >= from_ && start < windowEnd_ && !seen_.insert(start).second) return;
+    if (excluded_.count(start) || replaced_.count(start)) return;
     if (!overlaps(start, end, windowStart_, windowEnd_)) return;
     kept_.emplace(start, end);
     if (kept_.size() > limit_) kept_.erase(std::prev(kept_.end()));
   }
 
  private:
-  int64_t windowStart_, windowEnd_;
+  int64_t windowStart_, windowEnd_, from_;
   std::size_t limit_;
   const std::set<int64_t>& excluded_;
   const std::map<int64_t, icalcomponent*>& replaced_;
+  std::set<int64_t> seen_;           // starts offered that may reach into the window
   std::map<int64_t, int64_t> kept_;  // start, end
 };
 
@@ -279,8 +290,9 @@ bool followRule(const RecurrenceRule& rule, const icaltimetype& until, const ica
 class Expander {
  public:
   Expander(const std::string& calendarId, const std::vector<std::string>& self, int64_t windowStart,
-           int64_t windowEnd, const EventSelection& selection)
-      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), selection_(selection) {}
+           int64_t windowEnd, const EventSelection& selection, SharedZones& zones)
+      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), selection_(selection),
+        zones_(zones) {}
 
   // Adds the group's occurrences that the selection keeps, the first `limit` of them by start;
   // when the master's rule cannot be followed, adds only the changed instances and returns why.
@@ -306,7 +318,7 @@ class Expander {
     icalcomponent* master = group.master;
     const bool repeats = master && (icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
                                     icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY));
-    auto dtstart = master ? firstTime(master, ICAL_DTSTART_PROPERTY) : std::nullopt;
+    auto dtstart = master ? firstTime(master, ICAL_DTSTART_PROPERTY, &zones_) : std::nullopt;
     if (repeats && !dtstart) return std::string("a repeating event without a start");
     // Recurrence ids in floating time are read in the zone of the event they belong to.
     const WallClock clock = dtstart ? WallClock::of(*dtstart) : WallClock::local();
@@ -329,14 +341,17 @@ class Expander {
   std::optional<std::string> expandMaster(icalcomponent* master, const icaltimetype& dtstart, const WallClock& clock,
                                           const std::shared_ptr<const EventDetails>& details,
                                           const std::map<int64_t, icalcomponent*>& replaced) {
-    const Length length = lengthOf(master, dtstart, clock);
+    const Length length = lengthOf(master, dtstart, clock, zones_);
     std::set<int64_t> excluded;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-      icaltimetype t = propertyTime(master, p);
+      icaltimetype t = propertyTime(master, p, &zones_);
       if (!icaltime_is_null_time(t)) excluded.insert(momentOf(t, clock));
     }
-    Occurrences occurrences(windowStart_, windowEnd_, selection_.limit, excluded, replaced);
+    // Nothing that starts before `from` with the event's length reaches into the window.
+    const int64_t longest = length.days * kSecondsPerDay + length.seconds + (length.days ? kSecondsPerDay : 0);
+    const int64_t from = windowStart_ - longest;
+    Occurrences occurrences(windowStart_, windowEnd_, from, selection_.limit, excluded, replaced);
     // The first instance is DTSTART itself, whether or not the rule yields it.
     const int64_t dtstartWall = wallSecondsOf(dtstart);
     const int64_t dtstartMoment = clock.moment(dtstartWall);
@@ -347,7 +362,7 @@ class Expander {
       const bool period = icaltime_is_null_time(rdate.time);
       icaltimetype start = period ? rdate.period.start : rdate.time;
       if (icaltime_is_null_time(start)) continue;
-      icaltimezone* zone = zoneOf(master, p);
+      icaltimezone* zone = zoneOf(master, p, zones_);
       if (zone && !start.is_date) start.zone = zone;
       const WallClock startClock = WallClock::of(start, clock);
       const int64_t wall = wallSecondsOf(start);
@@ -362,9 +377,6 @@ class Expander {
       }
       occurrences.offer(moment, end);
     }
-    // Nothing that starts before `from` reaches into the window.
-    const int64_t longest = length.days * kSecondsPerDay + length.seconds + (length.days ? kSecondsPerDay : 0);
-    const int64_t from = windowStart_ - longest;
     int64_t steps = 0;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
@@ -382,12 +394,12 @@ class Expander {
   }
 
   void addSingle(icalcomponent* comp) {
-    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
+    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY, &zones_);
     if (!dtstart) return;
     const WallClock clock = WallClock::of(*dtstart);
     const int64_t wall = wallSecondsOf(*dtstart);
     const int64_t s = clock.moment(wall);
-    const int64_t e = endOf(lengthOf(comp, *dtstart, clock), clock, wall, s);
+    const int64_t e = endOf(lengthOf(comp, *dtstart, clock, zones_), clock, wall, s);
     if (!overlaps(s, e, windowStart_, windowEnd_)) return;
     if (auto details = keptDetails(comp)) add(details, s, e);
   }
@@ -452,6 +464,7 @@ class Expander {
   int64_t windowStart_;
   int64_t windowEnd_;
   const EventSelection& selection_;
+  SharedZones& zones_;
   std::vector<EventOccurrence> pending_;
 };
 
@@ -526,7 +539,9 @@ std::optional<Color> parseVdirColor(const std::string& raw) {
 }
 
 VdirCalendarStore::VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses)
-    : root_(std::move(root)), zoneNames_(std::make_unique<TimeZoneNames>()) {
+    : root_(std::move(root)),
+      zoneNames_(std::make_unique<TimeZoneNames>()),
+      zoneDefinitions_(std::make_unique<SharedZones>()) {
   for (auto& address : selfAddresses) {
     std::string normalized = normalizedAddress(address);
     if (!normalized.empty()) selfAddresses_.push_back(std::move(normalized));
@@ -607,11 +622,13 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
   if (selection.limit == 0) return result;
   const int64_t windowStart = start.time_since_epoch().count();
   const int64_t windowEnd = end.time_since_epoch().count();
-  std::vector<std::string> order;  // calendar order, for a stable sort
+  std::vector<std::size_t> ranks;  // of each occurrence's calendar in the store's order
+  const std::set<std::string> wanted(calendarIdentifiers.begin(), calendarIdentifiers.end());
+  std::size_t rank = 0;
   for (const auto& folder : folders()) {
     const std::string& id = folder.info.identifier;
-    if (std::find(calendarIdentifiers.begin(), calendarIdentifiers.end(), id) == calendarIdentifiers.end()) continue;
-    order.push_back(id);
+    if (!wanted.count(id)) continue;
+    ++rank;
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -665,7 +682,7 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
         key += uid.empty() ? file.string() + "#" + std::to_string(position) : uid;
         EventGroup& group = groups[key];
         if (group.file.empty()) group.file = file;
-        if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY)) {
+        if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY, zoneDefinitions_.get())) {
           group.overrides.emplace_back(*rid, event);
         } else if (!group.master) {
           group.master = event;
@@ -674,25 +691,27 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
       }
       trees.push_back(std::move(tree));
     }
-    Expander expander(id, selfAddresses_, windowStart, windowEnd, selection);
+    Expander expander(id, selfAddresses_, windowStart, windowEnd, selection, *zoneDefinitions_);
     for (const auto& [key, group] : groups) {
       if (auto why = expander.expand(group, result)) problem(group.file, *why);
     }
+    ranks.resize(result.size(), rank);
+    zoneDefinitions_->forgetParsedZones();  // before `trees` goes
     for (const auto& [file, reason] : problems) {
       warn("calendar file " + file.string() + ": entries that cannot be read are left out (" + reason + ")");
     }
   }
-  auto rank = [&](const std::string& calendarId) {
-    return std::find(order.begin(), order.end(), calendarId) - order.begin();
-  };
-  std::stable_sort(result.begin(), result.end(), [&](const EventOccurrence& a, const EventOccurrence& b) {
-    const auto rankA = rank(a.details().calendarIdentifier);
-    const auto rankB = rank(b.details().calendarIdentifier);
-    return std::tie(a.start, a.end, rankA, a.details().eventIdentifier) <
-           std::tie(b.start, b.end, rankB, b.details().eventIdentifier);
+  std::vector<std::size_t> order(result.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const EventOccurrence &a = result[i], &b = result[j];
+    return std::tie(a.start, a.end, ranks[i], a.details().eventIdentifier) <
+           std::tie(b.start, b.end, ranks[j], b.details().eventIdentifier);
   });
-  if (result.size() > selection.limit) result.resize(selection.limit);
-  return result;
+  std::vector<EventOccurrence> sorted;
+  sorted.reserve(std::min(order.size(), selection.limit));
+  for (std::size_t i = 0; i < order.size() && sorted.size() < selection.limit; ++i) sorted.push_back(std::move(result[order[i]]));
+  return sorted;
 }
 
 void VdirCalendarStore::warn(const std::string& message) const {
