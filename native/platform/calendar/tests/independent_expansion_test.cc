@@ -203,9 +203,9 @@ class Generator {
       const int naming = pick(4);
       const Zone& z = zones()[zone];
       e.start.tzid = naming == 0 ? z.name : naming == 1 ? z.windows : "Custom " + z.windows;
-      // Zone database names with and without a definition, Windows names without one, and
-      // names only the file defines.
-      if ((naming == 0 && chance(50)) || naming >= 2) definedZones.push_back(e.start.tzid + "\n" + z.rules);
+      // Zone database and Windows names with and without a definition, and names only the
+      // file defines.
+      if (naming <= 1 ? chance(50) : true) definedZones.push_back(e.start.tzid + "\n" + z.rules);
     }
     const bool dates = e.start.kind == When::Kind::date;
     const std::vector<std::string> frequencies = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
@@ -434,6 +434,12 @@ class Generator {
         text += ";WKST=" + dayNames[static_cast<std::size_t>(wkst)];
       }
     }
+    // Times a day-or-longer period expands into.
+    if (!subDaily && !dates && chance(25)) {
+      if (chance(50)) list("BYHOUR", some(0, 23, 3));
+      if (chance(50)) list("BYMINUTE", some(0, 59, 3));
+      list("BYSECOND", some(0, 59, 3));
+    }
     e.rule = text;
     e.ruleJson = r;
   }
@@ -486,8 +492,12 @@ json eventJson(const Event& e, std::pair<int64_t, int64_t> range) {
   }
   j["overrides"] = json::array();
   for (const Override& o : e.overrides) {
-    j["overrides"].push_back({{"rid", o.rid.toJson()}, {"start", o.start.toJson()}, {"seconds", o.start.kind == When::Kind::date ? kDay : o.seconds},
-                              {"title", o.title}, {"cancelled", o.cancelled}});
+    const bool date = o.start.kind == When::Kind::date;
+    j["overrides"].push_back({{"rid", o.rid.toJson()},
+                              {"start", o.start.toJson()},
+                              {"length", {{"days", date ? 1 : 0}, {"seconds", date ? 0 : o.seconds}}},
+                              {"title", o.title},
+                              {"cancelled", o.cancelled}});
   }
   return j;
 }

@@ -14,7 +14,9 @@ Where dateutil reads a rule otherwise than iCalendar, the rule is adjusted befor
 sees it: a yearly rule with BYWEEKNO and no day within the week takes DTSTART's weekday (dateutil
 takes every day of the week), and a BYDAY list of a monthly or yearly rule that mixes weekdays
 with and without an ordinal names each plain weekday by all its ordinals (dateutil would keep
-only the days that both kinds name, where the list means either).
+only the days that both kinds name, where the list means either); a weekly rule starts at the
+beginning of DTSTART's week (WKST) with its weekdays written out, since dateutil's first week
+begins at DTSTART and BYSETPOS would count in that shorter week.
 
 Reads the events (JSON, as the test writes them) from standard input and writes, per event
 and per local time zone, every occurrence that overlaps the event's range:
@@ -71,7 +73,10 @@ def length_of(event, local):
 def candidates(rule, start, horizon):
     """Wall-clock starts the rule generates after DTSTART, up to `horizon`, at most COUNT - 1."""
     dtstart = wall_time(start["wall"])
-    arguments = {"dtstart": dtstart, "interval": rule["interval"], "wkst": rule["wkst"], "cache": False}
+    first = dtstart
+    if rule["freq"] == "WEEKLY":
+        first = dtstart - timedelta(days=(dtstart.weekday() - rule["wkst"]) % 7)
+    arguments = {"dtstart": first, "interval": rule["interval"], "wkst": rule["wkst"], "cache": False}
     for name in ("bymonth", "bymonthday", "byyearday", "byweekno", "byhour", "byminute", "bysecond", "bysetpos"):
         if rule.get(name):
             arguments[name] = rule[name]
@@ -82,6 +87,9 @@ def candidates(rule, start, horizon):
     days = [R.weekday(day, n if n else None) for day, n in byday]
     if (rule["freq"] == "YEARLY" and rule.get("byweekno") and not days and not rule.get("bymonthday")
             and not rule.get("byyearday")):
+        days = [R.weekday(dtstart.weekday())]
+    if rule["freq"] == "WEEKLY" and not days and not rule.get("bymonthday") and not rule.get("byyearday") \
+            and not rule.get("byweekno"):
         days = [R.weekday(dtstart.weekday())]
     if days:
         arguments["byweekday"] = days
@@ -156,7 +164,8 @@ def occurrences(event, local, walls):
         replaced[moment(o["rid"], o["rid"]["wall"], local)] = o  # the last one read for an instance stays
     for o in replaced.values():
         s = moment(o["start"], o["start"]["wall"], local)
-        out.append([s, s + o["seconds"], o["title"], o.get("cancelled", False), o["start"]["kind"] == "date"])
+        e = end_of(o["start"], o["start"]["wall"], s, o["length"], local)
+        out.append([s, e, o["title"], o.get("cancelled", False), o["start"]["kind"] == "date"])
     return out
 
 
