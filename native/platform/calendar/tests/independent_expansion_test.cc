@@ -20,7 +20,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/base/system_log.h"
+#include "platform/calendar/tests/store_test_support.h"
 #include "platform/calendar/vdir_calendar_store.h"
 #include "platform/testing/program_runner.h"
 #include "platform/testing/temp_dir.h"
@@ -530,8 +530,7 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
   if (std::system("/usr/bin/python3 -c 'import dateutil, zoneinfo' 2>/dev/null") != 0) {
     GTEST_SKIP() << "Debian's python3 with python3-dateutil is needed (scripts/setup.sh installs it)";
   }
-  auto log = std::make_shared<CaptureLogSink>();
-  auto previousSink = setLogSink(log);
+  testing::CapturedWarnings warnings;
   ::platform::testing::TempDir dir("orvik-calendar-independent");
   const fs::path root = dir.path() / "store";
 
@@ -656,12 +655,11 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
     unsetenv("TZ");
   }
   tzset();
-  setLogSink(previousSink);
   EXPECT_EQ(disagreements, 0) << "of " << runs << " runs";
   std::cout << events.size() << " events in " << changes().size() * kCalendarsPerChange << " calendars, " << runs
             << " runs (" << limitedRuns << " with the first few only), " << occurrencesCompared
             << " occurrences compared, " << disagreements << " disagreements\n";
-  EXPECT_THAT(log->entries(), ::testing::IsEmpty());
+  EXPECT_THAT(warnings.messages(), ::testing::IsEmpty());
 }
 
 }  // namespace independent_expansion_test

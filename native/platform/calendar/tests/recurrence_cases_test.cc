@@ -12,7 +12,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/base/system_log.h"
+#include "platform/calendar/tests/store_test_support.h"
 #include "platform/calendar/vdir_calendar_store.h"
 #include "platform/testing/temp_dir.h"
 
@@ -22,6 +22,7 @@ namespace recurrence_cases_test {
 
 namespace fs = std::filesystem;
 using std::chrono::sys_seconds;
+using testing::iso;
 
 sys_seconds at(const std::string& iso) {
   std::tm f{};
@@ -29,20 +30,9 @@ sys_seconds at(const std::string& iso) {
   return sys_seconds(std::chrono::seconds(timegm(&f)));
 }
 
-std::string iso(sys_seconds t) {
-  const std::time_t v = t.time_since_epoch().count();
-  std::tm f{};
-  gmtime_r(&v, &f);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &f);
-  return text;
-}
-
 class RecurrenceCases : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = setLogSink(log_); }
   void TearDown() override {
-    setLogSink(previous_);
     setenv("TZ", "UTC", 1);
     tzset();
   }
@@ -52,7 +42,7 @@ class RecurrenceCases : public ::testing::Test {
                                        const std::string& tz = "UTC", const EventSelection& selection = {}) {
     setenv("TZ", tz.c_str(), 1);
     tzset();
-    log_->clear();
+    warnings_.clear();
     fs::remove_all(root_ / "a");
     fs::create_directories(root_ / "a" / "c");
     std::ofstream(root_ / "a" / "c" / "e.ics", std::ios::binary)
@@ -64,16 +54,11 @@ class RecurrenceCases : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> warnings() const {
-    std::vector<std::string> out;
-    for (const auto& entry : log_->entries()) out.push_back(entry.message);
-    return out;
-  }
+  std::vector<std::string> warnings() const { return warnings_.messages(); }
 
   ::platform::testing::TempDir tempDir_{"orvik-calendar-cases"};
   fs::path root_ = tempDir_.path();
-  std::shared_ptr<CaptureLogSink> log_ = std::make_shared<CaptureLogSink>();
-  std::shared_ptr<LogSink> previous_;
+  testing::CapturedWarnings warnings_;
 };
 
 TEST_F(RecurrenceCases, OccurrencesAsTheRulesDefineThem) {
