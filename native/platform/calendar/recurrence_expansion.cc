@@ -87,8 +87,9 @@ std::optional<RecurrenceRule> recurrenceRuleOf(const icalrecurrencetype& r) {
   rule.bySetPos = values(r.by_set_pos);
   for (int v : values(r.by_month)) {
     // The Gregorian calendar has no leap months: such a month never matches.
-    rule.byMonth.push_back(icalrecurrencetype_month_is_leap(static_cast<short>(v)) ? 0
-                                                                                   : icalrecurrencetype_month_month(static_cast<short>(v)));
+    rule.byMonth.push_back(icalrecurrencetype_month_is_leap(static_cast<short>(v))
+                               ? 0
+                               : icalrecurrencetype_month_month(static_cast<short>(v)));
   }
   for (int v : values(r.by_day)) {
     const int day = icalrecurrencetype_day_day_of_week(static_cast<short>(v));
@@ -165,6 +166,7 @@ RuleIterator::RuleIterator(const RecurrenceRule& rule, int64_t dtstartWall, bool
   timesOfDay_ = dates_ ? std::vector<int64_t>{0} : sums({{hours, 3600}, {minutes, 60}, {seconds, 1}});
   timesOfHour_ = sums({{minutes, 60}, {seconds, 1}});
   timesOfMinute_ = sums({{seconds, 1}});
+  steps_ += static_cast<int64_t>(timesOfDay_.size() + timesOfHour_.size());  // up to 24 x 60 x 61 times
 
   switch (r.frequency) {
     case Frequency::secondly:
@@ -236,9 +238,7 @@ int64_t RuleIterator::startAt(std::size_t flat) const {
 
 void RuleIterator::seekPastLow() {
   if (cursor_ >= setSize_) return;
-  auto after = [&](std::size_t at) {
-    return startAt(rule_.bySetPos.empty() ? at : chosen_[at]) > low_;
-  };
+  auto after = [&](std::size_t at) { return startAt(rule_.bySetPos.empty() ? at : chosen_[at]) > low_; };
   // Starts ascend through the set, so the first one past `low_` is found by halving.
   std::size_t lo = cursor_, hi = setSize_;
   while (lo < hi) {
@@ -357,7 +357,8 @@ bool RuleIterator::buildPeriod() {
       if (day > kLastDay || day * kDay > horizon_) return false;
       const CivilDate date = civilDate(day);
       if (!r.byMonth.empty() && !months_[date.month]) {
-        const int64_t nextMonth = date.month == 12 ? dayNumber(date.year + 1, 1, 1) : dayNumber(date.year, date.month + 1, 1);
+        const int64_t nextMonth =
+            date.month == 12 ? dayNumber(date.year + 1, 1, 1) : dayNumber(date.year, date.month + 1, 1);
         resumeAt(firstPeriod_, r.interval, nextMonth);
         return true;
       }

@@ -80,7 +80,7 @@ class RuleIterator {
   int64_t horizon_ = std::numeric_limits<int64_t>::max();
   int dtHour_, dtMinute_, dtSecond_;
   int64_t dtDay_;
-  int64_t firstPeriod_;  // the period holding DTSTART: seconds, day, month index or year
+  int64_t firstPeriod_;        // the period holding DTSTART: seconds, day, month index or year
   bool onePerPeriod_ = false;  // every period holds exactly one start
 
   // What the BYxxx parts allow, as look-up tables.
@@ -88,12 +88,12 @@ class RuleIterator {
   bool monthDays_[32] = {}, monthDaysFromEnd_[32] = {};
   bool yearDays_[367] = {}, yearDaysFromEnd_[367] = {};
   bool weekNumbers_[54] = {}, weekNumbersFromEnd_[54] = {};
-  bool weekdays_[7] = {};                                  // every such day
+  bool weekdays_[7] = {};                                          // every such day
   bool nthWeekdays_[7][54] = {}, nthWeekdaysFromEnd_[7][54] = {};  // by ordinal
   bool hours_[24] = {}, minutes_[60] = {}, seconds_[61] = {};
   bool anyOrdinal_ = false;
-  bool ordinalsInMonth_ = false;  // else in the year
-  std::vector<int64_t> timesOfDay_;  // seconds of the day a day-or-longer period's dates take
+  bool ordinalsInMonth_ = false;                      // else in the year
+  std::vector<int64_t> timesOfDay_;                   // seconds of the day a day-or-longer period's dates take
   std::vector<int64_t> timesOfHour_, timesOfMinute_;  // what HOURLY and MINUTELY periods expand into
 
   // The current period's set: `days_` × (`timeBase_` + each of `*times_`), in ascending order.

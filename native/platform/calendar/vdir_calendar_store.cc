@@ -14,8 +14,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -384,7 +384,9 @@ class Expander {
       const std::string written = "the rule " + text(icalproperty_get_value_as_string(p));
       const auto rule = recurrenceRuleOf(value);
       if (!rule) return written + " cannot be followed";
-      if (dtstart.is_date && rule->frequency < Frequency::daily) return written + " repeats within a day, but the event has dates only";
+      if (dtstart.is_date && rule->frequency < Frequency::daily) {
+        return written + " repeats within a day, but the event has dates only";
+      }
       if (!followRule(*rule, value.until, dtstart, clock, length, from, windowEnd_, occurrences, steps)) {
         return written + " finds no end within bounds";
       }
@@ -710,7 +712,9 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
   });
   std::vector<EventOccurrence> sorted;
   sorted.reserve(std::min(order.size(), selection.limit));
-  for (std::size_t i = 0; i < order.size() && sorted.size() < selection.limit; ++i) sorted.push_back(std::move(result[order[i]]));
+  for (std::size_t i = 0; i < order.size() && sorted.size() < selection.limit; ++i) {
+    sorted.push_back(std::move(result[order[i]]));
+  }
   return sorted;
 }
 

@@ -53,8 +53,7 @@ WallClock WallClock::of(const icaltimetype& t, const WallClock& floating) {
 
 int64_t WallClock::offsetAt(int64_t moment) const {
   switch (kind_) {
-    case Kind::utc:
-      return 0;
+    case Kind::utc: return 0;
     case Kind::local: {
       const std::time_t t = static_cast<std::time_t>(moment);
       std::tm fields{};

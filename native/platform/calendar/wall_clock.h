@@ -22,7 +22,8 @@ struct CivilDate {
   int day;    // 1..31
 };
 CivilDate civilDate(int64_t dayNumber);
-inline int weekdayOf(int64_t dayNumber) { return static_cast<int>(dayNumber + 3 - 7 * floorDiv(dayNumber + 3, 7)); }  // Monday 0
+// Monday 0 .. Sunday 6.
+inline int weekdayOf(int64_t dayNumber) { return static_cast<int>(dayNumber + 3 - 7 * floorDiv(dayNumber + 3, 7)); }
 bool isLeapYear(int64_t year);
 int daysInMonth(int64_t year, int month);
 

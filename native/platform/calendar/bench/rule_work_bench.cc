@@ -78,9 +78,10 @@ void BM_RulesThatRunOutOfSteps(benchmark::State& state) {
 void BM_FilesWithOutlookZones(benchmark::State& state) {
   std::vector<std::string> files;
   for (int i = 0; i < state.range(0); ++i) {
-    files.push_back(kHeader + kOutlookZone +
-                    event(i, "DTSTART;TZID=Eastern Standard Time:20260105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU\r\n") +
-                    "END:VCALENDAR\r\n");
+    files.push_back(
+        kHeader + kOutlookZone +
+        event(i, "DTSTART;TZID=Eastern Standard Time:20260105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TU\r\n") +
+        "END:VCALENDAR\r\n");
   }
   listEvents(state, files);
 }

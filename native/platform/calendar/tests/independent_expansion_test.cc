@@ -73,21 +73,26 @@ const std::vector<Zone>& zones() {
       {"Europe/Berlin", "W. Europe Standard Time",
        "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nTZOFFSETFROM:+0200\r\n"
        "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010325T020000\r\n"
-       "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n", 3600},
+       "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n",
+       3600},
       {"America/New_York", "Eastern Standard Time",
        "BEGIN:STANDARD\r\nDTSTART:16011104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nTZOFFSETFROM:-0400\r\n"
        "TZOFFSETTO:-0500\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010311T020000\r\n"
-       "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\n", -18000},
+       "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\n",
+       -18000},
       {"Australia/Sydney", "AUS Eastern Standard Time",
        "BEGIN:STANDARD\r\nDTSTART:16010401T030000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=4\r\nTZOFFSETFROM:+1100\r\n"
        "TZOFFSETTO:+1000\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16011007T020000\r\n"
-       "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=10\r\nTZOFFSETFROM:+1000\r\nTZOFFSETTO:+1100\r\nEND:DAYLIGHT\r\n", 36000},
+       "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=10\r\nTZOFFSETFROM:+1000\r\nTZOFFSETTO:+1100\r\nEND:DAYLIGHT\r\n",
+       36000},
       {"America/Los_Angeles", "Pacific Standard Time",
        "BEGIN:STANDARD\r\nDTSTART:16011104T020000\r\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nTZOFFSETFROM:-0700\r\n"
        "TZOFFSETTO:-0800\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010311T020000\r\n"
-       "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nTZOFFSETFROM:-0800\r\nTZOFFSETTO:-0700\r\nEND:DAYLIGHT\r\n", -28800},
+       "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nTZOFFSETFROM:-0800\r\nTZOFFSETTO:-0700\r\nEND:DAYLIGHT\r\n",
+       -28800},
       {"Asia/Kolkata", "India Standard Time",
-       "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n", 19800},
+       "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n",
+       19800},
   };
   return all;
 }
@@ -101,9 +106,9 @@ struct Change {
 
 const std::vector<Change>& changes() {
   static const std::vector<Change> all = {
-      {1, 2026, 3, 8, wall(2026, 3, 8, 7)},     {1, 2026, 11, 1, wall(2026, 11, 1, 6)},
-      {0, 2026, 3, 29, wall(2026, 3, 29, 1)},   {0, 2026, 10, 25, wall(2026, 10, 25, 1)},
-      {2, 2026, 4, 5, wall(2026, 4, 4, 16)},    {2, 2026, 10, 4, wall(2026, 10, 3, 16)},
+      {1, 2026, 3, 8, wall(2026, 3, 8, 7)},   {1, 2026, 11, 1, wall(2026, 11, 1, 6)},
+      {0, 2026, 3, 29, wall(2026, 3, 29, 1)}, {0, 2026, 10, 25, wall(2026, 10, 25, 1)},
+      {2, 2026, 4, 5, wall(2026, 4, 4, 16)},  {2, 2026, 10, 4, wall(2026, 10, 3, 16)},
   };
   return all;
 }
@@ -175,7 +180,9 @@ class Generator {
   int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
   bool chance(int percent) { return pick(100) < percent; }
   template <typename T>
-  const T& oneOf(const std::vector<T>& list) { return list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))]; }
+  const T& oneOf(const std::vector<T>& list) {
+    return list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
+  }
 
   // Distinct values of [from, to], at least one.
   std::vector<int> some(int from, int to, int most) {
@@ -190,7 +197,8 @@ class Generator {
     e.title = uid;
     e.cancelled = chance(8);
     const int kind = pick(100);
-    const std::size_t zone = chance(60) ? change.zone : static_cast<std::size_t>(pick(static_cast<int>(zones().size())));
+    const std::size_t zone =
+        chance(60) ? change.zone : static_cast<std::size_t>(pick(static_cast<int>(zones().size())));
     if (kind < 12) {
       e.start.kind = When::Kind::date;
     } else if (kind < 27) {
@@ -208,13 +216,22 @@ class Generator {
       if (naming <= 1 ? chance(50) : true) definedZones.push_back(e.start.tzid + "\n" + z.rules);
     }
     const bool dates = e.start.kind == When::Kind::date;
-    const std::vector<std::string> frequencies = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
+    const std::vector<std::string> frequencies = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY",
+                                                  "WEEKLY",   "MONTHLY",  "YEARLY"};
     const bool single = chance(12);
     const std::string freq = dates ? frequencies[static_cast<std::size_t>(3 + pick(4))] : oneOf(frequencies);
     // Times of day on both sides of and inside the skipped or repeated hour, and ordinary ones.
-    const std::vector<int64_t> times = {30 * kMinute, kHour, 90 * kMinute, 2 * kHour, 150 * kMinute,
-                                        3 * kHour - 1, 3 * kHour, 210 * kMinute, 9 * kHour,
-                                        12 * kHour + 15 * kMinute + 30, 23 * kHour + 30 * kMinute};
+    const std::vector<int64_t> times = {30 * kMinute,
+                                        kHour,
+                                        90 * kMinute,
+                                        2 * kHour,
+                                        150 * kMinute,
+                                        3 * kHour - 1,
+                                        3 * kHour,
+                                        210 * kMinute,
+                                        9 * kHour,
+                                        12 * kHour + 15 * kMinute + 30,
+                                        23 * kHour + 30 * kMinute};
     const int64_t changeDay = wall(change.year, change.month, change.day);
     int64_t daysBack = 0;
     if (freq == "SECONDLY" || freq == "MINUTELY") {
@@ -250,8 +267,8 @@ class Generator {
     } else {
       const int choice = pick(9);
       const std::vector<std::tuple<std::string, int, int>> durations = {
-          {"PT30M", 0, 1800}, {"PT1H30M", 0, 5400}, {"PT45S", 0, 45},     {"P1D", 1, 0},
-          {"P1DT1H", 1, 3600}, {"PT24H", 0, 86400}, {"P1W", 7, 0},        {"PT0S", 0, 0}};
+          {"PT30M", 0, 1800},  {"PT1H30M", 0, 5400}, {"PT45S", 0, 45}, {"P1D", 1, 0},
+          {"P1DT1H", 1, 3600}, {"PT24H", 0, 86400},  {"P1W", 7, 0},    {"PT0S", 0, 0}};
       if (choice < 8) {
         const auto& [text, days, seconds] = durations[static_cast<std::size_t>(choice)];
         e.lengthLine = "DURATION:" + text;
@@ -265,8 +282,12 @@ class Generator {
     if (single) return e;
 
     // Starts that the rule likely yields: DTSTART and whole steps of a plain rule after it.
-    const int64_t unit = freq == "SECONDLY" ? 1 : freq == "MINUTELY" ? kMinute : freq == "HOURLY" ? kHour
-                         : freq == "DAILY" ? kDay : freq == "WEEKLY" ? 7 * kDay : 0;
+    const int64_t unit = freq == "SECONDLY"   ? 1
+                         : freq == "MINUTELY" ? kMinute
+                         : freq == "HOURLY"   ? kHour
+                         : freq == "DAILY"    ? kDay
+                         : freq == "WEEKLY"   ? 7 * kDay
+                                              : 0;
     std::set<int64_t> used;
     auto likely = [&]() {
       for (;;) {
@@ -285,7 +306,8 @@ class Generator {
     for (int n = pick(3); n > 0; --n) {
       Override o;
       o.rid = e.start.at(likely());
-      o.start = o.rid.at(o.rid.wall + (dates ? pick(3) * kDay : oneOf(std::vector<int64_t>{0, 30 * kMinute, -kHour, 3 * kHour, kDay})));
+      o.start = o.rid.at(o.rid.wall + (dates ? pick(3) * kDay
+                                             : oneOf(std::vector<int64_t>{0, 30 * kMinute, -kHour, 3 * kHour, kDay})));
       o.seconds = dates ? kDay : 60 * pick(120);
       o.title = e.uid + " changed " + std::to_string(n);
       o.cancelled = chance(20);
@@ -341,7 +363,8 @@ class Generator {
     const bool subDaily = freq == "SECONDLY" || freq == "MINUTELY" || freq == "HOURLY";
     if (dense) {
       // Near the change, a few hours of it at most.
-      e.start.wall = wall(change.year, change.month, change.day) - pick(2) * kDay + oneOf(std::vector<int64_t>{0, kHour, 90 * kMinute, 2 * kHour - 300}) ;
+      e.start.wall = wall(change.year, change.month, change.day) - pick(2) * kDay +
+                     oneOf(std::vector<int64_t>{0, kHour, 90 * kMinute, 2 * kHour - 300});
     }
     const int limiting = pick(100);
     if ((dense && limiting < 60) || (!dense && limiting < 20)) {
@@ -447,7 +470,9 @@ class Generator {
   struct CivilMonth {
     int month, day;
   };
-  static int yearDay(const Change& c) { return static_cast<int>((wall(c.year, c.month, c.day) - wall(c.year, 1, 1)) / kDay) + 1; }
+  static int yearDay(const Change& c) {
+    return static_cast<int>((wall(c.year, c.month, c.day) - wall(c.year, 1, 1)) / kDay) + 1;
+  }
   // The ISO week of the change's date.
   static int weekNumber(const Change& c) {
     std::tm f = fields(wall(c.year, c.month, c.day));
@@ -460,27 +485,34 @@ class Generator {
 };
 
 std::string eventText(const Event& e) {
-  std::string out = "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\nSUMMARY:" + e.title + "\r\n" + e.start.property("DTSTART") + "\r\n";
+  std::string out =
+      "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\nSUMMARY:" + e.title + "\r\n" + e.start.property("DTSTART") + "\r\n";
   if (!e.lengthLine.empty()) out += e.lengthLine + "\r\n";
   if (e.cancelled) out += "STATUS:CANCELLED\r\n";
   if (!e.rule.empty()) out += "RRULE:" + e.rule + "\r\n";
   for (const When& x : e.exdates) out += x.property("EXDATE") + "\r\n";
   for (const auto& [r, period] : e.rdates) {
-    out += (period ? r.property("RDATE", ";VALUE=PERIOD") + "/PT" + std::to_string(*period) + "S" : r.property("RDATE")) +
-           "\r\n";
+    out +=
+        (period ? r.property("RDATE", ";VALUE=PERIOD") + "/PT" + std::to_string(*period) + "S" : r.property("RDATE")) +
+        "\r\n";
   }
   return out + "END:VEVENT\r\n";
 }
 
 std::string overrideText(const Event& e, const Override& o) {
-  return "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\n" + o.rid.property("RECURRENCE-ID") + "\r\n" + o.start.property("DTSTART") +
+  return "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\n" + o.rid.property("RECURRENCE-ID") + "\r\n" +
+         o.start.property("DTSTART") +
          "\r\nDURATION:" + (o.start.kind == When::Kind::date ? "P1D" : "PT" + std::to_string(o.seconds) + "S") +
          "\r\nSUMMARY:" + o.title + "\r\n" + (o.cancelled ? "STATUS:CANCELLED\r\n" : "") + "END:VEVENT\r\n";
 }
 
 json eventJson(const Event& e, std::pair<int64_t, int64_t> range) {
-  json j{{"uid", e.uid}, {"title", e.title}, {"cancelled", e.cancelled}, {"start", e.start.toJson()},
-         {"length", e.length}, {"range", {range.first, range.second}}};
+  json j{{"uid", e.uid},
+         {"title", e.title},
+         {"cancelled", e.cancelled},
+         {"start", e.start.toJson()},
+         {"length", e.length},
+         {"range", {range.first, range.second}}};
   if (!e.rule.empty()) j["rule"] = e.ruleJson;
   j["exdates"] = json::array();
   for (const When& x : e.exdates) j["exdates"].push_back(x.toJson());
@@ -550,7 +582,8 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
       std::vector<std::string> definedZones;
       std::string inside, elsewhere;
       for (int n = 1 + generate.pick(3); n > 0; --n) {
-        Event e = generate.event(change, "x" + std::to_string(c) + "c" + std::to_string(k) + "e" + std::to_string(n), definedZones);
+        Event e = generate.event(change, "x" + std::to_string(c) + "c" + std::to_string(k) + "e" + std::to_string(n),
+                                 definedZones);
         inside += eventText(e);
         for (const Override& o : e.overrides) (o.otherFile ? elsewhere : inside) += overrideText(e, o);
         request["events"].push_back(eventJson(e, range));
@@ -559,15 +592,18 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
       }
       fs::create_directories(root / id);
       std::ofstream(root / id / "events.ics", std::ios::binary) << calendarText(inside, definedZones);
-      if (!elsewhere.empty()) std::ofstream(root / id / "changes.ics", std::ios::binary) << calendarText(elsewhere, definedZones);
+      if (!elsewhere.empty())
+        std::ofstream(root / id / "changes.ics", std::ios::binary) << calendarText(elsewhere, definedZones);
     }
   }
 
   const fs::path requestFile = dir.path() / "request.json";
   std::ofstream(requestFile) << request.dump();
-  const std::string script = std::string(ORVIK_SOURCE_DIR) + "/native/platform/calendar/tests/independent_occurrences.py";
+  const std::string script =
+      std::string(ORVIK_SOURCE_DIR) + "/native/platform/calendar/tests/independent_occurrences.py";
   const auto reference = ::platform::testing::runProgram(
-      "/bin/sh", {"-c", "exec /usr/bin/python3 \"$0\" < \"$1\"", script, requestFile.string()}, {}, dir.path().string());
+      "/bin/sh", {"-c", "exec /usr/bin/python3 \"$0\" < \"$1\"", script, requestFile.string()}, {},
+      dir.path().string());
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
   // The reference by local zone and calendar.
   std::map<std::string, std::map<std::string, std::vector<Listed>>> expected;
@@ -598,8 +634,9 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
         for (const auto& o : store.events(sys_seconds(std::chrono::seconds(window.first)),
                                           sys_seconds(std::chrono::seconds(window.second)), calendars[c])) {
           const EventDetails& d = o.details();
-          found[calendarOf[d.eventIdentifier]].emplace_back(o.start.time_since_epoch().count(), o.end.time_since_epoch().count(),
-                                                            d.eventIdentifier, d.title, d.status == EventStatus::canceled, d.allDay);
+          found[calendarOf[d.eventIdentifier]].emplace_back(o.start.time_since_epoch().count(),
+                                                            o.end.time_since_epoch().count(), d.eventIdentifier,
+                                                            d.title, d.status == EventStatus::canceled, d.allDay);
         }
         for (std::size_t k = 0; k < calendars[c].size(); ++k) {
           const std::string& id = calendars[c][k];
@@ -620,14 +657,17 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
             std::vector<Key> kept, first;
             for (const auto& o : store.events(sys_seconds(std::chrono::seconds(window.first)),
                                               sys_seconds(std::chrono::seconds(window.second)), {id}, selection)) {
-              kept.emplace_back(o.start.time_since_epoch().count(), o.end.time_since_epoch().count(), o.details().eventIdentifier);
+              kept.emplace_back(o.start.time_since_epoch().count(), o.end.time_since_epoch().count(),
+                                o.details().eventIdentifier);
             }
             for (const Listed& l : x) {
-              if (!std::get<4>(l) && !std::get<5>(l)) first.emplace_back(std::get<0>(l), std::get<1>(l), std::get<2>(l));
+              if (!std::get<4>(l) && !std::get<5>(l))
+                first.emplace_back(std::get<0>(l), std::get<1>(l), std::get<2>(l));
             }
             std::sort(first.begin(), first.end());
             first.resize(std::min(first.size(), selection.limit));
-            EXPECT_EQ(kept, first) << id << " in local time " << localZone << ", window " << w << ", the first " << selection.limit;
+            EXPECT_EQ(kept, first) << id << " in local time " << localZone << ", window " << w << ", the first "
+                                   << selection.limit;
           }
           std::sort(f.begin(), f.end());
           std::sort(x.begin(), x.end());
@@ -639,10 +679,12 @@ TEST(IndependentExpansion, GeneratedCalendarsAgreeWithAnIndependentReading) {
             std::vector<Listed> onlyFound, onlyWanted;
             std::set_difference(f.begin(), f.end(), x.begin(), x.end(), std::back_inserter(onlyFound));
             std::set_difference(x.begin(), x.end(), f.begin(), f.end(), std::back_inserter(onlyWanted));
-            for (std::size_t i = 0; i < std::min<std::size_t>(onlyFound.size(), 5); ++i) text += "  store only: " + describe(onlyFound[i]) + "\n";
-            for (std::size_t i = 0; i < std::min<std::size_t>(onlyWanted.size(), 5); ++i) text += "  reference only: " + describe(onlyWanted[i]) + "\n";
-            ADD_FAILURE() << id << " in local time " << localZone << ", window " << w << " of change " << c << ":\n" << text
-                          << ::platform::testing::slurp((root / id / "events.ics").string())
+            for (std::size_t i = 0; i < std::min<std::size_t>(onlyFound.size(), 5); ++i)
+              text += "  store only: " + describe(onlyFound[i]) + "\n";
+            for (std::size_t i = 0; i < std::min<std::size_t>(onlyWanted.size(), 5); ++i)
+              text += "  reference only: " + describe(onlyWanted[i]) + "\n";
+            ADD_FAILURE() << id << " in local time " << localZone << ", window " << w << " of change " << c << ":\n"
+                          << text << ::platform::testing::slurp((root / id / "events.ics").string())
                           << ::platform::testing::slurp((root / id / "changes.ics").string());
           }
         }
