@@ -1,6 +1,5 @@
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 
-#include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
 
 namespace sonveil {
@@ -30,8 +29,8 @@ std::string StreamingUnifiedAsrManager::displayName() const {
 
 StreamingModelSource StreamingUnifiedAsrManager::modelSource(const UnifiedConfig& config,
                                                              UnifiedEncoderPrecision encoderPrecision) {
-  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          UnifiedEngineSupport::requiredFiles(
+  return {&UnifiedModels::defaultModelsRoot, Repo(Repo::parakeetUnified),
+          UnifiedModels::requiredFiles(
               ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision, checkedUnified(config).contextSuffix())),
           encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt};
 }

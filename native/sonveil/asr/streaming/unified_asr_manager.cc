@@ -1,6 +1,5 @@
 #include "sonveil/asr/streaming/unified_asr_manager.h"
 
-#include "sonveil/asr/streaming/unified_engine_support.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
 
 namespace sonveil {
@@ -36,8 +35,8 @@ UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() co
 }
 
 StreamingModelSource UnifiedAsrManager::modelSource(UnifiedEncoderPrecision encoderPrecision) {
-  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          UnifiedEngineSupport::requiredFiles(std::string(ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision))),
+  return {&UnifiedModels::defaultModelsRoot, Repo(Repo::parakeetUnified),
+          UnifiedModels::requiredFiles(std::string(ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision))),
           encoderPrecision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"};
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/coreml/ml_model.h"
@@ -29,6 +30,11 @@ struct UnifiedModels {
   static UnifiedModels load(const std::filesystem::path& folder, const std::string& encoderFile,
                             const coreml::MLModelConfiguration& configuration, UnifiedEncoderPrecision precision,
                             const AppLogger& logger);
+
+  // The models root both engines download under.
+  static std::filesystem::path defaultModelsRoot();
+  // The encoder file, the decoder, the joint decision and the vocabulary.
+  static std::set<std::string> requiredFiles(std::string encoderFile);
 };
 
 }  // namespace sonveil
