@@ -1,5 +1,7 @@
 #include "sonveil/asr/streaming/unified_models.h"
 
+#include <set>
+
 #include "platform/base/error.h"
 #include "sonveil/asr/streaming/unified_model_names.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
@@ -39,6 +41,13 @@ std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
   }
 }
 
+// The encoder file, the decoder, the joint decision and the vocabulary.
+std::set<std::string> requiredFiles(std::string encoderFile) {
+  namespace names = ModelNames::ParakeetUnified;
+  return {std::move(encoderFile), std::string(names::decoderFile), std::string(names::jointDecisionFile),
+          std::string(names::vocab)};
+}
+
 }  // namespace
 
 UnifiedModels UnifiedModels::load(const std::filesystem::path& folder, const std::string& encoderFile,
@@ -57,12 +66,37 @@ UnifiedModels UnifiedModels::load(const std::filesystem::path& folder, const std
   return models;
 }
 
-std::filesystem::path UnifiedModels::defaultModelsRoot() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
+UnifiedModels UnifiedModels::loadStreaming(const std::filesystem::path& folder, const UnifiedConfig& config,
+                                           UnifiedEncoderPrecision precision, const MLModelConfiguration& configuration,
+                                           const AppLogger& logger) {
+  logger.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
+  UnifiedModels models =
+      load(folder, ModelNames::ParakeetUnified::streamingEncoderFile(precision, config.contextSuffix()), configuration,
+           precision, logger);
+  logger.info("Parakeet Unified models loaded (latency " + std::to_string(config.latencyMs()) + "ms).");
+  return models;
+}
 
-std::set<std::string> UnifiedModels::requiredFiles(std::string encoderFile) {
-  namespace names = ModelNames::ParakeetUnified;
-  return {std::move(encoderFile), std::string(names::decoderFile), std::string(names::jointDecisionFile),
-          std::string(names::vocab)};
+UnifiedModels UnifiedModels::loadOffline(const std::filesystem::path& folder, UnifiedEncoderPrecision precision,
+                                         const MLModelConfiguration& configuration, const AppLogger& logger) {
+  logger.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
+  UnifiedModels models = load(folder, std::string(ModelNames::ParakeetUnified::offlineEncoderFile(precision)),
+                              configuration, precision, logger);
+  logger.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
+  return models;
+}
+
+StreamingModelSource UnifiedModels::streamingSource(const UnifiedConfig& config, UnifiedEncoderPrecision precision) {
+  config.validate();
+  return {[] { return MLModelConfigurationUtils::defaultModelsDirectory(); }, Repo(Repo::parakeetUnified),
+          requiredFiles(ModelNames::ParakeetUnified::streamingEncoderFile(precision, config.contextSuffix())),
+          precision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt};
+}
+
+StreamingModelSource UnifiedModels::offlineSource(UnifiedEncoderPrecision precision) {
+  return {[] { return MLModelConfigurationUtils::defaultModelsDirectory(); }, Repo(Repo::parakeetUnified),
+          requiredFiles(std::string(ModelNames::ParakeetUnified::offlineEncoderFile(precision))),
+          precision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"};
 }
 
 }  // namespace sonveil

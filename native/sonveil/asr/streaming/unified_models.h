@@ -2,12 +2,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
+#include "sonveil/asr/streaming/streaming_model_source.h"
+#include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/tokenizer.h"
@@ -31,10 +32,18 @@ struct UnifiedModels {
                             const coreml::MLModelConfiguration& configuration, UnifiedEncoderPrecision precision,
                             const AppLogger& logger);
 
-  // The models root both engines download under.
-  static std::filesystem::path defaultModelsRoot();
-  // The encoder file, the decoder, the joint decision and the vocabulary.
-  static std::set<std::string> requiredFiles(std::string encoderFile);
+  // The streaming encoder of the preset with the rest of the set, logging as the engine does.
+  static UnifiedModels loadStreaming(const std::filesystem::path& folder, const UnifiedConfig& config,
+                                     UnifiedEncoderPrecision precision,
+                                     const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
+  // The offline encoder of the precision with the rest of the set, logging as the engine does.
+  static UnifiedModels loadOffline(const std::filesystem::path& folder, UnifiedEncoderPrecision precision,
+                                   const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
+
+  // Where the files of the streaming preset (refused by UnifiedConfig::validate() before anything
+  // is named for it) and of the offline engine come from, under the models root.
+  static StreamingModelSource streamingSource(const UnifiedConfig& config, UnifiedEncoderPrecision precision);
+  static StreamingModelSource offlineSource(UnifiedEncoderPrecision precision);
 };
 
 }  // namespace sonveil

@@ -9,35 +9,25 @@
 
 namespace sonveil {
 
-// A catalogue engine for one source whose models belong to a recognizer other sources share:
-// loadModels() makes sure the recognizer is loaded and opens this source's stream on it;
-// cleanup() lets go of the stream only. Audio before loadModels() is refused with
-// ASRError::notInitialized (there is no stream to hold it yet).
+// A session's engine for one source: a stream of its own on a recognizer whose models other
+// sources share, seen through the engines' protocol. loadModels() makes sure the recognizer is
+// loaded and opens the stream; cleanup() lets go of the stream only.
 class SharedStreamingAsrManager final : public StreamingAsrManager {
  public:
   explicit SharedStreamingAsrManager(std::shared_ptr<StreamingRecognizer> recognizer);
 
   const std::shared_ptr<StreamingRecognizer>& recognizer() const { return recognizer_; }
   // This source's stream; null before loadModels() and after cleanup().
-  std::shared_ptr<StreamingRecognitionStream> stream() const;
+  std::shared_ptr<StreamingRecognitionStream> stream() const { return currentStream(); }
 
   std::string displayName() const override { return recognizer_->displayName(); }
   void loadModels() override;
-  void appendAudio(const AudioPCMBuffer& buffer) override;
-  void processBufferedAudio() override;
-  std::string finish() override;
-  void reset() override;
-  void cleanup() override;
-  void setPartialTranscriptCallback(TranscriptCallback callback) override;
-  std::string getPartialTranscript() const override;
+  void cleanup() override { useStream(nullptr); }
 
  private:
-  std::shared_ptr<StreamingRecognitionStream> requireStream() const;
-
   const std::shared_ptr<StreamingRecognizer> recognizer_;
-  mutable std::mutex mutex_;
-  std::shared_ptr<StreamingRecognitionStream> stream_;
-  TranscriptCallback callback_;
+  // One stream however many loads run at once.
+  std::mutex opening_;
 };
 
 }  // namespace sonveil
