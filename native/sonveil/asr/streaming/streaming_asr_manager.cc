@@ -53,4 +53,13 @@ std::string StreamingAsrManager::getPartialTranscript() const {
   return stream ? stream->partialResult().text : "";
 }
 
+SharedStreamingAsrManager::SharedStreamingAsrManager(std::shared_ptr<StreamingRecognizer> recognizer)
+    : recognizer_(std::move(recognizer)) {}
+
+void SharedStreamingAsrManager::loadModels() {
+  recognizer_->initialize();
+  std::lock_guard lock(opening_);
+  if (!currentStream()) useStream(recognizer_->openStream());
+}
+
 }  // namespace sonveil

@@ -9,7 +9,8 @@
 // This header is the engines' older protocol, kept beside it as a thin face for callers that hold
 // one engine object per source: a StreamingAsrManager is one such stream with the models it runs
 // on. Its per-source operations are the stream's, passed on unchanged; only the name, the
-// loading and the release are the engine's own.
+// loading and the release are the engine's own. Any recognizer can be seen through it
+// (SharedStreamingAsrManager): an engine needs no object of this protocol of its own.
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,27 @@ class StreamingAsrManager {
   mutable std::mutex mutex_;
   std::shared_ptr<StreamingRecognitionStream> stream_;
   TranscriptCallback callback_;
+};
+
+// Any live recognizer seen through the engines' protocol: a stream of its own on a recognizer
+// whose models other sources may share (the sessions hand these out). loadModels() makes sure the
+// recognizer is loaded and opens the stream; cleanup() lets go of the stream only.
+class SharedStreamingAsrManager final : public StreamingAsrManager {
+ public:
+  explicit SharedStreamingAsrManager(std::shared_ptr<StreamingRecognizer> recognizer);
+
+  const std::shared_ptr<StreamingRecognizer>& recognizer() const { return recognizer_; }
+  // This source's stream; null before loadModels() and after cleanup().
+  std::shared_ptr<StreamingRecognitionStream> stream() const { return currentStream(); }
+
+  std::string displayName() const override { return recognizer_->displayName(); }
+  void loadModels() override;
+  void cleanup() override { useStream(nullptr); }
+
+ private:
+  const std::shared_ptr<StreamingRecognizer> recognizer_;
+  // One stream however many loads run at once.
+  std::mutex opening_;
 };
 
 // What an engine gives beyond the text, for callers that hold the engine itself (the end-of-

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
-#include "sonveil/asr/streaming/session/shared_streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
 #include "sonveil/runtime/shared_errors.h"
 
