@@ -166,7 +166,7 @@ def members(body):
     return counts, nested
 
 
-CLASS_RE = re.compile(r'(?<![\w:])(class|struct)\s+(?:alignas\([^)]*\)\s*)?(\w+)(\s+final)?\s*(:[^;{()]*)?\{')
+CLASS_RE = re.compile(r'(?<![\w:])(class|struct)\s+(?:alignas\([^)]*\)\s*)?(\w+(?:::\w+)*)(\s+final)?\s*(:[^;{()]*)?\{')
 
 
 def classes(text, path):
