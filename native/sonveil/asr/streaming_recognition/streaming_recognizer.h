@@ -67,6 +67,10 @@ class StreamingRecognitionStream {
 // One live recognizer seen from a caller that does not care which one it is: it holds the loaded,
 // read-only models, and every source it transcribes gets a stream of its own on them. Engines are
 // handed out as std::unique_ptr to this type; every call blocks until done.
+//
+// This is the package's one live recognition API: every engine is written as a stream of it, and
+// the package's own callers use it. The engines' older protocol (StreamingAsrManager, in
+// asr/streaming/streaming_asr_manager.h) is kept as a face over it: one stream with its models.
 class StreamingRecognizer {
  public:
   virtual ~StreamingRecognizer() = default;
