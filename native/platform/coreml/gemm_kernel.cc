@@ -61,13 +61,14 @@ __attribute__((target("avx2,fma"), noinline)) void storeSumsAvx2(const float* su
 // are written.
 template <int R, int P>
 __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
-                                                  float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+                                                  float alpha, float beta, float* C, int64_t ldc, int64_t cols, const float* from,
+                                                  float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 6);
   __m256 acc[R][2 * P];
 #pragma GCC unroll 12
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
-    for (int j = 0; j < 2 * P; ++j) acc[ii][j] = _mm256_setzero_ps();
+    for (int j = 0; j < 2 * P; ++j) acc[ii][j] = from ? _mm256_loadu_ps(from + ii * kNr * P + 8 * j) : _mm256_setzero_ps();
   for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
     // One or two rows keep their broadcast values for all P panels; more rows have no
     // registers to spare and load theirs again per panel.
@@ -90,14 +91,18 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
   // Out of the registers first (indices known at compile time keep the sums in registers
   // through the loop), then into C.
   alignas(32) float sums[R][kNr * P];
+  float* to = keep ? keep : sums[0];
 #pragma GCC unroll 6
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
-    for (int j = 0; j < 2 * P; ++j) _mm256_store_ps(sums[ii] + 8 * j, acc[ii][j]);
-  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+    for (int j = 0; j < 2 * P; ++j) _mm256_storeu_ps(to + ii * kNr * P + 8 * j, acc[ii][j]);
+  if (!keep) storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
-using TileFn = void (*)(int64_t, const float*, const float*, int64_t, float, float, float*, int64_t, int64_t);
+// A tile's sums start from `from` (R rows of 16 P, null: zero) and go on `K` rows of the
+// panels; then they are kept in `keep` (same layout) for a later stretch of the depth, or, with
+// `keep` null, finished into C.
+using TileFn = void (*)(int64_t, const float*, const float*, int64_t, float, float, float*, int64_t, int64_t, const float*, float*);
 // kTiles[R][P]: R rows against P panels, for R * P <= 6.
 constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
     {},
@@ -112,13 +117,14 @@ constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
 // accumulators (at most 24 of the 32 registers).
 template <int R, int P>
 __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
-                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols, const float* from,
+                                                   float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 24);
   __m512 acc[R][P];
 #pragma GCC unroll 8
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
-    for (int q = 0; q < P; ++q) acc[ii][q] = _mm512_setzero_ps();
+    for (int q = 0; q < P; ++q) acc[ii][q] = from ? _mm512_loadu_ps(from + ii * kNr * P + kNr * q) : _mm512_setzero_ps();
   for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
     __m512 a[R];
 #pragma GCC unroll 6
@@ -131,11 +137,12 @@ __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, c
     }
   }
   alignas(64) float sums[R][kNr * P];
+  float* to = keep ? keep : sums[0];
 #pragma GCC unroll 6
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
-    for (int q = 0; q < P; ++q) _mm512_store_ps(sums[ii] + kNr * q, acc[ii][q]);
-  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+    for (int q = 0; q < P; ++q) _mm512_storeu_ps(to + ii * kNr * P + kNr * q, acc[ii][q]);
+  if (!keep) storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
 // kTiles512[R][P], for R * P <= 24 and P <= 8.
@@ -225,19 +232,20 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
 #else
   auto perTile = [](int64_t rows) { return kMr / rows; };
 #endif
-  // Rows of A panel p against B panels [q, q + panels).
-  auto tile = [&](int64_t p, int64_t q, int64_t panels) {
+  // Rows of A panel p against B panels [q, q + panels), depth rows [k0, k0 + depth): from the
+  // kept sums `from` (null: the first stretch) into `keep` (null: the last, finished into C).
+  auto tile = [&](int64_t p, int64_t q, int64_t panels, int64_t k0, int64_t depth, const float* from, float* keep) {
     const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0), j0 = q * kNr, cols = std::min(N - j0, kNr * panels);
-    const float* ap = packedA + p * kMr * K;
-    const float* bp = packedB + q * panelFloats;
+    const float* ap = packedA + p * kMr * K + k0 * kMr;
+    const float* bp = packedB + q * panelFloats + k0 * kNr;
     float* c = C + i0 * ldc + j0;
 #if defined(__x86_64__) || defined(__i386__)
     if (avx512) {
-      kTiles512[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      kTiles512[rows][panels](depth, ap, bp, panelFloats, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
     if (avx2) {
-      kTiles[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      kTiles[rows][panels](depth, ap, bp, panelFloats, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
 #endif
@@ -248,20 +256,50 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
     }
   };
   auto rowsOf = [&](int64_t p) { return std::min(kMr, M - p * kMr); };
+  const int64_t whole = M / kMr;
+#if defined(__x86_64__) || defined(__i386__)
+  // Deep products go in stretches of the depth whose B rows a tile reads (its panels, about
+  // 32 KiB) stay in the first-level cache for every A panel, the sums kept between stretches:
+  // each value is still one chain in k order.
+  const int64_t depthBlock = (avx512 || avx2) ? std::max<int64_t>(64, (int64_t{32} << 10) / (perTile(kMr) * kNr * 4)) : K;
+  if (K > depthBlock + depthBlock / 2 && (avx512 || avx2)) {
+    thread_local std::vector<float> kept;
+    // A panels in groups whose sums and depth stretches stay in the second-level cache.
+    constexpr int64_t kPanelsPerGroup = 48;
+    // Stretches of about equal depth.
+    const int64_t blocks = (K + depthBlock / 2) / depthBlock, length = (K + blocks - 1) / blocks;
+    auto stretch = [&](int64_t b) { return std::min(length, K - b * length); };
+    auto run = [&](int64_t p0, int64_t p1, int64_t per) {
+      const int64_t tileSums = kMr * kNr * per;
+      if (kept.size() < static_cast<size_t>((p1 - p0) * tileSums)) kept.resize(static_cast<size_t>((p1 - p0) * tileSums));
+      for (int64_t q = 0; q < nPanels; q += per) {
+        const int64_t panels = std::min(per, nPanels - q);
+        for (int64_t b = 0; b < blocks; ++b)
+          for (int64_t p = p0; p < p1; ++p) {
+            float* sums = kept.data() + (p - p0) * tileSums;
+            tile(p, q, panels, b * length, stretch(b), b == 0 ? nullptr : sums, b + 1 == blocks ? nullptr : sums);
+          }
+      }
+    };
+    for (int64_t p0 = 0; p0 < whole; p0 += kPanelsPerGroup) run(p0, std::min(whole, p0 + kPanelsPerGroup), perTile(kMr));
+    if (whole < mPanels) run(whole, mPanels, perTile(rowsOf(whole)));
+    return;
+  }
+#endif
   // The outer loop walks the larger operand: the panels it holds stay in the first-level cache
   // while the smaller operand streams past them.
   if (M >= N) {
     for (int64_t p = 0; p < mPanels; ++p) {
       const int64_t per = perTile(rowsOf(p));
-      for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q));
+      for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q), 0, K, nullptr, nullptr);
     }
   } else {
-    const int64_t whole = M / kMr, per = perTile(kMr);
+    const int64_t per = perTile(kMr);
     for (int64_t q = 0; q < nPanels; q += per)
-      for (int64_t p = 0; p < whole; ++p) tile(p, q, std::min(per, nPanels - q));
+      for (int64_t p = 0; p < whole; ++p) tile(p, q, std::min(per, nPanels - q), 0, K, nullptr, nullptr);
     if (whole < mPanels) {
       const int64_t last = perTile(rowsOf(whole));
-      for (int64_t q = 0; q < nPanels; q += last) tile(whole, q, std::min(last, nPanels - q));
+      for (int64_t q = 0; q < nPanels; q += last) tile(whole, q, std::min(last, nPanels - q), 0, K, nullptr, nullptr);
     }
   }
 }

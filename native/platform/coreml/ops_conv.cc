@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -194,11 +195,26 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       }
     }
   }
+  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
+  // Six positions side by side on one line at stride 1, every tap of each inside the input: a
+  // depth row is six floats in a row of the input.
+  bool inRow = count == kRows && g.s3[2] == 1;
+  for (int64_t ii = 1; inRow && ii < kRows; ++ii) inRow = origin[ii] == origin[0] + ii && ic[ii] == ic[0] + ii && ia[ii] == ia[0] && ib[ii] == ib[0];
+  if (inRow) {
+    bool inside = true;
+    for (int64_t ka = 0; ka < g.k3[0]; ++ka) inside = inside && in(ia[0] + ka * g.d3[0], g.in3[0]);
+    for (int64_t kb = 0; kb < g.k3[1]; ++kb) inside = inside && in(ib[0] + kb * g.d3[1], g.in3[1]);
+    inside = inside && ic[0] >= 0 && ic[kRows - 1] + (g.k3[2] - 1) * g.d3[2] < g.in3[2];
+    if (inside) {
+      const float* first = planes + origin[0];
+      for (int64_t row = 0; row < g.depth; ++row, out += kRows) std::memcpy(out, first + g.tapOffset[row], kRows * sizeof(float));
+      return;
+    }
+  }
   // Where each tap (ka, kb, kc) of each position reads channel 0: in the input, or in the zeros
   // when it lies in the padding (or past the last position). Channel c is c planes further.
   thread_local std::vector<const float*> from;
   from.resize(static_cast<size_t>(g.kProd * kRows));
-  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
   int64_t t = 0;
   for (int64_t ka = 0; ka < g.k3[0]; ++ka)
     for (int64_t kb = 0; kb < g.k3[1]; ++kb)

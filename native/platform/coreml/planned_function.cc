@@ -47,8 +47,9 @@ bool floatStorage(ScalarType t) { return mil::isFloatType(t); }
 namespace plan {
 
 struct Buffer {
-  int param = -1;  // a function input, else a place in the plan's buffer
-  int64_t floats = 0, offset = 0;
+  int param = -1;   // a function input,
+  int output = -1;  // or a result of the function, a tensor of its own each run,
+  int64_t floats = 0, offset = 0;  // else a place in the plan's buffer
   int defined = -1, lastUse = -1;
 };
 
@@ -86,6 +87,7 @@ struct PlannedFunction::Impl {
   std::vector<Shape> paramShapes;
   std::vector<int> outputs;                 // a value per function output, or -1 for
   std::vector<TensorPtr> outputConstants;   // a constant
+  std::vector<int> ownResults;              // values that are results as they stand, each its buffer whole
   int64_t valueFloats = 0, scratchFloats = 0;
   // Set when a result came out in another shape than planned: the interpreter runs from then on.
   mutable std::atomic<bool> broken{false};
@@ -248,7 +250,15 @@ class Builder {
       }
       const int v = slotValue_[static_cast<size_t>(o.slot)];
       if (v < 0) return false;
-      p_.buffers[static_cast<size_t>(p_.values[static_cast<size_t>(v)].buffer)].lastUse = INT_MAX;
+      const Value& value = p_.values[static_cast<size_t>(v)];
+      Buffer& buffer = p_.buffers[static_cast<size_t>(value.buffer)];
+      buffer.lastUse = INT_MAX;
+      // A result that is a whole buffer of the plan is made in a tensor of its own, handed out
+      // as it is.
+      if (buffer.param < 0 && buffer.output < 0 && buffer.defined >= 0 && value.offset == 0 && value.count == buffer.floats) {
+        buffer.output = static_cast<int>(p_.ownResults.size());
+        p_.ownResults.push_back(v);
+      }
       p_.outputs.push_back(v);
       p_.outputConstants.push_back(nullptr);
     }
@@ -578,7 +588,7 @@ class Builder {
     std::vector<std::vector<int>> madeAt(static_cast<size_t>(stepCount));
     for (size_t b = 0; b < p_.buffers.size(); ++b) {
       Buffer& buffer = p_.buffers[b];
-      if (buffer.param >= 0 || buffer.defined < 0) continue;
+      if (buffer.param >= 0 || buffer.output >= 0 || buffer.defined < 0) continue;
       madeAt[static_cast<size_t>(buffer.defined)].push_back(static_cast<int>(b));
       buffer.lastUse = std::max(buffer.lastUse, buffer.defined);
       if (buffer.lastUse < stepCount) ending[static_cast<size_t>(buffer.lastUse)].push_back(static_cast<int>(b));
@@ -684,11 +694,22 @@ std::optional<std::vector<TensorPtr>> PlannedFunction::run(const std::vector<Ten
     ~GiveBack() { p.giveBack(std::move(frame)); }
   } giveBack{p, frame};
   float* floats = frame->floats.data();
+  std::vector<std::shared_ptr<Tensor>> results(p.ownResults.size());
+  for (size_t k = 0; k < results.size(); ++k) {
+    const Value& v = p.values[static_cast<size_t>(p.ownResults[k])];
+    results[k] = std::make_shared<Tensor>(floatStorage(v.dtype) ? Tensor::floatsUnset(v.dtype, v.shape) : Tensor::ints(v.dtype, v.shape));
+  }
+  auto base = [&](const Buffer& b) -> float* {
+    if (b.param >= 0) return const_cast<float*>(inputs[static_cast<size_t>(b.param)]->f.data());
+    if (b.output >= 0) {
+      Tensor& t = *results[static_cast<size_t>(b.output)];
+      return floatStorage(t.dtype) ? t.f.data() : reinterpret_cast<float*>(t.i.data());
+    }
+    return floats + b.offset;
+  };
   for (size_t r = 0; r < p.refs.size(); ++r) {
     const Value& v = p.values[static_cast<size_t>(p.refs[r])];
-    const Buffer& b = p.buffers[static_cast<size_t>(v.buffer)];
-    float* base = b.param >= 0 ? const_cast<float*>(inputs[static_cast<size_t>(b.param)]->f.data()) : floats + b.offset;
-    frame->refs[r] = base + v.offset;
+    frame->refs[r] = base(p.buffers[static_cast<size_t>(v.buffer)]) + v.offset;
   }
   float* scratch = floats + p.valueFloats;
   try {
@@ -710,7 +731,11 @@ std::optional<std::vector<TensorPtr>> PlannedFunction::run(const std::vector<Ten
     }
     const Value& v = p.values[static_cast<size_t>(p.outputs[k])];
     const Buffer& b = p.buffers[static_cast<size_t>(v.buffer)];
-    const float* from = (b.param >= 0 ? inputs[static_cast<size_t>(b.param)]->f.data() : floats + b.offset) + v.offset;
+    if (b.output >= 0 && v.offset == 0 && v.count == b.floats) {
+      out.push_back(results[static_cast<size_t>(b.output)]);
+      continue;
+    }
+    const float* from = base(b) + v.offset;
     if (floatStorage(v.dtype)) {
       Tensor t = Tensor::floatsUnset(v.dtype, v.shape);
       std::memcpy(t.f.data(), from, t.f.size() * sizeof(float));
