@@ -259,7 +259,7 @@ void convPacked(ScratchPool* pool, const float* x, const std::vector<PackedWeigh
     for (int64_t p = 0; p < count; p += kMr)
       unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), zeros, panels + p * depth);
     const PackedWeights& w = packed[static_cast<size_t>(gi)];
-    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
+    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), w.layout(), 1.0f, 0.0f, result, CoutG);
     int64_t n = begin / g.oProd, o = begin % g.oProd;
     for (int64_t j = 0; j < count; ++j) {
       float* out = r + (n * Cout + gi * CoutG) * g.oProd + o;
