@@ -637,9 +637,10 @@ std::optional<StepPlan> planConv(OpContext& ctx) {
   p.inputs = {"x"};
   p.outShapes = {call->outShape};
   if (call->spectrum()) {
+    p.scratchFloats = static_cast<size_t>(spectrumScratchFloats(*call->plan->spectrum));
     p.step = plannedStep([call, bias](const StepBuffers& b) {
       spectrumConv(*call->plan->spectrum, b.in[0], call->N, call->in3[2], call->s3[2], call->p3[2], call->o3[2],
-                   bias->empty() ? nullptr : bias->data(), b.out[0]);
+                   bias->empty() ? nullptr : bias->data(), b.out[0], b.scratch);
     });
     return p;
   }
