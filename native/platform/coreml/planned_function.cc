@@ -381,8 +381,11 @@ class Builder {
   bool addPlanned(const PreparedStatement& ps, const std::vector<ResolvedArg>& args, const StepPlan& plan) {
     const auto& declared = ps.st->outputs;
     if (plan.outShapes.size() != declared.size()) return false;
-    for (size_t k = 0; k < declared.size(); ++k)
-      if (!declaredFloat(declared[k].first) || !fits(plan.outShapes[k], declared[k].first)) return false;
+    auto typeOf = [&](size_t k) { return k < plan.outTypes.size() ? plan.outTypes[k] : ScalarType::Fp32; };
+    for (size_t k = 0; k < declared.size(); ++k) {
+      const mil::Type& d = declared[k].first;
+      if (d.kind != mil::Type::Kind::Tensor || d.dtype != typeOf(k) || !fits(plan.outShapes[k], d)) return false;
+    }
     std::vector<int> in;
     for (std::string_view key : plan.inputs) {
       const auto a = std::find_if(args.begin(), args.end(), [&](const ResolvedArg& r) { return r.key == key; });
@@ -394,8 +397,8 @@ class Builder {
       in.push_back(v);
     }
     std::vector<int> out;
-    for (const Shape& s : plan.outShapes) {
-      const int v = addResult(s, ScalarType::Fp32);
+    for (size_t k = 0; k < plan.outShapes.size(); ++k) {
+      const int v = addResult(plan.outShapes[k], typeOf(k));
       if (v < 0) return false;
       out.push_back(v);
     }
@@ -759,6 +762,8 @@ PlanFn findPlan(const std::string& type) {
     registerConvPlans(t);
     registerRecurrentPlans(t);
     registerLinearPlans(t);
+    registerNormPlans(t);
+    registerMiscPlans(t);
     return t;
   }();
   const auto at = table.find(type);

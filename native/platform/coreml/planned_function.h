@@ -42,6 +42,7 @@ struct StepPlan {
   std::shared_ptr<const PlannedStep> step;
   std::vector<std::string_view> inputs;
   std::vector<Shape> outShapes;
+  std::vector<ScalarType> outTypes;  // fp32 where not given; an int32 result's elements are written as int32
   size_t scratchFloats = 0;
   bool inPlace = false;
 };
@@ -55,6 +56,8 @@ void registerElementwisePlans(std::map<std::string, PlanFn>& table);
 void registerConvPlans(std::map<std::string, PlanFn>& table);
 void registerRecurrentPlans(std::map<std::string, PlanFn>& table);
 void registerLinearPlans(std::map<std::string, PlanFn>& table);
+void registerNormPlans(std::map<std::string, PlanFn>& table);
+void registerMiscPlans(std::map<std::string, PlanFn>& table);
 
 // A plan step from a callable `void(const StepBuffers&)`.
 template <typename Fn>
