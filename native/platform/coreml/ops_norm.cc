@@ -198,6 +198,32 @@ std::vector<Tensor> opL2Norm(OpContext& ctx) {
 
 enum class Red { sum, mean, prod, max, min, l1, l2, sumSquare, logSum, logSumExp };
 
+// One more element into a reduction's double sum (or product, maximum ...), and the sum's
+// last step; log-sum-exp keeps its values and is finished by its caller.
+template <Red kind>
+inline void accumulate(double& acc, double v) {
+  switch (kind) {
+    case Red::sum: case Red::mean: case Red::logSum: acc += v; break;
+    case Red::prod: acc *= v; break;
+    case Red::max: acc = std::max(acc, v); break;
+    case Red::min: acc = std::min(acc, v); break;
+    case Red::l1: acc += std::fabs(v); break;
+    case Red::l2: case Red::sumSquare: acc += v * v; break;
+    case Red::logSumExp: break;
+  }
+}
+template <Red kind>
+inline double startValue() {
+  return kind == Red::prod ? 1.0 : kind == Red::max ? -INFINITY : kind == Red::min ? INFINITY : 0.0;
+}
+template <Red kind>
+inline double finished(double acc, int64_t count) {
+  if (kind == Red::mean) acc /= static_cast<double>(std::max<int64_t>(count, 1));
+  if (kind == Red::l2) acc = std::sqrt(acc);
+  if (kind == Red::logSum) acc = std::log(acc);
+  return acc;
+}
+
 template <Red kind>
 std::vector<Tensor> opReduce(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
@@ -230,7 +256,7 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
   for (int64_t o = 0; o < nOut; ++o) {
     int64_t base = 0;
     for (size_t j = 0; j < keptDims.size(); ++j) base += kidx[j] * xs[keptDims[j]];
-    double acc = kind == Red::prod ? 1.0 : kind == Red::max ? -INFINITY : kind == Red::min ? INFINITY : 0.0;
+    double acc = startValue<kind>();
     double m = -INFINITY;
     std::vector<int64_t> ridx(redDims.size(), 0);
     std::vector<double> vals;
@@ -238,23 +264,17 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
       int64_t off = base;
       for (size_t j = 0; j < redDims.size(); ++j) off += ridx[j] * xs[redDims[j]];
       const double v = x->floatAt(off);
-      switch (kind) {
-        case Red::sum: case Red::mean: case Red::logSum: acc += v; break;
-        case Red::prod: acc *= v; break;
-        case Red::max: acc = std::max(acc, v); break;
-        case Red::min: acc = std::min(acc, v); break;
-        case Red::l1: acc += std::fabs(v); break;
-        case Red::l2: case Red::sumSquare: acc += v * v; break;
-        case Red::logSumExp: vals.push_back(v); m = std::max(m, v); break;
+      accumulate<kind>(acc, v);
+      if (kind == Red::logSumExp) {
+        vals.push_back(v);
+        m = std::max(m, v);
       }
       for (size_t j = redDims.size(); j-- > 0;) {
         if (++ridx[j] < x->shape[redDims[j]]) break;
         ridx[j] = 0;
       }
     }
-    if (kind == Red::mean) acc /= static_cast<double>(std::max<int64_t>(nRed, 1));
-    if (kind == Red::l2) acc = std::sqrt(acc);
-    if (kind == Red::logSum) acc = std::log(acc);
+    acc = finished<kind>(acc, nRed);
     if (kind == Red::logSumExp) {
       double s = 0;
       for (double v : vals) s += std::exp(v - m);
@@ -319,23 +339,9 @@ std::optional<StepPlan> planReduce(OpContext& ctx) {
     const float* x = b.in[0];
     const int64_t* at = offsets->data();
     for (int64_t o = 0; o < nOut; ++o) {
-      double acc = kind == Red::prod ? 1.0 : kind == Red::max ? -INFINITY : kind == Red::min ? INFINITY : 0.0;
-      for (int64_t q = 0; q < nRed; ++q) {
-        const double v = x[*at++];
-        switch (kind) {
-          case Red::sum: case Red::mean: case Red::logSum: acc += v; break;
-          case Red::prod: acc *= v; break;
-          case Red::max: acc = std::max(acc, v); break;
-          case Red::min: acc = std::min(acc, v); break;
-          case Red::l1: acc += std::fabs(v); break;
-          case Red::l2: case Red::sumSquare: acc += v * v; break;
-          case Red::logSumExp: break;
-        }
-      }
-      if (kind == Red::mean) acc /= static_cast<double>(std::max<int64_t>(nRed, 1));
-      if (kind == Red::l2) acc = std::sqrt(acc);
-      if (kind == Red::logSum) acc = std::log(acc);
-      b.out[0][o] = static_cast<float>(acc);
+      double acc = startValue<kind>();
+      for (int64_t q = 0; q < nRed; ++q) accumulate<kind>(acc, x[*at++]);
+      b.out[0][o] = static_cast<float>(finished<kind>(acc, nRed));
     }
   });
   return p;
