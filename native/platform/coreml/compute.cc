@@ -98,7 +98,7 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
   });
 }
 
-// In groups of panels: a product of a row or two reads a group's rows as one stream.
+// In groups of panels whose rows a tile reads as one stream.
 PackedWeights::PackedWeights(const float* W, int64_t N, int64_t K, int64_t ldw) : n_(N), k_(K) {
   using namespace kernel;
   panels_.resize(static_cast<size_t>(groupedFloats(std::max<int64_t>(K, 1), N)));

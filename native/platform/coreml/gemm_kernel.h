@@ -37,8 +37,10 @@ struct PanelLayout {
   int64_t group = 1, groupFloats = 0;
   static PanelLayout separate(int64_t K) { return {1, bPanelFloats(K)}; }
 };
-// Groups of this many panels: what a tile of one or two rows reads at once.
-constexpr int64_t kPanelGroup = 8;
+// Groups of this many panels: what a tile of six rows reads at once, its rows one stream of
+// whole cache lines (a tile of fewer panels than a group would use only some of the first-level
+// cache's sets).
+constexpr int64_t kPanelGroup = 4;
 // Packs op(B) [K, N] (transB: B is [N, K]) into groups of kPanelGroup panels side by side.
 void packBGrouped(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out);
 constexpr int64_t groupedFloats(int64_t K, int64_t N) { return (N + kNr - 1) / kNr * kNr * K; }
