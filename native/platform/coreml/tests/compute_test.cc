@@ -80,13 +80,15 @@ TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
 }
 
 // A constant weight packed once gives gemmSingle's bits (W as the transposed right operand) at
-// any width: one row (a recurrent step), a few (a chunk's windows), row blocks past the cache
-// block and products split into column groups over the pool, A given either way round.
+// any width and with every width of tile: one row (a recurrent step: whole groups of panels, a
+// last group of fewer, an edge panel), a few (a chunk's windows), row blocks past the cache block
+// and products split into column groups over the pool, A given either way round.
 TEST(ComputeTest, PackedWeightsGiveGemmSinglesBitsAtAnyWidth) {
   struct Case {
     int64_t M, N, K;
   };
-  const Case cases[] = {{1, 16, 1}, {1, 512, 128}, {5, 37, 300}, {8, 512, 128}, {32, 128, 387}, {700, 40, 300}, {13, 1000, 20}};
+  const Case cases[] = {{1, 16, 1},   {1, 512, 128}, {1, 80, 33},     {1, 37, 5},      {1, 1000, 20},
+                        {5, 37, 300}, {8, 512, 128}, {32, 128, 387}, {700, 40, 300}, {13, 1000, 20}};
   unsigned seed = 80;
   for (const Case& c : cases)
     for (bool transA : {false, true})
@@ -98,13 +100,15 @@ TEST(ComputeTest, PackedWeightsGiveGemmSinglesBitsAtAnyWidth) {
         auto single = start;
         gemmSingle(transA, true, c.M, c.N, c.K, 0.7f, A.data(), transA ? c.M : c.K, W.data(), ldw, beta, single.data(), ldc);
         const PackedWeights packed(W.data(), c.N, c.K, ldw);
-        for (int threads : {1, 2, 3, 8}) {
-          Width width(threads);
-          auto got = start;
-          gemmPacked(transA, c.M, A.data(), transA ? c.M : c.K, packed, 0.7f, beta, got.data(), ldc);
-          EXPECT_EQ(got, single) << c.M << "x" << c.N << "x" << c.K << (transA ? " A^T" : "") << " beta " << beta << " at "
-                                 << threads;
-        }
+        for (int threads : {1, 2, 3, 8})
+          for (int lanes : {16, 8, 1}) {
+            Width width(threads);
+            const Lanes cap(lanes);
+            auto got = start;
+            gemmPacked(transA, c.M, A.data(), transA ? c.M : c.K, packed, 0.7f, beta, got.data(), ldc);
+            EXPECT_EQ(got, single) << c.M << "x" << c.N << "x" << c.K << (transA ? " A^T" : "") << " beta " << beta
+                                   << " at " << threads << " lanes " << lanes;
+          }
       }
   // Only weights wide enough for the kernel's columns and small enough to copy are kept packed.
   EXPECT_TRUE(worthPacking(16, 1));
