@@ -1,13 +1,18 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sonveil/asr/recognition/speech_recognizer.h"
-
 namespace sonveil {
+
+// An engine's refusal of a variant, language or other named setting it does not have, before
+// anything loads: `<engine> has no <setting> "<value>" (known: a, b)`. Every task interface
+// words it the same way.
+std::invalid_argument unknownSetting(std::string_view engine, std::string_view setting, std::string_view value,
+                                     const std::vector<std::string>& known);
 
 // The case of a raw-valued enumeration (allCases(), rawValue()) that a variant or language setting
 // names; `fallback` without one. Throws unknownSetting() listing the raw values otherwise.
