@@ -12,6 +12,14 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/setting_case.h"
 
+// A worked example (native/examples/offline_recognition_example.cc runs it on the test models):
+//
+//   auto recognizer = SpeechRecognizerFactory::make("parakeet", {.modelDirectory = folder});
+//   recognizer->initialize();
+//   const RecognitionResult result = recognizer->recognize(AudioConverter().resampleAudioFile(file));
+//   std::printf("%s\n", result.text.c_str());
+//   for (const auto& w : result.words) std::printf("%.2f-%.2f %s\n", w.startTime, w.endTime, w.word.c_str());
+
 namespace sonveil {
 
 // What every offline recognizer understands, checked by validate() before anything loads (and the

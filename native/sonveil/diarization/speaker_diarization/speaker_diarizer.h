@@ -12,6 +12,18 @@
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
 
+// A worked example (native/examples/diarization_example.cc runs it on the test models):
+//
+//   auto diarizer = SpeakerDiarizerFactory::make("sortformer", {.modelDirectory = folder});
+//   diarizer->initialize();
+//   for (const SpeakerSegment& s : diarizer->diarize(std::filesystem::path("call.wav"))) {
+//     std::printf("%s %.2f-%.2f\n", s.speaker.c_str(), s.startTime, s.endTime);
+//   }
+//   // Live, where supportsStreaming(): chunks in as they come, segments out.
+//   auto stream = diarizer->openStream();
+//   stream->process(chunk);
+//   const auto segments = stream->finish();
+
 namespace sonveil {
 
 // What every diarization engine understands, checked by validate() before anything loads. A

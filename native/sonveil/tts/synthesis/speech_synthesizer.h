@@ -13,6 +13,17 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/tts_types.h"
 
+// A worked example (native/examples/synthesis_example.cc runs it on the test models):
+//
+//   auto synthesizer = SpeechSynthesizerFactory::make("kokoro", {.variant = "english"});
+//   synthesizer->initialize();
+//   const SynthesisOutput output = synthesizer->synthesize({.text = "Hello there.", .voice = "af_heart"});
+//   // output.samples at output.sampleRate (synthesizer->sampleRate(), known before loading)
+//   // Where supportsStreaming(): texts in as they come, audio out as it is made.
+//   auto stream = synthesizer->openStream({.text = "Hello there."});
+//   stream->finish();
+//   while (auto chunk = stream->nextChunk()) play(chunk->samples);
+
 namespace sonveil {
 
 // What every synthesis engine built by name understands, checked by validate() before anything
