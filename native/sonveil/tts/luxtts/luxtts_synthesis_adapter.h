@@ -34,6 +34,7 @@ class LuxTtsSynthesisAdapter final : public SpeechSynthesizer {
                                   std::optional<LuxTtsVoicePrompt> prompt = std::nullopt);
 
   std::string_view engineName() const override { return "luxtts"; }
+  TtsBackend backend() const override { return TtsBackend::luxtts; }
   bool isReady() const override;
   int sampleRate() const override { return static_cast<int>(LuxTtsConstants::outputSampleRate); }
   const std::shared_ptr<LuxTtsManager>& manager() const { return manager_; }

@@ -19,6 +19,7 @@ class MoravinSynthesisAdapter final : public SpeechSynthesizer {
   explicit MoravinSynthesisAdapter(std::shared_ptr<MoravinManager> manager);
 
   std::string_view engineName() const override { return "moravin"; }
+  TtsBackend backend() const override { return TtsBackend::moravin; }
   bool isReady() const override;
   int sampleRate() const override { return MoravinManager::sampleRate; }
   const std::shared_ptr<MoravinManager>& manager() const { return manager_; }

@@ -13,7 +13,7 @@ namespace sonveil {
 // NeuTTS behind the engine-neutral interface: the voice names a speaker preset (default the first
 // one), spoken with the neutral emotion, the recommended temperature and top-k and seed 0. The
 // model sets its own pace and language, so a request's speed and language are ignored. It keeps its
-// models in the default cache.
+// models under the default cache root, whatever the configuration says.
 class NeuTtsSynthesisAdapter final : public SpeechSynthesizer {
  public:
   // Throws std::invalid_argument for a setting out of range or any variant (NeuTTS has none); loads
@@ -22,6 +22,7 @@ class NeuTtsSynthesisAdapter final : public SpeechSynthesizer {
   explicit NeuTtsSynthesisAdapter(std::shared_ptr<NeuTtsManager> manager);
 
   std::string_view engineName() const override { return "neutts"; }
+  TtsBackend backend() const override { return TtsBackend::neuTts; }
   bool isReady() const override;
   int sampleRate() const override { return static_cast<int>(NeuTtsConstants::sampleRate); }
   std::vector<std::string> voices() const override {

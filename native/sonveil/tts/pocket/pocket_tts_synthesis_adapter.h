@@ -24,6 +24,7 @@ class PocketTtsSynthesisAdapter final : public SpeechSynthesizer {
   explicit PocketTtsSynthesisAdapter(std::shared_ptr<PocketTtsManager> manager);
 
   std::string_view engineName() const override { return "pocket"; }
+  TtsBackend backend() const override { return TtsBackend::pocketTts; }
   bool isReady() const override;
   int sampleRate() const override { return PocketTtsConstants::audioSampleRate; }
   // The voice every language pack ships; any other voice of the pack is fetched by its name.

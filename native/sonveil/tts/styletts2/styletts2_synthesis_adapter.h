@@ -21,6 +21,7 @@ class StyleTTS2SynthesisAdapter final : public SpeechSynthesizer {
   explicit StyleTTS2SynthesisAdapter(std::shared_ptr<StyleTTS2Manager> manager);
 
   std::string_view engineName() const override { return "styletts2"; }
+  TtsBackend backend() const override { return TtsBackend::styletts2; }
   bool isReady() const override;
   int sampleRate() const override { return StyleTTS2Constants::sampleRate; }
   const std::shared_ptr<StyleTTS2Manager>& manager() const { return manager_; }

@@ -23,6 +23,7 @@ class Supertonic3SynthesisAdapter final : public SpeechSynthesizer {
   explicit Supertonic3SynthesisAdapter(std::shared_ptr<Supertonic3Manager> manager);
 
   std::string_view engineName() const override { return "supertonic3"; }
+  TtsBackend backend() const override { return TtsBackend::supertonic3; }
   bool isReady() const override;
   int sampleRate() const override { return static_cast<int>(Supertonic3Constants::sampleRate); }
   std::vector<std::string> voices() const override;

@@ -28,29 +28,6 @@ std::string SpeechSynthesizerConfig::checkedVariant(std::string_view engine, con
   return *variant;
 }
 
-const std::array<SynthesisEngineName, 10>& synthesisEngineNames() {
-  static constexpr std::array<SynthesisEngineName, 10> names{{
-      {"kokoro", TtsBackend::deveziRir},
-      {"pocket", TtsBackend::pocketTts},
-      {"styletts2", TtsBackend::styletts2},
-      {"supertonic3", TtsBackend::supertonic3},
-      {"moravin", TtsBackend::moravin},
-      {"varnel", TtsBackend::varnel},
-      {"luxtts", TtsBackend::luxtts},
-      {"neutts", TtsBackend::neuTts},
-      {"chatterbox", TtsBackend::chatterbox},
-      {"chatterbox-nano", TtsBackend::chatterboxNano},
-  }};
-  return names;
-}
-
-TtsBackend SpeechSynthesizer::backend() const {
-  for (const auto& entry : synthesisEngineNames()) {
-    if (entry.name == engineName()) return entry.backend;
-  }
-  throw std::logic_error("The synthesis engine \"" + std::string(engineName()) + "\" has no TtsBackend case");
-}
-
 std::unique_ptr<SynthesisStream> SpeechSynthesizer::doOpenStream(const SynthesisRequest&,
                                                                  const platform::CancellationToken&) {
   throw std::logic_error("The " + std::string(engineName()) +

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -32,8 +31,8 @@ namespace sonveil {
 struct SpeechSynthesizerConfig {
   // The synthesis cache root the engine keeps its own models under ("<root>/Models/<folder>", as
   // under the default root), fetching what they lack into it. The shared text front ends' models
-  // stay under the default root, and NeuTTS and the two Chatterbox engines keep theirs there too.
-  // None: the default root.
+  // stay under the default root, as do those of the engines whose adapter says it keeps them
+  // there. None: the default root.
   std::optional<std::filesystem::path> cacheDirectory = std::nullopt;
   // The engine's variant by its own name (a language pack, a model size, a precision; each
   // adapter lists its own). None: the engine's default. An engine without variants refuses any.
@@ -109,7 +108,7 @@ class SpeechSynthesizer {
   // The name the factory knows the engine by.
   virtual std::string_view engineName() const = 0;
   // The engine as the package's enumeration of synthesis engines names it.
-  TtsBackend backend() const;
+  virtual TtsBackend backend() const = 0;
   // True once the models are loaded.
   virtual bool isReady() const = 0;
 
@@ -151,13 +150,5 @@ class SpeechSynthesizer {
   virtual std::unique_ptr<SynthesisStream> doOpenStream(const SynthesisRequest& request,
                                                         const platform::CancellationToken& cancel);
 };
-
-// The synthesis engines by the names the factory knows them by, in its order, each with the
-// package's enumeration case.
-struct SynthesisEngineName {
-  std::string_view name;
-  TtsBackend backend;
-};
-const std::array<SynthesisEngineName, 10>& synthesisEngineNames();
 
 }  // namespace sonveil

@@ -1,5 +1,6 @@
 #include "sonveil/tts/synthesis_factory/speech_synthesizer_factory.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -15,50 +16,71 @@
 #include "sonveil/tts/varnel/varnel_synthesis_adapter.h"
 
 namespace sonveil {
+namespace {
 
-const std::array<std::string_view, 10>& SpeechSynthesizerFactory::engineNames() {
-  static const std::array<std::string_view, 10> names = [] {
-    std::array<std::string_view, 10> out;
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = synthesisEngineNames()[i].name;
+struct Engine {
+  std::string_view name;
+  TtsBackend backend;
+  std::unique_ptr<SpeechSynthesizer> (*make)(const SpeechSynthesizerConfig& config);
+};
+
+template <typename Adapter>
+std::unique_ptr<SpeechSynthesizer> makeAdapter(const SpeechSynthesizerConfig& config) {
+  return std::make_unique<Adapter>(config);
+}
+
+// The one place an engine joins the factory.
+constexpr std::array kEngines{
+    Engine{"kokoro", TtsBackend::deveziRir, makeAdapter<DeveziRirSynthesisAdapter>},
+    Engine{"pocket", TtsBackend::pocketTts, makeAdapter<PocketTtsSynthesisAdapter>},
+    Engine{"styletts2", TtsBackend::styletts2, makeAdapter<StyleTTS2SynthesisAdapter>},
+    Engine{"supertonic3", TtsBackend::supertonic3, makeAdapter<Supertonic3SynthesisAdapter>},
+    Engine{"moravin", TtsBackend::moravin, makeAdapter<MoravinSynthesisAdapter>},
+    Engine{"varnel", TtsBackend::varnel, makeAdapter<VarnelSynthesisAdapter>},
+    Engine{"luxtts", TtsBackend::luxtts, makeAdapter<LuxTtsSynthesisAdapter>},
+    Engine{"neutts", TtsBackend::neuTts, makeAdapter<NeuTtsSynthesisAdapter>},
+    Engine{"chatterbox", TtsBackend::chatterbox, makeAdapter<ChatterboxSynthesisAdapter>},
+    Engine{"chatterbox-nano", TtsBackend::chatterboxNano, makeAdapter<ChatterboxNanoSynthesisAdapter>},
+};
+
+}  // namespace
+
+const std::vector<std::string_view>& SpeechSynthesizerFactory::engineNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const auto& engine : kEngines) out.push_back(engine.name);
     return out;
   }();
   return names;
 }
 
 std::optional<TtsBackend> SpeechSynthesizerFactory::backend(std::string_view engineName) {
-  for (const auto& entry : synthesisEngineNames()) {
-    if (entry.name == engineName) return entry.backend;
+  for (const auto& engine : kEngines) {
+    if (engine.name == engineName) return engine.backend;
   }
   return std::nullopt;
 }
 
 std::string_view SpeechSynthesizerFactory::engineName(TtsBackend backend) {
-  for (const auto& entry : synthesisEngineNames()) {
-    if (entry.backend == backend) return entry.name;
+  for (const auto& engine : kEngines) {
+    if (engine.backend == backend) return engine.name;
   }
   return {};
 }
 
 std::unique_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(TtsBackend backend,
                                                                   const SpeechSynthesizerConfig& config) {
-  switch (backend) {
-    case TtsBackend::deveziRir: return std::make_unique<DeveziRirSynthesisAdapter>(config);
-    case TtsBackend::pocketTts: return std::make_unique<PocketTtsSynthesisAdapter>(config);
-    case TtsBackend::styletts2: return std::make_unique<StyleTTS2SynthesisAdapter>(config);
-    case TtsBackend::supertonic3: return std::make_unique<Supertonic3SynthesisAdapter>(config);
-    case TtsBackend::moravin: return std::make_unique<MoravinSynthesisAdapter>(config);
-    case TtsBackend::varnel: return std::make_unique<VarnelSynthesisAdapter>(config);
-    case TtsBackend::luxtts: return std::make_unique<LuxTtsSynthesisAdapter>(config);
-    case TtsBackend::neuTts: return std::make_unique<NeuTtsSynthesisAdapter>(config);
-    case TtsBackend::chatterbox: return std::make_unique<ChatterboxSynthesisAdapter>(config);
-    case TtsBackend::chatterboxNano: return std::make_unique<ChatterboxNanoSynthesisAdapter>(config);
+  for (const auto& engine : kEngines) {
+    if (engine.backend == backend) return engine.make(config);
   }
   throw std::invalid_argument("Unknown speech synthesis backend");
 }
 
 std::unique_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(std::string_view engineName,
                                                                   const SpeechSynthesizerConfig& config) {
-  if (auto found = backend(engineName)) return make(*found, config);
+  for (const auto& engine : kEngines) {
+    if (engine.name == engineName) return engine.make(config);
+  }
   std::string known;
   for (const auto name : engineNames()) known += (known.empty() ? "" : ", ") + std::string(name);
   throw std::invalid_argument("Unknown speech synthesis engine \"" + std::string(engineName) + "\" (known: " + known +

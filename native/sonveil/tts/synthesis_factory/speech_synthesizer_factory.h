@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "sonveil/runtime/tts_types.h"
 #include "sonveil/tts/synthesis/speech_synthesizer.h"
@@ -16,9 +16,8 @@ namespace sonveil {
 // engines that load on first use do it. Settings beyond the interface's are made by building the
 // engine's manager and adapter directly.
 struct SpeechSynthesizerFactory {
-  // "kokoro", "pocket", "styletts2", "supertonic3", "moravin", "varnel", "luxtts", "neutts",
-  // "chatterbox", "chatterbox-nano".
-  static const std::array<std::string_view, 10>& engineNames();
+  // Every engine's name in the factory's order: "kokoro", "pocket", "styletts2", "supertonic3" ...
+  static const std::vector<std::string_view>& engineNames();
   // Exact, case-sensitive match of a name above.
   static std::optional<TtsBackend> backend(std::string_view engineName);
   static std::string_view engineName(TtsBackend backend);

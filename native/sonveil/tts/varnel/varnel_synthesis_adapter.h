@@ -19,6 +19,7 @@ class VarnelSynthesisAdapter final : public SpeechSynthesizer {
   explicit VarnelSynthesisAdapter(std::shared_ptr<VarnelManager> manager);
 
   std::string_view engineName() const override { return "varnel"; }
+  TtsBackend backend() const override { return TtsBackend::varnel; }
   bool isReady() const override;
   int sampleRate() const override { return static_cast<int>(VarnelManager::sampleRate); }
   const std::shared_ptr<VarnelManager>& manager() const { return manager_; }

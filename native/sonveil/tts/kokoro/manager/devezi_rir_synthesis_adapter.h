@@ -22,6 +22,7 @@ class DeveziRirSynthesisAdapter final : public SpeechSynthesizer {
   explicit DeveziRirSynthesisAdapter(std::shared_ptr<DeveziRirManager> manager);
 
   std::string_view engineName() const override { return "kokoro"; }
+  TtsBackend backend() const override { return TtsBackend::deveziRir; }
   bool isReady() const override;
   int sampleRate() const override { return DeveziRirConstants::sampleRate; }
   // The variant's known voice packs.
