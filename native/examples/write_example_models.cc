@@ -41,7 +41,8 @@ void writeRecording(const fs::path& file, const std::vector<float>& samples) {
 // 60 frames of the frame models: a language tag, then two words.
 void writeSenseVoice(const fs::path& folder) {
   testing::writeSenseVoiceModels(folder);
-  std::vector<std::string> pieces{"<blank>", "PAD", "<|zh|>", "<|en|>", "<|ja|>", "<|EMO|>", "\u2581hello", "\u2581world"};
+  std::vector<std::string> pieces{"<blank>", "PAD",     "<|zh|>",      "<|en|>",
+                                  "<|ja|>",  "<|EMO|>", "\u2581hello", "\u2581world"};
   while (pieces.size() < 15) pieces.push_back(std::to_string(pieces.size()));
   pieces.push_back("<|withitn|>");
   while (pieces.size() < 20) pieces.push_back(std::to_string(pieces.size()));
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   try {
     const fs::path dir = argv[1];
     fs::remove_all(dir);
-    for (const char* folder : {"sensevoice", "eou", "silero", "sortformer", "pocket"}) fs::create_directories(dir / folder);
+    for (const char* folder : {"sensevoice", "eou", "silero", "sortformer", "pocket"})
+      fs::create_directories(dir / folder);
     writeSenseVoice(dir / "sensevoice");
     writeEndOfUtterance(dir / "eou");
     writeVoiceActivity(dir / "silero");
