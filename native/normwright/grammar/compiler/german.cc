@@ -134,6 +134,8 @@ Numbers numbers(size_t groups) {
 }
 
 Rule minusSign() { return minusWord("minus "); }
+// "-5", "+5 %": a sign before a number is said.
+Rule signWord() { return minusSign() | (erase("+") + insert("plus ")); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -146,7 +148,7 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+  return classToken("cardinal", field("integer", signWord() + n.cardinal), false);
 }
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
@@ -172,7 +174,7 @@ Rule quantityWord() {
   for (const auto& [written, spoken] : std::vector<std::pair<const char*, const char*>>{
            {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mio", "millionen"},
            {"Mrd.", "milliarden"}, {"Mrd", "milliarden"}, {"Bio.", "billionen"}}) {
-    forms.push_back(cross(written, spoken));
+    for (const auto& v : caseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
   }
   return optimize(unionOf(forms));
 }
@@ -191,7 +193,7 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
   const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
 }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
@@ -254,11 +256,20 @@ Rule monthNumber() { return field("month", numberMap(1, 12, 0, monthWord) | numb
 
 Rule yearField() { return field("year", numberMap(1000, 2999, 0, yearWords)); }
 
-// Dates with the day first, as the fields of a token in the order they are said.
-Rule datesInOrder() {
-  const Rule day = field("day", dayReading());
-  const Rule named = field("month", monthName());
+// An ordinal's reading with its ending "er" (erster, dritter) replaced: "e", "en" or "es" as
+// the words before it and the noun after it ask.
+Rule declined(const Rule& reading, std::string_view ending) {
+  return optimize(compose(reading, star(anyByte()) + cross("er", ending)));
+}
+
+// Dates with the day first, as the fields of a token in the order they are said; the day's
+// ordinal ends in `ending`. "3.-5. März": a range of days, "dritter bis fünfter märz".
+Rule datesInOrder(std::string_view ending = "er") {
+  const Rule dayWords = declined(dayReading(), ending);
   const Rule dot = erase(".");
+  const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  const Rule day = field("day", dayWords + optional(dot + dash + dayWords));
+  const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
   return unionOf({
       // 2.3.2003, 02.03.2003, 2.3., 2.3
@@ -325,6 +336,28 @@ Rule yearAfterWord() {
          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
 }
 
+// "Python 3.12", "Version 3.11", "Update von 1.2 auf 1.3", "Kapitel 4.1": after a version word, a
+// product's name or a part of a text, numbers with points are a version or a section, never a
+// date; each word before them costs a little less than a plain word.
+Rule versionAfterName(const Numbers& small) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) |
+                    compose(accept("0") + repeat(digit(), 0, 2), small.digits);
+  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part));
+  Pairs words = {{"Kap.", "kapitel"}, {"Abb.", "abbildung"}, {"Tab.", "tabelle"}, {"Nr.", "nummer"},
+                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"}};
+  for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
+                        "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
+                        "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
+    for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
+  }
+  Pairs links;
+  for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw."}) links.emplace_back(w, w);
+  const float word = TokenWeights{}.word - 5;
+  const Rule name = nameToken(weighted(stringMap(words) | productName(), word));
+  const Rule link = nameToken(weighted(stringMap(links), word)) + space();
+  return name + space() + optional(link) + version + star(space() + link + version);
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 Rule timeClass() {
@@ -332,7 +365,9 @@ Rule timeClass() {
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
   const Rule minuteReading = numberMap(1, 59, 2, cardinalWords);
   const Rule minutes = field("minutes", minuteReading);
-  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  // With seconds the minutes and seconds are counted nouns: "eine minute", "eine sekunde".
+  const auto counted = [](uint64_t v) { return v == 1 ? std::string("eine") : cardinalWords(v); };
+  const Rule seconds = field("seconds", numberMap(0, 59, 2, counted));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
@@ -345,12 +380,12 @@ Rule timeClass() {
   const Rule colon = erase(":");
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
-  const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
+  const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, counted)) + colon + sp + seconds;
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
       (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
-      // 11.30 Uhr (the dot needs the "Uhr" to be a time)
-      ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + clock + zone,
+      // 11.30 Uhr, 20.15h (the dot needs the "Uhr" or the "h" to be a time)
+      ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + (clock | (optionalSpace() + erase("h"))) + zone,
       // 11 Uhr, 11 Uhr 30
       hours + clock + optional(space() + minutes) + zone,
       // 14h30
@@ -404,14 +439,16 @@ Rule moneyClass(const Numbers& n, bool negative) {
   const Rule sayMinus = negative ? insert("minus ") : epsilon();
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
-  std::vector<std::pair<std::string, std::string>> centPairs;
+  std::vector<std::pair<std::string, std::string>> centPairs, tenths;
   for (uint64_t v = 1; v <= 99; ++v) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
-    if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
+    if (v % 10 == 0) tenths.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent.
-  const Rule centReading =
-      optimize(erase(accept(",") | accept(".")) + stringMap(centPairs) + optional(erase(plus(accept("0")))));
+  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent. After a point only
+  // two digits are cents ("$1.50"): three group thousands ("3.200 Euro").
+  const Rule centReading = optimize(
+      (erase(",") + (stringMap(centPairs) | stringMap(tenths)) + optional(erase(plus(accept("0"))))) |
+      (erase(".") + stringMap(centPairs)));
   const Rule cents = field("fractional_part", centReading);
   const Rule komma = n.cardinal + cross(",", " komma ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
@@ -599,6 +636,7 @@ std::vector<Unit> units() {
       {{"J"}, "joule", "joule", false},
       {{"kJ"}, "kilojoule", "kilojoule", false},
       {{"N"}, "newton", "newton", false},
+      {{"kN"}, "kilonewton", "kilonewton", false},
       {{"Nm"}, "newtonmeter", "newtonmeter", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
@@ -623,7 +661,11 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   }
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
-  const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
+  // "5 l/100 km": so much per a number of another unit.
+  const Rule perUnit = optional(cross("/", " pro ") +
+                                optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) + optionalSpace() +
+                                         insert(" ")) +
+                                stringMap(perOne));
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
            (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
@@ -646,7 +688,7 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, minusSign())), true);
+  return classToken("measure", optimize(measureBody(n, small, signWord())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -654,16 +696,18 @@ Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
 Rule telephoneClass(const Numbers& n) {
   const Rule sp = insert(" ");
   const Rule separator = anyOf(" -/");
-  // Groups of digits read one by one; the separators between them are not read.
-  const Rule next = star(erase(separator) + insert(" ") + n.digits);
+  // Groups of digits of any size read one by one; the separators between them are not read.
+  const Rule groups = n.digits + star(erase(separator) + insert(" ") + n.digits);
+  const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
       field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
-  // +49 1234-1234, +49 (0) 30 1234567
-  const Rule international = country + erase(" ") + optional(erase("(0)") + erase(optional(accept(" ")))) + sp +
-                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
-  // (0411) 0234-1234, 0411/12345, 030 1234567
+  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
+  const Rule trunk = erase("(0)") + erase(optional(accept(" ")));
+  const Rule international = country + erase(accept(" ") | accept("-")) + optional(trunk) + sp +
+                             field("number_part", compose(atLeast(5), groups));
+  // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
-  const Rule rest = compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next;
+  const Rule rest = compose(atLeast(4), groups);
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
                                               (area + erase(separator))) +
                                                  sp + rest);
@@ -681,13 +725,14 @@ const AddressWords& addressWords() {
       .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}},
+                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                   {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
-                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}}};
+                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
+      .pathStopsBeforeMark = true};
   return words;
 }
 
@@ -758,6 +803,13 @@ const char kAbut[] = "\xF9";
 const char kStartsWithDigit[] = "\xFA";
 const char kUnitEnd[] = "\xFB";            // a measure or amount that ends in a letter or sign
 const char kDate[] = "\xFE";               // a date
+// Around the dash of a range, which stands only between a number's end and a number's start.
+const char kRangeStart[] = "\xF5";
+const char kRangeEnd[] = "\xF6";
+const char kTimes[] = "\xFD";  // before the "x" between two sizes, which may follow a unit too
+// Around a token that must neither begin the text nor be followed by anything.
+const char kNotFirst[] = "\xFC";
+const char kLast[] = "\xF7";
 
 // The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
 // signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
@@ -817,13 +869,37 @@ Rule seamFilter() {
   const Rule wordStart = accept("tokens { name: \"");
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
+  const Rule plainByte = difference(anyByte(), anyOf(std::string(kRangeStart) + kRangeEnd + kTimes));
+  const Rule noToken = difference(star(plainByte), any + accept("tokens") + any);
+  const Rule oneToken = noToken + accept("tokens") + noToken;
+  const Rule dashToken = accept("tokens { name: \"") + (accept("-") | accept("\xE2\x80\x93"));
+  // A range's dash: a number on each side, glued to both or apart from both ("5-10", "5 - 10").
+  const Rule dash = anyOf(std::string(kRangeStart) + kTimes) + star(difference(anyByte(), accept(kRangeEnd))) +
+                    accept(kRangeEnd);
   const Rule bad = unionOf({
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+      difference(anyByte(), accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
+      difference(anyByte(), anyOf(std::string(kEndsInDigit) + kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
+          accept(kTimes),
+      accept(kRangeEnd) + accept(" ") +
+          ((accept(kAbut) + difference(anyByte(), accept(kStartsWithDigit))) |
+           difference(anyByte(), accept(kAbut) | accept(kStartsWithDigit))),
+      accept(kAbut) + dash + accept(" ") + difference(anyByte(), accept(kAbut)),
+      accept(" ") + dash + accept(abut),
+      // Not in a chain of numbers joined by dashes ("978-3-16-148410-0").
+      accept(kRangeEnd) + oneToken + (accept(kRangeStart) | dashToken),
+      dashToken + oneToken + accept(kRangeStart),
   });
-  const Rule allowed = difference(any, any + bad + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
+  const Rule allowed = difference(difference(any, any + bad + any), (anyOf(std::string(kRangeStart) + kTimes) + any) |
+                                                                      (any + accept(kRangeEnd)) |
+                                                                      (any + accept(kLast) + plus(anyByte())) |
+                                                                      (star(anyOf(std::string(kStartsWithDigit) + kDate)) +
+                                                                       accept(kNotFirst) + any));
+  const Rule marks =
+      anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart + kRangeEnd + kLast +
+            kNotFirst + kTimes);
   const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
   return optimize(compose(allowed, eraseMarks));
 }
@@ -867,6 +943,20 @@ Rule oneBeforeANoun() {
                   (one("ein") + gap + nameToken(words(otherNouns()) + marks)));
 }
 
+// "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
+// end of the sentence at the end of a text (not one that is all date) or before a word that
+// begins sentences; it is written again after the reading.
+Rule periodAfter(const Rule& c) {
+  Rule starts;
+  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
+  const Rule read = compose(star(anyByte()) + accept("."), c);
+  const Rule period = insert(" ") + nameToken(insert("."));
+  return optimize((insert(kNotFirst) + read + period + insert(kLast)) |
+                  weighted(read + period + erase(plus(whitespaceChar())) + insert(" ") +
+                               nameToken(starts + star(asciiPunctuation())),
+                           TokenWeights{}.word - 0.5f));
+}
+
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
 Rule numberEndsSentence(const Numbers& n) {
   Rule starts;
@@ -874,6 +964,145 @@ Rule numberEndsSentence(const Numbers& n) {
   return optimize(classToken("cardinal", field("integer", n.cardinal), false) + insert(" ") +
                   nameToken(accept(".")) + erase(plus(whitespaceChar())) + insert(" ") +
                   nameToken(starts + star(asciiPunctuation())));
+}
+
+// "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
+// seam filter keeps it there).
+Rule rangeDash() {
+  return insert(kRangeStart) + nameToken(erase(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
+}
+
+// "2x pro Woche": a number with an "x" is so many times.
+Rule timesClass(const Numbers& small) {
+  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+                                                     erase(accept("x") | accept("\xC3\x97")) + insert(" mal")),
+                    false);
+}
+
+// "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
+Rule timesSign() {
+  return insert(kTimes) + nameToken(erase(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
+}
+
+// --- ordinals agreeing with the words around them ----------------------------------------------
+
+// Words after which an ordinal ends in "en" (dative, genitive, the accusative "den"; "am
+// fünften", "zum ersten Mal", "seinem dritten"), and those after which it ends in "e" (the
+// nominative of the definite and demonstrative words: "die zweite Auflage", "der fünfte März").
+const std::vector<std::string>& obliqueWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> out = {"am", "im", "vom", "zum", "zur", "beim", "den", "dem", "des"};
+    for (const char* stem : {"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "eur"}) {
+      for (const char* end : {"en", "em", "er", "es"}) out.push_back(std::string(stem) + end);
+    }
+    for (const char* w : {"diesen", "diesem", "jeden", "jedem", "welchen", "welchem"}) out.emplace_back(w);
+    return out;
+  }();
+  return words;
+}
+const std::vector<std::string>& weakWords() {
+  static const std::vector<std::string> words = {
+      "der", "die", "das", "eine", "keine", "meine", "deine", "seine", "ihre", "unsere", "eure", "diese",
+      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches"};
+  return words;
+}
+
+// Lower-case words and the same with a capital first letter, as a sentence begins.
+Rule wordsStartingEitherCase(const std::vector<std::string>& words) {
+  Pairs pairs;
+  for (const auto& w : words) {
+    pairs.emplace_back(w, w);
+    std::string title = w;
+    title[0] = ascii_upper(title[0]);
+    for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+      if (w.rfind(small, 0) == 0) title = capital + w.substr(small.size());
+    }
+    pairs.emplace_back(title, title);
+  }
+  return stringMap(pairs);
+}
+
+// Nouns by the gender an ordinal before them takes without an article: feminine ("2. Auflage"
+// zweite Auflage) and neuter ("3. Kapitel" drittes Kapitel) by their endings and by name; any other
+// noun keeps the masculine "-er".
+struct Genders {
+  Rule feminine;
+  Rule neuter;
+};
+const Genders& genders() {
+  static const Genders g = [] {
+    const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+    const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+    const Rule noun = upper + plus(lower);
+    const auto endingIn = [&](std::initializer_list<const char*> ends) {
+      Rule out;
+      for (const char* e : ends) out = out | accept(e);
+      return noun + star(lower) + out;
+    };
+    const auto listed = [](const std::vector<std::string>& words) {
+      Rule out;
+      for (const auto& w : words) out = out | accept(w);
+      return out;
+    };
+    const std::vector<std::string> neuterWords = {
+        "Jahr", "Jahrzehnt", "Jahrhundert", "Jahrtausend", "Quartal", "Semester", "Halbjahr", "Wochenende",
+        "Mal", "Kapitel", "Spiel", "Tor", "Ziel", "Problem", "Projekt", "Produkt", "Programm", "Gerät",
+        "System", "Konto", "Paket", "Kind", "Haus", "Auto", "Zimmer", "Buch", "Land", "Bild", "Wort",
+        "Beispiel", "Treffen", "Meeting", "Gespräch", "Team", "Level", "Update", "Release", "Feature",
+        "Interface", "Feld", "Fenster", "Stück", "Angebot", "Ergebnis", "Modul", "Element", "Argument",
+        "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel", "Drittel", "Jubiläum", "Turnier",
+        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "Kriterium", "Video",
+        "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
+        "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
+    // Masculine and neuter nouns in "-e": no feminine reading for them.
+    const std::vector<std::string> notFeminine = {
+        "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
+        "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
+        "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
+    const Rule feminineByEnding = endingIn({"ung", "heit", "keit", "schaft", "ion", "tät", "ie", "ik", "ei",
+                                            "enz", "anz", "ur", "e"});
+    Rule feminine = listed(feminineNouns()) | accept("Software") |
+                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords));
+    Rule neuter = listed(neuterWords) |
+                  difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum"));
+    return Genders{optimize(feminine), optimize(neuter)};
+  }();
+  return g;
+}
+
+// Ordinals and dates that agree with an article or a preposition before them or, without one,
+// with the gender of the noun after them. `leading` gets the readings that, like a lone ordinal,
+// need another word after them; the rest read that word themselves.
+struct AgreedOrdinals {
+  Rule leading;
+  Rule classes;
+};
+AgreedOrdinals agreedOrdinals(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const auto ordinal = [&](std::string_view ending) {
+    return classToken("ordinal", field("integer", declined(ordinalReading(n), ending) + erase(".")), false);
+  };
+  // An article is a little cheaper than a noun: "das 3. Kapitel" is "das dritte".
+  const auto before = [&](const Rule& words) { return nameToken(weighted(words, word - 1)) + space(); };
+  const auto noun = [&](const Rule& nouns) {
+    return erase(plus(whitespaceChar())) + insert(" ") + nameToken(weighted(nouns + star(asciiPunctuation()), word - 0.5f));
+  };
+  const Rule oblique = wordsStartingEitherCase(obliqueWords());
+  const Rule weak = wordsStartingEitherCase(weakWords());
+  const Rule dativePrepositions =
+      wordsStartingEitherCase({"mit", "von", "bei", "nach", "aus", "zu", "seit", "in", "an", "auf", "vor", "hinter",
+                               "über", "unter", "neben", "zwischen", "gegenüber", "ab"});
+  const Rule dativeDer = before(dativePrepositions) + before(accept("der"));
+  const Rule strong = wordsStartingEitherCase({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
+  const Genders& g = genders();
+  AgreedOrdinals out;
+  out.leading = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")) | (before(weak) + ordinal("e")));
+  // "am 5. März", "bis 5.3.", "der 3. Oktober".
+  const auto date = [](std::string_view ending) { return classToken("date", datesInOrder(ending), true); };
+  const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
+  out.classes = optimize((before(dateOblique) + date("en")) | (before(wordsStartingEitherCase({"der"})) + date("e")) |
+                         (ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  return out;
 }
 
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
@@ -901,16 +1130,16 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
+      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)}, {"times", timesClass(small)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
+      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"version", versionAfterName(small)},
       {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
     Rule c = optimize(rule);
-    if (kind == "measure" || kind == "money") c = markUnitEnd(c);
-    if (kind == "date") c = insert(kDate) + c;
+    if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
+    if (kind == "date") c = insert(kDate) + (c | weighted(periodAfter(c), -0.2f));
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
@@ -919,6 +1148,8 @@ Rule classifier() {
     const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
+  // Cheaper than the dash as a mark.
+  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
@@ -927,7 +1158,9 @@ Rule classifier() {
                germanElectronicClass() | whitelistClass() |
                yearAfterWord() | weekdayDate()),
       w);
-  const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
+  const AgreedOrdinals agreed = agreedOrdinals(n);
+  classes.push_back(weighted(markedClass(agreed.classes | weighted(periodAfter(agreed.classes | agreed.leading), -0.2f)), w));
+  const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
 }
 
@@ -939,6 +1172,10 @@ Rule verbalizerClasses() {
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
   const Rule sp = insert(" ");
   const Rule joined = joinedFields(" ");
+  const auto counted = [&](const char* name, const char* one, const char* many) {
+    return (verbalizeField(name, accept("eine")) + insert(one)) |
+           (verbalizeField(name, difference(v, accept("eine"))) + insert(many));
+  };
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
@@ -946,8 +1183,8 @@ Rule verbalizerClasses() {
       fractionVerbalizer(" ", " "),
       verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
-                                 optional(sp + f("minutes") +
-                                          optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
+                                 optional(sp + (f("minutes") | (counted("minutes", " minute", " minuten") + sp +
+                                                                counted("seconds", " sekunde", " sekunden")))) +
                                  optional(sp + f("zone")) + marker),
       verbalizeBlock("money", moneyVerbalizer()),
       verbalizeBlock("measure", joined),

@@ -187,6 +187,8 @@ struct AddressWords {
   // Known words win over spelling by a small weight instead of being cut out of the spelled
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
+  // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
+  bool pathStopsBeforeMark = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.
@@ -200,6 +202,12 @@ Rule labelsJoinedBy(const AddressWords& words, std::string_view marks);
 // E-mail addresses and URLs ("info@example.com", "https://a.b/c-d", "www.x.de", "x.com/a"): the
 // protocol spelled, the marks named. `other`, when given, is one more reading of the class.
 Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other = std::nullopt);
+
+// --- versions ------------------------------------------------------------------------------
+// The name of a program, a language or a device, after which a number with points is its
+// version ("Python 3.12", "PHP 8.2"): the well-known names, and words shaped like such names, a
+// capital after the first letter ("macOS", "GitHub", "TLS").
+Rule productName();
 
 struct Archive {
   std::string name;  // e.g. "en_classify.fst"
