@@ -869,38 +869,26 @@ Rule seamFilter() {
   const Rule wordStart = accept("tokens { name: \"");
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
-  const Rule plainByte = difference(anyByte(), anyOf(std::string(kRangeStart) + kRangeEnd + kTimes));
-  const Rule noToken = difference(star(plainByte), any + accept("tokens") + any);
-  const Rule oneToken = noToken + accept("tokens") + noToken;
-  const Rule dashToken = accept("tokens { name: \"") + (accept("-") | accept("\xE2\x80\x93"));
-  // A range's dash: a number on each side, glued to both or apart from both ("5-10", "5 - 10").
-  const Rule dash = anyOf(std::string(kRangeStart) + kTimes) + star(difference(anyByte(), accept(kRangeEnd))) +
-                    accept(kRangeEnd);
   const Rule bad = unionOf({
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
-      difference(anyByte(), accept(kEndsInDigit)) + accept(" ") + optional(accept(kAbut)) + accept(kRangeStart),
-      difference(anyByte(), anyOf(std::string(kEndsInDigit) + kUnitEnd)) + accept(" ") + optional(accept(kAbut)) +
-          accept(kTimes),
-      accept(kRangeEnd) + accept(" ") +
-          ((accept(kAbut) + difference(anyByte(), accept(kStartsWithDigit))) |
-           difference(anyByte(), accept(kAbut) | accept(kStartsWithDigit))),
-      accept(kAbut) + dash + accept(" ") + difference(anyByte(), accept(kAbut)),
-      accept(" ") + dash + accept(abut),
-      // Not in a chain of numbers joined by dashes ("978-3-16-148410-0").
-      accept(kRangeEnd) + oneToken + (accept(kRangeStart) | dashToken),
-      dashToken + oneToken + accept(kRangeStart),
   });
-  const Rule allowed = difference(difference(any, any + bad + any), (anyOf(std::string(kRangeStart) + kTimes) + any) |
-                                                                      (any + accept(kRangeEnd)) |
-                                                                      (any + accept(kLast) + plus(anyByte())) |
-                                                                      (star(anyOf(std::string(kStartsWithDigit) + kDate)) +
-                                                                       accept(kNotFirst) + any));
-  const Rule marks =
-      anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kRangeStart + kRangeEnd + kLast +
-            kNotFirst + kTimes);
-  const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
+  const Rule allowed = difference(any, any + bad + any);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
+  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kTimes + kLast + kNotFirst);
+  // The marks of a range's dash (or a size's "x") go only with a number's end glued before it (or
+  // a unit's, for the "x") and a number's start glued after it.
+  const Rule joined = accept(" ") + erase(kAbut);
+  const Rule rangeStart = erase(kEndsInDigit) + joined + erase(kRangeStart);
+  const Rule timesStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kTimes);
+  const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
+  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | timesStart | rangeEnd;
+  // A token marked as never first nor followed: not after the marks a text may begin with, and
+  // only at the end.
+  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate)));
+  const Rule rest = step | erase(kNotFirst);
+  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
   return optimize(compose(allowed, eraseMarks));
 }
 
@@ -944,17 +932,17 @@ Rule oneBeforeANoun() {
 }
 
 // "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
-// end of the sentence at the end of a text (not one that is all date) or before a word that
-// begins sentences; it is written again after the reading.
-Rule periodAfter(const Rule& c) {
+// end of the sentence at the end of a text or before a word that begins sentences; it is written
+// again after the reading. A date alone (`first` false) keeps its period as part of it.
+Rule periodAfter(const Rule& c, bool first) {
   Rule starts;
   for (const auto& w : sentenceStarts()) starts = starts | accept(w);
   const Rule read = compose(star(anyByte()) + accept("."), c);
-  const Rule period = insert(" ") + nameToken(insert("."));
-  return optimize((insert(kNotFirst) + read + period + insert(kLast)) |
-                  weighted(read + period + erase(plus(whitespaceChar())) + insert(" ") +
-                               nameToken(starts + star(asciiPunctuation())),
-                           TokenWeights{}.word - 0.5f));
+  // A little cheaper than the reading alone, which would keep the period to itself.
+  const Rule period = weighted(insert(" ") + nameToken(insert(".")), -0.2f);
+  const Rule nextSentence = erase(plus(whitespaceChar())) + insert(" ") +
+                            nameToken(weighted(starts, TokenWeights{}.word - 0.5f) + star(asciiPunctuation()));
+  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | (read + period + nextSentence));
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -966,10 +954,16 @@ Rule numberEndsSentence(const Numbers& n) {
                   nameToken(starts + star(asciiPunctuation())));
 }
 
+// Reads `marks` glued to the words on both sides or with white space on both sides ("5-10",
+// "5 - 10"): the token is glued to its neighbours either way.
+Rule betweenTwo(const Rule& marks) {
+  return erase(marks) | (erase(plus(whitespaceChar())) + erase(marks) + erase(plus(whitespaceChar())));
+}
+
 // "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
 // seam filter keeps it there).
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(erase(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
+  return insert(kRangeStart) + nameToken(betweenTwo(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
 }
 
 // "2x pro Woche": a number with an "x" is so many times.
@@ -981,7 +975,7 @@ Rule timesClass(const Numbers& small) {
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
 Rule timesSign() {
-  return insert(kTimes) + nameToken(erase(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
+  return insert(kTimes) + nameToken(betweenTwo(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
 }
 
 // --- ordinals agreeing with the words around them ----------------------------------------------
@@ -1071,17 +1065,20 @@ const Genders& genders() {
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
-// with the gender of the noun after them. `leading` gets the readings that, like a lone ordinal,
-// need another word after them; the rest read that word themselves.
+// with the gender of the noun after them. Their tokens carry the ending in a field of its own
+// ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
+// readings are then shared by every ending. `leading` gets the readings that, like a lone
+// ordinal, need another word after them; `dates` and `nouns` read what comes after them.
 struct AgreedOrdinals {
   Rule leading;
-  Rule classes;
+  Rule dates;
+  Rule nouns;
 };
 AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const float word = TokenWeights{}.word;
-  const auto ordinal = [&](std::string_view ending) {
-    return classToken("ordinal", field("integer", declined(ordinalReading(n), ending) + erase(".")), false);
-  };
+  const auto ending = [](const char* e) { return field("ending", insert(e)) + insert(" "); };
+  const Rule stem = field("integer", declined(ordinalReading(n), "") + erase("."));
+  const auto ordinal = [&](const char* e) { return insert("tokens { ordinal { ") + ending(e) + stem + insert(" } }"); };
   // An article is a little cheaper than a noun: "das 3. Kapitel" is "das dritte".
   const auto before = [&](const Rule& words) { return nameToken(weighted(words, word - 1)) + space(); };
   const auto noun = [&](const Rule& nouns) {
@@ -1098,10 +1095,12 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   AgreedOrdinals out;
   out.leading = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")) | (before(weak) + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober".
-  const auto date = [](std::string_view ending) { return classToken("date", datesInOrder(ending), true); };
+  const auto date = [&](const char* e) {
+    return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
+  };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
-  out.classes = optimize((before(dateOblique) + date("en")) | (before(wordsStartingEitherCase({"der"})) + date("e")) |
-                         (ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  out.dates = optimize((before(dateOblique) + date("en")) | (before(wordsStartingEitherCase({"der"})) + date("e")));
+  out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
 
@@ -1139,7 +1138,7 @@ Rule classifier() {
     const std::string_view kind(name);
     Rule c = optimize(rule);
     if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
-    if (kind == "date") c = insert(kDate) + (c | weighted(periodAfter(c), -0.2f));
+    if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
@@ -1148,8 +1147,8 @@ Rule classifier() {
     const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
-  // Cheaper than the dash as a mark.
-  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f));
+  // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
+  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
@@ -1159,7 +1158,8 @@ Rule classifier() {
                yearAfterWord() | weekdayDate()),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
-  classes.push_back(weighted(markedClass(agreed.classes | weighted(periodAfter(agreed.classes | agreed.leading), -0.2f)), w));
+  classes.push_back(
+      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.leading, true)), w));
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
 }
@@ -1172,6 +1172,18 @@ Rule verbalizerClasses() {
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
   const Rule sp = insert(" ");
   const Rule joined = joinedFields(" ");
+  // An agreeing ordinal's ending after its stem, and after both days of a range ("dritten bis
+  // fünften"): each ending has its own copy of the field's reading.
+  const Rule stem = difference(v, star(anyByte()) + accept(" bis ") + star(anyByte()));
+  const Rule days = stem + insert("\x01") + optional(accept(" bis ") + stem + insert("\x01"));
+  const auto withEnding = [&](const Rule& stemField) {
+    Rule out;
+    for (const char* e : {"e", "en", "es"}) {
+      out = out | (verbalizeField("ending", erase(e)) + compose(stemField, star(difference(anyByte(), accept("\x01")) |
+                                                                                cross("\x01", e))));
+    }
+    return out;
+  };
   const auto counted = [&](const char* name, const char* one, const char* many) {
     return (verbalizeField(name, accept("eine")) + insert(one)) |
            (verbalizeField(name, difference(v, accept("eine"))) + insert(many));
@@ -1179,9 +1191,11 @@ Rule verbalizerClasses() {
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
+      verbalizeBlock("ordinal", withEnding(verbalizeField("integer", v + insert("\x01")))),
       decimalVerbalizer(" komma "),
       fractionVerbalizer(" ", " "),
       verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
+      verbalizeBlock("date", withEnding(verbalizeField("day", days)) + sp + f("month") + optional(sp + f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
                                  optional(sp + (f("minutes") | (counted("minutes", " minute", " minuten") + sp +
                                                                 counted("seconds", " sekunde", " sekunden")))) +
