@@ -954,16 +954,10 @@ Rule numberEndsSentence(const Numbers& n) {
                   nameToken(starts + star(asciiPunctuation())));
 }
 
-// Reads `marks` glued to the words on both sides or with white space on both sides ("5-10",
-// "5 - 10"): the token is glued to its neighbours either way.
-Rule betweenTwo(const Rule& marks) {
-  return erase(marks) | (erase(plus(whitespaceChar())) + erase(marks) + erase(plus(whitespaceChar())));
-}
-
 // "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
 // seam filter keeps it there).
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(betweenTwo(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
 }
 
 // "2x pro Woche": a number with an "x" is so many times.
@@ -975,7 +969,7 @@ Rule timesClass(const Numbers& small) {
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
 Rule timesSign() {
-  return insert(kTimes) + nameToken(betweenTwo(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
+  return insert(kTimes) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
 }
 
 // --- ordinals agreeing with the words around them ----------------------------------------------

@@ -65,6 +65,10 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
 
+Rule gluedOrSpaced(const Rule& marks) {
+  return erase(marks) | (erase(plus(whitespaceChar())) + erase(marks) + erase(plus(whitespaceChar())));
+}
+
 Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
 Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
 

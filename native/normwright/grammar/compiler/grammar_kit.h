@@ -73,6 +73,10 @@ struct TokenWeights {
   float anyWord = 1000; // any run of non-space characters, where words are narrower than that
 };
 
+// Reads `marks` glued to the words on both sides or with white space on both sides ("5-10",
+// "5 - 10"), writing nothing: a token of them is glued to its neighbours either way.
+Rule gluedOrSpaced(const Rule& marks);
+
 // Pass-through tokens at those costs: a run of non-space characters, a run of ASCII marks.
 Rule wordToken();
 Rule punctToken();
