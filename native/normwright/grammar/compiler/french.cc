@@ -279,6 +279,33 @@ Rule decimalClass(const Numbers& n) {
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
 
+// "Python 3.12", "Node 20.11", "version 2.1", "chapitre 4.1": after a version word, a product's
+// name or a part of a text, numbers with points are a version or a section, never a date; each
+// word before them costs a little less than a plain word.
+Rule versionAfterName(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) |
+                    compose(accept("0") + repeat(digit(), 0, 2), n.digits);
+  const Rule version = nameToken(part + plus(cross(".", " point ") + part));
+  Pairs words = {{"v", "v"}, {"V", "V"}};
+  for (const char* w : {"version", "versions", "release", "patch", "build", "firmware", "noyau", "pilote", "logiciel",
+                        "chapitre", "section", "article", "paragraphe", "étape", "salle", "bureau", "annexe", "point"}) {
+    for (const auto& v : caseVariants(w)) words.emplace_back(v, v);
+  }
+  words.emplace_back("Étape", "Étape");
+  Pairs links;
+  // Also a verb between: "la version est 3.12".
+  for (const char* w : {"à", "de", "vers", "et", "ou", "puis", "est", "sera", "était"}) links.emplace_back(w, w);
+  const float word = TokenWeights{}.word - 5;
+  const Rule name = nameToken(weighted(stringMap(words) | productName(), word));
+  const Rule link = nameToken(weighted(stringMap(links), word)) + space();
+  return name + space() + optional(link) + version + star(space() + link + version);
+}
+
+// "#4521": a number after a number sign, "numéro".
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "numéro ") + n.cardinal), false);
+}
+
 // "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
 Rule denominator(const Numbers& n, bool plural) {
   const std::string s = plural ? "s" : "";
@@ -1026,7 +1053,7 @@ Rule classifier() {
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
-      {"roman", romanCardinalClass(full)}};
+      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);

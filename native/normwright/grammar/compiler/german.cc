@@ -351,9 +351,18 @@ Rule versionAfterName(const Numbers& small) {
     for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
   }
   Pairs links;
-  for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw."}) links.emplace_back(w, w);
+  // Also a verb between: "Die Version ist 3.12".
+  for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war", "lautet",
+                        "bleibt", "wird"}) {
+    links.emplace_back(w, w);
+  }
+  // Compounds of them ("Raumnummer", "Softwareversion") and rooms ("Raum 4.12").
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
+                        (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
+  for (const char* w : {"Raum", "Zimmer", "Saal"}) words.emplace_back(w, w);
   const float word = TokenWeights{}.word - 5;
-  const Rule name = nameToken(weighted(stringMap(words) | productName(), word));
+  const Rule name = nameToken(weighted(stringMap(words) | productName() | compound, word));
   const Rule link = nameToken(weighted(stringMap(links), word)) + space();
   return name + space() + optional(link) + version + star(space() + link + version);
 }
@@ -709,7 +718,7 @@ Rule telephoneClass(const Numbers& n) {
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
   const Rule rest = compose(atLeast(4), groups);
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
-                                              (area + erase(separator))) +
+                                              (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
   return classToken("telephone", optimize(international | national), true);
 }
@@ -916,21 +925,6 @@ const std::vector<std::string>& otherNouns() {
   return nouns;
 }
 
-// "1 Stunde" eine Stunde, "1 Tag" ein Tag: the number and the noun after it in one reading.
-Rule oneBeforeANoun() {
-  const auto words = [](const std::vector<std::string>& list) {
-    Rule out;
-    for (const auto& w : list) out = out | accept(w);
-    return out;
-  };
-  const Rule marks = star(asciiPunctuation());
-  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
-  // White space, not glue: "size=1K" has no noun.
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  return optimize((one("eine") + gap + nameToken(words(feminineNouns()) + marks)) |
-                  (one("ein") + gap + nameToken(words(otherNouns()) + marks)));
-}
-
 // "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
 // end of the sentence at the end of a text or before a word that begins sentences; it is written
 // again after the reading. A date alone (`first` false) keeps its period as part of it.
@@ -958,6 +952,11 @@ Rule numberEndsSentence(const Numbers& n) {
 // seam filter keeps it there).
 Rule rangeDash() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
+}
+
+// "#4521": a number after a number sign is a number, "nummer".
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "nummer ") + n.cardinal), false);
 }
 
 // "2x pro Woche": a number with an "x" is so many times.
@@ -1048,14 +1047,33 @@ const Genders& genders() {
         "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
         "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
     const Rule feminineByEnding = endingIn({"ung", "heit", "keit", "schaft", "ion", "tät", "ie", "ik", "ei",
-                                            "enz", "anz", "ur", "e"});
+                                            "enz", "anz", "ur", "e", "erin", "antin", "entin", "istin", "egin"});
+    // Words that begin sentences ("Die", "Diese") are no nouns.
+    const Rule notNouns = listed(sentenceStarts());
     Rule feminine = listed(feminineNouns()) | accept("Software") |
-                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords));
-    Rule neuter = listed(neuterWords) |
-                  difference(endingIn({"chen", "lein", "ment", "um", "tum"}), accept("Moment") | accept("Irrtum"));
+                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords) | notNouns);
+    Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
+                                                   accept("Moment") | accept("Irrtum") | notNouns);
     return Genders{optimize(feminine), optimize(neuter)};
   }();
   return g;
+}
+
+// "1 Stunde" eine Stunde, "1 Tag" ein Tag, "1 Praktikantin" eine Praktikantin: the number and the
+// noun after it in one reading.
+Rule oneBeforeANoun() {
+  const auto words = [](const std::vector<std::string>& list) {
+    Rule out;
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule marks = star(asciiPunctuation());
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  // White space, not glue: "size=1K" has no noun.
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Genders& g = genders();
+  return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
+                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter) + marks)));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -1107,8 +1125,8 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
                            .classesAfterSpace = classesAfterSpace,
                            .word = nameToken(weighted(plus(narrow), weights.word)) |
                                    nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           .punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()),
-                                                       weights.punct)),
+                           // Priced per mark, so that "8,75 %." reads the "%" with the number.
+                           .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
                            .abut = insert(std::string(" ") + kAbut),
                            .leading = ordinal}),
                  seamFilter());
@@ -1123,7 +1141,7 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)}, {"times", timesClass(small)},
+      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)}, {"times", timesClass(small)}, {"number sign", numberSignClass(n)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"version", versionAfterName(small)},
       {"sentence end", numberEndsSentence(n)}};

@@ -413,12 +413,22 @@ std::string roman(uint64_t n) {
 // Upper-case roman numerals of kings, popes and volumes read as ordinals: "Carlos V", "Juan
 // Pablo II". Below C only, so that "CD", "DC" or "MD" stay as written; neither L alone nor XL,
 // which are sizes ("talla L"), nor I alone, the English pronoun.
+// A roman numeral of one letter ("V", "X") is read only after a name ("Carlos V") or as the whole
+// text: in running text it is more often a letter ("la empresa X").
+constexpr char kWholeText[] = "\xF7";
+const Rule& lowerLetter();
+
 Rule romanOrdinal() {
-  Pairs pairs;
+  Pairs pairs, letters;
   for (uint64_t v = 2; v < 100; ++v) {
     if (v == 40 || v == 50) continue;
-    pairs.emplace_back(roman(v), ordinalBelow1000(v));
+    (roman(v).size() == 1 ? letters : pairs).emplace_back(roman(v), ordinalBelow1000(v));
   }
+  const Rule letter = field("integer", stringMap(letters));
+  const Rule name = byteRange('A', 'Z') + plus(lowerLetter());
+  const Rule lone = (nameToken(weighted(name, TokenWeights{}.word - 4)) + erase(" ") + insert(" ") +
+                     classToken("ordinal", letter, true)) |
+                    (insert(kWholeText) + classToken("ordinal", letter, true) + insert(kWholeText));
   const Rule numeral = field("integer", stringMap(pairs));
   // After "la" and after the names of queens the feminine: "la II Guerra Mundial", "Isabel II".
   Rule feminineWord = accept("la") | accept("La");
@@ -428,7 +438,8 @@ Rule romanOrdinal() {
     feminineWord = feminineWord | accept(name);
   }
   const Rule before = nameToken(feminineWord) + erase(" ") + insert(" ");
-  return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true));
+  return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true)) |
+         lone;
 }
 
 // º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a
@@ -1490,7 +1501,7 @@ Rule spanishSentence(const SpanishClasses& c) {
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xF5\xF6\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -1504,8 +1515,11 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
                     (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
                     rangeStart | rangeEnd;
+  // A token marked as the whole text is the whole output, its marks dropped.
+  const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
+  const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   const Rule filter =
-      optimize(star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks));
+      optimize((star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole);
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -1605,6 +1619,11 @@ Rule numberBeforeNoun(const Numbers& n) {
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }
 
+// "#4521": a number after a number sign, "número".
+Rule numberSign(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "número ") + n.plain), false);
+}
+
 // "1,2-a": a number, a hyphen and letters are the number and the letters apart.
 Rule hyphenated(const Numbers& n) {
   const Rule number = classToken("cardinal", field("integer", n.small), false) |
@@ -1628,6 +1647,8 @@ Rule classifier() {
   std::vector<Rule> classes, amountClasses;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
+  // Cheaper than a number before a noun after the sign as a mark.
+  classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"

@@ -424,6 +424,21 @@ TEST(FrenchGrammars, MoreLayouts) {
   });
 }
 
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly.
+TEST(FrenchGrammars, MeetingNotes) {
+  expectReadings({
+      {"Nous utilisons maintenant Node 20.11 et Python 3.12.",
+       "Nous utilisons maintenant Node vingt point onze et Python trois point douze."},
+      {"La version est 3.12.", "La version est trois point douze."},
+      {"Le ticket #4521 est toujours ouvert.", "Le ticket numéro quatre mille cinq cent vingt et un est toujours ouvert."},
+      {"Le bureau est ouvert de 9-17 h.", "Le bureau est ouvert de neuf à dix-sept heures."},
+      {"La prochaine réunion est le mardi 21/05/2024, de 10 h à 11 h 30.",
+       "La prochaine réunion est le mardi vingt et un mai deux mille vingt-quatre, de dix heures à onze heures trente."},
+      {"Selon l'étude, 15-20 % des clients sont mécontents.", "Selon l'étude, quinze à vingt pour cent des clients sont mécontents."},
+      {"le 20.11", "le vingt novembre"},
+  });
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -522,6 +522,24 @@ TEST(GermanGrammars, SignsAreRead) {
   });
 }
 
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly.
+TEST(GermanGrammars, MeetingNotes) {
+  expectReadings({
+      {"Bitte ruft Frau Meier unter 089 / 123 456 78 zurück.",
+       "Bitte ruft Frau Meier unter null acht neun eins zwei drei vier fünf sechs sieben acht zurück."},
+      {"Die Gewinnspanne liegt bei 8,75 %.", "Die Gewinnspanne liegt bei acht komma sieben fünf prozent."},
+      {"Das Ticket #4521 ist noch offen.", "Das Ticket nummer vier tausend fünf hundert ein und zwanzig ist noch offen."},
+      {"Wir haben 3 neue Kollegen und 1 Praktikantin.", "Wir haben drei neue Kollegen und eine Praktikantin."},
+      {"Die Raumnummer ist 4.12.", "Die Raumnummer ist vier punkt zwölf."},
+      {"Die App läuft ab Android 12 und iOS 16.4.", "Die App läuft ab Android zwölf und iOS sechzehn punkt vier."},
+      {"Die 3. Version des Berichts kommt am 2. Juni.", "Die dritte Version des Berichts kommt am zweiten juni."},
+      {"Das Meeting ist am 14.03.2024 um 9:30 Uhr.",
+       "Das Meeting ist am vierzehnten märz zwei tausend vier und zwanzig um neun uhr dreißig."},
+      {"Von 9-17 Uhr ist das Büro besetzt.", "Von neun bis siebzehn uhr ist das Büro besetzt."},
+      {"Der Umsatz betrug 3,4 Mrd. Euro.", "Der Umsatz betrug drei komma vier milliarden euro."},
+  });
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -818,6 +818,24 @@ TEST(SpanishGrammars, SignsAndSpacesAroundUnits) {
   });
 }
 
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly; a lone
+// letter that could be a roman numeral stays a letter but after a name or as the whole text.
+TEST(SpanishGrammars, MeetingNotes) {
+  expectReadings({
+      {"El ticket #4521 sigue abierto.", "El ticket número cuatro mil quinientos veintiuno sigue abierto."},
+      {"Estamos en el 2.º puesto detrás de la empresa X.", "Estamos en el segundo puesto detrás de la empresa X."},
+      {"Carlos V", "Carlos quinto"},
+      {"X", "décimo"},
+      {"La próxima reunión es el martes 21/05/2024, de 10:00–11:30.",
+       "La próxima reunión es el martes veintiuno de mayo de dos mil veinticuatro, de diez a once y media."},
+      {"Según el estudio, el 15-20 % de los clientes no está satisfecho.",
+       "Según el estudio, el quince a veinte por ciento de los clientes no está satisfecho."},
+      {"Ahora usamos Node 20.11 y Python 3.12.", "Ahora usamos Node veinte punto once y Python tres punto doce."},
+      {"La documentación está en https://wiki.empresa.es/q3.",
+       "La documentación está en h t t p s dos puntos barra barra w i k i punto e m p r e s a punto e s barra q tres."},
+  });
+}
+
 TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"¿Qué tal? ¡Muy bien!", "aalbaek", "el niño (pequeño) -- «dijo» sí; no: fin.",
                            "a+b=c [x] {y} <z> #tema", "¿Sí?... >> fin", ""}) {
