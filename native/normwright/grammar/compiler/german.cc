@@ -133,6 +133,11 @@ Numbers numbers(size_t groups) {
   return n;
 }
 
+// After a version word or number with points: no date comes next (see versionWord); and before a
+// version's reading that may only come there.
+const char kVersion[] = "\xFF";
+const char kNeedsVersion[] = "\xFD";
+
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
 Rule signWord() { return minusSign() | (erase("+") + insert("plus ")); }
@@ -187,11 +192,15 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
 Rule decimalClass(const Numbers& n, const Numbers& small) {
   // Points as in versions ("2.0", "1.5"; not thousands groups) are said as "punkt".
   const Rule point = nameToken(small.cardinal + cross(".", " punkt ") +
-                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
+                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction)) +
+                     insert(kVersion);
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
-  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
-  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
+  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
+  // After a version word ("Python 3.12") two parts are a version too, each part a number.
+  const Rule named = insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
+  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
+         weighted(named, 0.05f);
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
 
@@ -337,12 +346,25 @@ Rule yearAfterWord() {
 }
 
 // "Python 3.12", "Version 3.11", "Update von 1.2 auf 1.3", "Kapitel 4.1": after a version word, a
-// product's name or a part of a text, numbers with points are a version or a section, never a
-// date; each word before them costs a little less than a plain word.
-Rule versionAfterName(const Numbers& small) {
-  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), small.cardinal) |
-                    compose(accept("0") + repeat(digit(), 0, 2), small.digits);
-  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part));
+// product's name or a part of a text, and after such a number, numbers with points are a
+// version or a section, never a date. These words (cheaper than other words) and such numbers
+// are marked (kVersion); the seam filter keeps dates from coming next, or next but for a word
+// between.
+
+const Pairs& versionLinks() {
+  static const Pairs links = [] {
+    Pairs out;
+    // Also a verb between: "Die Version ist 3.12".
+    for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
+                          "lautet", "bleibt", "wird"}) {
+      out.emplace_back(w, w);
+    }
+    return out;
+  }();
+  return links;
+}
+
+Rule versionWord() {
   Pairs words = {{"Kap.", "kapitel"}, {"Abb.", "abbildung"}, {"Tab.", "tabelle"}, {"Nr.", "nummer"},
                  {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"}};
   for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
@@ -350,21 +372,12 @@ Rule versionAfterName(const Numbers& small) {
                         "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
     for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
   }
-  Pairs links;
-  // Also a verb between: "Die Version ist 3.12".
-  for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war", "lautet",
-                        "bleibt", "wird"}) {
-    links.emplace_back(w, w);
-  }
   // Compounds of them ("Raumnummer", "Softwareversion") and rooms ("Raum 4.12").
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
                         (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
   for (const char* w : {"Raum", "Zimmer", "Saal"}) words.emplace_back(w, w);
-  const float word = TokenWeights{}.word - 5;
-  const Rule name = nameToken(weighted(stringMap(words) | productName() | compound, word));
-  const Rule link = nameToken(weighted(stringMap(links), word)) + space();
-  return name + space() + optional(link) + version + star(space() + link + version);
+  return nameToken(weighted(stringMap(words) | productName() | compound, TokenWeights{}.word - 5)) + insert(kVersion);
 }
 
 // --- time ----------------------------------------------------------------------------------
@@ -815,7 +828,6 @@ const char kDate[] = "\xFE";               // a date
 // Around the dash of a range, which stands only between a number's end and a number's start.
 const char kRangeStart[] = "\xF5";
 const char kRangeEnd[] = "\xF6";
-const char kTimes[] = "\xFD";  // before the "x" between two sizes, which may follow a unit too
 // Around a token that must neither begin the text nor be followed by anything.
 const char kNotFirst[] = "\xFC";
 const char kLast[] = "\xF7";
@@ -878,21 +890,29 @@ Rule seamFilter() {
   const Rule wordStart = accept("tokens { name: \"");
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
+  // After a version word or number, with a word of `versionLinks` between or not: no date.
+  const Rule version = accept(kVersion) + optional(accept(kEndsInDigit)) + accept(" ");
+  Rule links;
+  for (const auto& [w, said] : versionLinks()) links = links | accept(w);
+  const Rule link = wordStart + links + accept("\" } ");
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+      afterVersion + accept(kDate),
   });
-  const Rule allowed = difference(any, any + bad + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
-  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kTimes + kLast + kNotFirst);
-  // The marks of a range's dash (or a size's "x") go only with a number's end glued before it (or
-  // a unit's, for the "x") and a number's start glued after it.
+  // A reading that needs a version before it has one.
+  const Rule notAfterVersion = difference(any, any + afterVersion);
+  const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion + kNeedsVersion);
+  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
+  // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
+  // before it and a number's start glued after it.
   const Rule joined = accept(" ") + erase(kAbut);
-  const Rule rangeStart = erase(kEndsInDigit) + joined + erase(kRangeStart);
-  const Rule timesStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kTimes);
+  const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
   const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
-  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | timesStart | rangeEnd;
+  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd;
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
   const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate)));
@@ -968,7 +988,7 @@ Rule timesClass(const Numbers& small) {
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
 Rule timesSign() {
-  return insert(kTimes) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
 }
 
 // --- ordinals agreeing with the words around them ----------------------------------------------
@@ -1091,10 +1111,11 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const auto ending = [](const char* e) { return field("ending", insert(e)) + insert(" "); };
   const Rule stem = field("integer", declined(ordinalReading(n), "") + erase("."));
   const auto ordinal = [&](const char* e) { return insert("tokens { ordinal { ") + ending(e) + stem + insert(" } }"); };
-  // An article is a little cheaper than a noun: "das 3. Kapitel" is "das dritte".
-  const auto before = [&](const Rule& words) { return nameToken(weighted(words, word - 1)) + space(); };
+  // An article is cheaper than a noun: "das 3. Kapitel" is "das dritte".
+  const auto before = [&](const Rule& words) { return nameToken(weighted(words, word - 6)) + space(); };
+  // A noun is cheaper than a word, also than one that marks a version ("3. Kapitel").
   const auto noun = [&](const Rule& nouns) {
-    return erase(plus(whitespaceChar())) + insert(" ") + nameToken(weighted(nouns + star(asciiPunctuation()), word - 0.5f));
+    return erase(plus(whitespaceChar())) + insert(" ") + nameToken(weighted(nouns + star(asciiPunctuation()), word - 5.5f));
   };
   const Rule oblique = wordsStartingEitherCase(obliqueWords());
   const Rule weak = wordsStartingEitherCase(weakWords());
@@ -1143,7 +1164,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)}, {"times", timesClass(small)}, {"number sign", numberSignClass(n)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
-      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()}, {"version", versionAfterName(small)},
+      {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
       {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
@@ -1159,6 +1180,7 @@ Rule classifier() {
     const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
+  classes.push_back(versionWord());
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
