@@ -411,10 +411,18 @@ Rule productName() {
           "Notion", "Figma", "Sketch", "Xcode", "Eclipse", "Vim", "Emacs", "Bash", "Zsh", "Wayland", "Mesa",
           "Vulkan", "Steam", "Proton", "Wine", "Bluetooth", "Thunderbolt", "Firmware", "Kernel", "Unicode",
           "Sonoma", "Ventura", "Monterey", "Numpy", "Pandas", "Gemini", "Claude", "Llama",
-          "Mistral", "Whisper"}) {
+          "Mistral", "Whisper", "GitHub", "GitLab", "PostgreSQL", "MySQL", "MongoDB", "TypeScript", "WordPress",
+          "LibreOffice", "OpenOffice", "OpenSSL", "OpenSSH", "PowerShell", "WhatsApp", "YouTube", "LinkedIn",
+          "PayPal", "IntelliJ", "PyTorch", "TensorFlow", "NumPy", "SciPy", "FreeBSD", "OpenBSD", "RedHat",
+          "SharePoint", "OneDrive", "PowerPoint", "DirectX", "OpenGL", "WebGL", "CentOS", "AlmaLinux", "NixOS",
+          "ChatGPT", "OpenAI", "DeepSeek", "MacBook", "ThinkPad", "PlayStation", "GeForce"}) {
       names.push_back(accept(name));
     }
-    const Rule shaped = letter() + star(letter() | digit()) + byteRange('A', 'Z') + star(letter() | digit());
+    // The shapes are bounded, which keeps them from running beside every word: capitals
+    // ("PHP", "TLS", "HTTP") and a short lower-case start before a capital ("iOS", "macOS").
+    const Rule upper = byteRange('A', 'Z'), lower = byteRange('a', 'z');
+    const Rule shaped = (upper + repeat(upper | digit(), 1, 5)) |
+                        (repeat(lower, 1, 5) + upper + repeat(letter() | digit(), 0, 6));
     return optimize(unionOf(names) | shaped);
   }();
   return rule;

@@ -209,8 +209,8 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
 
 // --- versions ------------------------------------------------------------------------------
 // The name of a program, a language or a device, after which a number with points is its
-// version ("Python 3.12", "PHP 8.2"): the well-known names, and words shaped like such names, a
-// capital after the first letter ("macOS", "GitHub", "TLS").
+// version ("Python 3.12", "PHP 8.2"): the well-known names, and short words shaped like such
+// names: capitals ("TLS") or a capital after a short lower-case start ("macOS").
 Rule productName();
 
 struct Archive {
