@@ -293,7 +293,8 @@ Rule datesInOrder(std::string_view ending = "er") {
 
 // "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
 // and ranges of weekdays.
-Rule weekdayDate() {
+// A weekday written out or abbreviated ("Mo.", "Di"), to its name.
+Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
                                            "freitag", "samstag", "sonntag"};
   Pairs pairs;
@@ -305,7 +306,11 @@ Rule weekdayDate() {
       if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
     }
   }
-  const Rule weekday = stringMap(pairs);
+  return stringMap(pairs);
+}
+
+Rule weekdayDate() {
+  const Rule weekday = weekdayName();
   // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
   const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
@@ -1127,12 +1132,14 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Genders& g = genders();
   AgreedOrdinals out;
   out.leading = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")) | (before(weak) + ordinal("e")));
-  // "am 5. März", "bis 5.3.", "der 3. Oktober".
+  // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
   };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
-  out.dates = optimize((before(dateOblique) + date("en")) | (before(wordsStartingEitherCase({"der"})) + date("e")));
+  const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
+  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en")) |
+                       (before(wordsStartingEitherCase({"der"})) + date("e")));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
