@@ -424,7 +424,7 @@ TEST(GermanGrammars, OrdinalsAgreeWithTheirWords) {
       {"Wir treffen uns am 5.", "Wir treffen uns am fünften."},
       {"vom 3.-5. März", "vom dritten bis fünften märz"},
       {"Berlin, den 5. März 2024", "Berlin, den fünften märz zwei tausend vier und zwanzig"},
-      {"am Dienstag, 21.05.", "am dienstag, ein und zwanzigsten mai"},
+      {"am Dienstag, 21.05.", "am dienstag, ein und zwanzigsten mai."},
       // A number that ends a sentence is still a number; a date alone keeps the nominative.
       {"Er ist 30.", "Er ist dreißig."},
       {"2. März 2003", "zweiter märz zwei tausend drei"},
