@@ -803,7 +803,8 @@ Rule whitelistClass() {
       {"Tab.", "tabelle"},         {"Anm.", "anmerkung"},      {"Hbf.", "hauptbahnhof"},
       {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
-      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},
+      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
+      {"p. a.", "pro jahr"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {

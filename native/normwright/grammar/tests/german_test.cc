@@ -231,6 +231,7 @@ TEST(GermanGrammars, Whitelist) {
       {"ich mag essen z.B. eis", "ich mag essen zum beispiel eis"},
       {"Mr. dao", "mister dao"},
       {"usw.", "und so weiter"},
+      {"3,75 % p.a. Zinsen", "drei komma sieben fünf prozent pro jahr Zinsen"},
   });
 }
 
