@@ -196,9 +196,11 @@ Rule decimalClass(const Numbers& n, const Numbers& small) {
                      insert(kVersion);
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
-  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
+  const Rule version =
+      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
   // After a version word ("Python 3.12") two parts are a version too, each part a number.
-  const Rule named = insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
+  const Rule named =
+      insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
          weighted(named, 0.05f);
 }
@@ -291,8 +293,6 @@ Rule datesInOrder(std::string_view ending = "er") {
   });
 }
 
-// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
-// and ranges of weekdays.
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
 Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
@@ -309,6 +309,8 @@ Rule weekdayName() {
   return stringMap(pairs);
 }
 
+// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
+// and ranges of weekdays.
 Rule weekdayDate() {
   const Rule weekday = weekdayName();
   // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
@@ -911,7 +913,8 @@ Rule seamFilter() {
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
   const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion + kNeedsVersion);
+  const Rule marks =
+      anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion + kNeedsVersion);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
   // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
   // before it and a number's start glued after it.
@@ -977,7 +980,8 @@ Rule numberEndsSentence(const Numbers& n) {
 // "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
 // seam filter keeps it there).
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) + insert(kRangeEnd);
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) +
+         insert(kRangeEnd);
 }
 
 // "#4521": a number after a number sign is a number, "nummer".
@@ -994,7 +998,8 @@ Rule timesClass(const Numbers& small) {
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
 Rule timesSign() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) + insert(kRangeEnd);
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) +
+         insert(kRangeEnd);
 }
 
 // --- ordinals agreeing with the words around them ----------------------------------------------
@@ -1170,7 +1175,8 @@ Rule classifier() {
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
-      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)}, {"times", timesClass(small)}, {"number sign", numberSignClass(n)},
+      {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
+      {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
       {"sentence end", numberEndsSentence(n)}};
