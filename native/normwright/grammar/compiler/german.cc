@@ -964,7 +964,7 @@ Rule periodAfter(const Rule& c, bool first) {
   // A little cheaper than the reading alone, which would keep the period to itself.
   const Rule period = weighted(insert(" ") + nameToken(insert(".")), -0.2f);
   const Rule nextSentence = erase(plus(whitespaceChar())) + insert(" ") +
-                            nameToken(weighted(starts, TokenWeights{}.word - 0.5f) + star(asciiPunctuation()));
+                            nameToken(weighted(starts, TokenWeights{}.word - 8) + star(asciiPunctuation()));
   return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | (read + period + nextSentence));
 }
 
@@ -1114,6 +1114,7 @@ Rule oneBeforeANoun() {
 // ordinal, need another word after them; `dates` and `nouns` read what comes after them.
 struct AgreedOrdinals {
   Rule leading;
+  Rule oblique;  // the part of `leading` after a preposition or an oblique article
   Rule dates;
   Rule nouns;
 };
@@ -1137,7 +1138,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule strong = wordsStartingEitherCase({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
   const Genders& g = genders();
   AgreedOrdinals out;
-  out.leading = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")) | (before(weak) + ordinal("e")));
+  out.oblique = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
@@ -1191,7 +1193,8 @@ Rule classifier() {
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
     const bool unit = kind == "measure" || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
-    const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
+    // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
+    const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
   classes.push_back(versionWord());
@@ -1207,7 +1210,7 @@ Rule classifier() {
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(
-      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.leading, true)), w));
+      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true)), w));
   const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
 }

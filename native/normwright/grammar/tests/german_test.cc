@@ -426,8 +426,11 @@ TEST(GermanGrammars, OrdinalsAgreeWithTheirWords) {
       {"vom 3.-5. März", "vom dritten bis fünften märz"},
       {"Berlin, den 5. März 2024", "Berlin, den fünften märz zwei tausend vier und zwanzig"},
       {"am Dienstag, 21.05.", "am dienstag, ein und zwanzigsten mai."},
-      // A number that ends a sentence is still a number; a date alone keeps the nominative.
+      // A number that ends a sentence is still a number, also after an article; a date alone keeps
+      // the nominative.
       {"Er ist 30.", "Er ist dreißig."},
+      {"Ich kaufe die 3. Dann gehe ich.", "Ich kaufe die drei. Dann gehe ich."},
+      {"Wir treffen uns am 5. Das Essen folgt.", "Wir treffen uns am fünften. Das Essen folgt."},
       {"2. März 2003", "zweiter märz zwei tausend drei"},
   });
 }
