@@ -421,8 +421,7 @@ Rule productName() {
     // The shapes are bounded, which keeps them from running beside every word: capitals
     // ("PHP", "TLS", "HTTP") and a short lower-case start before a capital ("iOS", "macOS").
     const Rule upper = byteRange('A', 'Z'), lower = byteRange('a', 'z');
-    const Rule shaped = (upper + repeat(upper | digit(), 1, 5)) |
-                        (repeat(lower, 1, 5) + upper + repeat(letter() | digit(), 0, 6));
+    const Rule shaped = (upper + repeat(upper, 1, 5)) | (repeat(lower, 1, 5) + upper + repeat(letter(), 0, 6));
     return optimize(unionOf(names) | shaped);
   }();
   return rule;

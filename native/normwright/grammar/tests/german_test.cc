@@ -542,6 +542,8 @@ TEST(GermanGrammars, MeetingNotes) {
        "Das Meeting ist am vierzehnten märz zwei tausend vier und zwanzig um neun uhr dreißig."},
       {"Von 9-17 Uhr ist das Büro besetzt.", "Von neun bis siebzehn uhr ist das Büro besetzt."},
       {"Der Umsatz betrug 3,4 Mrd. Euro.", "Der Umsatz betrug drei komma vier milliarden euro."},
+      // A code of a capital and digits is no product's name.
+      {"Das Budget für Q3 beträgt 250.000 Euro.", "Das Budget für Q drei beträgt zwei hundert fünfzig tausend euro."},
   });
 }
 
