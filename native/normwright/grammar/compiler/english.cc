@@ -873,6 +873,11 @@ Rule slashWords() {
 
 // --- serial codes ----------------------------------------------------------------------------
 
+// Between two readings of one name token: the token ends and the next begins, which the joiner
+// says as the same single space. A run of codes and signs without white space is then many short
+// tokens, taken in as they come, rather than one as long as the run.
+Rule tokenBreak() { return insert("\" } tokens { name: \""); }
+
 // Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
 // letters as written, digit runs as numbers when short, else digit by digit. `alone`: instead,
 // symbols said as words standing alone ("&", "$").
@@ -898,7 +903,7 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
   const Rule aloneNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
   const Rule aloneSpelled = compose(difference(star(digit()), inputSide(aloneNumber)), spelled);
-  const Rule sp = insert(" ");
+  const Rule sp = tokenBreak();
   const auto segment = [&](const Rule& digits, bool withLetters) {
     // Runs of letters and of digits alternate; symbols stand between them.
     const Rule chainFromLetters = letters + star(sp + digits + sp + letters) + optional(sp + digits);
@@ -1104,8 +1109,8 @@ Rule math(const Readings& r) {
   const Rule number = whole + optional(cross(".", " point ") + r.digits);
   const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}});
   const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
-  const Rule gap = erase(star(accept(" "))) + insert(" ");
-  const Rule realGap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(star(accept(" "))) + tokenBreak();
+  const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
   // Two operands side by side need a space between them.
   const Rule operands = operand + star(realGap + operand);
   const Rule afterOp = op + optional(gap + operands);
