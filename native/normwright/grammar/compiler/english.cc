@@ -34,8 +34,11 @@ const std::string dotTaken = "\x10";          // a reading took the dot after it
 const std::string pointOpen = "\x11";         // opens a reading that starts with its decimal point
 const std::string wordUnit = "\x12";          // a unit written as a common word, "in" (see measure)
 const std::string signedOpen = "\x13";        // opens a reading with its sign
+const std::string beforeWord = "\x14";        // a reading only before a word that is no function word
+const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
-                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen;
+                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
+                                 beforeWord + notBeforeCount;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -151,6 +154,21 @@ Rule cardinal(const Readings& r) {
                                r.digits);
   const Rule grouped = compose(groupedDigits(","), r.withAnd);
   return classToken("cardinal", field("integer", shortNumber | spelled | grouped), false);
+}
+
+// A number of five digits or more is said digit by digit as a code, but as a number before a noun
+// it counts ("35000 people", "3500000 dollars").
+Rule countedNumber(const Readings& r) {
+  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 17), r.withAnd);
+  return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
+}
+
+// "#4521", "issue #12": a number sign before a number is "number".
+Rule numberSign(const Readings& r) {
+  const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
+  const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) | (accept("0") + plus(digit())),
+                               r.digits);
+  return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled)), false);
 }
 
 Rule negativeCardinal(const Readings& r) {
@@ -652,8 +670,18 @@ Rule date(const Readings& r) {
   const Rule bareYear = compose(
       difference(inputSide(numberMap(1000, 2099, 0, yearWords)), star(digit()) + accept("00")),
       numberMap(1000, 2099, 0, yearWords));
-  return out | weighted(classToken("date", field("year", bareYear), false), -0.1f);
-  return out;
+  // "1999 customers" is a count, but "In 2020 sales fell": after a word that introduces a year it
+  // is one before a plural noun too (the word is passed through, which the weight counts).
+  const Rule yearAlone = classToken("date", field("year", bareYear), false);
+  std::vector<std::string> cues;
+  for (const char* w : {"in", "since", "by", "from", "until", "till", "to", "of", "during", "before", "after", "around",
+                        "circa", "about", "early", "late", "mid", "fiscal", "year", "fy", "spring", "summer", "autumn",
+                        "fall", "winter", "the", "for", "through", "between", "and", "or"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(accept(" "))) + insert(" ") + yearAlone;
+  return out | weighted(yearAlone + insert(notBeforeCount), -0.1f) |
+         weighted(cued, TokenWeights{}.word - 0.1f);
 }
 
 
@@ -947,10 +975,12 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // --- ranges ----------------------------------------------------------------------------------
 
-// Two amounts, times, decades or years joined by a dash: "to" between them; two plain numbers
-// keep a spaced dash.
+// Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
+// numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
 Rule range(const Readings& r) {
-  const Rule dash = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
+  const Rule enDash = accept("\xE2\x80\x93");
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
+  const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
   const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
   const Rule to = dash + word("to");
   const Rule number = cardinal(r);
@@ -963,7 +993,9 @@ Rule range(const Readings& r) {
       number + to + measure(r),
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
-      weighted(number + dash + word("-") + number, 0.05f),
+      weighted(number + hyphen + word("-") + number, 0.05f),
+      weighted(number + hyphen + word("to") + number + insert(beforeWord), 0.04f),
+      weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       number + erase("x") + word("x") + number,
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
@@ -1278,6 +1310,31 @@ Rule dottedNumbers(const Readings& r) {
   return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
 }
 
+// "Python 3.12", "version 3.11", "iOS 17.4": a number with one point after a version word or a
+// name is a version, each part said as a number ("three point twelve"). The name is passed through
+// as a word, which the weight of the whole counts.
+Rule namedVersion(const Readings& r) {
+  const Rule major = compose(noLeadingZero(), r.plain) | cross("0", "zero");
+  const Rule minor = compose(noLeadingZero(), r.plain) | compose(accept("0") + star(digit()), r.digits);
+  const Rule number = compose(repeat(digit(), 1, 3) + accept(".") + repeat(digit(), 1, 4),
+                              major + cross(".", " point ") + minor);
+  std::vector<Rule> words;
+  for (const char* w : {"version", "ver", "ver.", "v", "release", "build", "update", "upgrade", "patch"}) {
+    for (const auto& v : caseVariants(w)) words.push_back(accept(v));
+  }
+  // A name: a capital among its first two letters ("Python", "iOS"), no month.
+  const Rule lower = byteRange('a', 'z'), upper = byteRange('A', 'Z');
+  const Rule name = ((upper + star(letter())) | (lower + upper + star(letter()))) + repeat(letter(), 1, 1) + star(letter());
+  std::vector<Rule> months;
+  for (const char* m : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "sept", "oct", "nov", "dec",
+                        "january", "february", "march", "april", "june", "july", "august", "september",
+                        "october", "november", "december"}) {
+    for (const auto& v : caseVariants(m)) months.push_back(accept(v));
+  }
+  const Rule named = difference(name, unionOf(months)) | unionOf(words);
+  return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -1319,12 +1376,16 @@ Rule markRun() {
 }
 
 // A word passed through: any run of characters but control bytes and backquote pairs. Each digit
-// costs: a word with digits is cut at its marks where the pieces read ("Hi,no,yes,34!").
+// costs more than another word, and each mark inside it a little: a word with digits or marks is
+// cut at its marks where the pieces read ("Hi,no,yes,34!", "<b>5</b>", "<i>3 kg</i>"; but
+// "there-").
 Rule englishWord() {
   const Rule chars = plus(difference(wordChar(), byteRange(0x01, 0x1F)));
   const Rule in = difference(chars, star(anyByte()) + accept("``") + star(anyByte()));
-  const Rule digitCost = star(difference(anyByte(), digit()) | weighted(digit(), 30));
-  return nameToken(weighted(compose(in, digitCost), TokenWeights{}.word));
+  const Rule cost = star(difference(anyByte(), digit() | asciiPunctuation()) | weighted(digit(), 150) |
+                         weighted(asciiPunctuation(), 5)) +
+                    star(asciiPunctuation());
+  return nameToken(weighted(compose(in, cost), TokenWeights{}.word));
 }
 
 // "12's", "April 29th\u2019s": the possessive joined to the reading before it.
@@ -1368,6 +1429,27 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
+  // The word after a reading, as a token of its own after white space, marks after it aside.
+  const auto nextWord = [&](const Rule& word) {
+    return accept(readingClose + " tokens { name: \"") + word + star(mark) + accept("\" }") + any;
+  };
+  const Rule lowerWord = plus(byteRange('a', 'z'));
+  const Rule functionWord = anyOfWords(
+      {"a", "an", "the", "and", "or", "but", "nor", "so", "to", "of", "in", "on", "at", "by", "for", "from", "with",
+       "as", "is", "are", "was", "were", "be", "been", "being", "am", "has", "have", "had", "do", "does", "did",
+       "will", "would", "can", "could", "shall", "should", "may", "might", "must", "not", "if", "then", "than",
+       "that", "this", "these", "those", "which", "who", "whom", "whose", "what", "when", "where", "while", "it",
+       "its", "he", "she", "we", "they", "you", "i", "his", "her", "our", "their", "your", "my", "me", "us", "him",
+       "them", "there", "here", "also", "too", "more", "less", "plus", "minus", "times", "into", "onto", "over",
+       "under", "until", "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out",
+       "off", "all", "each", "every", "some", "any", "both", "either", "neither", "just", "only", "even", "again",
+       "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
+  const Rule contentWord = difference(lowerWord, functionWord);
+  // A plural noun: "customers", "days"; not "status", "analysis", "class".
+  const Rule endsInS = compose(contentWord, star(anyByte()) + accept("s"));
+  const Rule pluralNoun = difference(endsInS, star(anyByte()) + anyOfWords({"ss", "us", "is"})) |
+                          anyOfWords({"people", "men", "women", "children", "feet", "teeth", "mice", "geese",
+                                      "staff", "police", "cattle"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
@@ -1396,6 +1478,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
           difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
                               (accept(" ") + dimensionWord + any)),
+      // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
+      // is none before a plural noun ("1999 customers").
+      any + accept(beforeWord) + difference(any, nextWord(contentWord)),
+      any + accept(notBeforeCount) + nextWord(pluralNoun),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -1438,6 +1524,9 @@ Rule classifier() {
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
   classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
+  // Below a word and a decimal; above a word and a measure.
+  classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
+  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));

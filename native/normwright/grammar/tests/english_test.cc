@@ -95,7 +95,8 @@ TEST(EnglishGrammars, SerialCodes) {
       {"A007", "A zero zero seven"},
       {"A100", "A one hundred"},
       {"ABC123", "ABC one two three"},
-      {"#1", "hash one"},
+      {"#1", "number one"},
+      {"a#1", "a hash one"},
       {"12nd", "twelve nd"},
       {"101th", "one zero one th"},
       {"MP3", "MP three"},
@@ -379,7 +380,7 @@ TEST(EnglishGrammars, RealText) {
       // Typographic quotes, dashes and the ellipsis are marks: readings glued to them are read
       // and keep the text's spacing.
       {"He said \u201c20 kg\u201d and left.", "He said \u201ctwenty kilograms\u201d and left."},
-      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five\u2013ten (see \u201cNotes\u201d)"},
+      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five to ten (see \u201cNotes\u201d)"},
       {"It ends at 10:30\u2014late\u2026", "It ends at ten thirty\u2014late\u2026"},
       {"the \u201990s", "the nineties"},
       {"Set the heap to 512 MB, e.g., 2 GB for servers.",
@@ -496,6 +497,66 @@ TEST(EnglishGrammars, MoneyOfEveryCurrency) {
       {"50\u00a2", "fifty cents"},
       {"$5/kg", "five dollars per kilogram"},
       {"-5 EUR", "minus five euros"},
+  });
+}
+
+// Numbers in running text read by what is around them: a long number before a noun counts and
+// alone (or before a verb) is a code; a four-digit number before a plural noun counts unless a
+// word that introduces a year comes before it; "#" before a number is "number"; a range joined
+// by an en dash, or by a hyphen before a noun, is "to"; a number with one point after a name or
+// a version word is a version.
+TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
+  const auto icu = [](int64_t n) { return testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto year = [](int64_t n) { return testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering-year")); };
+  const auto said = [](const std::string& text) { return testing::squashed(en::normalize(text), true); };
+  const auto digits = [](const std::string& n) {
+    std::string out;
+    for (const char d : n) out += testing::squashed(testing::spelledByIcu("en", d - '0', "%spellout-numbering"));
+    return out;
+  };
+  int64_t scale = 1;
+  for (const int64_t raw : testing::sampleNumbers(0, 44, 999'999'999'999'999, 7)) {
+    // Five to fifteen digits, a few of each.
+    scale = scale >= 100'000'000'000 ? 1 : scale * 10;
+    const int64_t n = 10000 + raw / scale;
+    const std::string written = std::to_string(n);
+    for (const char* noun : {"people", "dollars", "users", "square"}) {
+      EXPECT_EQ(said("we had " + written + " " + noun), "wehad" + icu(n) + noun) << written << " " << noun;
+    }
+    EXPECT_EQ(said("code " + written), "code" + digits(written)) << written;
+    EXPECT_EQ(said("code " + written + " is"), "code" + digits(written) + "is") << written;
+  }
+  for (const int64_t n : testing::sampleNumbers(0, 40, 1100, 3)) {
+    const int64_t y = 1000 + n;
+    if (y % 100 == 0) continue;
+    const std::string written = std::to_string(y);
+    EXPECT_EQ(said("we had " + written + " customers"), "wehad" + icu(y) + "customers") << written;
+    EXPECT_EQ(said("in " + written + " sales fell"), "in" + year(y) + "salesfell") << written;
+    EXPECT_EQ(said("in " + written + " we grew"), "in" + year(y) + "wegrew") << written;
+    EXPECT_EQ(said(written + " was good"), year(y) + "wasgood") << written;
+  }
+  for (const int64_t n : {1, 9, 42, 999, 4521}) {
+    EXPECT_EQ(said("see #" + std::to_string(n)), "seenumber" + icu(n)) << n;
+  }
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 10}, {9, 17}, {1, 2}, {20, 30}, {100, 250}}) {
+    const std::string from = std::to_string(a), to = std::to_string(b);
+    EXPECT_EQ(en::normalize(from + "-" + to + " minutes"), en::normalize(from) + " to " + en::normalize(to) + " minutes");
+    EXPECT_EQ(en::normalize("pages " + from + "\u2013" + to), "pages " + en::normalize(from) + " to " + en::normalize(to));
+    EXPECT_EQ(en::normalize("from " + from + "-" + to), "from " + en::normalize(from) + " - " + en::normalize(to));
+  }
+  for (const auto& [major, minor] : std::vector<std::pair<int, int>>{{3, 12}, {3, 11}, {17, 4}, {1, 10}, {0, 25}}) {
+    const std::string v = std::to_string(major) + "." + std::to_string(minor);
+    for (const char* name : {"Python", "iOS", "version", "Version", "v"}) {
+      EXPECT_EQ(said(std::string(name) + " " + v + "."), testing::squashed(name) + icu(major) + "point" + icu(minor))
+          << name << " " << v;
+    }
+  }
+  expectReadings({
+      {"In 1999 we had 1999 customers.", "In nineteen ninety nine we had one thousand nine hundred and ninety nine customers."},
+      {"The fund holds 3500000 dollars.", "The fund holds three million five hundred thousand dollars."},
+      {"Version 3.05 is out", "Version three point zero five is out"},
+      {"It is 3.12 kg", "It is three point one two kilograms"},
+      {"Python 3.12%", "Python three point one two percent"},
   });
 }
 
