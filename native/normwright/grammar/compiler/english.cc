@@ -36,9 +36,10 @@ const std::string wordUnit = "\x12";          // a unit written as a common word
 const std::string signedOpen = "\x13";        // opens a reading with its sign
 const std::string beforeWord = "\x14";        // a reading only before a word that is no function word
 const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
+const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount;
+                                 beforeWord + notBeforeCount + unitDot;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -716,7 +717,10 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(accept(" "))) : space;
-      const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
+      // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it.
+      const bool abbreviation = k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+      const Rule dot = abbreviation ? optional(erase(".") + insert(unitDot)) : epsilon();
+      const Rule key = gap + erase(k) + dot + (isWordUnit(k) ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
@@ -991,6 +995,9 @@ Rule range(const Readings& r) {
       amount + to + amount,
       clock + to + clock,
       number + to + measure(r),
+      classToken("decimal", decimalBody(r, epsilon()), false) + to + measure(r),
+      // "3x4 m", "30 cm x 20 cm": sides, the unit read.
+      (number | measure(r)) + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x") + measure(r),
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
       weighted(number + hyphen + word("-") + number, 0.05f),
@@ -1137,9 +1144,13 @@ Rule math(const Readings& r) {
                              {"\xE2\x89\xAA", "much less than"}, {"\xE2\x89\xAB", "much greater than"},
                              {"\xE2\x88\x9D", "proportional to"}, {"\xE2\x89\x85", "congruent to"},
                              {"\xE2\x88\x93", "minus plus"}, {"\xE2\x88\x9A", "square root of"}});
-  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero) |
+                     compose(groupedDigits(","), r.plain);
   const Rule number = whole + optional(cross(".", " point ") + r.digits);
-  const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}});
+  // "x²", "x^2", "2^10": powers.
+  const Rule exponent = compose(noLeadingZero(), r.plain) | plus(letter());
+  const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}, {"^2", "squared"}, {"^3", "cubed"}}) |
+                     weighted(erase("^") + insert("to the power of ") + exponent, 0.1f);
   const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
   const Rule gap = erase(star(accept(" "))) + tokenBreak();
   const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
@@ -1147,11 +1158,15 @@ Rule math(const Readings& r) {
   const Rule operands = operand + star(realGap + operand);
   const Rule afterOp = op + optional(gap + operands);
   const Rule expression = (operands | afterOp) + star(gap + afterOp);
-  // With a number: "a=b" alone is left as written.
-  const Rule hasEquals = star(anyByte()) + accept("=") + star(anyByte());
+  // With a number: "a=b" alone is left as written. An equation, or a relation written with its
+  // own sign ("4 ≤ 5", "x ≠ 0").
+  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") |
+                                                                     accept("\xC3\x97") | accept("\xC3\xB7") |
+                                                                     accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
+  const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
   const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
-  const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>"));
+  const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
   return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression)));
 }
@@ -1262,8 +1277,17 @@ Rule address(const Readings& r) {
            {"st", "Street"}, {"ave", "Avenue"}, {"blvd", "Boulevard"}, {"rd", "Road"}, {"dr", "Drive"},
            {"ln", "Lane"}, {"hwy", "Highway"}, {"sq", "Square"}, {"ct", "Court"}, {"pl", "Place"},
            {"ter", "Terrace"}, {"cir", "Circle"}, {"way", "Way"}, {"pkwy", "Parkway"}, {"expy", "Expressway"},
-           {"trl", "Trail"}}) {
+           {"trl", "Trail"}, {"plz", "Plaza"}, {"aly", "Alley"}, {"cres", "Crescent"}, {"hts", "Heights"},
+           {"ctr", "Center"}, {"tpke", "Turnpike"}, {"fwy", "Freeway"}, {"rte", "Route"}, {"xing", "Crossing"},
+           {"pt", "Point"}, {"grv", "Grove"}, {"hl", "Hill"}, {"mdws", "Meadows"}}) {
     suffixes.emplace_back(k, v);
+  }
+  // The types written whole are said as written.
+  for (const char* whole : {"Street", "Avenue", "Boulevard", "Road", "Drive", "Lane", "Highway", "Square", "Court",
+                            "Place", "Terrace", "Circle", "Way", "Parkway", "Expressway", "Trail", "Plaza", "Alley",
+                            "Crescent", "Heights", "Turnpike", "Freeway", "Loop", "Row", "Path", "Pike", "Walk",
+                            "Close", "Grove", "Hill"}) {
+    suffixes.emplace_back(ascii_lower(whole), whole);
   }
   const Rule suffix = compose(caseFold(), stringMap(suffixes));
   // No quote: it would end the tagged value early.
@@ -1296,12 +1320,15 @@ Rule address(const Readings& r) {
                                    {"Ste", "suite"}, {"Ste.", "suite"}, {"Unit", "unit"}, {"#", "number"}});
   const Rule unitNumber = compose(star(erase("0")) + noLeadingZero(), r.plain) +
                           optional(insert(" ") + byteRange('A', 'Z'));
-  const Rule unit = space + unitWord + (space | insert(" ")) + unitNumber;
+  const Rule unit = optional(accept(",")) + space + unitWord + (space | insert(" ")) + unitNumber;
   const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix +
-                      optional(space + direction) + optional(unit);
+                      optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
-  // by the sentence).
-  return nameToken(optimize(street + places)) | (nameToken(optimize(street)) + erase(".") + insert(dotTaken));
+  // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
+  const Rule placesAfter = plus(accept(",") + space + place + star(space + place));
+  return nameToken(optimize(street + optional(unit) + places)) |
+         nameToken(optimize(street + erase(".") + ((unit + places) | placesAfter))) |
+         (nameToken(optimize(street + optional(unit))) + erase(".") + insert(dotTaken));
 }
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
@@ -1481,6 +1508,8 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
+      any + accept(unitDot) + star(plainByte | accept(wordUnit)) + accept(readingClose) +
+          difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.

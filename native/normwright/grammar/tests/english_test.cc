@@ -500,6 +500,36 @@ TEST(EnglishGrammars, MoneyOfEveryCurrency) {
   });
 }
 
+// Street types abbreviated or whole, a unit after a comma, the abbreviation's dot before the
+// places; powers, grouped numbers and relations in math; a unit's dot where the sentence goes on.
+TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"St", "Street"}, {"St.", "Street"}, {"Ave", "Avenue"}, {"Blvd", "Boulevard"}, {"Rd", "Road"},
+           {"Dr", "Drive"}, {"Ln", "Lane"}, {"Hwy", "Highway"}, {"Ct", "Court"}, {"Pl", "Place"}, {"Pkwy", "Parkway"},
+           {"Street", "Street"}, {"Terrace", "Terrace"}, {"Loop", "Loop"}, {"Way", "Way"}, {"Plaza", "Plaza"}}) {
+    EXPECT_EQ(en::normalize("742 N Oak " + written + ", Austin, TX 78701"),
+              "seven forty two North Oak " + said + ", Austin, Texas seven eight seven zero one")
+        << written;
+    EXPECT_EQ(en::normalize("12 Oak " + written + ", Apt 4B, Boston, MA"),
+              "twelve Oak " + said + ", apartment four B, Boston, Massachusetts")
+        << written;
+  }
+  expectReadings({
+      {"a^2+b^2=c^2", "a squared plus b squared equals c squared"},
+      {"2^10=1024", "two to the power of ten equals one thousand twenty four"},
+      {"1,000+1=1,001", "one thousand plus one equals one thousand one"},
+      {"4 \u2264 5", "four less than or equal to five"},
+      {"x \u2260 0", "x not equal to zero"},
+      {"E=mc\u00b2", "E equals mc squared"},
+      {"a=b", "a=b"},
+      {"6 ft. 2 in.", "six feet two inches."},
+      {"5 min. later", "five minutes later"},
+      {"It is 10 in.", "It is ten inches."},
+      {"2.5-3 kg", "two point five to three kilograms"},
+      {"3x4 m", "three x four meters"},
+  });
+}
+
 // Numbers in running text read by what is around them: a long number before a noun counts and
 // alone (or before a verb) is a code; a four-digit number before a plural noun counts unless a
 // word that introduces a year comes before it; "#" before a number is "number"; a range joined
