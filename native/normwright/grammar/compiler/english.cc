@@ -1035,7 +1035,8 @@ Rule telephone(const Readings& r) {
   const Rule capitals = plus(byteRange('A', 'Z'));
   const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
   const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
-  const Rule vanityReading = part + plus(part) + (value | capitals);
+  // A number first ("1-800-..."): "SKU-12345-XL" is a code.
+  const Rule vanityReading = (value + erase("-") + insert(", ")) + plus(part) + (value | capitals);
   const Rule vanity = field("number_part", compose(optimize(compose(both, inputSide(vanityReading))), vanityReading));
   return classToken("telephone", optimize(phone | vanity), true);
 }
