@@ -156,8 +156,9 @@ Rule dateClass(const Numbers& n) {
                          erase(".") + sp +
                          field("day", (numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said)) + insert("日"));
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
-  // "2010-2015年": both years digit by digit, the mark between them kept.
-  const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
+  // "2010-2015年": both years digit by digit, a dash said 到.
+  const Rule yearRange = fourDigits + (cross("-", "到") | cross("–", "到") | cross("~", "到") | cross("～", "到") |
+                                       cross("—", "到") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
   // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
   // a span of years ("30年": 三十年).
@@ -255,18 +256,30 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* mark : {"-", " "}) {
     grouped.push_back(compose(mobileStart + digit(), n.digits) + erase(mark) + run(4, 4) + erase(mark) + run(4, 4));
   }
-  const Rule line = run(7, 8);
+  // A line of seven or eight digits, whole or in two groups ("1234 5678", "123-4567").
+  const Rule mark = erase(accept("-") | accept(" "));
+  const Rule line = run(7, 8) | (run(3, 4) + mark + run(4, 4));
   const Rule area = accept("0") + digit() + repeat(digit(), 1, 2);
   const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
-  const Rule withArea = compose(area, n.digits) + ((erase("-") + line) | (erase(" ") + line));
+  const Rule withArea = compose(area, n.digits) + mark + line;
   const Rule bracketed = open + compose(area, n.digits) + close + erase(star(accept(" "))) + line;
   const Rule service = compose(accept("400") | accept("800"), n.digits) + erase("-") + run(3, 4) + erase("-") + run(4, 4);
   const Rule national = unionOf(grouped) | withArea | bracketed | service;
-  // After a country code the area code drops its 0: "+86 10 12345678".
-  const Rule abroad = unionOf(grouped) | (run(2, 3) + erase(accept("-") | accept(" ")) + line);
+  // After a country code the area code drops its 0: "+86 10 12345678", "+86 10 1234 5678".
+  const Rule abroad = unionOf(grouped) | (run(2, 3) + mark + line);
   const Rule country = field("country_code", cross("+", "加") + run(1, 3)) + erase(star(accept(" ") | accept("-"))) +
                        insert(" ") + field("number_part", abroad);
   return classToken("telephone", optimize(field("number_part", national) | country), true);
+}
+
+// --- ranges --------------------------------------------------------------------------------
+
+// "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
+// dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
+Rule rangeClass(const Numbers& n) {
+  const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  const Rule time = timeClass();
+  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到");
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -298,7 +311,8 @@ Rule classifier() {
   return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f}});
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
+                          {rangeClass(n), 1.05f}});
 }
 
 Rule verbalizerClasses() {

@@ -179,6 +179,34 @@ Rule measureClass(const Numbers& n) {
   return han::measureClass(n, minus(), units);
 }
 
+// --- telephone -----------------------------------------------------------------------------
+
+// Telephone numbers digit by digit, zero as ゼロ, の between the groups as they are said:
+// "03-1234-5678" ゼロ三の一二三四の五六七八, "090-1234-5678", "0120-123-456", "(03) 1234-5678",
+// "+81 3-1234-5678" プラス八一の三の...
+Rule telephoneClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const auto run = [&](int from, int to) { return compose(repeat(digit(), from, to), digitsSaid); };
+  const Rule no = erase(accept("-") | accept(" ") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92")) + insert("の");
+  const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）")) + erase(star(accept(" "))) + insert("の");
+  // A leading zero, the area or service code, then the exchange and the line.
+  const Rule area = compose(accept("0") + repeat(digit(), 1, 4), digitsSaid);
+  const Rule rest = run(1, 4) + no + run(3, 4);
+  const Rule national = ((area + no) | (open + area + close)) + rest;
+  const Rule abroad = field("country_code", cross("+", "プラス") + run(1, 3)) + insert(" ") +
+                      field("number_part", erase(plus(accept(" ") | accept("-"))) + insert("の") +
+                                               compose(nonZeroDigit() + repeat(digit(), 0, 3), digitsSaid) + no + rest);
+  return classToken("telephone", optimize(field("number_part", national) | abroad), true);
+}
+
+// "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
+Rule rangeClass(const Numbers& n) {
+  const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  return han::rangeOf(small, small | measureClass(n), "から") | han::rangeOf(timeClass(), timeClass(), "から");
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -188,7 +216,8 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
-                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}},
+                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
+                          {rangeClass(n), 1.05f}},
                          han::RangeMark{"から"});
 }
 
@@ -196,7 +225,8 @@ Rule verbalizerClasses() {
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule joined = joinedFields("");
   return han::verbalizerClasses(joined | (insert("第") + verbalizeField("integer", fieldValue()) + marker), joined,
-                                "荷", "分の");
+                                "荷", "分の") |
+         verbalizeBlock("telephone", joined);
 }
 
 }  // namespace
