@@ -110,9 +110,11 @@ Rule cardinalClass(const Numbers& n) {
                         "选手", "球员", "公路", "码头", "文件", "令"}) {
     places.push_back(accept(w));
   }
+  // "#8812": a number sign before a number is 号 after it.
+  const Rule numberSign = erase("#") + n.positive + insert("号");
   return han::cardinalClass(n, minus(), scaledGroup,
                             (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
-                                twoBeforeMeasureWord());
+                                twoBeforeMeasureWord() | numberSign);
 }
 
 Rule ordinalClass(const Numbers& n) {

@@ -994,14 +994,17 @@ Rule range(const Readings& r) {
   std::vector<Rule> forms = {
       amount + to + amount,
       clock + to + clock,
+      // "9-10 am": the first hour takes the second one's day half.
+      compose(noLeadingZero(), cardinal(r)) + to + clock,
       number + to + measure(r),
       classToken("decimal", decimalBody(r, epsilon()), false) + to + measure(r),
       // "3x4 m", "30 cm x 20 cm": sides, the unit read.
       (number | measure(r)) + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x") + measure(r),
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
-      weighted(number + hyphen + word("-") + number, 0.05f),
-      weighted(number + hyphen + word("to") + number + insert(beforeWord), 0.04f),
+      // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
+      weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number), 0.05f),
+      weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       number + erase("x") + word("x") + number,

@@ -135,6 +135,11 @@ Rule namedVersionClass(const Numbers& n) {
          classToken("cardinal", field("integer", major + cross(".", " दशमलव ") + minor), false);
 }
 
+// "#8812": a number sign before a number is नंबर.
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "नंबर ") + n.positive), false);
+}
+
 Rule negativeCardinalClass(const Numbers& n) {
   return classToken("cardinal", field("integer", minusSign() + n.large), false);
 }
@@ -253,7 +258,7 @@ Rule monthName() {
 Rule yearInContext() {
   const Rule year = yearNumber();
   const Rule yearEnd = year | numberMap(1, 99, 2, cardinalWords);
-  const Rule years = year | (year + cross("-", " से ") + yearEnd);
+  const Rule years = year | (year + (cross("-", " से ") | cross("\xE2\x80\x93", " से ")) + yearEnd);
   Rule postposition = Rule();
   for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
   Rule before = Rule();
@@ -267,7 +272,9 @@ Rule yearInContext() {
                               {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
                               {"ई.", "ईसवी"}});
   const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
-  return optimize(followed | since | withEra);
+  // The word read with the year costs what a word passed through costs: the year wins over a
+  // number, not over a reading of the text before it ("03-06-2024 को" is one date).
+  return optimize(weighted(followed | since, TokenWeights{}.word - 0.1f) | withEra);
 }
 
 Rule dateClass() {
@@ -854,7 +861,7 @@ Rule classifier() {
   const Numbers& n = numbers();
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
+      {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};

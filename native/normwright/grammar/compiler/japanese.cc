@@ -58,7 +58,9 @@ Rule cardinalClass(const Numbers& n) {
   for (const char* scale : kScales) {
     scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
   }
-  return han::cardinalClass(n, minus(), scaledGroup, optional(minus()) + cross("√", "ルート") + n.cardinal);
+  // "#8812": a number sign before a number is 番 after it.
+  const Rule numberSign = erase("#") + n.positive + insert("番");
+  return han::cardinalClass(n, minus(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
 }
 
 // "第5": 第五; "1002番目": 千二番目.

@@ -156,6 +156,7 @@ TEST(ChineseGrammars, RangesAndAddresses) {
       {"邮箱是test@example.com，电话是010-12345678。", "邮箱是test@example.com，电话是零一零一二三四五六七八。"},
       {"我们用的是Python 3.12。", "我们用的是Python 三点十二。"},
       {"版本3.11已经发布", "版本三点十一已经发布"},
+      {"工单#8812已关闭", "工单八千八百一十二号已关闭"},
   });
 }
 

@@ -587,6 +587,8 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
       {"Version 3.05 is out", "Version three point zero five is out"},
       {"It is 3.12 kg", "It is three point one two kilograms"},
       {"Python 3.12%", "Python three point one two percent"},
+      {"next one is 9-10 am", "next one is nine to ten AM"},
+      {"or 555-0142.", "or five five five, zero one four two."},
   });
 }
 

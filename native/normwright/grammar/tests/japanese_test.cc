@@ -117,6 +117,7 @@ TEST(JapaneseGrammars, TelephoneNumbersAndAddresses) {
       {"詳細はhttps://docs.example.jp/v2をご覧ください。", "詳細はhttps://docs.example.jp/v2をご覧ください。"},
       {"詳細はhttps://docs.example.jp/v2.", "詳細はhttps://docs.example.jp/v2."},
       {"Python 3.12を使っています", "Python 三点十二を使っています"},
+      {"チケット#8812", "チケット八千八百十二番"},
   });
 }
 
