@@ -281,7 +281,11 @@ Rule telephoneClass(const Numbers& n) {
 Rule rangeClass(const Numbers& n) {
   const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
   const Rule time = timeClass();
-  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到");
+  // "8-12%": 百分之八到百分之十二.
+  const Rule number = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
+  const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + number, true);
+  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
+         han::rangeOf(percent, percent + erase("%"), "到");
 }
 
 // --- whitelist -----------------------------------------------------------------------------

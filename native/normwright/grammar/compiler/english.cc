@@ -1026,7 +1026,11 @@ Rule telephone(const Readings& r) {
   const Rule nonDigit = difference(anyByte(), digit());
   const Rule sevenDigits = repeat(star(nonDigit) + digit(), 7, 7) + any;
   const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
-  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
+  // Groups split by spaces alone are a number only where it begins with its zero and has ten
+  // digits or more ("020 7946 0958").
+  const Rule spacedFromZero = compose(accept("0") + plus(digit()) + plus(accept(" ") + plus(digit())),
+                                      repeat(star(nonDigit) + digit(), 10, 10) + any);
+  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted | spacedFromZero;
   // The shape is checked on a small acceptor first: composed with the reading it stays small.
   // A bracket is read only with its mate: "(2004-12-03)" keeps both.
   const Rule noBracket = difference(anyByte(), anyOf("()"));
@@ -1366,6 +1370,25 @@ Rule namedVersion(const Readings& r) {
   return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
 }
 
+// "Thursday, 4/18", "by 4/18": a month and a day written with a slash after a weekday or a word
+// that introduces a date are a date, not a fraction. The word is passed through, which the weight
+// of the whole counts.
+Rule slashDate() {
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
+  const Rule day = numberMap(1, 31, 0, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); });
+  std::vector<std::string> cues;
+  for (const char* w : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
+                        "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "on", "by", "due", "until", "till",
+                        "before", "after", "since", "from", "through"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  const Rule cue = nameToken(anyOfWords(cues)) + optional(insert(" ") + nameToken(accept(",")));
+  return cue + erase(plus(accept(" "))) + insert(" ") +
+         classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -1559,6 +1582,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
+  classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

@@ -206,7 +206,13 @@ Rule telephoneClass() {
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
 Rule rangeClass(const Numbers& n) {
   const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
-  return han::rangeOf(small, small | measureClass(n), "から") | han::rangeOf(timeClass(), timeClass(), "から");
+  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") | han::rangeOf(timeClass(), timeClass(), "から");
+}
+
+// "（4/18）": a month and a day in brackets are a date, not a fraction.
+Rule bracketedSlashDateClass() {
+  const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
+  return nameToken(open) + insert(" ") + nameToken(slashMonthDay()) + insert(" ") + nameToken(close);
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -219,7 +225,7 @@ Rule classifier() {
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}},
+                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}},
                          han::RangeMark{"から"});
 }
 

@@ -151,6 +151,7 @@ TEST(ChineseGrammars, RangesAndAddresses) {
   expectReadings({
       {"9:00-17:00", "九点到十七点"},
       {"5-10kg", "五到十千克"},
+      {"增长8-12%", "增长百分之八到百分之十二"},
       {"文档在https://docs.example.cn/v2。", "文档在https://docs.example.cn/v2。"},
       {"请访问https://docs.example.cn/v2.", "请访问https://docs.example.cn/v2."},
       {"邮箱是test@example.com，电话是010-12345678。", "邮箱是test@example.com，电话是零一零一二三四五六七八。"},

@@ -589,6 +589,10 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
       {"Python 3.12%", "Python three point one two percent"},
       {"next one is 9-10 am", "next one is nine to ten AM"},
       {"or 555-0142.", "or five five five, zero one four two."},
+      {"Dial 020 7946 0958 now", "Dial zero two zero, seven nine four six, zero nine five eight now"},
+      {"the draft by Thursday, 4/18.", "the draft by Thursday, april eighteenth."},
+      {"due 12/31", "due december thirty first"},
+      {"Add 3/4 cup.", "Add three quarters cup."},
   });
 }
 
