@@ -37,9 +37,10 @@ const std::string signedOpen = "\x13";        // opens a reading with its sign
 const std::string beforeWord = "\x14";        // a reading only before a word that is no function word
 const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
+const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot;
+                                 beforeWord + notBeforeCount + unitDot + halfDot;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -534,11 +535,13 @@ Rule timeOfDay() {
   std::vector<std::pair<std::string, std::string>> halfForms;
   for (const char* h : {"a", "p"}) {
     const std::string spoken = ascii_upper(h) + "M";
-    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
+    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m"}) {
       halfForms.emplace_back(form, spoken);
     }
   }
-  const Rule half = compose(caseFold(), stringMap(halfForms));
+  // "3 p.m.": the last dot is the abbreviation's where the sentence goes on, else it ends it.
+  const Rule abbreviated = compose(caseFold(), stringMap({{"a.m", "AM"}, {"p.m", "PM"}}));
+  const Rule half = compose(caseFold(), stringMap(halfForms)) | (abbreviated + erase(".") + insert(halfDot));
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
     zoneForms.emplace_back(z, ascii_upper(z));
@@ -1494,10 +1497,9 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
        "will", "would", "can", "could", "shall", "should", "may", "might", "must", "not", "if", "then", "than",
        "that", "this", "these", "those", "which", "who", "whom", "whose", "what", "when", "where", "while", "it",
        "its", "he", "she", "we", "they", "you", "i", "his", "her", "our", "their", "your", "my", "me", "us", "him",
-       "them", "there", "here", "also", "too", "more", "less", "plus", "minus", "times", "into", "onto", "over",
-       "under", "until", "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out",
-       "off", "all", "each", "every", "some", "any", "both", "either", "neither", "just", "only", "even", "again",
-       "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
+       "them", "there", "here", "also", "too", "plus", "minus", "times", "into", "onto", "over", "under", "until",
+       "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out", "off", "just",
+       "only", "even", "again", "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
   const Rule contentWord = difference(lowerWord, functionWord);
   // A plural noun: "customers", "days"; not "status", "analysis", "class".
   const Rule endsInS = compose(contentWord, star(anyByte()) + accept("s"));
@@ -1537,6 +1539,12 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
       any + accept(unitDot) + star(plainByte | accept(wordUnit)) + accept(readingClose) +
           difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
+      // "p.m." took its last dot: before a word in lower case or a reading, or as the whole text
+      // ("1 a.m."); at the end of a longer text or before a capital the dot ends the sentence.
+      any + accept(halfDot) + star(plainByte) + accept(readingClose + " ") +
+          difference(any, (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
+      any + anyOf(" " + glue) + markFlag + accept(readingOpen) + star(plainByte) + accept(halfDot) +
+          difference(star(plainByte), any + accept("zone: ") + any) + accept(readingClose),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.

@@ -593,6 +593,12 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
       {"the draft by Thursday, 4/18.", "the draft by Thursday, april eighteenth."},
       {"due 12/31", "due december thirty first"},
       {"Add 3/4 cup.", "Add three quarters cup."},
+      // The last dot of "p.m." ends a sentence that goes no further, but for a time alone.
+      {"the demo is at 3 p.m.", "the demo is at three PM."},
+      {"at 3 p.m. The next", "at three PM. The next"},
+      {"at 3 p.m. on Friday", "at three PM on Friday"},
+      {"1:59 p.m.", "one fifty nine PM"},
+      {"We need 2-3 more reviewers.", "We need two to three more reviewers."},
   });
 }
 
