@@ -38,7 +38,9 @@ std::optional<Boundary> nextBoundary(std::string_view text, size_t from, size_t 
   return std::nullopt;
 }
 
-bool isAsciiMark(char c) { return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~'); }
+bool isAsciiMark(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
 
 // The first place in [from, until) inside a run without white space that follows an ASCII mark
 // ("5%|12", "kg/|5"), or npos.

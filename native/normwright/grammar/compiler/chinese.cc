@@ -279,11 +279,12 @@ Rule telephoneClass(const Numbers& n) {
 // "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
 // dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
 Rule rangeClass(const Numbers& n) {
-  const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule small = classToken("cardinal", field("integer", number), false);
   const Rule time = timeClass();
   // "8-12%": 百分之八到百分之十二.
-  const Rule number = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
-  const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + number, true);
+  const Rule hundredths = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
+  const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + hundredths, true);
   return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
          han::rangeOf(percent, percent + erase("%"), "到");
 }

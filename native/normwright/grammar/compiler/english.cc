@@ -721,7 +721,8 @@ Rule measure(const Readings& r, bool negative = false) {
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(accept(" "))) : space;
       // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it.
-      const bool abbreviation = k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+      const bool abbreviation =
+          k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
       const Rule dot = abbreviation ? optional(erase(".") + insert(unitDot)) : epsilon();
       const Rule key = gap + erase(k) + dot + (isWordUnit(k) ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
@@ -1006,7 +1007,8 @@ Rule range(const Readings& r) {
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
-      weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number), 0.05f),
+      weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
+               0.05f),
       weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
@@ -1374,8 +1376,8 @@ Rule namedVersion(const Readings& r) {
 }
 
 // "Thursday, 4/18", "by 4/18": a month and a day written with a slash after a weekday or a word
-// that introduces a date are a date, not a fraction. The word is passed through, which the weight
-// of the whole counts.
+// that sets a date are a date, not a fraction ("on 3/4 of them" stays one). The word is passed
+// through, which the weight of the whole counts.
 Rule slashDate() {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
@@ -1383,8 +1385,7 @@ Rule slashDate() {
   const Rule day = numberMap(1, 31, 0, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); });
   std::vector<std::string> cues;
   for (const char* w : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
-                        "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "on", "by", "due", "until", "till",
-                        "before", "after", "since", "from", "through"}) {
+                        "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"}) {
     for (const auto& v : caseVariants(w)) cues.push_back(v);
   }
   const Rule cue = nameToken(anyOfWords(cues)) + optional(insert(" ") + nameToken(accept(",")));

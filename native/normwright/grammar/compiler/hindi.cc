@@ -660,7 +660,8 @@ Rule telephoneClass(const Numbers& n) {
   // 011-23456789, 98765 43210, (011) 2345 6789
   const Rule area = compose(accept("0") + repeat(digit(), 2, 4), n.digits);
   // The rest of a landline number in one to three groups: "23456789", "2345 6789", "2345-6789".
-  const Rule line = compose(repeat(digit(), 2, 8), n.digits) + repeat(erase(separator) + sp + compose(repeat(digit(), 2, 8), n.digits), 0, 2);
+  const Rule group = compose(repeat(digit(), 2, 8), n.digits);
+  const Rule line = group + repeat(erase(separator) + sp + group, 0, 2);
   const Rule national =
       field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) | (area + erase(separator))) +
                                sp + line) |
@@ -680,9 +681,10 @@ Rule telephoneClass(const Numbers& n) {
   const Rule fourFourFour = field("number_part", compose(repeat(digit(), 4, 4), n.digits) +
                                                      (repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 2, 2) |
                                                       repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 3, 3)));
-  const Rule phone = classToken(
-      "telephone", optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | mobile | tollFree | fourFourFour),
-      true);
+  const Rule phone = classToken("telephone",
+                                optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | mobile |
+                                         tollFree | fourFourFour),
+                                true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
@@ -879,7 +881,8 @@ Rule classifier() {
   // Below a word and a decimal.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
                              TokenWeights{}.word + w - 0.05f));
-  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, rangeClass(n, measureClass(n, epsilon()))))), w));
+  const Rule ranges = rangeClass(n, measureClass(n, epsilon()));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");

@@ -192,7 +192,8 @@ Rule telephoneClass() {
   const Rule digitsSaid = spellDigits(words, "");
   const auto run = [&](int from, int to) { return compose(repeat(digit(), from, to), digitsSaid); };
   const Rule no = erase(accept("-") | accept(" ") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92")) + insert("の");
-  const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）")) + erase(star(accept(" "))) + insert("の");
+  const Rule open = erase(accept("(") | accept("（"));
+  const Rule close = erase(accept(")") | accept("）")) + erase(star(accept(" "))) + insert("の");
   // A leading zero, the area or service code, then the exchange and the line.
   const Rule area = compose(accept("0") + repeat(digit(), 1, 4), digitsSaid);
   const Rule rest = run(1, 4) + no + run(3, 4);
@@ -205,8 +206,10 @@ Rule telephoneClass() {
 
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
 Rule rangeClass(const Numbers& n) {
-  const Rule small = classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive)), false);
-  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") | han::rangeOf(timeClass(), timeClass(), "から");
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule small = classToken("cardinal", field("integer", number), false);
+  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(timeClass(), timeClass(), "から");
 }
 
 // "（4/18）": a month and a day in brackets are a date, not a fraction.
