@@ -523,7 +523,9 @@ Rule moneyVerbalizer() {
                                      optional(sp + verbalizeField("units", v)) + optional(verbalizeOrderMarker()));
 }
 
-Rule timeOfDay() {
+// `lastDotTaken`: "p.m." takes its last dot as written (a time alone); otherwise only with a tag
+// the sentence checks, where it goes on after the time.
+Rule timeOfDay(bool lastDotTaken = false) {
   const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
   const auto unit = [](const char* one) {
     return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
@@ -541,7 +543,8 @@ Rule timeOfDay() {
   }
   // "3 p.m.": the last dot is the abbreviation's where the sentence goes on, else it ends it.
   const Rule abbreviated = compose(caseFold(), stringMap({{"a.m", "AM"}, {"p.m", "PM"}}));
-  const Rule half = compose(caseFold(), stringMap(halfForms)) | (abbreviated + erase(".") + insert(halfDot));
+  const Rule half = compose(caseFold(), stringMap(halfForms));
+  const Rule halfWithDot = abbreviated + erase(".");
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
     zoneForms.emplace_back(z, ascii_upper(z));
@@ -564,7 +567,11 @@ Rule timeOfDay() {
                    colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
   // "3.30 pm": a dot between hours and minutes only with a day half.
   const Rule dotted = h + erase(".") + ((sp + field("minutes", minuteSaid)) | erase(zeroMinutes));
-  const Rule withHalf = (hm | fullHour | hms | dotted | h) + suffix + optional(zoneField);
+  // With its last dot, "p.m." before a zone takes it; without one, the tag asks the sentence.
+  const Rule suffixWithDot = space + sp + field("suffix", halfWithDot);
+  const Rule times = hm | fullHour | hms | dotted | h;
+  const Rule withHalf = (times + suffix + optional(zoneField)) | (times + suffixWithDot + zoneField) |
+                        (times + suffixWithDot + (lastDotTaken ? epsilon() : insert(halfDot)));
   // Without a day half a zone stands apart: "11:30EST" is no time.
   const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
@@ -712,7 +719,7 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -720,14 +727,20 @@ Rule measure(const Readings& r, bool negative = false) {
       const bool letter = k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]));
       // One letter only after a space: "5m" is more often a code.
       const Rule gap = letter ? erase(plus(accept(" "))) : space;
-      // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it.
-      const bool abbreviation =
-          k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
-      const Rule dot = abbreviation ? optional(erase(".") + insert(unitDot)) : epsilon();
-      const Rule key = gap + erase(k) + dot + (isWordUnit(k) ? insert(wordUnit) : epsilon());
+      const Rule key = gap + erase(k) + (isWordUnit(k) ? insert(wordUnit) : epsilon());
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
+      // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it
+      // (the tag last in the reading, where the sentence's check finds it at little cost).
+      const bool abbreviation = k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) {
+                                  return std::islower(static_cast<unsigned char>(c));
+                                });
+      if (abbreviation) {
+        const Rule dot = erase(".") + insert(unitDot);
+        dottedOne.push_back(key + insert(" ") + field("units", insert(u.one)) + dot);
+        dottedMany.push_back(units + dot);
+      }
       // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
       const std::string singular = u.one;
       const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
@@ -768,6 +781,8 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
+  alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
@@ -1000,10 +1015,10 @@ Rule range(const Readings& r) {
       clock + to + clock,
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
-      number + to + measure(r),
-      classToken("decimal", decimalBody(r, epsilon()), false) + to + measure(r),
-      // "3x4 m", "30 cm x 20 cm": sides, the unit read.
-      (number | measure(r)) + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x") + measure(r),
+      // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
+      (((number | classToken("decimal", decimalBody(r, epsilon()), false)) + to) |
+       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
+          measure(r),
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
       // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
@@ -1290,21 +1305,16 @@ Rule address(const Readings& r) {
            {"st", "Street"}, {"ave", "Avenue"}, {"blvd", "Boulevard"}, {"rd", "Road"}, {"dr", "Drive"},
            {"ln", "Lane"}, {"hwy", "Highway"}, {"sq", "Square"}, {"ct", "Court"}, {"pl", "Place"},
            {"ter", "Terrace"}, {"cir", "Circle"}, {"way", "Way"}, {"pkwy", "Parkway"}, {"expy", "Expressway"},
-           {"trl", "Trail"}, {"plz", "Plaza"}, {"aly", "Alley"}, {"cres", "Crescent"}, {"hts", "Heights"},
-           {"ctr", "Center"}, {"tpke", "Turnpike"}, {"fwy", "Freeway"}, {"rte", "Route"}, {"xing", "Crossing"},
-           {"pt", "Point"}, {"grv", "Grove"}, {"hl", "Hill"}, {"mdws", "Meadows"}}) {
+           {"trl", "Trail"}, {"plz", "Plaza"}, {"ctr", "Center"}, {"fwy", "Freeway"}, {"rte", "Route"},
+           {"hts", "Heights"}, {"loop", "Loop"}}) {
     suffixes.emplace_back(k, v);
   }
-  // The types written whole are said as written.
-  for (const char* whole : {"Street", "Avenue", "Boulevard", "Road", "Drive", "Lane", "Highway", "Square", "Court",
-                            "Place", "Terrace", "Circle", "Way", "Parkway", "Expressway", "Trail", "Plaza", "Alley",
-                            "Crescent", "Heights", "Turnpike", "Freeway", "Loop", "Row", "Path", "Pike", "Walk",
-                            "Close", "Grove", "Hill"}) {
-    suffixes.emplace_back(ascii_lower(whole), whole);
-  }
-  const Rule suffix = compose(caseFold(), stringMap(suffixes));
+
+  const Rule abbreviatedType = compose(caseFold(), stringMap(suffixes));
   // No quote: it would end the tagged value early.
-  const Rule plainWord = difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(suffix) | inputSide(direction));
+  const Rule plainWord =
+      difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(abbreviatedType) | inputSide(direction));
+  const Rule suffix = abbreviatedType;
   // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
@@ -1339,9 +1349,11 @@ Rule address(const Readings& r) {
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
   const Rule placesAfter = plus(accept(",") + space + place + star(space + place));
-  return nameToken(optimize(street + optional(unit) + places)) |
-         nameToken(optimize(street + erase(".") + ((unit + places) | placesAfter))) |
-         (nameToken(optimize(street + optional(unit))) + erase(".") + insert(dotTaken));
+  // One copy of the street for the three endings.
+  const Rule close = insert("\" }");
+  const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |
+                       (optional(unit) + close + erase(".") + insert(dotTaken));
+  return optimize(insert("tokens { name: \"") + street + endings);
 }
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
@@ -1455,7 +1467,8 @@ Rule possessive() {
 // side without white space need a run of marks on one side: a reading never ends or starts inside
 // a run of letters or digits ("5 Main Street" is not "5 Main St" and "reet"). The tags say what
 // each token is and what a run of marks claims; they are checked on the tagged text and dropped.
-Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule& pointFirst) {
+// `whole`: readings of a text that is nothing else.
+Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule& pointFirst, const Rule& whole) {
   const Rule reading = (insert(readingOpen) + classes + optional(possessive()) + insert(readingClose)) |
                        (insert(pointOpen) + pointFirst + insert(readingClose));
   const Rule signedReading = insert(signedOpen) + signedClasses + optional(possessive()) + insert(readingClose);
@@ -1464,7 +1477,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule abut = weighted(insert(glue + " "), TokenWeights{}.adjacent);
   const Rule body = removeEpsilons(token | signedReading) + star((gap | abut) + (token | signedReading));
   const Rule spaces = erase(star(whitespaceChar()));
-  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule tagged = removeEpsilons(spaces + (optional(body) | (insert(readingOpen) + whole + insert(readingClose))) + spaces);
 
   const Rule any = star(anyByte());
   const Rule plainByte = difference(anyByte(), anyOf(sentenceTags));
@@ -1538,14 +1551,10 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
       // is none before a plural noun ("1999 customers").
       any + accept(beforeWord) + difference(any, nextWord(contentWord)),
-      any + accept(unitDot) + star(plainByte | accept(wordUnit)) + accept(readingClose) +
+      // A unit or "p.m." that took its last dot goes on with a word in lower case or a reading; at
+      // the end or before a capital the dot ends the sentence (a time alone is read on its own).
+      any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
           difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
-      // "p.m." took its last dot: before a word in lower case or a reading, or as the whole text
-      // ("1 a.m."); at the end of a longer text or before a capital the dot ends the sentence.
-      any + accept(halfDot) + star(plainByte) + accept(readingClose + " ") +
-          difference(any, (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
-      any + anyOf(" " + glue) + markFlag + accept(readingOpen) + star(plainByte) + accept(halfDot) +
-          difference(star(plainByte), any + accept("zone: ") + any) + accept(readingClose),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
@@ -1607,7 +1616,9 @@ Rule classifier() {
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
                                                money(r, true)), w);
-  return englishSentence(unionOf(classes), signedClasses, pointFirst);
+  // "1 a.m.": a time alone takes the last dot of its day half.
+  const Rule wholeTime = weighted(timeOfDay(true), w);
+  return englishSentence(unionOf(classes), signedClasses, pointFirst, wholeTime);
 }
 
 Rule verbalizerClasses() {

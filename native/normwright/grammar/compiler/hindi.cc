@@ -315,32 +315,6 @@ Rule dateClass() {
                   yearInContext());
 }
 
-// Postpositions and month names: after a number and a hyphen they make it a date or a year, not
-// a range before a noun.
-Rule postpositionOrMonth() {
-  Rule out = Rule();
-  for (const char* w : {"में", "की", "के", "का", "से", "तक", "को", "पर", "ने"}) out = out | accept(w);
-  return out | inputSide(monthName());
-}
-
-// "5-10 मिनट", "12–15", "2020-21", "5-10 km": a range, said with से. An en dash always joins one; a
-// hyphen where no date reads the same text, or before a word that is no postposition.
-Rule rangeClass(const Numbers& n, const Rule& measure) {
-  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
-  const Rule number = classToken("cardinal", field("integer", small), false);
-  const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
-  const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
-  const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
-  const Rule year = yearNumber();
-  const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
-                                                      (year | numberMap(1, 99, 2, cardinalWords))),
-                                false);
-  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
-  const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
-  return weighted(number + enDash + (number | measure), -0.05f) | weighted(number + hyphen + (number | measure), 0.05f) |
-         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
-}
-
 // --- time ----------------------------------------------------------------------------------
 
 Rule timeClass() {
@@ -639,6 +613,40 @@ Rule measureClass(const Numbers& n, const Rule& sign) {
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
 }
 
+// Postpositions and month names: after a number and a hyphen they make it a date or a year, not
+// a range before a noun.
+Rule postpositionOrMonth() {
+  Rule out = Rule();
+  for (const char* w : {"में", "की", "के", "का", "से", "तक", "को", "पर", "ने"}) out = out | accept(w);
+  return out | inputSide(monthName());
+}
+
+// "5-10 मिनट", "12–15", "2020-21", "5-10 km": a range, said with से. An en dash always joins one; a
+// hyphen where no date reads the same text, or before a word that is no postposition. The amount
+// after it is read with the units of the table alone, not the whole measure class.
+Rule rangeClass(const Numbers& n) {
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  const Rule number = classToken("cardinal", field("integer", small), false);
+  Pairs unitWords;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
+  }
+  const Rule measure = classToken("measure", field("quantity", small) + optionalSpace() + insert(" ") +
+                                                 field("units", stringMap(unitWords)),
+                                  true);
+  const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
+  const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
+  const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
+  const Rule year = yearNumber();
+  const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
+                                                      (year | numberMap(1, 99, 2, cardinalWords))),
+                                false);
+  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
+  const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
+  return (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
+         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -881,7 +889,7 @@ Rule classifier() {
   // Below a word and a decimal.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
                              TokenWeights{}.word + w - 0.05f));
-  const Rule ranges = rangeClass(n, measureClass(n, epsilon()));
+  const Rule ranges = rangeClass(n);
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
   // to the token before it, it carries a marker that tells the post-processor to join it again.

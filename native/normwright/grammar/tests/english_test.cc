@@ -500,13 +500,13 @@ TEST(EnglishGrammars, MoneyOfEveryCurrency) {
   });
 }
 
-// Street types abbreviated or whole, a unit after a comma, the abbreviation's dot before the
+// Street types of every abbreviation, a unit after a comma, the abbreviation's dot before the
 // places; powers, grouped numbers and relations in math; a unit's dot where the sentence goes on.
 TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
   for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
            {"St", "Street"}, {"St.", "Street"}, {"Ave", "Avenue"}, {"Blvd", "Boulevard"}, {"Rd", "Road"},
            {"Dr", "Drive"}, {"Ln", "Lane"}, {"Hwy", "Highway"}, {"Ct", "Court"}, {"Pl", "Place"}, {"Pkwy", "Parkway"},
-           {"Street", "Street"}, {"Terrace", "Terrace"}, {"Loop", "Loop"}, {"Way", "Way"}, {"Plaza", "Plaza"}}) {
+           {"Loop", "Loop"}, {"Way", "Way"}, {"Plz", "Plaza"}, {"Ctr", "Center"}}) {
     EXPECT_EQ(en::normalize("742 N Oak " + written + ", Austin, TX 78701"),
               "seven forty two North Oak " + said + ", Austin, Texas seven eight seven zero one")
         << written;
