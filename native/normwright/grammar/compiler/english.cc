@@ -1387,22 +1387,36 @@ Rule namedVersion(const Readings& r) {
   return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
 }
 
-// "Thursday, 4/18", "by 4/18": a month and a day written with a slash after a weekday or a word
-// that sets a date are a date, not a fraction ("on 3/4 of them" stays one). The word is passed
-// through, which the weight of the whole counts.
+// "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
+// or a word that sets a date are a date, not a fraction. The word is passed through, which the
+// weight of the whole counts.
 Rule slashDate() {
   const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
                                            "july",    "august",   "september", "october", "november", "december"};
   const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
   const Rule day = numberMap(1, 31, 0, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); });
-  std::vector<std::string> cues;
-  for (const char* w : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
-                        "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"}) {
-    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  const auto cueWords = [](std::initializer_list<const char*> words) {
+    std::vector<std::string> out;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
+                              "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"});
+  // After these only where no common fraction reads the same: a day past 12 or not above the month
+  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction).
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+  Rule unlikeFraction = Rule();
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 1; d <= 31; ++d) {
+      if (d > 12 || d <= m) unlikeFraction = unlikeFraction | accept(std::to_string(m) + "/" + std::to_string(d));
+    }
   }
-  const Rule cue = nameToken(anyOfWords(cues)) + optional(insert(" ") + nameToken(accept(",")));
-  return cue + erase(plus(accept(" "))) + insert(" ") +
-         classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  return (nameToken(sure) + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+         (nameToken(likely) + gap + compose(optimize(unlikeFraction), date));
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".

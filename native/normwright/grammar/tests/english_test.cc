@@ -593,6 +593,8 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
       {"the draft by Thursday, 4/18.", "the draft by Thursday, april eighteenth."},
       {"due 12/31", "due december thirty first"},
       {"Add 3/4 cup.", "Add three quarters cup."},
+      {"The keynote is on 11/14 in Hall B", "The keynote is on november fourteenth in Hall B"},
+      {"on 3/4 of the days", "on three quarters of the days"},
       // The last dot of "p.m." ends a sentence that goes no further, but for a time alone.
       {"the demo is at 3 p.m.", "the demo is at three PM."},
       {"at 3 p.m. The next", "at three PM. The next"},
