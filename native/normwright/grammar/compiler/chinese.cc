@@ -74,8 +74,8 @@ Rule minus() { return han::sign("负"); }
 
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
-// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
-Rule twoBeforeMeasureWord() {
+// Measure words and units written after a number.
+Rule measureWords() {
   Rule words = Rule();
   for (const char* w : {"个", "本", "天", "公里", "年", "岁", "次", "位", "件", "只", "条", "张", "台", "辆", "双", "对",
                         "杯", "瓶", "碗", "盘", "首", "部", "篇", "封", "架", "艘", "头", "匹", "棵", "朵", "片",
@@ -87,8 +87,13 @@ Rule twoBeforeMeasureWord() {
                         "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月"}) {
     words = words | accept(w);
   }
+  return optimize(words);
+}
+
+// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
+Rule twoBeforeMeasureWord() {
   // A grade, a month or a class is named by its number: 二年级, 二月, 二号.
-  return optimize((cross("2", "两") + words) | weighted(cross("2", "二") + accept("年级"), -0.1f));
+  return optimize((cross("2", "两") + measureWords()) | weighted(cross("2", "二") + accept("年级"), -0.1f));
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
@@ -315,7 +320,10 @@ Rule whitelistClass() {
 Rule classifier() {
   const Numbers& n = numbers();
   const Rule decimal = han::decimalClass(n, minus(), quantityWord());
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
+  // as 两 ("两亿元") and leave "1." unread.
+  const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
+  return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},

@@ -139,6 +139,16 @@ TEST(ChineseGrammars, Telephones) {
   });
 }
 
+// A decimal before a measure word reads as the decimal alone, the word after it: a 2 after its
+// point is no 两 that takes the word ("1.2亿元").
+TEST(ChineseGrammars, DecimalsBeforeMeasureWords) {
+  for (const char* decimal : {"1.2", "0.5", "3.2", "12.25", "2.02", "7.2"}) {
+    for (const char* word : {"亿元", "个", "天", "公里", "万元", "元", "人"}) {
+      EXPECT_EQ(zh::normalize(std::string(decimal) + word), zh::normalize(decimal) + word) << decimal << word;
+    }
+  }
+}
+
 // Ranges of numbers, amounts and times with a dash or an en dash are said with 到; web and e-mail
 // addresses are kept whole, a full stop after one is the sentence's.
 TEST(ChineseGrammars, RangesAndAddresses) {
