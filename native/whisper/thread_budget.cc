@@ -12,8 +12,8 @@ namespace pelk {
 
 namespace {
 
-constexpr int kReadings = 5;
-constexpr auto kReadingGap = std::chrono::microseconds(200);
+constexpr int kReadings = 3;
+constexpr auto kReadingGap = std::chrono::microseconds(100);
 
 }  // namespace
 
