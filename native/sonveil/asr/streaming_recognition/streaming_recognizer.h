@@ -11,6 +11,18 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/audio_buffer.h"
 
+// A worked example (native/examples/streaming_recognition_example.cc runs it on the test models):
+//
+//   auto recognizer = StreamingRecognizerFactory::make("parakeet-eou-160ms", {.modelDirectory = folder});
+//   recognizer->initialize();
+//   auto stream = recognizer->openStream();  // one per source, all on the loaded models
+//   stream->setPartialTranscriptCallback([](const std::string& text) { std::printf("%s\n", text.c_str()); });
+//   for (const AudioPCMBuffer& buffer : capture) {
+//     stream->appendAudio(buffer);
+//     stream->processBufferedAudio();
+//   }
+//   std::printf("%s\n", stream->finish().text.c_str());
+
 namespace sonveil {
 
 // Receives the growing transcript; may be called on any thread.
