@@ -86,10 +86,10 @@ class User {
 // UTF8_STRING and keeps the text.
 class TargetWindow {
  public:
-  explicit TargetWindow(const std::string& display) {
+  explicit TargetWindow(const std::string& display, std::string windowClass = "TestEditor") {
     d_ = XOpenDisplay(display.c_str());
     window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 40, 30, 300, 200, 0, 0, 0);
-    XClassHint hint{const_cast<char*>("editor"), const_cast<char*>("TestEditor")};
+    XClassHint hint{const_cast<char*>("editor"), windowClass.data()};
     XSetClassHint(d_, window_, &hint);
     XSelectInput(d_, window_, KeyPressMask);
     XMapRaised(d_, window_);

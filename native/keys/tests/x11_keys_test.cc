@@ -239,6 +239,19 @@ TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
   EXPECT_EQ(valueOf(*empty, "UTF8_STRING"), "");
 }
 
+// Requests are text and replies JSON: bytes that are no UTF-8, in a request or in a window's
+// class (Latin-1 by the old convention), read as U+FFFD; neither drops the reply.
+TEST_F(KeysOnX11, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
+  TargetWindow target(xvfb_.name(), "Caf\xe9");
+  auto keys = start();
+  const std::string r = "\xEF\xBF\xBD";
+  keys->send("{\"id\":\"p\xff\",\"do\":\"paste\",\"text\":\"ok \xff\xfe \xc3 \xe2\x82\"}");
+  EXPECT_EQ(keys->json(), json({{"id", "p" + r}, {"ok", true}}));
+  EXPECT_EQ(target.pasted(), std::vector<std::string>{"ok " + r + r + " " + r + " " + r});
+  EXPECT_EQ(keys->request({{"id", 2}, {"do", "where"}}),
+            json({{"id", 2}, {"app", "Caf" + r}, {"caret", nullptr}, {"window", nullptr}, {"editable", nullptr}}));
+}
+
 TEST_F(KeysOnX11, WhereWithoutAccessibilityBusNamesOnlyTheApp) {
   auto keys = start();
   EXPECT_EQ(keys->request({{"id", 1}, {"do", "where"}}),
