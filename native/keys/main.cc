@@ -1,9 +1,13 @@
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,6 +42,15 @@ constexpr std::size_t kMaxRequestBytes = std::size_t{16} << 20;
 int main() {
   std::ios::sync_with_stdio(false);  // read standard input through a buffer
   std::signal(SIGPIPE, SIG_IGN);
+  // The signals that end a program when its desktop quits end this one as the end of its input
+  // does: what it holds on the clipboard (the user's own text, after a paste) goes to a clipboard
+  // manager first. Blocked before any thread starts, so only the loop's descriptor takes them.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endSignals, number);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const int signals = signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+
   orvik::keys::MainLoop loop;
   orvik::keys::RequestHandler* handler_ptr = nullptr;
   orvik::keys::Desktop desktop(
@@ -50,24 +63,56 @@ int main() {
   handler_ptr = &handler;
   desktop.openAll();
 
-  std::thread reader([&loop, &handler, &desktop] {
+  auto finish = [&loop, &desktop] {
+    desktop.finishBeforeExit();
+    loop.quit(0);
+  };
+  if (signals >= 0) {
+    loop.addSource(signals, [signals, &finish] {
+      signalfd_siginfo info;
+      if (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) finish();
+    });
+  }
+
+  // The reader may still wait for input when a signal ends the loop: it posts only while the
+  // loop is there, and is then left behind.
+  struct ReaderState {
+    std::mutex mutex;
+    bool loopRuns = true;
+    bool done = false;
+  };
+  auto state = std::make_shared<ReaderState>();
+  auto post = [state, &loop](orvik::keys::MainLoop::Task task) {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->loopRuns) loop.post(std::move(task));
+  };
+  std::thread reader([state, post, &handler, &finish] {
     std::string line;
     while (true) {
       const platform::LineRead read = platform::readBoundedLine(std::cin, line, kMaxRequestBytes);
       if (read == platform::LineRead::end) break;
       if (read == platform::LineRead::tooLong) {
         // Its id cannot be known without the whole line.
-        loop.post([&handler] { handler.send({{"id", nullptr}, {"error", "request too long"}}); });
+        post([&handler] { handler.send({{"id", nullptr}, {"error", "request too long"}}); });
       } else {
-        loop.post([&handler, line] { handler.handle(line); });
+        post([&handler, line] { handler.handle(line); });
       }
     }
-    loop.post([&loop, &desktop] {
-      desktop.finishBeforeExit();
-      loop.quit(0);
-    });
+    post([&finish] { finish(); });
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->done = true;
   });
   int code = loop.run();
-  reader.join();
+  bool readerDone = false;
+  {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->loopRuns = false;
+    readerDone = state->done;
+  }
+  if (readerDone) {
+    reader.join();
+  } else {
+    reader.detach();
+  }
   return code;
 }

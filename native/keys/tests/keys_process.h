@@ -173,6 +173,8 @@ class KeysProcess {
     return json().value_or(nlohmann::json());
   }
 
+  void signal(int number) { kill(pid_, number); }
+
   // Exit code after the program ends, or -1 if it does not end in time.
   int wait(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;

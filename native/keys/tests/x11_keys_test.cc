@@ -218,6 +218,37 @@ TEST_F(KeysOnX11, EndOfInputDuringPasteRestoresBeforeExit) {
   EXPECT_NE(valueOf(*after, "UTF8_STRING"), "gone");
 }
 
+// After a paste this program holds the user's own clipboard; when it ends, by the end of its
+// input or by the signal a desktop sends when it quits, a clipboard manager gets a copy, or the
+// user's text would go with the program. A paste still waiting gives the manager the user's text
+// too, never the pasted one.
+TEST_F(KeysOnX11, TheClipboardGoesToTheManagerWhenTheProgramEnds) {
+  TargetWindow target(xvfb_.name());
+  for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+    for (const bool waiting : {false, true}) {
+      testing::ClipboardManager manager(xvfb_.name());
+      ClipboardOwner owner(xvfb_.name(), {{"UTF8_STRING", "UTF8_STRING", 8, "mine"}});
+      auto keys = start();
+      keys->send(json({{"id", 1}, {"do", "paste"}, {"text", "dictated"}}).dump());
+      if (waiting) {
+        const std::size_t before = target.pasted().size();
+        for (int i = 0; i < 1000 && target.pasted().size() == before; ++i) std::this_thread::sleep_for(2ms);
+      } else {
+        ASSERT_EQ(keys->json(), json({{"id", 1}, {"ok", true}}));
+      }
+      if (signal) {
+        keys->signal(signal);
+      } else {
+        keys->closeInput();
+      }
+      EXPECT_EQ(keys->wait(), 0) << signal << " " << waiting;
+      const auto saved = manager.saved();
+      ASSERT_TRUE(saved.has_value()) << signal << " " << waiting;
+      EXPECT_EQ(valueOf(*saved, "UTF8_STRING"), "mine") << signal << " " << waiting;
+    }
+  }
+}
+
 TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
   auto keys = start();
   EXPECT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "copied"}}), json({{"id", 1}, {"ok", true}}));
