@@ -5,6 +5,7 @@
 // for short dictation. A benchmark, never a test.
 //
 //   pelk_whisper_busy_bench [requests per case, default 9] [busy processes, default n-2]
+//   PELK_WHISPER=<program> measures another build of pelk-whisper (an A/B against this one).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -257,7 +258,8 @@ int main(int argc, char** argv) {
       {
         std::unique_ptr<BusyProcesses> load;
         if (loaded) load = std::make_unique<BusyProcesses>(busy);
-        pelk = pelkRequests(PELK_WHISPER_PROGRAM, model, pcm, requests);
+        const char* other = std::getenv("PELK_WHISPER");
+        pelk = pelkRequests(other ? other : PELK_WHISPER_PROGRAM, model, pcm, requests);
         cli = cliRuns(WHISPER_CLI_PROGRAM, model, wav, threads, requests);
       }
       std::printf("%-5s %-8s %10.1f ms %10.1f ms %10.1f ms %10.1f ms\n", shape.name,
