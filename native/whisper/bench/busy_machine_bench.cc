@@ -5,6 +5,7 @@
 // for short dictation. A benchmark, never a test.
 //
 //   pelk_whisper_busy_bench [requests per case, default 9] [busy processes, default n-2]
+//   PELK_WHISPER=<program> measures another build of pelk-whisper (an A/B against this one).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -102,7 +103,8 @@ struct Child {
 Child spawn(const std::vector<std::string>& argv, bool withStdin) {
   int toChild[2] = {-1, -1};
   int fromChild[2];
-  if ((withStdin && pipe(toChild) != 0) || pipe(fromChild) != 0) std::exit(1);
+  // Close-on-exec, so a child never holds the write end of its own standard input.
+  if ((withStdin && pipe2(toChild, O_CLOEXEC) != 0) || pipe2(fromChild, O_CLOEXEC) != 0) std::exit(1);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (withStdin) posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
@@ -257,7 +259,8 @@ int main(int argc, char** argv) {
       {
         std::unique_ptr<BusyProcesses> load;
         if (loaded) load = std::make_unique<BusyProcesses>(busy);
-        pelk = pelkRequests(PELK_WHISPER_PROGRAM, model, pcm, requests);
+        const char* other = std::getenv("PELK_WHISPER");
+        pelk = pelkRequests(other ? other : PELK_WHISPER_PROGRAM, model, pcm, requests);
         cli = cliRuns(WHISPER_CLI_PROGRAM, model, wav, threads, requests);
       }
       std::printf("%-5s %-8s %10.1f ms %10.1f ms %10.1f ms %10.1f ms\n", shape.name,
