@@ -33,7 +33,7 @@ struct TinyModelShape {
   int32_t heads = 1;
   int32_t layers = 1;
   // Tokens after the six above (ids from 6), which decoding never emits: for prompts.
-  std::vector<std::string> extraTokens;
+  std::vector<std::string> extraTokens = {};
 };
 
 // Writes the model file; throws std::runtime_error when the file cannot be written.
