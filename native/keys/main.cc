@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,12 +43,11 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   // The signals that end a program when its desktop quits end this one as the end of its input
   // does: what it holds on the clipboard (the user's own text, after a paste) goes to a clipboard
-  // manager first. Blocked before any thread starts, so only the loop's descriptor takes them.
+  // manager first. Blocked before any thread starts, so only the signal thread below takes them.
   sigset_t endSignals;
   sigemptyset(&endSignals);
   for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endSignals, number);
   pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
-  const int signals = signalfd(-1, &endSignals, SFD_NONBLOCK | SFD_CLOEXEC);
 
   orvik::keys::MainLoop loop;
   orvik::keys::RequestHandler* handler_ptr = nullptr;
@@ -67,26 +65,19 @@ int main() {
     desktop.finishBeforeExit();
     loop.quit(0);
   };
-  if (signals >= 0) {
-    loop.addSource(signals, [signals, &finish] {
-      signalfd_siginfo info;
-      if (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) finish();
-    });
-  }
-
-  // The reader may still wait for input when a signal ends the loop: it posts only while the
-  // loop is there, and is then left behind.
-  struct ReaderState {
+  // The reader and the signal thread may still wait when the loop has ended: they post only
+  // while it runs, and are then left behind.
+  struct Posting {
     std::mutex mutex;
     bool loopRuns = true;
-    bool done = false;
   };
-  auto state = std::make_shared<ReaderState>();
-  auto post = [state, &loop](orvik::keys::MainLoop::Task task) {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->loopRuns) loop.post(std::move(task));
+  auto posting = std::make_shared<Posting>();
+  auto post = [posting, &loop](orvik::keys::MainLoop::Task task) {
+    std::lock_guard<std::mutex> lock(posting->mutex);
+    if (posting->loopRuns) loop.post(std::move(task));
   };
-  std::thread reader([state, post, &handler, &finish] {
+
+  std::thread reader([post, &handler, &finish] {
     std::string line;
     while (true) {
       const platform::LineRead read = platform::readBoundedLine(std::cin, line, kMaxRequestBytes);
@@ -99,20 +90,24 @@ int main() {
       }
     }
     post([&finish] { finish(); });
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->done = true;
   });
-  int code = loop.run();
-  bool readerDone = false;
+  std::thread([endSignals, post, &finish] {
+    int number = 0;
+    if (sigwait(&endSignals, &number) != 0) return;
+    post([&finish] { finish(); });
+    // A display server that does not answer must not keep the program alive: a second signal,
+    // or a few seconds, end it without the hand-over.
+    const timespec grace{3, 0};
+    sigtimedwait(&endSignals, nullptr, &grace);
+    _exit(128 + number);
+  }).detach();
+
+  const int code = loop.run();
   {
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->loopRuns = false;
-    readerDone = state->done;
+    std::lock_guard<std::mutex> lock(posting->mutex);
+    posting->loopRuns = false;
   }
-  if (readerDone) {
-    reader.join();
-  } else {
-    reader.detach();
-  }
+  // At the end of input the reader is done; after a signal it may wait on input for good.
+  reader.detach();
   return code;
 }

@@ -53,6 +53,11 @@ class Xvfb {
     return nullptr;
   }
 
+  // Freezes the server (SIGSTOP) or lets it go on (SIGCONT).
+  void pause(bool frozen) {
+    if (pid_ > 0) kill(pid_, frozen ? SIGSTOP : SIGCONT);
+  }
+
   // Ends the server with the signal and waits for it.
   void stop(int signal) {
     if (pid_ > 0) {

@@ -249,6 +249,20 @@ TEST_F(KeysOnX11, TheClipboardGoesToTheManagerWhenTheProgramEnds) {
   }
 }
 
+// A display server that does not answer holds the program inside a request; a signal still
+// ends it, after a short grace, as it did before signals were handled.
+TEST_F(KeysOnX11, ASignalEndsTheProgramWhileTheDisplayIsFrozen) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "held"}}), json({{"id", 1}, {"ok", true}}));
+  xvfb_.pause(true);
+  keys->send(json({{"id", 2}, {"do", "where"}}).dump());
+  std::this_thread::sleep_for(200ms);
+  keys->signal(SIGTERM);
+  const int code = keys->wait(10s);
+  xvfb_.pause(false);
+  EXPECT_EQ(code, 128 + SIGTERM);
+}
+
 TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
   auto keys = start();
   EXPECT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "copied"}}), json({{"id", 1}, {"ok", true}}));
