@@ -194,12 +194,14 @@ class PulseCapture : public CaptureStream {
     if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
     pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
     pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);
+    pa_stream_set_latency_update_callback(stream_, &PulseCapture::onTiming, this);
   }
   ~PulseCapture() override {
     stop();
     LoopLock lock(loop_->ml);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
     pa_stream_unref(stream_);
   }
 
@@ -216,7 +218,9 @@ class PulseCapture : public CaptureStream {
     // With ADJUST_LATENCY the fragment is also the device's latency (see kTapFragment).
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(fragment_.count()), &spec_));
     // The recorder picks devices itself: a stream whose device goes away ends, it is not moved.
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    // The server's reports of what it has written tell how much waits for a reader held up.
+    auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_AUTO_TIMING_UPDATE);
     running_ = true;
     if (pa_stream_connect_record(stream_, source_.c_str(), &attr, flags) < 0) {
       running_ = false;
@@ -224,7 +228,11 @@ class PulseCapture : public CaptureStream {
       throw AudioError(pa_strerror(err), -err);
     }
     bool answered = loop_->awaitServer([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; });
-    if (pa_stream_get_state(stream_) == PA_STREAM_READY) return;
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
+        timeline_.limitQueue(static_cast<double>(granted->maxlength) / static_cast<double>(pa_frame_size(&spec_)));
+      return;
+    }
     running_ = false;
     int err = answered ? pa_context_errno(pa_stream_get_context(stream_)) : PA_ERR_TIMEOUT;
     if (err == 0) err = PA_ERR_UNKNOWN;
@@ -234,8 +242,11 @@ class PulseCapture : public CaptureStream {
 
   void stop() override {
     LoopLock lock(loop_->ml);
+    // What waits for a decision is placed as well as can be told now: the capture ends.
+    if (running_) deliverHeld(timeline_.flush(std::chrono::steady_clock::now()));
     running_ = false;
     held_.clear();
+    heldOffset_ = 0;
     if (timer_) {
       pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
       api->time_free(timer_);
@@ -275,12 +286,12 @@ class PulseCapture : public CaptureStream {
         }
         auto now = std::chrono::steady_clock::now();
         self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog);
-        auto placed = self->timeline_.place(now);
-        if (self->held_.empty() && placed.size() == 1) {
-          self->deliver(samples, static_cast<uint32_t>(frames), placed[0]);
+        auto pieces = self->timeline_.place(now);
+        if (self->held_.empty() && pieces.size() == 1 && pieces[0].frames == frames) {
+          if (pieces[0].position) self->deliver(samples, static_cast<uint32_t>(frames), *pieces[0].position);
         } else {
           self->held_.emplace_back(samples, samples + count);
-          self->deliverHeld(placed);
+          self->deliverHeld(pieces);
         }
       }
       pa_stream_drop(s);
@@ -298,19 +309,52 @@ class PulseCapture : public CaptureStream {
     handler_(list, position);
   }
 
-  // Hands over the oldest waiting fragments, one for each position.
-  void deliverHeld(const std::vector<double>& positions) {
-    for (double position : positions) {
+  // Hands over the oldest waiting frames, piece by piece; a piece without a place is dropped.
+  void deliverHeld(const std::vector<StreamTimeline::Piece>& pieces) {
+    for (const auto& piece : pieces) {
       if (held_.empty() || !running_) return;
-      std::vector<float> samples = std::move(held_.front());
-      held_.pop_front();
-      deliver(samples.data(), static_cast<uint32_t>(samples.size() / spec_.channels), position);
+      const std::vector<float>& samples = held_.front();
+      size_t from = heldOffset_ * spec_.channels;
+      if (piece.position) deliver(samples.data() + from, piece.frames, *piece.position);
+      heldOffset_ += piece.frames;
+      if (heldOffset_ * spec_.channels >= samples.size()) {
+        held_.pop_front();
+        heldOffset_ = 0;
+      }
     }
+  }
+
+  // On the loop thread: the server's report of what it has written to the stream so far (it
+  // tells how much waits for a reader that was held up). Held fragments ask for a fresh one.
+  static void onTiming(pa_stream* s, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    const pa_timing_info* info = pa_stream_get_timing_info(s);
+    if (!self->running_ || !info || info->write_index_corrupt) return;
+    // As of when the server said so: the report may have waited for a reader held up.
+    auto now = std::chrono::steady_clock::now();
+    auto said = now - std::chrono::microseconds(std::min<pa_usec_t>(info->transport_usec, 2000000));
+    self->timeline_.written(said, now, static_cast<double>(info->write_index) / static_cast<double>(pa_frame_size(&self->spec_)));
+    self->deliverHeld(self->timeline_.place(now));
+    self->scheduleDecision();
+  }
+  void askForTiming() {
+    if (asking_ || timeline_.held() == 0) return;
+    pa_operation* op = pa_stream_update_timing_info(
+        stream_, [](pa_stream* s, int, void* ud) {
+          static_cast<PulseCapture*>(ud)->asking_ = false;
+          onTiming(s, ud);
+        },
+        this);
+    if (!op) return;
+    asking_ = true;
+    timeline_.asked(std::chrono::steady_clock::now());
+    pa_operation_unref(op);
   }
 
   // While fragments wait, the timeline decides where they lie by a deadline at the latest,
   // whether or not more arrive.
   void scheduleDecision() {
+    askForTiming();
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
     auto due = timeline_.due();
     if (!due || !running_) {
@@ -345,6 +389,8 @@ class PulseCapture : public CaptureStream {
   bool running_ = false;
   std::vector<float> silence_;  // zeros standing in for holes; only grows
   std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
+  size_t heldOffset_ = 0;                // frames of the first of them already handed on
+  bool asking_ = false;                  // for a report of what the server has written
   pa_time_event* timer_ = nullptr;
 };
 
