@@ -144,7 +144,7 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
   }
 
   emit(Object{{"ready", true}, {"mic", rec->micStarted}, {"them", rec->tapStarted}});
-  emit(Object{{"output", outputInfo()}});
+  ctl().sync([rec] { rec->reportOutput(); });
 
   rec->installListeners();
   rec->startInputReader(0);

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +152,18 @@ void reap(pid_t pid, std::chrono::milliseconds patience) {
   waitExit(pid);
 }
 
+// Whether a server listens on the Unix socket at `path` (a killed server leaves its socket file).
+bool listening(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
 // A text as a string of PipeWire's configuration language.
 std::string configString(const std::string& text) {
   std::string out = "\"";
@@ -210,12 +224,12 @@ std::unique_ptr<PulseDaemon> PulseDaemon::start(const Options& options) {
               "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n");
     writeFile(d->folder_->path() / "config/wireplumber/bluetooth.lua.d/90-orvik.lua", "bluez_monitor.enabled = false\n");
   }
-  d->launch();
+  d->launch(true);
   return d;
 }
 
-void PulseDaemon::launch() {
-  if (options_.server == SoundServer::pipewire) return launchPipeWire();
+void PulseDaemon::launch(bool settle) {
+  if (options_.server == SoundServer::pipewire) return launchPipeWire(settle);
   std::vector<std::string> args{"pulseaudio", "-D", "--exit-idle-time=-1", "-n", "--disable-shm=true",
                                 "--load=module-native-protocol-unix auth-anonymous=1"};
   for (const auto& m : options_.modules) args.push_back("--load=" + m);
@@ -230,7 +244,7 @@ void PulseDaemon::launch() {
   throw std::runtime_error("pulseaudio did not answer in " + dir_);
 }
 
-void PulseDaemon::launchPipeWire() {
+void PulseDaemon::launchPipeWire(bool settle) {
   auto waitFor = [](auto ready, const std::string& what) {
     for (int i = 0; i < 500; ++i) {
       if (ready()) return;
@@ -256,16 +270,19 @@ void PulseDaemon::launchPipeWire() {
   if (!bus_) {
     busAddress_ = "unix:path=" + dir_ + "/bus";
     bus_ = run("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + busAddress_});
-    waitFor([&] { return std::filesystem::exists(dir_ + "/bus"); }, "dbus-daemon did not start in " + dir_);
+    waitFor([&] { return listening(dir_ + "/bus"); }, "dbus-daemon did not start in " + dir_);
   }
   env["DBUS_SESSION_BUS_ADDRESS"] = busAddress_;
   if (!graph_) {
     graph_ = run("pipewire");
-    waitFor([&] { return std::filesystem::exists(dir_ + "/pipewire-0"); }, "pipewire did not start in " + dir_);
+    waitFor([&] { return listening(dir_ + "/pipewire-0"); }, "pipewire did not start in " + dir_);
   }
   if (!session_) session_ = run("wireplumber");
   if (!pulse_) pulse_ = run("pipewire-pulse");
   waitFor([&] { return pactl({"info"}) == 0; }, "pipewire-pulse did not answer in " + dir_);
+  // A restart returns as soon as clients are served, as PulseAudio's does: the recorder must see
+  // the server come back before its devices do.
+  if (!settle) return;
   awaitDevices();
   // Defaults can be set once the session manager has chosen one (before, setting one is "not
   // supported").
@@ -340,7 +357,7 @@ void PulseDaemon::kill(Process which) {
   throw std::runtime_error("pulseaudio did not end after SIGKILL");
 }
 
-void PulseDaemon::restart() { launch(); }
+void PulseDaemon::restart() { launch(false); }
 
 PulseDaemon::~PulseDaemon() {
   if (options_.server == SoundServer::pipewire) {

@@ -77,8 +77,8 @@ class PulseDaemon {
   // and every stream. Returns when it is gone.
   void kill(Process which = Process::server);
   // Starts again what kill() ended, with the modules of the options and the same socket path
-  // (modules loaded later with loadModule are not restored). Throws std::runtime_error like
-  // start().
+  // (modules loaded later with loadModule are not restored). Returns once the server answers:
+  // on PipeWire its devices come up a moment later. Throws std::runtime_error like start().
   void restart();
   // Stops the process in its tracks (SIGSTOP), as a stalled server: it keeps its clients'
   // connections but does nothing until thaw() (SIGCONT).
@@ -87,8 +87,9 @@ class PulseDaemon {
 
  private:
   PulseDaemon() = default;
-  void launch();
-  void launchPipeWire();
+  // With `settle`, returns once the start commands' devices exist and defaults can be set.
+  void launch(bool settle);
+  void launchPipeWire(bool settle);
   void awaitDevices();
   ProcessResult runPactl(const std::vector<std::string>& args) const;
   pid_t pid(Process which) const;
