@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <filesystem>
@@ -123,6 +124,43 @@ TEST_P(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
     EXPECT_GT(wav->info.frames, 1600) << side;  // the server delivers in bursts: some may land in the pause
     EXPECT_GT(wav->peak, 0.05f) << side;
   }
+}
+
+// The call's side is the output's channels averaged: a full-scale stereo call is recorded at its
+// own level on every server, never clipped (a server left to mix it to mono may add 3 dB).
+TEST_P(RecordPulse, AFullScaleStereoCallIsRecordedAtItsLevel) {
+  const float played = 0.95f;
+  auto call = dir_.path() / "stereo.wav";
+  {
+    SF_INFO info{0, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+    SNDFILE* f = sf_open(call.c_str(), SFM_WRITE, &info);
+    std::vector<float> frames;
+    for (int i = 0; i < 48000; ++i) {
+      float v = played * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+      frames.insert(frames.end(), {v, v});
+    }
+    sf_writef_float(f, frames.data(), 48000);
+    sf_close(f);
+  }
+  auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+  pid_t player = daemon_->spawn({"paplay", "--device=speakers", call.string()});
+  waitpid(player, nullptr, 0);
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
+  SF_INFO info{};
+  SNDFILE* f = sf_open((dir_.path() / "call" / "them.wav").c_str(), SFM_READ, &info);
+  ASSERT_TRUE(f);
+  std::vector<short> them(static_cast<size_t>(info.frames));
+  sf_readf_short(f, them.data(), info.frames);
+  sf_close(f);
+  int peak = 0, clipped = 0;
+  for (short v : them) {
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+    clipped += v == 32767 || v == -32768;
+  }
+  EXPECT_NEAR(peak / 32768.0, played, 0.02);
+  EXPECT_EQ(clipped, 0);
 }
 
 TEST_P(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
