@@ -22,6 +22,9 @@ PACKAGES=(
   xvfb x11-utils xauth dbus dbus-x11 at-spi2-core
   # a GTK window on the accessibility bus for the key companion's tests (Debian's python3)
   python3-gi gir1.2-gtk-3.0
+  # the key companion's desktop portal client (GDBus), and its Wayland tests: Weston with
+  # XWayland, and a stand-in portal in Debian's python3
+  libglib2.0-dev weston xwayland python3-dbus
   # normalization grammars: weighted transducers and their gzip archives
   libfst-dev zlib1g-dev
   # test material and model conversion

@@ -75,6 +75,17 @@ class OthersWatch {
 // How long a level tick waits for the answer to whether others use a microphone.
 constexpr auto kOthersPatience = std::chrono::milliseconds(250);
 
+// The level clock's queue and the watch it asks, both with threads of their own: made once, the
+// first time before the recording is ready.
+std::pair<platform::SerialQueue*, OthersWatch*> levelClock() {
+  static auto* tick = new platform::SerialQueue("orvik.meet.tick");
+  static auto* others = new OthersWatch;
+  return {tick, others};
+}
+
+// How long a stop waits for ctl() before it ends the recording from where it was asked for.
+constexpr auto kStopPatience = std::chrono::milliseconds(300);
+
 }  // namespace
 
 void Recording::startMic() {
@@ -223,8 +234,35 @@ void Recording::installListeners() {
   });
 }
 
+void Recording::prepareRun(int fd) {
+  startInputReader(fd);
+  // Signals wait in their pipe until the recording runs.
+  watchStopSignals([this](int) {
+    running_.wait();
+    requestStop();
+  });
+  levelClock();
+  // A stop that ctl() has not begun within its patience ends the recording from here.
+  std::thread([this] {
+    stopAsked_.wait();
+    std::this_thread::sleep_for(kStopPatience);
+    stop(false);
+  }).detach();
+}
+
+void Recording::run() {
+  running_.count_down();
+  startLevelClock();
+}
+
+void Recording::requestStop() {
+  ctl().async([this] { stop(); });
+  if (!askedToStop_.exchange(true)) stopAsked_.count_down();
+}
+
 void Recording::startInputReader(int fd) {
   std::thread([this, fd] {
+    running_.wait();
     auto handle = [this](const std::string& raw) {
       std::string line = trimmed(raw);
       if (line == "pause" || line == "resume") {
@@ -250,21 +288,16 @@ void Recording::startInputReader(int fd) {
   }).detach();
 }
 
-void Recording::installSignals() {
-  // Signals caught since start-up wait in the pipe and stop the recording now.
-  watchStopSignals([this](int) { requestStop(); });
-}
-
 void Recording::startLevelClock() {
-  static auto* tick = new platform::SerialQueue("orvik.meet.tick");
-  static auto* others = new OthersWatch;
+  platform::SerialQueue* tick = levelClock().first;
+  OthersWatch* others = levelClock().second;
   auto start = std::chrono::steady_clock::now();
   // Each tick is scheduled from the start time, so the clock does not drift.
   auto schedule = std::make_shared<std::function<void(int)>>();
-  *schedule = [this, start, schedule](int n) {
+  *schedule = [this, start, schedule, tick, others](int n) {
     auto due = start + std::chrono::seconds(n);
     tick->asyncAfter(std::chrono::duration_cast<platform::Clock::duration>(due - std::chrono::steady_clock::now()),
-                     [this, schedule, n] {
+                     [this, schedule, n, others] {
                        auto [mePeak, meSecs] = me->level();
                        auto [themPeak, themSecs] = them->level();
                        bool othersUse = others->ask(kOthersPatience);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "meet/tests/live_process.h"
@@ -508,6 +509,20 @@ long statusField(pid_t pid, const std::string& field) {
   return -1;
 }
 
+// The ids of a process's threads.
+std::set<std::string> threadsOf(pid_t pid) {
+  std::set<std::string> ids;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+    ids.insert(e.path().filename().string());
+  return ids;
+}
+
+bool maps(pid_t pid, const std::string& library) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  return std::string((std::istreambuf_iterator<char>(in)), {}).find(library) != std::string::npos;
+}
+
 // Below a recording's peak address space the program either records or says it ran out of
 // memory in one line; it never aborts or hangs, and its files stay valid.
 // AddressSanitizer reserves terabytes of address space for its shadow memory: under it no
@@ -526,53 +541,107 @@ constexpr bool kAddressSanitizer = false;
 
 TEST_P(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
   if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit does not hold an AddressSanitizer build";
-  // A model of the real one's size: its products load OpenBLAS, whose work buffer is large.
-  sonveil::testing::writeFullSizeVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
-                                          sonveil::Repo(sonveil::Repo::vad).folderName() /
-                                          std::string(sonveil::ModelNames::VAD::sileroVadFile));
-  long peak = 0;
-  {
-    auto rec = record({"record", (dir_.path() / "free").string(), "desk"});
-    ASSERT_TRUE(rec->waitFor("\"ready\""));
-    auto blasLoaded = [&] {
-      std::ifstream maps("/proc/" + std::to_string(rec->pid()) + "/maps");
-      return std::string((std::istreambuf_iterator<char>(maps)), {}).find("libopenblas") != std::string::npos;
-    };
-    for (int i = 0; i < 200 && !blasLoaded(); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(blasLoaded()) << "the model did not run";
-    peak = statusField(rec->pid(), "VmPeak");
-    rec->send("stop\n");
-    ASSERT_EQ(rec->wait(), 0);
-  }
-  if (peak <= 0) GTEST_SKIP() << "no VmPeak in /proc";
-  for (double share : {0.75, 0.5, 0.35}) {
-    const std::string what = "at " + std::to_string(share) + " of " + std::to_string(peak) + " kB";
-    rlim_t limit = static_cast<rlim_t>(share * static_cast<double>(peak)) * 1024;
-    auto out = dir_.path() / ("limited-" + std::to_string(share));
-    auto rec = record({"record", out.string(), "desk"}, 0, [limit] {
-      struct rlimit r{limit, limit};
-      setrlimit(RLIMIT_AS, &r);
-    });
-    // Two level lines or the end, whichever comes first.
-    for (int levels = 0; levels < 2 && rec->readLine(5s);)
-      levels += rec->lines().back().find("\"level\"") != std::string::npos;
-    rec->send("stop\n");
-    auto code = rec->wait(10s);
-    ASSERT_TRUE(code) << what << ": the recording did not end";
-    EXPECT_EQ(rec->signalled(), 0) << what << ": " << rec->errors();
-    const auto& lines = rec->lines();
-    ASSERT_FALSE(lines.empty()) << what;
-    if (*code == 0) {
-      EXPECT_EQ(lines.back().rfind("{\"stopped\":", 0), 0u) << what;
-      EXPECT_EQ(count(lines, "\"error\""), 0) << what;
-    } else {
-      EXPECT_EQ(*code, 1) << what;
-      EXPECT_EQ(lines.back(), R"({"error":"out of memory"})") << what;
-      EXPECT_EQ(count(lines, "\"error\""), 1) << what;
+  const auto modelFile = dir_.path() / "data" / "Sonveil" / "Models" / sonveil::Repo(sonveil::Repo::vad).folderName() /
+                         std::string(sonveil::ModelNames::VAD::sileroVadFile);
+  struct Case {
+    std::string model;
+    std::function<void()> install;
+    const char* library;  // mapped once the model has run
+    std::vector<double> shares;
+  };
+  // A small model that runs on the runtime's own kernels, and one of the real one's size whose
+  // products load OpenBLAS with its large work buffer. Near the peak the recording runs short
+  // after it is ready, at a quarter before it can start.
+  const std::vector<Case> cases{
+      {"small model", [&] { sonveil::testing::writeEnergyVadModel(modelFile); }, nullptr,
+       {0.25, 0.97, 0.98, 0.99, 1.0, 1.01}},
+      {"full-size model", [&] { sonveil::testing::writeFullSizeVadModel(modelFile); }, "libopenblas",
+       {0.35, 0.5, 0.75, 0.97, 1.0}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(modelFile);
+    c.install();
+    long peak = 0;
+    {
+      auto rec = record({"record", (dir_.path() / ("free " + c.model)).string(), "desk"});
+      ASSERT_TRUE(rec->waitFor("\"ready\"")) << c.model;
+      if (c.library) {
+        for (int i = 0; i < 200 && !maps(rec->pid(), c.library); ++i) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(maps(rec->pid(), c.library)) << c.model << ": the model did not run";
+      }
+      play("speakers");
+      play("micfeed");
+      EXPECT_TRUE(bothHeard(*rec, 4)) << c.model;
+      peak = statusField(rec->pid(), "VmPeak");
+      rec->send("stop\n");
+      ASSERT_EQ(rec->wait(), 0) << c.model;
+      for (pid_t p : players_) platform::audio::testing::stopProcess(p);
+      players_.clear();
     }
-    for (const char* side : {"me.wav", "them.wav"})
-      if (std::filesystem::exists(out / side)) expectHeaderTrue(out / side);
+    if (peak <= 0) GTEST_SKIP() << "no VmPeak in /proc";
+    for (double share : c.shares) {
+      const std::string what = c.model + " at " + std::to_string(share) + " of " + std::to_string(peak) + " kB";
+      rlim_t limit = static_cast<rlim_t>(share * static_cast<double>(peak)) * 1024;
+      auto out = dir_.path() / ("limited " + what);
+      auto rec = record({"record", out.string(), "desk"}, 0, [limit] {
+        struct rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+      });
+      // Two level lines or the end, whichever comes first, with sound on both sides.
+      play("speakers");
+      play("micfeed");
+      for (int levels = 0; levels < 2 && rec->readLine(5s);)
+        levels += rec->lines().back().find("\"level\"") != std::string::npos;
+      rec->send("stop\n");
+      auto code = rec->wait(10s);
+      ASSERT_TRUE(code) << what << ": the recording did not end";
+      EXPECT_EQ(rec->signalled(), 0) << what << ": " << rec->errors();
+      const auto& lines = rec->lines();
+      ASSERT_FALSE(lines.empty()) << what << ": " << rec->errors();
+      if (*code == 0) {
+        EXPECT_EQ(lines.back().rfind("{\"stopped\":", 0), 0u) << what;
+        EXPECT_EQ(count(lines, "\"error\""), 0) << what;
+      } else {
+        EXPECT_EQ(*code, 1) << what;
+        EXPECT_EQ(lines.back(), R"({"error":"out of memory"})") << what << ": " << rec->errors();
+        EXPECT_EQ(count(lines, "\"error\""), 1) << what;
+      }
+      // What a level line counted as recorded is in the files, however the recording ended.
+      double counted = 0;
+      for (const auto& l : lines)
+        if (l.find("\"level\"") != std::string::npos) counted = number(l, "secs");
+      double kept = 0;
+      for (const char* side : {"me.wav", "them.wav"}) {
+        if (!std::filesystem::exists(out / side)) continue;
+        expectHeaderTrue(out / side);
+        kept = std::max(kept, static_cast<double>(readWav(out / side).size()) / 16000);
+      }
+      EXPECT_GE(kept, counted - 0.1) << what;
+      for (pid_t p : players_) platform::audio::testing::stopProcess(p);
+      players_.clear();
+    }
   }
+}
+
+// A recording under way makes no thread and loads no library: what would fail for want of
+// memory then is in hand by the time it says it is ready, when failing is still a clear line.
+TEST_P(RecordFaults, EverythingARecordingNeedsIsInHandWhenItIsReady) {
+  sonveil::testing::writeEnergyVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
+                                        sonveil::Repo(sonveil::Repo::vad).folderName() /
+                                        std::string(sonveil::ModelNames::VAD::sileroVadFile));
+  auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
+  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  const auto atReady = threadsOf(rec->pid());
+  // Both sides are captured at 48 kHz: their resampler is there before the first buffer.
+  EXPECT_TRUE(maps(rec->pid(), "libsoxr"));
+  play("speakers");
+  play("micfeed");
+  EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+  ASSERT_TRUE(rec->waitFor("\"level\""));
+  for (const auto& id : threadsOf(rec->pid())) EXPECT_TRUE(atReady.count(id)) << "thread " << id << " made after ready";
+  rec->send("stop\n");
+  ASSERT_TRUE(rec->waitFor("\"stopped\""));
+  EXPECT_EQ(rec->wait(), 0);
 }
 
 // The set of blocked (SigBlk) and caught (SigCgt) signals of a process.

@@ -588,6 +588,11 @@ class PulseAudioSystem : public AudioSystem {
                                           std::move(handler));
   }
 
+  std::optional<std::string> unreachable() override {
+    std::lock_guard guard(unreachableMutex_);
+    return unreachable_;
+  }
+
   std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate, float volume) override {
     LoopLock lock(loop_->ml);
     if (!lock.held() || !readyLocked())
@@ -640,7 +645,7 @@ class PulseAudioSystem : public AudioSystem {
     if (!ctx_) throw std::bad_alloc();
     pa_context_set_state_callback(ctx_, &PulseAudioSystem::onContextState, this);
     if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      dropContextLocked();
+      noteUnreachableLocked();
       return;
     }
     loop_->awaitServer([this] {
@@ -648,8 +653,12 @@ class PulseAudioSystem : public AudioSystem {
       return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
     });
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
-      dropContextLocked();
+      noteUnreachableLocked();
       return;
+    }
+    {
+      std::lock_guard guard(unreachableMutex_);
+      unreachable_.reset();
     }
     contextReady_ = true;
     if (lost_) {
@@ -669,6 +678,17 @@ class PulseAudioSystem : public AudioSystem {
                                                     PA_SUBSCRIPTION_MASK_SERVER);
     pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr);
     if (op) pa_operation_unref(op);
+  }
+
+  // Keeps why the context could not connect (a server that did not answer in time has no error
+  // of its own), then drops it.
+  void noteUnreachableLocked() {
+    const int error = pa_context_errno(ctx_);
+    {
+      std::lock_guard guard(unreachableMutex_);
+      unreachable_ = error != PA_OK ? pa_strerror(error) : "no answer in time";
+    }
+    dropContextLocked();
   }
 
   // On the loop thread. A context that was ready and fails has lost the server (it died or
@@ -823,6 +843,8 @@ class PulseAudioSystem : public AudioSystem {
   bool contextReady_ = false;  // ctx_ reached READY; under the loop lock
   bool lost_ = false;          // the server went away and is not back yet; under the loop lock
 
+  std::mutex unreachableMutex_;
+  std::optional<std::string> unreachable_;  // why the last connection failed, until one succeeds
   std::mutex listenersMutex_;
   std::map<ListenerId, ListenerEntry> listeners_;
   ListenerId nextListener_ = 0;
