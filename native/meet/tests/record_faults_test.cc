@@ -177,6 +177,28 @@ double longestQuietWithinTheSound(const std::vector<float>& s) {
   return longest / 16000.0;
 }
 
+// The stretches of sound longer than 0.1 s, in seconds into the file: 10 ms blocks with a sample
+// louder than the tone's half, apart when 0.2 s of quieter blocks lie between.
+std::vector<std::pair<double, double>> soundStretches(const std::vector<float>& s) {
+  std::vector<std::pair<double, double>> out;
+  const size_t block = 160;
+  for (size_t b = 0; b * block < s.size(); ++b) {
+    float peak = 0;
+    for (size_t i = b * block; i < std::min(s.size(), (b + 1) * block); ++i) peak = std::max(peak, std::fabs(s[i]));
+    if (peak <= 0.25f) continue;
+    double t = b * 0.01;
+    if (!out.empty() && t - out.back().second < 0.2)
+      out.back().second = t + 0.01;
+    else
+      out.push_back({t, t + 0.01});
+  }
+  std::erase_if(out, [](const auto& r) { return r.second - r.first < 0.1; });
+  return out;
+}
+
+// A server stalled 5 s between two sounds: each side keeps one hole of the stall's length
+// between them (filled, and counted where the server dropped the time), the second sound lies
+// where it sounded, and nothing is in the files twice. The level line goes on meanwhile.
 TEST_P(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   auto call = dir_.path() / "call";
   auto spawned = SteadyClock::now();
@@ -184,25 +206,31 @@ TEST_P(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
   auto ready = SteadyClock::now();
   ASSERT_TRUE(rec->waitFor("\"level\""));
+  auto bothSides = [&] {
+    play("speakers");
+    play("micfeed");
+    for (pid_t p : players_) waitpid(p, nullptr, 0);
+    players_.clear();
+  };
+  bothSides();
+  std::this_thread::sleep_for(300ms);
 
-  // The server holds everything back for 2 s; the level line does not wait for it.
+  // The server holds everything back for 5 s; the level line does not wait for it.
   daemon_->freeze();
   auto frozen = SteadyClock::now();
   int levels = 0;
-  for (auto left = 2000ms; left.count() > 0;
-       left = 2000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
+  for (auto left = 5000ms; left.count() > 0;
+       left = 5000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
     auto line = rec->readLine(left);
     levels += line && line->find("\"level\"") != std::string::npos;
   }
   daemon_->thaw();
-  EXPECT_GE(levels, 1);
+  double stall = seconds(SteadyClock::now() - frozen);
+  EXPECT_GE(levels, 4);
 
   std::this_thread::sleep_for(300ms);
   auto played = SteadyClock::now();
-  play("speakers");
-  play("micfeed");
-  for (pid_t p : players_) waitpid(p, nullptr, 0);
-  players_.clear();
+  bothSides();
   auto playedOut = SteadyClock::now();
   rec->send("stop\n");
   auto stopping = SteadyClock::now();
@@ -215,17 +243,23 @@ TEST_P(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   double secs = number(*stopped, "secs");
   EXPECT_LE(secs, seconds(stopping - spawned) + 0.5) << *stopped;
   EXPECT_GE(secs, seconds(stopping - ready) - 0.5) << *stopped;
-  auto me = readWav(call / "me.wav");
-  auto them = readWav(call / "them.wav");
-  EXPECT_NEAR(me.size() / 16000.0, secs, 0.3);
-  EXPECT_NEAR(them.size() / 16000.0, secs, 0.3);
-  // The tone played after the stall lies where it sounded in both (bounds as in the test of
-  // the first second below).
+  // The second tone lies where it sounded in both (bounds as in the test of the first second
+  // below).
   double earliest = seconds(played - ready) - 0.1;
   double latest = seconds(playedOut - spawned) - 1.5 + 0.2;
-  for (const auto* side : {&me, &them}) {
-    EXPECT_GE(onset(*side), earliest) << (side == &me ? "me" : "them");
-    EXPECT_LE(onset(*side), latest) << (side == &me ? "me" : "them");
+  for (const char* side : {"me", "them"}) {
+    auto wav = readWav(call / (std::string(side) + ".wav"));
+    EXPECT_NEAR(wav.size() / 16000.0, secs, 0.3) << side;
+    auto sounds = soundStretches(wav);
+    std::string found;
+    for (const auto& [from, to] : sounds) found += " " + std::to_string(from) + "-" + std::to_string(to);
+    ASSERT_EQ(sounds.size(), 2u) << side << ": the two tones, nothing between them:" << found << "; " << *stopped;
+    EXPECT_GE(sounds[1].first, earliest) << side;
+    EXPECT_LE(sounds[1].first, latest) << side;
+    // One hole holds the stall (and the 0.3 s before and after it, bar what the scheduler and
+    // the monitor's latency shift).
+    EXPECT_GE(sounds[1].first - sounds[0].second, stall + 0.6 - 0.25) << side;
+    EXPECT_LE(number(*stopped, side), stall + 0.3) << side << ": " << *stopped;
   }
 }
 
