@@ -207,11 +207,14 @@ TEST_P(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   feed.insert(feed.end(), 8000, 0.f);
   int fd = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  // At the sound's own pace, so the source never has to make up time.
+  // At the sound's own pace on the clock, so the source never has to make up time, and a fifth
+  // of a second ahead: PipeWire's pipe source keeps time itself and fills what a late writer
+  // has not written yet with silence.
+  auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < feed.size(); i += 1600) {
     size_t n = std::min<size_t>(1600, feed.size() - i);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 16) - std::chrono::milliseconds(200));
     ASSERT_EQ(::write(fd, feed.data() + i, n * sizeof(float)), static_cast<ssize_t>(n * sizeof(float)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   waitFor([&] { return me->level().second >= feed.size() / 16000.0 - 0.1; }, 3.0);
   mic.stop();
@@ -219,7 +222,7 @@ TEST_P(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   me->finish();
 
   auto rec = readWav(dir_.path() / "me.wav");
-  EXPECT_NEAR(soundLength(rec) / 16000.0, 1.5, 0.05);
+  EXPECT_NEAR(soundLength(rec) / 16000.0, 1.5, 0.05) << "gaps " << me->gaps();
   size_t at = 0;
   EXPECT_GT(bestCorrelation(rec, ref, &at), 0.95);
 }
