@@ -34,7 +34,9 @@ enum class Process { server, pulseServer };
 
 // A private sound server for one test: its own runtime folder (mode 0700), home and session bus,
 // so parallel tests never share a socket, a cookie or a saved default device. Stopped and removed
-// on destruction.
+// on destruction. PipeWire's processes are children of the test, killed when the thread that
+// started them ends (a test that times out leaves none behind): start and restart them on the
+// test's own thread.
 class PulseDaemon {
  public:
   struct Options {
