@@ -14,13 +14,17 @@ PACKAGES=(
   libopenblas-dev liblapacke-dev libsndfile1-dev libsoxr-dev libkissfft-dev
   # model hub
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  # recorder audio layer, and a real daemon for its tests
-  libpulse-dev pulseaudio pulseaudio-utils
+  # recorder audio layer, and a real daemon for its tests; PipeWire's stack beside it, for the
+  # same tests on the other server (not pipewire-audio-client-libraries: it removes PulseAudio)
+  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   # desktop companions
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev libical-dev
   xvfb x11-utils xauth dbus dbus-x11 at-spi2-core
   # a GTK window on the accessibility bus for the key companion's tests (Debian's python3)
   python3-gi gir1.2-gtk-3.0
+  # the key companion's desktop portal client (GDBus), and its Wayland tests: Weston with
+  # XWayland, and a stand-in portal in Debian's python3
+  libglib2.0-dev weston xwayland python3-dbus
   # normalization grammars: weighted transducers and their gzip archives
   libfst-dev zlib1g-dev
   # test material and model conversion

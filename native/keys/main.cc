@@ -9,17 +9,17 @@
 
 #include "keys/main_loop.h"
 #include "keys/request_handler.h"
-#include "keys/x11_desktop.h"
+#include "keys/desktop.h"
 #include "platform/base/bounded_line.h"
 
 namespace {
 
 // One write per line so replies and events never interleave.
-void writeLine(const std::string& line) {
+void writeLine(int fd, const std::string& line) {
   const char* data = line.data();
   std::size_t left = line.size();
   while (left > 0) {
-    ssize_t written = write(STDOUT_FILENO, data, left);
+    ssize_t written = write(fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       return;  // the reader went away; nobody to tell
@@ -40,10 +40,13 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   orvik::keys::MainLoop loop;
   orvik::keys::RequestHandler* handler_ptr = nullptr;
-  orvik::keys::X11Desktop desktop(loop, [&handler_ptr](const nlohmann::json& object) {
-    if (handler_ptr) handler_ptr->send(object);
-  });
-  orvik::keys::RequestHandler handler(desktop, writeLine);
+  orvik::keys::Desktop desktop(
+      loop, orvik::keys::DesktopSettings::fromEnvironment(),
+      [&handler_ptr](const nlohmann::json& object) {
+        if (handler_ptr) handler_ptr->send(object);
+      },
+      [](const std::string& line) { writeLine(STDERR_FILENO, line + "\n"); });
+  orvik::keys::RequestHandler handler(desktop, [](const std::string& line) { writeLine(STDOUT_FILENO, line); });
   handler_ptr = &handler;
   desktop.openAll();
 

@@ -63,4 +63,13 @@ nlohmann::json whereObject(const std::optional<platform::x11::ActiveWindow>& act
   return out;
 }
 
+nlohmann::json whereWithoutX11Window(const std::optional<platform::accessibility::ActiveWindow>& active) {
+  nlohmann::json out = {{"app", nullptr}, {"caret", nullptr}, {"window", nullptr},
+                        {"editable", nullptr}};
+  if (!active) return out;
+  if (!active->application.empty()) out["app"] = active->application;
+  if (active->focused) out["editable"] = isEditable(*active->focused);
+  return out;
+}
+
 }  // namespace orvik::keys

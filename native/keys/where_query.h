@@ -27,4 +27,10 @@ nlohmann::json whereObject(const std::optional<platform::x11::ActiveWindow>& act
                            bool bus_answers,
                            platform::accessibility::FocusedElement* focused);
 
+// The "where" answer when the focused window is not an X11 one (a Wayland window): "app" and
+// "editable" from the bus's active window. A Wayland client does not know where its window is
+// on the screen, and the numbers the bus gives for it are relative to the window, so "window"
+// and "caret" are null rather than such numbers.
+nlohmann::json whereWithoutX11Window(const std::optional<platform::accessibility::ActiveWindow>& active);
+
 }  // namespace orvik::keys

@@ -51,6 +51,7 @@ void runCheck() {
     tap.build();
   } catch (const std::exception& e) {
     tap.stop();
+    explainUnreachableSoundServer();
     emit(Object{{"heard", false}, {"error", platform::describe(e)}});
     return;
   }

@@ -22,7 +22,9 @@ namespace {
 void runMics() {
   std::string line = "[";
   bool first = true;
-  for (const auto& d : inputDevices()) {
+  const auto devices = inputDevices();
+  if (devices.empty()) explainUnreachableSoundServer();
+  for (const auto& d : devices) {
     if (!first) line += ",";
     first = false;
     line += json(Object{{"id", d.id}, {"label", d.name}});

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include "platform/base/memory.h"
 
 namespace orvik::meet {
 
@@ -27,6 +30,16 @@ struct Installed {
 Installed& installed() {
   static auto* i = new Installed;  // used from capture and tick threads until exit
   return *i;
+}
+
+// What a connection to the sound server maps: pools of shared buffers of 64 MiB each, its own
+// (twice) and two of the server's. A connection that failed has let go of its own.
+constexpr size_t kSoundServerRoom = size_t{256} << 20;
+
+// Where the user's sound server keeps its socket.
+std::string runtimeFolder() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  return dir && *dir ? dir : "/run/user/" + std::to_string(::getuid());
 }
 
 std::vector<DeviceId> deviceList() { return audio().devices().value_or(std::vector<DeviceId>{}); }
@@ -149,6 +162,24 @@ bool othersRunningInput() {
       return true;
   }
   return false;
+}
+
+std::optional<std::string> explainUnreachableSoundServer() {
+  auto why = audio().unreachable();
+  if (!why) return std::nullopt;
+  std::string line;
+  if (!platform::hasAddressSpaceFor(kSoundServerRoom)) {
+    why = "out of memory";
+    line = "orvik-meet: the sound server could not be reached: out of memory for the connection's buffers\n";
+  } else {
+    const char* server = std::getenv("PULSE_SERVER");
+    line = "orvik-meet: no sound server answered" + (server ? std::string(" at ") + server : std::string()) + " (" +
+           *why +
+           "): start PulseAudio or PipeWire (with its Pulse server), or set PULSE_SERVER to the address of one "
+           "that runs, such as unix:" + runtimeFolder() + "/pulse/native\n";
+  }
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  return why;
 }
 
 }  // namespace orvik::meet

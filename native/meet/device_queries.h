@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,10 @@ std::string deviceName(platform::audio::DeviceId device);
 bool othersRunningInput();
 // The process followed by at most 12 of its ancestors, nearest first.
 std::vector<pid_t> ancestors(pid_t pid);
+
+// When no sound server answered the last request: one line on standard error that says so,
+// why, and how to point the program at one; returns why. Where there is no room for the
+// connection's buffers, the line and the answer say "out of memory".
+std::optional<std::string> explainUnreachableSoundServer();
 
 }  // namespace orvik::meet

@@ -30,6 +30,24 @@ void outOfMemory() {
 
 void reportOutOfMemoryAsEvent() { g_asEvent = true; }
 
+bool isOutOfMemory(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void cannotGoOn(const std::string& reason) {
+  const std::string line = "orvik-meet: " + reason + "\n";
+  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  if (g_asEvent.load()) emitLast(Object{{"error", reason}}, 1);
+  std::_Exit(1);
+}
+
 void endByOutOfMemoryOnTerminate() {
   std::set_terminate([] {
     if (auto error = std::current_exception()) {

@@ -29,6 +29,10 @@ class Mic {
   // The device of the last successful start; kept when the microphone stops.
   platform::audio::DeviceId device() const { return device_; }
   bool running() const { return stream_ != nullptr; }
+  // The format the running capture delivers.
+  std::optional<platform::audio::StreamFormat> format() const {
+    return stream_ ? std::optional(stream_->format()) : std::nullopt;
+  }
 
  private:
   CaptureCallback handler_;

@@ -1,19 +1,23 @@
 #include "meet/on_demand_library.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "meet/memory.h"
+#include "platform/base/memory.h"
 
 namespace orvik::meet {
 namespace {
 
+// What the largest of these libraries needs to be mapped, with what it links.
+constexpr size_t kLibraryRoom = size_t{32} << 20;
+
 [[noreturn]] void cannotLoad(const char* soname, const std::string& reason) {
-  const std::string line = std::string("orvik-meet: can't load ") + soname + ": " + reason + "\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
-  std::_Exit(1);
+  // A library that is there but finds no room to be mapped is memory running out.
+  if (!platform::hasAddressSpaceFor(kLibraryRoom)) outOfMemory();
+  cannotGoOn(std::string("can't load ") + soname + ": " + reason);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/base/error.h"
@@ -44,10 +45,25 @@ std::string hubHost() {
   return url->host + (url->port ? ":" + std::to_string(*url->port) : "");
 }
 
+void writeLine(const std::string& line) { [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size()); }
+
+// A models folder that could not be made or written, explained in one line: where, why, and
+// what to change.
+void explainUnwritableModels(const std::filesystem::filesystem_error& error) {
+  const std::string where = error.path1().empty() ? "" : " (" + error.path1().string() + ")";
+  writeLine("orvik-meet: the models folder cannot be written" + where + ": " + error.code().message() +
+            ". Make it writable, or set XDG_DATA_HOME to a folder that is (the models live in "
+            "$XDG_DATA_HOME/Sonveil/Models).\n");
+}
+
 // A failed fetch of `model` (the catalogue row `repo`) explained on standard error in one line:
-// which model, from which host, and what to change (the hub's address, or the models folder to
-// fill by hand). The error itself goes on unchanged; its text is what the JSON lines carry.
+// which model, from which host, and what to change (the setup script, for the model it installs;
+// the hub's address; or the models folder to fill by hand). The error itself goes on unchanged;
+// its text is what the JSON lines carry.
 void explainFetchFailure(const std::exception& error, sonveil::Repo repo, const std::string& model) {
+  if (const auto* folder = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    return explainUnwritableModels(*folder);
+  }
   if (!isFetchFailure(error)) return;
   std::string from = hubHost();
   if (std::getenv("REGISTRY_URL")) {
@@ -57,13 +73,16 @@ void explainFetchFailure(const std::exception& error, sonveil::Repo repo, const 
   }
   std::string reason = platform::describe(error);
   if (reason.empty() || reason.back() != '.') reason += ".";
-  const std::string line = "orvik-meet: could not fetch the " + model + " model " + repo.folderName() + " (" +
-                           repo.remotePath() + ") from " + from + ": " + reason +
-                           " Set REGISTRY_URL to a model hub that can be reached (https_proxy for a proxy), or put "
-                           "the model's files in " +
-                           sonveil::MLModelConfigurationUtils::defaultModelsDirectory(repo).string() +
-                           " (the models folder follows XDG_DATA_HOME).\n";
-  [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+  // The setup script converts the published voice-activity model itself, with no hub.
+  const std::string setup = repo == sonveil::Repo::vad
+                                ? " Install it with 'bash scripts/setup.sh' from the source tree (no model hub "
+                                  "needed), or set REGISTRY_URL"
+                                : " Set REGISTRY_URL";
+  writeLine("orvik-meet: could not fetch the " + model + " model " + repo.folderName() + " (" + repo.remotePath() +
+            ") from " + from + ": " + reason + setup +
+            " to a model hub that can be reached (https_proxy for a proxy), or put the model's files in " +
+            sonveil::MLModelConfigurationUtils::defaultModelsDirectory(repo).string() +
+            " (the models folder follows XDG_DATA_HOME).\n");
 }
 
 template <typename Load>

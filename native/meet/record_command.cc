@@ -48,8 +48,6 @@ bool askMicPermission() {
   return future.get();
 }
 
-// How long a stop waits for ctl() before it ends the recording from where it was asked for.
-constexpr auto kStopPatience = std::chrono::milliseconds(300);
 // A side whose last sound ended longer ago than this when the recording stops is behind: its
 // capture was lost or stalled. Delivery keeps well within it.
 constexpr double kBehind = 0.25;
@@ -97,6 +95,8 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
   }
 
   rec->micAllowed = askMicPermission();
+  // Said at once: the attempts below take a while, and what they report names only devices.
+  if (explainUnreachableSoundServer() == "out of memory") outOfMemory();
   rec->microphone = std::make_unique<Mic>(feed(rec->me));
   if (rec->micAllowed) {
     std::string lastError;
@@ -143,22 +143,24 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
     exitWithError("nothing to record: " + reason);
   }
 
+  // Whatever the recording needs from here on is in hand before it says it is ready: a failure
+  // to get it now is a clear line, while one later would end a recording under way.
+  try {
+    if (auto format = rec->micStarted ? rec->microphone->format() : std::nullopt) rec->me->expect(*format);
+    if (auto format = rec->tapStarted ? rec->tap->format() : std::nullopt) rec->them->expect(*format);
+    rec->prepareRun(0);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+  } catch (const std::system_error&) {
+    outOfMemory();  // a thread that could not be made
+  }
+
   emit(Object{{"ready", true}, {"mic", rec->micStarted}, {"them", rec->tapStarted}});
-  emit(Object{{"output", outputInfo()}});
+  ctl().sync([rec] { rec->reportOutput(); });
 
   rec->installListeners();
-  rec->startInputReader(0);
-  rec->installSignals();
-  rec->startLevelClock();
+  rec->run();
   while (true) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-void Recording::requestStop() {
-  ctl().async([this] { stop(); });
-  std::thread([this] {
-    std::this_thread::sleep_for(kStopPatience);
-    stop(false);
-  }).detach();
 }
 
 void Recording::stop(bool onCtl) {

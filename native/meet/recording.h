@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "meet/mic.h"
 #include "meet/speech_model_loader.h"
@@ -41,28 +43,39 @@ struct Recording {
   // The sound server went away and is not back yet: nothing is captured meanwhile.
   bool serverGone = false;
   std::set<platform::audio::DeviceId> rateListened;
+  // A microphone try is scheduled, and the number of the try: changes noticed before it runs
+  // join it (one restart, one "input" line) and start the count again.
+  bool micRestartPending = false;
+  int micRestartAttempt = 0;
+  // The output last reported, with its device: an output change whose report would repeat it
+  // writes nothing. Forgotten when the sound server goes.
+  std::optional<std::pair<platform::audio::DeviceId, std::string>> outputReported;
 
   // (Re)starts the microphone on the device asked for or the default one and reports it.
   // Throws CaptureError. On ctl().
   void startMic();
   // The device the microphone should run on now.
   platform::audio::DeviceId wantedMic();
-  // One try of startMic 0.4 s from now; on failure the next, up to attempt 6.
+  // One try of startMic 0.4 s from now (or the one already scheduled); on failure the next, up
+  // to attempt 6.
   void restartMic(int attempt);
+  // Writes the "output" line, unless it would repeat the last one for the same device. On ctl().
+  void reportOutput();
   // One rebuild of the tap 0.4 s from now; on failure the next, up to attempt 6.
   void rebuildTap(int attempt);
 
   // Device and sound-server listeners, all delivered on ctl().
   void installListeners();
-  // "pause", "resume", "stop" lines from `fd`; its end stops the recording.
-  void startInputReader(int fd);
-  // SIGTERM and SIGINT (also those caught since start-up) stop the recording.
-  void installSignals();
-  // A "level" line every second.
-  void startLevelClock();
+  // The threads of the running recording, made before it says it is ready (a thread that could
+  // not be made later would end it), each idle until run(): the reader of "pause", "resume" and
+  // "stop" lines from `fd` (its end stops the recording), the hand-over of SIGTERM and SIGINT
+  // (also those caught since start-up), the level clock and the stop's own watch.
+  void prepareRun(int fd);
+  // Lets them go: lines and signals take effect, a "level" line comes every second.
+  void run();
 
-  // Asks for the end of the recording: stop() on ctl(), or from here when ctl() has not begun
-  // it soon (ctl() may wait on a sound server that does not answer). Any thread.
+  // Asks for the end of the recording: stop() on ctl(), or from the stop's watch when ctl() has
+  // not begun it soon (ctl() may wait on a sound server that does not answer). Any thread.
   void requestStop();
   // Ends the recording: one "stopped" line, closed files, exit 0. On ctl() (`onCtl`), where it
   // first stops the capture; elsewhere the capture is left to the exit. A later call does
@@ -70,7 +83,15 @@ struct Recording {
   void stop(bool onCtl = true);
 
  private:
+  void startInputReader(int fd);
+  void startLevelClock();
+
   std::atomic<bool> stopping_ = false;
+  // Opened by run(); the prepared threads wait for it.
+  std::latch running_{1};
+  // Counted down by the first requestStop().
+  std::latch stopAsked_{1};
+  std::atomic<bool> askedToStop_ = false;
 };
 
 }  // namespace orvik::meet

@@ -75,6 +75,17 @@ class OthersWatch {
 // How long a level tick waits for the answer to whether others use a microphone.
 constexpr auto kOthersPatience = std::chrono::milliseconds(250);
 
+// The level clock's queue and the watch it asks, both with threads of their own: made once, the
+// first time before the recording is ready.
+std::pair<platform::SerialQueue*, OthersWatch*> levelClock() {
+  static auto* tick = new platform::SerialQueue("orvik.meet.tick");
+  static auto* others = new OthersWatch;
+  return {tick, others};
+}
+
+// How long a stop waits for ctl() before it ends the recording from where it was asked for.
+constexpr auto kStopPatience = std::chrono::milliseconds(300);
+
 }  // namespace
 
 void Recording::startMic() {
@@ -107,20 +118,34 @@ DeviceId Recording::wantedMic() {
 }
 
 void Recording::restartMic(int attempt) {
-  ctl().asyncAfter(std::chrono::milliseconds(400), [this, attempt] {
+  // One device change often comes as several notices (the list and the default at once, or the
+  // devices of a restarted server one by one): the try already waiting serves them all.
+  micRestartAttempt = attempt;
+  if (micRestartPending) return;
+  micRestartPending = true;
+  ctl().asyncAfter(std::chrono::milliseconds(400), [this] {
+    micRestartPending = false;
     if (stopped) return;
     try {
       startMic();
     } catch (const std::bad_alloc&) {
       outOfMemory();
     } catch (const std::exception& e) {
-      if (attempt >= 6) {
+      if (micRestartAttempt >= 6) {
         emit(Object{{"warn", "me: the mic changed and wouldn't restart: " + platform::describe(e)}});
       } else {
-        restartMic(attempt + 1);
+        restartMic(micRestartAttempt + 1);
       }
     }
   });
+}
+
+void Recording::reportOutput() {
+  Object info = outputInfo();
+  std::pair<DeviceId, std::string> report{audio().defaultOutput().value_or(kNoDevice), json(Value(info))};
+  if (outputReported == report) return;
+  outputReported = report;
+  emit(Object{{"output", std::move(info)}});
 }
 
 void Recording::rebuildTap(int attempt) {
@@ -136,7 +161,7 @@ void Recording::rebuildTap(int attempt) {
       if (attempt < 6) return rebuildTap(attempt + 1);
       emit(Object{{"warn", "them: the sound server is back but the tap wouldn't rebuild: " + platform::describe(e)}});
     }
-    emit(Object{{"output", outputInfo()}});
+    reportOutput();
   });
 }
 
@@ -181,7 +206,7 @@ void Recording::installListeners() {
           emit(Object{{"warn", "output changed: couldn't rebuild the tap: " + platform::describe(e)}});
         }
       }
-      emit(Object{{"output", outputInfo()}});
+      reportOutput();
     });
   });
   // A sound server that dies takes both sides with it. When it is back both are reconnected
@@ -190,6 +215,7 @@ void Recording::installListeners() {
     ctl().async([this] {
       if (stopped || serverGone) return;
       serverGone = true;
+      outputReported.reset();
       emit(Object{{"warn", "the sound server went away: recording resumes when it is back"}});
     });
   });
@@ -203,13 +229,40 @@ void Recording::installListeners() {
       if (tapStarted)
         rebuildTap(0);
       else
-        emit(Object{{"output", outputInfo()}});
+        reportOutput();
     });
   });
 }
 
+void Recording::prepareRun(int fd) {
+  startInputReader(fd);
+  // Signals wait in their pipe until the recording runs.
+  watchStopSignals([this](int) {
+    running_.wait();
+    requestStop();
+  });
+  levelClock();
+  // A stop that ctl() has not begun within its patience ends the recording from here.
+  std::thread([this] {
+    stopAsked_.wait();
+    std::this_thread::sleep_for(kStopPatience);
+    stop(false);
+  }).detach();
+}
+
+void Recording::run() {
+  running_.count_down();
+  startLevelClock();
+}
+
+void Recording::requestStop() {
+  ctl().async([this] { stop(); });
+  if (!askedToStop_.exchange(true)) stopAsked_.count_down();
+}
+
 void Recording::startInputReader(int fd) {
   std::thread([this, fd] {
+    running_.wait();
     auto handle = [this](const std::string& raw) {
       std::string line = trimmed(raw);
       if (line == "pause" || line == "resume") {
@@ -235,21 +288,16 @@ void Recording::startInputReader(int fd) {
   }).detach();
 }
 
-void Recording::installSignals() {
-  // Signals caught since start-up wait in the pipe and stop the recording now.
-  watchStopSignals([this](int) { requestStop(); });
-}
-
 void Recording::startLevelClock() {
-  static auto* tick = new platform::SerialQueue("orvik.meet.tick");
-  static auto* others = new OthersWatch;
+  platform::SerialQueue* tick = levelClock().first;
+  OthersWatch* others = levelClock().second;
   auto start = std::chrono::steady_clock::now();
   // Each tick is scheduled from the start time, so the clock does not drift.
   auto schedule = std::make_shared<std::function<void(int)>>();
-  *schedule = [this, start, schedule](int n) {
+  *schedule = [this, start, schedule, tick, others](int n) {
     auto due = start + std::chrono::seconds(n);
     tick->asyncAfter(std::chrono::duration_cast<platform::Clock::duration>(due - std::chrono::steady_clock::now()),
-                     [this, schedule, n] {
+                     [this, schedule, n, others] {
                        auto [mePeak, meSecs] = me->level();
                        auto [themPeak, themSecs] = them->level();
                        bool othersUse = others->ask(kOthersPatience);

@@ -43,6 +43,10 @@ class Tap {
   // The output device the last build chose (kept after stop()).
   platform::audio::DeviceId host() const { return host_; }
   bool running() const { return stream_ != nullptr; }
+  // The format the running capture delivers.
+  std::optional<platform::audio::StreamFormat> format() const {
+    return stream_ ? std::optional(stream_->format()) : std::nullopt;
+  }
 
  private:
   std::unique_ptr<platform::audio::CaptureStream> open(platform::audio::DeviceId host);

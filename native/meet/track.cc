@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "meet/event_writer.h"
+#include "meet/memory.h"
 
 namespace orvik::meet {
 namespace {
@@ -16,6 +17,11 @@ constexpr double kRate = 16000.0;
 constexpr double kMinGap = 0.005;
 constexpr double kMaxGap = 30.0;
 constexpr uint32_t kSilenceBlock = 16000;
+
+// The format a copied capture buffer has.
+sonveil::AudioFormat captureBufferFormat(const platform::audio::StreamFormat& f) {
+  return {f.sampleRate, static_cast<int>(f.channels), sonveil::AudioCommonFormat::float32, f.interleaved};
+}
 
 
 }  // namespace
@@ -31,9 +37,7 @@ const sonveil::AudioFormat& target() {
 }
 
 std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& source) {
-  const auto& f = source.format;
-  sonveil::AudioFormat format{f.sampleRate, static_cast<int>(f.channels), sonveil::AudioCommonFormat::float32,
-                              f.interleaved};
+  const sonveil::AudioFormat format = captureBufferFormat(source.format);
   if (!format.isValid()) return std::nullopt;
   sonveil::AudioPCMBuffer out(format, source.frames);
   out.setFrameLength(source.frames);
@@ -92,6 +96,18 @@ void Track::postBatchLocked() {
 void Track::flushBatch() {
   std::lock_guard lock(batchMutex_);
   postBatchLocked();
+}
+
+void Track::expect(const platform::audio::StreamFormat& streamFormat) {
+  const sonveil::AudioFormat format = captureBufferFormat(streamFormat);
+  if (!format.isValid()) return;
+  queue_->sync([&] {
+    // A buffer that came first has made the converter already.
+    if (inFormat_) return;
+    converter_ = sonveil::PCMConverter::create(format, target());
+    if (!converter_) throw std::bad_alloc();
+    inFormat_ = format;
+  });
 }
 
 void Track::startNow() {
@@ -231,6 +247,8 @@ void Track::convertInto(const Input& input, uint32_t inFrames) {
     auto status = converter_->convert(
         output, [&](uint32_t, sonveil::PCMConverter::InputStatus& s) { return input(s); }, &error);
     if (status == sonveil::PCMConverter::OutputStatus::error) {
+      // Memory that ran out ends the recording with what it has; anything else loses a buffer.
+      if (isOutOfMemory(error)) outOfMemory();
       warn("convert failed: " + platform::describe(error));
       return;
     }

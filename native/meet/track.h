@@ -58,6 +58,10 @@ class Track {
   // over what waits first).
   void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
            std::optional<platform::Clock::time_point> captured = std::nullopt);
+  // Makes the converter for buffers in `format` now rather than on the first buffer, so that
+  // what the side needs is in hand before the recording is ready. Throws std::bad_alloc when it
+  // cannot be made.
+  void expect(const platform::audio::StreamFormat& format);
   // The recording starts now: the file's time zero. The first buffer lands after silence for
   // the time between now and its capture, so a side whose sound comes late stays in step.
   void startNow();

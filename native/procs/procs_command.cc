@@ -7,6 +7,17 @@
 
 namespace orvik::procs {
 
+std::string noDisplayLine(const char* display) {
+  if (display == nullptr || *display == '\0') {
+    return "orvik-procs: no X display could be opened (DISPLAY is not set), so no window can be asked to "
+           "close: run orvik-procs inside the desktop session, or set DISPLAY to its display (for "
+           "example DISPLAY=:0)";
+  }
+  return std::string("orvik-procs: no X display could be opened at DISPLAY=") + display +
+         ", so no window can be asked to close: check that its X server (XWayland on a Wayland "
+         "session) runs and that XAUTHORITY lets this user in";
+}
+
 int runQuit(const std::string& pidText, std::FILE* out, std::FILE* err) {
   // atoi semantics: text that is no number reads as 0 and is refused with the other ids below 2.
   const int pid = std::atoi(pidText.c_str());
@@ -16,6 +27,10 @@ int runQuit(const std::string& pidText, std::FILE* out, std::FILE* err) {
     case CloseRequestResult::accepted:
       std::fputs("asked\n", out);
       return kExitOk;
+    case CloseRequestResult::noDisplay:
+      std::fprintf(err, "%s\n", noDisplayLine(std::getenv("DISPLAY")).c_str());
+      std::fprintf(err, "not an app: %d\n", pid);
+      return kExitNotAnApp;
     case CloseRequestResult::notAnApp:
       std::fprintf(err, "not an app: %d\n", pid);
       return kExitNotAnApp;

@@ -16,6 +16,8 @@ inline constexpr int kExitNotAnApp = 2;
 inline constexpr int kExitRefused = 3;
 inline constexpr int kExitNoSensor = 4;
 
+// The first line on standard error when no display could be opened: the cause and the remedy.
+std::string noDisplayLine(const char* display);
 // "quit <pid>": asks the application to quit.
 int runQuit(const std::string& pidText, std::FILE* out, std::FILE* err);
 // "temp": the processor temperature line.

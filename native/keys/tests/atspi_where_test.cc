@@ -2,6 +2,7 @@
 // GTK window that registers on it.
 #include <gtest/gtest.h>
 
+#include "accessibility_session.h"
 #include "keys_process.h"
 #include "platform/testing/temp_dir.h"
 
@@ -21,79 +22,14 @@ using nlohmann::json;
 using testing::KeysProcess;
 using testing::Xvfb;
 using namespace std::chrono_literals;
-using Env = std::map<std::string, std::optional<std::string>>;
-
-// A helper program with its standard input and output on pipes; standard error is dropped.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const Env& env) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-      for (const auto& [key, value] : env) {
-        if (value) {
-          setenv(key.c_str(), value->c_str(), 1);
-        } else {
-          unsetenv(key.c_str());
-        }
-      }
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-    reader_.reset(out_);
-  }
-  ~Child() {
-    if (in_ >= 0) close(in_);
-    if (pid_ > 0) {
-      kill(pid_, SIGCONT);
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  pid_t pid() const { return pid_; }
-
-  void send(const std::string& line) {
-    std::string data = line + "\n";
-    ssize_t written = write(in_, data.data(), data.size());
-    (void)written;
-  }
-  std::optional<std::string> line(std::chrono::milliseconds timeout = 10s) {
-    return reader_.line(timeout);
-  }
-  std::optional<std::string> ask(const std::string& command) {
-    send(command);
-    return line();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  platform::testing::LineReader reader_;
-};
+using testing::AccessibilitySession;
+using testing::Env;
 
 struct Geometry {
   unsigned long xid = 0;
   double x = 0, y = 0, w = 0, h = 0;     // the window
   double ex = 0, ey = 0, ew = 0, eh = 0;  // the entry
 };
-
-std::string scriptPath() {
-  return std::string(ORVIK_SOURCE_DIR) + "/native/keys/tests/gtk_target.py";
-}
 
 // The toolkit's bridge offers a direct connection to the application, in its runtime folder;
 // without a usable folder (and with toolkits that have no such offer) every call goes through
@@ -107,24 +43,14 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
     display_ = XOpenDisplay(xvfb_.name().c_str());
     ASSERT_NE(display_, nullptr);
 
-    env_ = {{"DISPLAY", xvfb_.name()}, {"XDG_RUNTIME_DIR", runtime_}, {"HOME", runtime_},
-            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"AT_SPI_BUS_ADDRESS", std::nullopt}};
-    session_ = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                 "--print-address=1"},
-        env_);
-    auto address = session_->line();
-    ASSERT_TRUE(address && !address->empty()) << "no session bus";
-    env_["DBUS_SESSION_BUS_ADDRESS"] = *address;
-
-    launcher_ = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
-        env_);
-    ASSERT_TRUE(waitForAccessibilityBus()) << "the accessibility bus did not come up";
+    Env env = testing::x11Session(xvfb_.name());
+    env["XDG_RUNTIME_DIR"] = runtime_;
+    env["HOME"] = runtime_;
+    session_ = std::make_unique<AccessibilitySession>(env);
+    ASSERT_TRUE(session_->ok()) << "the accessibility bus did not come up";
+    env_ = session_->env();
 
     Env app_env = env_;
-    app_env["NO_AT_BRIDGE"] = "0";
-    app_env["GTK_A11Y"] = "atspi";
     // A file where the folder should be: the bridge cannot make its socket there.
     std::string app_runtime = runtime_;
     if (GetParam() == Route::kBusOnly) {
@@ -132,9 +58,8 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
       close(open(app_runtime.c_str(), O_CREAT | O_WRONLY, 0600));
     }
     app_env["XDG_RUNTIME_DIR"] = app_runtime;
-    app_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/python3", scriptPath()},
-                                   app_env);
-    ASSERT_EQ(app_->line(), "ready");
+    app_ = testing::gtkTarget(app_env);
+    ASSERT_TRUE(app_) << "the GTK window did not start";
     socket_dir_ = app_runtime + "/at-spi2-socket-" + std::to_string(app_->pid());
     geometry_ = geometry();
     ASSERT_NE(geometry_.xid, 0u);
@@ -149,28 +74,8 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
   void TearDown() override {
     keys_.reset();
     app_.reset();
-    launcher_.reset();
     session_.reset();
     if (display_) XCloseDisplay(display_);
-  }
-
-  // The launcher announces the bus on the root window once it is up.
-  bool waitForAccessibilityBus() {
-    Atom property = XInternAtom(display_, "AT_SPI_BUS", False);
-    for (int i = 0; i < 500; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* bytes = nullptr;
-      if (XGetWindowProperty(display_, DefaultRootWindow(display_), property, 0, 1024, False,
-                             AnyPropertyType, &type, &format, &count, &after,
-                             &bytes) == Success && bytes != nullptr) {
-        XFree(bytes);
-        if (count > 0) return true;
-      }
-      usleep(10000);
-    }
-    return false;
   }
 
   Geometry geometry() {
@@ -197,7 +102,8 @@ class KeysWithAccessibilityBus : public ::testing::TestWithParam<Route> {
   std::string runtime_ = runtimeDir_.path().string();
   std::string socket_dir_;
   Env env_;
-  std::unique_ptr<Child> session_, launcher_, app_;
+  std::unique_ptr<AccessibilitySession> session_;
+  std::unique_ptr<::platform::testing::ChildProcess> app_;
   std::unique_ptr<KeysProcess> keys_;
   Geometry geometry_;
 };

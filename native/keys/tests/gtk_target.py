@@ -3,7 +3,10 @@
 #   entry N   focus the entry, caret at N      -> "ok"
 #   button    focus the button                 -> "ok"
 #   where     -> "<xid> <x> <y> <w> <h> <ex> <ey> <ew> <eh>": the window and the entry in root
-#                coordinates
+#                coordinates (xid 0 on Wayland, where the numbers are relative to the window)
+#   text      -> the entry's text
+# Arguments: the entry's text, then the program name (default gtk-target) under which it
+# registers on the accessibility bus. It runs on X11 or Wayland, as GDK_BACKEND says.
 import sys
 
 import gi
@@ -12,7 +15,7 @@ gi.require_version("Gtk", "3.0")
 gi.require_version("GdkX11", "3.0")
 from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402,F401
 
-GLib.set_prgname("gtk-target")
+GLib.set_prgname(sys.argv[2] if len(sys.argv) > 2 else "gtk-target")
 window = Gtk.Window(title="target")
 window.set_wmclass("gtk-target", "GtkTarget")
 window.move(120, 90)
@@ -53,8 +56,11 @@ def command(channel, condition):
         x, y = gdk.get_origin()[1:]
         ex, ey = entry.get_window().get_origin()[1:]
         a = entry.get_allocation()
-        answer(" ".join(str(v) for v in (gdk.get_xid(), x, y, gdk.get_width(), gdk.get_height(),
+        xid = gdk.get_xid() if hasattr(gdk, "get_xid") else 0
+        answer(" ".join(str(v) for v in (xid, x, y, gdk.get_width(), gdk.get_height(),
                                           ex + a.x, ey + a.y, a.width, a.height)))
+    elif words[0] == "text":
+        answer(entry.get_text())
     else:
         answer("unknown")
     return True

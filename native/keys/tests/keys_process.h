@@ -17,9 +17,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/child_process.h"
 #include "platform/testing/line_reader.h"
 
 namespace orvik::keys::testing {
+
+using Env = ::platform::testing::EnvChanges;
+
+// An X11 session on `display` (none: nullopt) with no bus and no input devices to read: what the
+// tests of the X11 side run in, whatever session the machine itself runs.
+inline Env x11Session(std::optional<std::string> display) {
+  return {{"DISPLAY", std::move(display)},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"XDG_SESSION_TYPE", std::nullopt},
+          {"ORVIK_INPUT_DIR", "/nonexistent/orvik-input"},
+          {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+          {"AT_SPI_BUS_ADDRESS", std::nullopt}};
+}
 
 // Xvfb on a free display number it picks itself (-displayfd), so parallel tests never collide;
 // or on a given number, to start a server again where an earlier one was.
@@ -96,7 +110,7 @@ class Xvfb {
 // orvik-keys with its standard input and output on pipes and standard error captured.
 class KeysProcess {
  public:
-  explicit KeysProcess(const std::map<std::string, std::optional<std::string>>& env) {
+  explicit KeysProcess(const Env& env) {
     int in[2], out[2], err[2];
     // Close-on-exec: a server the test starts later must not hold the program's input open.
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
@@ -172,18 +186,28 @@ class KeysProcess {
     }
     return -1;
   }
+  // Standard error so far (all of it, also what an earlier call returned).
   std::string errors() {
-    std::string out;
     char chunk[4096];
     ssize_t n;
-    while ((n = read(err_, chunk, sizeof(chunk))) > 0) out.append(chunk, static_cast<std::size_t>(n));
-    return out;
+    while ((n = read(err_, chunk, sizeof(chunk))) > 0) errors_.append(chunk, static_cast<std::size_t>(n));
+    return errors_;
+  }
+  // Waits until standard error holds the text; false when it does not come in time.
+  bool errorsHold(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (errors().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(10000);
+    }
+    return true;
   }
 
  private:
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
   bool exited_ = false;
+  std::string errors_;
   platform::testing::LineReader reader_;
 };
 

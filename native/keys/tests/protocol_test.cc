@@ -13,7 +13,7 @@ using nlohmann::json;
 using testing::KeysProcess;
 
 KeysProcess withoutDisplay() {
-  return KeysProcess({{"DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}});
+  return KeysProcess(testing::x11Session(std::nullopt));
 }
 
 TEST(KeysProtocol, RepliesEchoIdsAndAnswerEachCommand) {
@@ -41,7 +41,23 @@ TEST(KeysProtocol, RepliesEchoIdsAndAnswerEachCommand) {
   }
   keys.closeInput();
   EXPECT_EQ(keys.wait(), 0);
-  EXPECT_EQ(keys.errors(), "");
+  // Why, once, however many requests it made fail; the answers themselves stay as they were.
+  EXPECT_EQ(keys.errors(),
+            "orvik-keys: no X display could be opened (DISPLAY is not set), so paste, copy and the "
+            "focused window are not available: run orvik-keys inside the desktop session, or set "
+            "DISPLAY to its display (for example DISPLAY=:0)\n");
+}
+
+TEST(KeysProtocol, ADisplayThatCannotBeOpenedIsNamed) {
+  auto env = testing::x11Session("unix:/nonexistent/orvik-display");
+  KeysProcess keys(env);
+  EXPECT_EQ(keys.request({{"id", 1}, {"do", "copy"}, {"text", "x"}}), json({{"id", 1}, {"ok", false}}));
+  keys.closeInput();
+  EXPECT_EQ(keys.wait(), 0);
+  EXPECT_EQ(keys.errors(),
+            "orvik-keys: no X display could be opened at DISPLAY=unix:/nonexistent/orvik-display, so "
+            "paste, copy and the focused window are not available: check that its X server "
+            "(XWayland on a Wayland session) runs and that XAUTHORITY lets this user in\n");
 }
 
 TEST(KeysProtocol, LinesThatAreNotObjectsGetNoReply) {

@@ -8,7 +8,6 @@
 // An entry point the program starts to use without a wrapper here brings the library back as
 // a load-time dependency (slower start, still correct); the recorder's start-up test notices.
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "meet/memory.h"
+#include "platform/base/memory.h"
 
 #pragma GCC visibility push(hidden)
 #include <cblas.h>
@@ -41,20 +41,13 @@ std::atomic<bool> threadsSet{false};
 // the room is made sure of before it loads, and the buffer taken at once while it is there.
 constexpr size_t kRoomNeeded = size_t{176} << 20;
 
-bool roomFor(size_t bytes) {
-  void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return false;
-  ::munmap(p, bytes);
-  return true;
-}
-
 void* library() {
   static void* handle = [] {
-    if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
+    if (!platform::hasAddressSpaceFor(kRoomNeeded)) orvik::meet::outOfMemory();
     // The library the program was linked against, found the way the loader would find it.
     void* h = ::dlopen("libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!h) {
-      if (!roomFor(kRoomNeeded)) orvik::meet::outOfMemory();
+      if (!platform::hasAddressSpaceFor(kRoomNeeded)) orvik::meet::outOfMemory();
       missing(::dlerror());
     }
     // A product too large for the library's small-matrix kernels takes the work buffer now.

@@ -11,7 +11,11 @@
 #include "meet/command_line.h"
 #include "platform/base/error.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/temp_dir.h"
+#include "sonveil/hub/model_names.h"
+#include "sonveil/hub/repo.h"
+#include "sonveil/vad/testing/energy_vad_model.h"
 
 namespace orvik::meet {
 namespace {
@@ -19,6 +23,8 @@ namespace command_line_test {
 
 using platform::audio::testing::ProcessResult;
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::silentMicrophone;
+using platform::audio::testing::SoundServer;
 using platform::audio::testing::runProcess;
 
 const std::string kUsageLine = std::string(kUsage) + "\n";
@@ -167,20 +173,22 @@ TEST(Samples, OtherFormatsEndTheProcess) {
   EXPECT_EXIT(samples(cd), ::testing::ExitedWithCode(1), "^cd.wav: not 16 kHz mono\n$");
 }
 
-class DeviceCommands : public ::testing::Test {
+class DeviceCommands : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     PulseDaemon::Options o;
+    o.server = GetParam();
     o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
-                 "module-null-source source_name=mic_a description=\"Desk Mic\"",
-                 "module-null-source source_name=mic_b description='Say \"hi\" / mic'"};
+                 silentMicrophone(GetParam(), "mic_a", "Desk Mic"),
+                 silentMicrophone(GetParam(), "mic_b", "Say \"hi\" / mic")};
     daemon_ = PulseDaemon::start(o);
   }
   ProcessResult run(const std::vector<std::string>& args) { return meet(args, daemon_->clientEnvironment()); }
   std::unique_ptr<PulseDaemon> daemon_;
 };
 
-TEST_F(DeviceCommands, MicsListsTheDaemonsMicrophones) {
+TEST_P(DeviceCommands, MicsListsTheDaemonsMicrophones) {
   auto r = run({"mics"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, R"([{"id":"mic_a","label":"Desk Mic"},{"id":"mic_b","label":"Say \"hi\" \/ mic"}])"
@@ -188,11 +196,15 @@ TEST_F(DeviceCommands, MicsListsTheDaemonsMicrophones) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(DeviceCommands, MicsWithoutMicrophonesIsAnEmptyList) {
-  daemon_->pactlOk({"unload-module", "module-null-source"});
+TEST_P(DeviceCommands, MicsWithoutMicrophonesIsAnEmptyList) {
+  // Every module of the kind the microphones are made with (on PipeWire the speakers go too).
+  std::string kind = silentMicrophone(GetParam(), "", "");
+  daemon_->pactlOk({"unload-module", kind.substr(0, kind.find(' '))});
   auto r = run({"mics"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "[]\n");
+  // A server that answers has nothing to be explained.
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(CommandLineNoServer, MicsAndMicAnswerWithoutASoundServer) {
@@ -204,7 +216,55 @@ TEST(CommandLineNoServer, MicsAndMicAnswerWithoutASoundServer) {
   EXPECT_EQ(r.out, "{\"others\":false}\n");
 }
 
-TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
+// Without a sound server every command that needs one still answers as it does without
+// devices, and the first line on standard error says what went wrong and what to do.
+TEST(CommandLineNoServer, EachCommandSaysThatNoSoundServerAnswered) {
+  // A model installed, so that nothing else has a reason to write on standard error.
+  TempDir data("orvik-meet-cli");
+  sonveil::testing::writeEnergyVadModel(data.path() / "Sonveil" / "Models" /
+                                        sonveil::Repo(sonveil::Repo::vad).folderName() /
+                                        std::string(sonveil::ModelNames::VAD::sileroVadFile));
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string lastLine;
+  };
+  const std::string dir = (data.path() / "call").string();
+  const std::vector<Case> cases{
+      {{"mics"}, 0, "[]"},
+      {{"check"}, 0, R"({"error":"no output device","heard":false})"},
+      {{"record", dir}, 1, R"({"error":"nothing to record: the mic didn't start and the call's sound didn't start"})"},
+      {{"record-room", dir}, 1, R"({"error":"nothing to record: the mic didn't start"})"},
+  };
+  for (const auto& server : {"unix:/nonexistent/orvik/native", ""}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> argv;
+      // Unset, the client looks in the runtime folder, where there is no server either.
+      if (!*server) argv = {"env", "-u", "PULSE_SERVER"};
+      argv.push_back(ORVIK_MEET_PROGRAM);
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      std::map<std::string, std::string> env{{"XDG_DATA_HOME", data.path().string()},
+                                             {"XDG_RUNTIME_DIR", (data.path() / "run").string()}};
+      if (*server) env["PULSE_SERVER"] = server;
+      auto r = runProcess(argv, env);
+      const std::string what = c.args[0] + (*server ? " at " + std::string(server) : " without PULSE_SERVER");
+      EXPECT_EQ(r.exitCode, c.exitCode) << what;
+      ASSERT_GE(r.out.size(), c.lastLine.size() + 1) << what;
+      EXPECT_EQ(r.out.substr(r.out.size() - c.lastLine.size() - 1), c.lastLine + "\n") << what;
+      const std::string first = r.err.substr(0, r.err.find('\n'));
+      const std::string expected =
+          std::string("orvik-meet: no sound server answered") + (*server ? std::string(" at ") + server : "") + " (";
+      EXPECT_EQ(first.rfind(expected, 0), 0u) << what << ": " << r.err;
+      EXPECT_NE(first.find("set PULSE_SERVER to the address of one that runs, such as unix:" +
+                           (data.path() / "run").string() + "/pulse/native"),
+                std::string::npos)
+          << what << ": " << first;
+      EXPECT_EQ(r.err.find("no sound server", first.size()), std::string::npos) << what << ": said twice";
+    }
+  }
+}
+
+TEST_P(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
   auto others = [&] { return run({"mic"}).out; };
   EXPECT_EQ(others(), "{\"others\":false}\n");
 
@@ -226,6 +286,9 @@ TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
   EXPECT_EQ(answer, "{\"others\":true}\n");
   kill(stranger, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DeviceCommands, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace command_line_test
 }  // namespace

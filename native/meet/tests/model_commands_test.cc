@@ -90,8 +90,12 @@ class ModelCommands : public ::testing::Test {
                        repo.remotePath() + ") from " + host + " (REGISTRY_URL): "),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find(". Set REGISTRY_URL to a model hub that can be reached (https_proxy for a proxy), or put the "
-                       "model's files in " +
+    // The voice-activity model is the one the setup script installs without a hub.
+    const std::string remedy = repo == Repo::vad ? ". Install it with 'bash scripts/setup.sh' from the source tree (no "
+                                                   "model hub needed), or set REGISTRY_URL"
+                                                 : ". Set REGISTRY_URL";
+    EXPECT_NE(err.find(remedy + " to a model hub that can be reached (https_proxy for a proxy), or put the "
+                                "model's files in " +
                        (models / repo.folderName()).string() + " (the models folder follows XDG_DATA_HOME).\n"),
               std::string::npos)
         << err;
@@ -194,6 +198,9 @@ TEST_F(ModelCommands, WithoutModelsTheCommandsFailAsTheyShould) {
   // The event keeps the error's own text.
   EXPECT_EQ(r.out, "{\"error\":\"Could not connect to the server.\"}\n");
   expectFetchExplained(r.err, "voice activity", Repo::vad, "127.0.0.1:9");
+  // What to do comes first; the package's warnings follow it.
+  EXPECT_EQ(r.err.rfind("orvik-meet: could not fetch the voice activity model ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("[Sonveil.DownloadUtils] Load failed with transient network error"), std::string::npos) << r.err;
 
   // The runner without a model writes nothing and the command still ends normally.
   r = meet({"vadstream", wav});
@@ -306,6 +313,26 @@ TEST_F(ModelCommands, PrepareFetchesBothModelSetsFromTheHub) {
   registry = "http://127.0.0.1:9";
   writeWav(home.path() / "talk.wav", speechIn(0.5, 1.5, 0.5));
   EXPECT_EQ(meet({"vad", (home.path() / "talk.wav").string()}).exitCode, 0);
+}
+
+// A models folder that cannot be made is said to be so, first, and costs no trip to the hub: no
+// purge, no second download, no size check against a listing.
+TEST_F(ModelCommands, PrepareSaysWhenTheModelsFolderCannotBeWritten) {
+  FakeHub hub;
+  registry = hub.baseURL();
+  // XDG_DATA_HOME lies under a file: nothing can be made in it, whoever runs the test.
+  std::ofstream(home.path() / "data") << "a file where the data folder should be";
+  auto r = meet({"prepare"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out.rfind("{\"error\":\"", 0), 0u) << r.out;
+  EXPECT_EQ(r.err.rfind("orvik-meet: the models folder cannot be written (" + models.string() +
+                            "): Not a directory. Make it writable, or set XDG_DATA_HOME to a folder that is",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(r.err.find("could not fetch"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("First load failed"), std::string::npos) << r.err;
+  EXPECT_TRUE(hub.requests().empty());
 }
 
 TEST_F(ModelCommands, PrepareStopsAtTheFirstModelThatCannotBeFetched) {

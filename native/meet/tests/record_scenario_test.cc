@@ -216,7 +216,7 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
     fake->setSampleRate(builtIn, 44100);  // a rate change restarts on the same device
     std::this_thread::sleep_for(700ms);
     // A new default without streams: seven tries, 0.4 s apart, then a warning. The default
-    // change and the device leaving each start a series of their own.
+    // change and the device leaving, noticed together, are one change: one series.
     fake->setDefaultInput(broken);
     fake->removeDevice(builtIn);
     std::this_thread::sleep_for(3500ms);
@@ -231,7 +231,6 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
                 R"({"warn":"me: the mic picked isn't here: the Mac's default"})",
                 R"({"input":{"name":"Built-in Mic","picked":false}})",
                 R"({"input":{"name":"Built-in Mic","picked":false}})",
-                R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
                 R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
                 R"({"stopped":{"gaps":{"me":0.0,"them":0.0},"secs":0.0}})",
             }));

@@ -109,13 +109,16 @@ bool AccessibilityBus::answers() {
   return !clearError(error);
 }
 
-std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
-  if (!connect()) return nullptr;
+std::optional<ActiveWindow> AccessibilityBus::activeWindow() {
+  if (!connect()) return std::nullopt;
   Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-  if (!desktop) return nullptr;
+  if (!desktop) return std::nullopt;
   GError* error = nullptr;
   gint apps = atspi_accessible_get_child_count(desktop.get(), &error);
-  if (clearError(error)) return nullptr;
+  if (clearError(error)) return std::nullopt;
+  // An active window with a focused element wins over one without (a state another window
+  // failed to drop).
+  std::optional<ActiveWindow> without_focus;
   for (gint a = 0; a < apps; ++a) {
     Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), a, &error));
     if (clearError(error) || !app) continue;
@@ -128,6 +131,12 @@ std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
     for (gint w = 0; w < windows; ++w) {
       Ref<AtspiAccessible> window(atspi_accessible_get_child_at_index(app.get(), w, &error));
       if (clearError(error) || !window || !hasState(window.get(), ATSPI_STATE_ACTIVE)) continue;
+      ActiveWindow out;
+      if (gchar* name = atspi_accessible_get_name(app.get(), &error)) {
+        out.application = name;
+        g_free(name);
+      }
+      clearError(error);
       // Breadth-first search for the focused descendant, bounded so a huge tree cannot stall.
       std::deque<Ref<AtspiAccessible>> queue;
       queue.push_back(std::move(window));
@@ -135,7 +144,8 @@ std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
         Ref<AtspiAccessible> node = std::move(queue.front());
         queue.pop_front();
         if (hasState(node.get(), ATSPI_STATE_FOCUSED)) {
-          return std::make_unique<AtspiFocusedElement>(node.release());
+          out.focused = std::make_unique<AtspiFocusedElement>(node.release());
+          return out;
         }
         gint children = atspi_accessible_get_child_count(node.get(), &error);
         if (clearError(error)) continue;
@@ -145,9 +155,15 @@ std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
           queue.emplace_back(child);
         }
       }
+      if (!without_focus) without_focus = std::move(out);
     }
   }
-  return nullptr;
+  return without_focus;
+}
+
+std::unique_ptr<FocusedElement> AccessibilityBus::focusedElement() {
+  auto window = activeWindow();
+  return window ? std::move(window->focused) : nullptr;
 }
 
 }  // namespace platform::accessibility

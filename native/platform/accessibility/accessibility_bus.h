@@ -24,6 +24,13 @@ class FocusedElement {
   virtual std::optional<BoundsBox> characterBox(int offset) = 0;
 };
 
+// The window that is active on the bus: the name its application gives itself, and the element
+// inside it that has the keyboard focus (nullptr when none has).
+struct ActiveWindow {
+  std::string application;
+  std::unique_ptr<FocusedElement> focused;
+};
+
 // Queries over the AT-SPI accessibility bus, each bounded by the bus time-out. GLib's log is
 // silenced. Nothing is started: when no session bus and no accessibility bus are announced, the
 // bus is simply absent (no D-Bus auto-launch).
@@ -33,7 +40,9 @@ class AccessibilityBus {
 
   // Whether the bus answers now (connects on first use).
   bool answers();
-  // The focused element inside the active window of any application; nullptr when none.
+  // The active window of any application; nullopt when none is active.
+  std::optional<ActiveWindow> activeWindow();
+  // The focused element inside it; nullptr when none.
   std::unique_ptr<FocusedElement> focusedElement();
 
   static constexpr int kTimeoutMs = 500;

@@ -128,6 +128,10 @@ class AudioSystem {
   // Plays mono samples on the default output at `volume` (0...1). Throws AudioError.
   virtual std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate,
                                          float volume) = 0;
+
+  // Why the last attempt to reach the audio server failed, while none has succeeded since;
+  // none while it answers (and on systems without a server to reach).
+  virtual std::optional<std::string> unreachable() { return std::nullopt; }
 };
 
 }  // namespace platform::audio

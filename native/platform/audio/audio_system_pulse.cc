@@ -32,6 +32,8 @@ struct DeviceInfo {
   pa_channel_map map{};
   std::string monitorSource;  // sinks: the source that carries what they play
   std::string bus, api, cls, formFactor;
+  bool nodeVirtual = false;  // PipeWire's mark of a device with no hardware behind it
+  std::string factory;       // what made the device, on PipeWire
   std::string activePort;
   bool hasPort = false;
 };
@@ -72,6 +74,8 @@ DeviceInfo describeDevice(const Info* i, bool sink) {
   d.api = prop(i->proplist, PA_PROP_DEVICE_API);
   d.cls = prop(i->proplist, PA_PROP_DEVICE_CLASS);
   d.formFactor = prop(i->proplist, PA_PROP_DEVICE_FORM_FACTOR);
+  d.nodeVirtual = prop(i->proplist, "node.virtual") == "true";
+  d.factory = prop(i->proplist, "factory.name");
   if (i->active_port && i->active_port->name) {
     d.hasPort = true;
     d.activePort = i->active_port->name;
@@ -92,7 +96,11 @@ Transport transportOf(const DeviceInfo& d) {
   if (port.find("hdmi") != std::string::npos) return Transport::hdmi;
   if (d.api == "raop" || d.api == "airplay") return Transport::airPlay;
   if (d.bus == "pci" || d.bus == "platform" || d.formFactor == "internal") return Transport::builtIn;
-  if (d.cls == "abstract" || d.cls == "filter" || d.api == "null") return Transport::virtualDevice;
+  // PulseAudio classes its null and filter devices; PipeWire marks virtual nodes, and its null
+  // sinks come from the null-audio-sink factory with no class at all.
+  if (d.cls == "abstract" || d.cls == "filter" || d.api == "null" || d.nodeVirtual ||
+      d.factory == "support.null-audio-sink")
+    return Transport::virtualDevice;
   if (d.bus.empty() && d.api.empty() && d.cls.empty()) return Transport::unknown;
   return Transport::other;
 }
@@ -182,14 +190,17 @@ constexpr std::chrono::microseconds kTapFragment{20000};
 // A microphone has no such concern: longer fragments wake the process five times less often.
 constexpr std::chrono::microseconds kInputFragment{100000};
 
+// Capture in the source's own layout; with `mono`, its channels are averaged into one here. A
+// server asked for mono mixes by its own rule, and the rules differ: PulseAudio averages,
+// PipeWire sums at -3 dB (a stereo call 3 dB too loud, full scale clipped).
 class PulseCapture : public CaptureStream {
  public:
   PulseCapture(std::shared_ptr<Loop> loop, pa_context* ctx, std::string source, std::string name,
                pa_sample_spec spec, const pa_channel_map* map, std::chrono::microseconds fragment,
-               CaptureHandler handler)
+               bool mono, CaptureHandler handler)
       : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), fragment_(fragment),
-        timeline_(spec.rate, processEpoch()), handler_(std::move(handler)) {
-    format_ = {static_cast<double>(spec.rate), spec.channels, true};
+        channels_(mono ? 1 : spec.channels), timeline_(spec.rate, processEpoch()), handler_(std::move(handler)) {
+    format_ = {static_cast<double>(spec.rate), channels_, true};
     stream_ = pa_stream_new(ctx, name.c_str(), &spec_, map);
     if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
     pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
@@ -279,10 +290,12 @@ class PulseCapture : public CaptureStream {
       if (frames > 0 && self->running_) {
         size_t backlog = (readable > nbytes ? readable - nbytes : 0) / frameBytes;
         const float* samples = static_cast<const float*>(data);
-        size_t count = frames * self->spec_.channels;
+        size_t count = frames * self->channels_;
         if (!samples) {
           if (self->silence_.size() < count) self->silence_.resize(count, 0.f);
           samples = self->silence_.data();
+        } else if (self->channels_ != self->spec_.channels) {
+          samples = self->mix(samples, frames);
         }
         auto now = std::chrono::steady_clock::now();
         self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog);
@@ -299,13 +312,25 @@ class PulseCapture : public CaptureStream {
     self->scheduleDecision();
   }
 
+  // The mean of each frame's channels, valid until the next call.
+  const float* mix(const float* samples, size_t frames) {
+    const size_t n = spec_.channels;
+    mixed_.resize(frames);
+    for (size_t f = 0; f < frames; ++f) {
+      float sum = 0;
+      for (size_t c = 0; c < n; ++c) sum += samples[f * n + c];
+      mixed_[f] = sum / static_cast<float>(n);
+    }
+    return mixed_.data();
+  }
+
   void deliver(const float* samples, uint32_t frames, double position) {
     BufferList list;
     list.format = format_;
     list.frames = frames;
     list.hostTime = processEpoch() + std::chrono::duration_cast<SteadyTime::duration>(
                                          std::chrono::duration<double>(position / spec_.rate));
-    list.buffers.emplace_back(samples, static_cast<size_t>(frames) * spec_.channels);
+    list.buffers.emplace_back(samples, static_cast<size_t>(frames) * channels_);
     handler_(list, position);
   }
 
@@ -314,10 +339,10 @@ class PulseCapture : public CaptureStream {
     for (const auto& piece : pieces) {
       if (held_.empty() || !running_) return;
       const std::vector<float>& samples = held_.front();
-      size_t from = heldOffset_ * spec_.channels;
+      size_t from = heldOffset_ * channels_;
       if (piece.position) deliver(samples.data() + from, piece.frames, *piece.position);
       heldOffset_ += piece.frames;
-      if (heldOffset_ * spec_.channels >= samples.size()) {
+      if (heldOffset_ * channels_ >= samples.size()) {
         held_.pop_front();
         heldOffset_ = 0;
       }
@@ -382,12 +407,14 @@ class PulseCapture : public CaptureStream {
   std::string source_;
   pa_sample_spec spec_;
   std::chrono::microseconds fragment_;
+  uint32_t channels_;  // delivered: the source's, or one when mixed here
   StreamFormat format_;
   StreamTimeline timeline_;  // the fields below are read and written under the loop lock
   CaptureHandler handler_;
   pa_stream* stream_ = nullptr;
   bool running_ = false;
   std::vector<float> silence_;  // zeros standing in for holes; only grows
+  std::vector<float> mixed_;    // the last fragment mixed to mono
   std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
   size_t heldOffset_ = 0;                // frames of the first of them already handed on
   bool asking_ = false;                  // for a report of what the server has written
@@ -589,7 +616,7 @@ class PulseAudioSystem : public AudioSystem {
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
     return std::make_unique<PulseCapture>(loop_, ctx_, d->name, "Microphone", spec, &d->map, kInputFragment,
-                                          std::move(handler));
+                                          false, std::move(handler));
   }
 
   std::unique_ptr<CaptureStream> openTap(DeviceId host, const std::string& name,
@@ -599,13 +626,17 @@ class PulseAudioSystem : public AudioSystem {
     const DeviceInfo* d = s->find(host);
     if (!d || !d->sink || d->monitorSource.empty())
       throw AudioError("no such output device", -PA_ERR_NOENTITY);
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, 1};
-    pa_channel_map mono;
-    pa_channel_map_init_mono(&mono);
+    // The monitor in its sink's layout, mixed to mono by the capture: unit gain on every server.
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, d->spec.channels};
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
-    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &mono, kTapFragment,
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &d->map, kTapFragment, true,
                                           std::move(handler));
+  }
+
+  std::optional<std::string> unreachable() override {
+    std::lock_guard guard(unreachableMutex_);
+    return unreachable_;
   }
 
   std::unique_ptr<Playback> play(std::vector<float> samples, double sampleRate, float volume) override {
@@ -660,7 +691,7 @@ class PulseAudioSystem : public AudioSystem {
     if (!ctx_) throw std::bad_alloc();
     pa_context_set_state_callback(ctx_, &PulseAudioSystem::onContextState, this);
     if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      dropContextLocked();
+      noteUnreachableLocked();
       return;
     }
     loop_->awaitServer([this] {
@@ -668,8 +699,12 @@ class PulseAudioSystem : public AudioSystem {
       return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
     });
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
-      dropContextLocked();
+      noteUnreachableLocked();
       return;
+    }
+    {
+      std::lock_guard guard(unreachableMutex_);
+      unreachable_.reset();
     }
     contextReady_ = true;
     if (lost_) {
@@ -689,6 +724,17 @@ class PulseAudioSystem : public AudioSystem {
                                                     PA_SUBSCRIPTION_MASK_SERVER);
     pa_operation* op = pa_context_subscribe(ctx_, mask, nullptr, nullptr);
     if (op) pa_operation_unref(op);
+  }
+
+  // Keeps why the context could not connect (a server that did not answer in time has no error
+  // of its own), then drops it.
+  void noteUnreachableLocked() {
+    const int error = pa_context_errno(ctx_);
+    {
+      std::lock_guard guard(unreachableMutex_);
+      unreachable_ = error != PA_OK ? pa_strerror(error) : "no answer in time";
+    }
+    dropContextLocked();
   }
 
   // On the loop thread. A context that was ready and fails has lost the server (it died or
@@ -843,6 +889,8 @@ class PulseAudioSystem : public AudioSystem {
   bool contextReady_ = false;  // ctx_ reached READY; under the loop lock
   bool lost_ = false;          // the server went away and is not back yet; under the loop lock
 
+  std::mutex unreachableMutex_;
+  std::optional<std::string> unreachable_;  // why the last connection failed, until one succeeds
   std::mutex listenersMutex_;
   std::map<ListenerId, ListenerEntry> listeners_;
   ListenerId nextListener_ = 0;

@@ -1,5 +1,8 @@
 #include "platform/base/error.h"
 
+#include <new>
+#include <typeinfo>
+
 namespace platform {
 namespace {
 std::string quoted(const std::string& s) {
@@ -25,6 +28,8 @@ std::string caseForm(const std::string& case_name, const std::string& a, const s
 
 std::string describe(const std::exception& e) {
   if (auto* err = dynamic_cast<const Error*>(&e)) return err->description();
+  // Its what() names the type, which tells a user nothing.
+  if (typeid(e) == typeid(std::bad_alloc)) return "out of memory";
   return e.what();
 }
 

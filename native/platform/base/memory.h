@@ -10,4 +10,9 @@ namespace platform {
 // lacks it, and for small ranges.
 void prefaultForWrite(void* data, std::size_t bytes);
 
+// Whether `bytes` more of address space can be had now (under an address-space limit, say).
+// For code that must not start what it cannot finish: a library that does not check its own
+// allocations, or one that takes a large buffer once loaded. Reserves nothing.
+bool hasAddressSpaceFor(std::size_t bytes);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/coreml/compiled_model_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <google/protobuf/stubs/logging.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/process_failure.h"
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/proto/model_spec.pb.h"
 
@@ -226,6 +228,7 @@ std::string analyticsDataBytes() { return coremlDataBytes(spec::ModelDescription
 
 void readCoremlData(const std::filesystem::path& file, spec::ModelDescription* description) {
   std::ifstream in(file, std::ios::binary);
+  if (!in) platform::throwIfProcessShortage(errno, "Cannot read " + file.string());
   if (!in) throw MLModelError(MLModelError::Code::invalidModel, "Cannot read " + file.string());
   const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The header is undocumented: take the known place of the length first, else any u64 that

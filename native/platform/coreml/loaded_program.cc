@@ -1,12 +1,14 @@
 #include "platform/coreml/loaded_program.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
 #include <sstream>
 
+#include "platform/base/process_failure.h"
 #include "platform/coreml/weight_reader.h"
 
 namespace coreml::rt {
@@ -607,6 +609,7 @@ LoadedProgram::ConstantMemory LoadedProgram::constantMemory() const {
 
 std::shared_ptr<LoadedProgram> LoadedProgram::load(const std::filesystem::path& folder) {
   std::ifstream in(folder / "model.mil", std::ios::binary);
+  if (!in) platform::throwIfProcessShortage(errno, "Cannot read model.mil in " + folder.string());
   if (!in) throw MLModelError(MLModelError::Code::invalidModel, "Cannot read model.mil in " + folder.string());
   std::stringstream ss;
   ss << in.rdbuf();

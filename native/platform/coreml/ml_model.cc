@@ -1,6 +1,7 @@
 #include "platform/coreml/ml_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/process_failure.h"
 #include "platform/coreml/compiled_model_files.h"
 #include "platform/coreml/loaded_program.h"
 #include "platform/coreml/model_package.h"
@@ -402,6 +404,8 @@ std::shared_ptr<MLModel> MLModel::load(const std::filesystem::path& path, const 
   std::vector<std::string> names = program->functionNames();
   nlohmann::json meta;
   std::ifstream metaIn(path / "metadata.json");
+  // A model without the file loads; one whose file the process could not open does not.
+  if (!metaIn) platform::throwIfProcessShortage(errno, "Cannot read " + (path / "metadata.json").string());
   if (metaIn) {
     try {
       nlohmann::json all = nlohmann::json::parse(metaIn);

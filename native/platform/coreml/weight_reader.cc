@@ -1,10 +1,12 @@
 #include "platform/coreml/weight_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 
+#include "platform/base/process_failure.h"
 #include "platform/coreml/data_type.h"
 
 namespace coreml::rt {
@@ -62,7 +64,10 @@ const WeightReader::File& WeightReader::file(const std::string& path) {
   }
   if (rel.is_absolute() || rel.empty()) badWeights("bad blob path: " + path);
   std::ifstream in(folder_ / rel, std::ios::binary | std::ios::ate);
-  if (!in) badWeights("cannot open " + rel.string());
+  if (!in) {
+    platform::throwIfProcessShortage(errno, "cannot open " + rel.string());
+    badWeights("cannot open " + rel.string());
+  }
   // A folder opens too, and its end lies at 2^63 - 1.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(folder_ / rel, ec)) badWeights(rel.string() + " is not a file");

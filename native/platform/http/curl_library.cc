@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/base/process_failure.h"
+
 namespace platform::http {
 namespace {
 
@@ -22,7 +24,7 @@ CurlLibrary openCurl() {
   void* handle = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();
-    throw std::runtime_error(std::string("cannot load ") + kCurlLibrary + ": " + (why ? why : "unknown error"));
+    throw platform::LibraryLoadError(kCurlLibrary, why ? why : "unknown error");
   }
   CurlLibrary lib{};
   resolveCurlSymbol(handle, "curl_global_init", lib.globalInit);

@@ -25,6 +25,27 @@ std::optional<std::string> textProperty(Display* d, Window w, Atom property) {
 
 }  // namespace
 
+bool hasFocusedWindow(DisplayConnection& connection) {
+  Display* d = connection.get();
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* bytes = nullptr;
+  if (XGetWindowProperty(d, connection.root(), connection.atom("_NET_ACTIVE_WINDOW"), 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &bytes) == Success &&
+      type == XA_WINDOW) {
+    const bool active = bytes != nullptr && count == 1 && format == 32 &&
+                        *reinterpret_cast<long*>(bytes) != 0;
+    if (bytes) XFree(bytes);
+    return active;
+  }
+  if (bytes) XFree(bytes);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus != None && focus != PointerRoot;
+}
+
 std::optional<ActiveWindow> activeWindow(DisplayConnection& connection) {
   Display* d = connection.get();
   clearLastError();

@@ -22,4 +22,9 @@ struct ActiveWindow {
 // when no window manager says so.
 std::optional<ActiveWindow> activeWindow(DisplayConnection& connection);
 
+// Whether an X window has the keyboard focus: the active window a window manager announces, or,
+// without such an announcement, the server's input focus. Under XWayland a native Wayland window
+// with the focus leaves both empty.
+bool hasFocusedWindow(DisplayConnection& connection);
+
 }  // namespace platform::x11

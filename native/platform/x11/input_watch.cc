@@ -4,12 +4,12 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::x11 {
-namespace {
 
-KeyRole roleOf(KeySym sym) {
+KeyRole roleOfSymbol(unsigned long sym) {
   switch (sym) {
     case XK_Alt_L: return KeyRole::LeftAlt;
     case XK_Alt_R:
@@ -33,11 +33,25 @@ KeyRole roleOf(KeySym sym) {
   }
 }
 
+std::array<KeyRole, 256> keyRoles(Display* d) {
+  std::array<KeyRole, 256> roles{};
+  roles.fill(KeyRole::Plain);
+  int min_code = 0, max_code = 0;
+  XDisplayKeycodes(d, &min_code, &max_code);
+  for (int code = std::max(min_code, 0); code <= max_code && code < 256; ++code) {
+    roles[code] = roleOfSymbol(XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0));
+  }
+  return roles;
+}
+
+std::optional<std::array<KeyRole, 256>> kernelOrderedKeyRoles(Display* d) {
+  if (XKeysymToKeycode(d, XK_Escape) != 9) return std::nullopt;
+  return keyRoles(d);
+}
+
 bool blocksAlone(KeyRole role) {
   return role == KeyRole::Shift || role == KeyRole::Control || role == KeyRole::Super;
 }
-
-}  // namespace
 
 std::unique_ptr<InputWatch> InputWatch::open(const std::string& display_name,
                                              OwnKeyLedger* ledger) {
@@ -61,12 +75,7 @@ InputWatch::InputWatch(std::unique_ptr<DisplayConnection> connection, int xi_opc
 
 void InputWatch::loadKeymap() {
   Display* d = connection_->get();
-  roles_.fill(KeyRole::Plain);
-  int min_code = 0, max_code = 0;
-  XDisplayKeycodes(d, &min_code, &max_code);
-  for (int code = min_code; code <= max_code && code < 256; ++code) {
-    roles_[code] = roleOf(XkbKeycodeToKeysym(d, static_cast<KeyCode>(code), 0, 0));
-  }
+  roles_ = keyRoles(d);
   xtest_keyboards_.clear();
   int count = 0;
   XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -13,6 +14,15 @@ namespace platform::x11 {
 
 // What a key is, from the symbol it types without modifiers in the current layout.
 enum class KeyRole { Plain, LeftAlt, RightAlt, Shift, Control, Super, OtherModifier };
+
+// The role of each keycode (0-255) of the display's current layout, and of one symbol.
+KeyRole roleOfSymbol(unsigned long sym);
+std::array<KeyRole, 256> keyRoles(Display* display);
+// keyRoles() when the display numbers its keys as the kernel does plus 8 (Escape, the one key
+// every layout keeps, on 9), so they describe kernel input devices too; nullopt otherwise.
+std::optional<std::array<KeyRole, 256>> kernelOrderedKeyRoles(Display* display);
+// Shift, Control and Super keep Alt from being pressed alone; Caps Lock and the like do not.
+bool blocksAlone(KeyRole role);
 
 struct InputEvent {
   enum class Kind { KeyDown, KeyUp, Click, Scroll };

@@ -65,10 +65,10 @@ CloseRequestResult requestApplicationClose(pid_t pid, const std::string& display
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
       xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber), xcb_disconnect);
   xcb_connection_t* c = connection.get();
-  if (xcb_connection_has_error(c)) return CloseRequestResult::notAnApp;
+  if (xcb_connection_has_error(c)) return CloseRequestResult::noDisplay;
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem <= 0) return CloseRequestResult::notAnApp;
+  if (screens.rem <= 0) return CloseRequestResult::noDisplay;
   const xcb_window_t root = screens.data->root;
   const std::vector<xcb_atom_t> named = atoms(c, {"_NET_WM_PID", "_NET_CLIENT_LIST", "WM_PROTOCOLS", "WM_DELETE_WINDOW"});
   const xcb_atom_t pidAtom = named[0], clientList = named[1], protocolsAtom = named[2], deleteAtom = named[3];

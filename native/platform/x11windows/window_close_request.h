@@ -7,9 +7,10 @@ namespace platform::x11windows {
 
 enum class CloseRequestResult {
   accepted,   // at least one window of the process was asked to close
-  notAnApp,   // the process owns no top-level window, or no display is reachable (also when its
-              // connection breaks before the answer is certain)
+  notAnApp,   // the process owns no top-level window (also when the display's connection breaks
+              // before the answer is certain)
   refused,    // none of its windows takes the window manager's close protocol
+  noDisplay,  // no display could be opened: as notAnApp, with the cause to tell
 };
 
 // Asks the application that is process `pid` to quit, the way a window manager's close

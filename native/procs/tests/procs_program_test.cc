@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/testing/program_runner.h"
+#include "procs/procs_command.h"
 #include "platform/testing/temp_dir.h"
 
 namespace orvik::procs {
@@ -204,10 +205,20 @@ TEST_F(ProcsProgramTest, QuitRefusesIdsBelowTwoSilently) {
     EXPECT_EQ(result.out, "") << id;
     EXPECT_EQ(result.err, "") << id;
   }
-  // No display at all: nothing owns a window.
+  // No display at all: nothing owns a window, and the first line says why and what to do.
   const RunResult result = run({"quit", std::to_string(getpid())}, {{"DISPLAY", std::nullopt}});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err, "not an app: " + std::to_string(getpid()) + "\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "orvik-procs: no X display could be opened (DISPLAY is not set), so no window can be asked to "
+            "close: run orvik-procs inside the desktop session, or set DISPLAY to its display (for "
+            "example DISPLAY=:0)\nnot an app: " + std::to_string(getpid()) + "\n");
+  const RunResult unreachable = run({"quit", std::to_string(getpid())}, {{"DISPLAY", ":4000000"}});
+  EXPECT_EQ(unreachable.exitCode, 2);
+  EXPECT_EQ(unreachable.err,
+            "orvik-procs: no X display could be opened at DISPLAY=:4000000, so no window can be asked to "
+            "close: check that its X server (XWayland on a Wayland session) runs and that XAUTHORITY "
+            "lets this user in\nnot an app: " + std::to_string(getpid()) + "\n");
 }
 
 struct TemperatureCase {
@@ -517,6 +528,7 @@ TEST_F(QuitUnderXvfbTest, ADisplayCutMidConversationIsAnsweredAsNoDisplay) {
 
   // Cut points all through the conversation both ways: inside the connection setup, inside
   // requests and replies, before and after the close request went out.
+  int unopened = 0;
   for (const bool toServer : {true, false}) {
     const std::size_t bytes = toServer ? total.toServer : total.toClient;
     std::set<std::size_t> points = {0, 1, 6, 11, 12, bytes - 1};  // 12: the setup request's size
@@ -529,9 +541,15 @@ TEST_F(QuitUnderXvfbTest, ADisplayCutMidConversationIsAnsweredAsNoDisplay) {
                                 std::to_string(at) + " of " + std::to_string(bytes) + " bytes";
       EXPECT_EQ(result.exitCode, 2) << where;
       EXPECT_EQ(result.out, "") << where;
-      EXPECT_EQ(result.err, "not an app: " + std::to_string(client.pid) + "\n") << where;
+      // Cut while the connection was being set up, the display was never opened, and that is
+      // said first.
+      const std::string notAnApp = "not an app: " + std::to_string(client.pid) + "\n";
+      const std::string noDisplay = noDisplayLine(proxy.display().c_str()) + "\n";
+      EXPECT_TRUE(result.err == notAnApp || result.err == noDisplay + notAnApp) << where << ": " << result.err;
+      if (result.err == noDisplay + notAnApp) ++unopened;
     }
   }
+  EXPECT_GT(unopened, 0);  // the cuts at the start
   stop(client);
 }
 

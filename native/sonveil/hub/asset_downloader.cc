@@ -30,11 +30,9 @@ namespace {
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 
 // A fresh temporary file beside `destination`, so that the final rename stays on one file system.
+// Its name is of its own length, so any name the file system takes for the destination works.
 fs::path makeTemporaryBeside(const fs::path& destination, int& fd) {
-  std::string leaf = destination.filename().string();
-  leaf.insert(0, 1, '.');
-  leaf.append(".download-XXXXXX");
-  std::string pattern = (destination.parent_path() / leaf).string();
+  std::string pattern = (destination.parent_path() / ".download-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   fd = mkstemp(name.data());

@@ -189,8 +189,19 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
       fs::create_directories(parent);
     }
   }
+  if (partialFile && partialFile->has_parent_path()) fs::create_directories(partialFile->parent_path());
   if (file.size == 0) {
-    // An empty file that could not be written is a failure, not a present file.
+    // An empty file that could not be written is a failure, not a present file. Made as the work
+    // file, like any other, so only the destination's own name and path must fit.
+    if (partialFile) {
+      const int fd = ::open(partialFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd < 0) {
+        throw fs::filesystem_error("cannot create file", *partialFile, std::error_code(errno, std::generic_category()));
+      }
+      ::close(fd);
+      installVerified(file, *partialFile, destination);
+      return Outcome::createdEmpty;
+    }
     ModelCache::writeAtomically(destination, "");
     if (file.contentID && !ModelCache::hasMatchingContent(file, destination)) {
       std::error_code ec;
@@ -204,7 +215,6 @@ FileDownloader::Outcome FileDownloader::ensure(const RemoteFile& file, const std
   request.timeout = config.timeout;
   HFClient::authorize(request);
   fs::path partial = partialFile ? *partialFile : withExtension(destination, "partial");
-  if (partialFile && partial.has_parent_path()) fs::create_directories(partial.parent_path());
   fs::path done = download(request, file.path, file.size, partial, std::move(onBytes), 4, 1.0, config,
                            std::move(session), cancel);
   installVerified(file, done, destination);

@@ -207,7 +207,9 @@ bool ModelCache::isReservedName(const std::string& relative) {
 }
 
 void ModelCache::writeAtomically(const fs::path& file, const std::string& contents) {
-  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+  // A name of its own length, not the file's plus a suffix: any name the file system takes for the
+  // file must be writable this way.
+  std::string pattern = (file.parent_path() / ".tmp-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());

@@ -1,6 +1,9 @@
 #include "sonveil/hub/model_hub.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <thread>
 
@@ -48,20 +51,64 @@ fs::path prepareDestination(const fs::path& folder, const std::string& relative,
   return ModelCache::confinedPath(folder, relative);
 }
 
+// The longest name of one entry and of a whole path (its terminating NUL included) that the
+// file system `folder` is on (or will be made on) takes, in bytes.
+struct NameLimits {
+  size_t name = NAME_MAX;
+  size_t path = PATH_MAX;
+};
+
+NameLimits nameLimits(const fs::path& folder) {
+  std::error_code ec;
+  fs::path existing = fs::absolute(folder, ec);
+  if (ec) return {};
+  while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
+    existing = existing.parent_path();
+  NameLimits limits;
+  if (const long name = ::pathconf(existing.c_str(), _PC_NAME_MAX); name > 0) limits.name = static_cast<size_t>(name);
+  if (const long path = ::pathconf(existing.c_str(), _PC_PATH_MAX); path > 0) limits.path = static_cast<size_t>(path);
+  return limits;
+}
+
+// A listed name the file system cannot hold is refused before anything is fetched: the whole
+// path `relative` takes in `cacheFolder` and each of its names.
+void checkFits(const fs::path& cacheFolder, const std::string& relative, const std::string& listedPath,
+               const NameLimits& limits) {
+  for (size_t start = 0; start <= relative.size();) {
+    const size_t slash = std::min(relative.find('/', start), relative.size());
+    if (slash - start > limits.name) {
+      throw DownloadError::invalidArtifact(listedPath, "a name of " + std::to_string(slash - start) +
+                                                           " bytes, longer than the file system takes (" +
+                                                           std::to_string(limits.name) + ")");
+    }
+    start = slash + 1;
+  }
+  std::error_code ec;
+  const size_t length = fs::absolute(cacheFolder / relative, ec).native().size();
+  if (!ec && length + 1 > limits.path) {
+    throw DownloadError::invalidArtifact(listedPath, "a path of " + std::to_string(length) +
+                                                         " bytes, longer than the file system takes (" +
+                                                         std::to_string(limits.path - 1) + ")");
+  }
+}
+
 // Holds a listing to what a download may write into `cacheFolder`, where `relativeOf` places a
 // listed path: each place once (its first entry stands), inside the folder, clear of the cache's
-// own names and never both a file and a folder; no size beyond kMaxDownloadBytes, alone or all
-// together (`what` names the whole). Returns the total of the listed sizes. Anything else is
-// refused with DownloadError::invalidArtifact before anything is written.
+// own names, never both a file and a folder, and within the names and paths the file system
+// takes; no size beyond kMaxDownloadBytes, alone or all together (`what` names the whole).
+// Returns the total of the listed sizes. Anything else is refused with
+// DownloadError::invalidArtifact before anything is written.
 int64_t holdListing(std::vector<RemoteFile>& listed, const fs::path& cacheFolder, const std::string& what,
                     const std::function<std::string(const std::string&)>& relativeOf) {
   const std::string limit = std::to_string(kMaxDownloadBytes);
   std::vector<RemoteFile> kept;
   std::map<std::string, std::string> pathOf;  // place -> listed path
   int64_t total = 0;
+  const NameLimits limits = nameLimits(cacheFolder);
   for (auto& file : listed) {
     const std::string relative = relativeOf(file.path);
     if (!pathOf.emplace(relative, file.path).second) continue;  // listed twice: the first entry stands
+    checkFits(cacheFolder, relative, file.path, limits);
     ModelCache::confinedPath(cacheFolder, relative);
     if (ModelCache::isReservedName(relative)) {
       throw DownloadError::invalidArtifact(file.path, "listed under a name the model cache keeps for itself");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/base/process_failure.h"
 #include "sonveil/hub/download_error.h"
 #include "sonveil/hub/download_util.h"
 #include "sonveil/hub/hf_client.h"
@@ -43,13 +44,18 @@ void reportProgress(const ProgressHandler& handler, double fraction, DownloadPha
   if (handler) handler(DownloadProgress{fraction, std::move(phase)});
 }
 
+// Whether the failure being handled is the process's own (memory or another resource ran out, a
+// library could not be loaded): it reaches the caller as it is, never as a store's error about a
+// file or a download, so nobody takes the files for what failed.
+bool passesUnchanged() { return platform::isProcessFailure(std::current_exception()); }
+
 // Runs a hub transfer; with `failure` set, its error becomes the store's (a cancellation stays
 // a cancellation).
 void storeErrors(const ModelLoader::DownloadFailure& failure, const std::function<void()>& transfer) {
   try {
     transfer();
   } catch (const std::exception& e) {
-    if (!failure || RetryPolicy::isCancellation(std::current_exception())) throw;
+    if (!failure || RetryPolicy::isCancellation(std::current_exception()) || passesUnchanged()) throw;
     std::rethrow_exception(failure(e));
   }
 }
@@ -164,7 +170,7 @@ ModelLoader::ModelPtr ModelLoader::openFile(const fs::path& folder, const std::s
   try {
     model = open(path, configuration);
   } catch (const std::exception& e) {
-    if (!errors.unloadable) throw;
+    if (!errors.unloadable || passesUnchanged()) throw;
     std::rethrow_exception(errors.unloadable(fileName, e));
   }
   if (logger) logger->info("Loaded " + fileName);
@@ -187,7 +193,7 @@ ModelLoader::ModelPtr ModelLoader::openCompiledOrPackage(const fs::path& folder,
   try {
     model = openCompiledOrPackage(folder, name, configuration);
   } catch (const std::exception& e) {
-    if (!errors.unloadable) throw;
+    if (!errors.unloadable || passesUnchanged()) throw;
     std::rethrow_exception(errors.unloadable(name, e));
   }
   if (!model) std::rethrow_exception(errors.missing(name));
@@ -239,6 +245,9 @@ ModelLoader::LoadedModels ModelLoader::loadModels(Repo repo, const std::vector<s
                                                   const DownloadConfig& config, ProgressHandler progressHandler,
                                                   const platform::CancellationToken& cancel) {
   SystemInfo::logOnce(downloadLogger());
+  // A models folder that cannot be made is no fault of any model: thrown as it is, never taken
+  // for a damaged cache.
+  fs::create_directories(directory);
   try {
     return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, config, progressHandler, cancel);
   } catch (...) {
@@ -376,6 +385,13 @@ bool ModelLoader::shouldPurgeAfterFailure(const std::exception_ptr& error) {
   }
   if (RetryPolicy::isCancellation(error)) {
     downloadLogger().info("Load cancelled; preserving model cache. " + description);
+    return false;
+  }
+  // Memory or another resource running out, or a call cut short by a signal, says nothing about
+  // the files: deleting them would cost the user the models and, offline, every later load.
+  if (platform::isProcessFailure(error)) {
+    downloadLogger().warning("Load failed for want of memory or another resource of the process; preserving "
+                             "model cache. " + description);
     return false;
   }
   if (RetryPolicy::isRetryable(error)) {

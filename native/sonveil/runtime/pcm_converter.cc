@@ -5,12 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+
+#include "platform/base/memory.h"
 
 namespace sonveil {
 namespace {
 
 constexpr std::size_t kResamplerChunk = 4096;
+
+// libsoxr does not check its allocations, which it makes in every call: without room it
+// crashes. What it takes at once stays well under this, for any rate and block size.
+constexpr std::size_t kResamplerRoom = std::size_t{1} << 20;
+
+void needResamplerRoom() {
+  if (!platform::hasAddressSpaceFor(kResamplerRoom)) throw std::bad_alloc();
+}
 
 float decodeSample(const std::uint8_t* p, AudioCommonFormat format) {
   switch (format) {
@@ -80,6 +91,7 @@ std::unique_ptr<PCMConverter> PCMConverter::create(const AudioFormat& from, cons
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     io.flags |= SOXR_NO_DITHER;
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ | SOXR_LINEAR_PHASE, 0);
+    needResamplerRoom();
     soxr_t s = soxr_create(from.sampleRate, to.sampleRate,
                            static_cast<unsigned>(converter->workChannels_), &err, &io, &quality,
                            nullptr);
@@ -166,6 +178,7 @@ void PCMConverter::drainResampler(const float* in, std::size_t frames) {
   do {
     std::size_t idone = 0;
     produced = 0;
+    needResamplerRoom();
     soxr_error_t err = soxr_process(s, in + consumed * ch, frames - consumed, &idone,
                                     scratch_.data(), kResamplerChunk, &produced);
     if (err != nullptr) throw std::runtime_error(std::string("resampler failed: ") + err);
@@ -181,6 +194,7 @@ void PCMConverter::flushResampler() {
   scratch_.resize(kResamplerChunk * ch);
   for (;;) {
     std::size_t produced = 0;
+    needResamplerRoom();
     soxr_error_t err = soxr_process(s, nullptr, 0, nullptr, scratch_.data(), kResamplerChunk,
                                     &produced);
     if (err != nullptr) throw std::runtime_error(std::string("resampler failed: ") + err);

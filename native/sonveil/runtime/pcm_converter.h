@@ -25,7 +25,8 @@ class PCMConverter {
   using InputBlock = std::function<const AudioPCMBuffer*(std::uint32_t framesWanted,
                                                          InputStatus& status)>;
 
-  // Empty when the pair of formats is not supported.
+  // Empty when the pair of formats is not supported. Throws std::bad_alloc when memory is short
+  // (so does `convert`, through its error).
   static std::unique_ptr<PCMConverter> create(const AudioFormat& from, const AudioFormat& to);
   ~PCMConverter();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -478,9 +479,67 @@ TEST_F(ModelHubTest, ListedNamesLikeTheDownloadersOwnAreFilesLikeAnyOther) {
   }
 }
 
+struct NameLimits {
+  size_t name, path;
+};
+
+// The longest name and path (its NUL included) the file system under `folder` takes.
+NameLimits nameLimitsOf(const fs::path& folder) {
+  return {static_cast<size_t>(::pathconf(folder.c_str(), _PC_NAME_MAX)),
+          static_cast<size_t>(::pathconf(folder.c_str(), _PC_PATH_MAX))};
+}
+
+// Every name the file system takes is fetched whole, however long, also where the work file's
+// name or a temporary name beside the file would be longer: files with bytes and empty ones,
+// names of one-byte and of three-byte characters, and a path of the longest length there is.
+TEST_F(ModelHubTest, EveryNameTheFileSystemTakesIsFetched) {
+  const NameLimits limits = nameLimitsOf(root);
+  std::map<std::string, std::string> listed;
+  for (size_t length : {size_t{1}, size_t{11}, size_t{100}, limits.name - 20}) {
+    listed["v1/en/" + std::string(length, 'a')] = "bytes";
+    listed["v1/en/" + std::string(length, 'e')] = "";
+  }
+  for (size_t length = limits.name - 12; length <= limits.name; ++length) {
+    listed["v1/en/" + std::string(length - 4, 'b') + ".bin"] = "content of " + std::to_string(length);
+    listed["v1/en/" + std::string(length, 'z')] = "";
+  }
+  std::string euros;
+  while (euros.size() + 3 <= limits.name) euros += "\u20ac";
+  listed["v1/en/" + euros] = "three-byte characters";
+  listed["v1/en/" + std::string(limits.name, 'f') + "/" + std::string(limits.name, 'g')] = "in a folder";
+  // The longest path: the whole of it, NUL included, at the limit.
+  const fs::path to = root / "to";
+  std::string deep = "v1/en";
+  while ((to / deep).native().size() + 1 + 200 + 1 < limits.path) deep += "/" + std::string(200, 'd');
+  for (const bool empty : {false, true}) {
+    const size_t leaf = limits.path - 1 - (to / deep).native().size() - 1 - (empty ? 0 : 1);
+    listed[deep + "/" + std::string(leaf, empty ? 'y' : 'x')] = empty ? "" : "deepest";
+  }
+  for (const auto& [path, content] : listed) hub.addFile(kRepo, "main", path, content);
+
+  ModelHub::download(Repo::vad, "v1/en", to);
+  for (const auto& [path, content] : listed) {
+    EXPECT_EQ(readFile(to / path), content) << path.size() << " bytes: " << path.substr(0, 40);
+  }
+  EXPECT_FALSE(fs::exists(to / "v1/en" / ModelCache::kWorkFolder));
+}
+
 // What a listing holds is checked before anything is written or fetched.
 TEST_F(ModelHubTest, ListingsADownloadCannotHoldAreRefusedUpFront) {
   hub.addFile(kRepo, "main", "v1/en/model.bin", "right");
+  const NameLimits limits = nameLimitsOf(root);
+  const std::string tooLong(limits.name + 1, 'n');
+  const std::string nameTooLong = "a name of " + std::to_string(tooLong.size()) +
+                                  " bytes, longer than the file system takes (" + std::to_string(limits.name) + ")";
+  std::string tooLongInEuros;
+  while (tooLongInEuros.size() <= limits.name) tooLongInEuros += "\u20ac";
+  // Folders of legal names, deeper than a whole path may be.
+  std::string deep = "v1/en";
+  while ((root / "to" / deep).native().size() < limits.path) deep += "/" + std::string(200, 'd');
+  deep += "/x.bin";
+  const std::string pathTooLong = "a path of " + std::to_string((root / "to" / deep).native().size()) +
+                                  " bytes, longer than the file system takes (" + std::to_string(limits.path - 1) +
+                                  ")";
   const std::string near2To63 = "9223372036854775807", twoTo47 = "140737488355328";
   const std::string limit = "281474976710656";
   struct Case {
@@ -531,6 +590,29 @@ TEST_F(ModelHubTest, ListingsADownloadCannotHoldAreRefusedUpFront) {
        {sizedEntry("a.json", twoTo47), sizedEntry("b.json", twoTo47), sizedEntry("c.json", twoTo47)},
        "silero-vad",
        "listed sizes add up to more than " + limit + " bytes"},
+      {"a file name the file system cannot hold",
+       "v1/en",
+       {fileEntry("v1/en/model.bin", "right"), fileEntry("v1/en/" + tooLong, "x")},
+       "v1/en/" + tooLong,
+       nameTooLong},
+      {"a folder name the file system cannot hold",
+       "v1/en",
+       {fileEntry("v1/en/" + tooLong + "/x.bin", "x")},
+       "v1/en/" + tooLong + "/x.bin",
+       nameTooLong},
+      {"a name too long in characters of three bytes",
+       "v1/en",
+       {fileEntry("v1/en/" + tooLongInEuros, "x")},
+       "v1/en/" + tooLongInEuros,
+       "a name of " + std::to_string(tooLongInEuros.size()) + " bytes, longer than the file system takes (" +
+           std::to_string(limits.name) + ")"},
+      {"a file name the file system cannot hold, whole repository",
+       "",
+       {fileEntry(tooLong + ".json", "x")},
+       tooLong + ".json",
+       "a name of " + std::to_string(tooLong.size() + 5) + " bytes, longer than the file system takes (" +
+           std::to_string(limits.name) + ")"},
+      {"a path the file system cannot hold", "v1/en", {fileEntry(deep, "x")}, deep, pathTooLong},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <system_error>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "hub_test_support.h"
+#include "platform/base/process_failure.h"
 #include "platform/coreml/ml_model_error.h"
 #include "platform/coreml/testing/model_builder.h"
 #include "platform/testing/temp_dir.h"
@@ -347,6 +358,143 @@ TEST_F(ModelLoaderTest, LoadOneFetchesAndLoadsARowModel) {
   ASSERT_NE(model, nullptr);
   EXPECT_NE(model->modelDescription().input("audio_input"), nullptr);
   EXPECT_EQ(ModelLoader::synthesisModelsRoot(root / "given"), root / "given");
+}
+
+// What a load failure says about the files decides whether they go: damage a fresh copy could
+// cure purges and fetches once more; the process running short (memory, files, threads), a
+// signal or a library it could not load keeps the folder and reaches the caller as it was.
+TEST_F(ModelLoaderTest, OnlyFailuresTheFilesCanCauseCostTheCache) {
+  publish();
+  ModelLoader::ensureFolder(request(), logger);
+  struct Case {
+    std::string what;
+    std::function<void()> fail;
+    bool purges;
+  };
+  auto errnoCase = [](int err, bool purges) {
+    return Case{std::string("errno ") + std::strerror(err),
+                [err] { throw std::system_error(err, std::generic_category(), "reading"); }, purges};
+  };
+  std::vector<Case> cases{
+      {"bad_alloc", [] { throw std::bad_alloc(); }, false},
+      {"a thread that cannot start", [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, false},
+      {"a library that cannot be mapped",
+       [] { throw platform::LibraryLoadError("libopenblas.so.0", "failed to map segment from shared object"); }, false},
+      {"a file error for lack of memory",
+       [this] { throw fs::filesystem_error("read", folder, std::make_error_code(std::errc::not_enough_memory)); }, false},
+      {"nested bad_alloc",
+       [] {
+         try {
+           throw std::bad_alloc();
+         } catch (...) {
+           std::throw_with_nested(std::runtime_error("while loading"));
+         }
+       },
+       false},
+      {"a corrupt model", [] { throw coreml::MLModelError(coreml::MLModelError::Code::invalidModel, "bad op"); }, true},
+      {"an impossible array size", [] { throw std::bad_array_new_length(); }, true},
+      {"a store's own error", [] { throw StoreError("corrupt " + kModel); }, true},
+  };
+  for (int err : {ENOMEM, EMFILE, ENFILE, EAGAIN, ENOBUFS, EINTR}) cases.push_back(errnoCase(err, false));
+  for (int err : {EACCES, EIO, ENOENT, EISDIR, ENOTDIR}) cases.push_back(errnoCase(err, true));
+
+  for (const auto& c : cases) {
+    testing::writeFile(folder / "marker.txt", "kept unless purged");
+    hub.clearRequests();
+    int calls = 0;
+    auto load = [&] {
+      if (++calls == 1) c.fail();
+      return calls;
+    };
+    if (c.purges) {
+      EXPECT_EQ(ModelLoader::loadWithRecovery(Repo::vad, models, {kModel}, std::nullopt,
+                                              DownloadConfig::defaultConfig(), nullptr, load),
+                2)
+          << c.what;
+      EXPECT_FALSE(fs::exists(folder / "marker.txt")) << c.what;
+      EXPECT_FALSE(hub.requests().empty()) << c.what;
+    } else {
+      std::exception_ptr thrown;
+      try {
+        ModelLoader::loadWithRecovery(Repo::vad, models, {kModel}, std::nullopt, DownloadConfig::defaultConfig(),
+                                      nullptr, load);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      ASSERT_TRUE(thrown) << c.what;
+      EXPECT_EQ(calls, 1) << c.what;
+      EXPECT_TRUE(platform::isProcessFailure(thrown)) << c.what << ": " << platform::describe(thrown);
+      EXPECT_TRUE(fs::exists(folder / "marker.txt")) << c.what;
+      EXPECT_TRUE(fs::exists(folder / kModel / "coremldata.bin")) << c.what;
+      EXPECT_TRUE(hub.requests().empty()) << c.what;
+    }
+  }
+  EXPECT_TRUE(contains(env.warnings("DownloadUtils"), "preserving model cache. out of memory"));
+}
+
+// The same with the real runtime, in a child whose limits make the load itself fail: the files
+// stay, and the failure reaches the caller as what it was, not as a damaged model.
+TEST_F(ModelLoaderTest, ALoadThatRunsOutOfMemoryOrFilesKeepsTheModels) {
+  coreml::testing::ModelBuilder b;
+  auto x = b.input("audio_input", coreml::DataType::Float32, {1, 4});
+  // 64 MiB of weights: more than the child's address-space limit leaves.
+  auto w = b.constant("w", std::vector<float>(size_t{16} << 20, 0.f), {size_t{4} << 20, 4});
+  b.output("vad_output", b.op("add", {{"x", x}, {"y", w}}));
+  b.write(folder / kModel);
+  const fs::path weights = folder / kModel / "weights" / "weight.bin";
+  ASSERT_TRUE(fs::exists(weights));
+  const auto size = fs::file_size(weights);
+
+  // Exit codes: 0 the load failed as a process failure, 1 it loaded, 2 it failed otherwise.
+  auto inChild = [&](const std::function<void()>& limit, const ModelLoader::FileErrors* errors) {
+    std::cout.flush();
+    pid_t pid = fork();
+    if (pid == 0) {
+      limit();
+      try {
+        if (errors) {
+          ModelLoader::openFile(folder, kModel, {}, *errors);
+        } else {
+          ModelLoader::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly);
+        }
+        _exit(1);
+      } catch (...) {
+        _exit(platform::isProcessFailure(std::current_exception()) ? 0 : 2);
+      }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto addressSpace = [] {
+    // VmSize plus 16 MiB: room for the load's small allocations, not for the weights.
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmSize:", 0) == 0) {
+        rlim_t limit = (std::stoull(line.substr(7)) + 16 * 1024) * 1024;
+        struct rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+      }
+  };
+  auto noMoreFiles = [] {
+    // A new descriptor takes the lowest free number, which the limit now refuses.
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    struct rlimit r{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    setrlimit(RLIMIT_NOFILE, &r);
+  };
+  const ModelLoader::FileErrors storeErrors = ModelLoader::FileErrors::of<StoreError>();
+  EXPECT_EQ(inChild(addressSpace, nullptr), 0);
+  EXPECT_EQ(inChild(noMoreFiles, nullptr), 0);
+  EXPECT_EQ(inChild(noMoreFiles, &storeErrors), 0);
+  EXPECT_EQ(inChild([] {}, nullptr), 1);
+  EXPECT_EQ(fs::file_size(weights), size);
+  EXPECT_TRUE(hub.requests().empty());
+
+  // A damaged file still costs the copy: purged and fetched again (here the hub has none).
+  testing::writeFile(folder / kModel / "model.mil", "this is not a program");
+  EXPECT_ANY_THROW(ModelLoader::loadModels(Repo::vad, {kModel}, models, coreml::MLComputeUnits::cpuOnly));
+  EXPECT_FALSE(fs::exists(weights));
 }
 
 }  // namespace model_loader_test
