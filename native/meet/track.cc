@@ -121,7 +121,18 @@ void Track::startNow() {
 void Track::fillTo(platform::Clock::time_point end, double after) {
   flushBatch();
   queue_->sync([&] {
-    if (paused_ || closed_ || !lastEnd_) return;
+    if (paused_ || closed_) return;
+    // A side that never delivered is missing the whole recording so far, not just its tail.
+    if (!lastEnd_ && startedAt_) {
+      double all = std::chrono::duration<double>(end - *startedAt_).count();
+      if (all <= kMinGap) return;
+      startedAt_.reset();
+      fillGap(all);
+      lastEnd_ = end;
+      storeMade();
+      return;
+    }
+    if (!lastEnd_) return;
     double hole = std::chrono::duration<double>(end - *lastEnd_).count();
     if (hole <= std::max(after, kMinGap)) return;
     fillGap(hole);

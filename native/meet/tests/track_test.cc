@@ -386,18 +386,26 @@ TEST_F(TrackTest, ACaptureThatWasLostIsFilledUpToNowAsAGap) {
     std::chrono::milliseconds since;  // the last buffer's end
     double after;                     // what counts as lost
     double gap;
+    bool delivered = true;  // a buffer came before, or nothing since the recording started
   };
   const std::vector<Case> cases{{"lost for 2 s", std::chrono::milliseconds(2000), 0, 2.0},
                                 {"behind by more than asked", std::chrono::milliseconds(400), 0.25, 0.4},
-                                {"within what delivery takes", std::chrono::milliseconds(100), 0.25, 0}};
+                                {"within what delivery takes", std::chrono::milliseconds(100), 0.25, 0},
+                                // The whole recording is missing, however short.
+                                {"never delivered", std::chrono::milliseconds(1200), 0.25, 1.2, false},
+                                {"never delivered in a short recording", std::chrono::milliseconds(100), 0.25, 0.1, false}};
   for (const auto& c : cases) {
     TempDir dir;
     auto track = std::make_unique<Track>("me", dir.path(), readySpeechModel(model_), clock_);
-    track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+    track->startNow();
+    if (c.delivered) track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+    const double before = c.delivered ? 0.1 : 0;
     clock_.advance(c.since);
     track->fillTo(clock_.now(), c.after);
-    EXPECT_DOUBLE_EQ(track->gaps(), c.gap) << c.what;
-    EXPECT_DOUBLE_EQ(track->level().second, 0.1 + c.gap) << c.what;
+    EXPECT_NEAR(track->gaps(), c.gap, 1e-9) << c.what;
+    EXPECT_NEAR(track->level().second, before + c.gap, 1e-9) << c.what;
+    track->finish();
+    EXPECT_EQ(readWav(dir.path() / "me.wav").size(), static_cast<size_t>(std::lround((before + c.gap) * 16000))) << c.what;
   }
 }
 
