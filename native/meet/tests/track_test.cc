@@ -4,8 +4,10 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <random>
 
@@ -235,10 +237,13 @@ class FlakyFile : public SampleFile {
     size_t appends = 0;
     bool full = false;
     size_t room = 0;
+    bool blocked = false;  // writes wait until it is cleared
+    std::condition_variable unblocked;
   };
   explicit FlakyFile(std::shared_ptr<State> state) : state_(std::move(state)) {}
   size_t append(const float* samples, size_t n, std::string& error) override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    state_->unblocked.wait(lock, [&] { return !state_->blocked; });
     ++state_->appends;
     size_t take = state_->full ? std::min(n, state_->room) : n;
     if (state_->full) state_->room -= take;
@@ -323,6 +328,43 @@ TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
     // One write per tenth of a second, and one for what was left when the level was asked.
     EXPECT_LE(file_->appends, 11u) << cycle;
   }
+}
+
+// The disk blocks every write for a while: capture, the level and the stop's fill go on at
+// once, and the file gets all of it, in place, once the disk is back.
+TEST_F(TrackWrites, ADiskThatBlocksHoldsUpNeitherCaptureNorTheLevelNorTheStop) {
+  auto track = make();
+  track->startNow();
+  {
+    std::lock_guard lock(file_->mutex);
+    file_->blocked = true;
+  }
+  auto withoutTheDisk = std::async(std::launch::async, [&] {
+    for (int64_t i = 0; i < 70; ++i) {
+      track->add(indexed(i * 1600, 1600), static_cast<double>(i * 1600), 1, clock_.now());
+      clock_.advance(std::chrono::milliseconds(100));
+    }
+    double secs = track->level().second;
+    // Nothing came for the last 2 s before the stop.
+    clock_.advance(std::chrono::seconds(2));
+    track->fillTo(clock_.now(), 0.25);
+    return std::max(secs, track->level().second);
+  });
+  bool done = withoutTheDisk.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  {
+    std::lock_guard lock(file_->mutex);
+    file_->blocked = false;
+  }
+  file_->unblocked.notify_all();
+  ASSERT_TRUE(done) << "capture waited for the disk";
+  EXPECT_DOUBLE_EQ(withoutTheDisk.get(), 9.0);
+  EXPECT_NEAR(track->gaps(), 2.0, 1e-9);
+  track->finish();
+  std::vector<float> expected;
+  for (int64_t i = 0; i < 70 * 1600; ++i) expected.push_back(static_cast<float>(i) / 100000.f);
+  expected.insert(expected.end(), 2 * 16000, 0.f);
+  std::lock_guard lock(file_->mutex);
+  EXPECT_EQ(file_->data, expected);
 }
 
 TEST_F(TrackWrites, FinishingPaysWhatIsStillOwedIfThereIsRoomThen) {
