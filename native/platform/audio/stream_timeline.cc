@@ -15,13 +15,21 @@ double StreamTimeline::framesAt(TimePoint t) const { return seconds(t - epoch_) 
 
 void StreamTimeline::arrive(TimePoint now, uint32_t frames, size_t backlog) {
   if (frames == 0) return;
+  if (writtenAt_ && written_ - arrived_ > kSlack * rate_ + frames) {
+    // A queue that holds more than the server keeps, or one that a reader on time waited for
+    // (it was told of it before its last fragment and the report was prompt), was no queue.
+    bool waited = lastArrival_ && reportedAt_ && !readerLateAt_ &&
+                  now - std::max(*lastArrival_, *reportedAt_) > span(std::max(0.5 * frames / rate_, kWaited));
+    if ((queueLimit_ > 0 && written_ - arrived_ > queueLimit_) || waited) distrustReport();
+  }
+  lastArrival_ = now;
   double latest = framesAt(now) - static_cast<double>(backlog) - frames;
   // The stream starts at once where its first fragment says (a capture that takes over from
   // another must not wait): if that came late, the next ones show it.
   if (!next_) next_ = std::floor(latest);
   if (held_.empty()) heldSince_ = now;
   arrived_ += frames;
-  held_.push_back({latest, frames, arrived_});
+  held_.push_back({latest, frames, arrived_, latest});
   bound(held_.back());
   heldFrames_ += frames;
   waiting_ = std::max(static_cast<double>(backlog), written_ - arrived_);
@@ -36,9 +44,18 @@ void StreamTimeline::written(TimePoint when, TimePoint now, double frames) {
   } else {
     readerLateAt_.reset();
   }
-  written_ = frames;
+  written_ = frames - discount_;
   writtenAt_ = framesAt(when);
+  reportedAt_ = now;
   for (Held& h : held_) bound(h);
+}
+
+void StreamTimeline::distrustReport() {
+  // Later reports count the same frames: what they claim beyond them is still believed.
+  discount_ += written_ - arrived_;
+  writtenAt_.reset();
+  written_ = arrived_;
+  for (Held& h : held_) h.latest = h.arrived;
 }
 
 void StreamTimeline::bound(Held& h) const {
@@ -188,6 +205,7 @@ void StreamTimeline::release(double count, bool placed) {
     } else {
       h.frames -= n;
       h.latest += n;
+      h.arrived += n;
     }
   }
 }

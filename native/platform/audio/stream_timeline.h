@@ -44,6 +44,9 @@ class StreamTimeline {
   // Seconds a report that came long after it was made shows the reader late, unless a prompt
   // one comes first (reports come every second or two while the reader runs).
   static constexpr double kLateFor = 3.0;
+  // Seconds a reader on time may go without a fragment while a queue waits for it (at least
+  // half a fragment): longer, and the queue was not there.
+  static constexpr double kWaited = 0.03;
 
   // The next `frames` frames of the stream, in arrival order: where they go, or nowhere when
   // their time is already covered.
@@ -82,7 +85,11 @@ class StreamTimeline {
     double latest;  // the latest position its first frame can have been captured at
     uint32_t frames;
     double end;     // frames of the stream up to its last
+    double arrived;  // the latest as its arrival alone tells
   };
+  // The server's last report claimed frames that never came as fast as a queue hands them
+  // over: it counted what it dropped, and bounds nothing.
+  void distrustReport();
   // Bounds a fragment by the server's last report.
   void bound(Held& h) const;
   // From the first arrival behind the wall clock until the stream is in step again or the rest
@@ -127,6 +134,9 @@ class StreamTimeline {
   std::optional<TimePoint> lookAgain_;   // ...and when to look again
   std::optional<TimePoint> asked_;       // a report is on its way, asked for then
   std::optional<TimePoint> readerLateAt_;  // the last report showed the reader held up then
+  std::optional<TimePoint> reportedAt_;    // when the last report arrived
+  double discount_ = 0;                    // frames the reports counted that never came
+  std::optional<TimePoint> lastArrival_;
   std::vector<Piece> out_;
 };
 

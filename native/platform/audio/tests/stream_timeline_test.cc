@@ -157,6 +157,8 @@ struct World {
   // server already handed to the socket (`socket` seconds at most).
   enum class Backlog { none, readable, server } backlog = Backlog::none;
   double timingEvery = 1.5;
+  // The server's reports count what it dropped for a full queue as written (PipeWire's do).
+  bool countsDropped = false;
   double socket = 0.5;
   unsigned seed = 1;
 
@@ -222,7 +224,7 @@ std::vector<Fragment> World::fragments() const {
   double askedAt = -1e9;
   bool asking = false, toldLate = false;
   size_t next = 0;
-  uint64_t written = 0, read = 0;
+  uint64_t written = 0, read = 0, dropped = 0;
   double t = 0, lastRead = -1e9;
   std::vector<bool> drained(holds.size());  // the reader has caught up since the hold
   double heldUpFrom = 1e18;  // when the reader, due to run, was held up
@@ -237,9 +239,10 @@ std::vector<Fragment> World::fragments() const {
   auto serve = [&](double upTo) {
     for (; next < produced.size() && produced[next].available <= upTo; ++next) {
       // A full queue drops what the server would add to it: a loss like the one above.
-      if ((written - read) + fragment > queue * rate) {
+      if ((written - dropped - read) + fragment > queue * rate) {
         for (auto& q : queued)
           if (q.captured >= produced[next].captured - StreamTimeline::kFresh - 2 * len) q.knowable = false;
+        if (countsDropped) written += fragment, dropped += fragment;
         continue;
       }
       written += fragment;
@@ -299,7 +302,7 @@ std::vector<Fragment> World::fragments() const {
         double said = t;
         for (const auto& st : stalls)
           if (said >= st.from && said < st.to) said = st.to;
-        uint64_t inSocket = std::min<uint64_t>(written - read, static_cast<uint64_t>(socket * rate));
+        uint64_t inSocket = std::min<uint64_t>(written - dropped - read, static_cast<uint64_t>(socket * rate));
         answers.push_back({read + inSocket, said, static_cast<double>(written)});
       }
     }
@@ -413,6 +416,20 @@ TEST(StreamTimeline, AFrozenReaderGetsWhatTheServerKeptInPlaceAndTheFreshAudioAf
     World w;
     w.duration = 2 + freeze + 3;
     w.holds = {{2, 2 + freeze}};
+    expectSoundIn(w, "frozen " + std::to_string(freeze) + " s");
+  }
+}
+
+TEST(StreamTimeline, AFrozenReaderOfAServerThatKeepsLittleAndCountsTheRestIsNotFooledByItsReports) {
+  // PipeWire keeps about a fragment for a reader that is stopped, drops the rest, and still
+  // counts it in its reports of what it has written: after the freeze the fresh audio goes to
+  // the wall clock, after the gap, not right after the last audio before it.
+  for (double freeze : {0.4, 5.0, 14.0, 30.0}) {
+    World w;
+    w.duration = 2 + freeze + 3;
+    w.holds = {{2, 2 + freeze}};
+    w.queue = 0.12;
+    w.countsDropped = true;
     expectSoundIn(w, "frozen " + std::to_string(freeze) + " s");
   }
 }
