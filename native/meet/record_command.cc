@@ -172,7 +172,7 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
 
   startUpPartEnded();
   emit(Object{{"ready", true}, {"mic", rec->micStarted}, {"them", rec->tapStarted}});
-  emit(Object{{"output", outputInfo()}});
+  ctl().sync([rec] { rec->reportOutput(); });
 
   rec->installListeners();
   rec->run();
@@ -181,6 +181,9 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
 
 void Recording::stop(bool onCtl) {
   if (stopping_.exchange(true)) return;
+  // The recording ends now, for both sides, however long what follows waits (on a sound
+  // server, or on a disk that blocks the first side's last writes).
+  const auto end = platform::SteadyClock::shared().now();
   stopped = true;
   if (onCtl) {
     if (micStarted) microphone->stop();
@@ -189,8 +192,8 @@ void Recording::stop(bool onCtl) {
   // A side that has delivered nothing for a while (a sound server that stalled, went away or
   // is just back, a capture still restarting) still reaches the end of the recording: silence,
   // counted as its gap.
-  if (micStarted) me->fillToNow(kBehind);
-  if (tapStarted) them->fillToNow(kBehind);
+  if (micStarted) me->fillTo(end, kBehind);
+  if (tapStarted) them->fillTo(end, kBehind);
   // The recording ends here, also for a capture left running.
   me->endInput();
   them->endInput();
