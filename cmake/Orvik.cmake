@@ -178,15 +178,15 @@ function(orvik_tests target)
 endfunction()
 
 # orvik_benchmark(<name> SOURCES <files...> DEPS <libs...>): a benchmark program, never a test.
-#   Built by the `benchmarks` target, not by a plain build: the test run does not need them, and
-#   they are a tenth of a cold build.
+#   Built by every build (so none rots unseen; CI builds them and never runs them) and by the
+#   `benchmarks` target alone.
 function(orvik_benchmark name)
   if(NOT ORVIK_BUILD_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark QUIET)
-  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY ORVIK_BENCHMARK_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(benchmark_FOUND)

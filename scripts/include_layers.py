@@ -50,7 +50,7 @@ def layer(rel):
     return 'other'
 # Folders of the engine families that every engine shares (the text front ends among them); they
 # include no engine.
-SHARED = {'tts/frontend', 'tts/mandarin', 'tts/common', 'asr/common', 'asr/ctc', 'asr/nemotron',
+SHARED = {'tts/frontend', 'tts/common', 'asr/common', 'asr/ctc', 'asr/nemotron',
           'diarization/common'}
 def family_folder(rel):
     p = rel.split('/')

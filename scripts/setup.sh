@@ -35,6 +35,8 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   # jieba's HMM probabilities: the Mandarin segmentation tables and oracle of the tests (Debian's python3)
   python3-jieba
+  # dateutil's rrule: the independent recurrence expansion the calendar tests compare with (Debian's python3)
+  python3-dateutil
   # spm_train/spm_encode: a real SentencePiece model for the PocketTTS tokenizer tests
   sentencepiece
   # the CMU dictionary the build converts into the LuxTTS pronunciation lexicon

@@ -7,6 +7,7 @@ bash scripts/setup.sh
 python3 scripts/include_layers.py
 jobs="$(nproc)"
 cmake --preset release -DORVIK_WARNINGS_AS_ERRORS=ON >/dev/null
+# Every target, the benchmark programs included: built so that none stops building unseen, never run here.
 cmake --build --preset release -j "$jobs"
 # Logic tests run once. Tests that drive an outside daemon (PulseAudio, Xvfb, AT-SPI) share the
 # machine with everything else; only they get one re-run to absorb a timing hiccup.

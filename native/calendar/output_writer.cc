@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace orvik::calendar {
 namespace {
@@ -40,23 +41,26 @@ std::string serialize(const nlohmann::json& value) {
   return result;
 }
 
-bool writeOutput(const std::string& bytes, const std::optional<std::string>& outFile) {
-  if (!outFile) return writeAll(STDOUT_FILENO, bytes);
+std::optional<std::string> writeOutput(const std::string& bytes, const std::optional<std::string>& outFile) {
+  auto failed = [](const std::string& what) { return what + ": " + std::strerror(errno); };
+  if (!outFile) {
+    if (!writeAll(STDOUT_FILENO, bytes)) return failed("cannot write standard output");
+    return std::nullopt;
+  }
 
   const std::string part = *outFile + ".part";
   // A stale part file (or a link planted in its place) goes first; O_EXCL|O_NOFOLLOW then
   // guarantees the bytes land in a file this run created.
   ::unlink(part.c_str());
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes);
-  ok = (::close(fd) == 0) && ok;
+  if (fd < 0) return failed("cannot create " + part);
+  std::optional<std::string> error;
+  if (::fchmod(fd, 0600) != 0 || !writeAll(fd, bytes)) error = failed("cannot write " + part);
+  if (::close(fd) != 0 && !error) error = failed("cannot write " + part);
   // rename replaces the old file in one step; on any failure the old file is left alone.
-  if (!ok || ::rename(part.c_str(), outFile->c_str()) != 0) {
-    ::unlink(part.c_str());
-    return false;
-  }
-  return true;
+  if (!error && ::rename(part.c_str(), outFile->c_str()) != 0) error = failed("cannot move " + part + " to " + *outFile);
+  if (error) ::unlink(part.c_str());
+  return error;
 }
 
 }  // namespace orvik::calendar

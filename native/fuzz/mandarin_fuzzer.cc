@@ -9,11 +9,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "sonveil/text/unicode_text.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_custom_lexicon.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_jieba_hmm.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_pinyin_dict.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_polyphone_catalog.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
-#include "sonveil/tts/mandarin/mandarin_custom_lexicon.h"
-#include "sonveil/tts/mandarin/mandarin_jieba_hmm.h"
-#include "sonveil/tts/mandarin/mandarin_pinyin_dict.h"
-#include "sonveil/tts/mandarin/mandarin_polyphone_catalog.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "meet/vad_runner.h"
 
+#include <pthread.h>
+
 #include "meet/event_writer.h"
 
 namespace orvik::meet {
@@ -16,6 +18,8 @@ void emitPiece(const std::string& side, double start, double end) {
 VadRunner::VadRunner(std::string side, SpeechModelLoad model)
     : side_(std::move(side)), model_(std::move(model)) {
   thread_ = std::thread([this] { run(); });
+  // Named, so that a look at the process tells its speech detection apart.
+  pthread_setname_np(thread_.native_handle(), ("vad " + side_).substr(0, 15).c_str());
 }
 
 VadRunner::~VadRunner() {

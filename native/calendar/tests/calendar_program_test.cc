@@ -277,12 +277,13 @@ TEST_F(CalendarProgramTest, EventsOfSeveralCalendarsAreMergedByTime) {
 
 TEST_F(CalendarProgramTest, RuleThatNeverMatchesLeavesTheRestListed) {
   const int64_t b = base_;
-  // Every second of a 30th of February: no occurrence can ever come. With a count, the rule
-  // has to be followed from its start and runs out of candidates.
+  // Every second of a 30th of February: no occurrence can ever come. Every odd second of
+  // even ones: neither, and with a count the rule has to be followed from its start, which
+  // takes more steps than an event may.
   writeEvents(root_ / "personal" / "work" / "never.ics",
               vevent("never", b - 30 * kHour, b - 29 * kHour, "Never", "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\n") +
-                  vevent("counted", b - 400 * kHour, b - 399 * kHour, "Counted",
-                         "RRULE:FREQ=SECONDLY;COUNT=3;BYMONTH=2;BYMONTHDAY=30\n") +
+                  vevent("counted", b - 400 * kDay, b - 400 * kDay + kHour, "Counted",
+                         "RRULE:FREQ=SECONDLY;INTERVAL=2;COUNT=3;BYSECOND=1\n") +
                   vevent("fine", b, b + kHour, "Fine"));
   const RunResult result = run({"events", "12", "personal/work"});
   EXPECT_EQ(result.exitCode, 0);
@@ -418,6 +419,55 @@ TEST_F(CalendarProgramTest, TwoHundredEventsAtMost) {
   EXPECT_EQ(result[199]["id"], "m1199@" + iso(base_ + 199 * 60));
 }
 
+TEST_F(CalendarProgramTest, WhatIsNotListedIsNotWarnedAbout) {
+  // An all-day event with a rule that repeats within the day cannot be followed, and a
+  // cancelled one with a rule that would run out of steps; neither would be listed.
+  const int64_t b = base_;
+  writeEvents(root_ / "personal" / "work" / "quiet.ics",
+              "BEGIN:VEVENT\nUID:allday\nDTSTART;VALUE=DATE:" + icalDate(b) + "\nRRULE:FREQ=HOURLY\nSUMMARY:Day\nEND:VEVENT\n" +
+                  vevent("cancelled", b - 400 * kDay, b - 400 * kDay + kHour, "Off",
+                         "STATUS:CANCELLED\nRRULE:FREQ=SECONDLY;INTERVAL=2;COUNT=3;BYSECOND=1\n") +
+                  vevent("fine", b, b + kHour, "Fine"));
+  const RunResult result = run({"events", "12", "personal/work"});
+  EXPECT_EQ(result.out, asOutput(json::array({eventJson("fine", b, b + kHour, "Fine", "personal/work")})));
+  EXPECT_EQ(result.err, "");
+}
+
+// The example of the README, run as written: the commands of the orvik-calendar section, with
+// HOME in a scratch folder and the built program first on the PATH.
+TEST_F(CalendarProgramTest, TheReadmeExampleRunsAsWritten) {
+  std::ifstream readme(std::string(ORVIK_SOURCE_DIR) + "/README.md");
+  std::string script;
+  bool section = false, example = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("### ", 0) == 0) section = line.find("orvik-calendar") != std::string::npos;
+    if (!section) continue;
+    if (line.find("Example") != std::string::npos) example = true;
+    if (example && line.rfind("    ", 0) == 0) script += line.substr(4) + "\n";
+    if (example && !script.empty() && !line.empty() && line[0] != ' ') break;
+  }
+  ASSERT_NE(script.find("orvik-calendar events"), std::string::npos) << script;
+  const std::string bin = fs::path(ORVIK_CALENDAR_PROGRAM).parent_path().string();
+  const RunResult result = testing::runProgram(
+      "/bin/bash", {"-e", "-c", script},
+      {{"HOME", dir_.string()}, {"PATH", bin + ":/usr/bin:/bin"}, {"ORVIK_CALENDAR_DIR", std::nullopt}}, dir_.string());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::istringstream lines(result.out);
+  std::string access, calendars, events;
+  std::getline(lines, access);
+  std::getline(lines, calendars);
+  std::getline(lines, events);
+  EXPECT_EQ(access, "{\"access\":\"full\"}");
+  EXPECT_EQ(calendars, "[{\"color\":\"\",\"id\":\"work\\/main\",\"source\":\"work\",\"title\":\"Work\"}]");
+  const json listed = json::parse(events);
+  ASSERT_GE(listed.size(), 1u) << events;  // two when one ended within the hour
+  for (const auto& event : listed) {
+    EXPECT_EQ(event["title"], "Stand-up");
+    EXPECT_THAT(event["start"].get<std::string>(), ::testing::EndsWith("T09:00:00Z"));
+  }
+}
+
 class CalendarOutFileTest : public CalendarProgramTest {};
 
 TEST_F(CalendarOutFileTest, WritesThroughAFreshPartFile) {
@@ -428,6 +478,7 @@ TEST_F(CalendarOutFileTest, WritesThroughAFreshPartFile) {
 
   RunResult result = run({"--out", out.string(), "status"});
   EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(testing::slurp(out.string()), "{\"access\":\"full\"}\n");
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -451,6 +502,7 @@ TEST_F(CalendarOutFileTest, OldOutputIsKeptWhenThePartCannotBeWritten) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(testing::slurp(out.string()), "old contents");
+  EXPECT_THAT(result.err, ::testing::HasSubstr(out.string() + " was not written (cannot create " + out.string() + ".part: "));
 
   // An output path that is a folder is left alone, and no part file stays behind.
   const fs::path folder = dir_ / "folder";
@@ -459,6 +511,15 @@ TEST_F(CalendarOutFileTest, OldOutputIsKeptWhenThePartCannotBeWritten) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(testing::slurp((folder / "keep").string()), "k");
   EXPECT_FALSE(fs::exists(dir_ / "folder.part"));
+  EXPECT_THAT(result.err, ::testing::HasSubstr(folder.string() + " was not written (cannot move "));
+
+  // A folder that does not exist.
+  result = run({"--out", (dir_ / "missing" / "z.json").string(), "status"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(result.err, ::testing::AllOf(::testing::HasSubstr("/missing/z.json was not written"),
+                                            ::testing::HasSubstr("No such file or directory"),
+                                            ::testing::HasSubstr("a folder that exists")));
 
   // "--out" takes the path only as the first argument.
   result = run({"status", "--out", out.string()});

@@ -2,8 +2,11 @@
 // call, a null source for the microphone), with the real voice-activity model installed the way
 // setup installs it, next to two `parecord`s recording the same two devices.
 //
-//   orvik_meet_record_memory_bench [seconds] [program]   (default 10 s of recording, the built
-//                                                        orvik-meet)
+//   orvik_meet_record_memory_bench [seconds] [program] [parecord fragment ms]
+//       (default 10 s of recording, the built orvik-meet, parecord's own fragments)
+//
+// With a fragment size, both parecords take fragments of that many milliseconds
+// (--latency-msec), as the recorder's monitored output does: the same wake-ups per second.
 //
 // Reports the peak of VmRSS sampled every 100 ms while recording, the kernel's VmHWM, the peak
 // address space (VmPeak: what a limit on it must leave room for), the thread count and the
@@ -59,10 +62,17 @@ struct CpuUse {
   CpuUse operator-(const CpuUse& o) const { return {seconds - o.seconds, switches - o.switches}; }
   CpuUse operator+(const CpuUse& o) const { return {seconds + o.seconds, switches + o.switches}; }
 };
-CpuUse cpuUse(pid_t pid) {
+// Only the threads whose name starts with `prefix` when given.
+CpuUse cpuUse(pid_t pid, const std::string& prefix = {}) {
   CpuUse total;
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    if (!prefix.empty()) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name.rfind(prefix, 0) != 0) continue;
+    }
     std::ifstream in(task.path() / "schedstat");
     unsigned long long ns = 0, waited = 0, slices = 0;
     if (in >> ns >> waited >> slices) total = total + CpuUse{static_cast<double>(ns) / 1e9, static_cast<double>(slices)};
@@ -135,7 +145,8 @@ struct TempDir {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  const std::string program = argc > 2 ? argv[2] : ORVIK_MEET_PROGRAM;
+  const std::string program = argc > 2 && *argv[2] ? argv[2] : ORVIK_MEET_PROGRAM;
+  const int fragmentMs = argc > 3 ? std::atoi(argv[3]) : 0;
   signal(SIGPIPE, SIG_IGN);
   TempDir dir;
 
@@ -175,7 +186,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   long peak = 0;
-  const CpuUse cpuAtReady = cpuUse(recorder);
+  const CpuUse cpuAtReady = cpuUse(recorder), vadAtReady = cpuUse(recorder, "vad ");
   const auto from = Clock::now();
   const auto until = from + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) {
@@ -183,7 +194,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   const double recorderSpan = secondsSince(from);
-  const CpuUse recorderCpu = cpuUse(recorder) - cpuAtReady;
+  const CpuUse recorderCpu = cpuUse(recorder) - cpuAtReady, vadCpu = cpuUse(recorder, "vad ") - vadAtReady;
   const long hwm = procField(recorder, "status", "VmHWM");
   const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
@@ -198,8 +209,14 @@ int main(int argc, char** argv) {
                  WIFSIGNALED(status) ? "signal" : "exit code", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
                  (readFile(events) + readFile(events.string() + ".err")).c_str());
 
-  const pid_t mic = daemon->spawn({"parecord", "--device=mic", (dir.path / "mic.wav").string()});
-  const pid_t call = daemon->spawn({"parecord", "--device=speakers.monitor", (dir.path / "call.wav").string()});
+  auto parecord = [&](const std::string& device, const std::string& file) {
+    std::vector<std::string> args = {"parecord", "--device=" + device};
+    if (fragmentMs > 0) args.push_back("--latency-msec=" + std::to_string(fragmentMs));
+    args.push_back((dir.path / file).string());
+    return daemon->spawn(args);
+  };
+  const pid_t mic = parecord("mic", "mic.wav");
+  const pid_t call = parecord("speakers.monitor", "call.wav");
   // Their start-up left out, as the recorder's is: the same span of recording.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const CpuUse parecordsAtStart = cpuUse(mic) + cpuUse(call);
@@ -218,12 +235,17 @@ int main(int argc, char** argv) {
               "%.0f MiB, %ld threads; at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
               seconds, mib(peak), mib(hwm), mib(addressSpace), threads, mib(anon), mib(rss - anon),
               stopped ? "" : " (NO STOPPED LINE)");
-  std::printf("two parecords on the same devices: %.1f MiB together at their peak; the recorder at %.2fx\n", mib(parecords),
-              static_cast<double>(peak) / static_cast<double>(parecords));
+  std::printf("two parecords on the same devices (%s): %.1f MiB together at their peak; the recorder at %.2fx\n",
+              fragmentMs > 0 ? ("fragments of " + std::to_string(fragmentMs) + " ms").c_str() : "their own fragments",
+              mib(parecords), static_cast<double>(peak) / static_cast<double>(parecords));
   const double recorderShare = recorderCpu.seconds / recorderSpan, parecordsShare = parecordsCpu.seconds / parecordsSpan;
   std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx "
               "(threads switched in %.0f and %.0f times a second)\n",
               100 * recorderShare, 100 * parecordsShare, recorderShare / parecordsShare, recorderCpu.switches / recorderSpan,
               parecordsCpu.switches / parecordsSpan);
+  // Speech detection: both sides' threads, a 4096-sample chunk per side every 0.256 s.
+  const double chunks = 2 * recorderSpan * 16000.0 / 4096.0;
+  std::printf("speech detection in the recording: %.2f%% of a core, %.3f ms a chunk per side\n", 100 * vadCpu.seconds / recorderSpan,
+              1e3 * vadCpu.seconds / chunks);
   return stopped ? 0 : 1;
 }

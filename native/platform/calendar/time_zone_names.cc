@@ -8,18 +8,13 @@
 #include "platform/calendar/ical_tree.h"
 
 namespace platform::calendar {
-namespace {
-
-// Where libical looks for the zone of a time: the VTIMEZONE components beside the property's
-// component or any of its parents, then the zone database.
-bool libicalKnows(icalcomponent* component, const char* name) {
+icaltimezone* zoneNamed(icalcomponent* component, const char* name) {
   for (icalcomponent* c = component; c; c = icalcomponent_get_parent(c)) {
-    if (icalcomponent_get_timezone(c, name)) return true;
+    if (icaltimezone* zone = icalcomponent_get_timezone(c, name)) return zone;
   }
-  return icaltimezone_get_builtin_timezone(name) != nullptr || icaltimezone_get_builtin_timezone_from_tzid(name) != nullptr;
+  if (icaltimezone* zone = icaltimezone_get_builtin_timezone(name)) return zone;
+  return icaltimezone_get_builtin_timezone_from_tzid(name);
 }
-
-}  // namespace
 
 std::optional<std::string> TimeZoneNames::databaseName(const std::string& windowsName) {
   if (auto known = windowsNames_.find(windowsName); known != windowsNames_.end()) return known->second;
@@ -47,7 +42,7 @@ void TimeZoneNames::resolve(icalcomponent* root, const std::function<void(const 
       icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
       if (!tzid) continue;
       const char* name = icalparameter_get_tzid(tzid);
-      if (!name || libicalKnows(component, name)) continue;
+      if (!name || zoneNamed(component, name)) continue;
       const std::string written = name;
       if (auto database = databaseName(written)) {
         icalparameter_set_tzid(tzid, database->c_str());
@@ -56,6 +51,39 @@ void TimeZoneNames::resolve(icalcomponent* root, const std::function<void(const 
       }
     }
   }
+}
+
+SharedZones::~SharedZones() {
+  for (auto& [definition, zone] : byDefinition_) icaltimezone_free(zone, 1);
+}
+
+icaltimezone* SharedZones::shared(icaltimezone* zone) {
+  if (!zone || zone == icaltimezone_get_utc_timezone()) return zone;
+  if (auto known = byZone_.find(zone); known != byZone_.end()) return known->second;
+  icaltimezone* result = zone;
+  const char* tzid = icaltimezone_get_tzid(zone);
+  icalcomponent* definition = icaltimezone_get_component(zone);
+  const bool database = tzid && (icaltimezone_get_builtin_timezone(tzid) == zone ||
+                                 icaltimezone_get_builtin_timezone_from_tzid(tzid) == zone);
+  if (!database && definition) {
+    char* text = icalcomponent_as_ical_string_r(definition);
+    const std::string key = text ? text : "";
+    icalmemory_free_buffer(text);
+    if (auto known = byDefinition_.find(key); known != byDefinition_.end()) {
+      result = known->second;
+    } else if (icaltimezone* copy = icaltimezone_new()) {
+      icalcomponent* clone = icalcomponent_new_clone(definition);
+      if (icaltimezone_set_component(copy, clone)) {
+        byDefinition_.emplace(key, copy);
+        result = copy;
+      } else {
+        icalcomponent_free(clone);
+        icaltimezone_free(copy, 1);
+      }
+    }
+  }
+  byZone_.emplace(zone, result);
+  return result;
 }
 
 }  // namespace platform::calendar

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "platform/calendar/ical_tree.h"
 #include "platform/calendar/recurrence_expansion.h"
 #include "platform/calendar/time_zone_names.h"
+#include "platform/calendar/wall_clock.h"
 
 namespace platform::calendar {
 namespace {
@@ -118,14 +120,26 @@ std::vector<fs::path> sortedSubdirectories(const fs::path& dir) {
 
 std::string text(const char* value) { return value ? value : ""; }
 
-icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop) {
-  return icalproperty_get_datetime_with_component(prop, comp);
+// The value of a date or date-time property, its zone the shared one of its definition when
+// `zones` is given.
+icaltimetype propertyTime(icalcomponent* comp, icalproperty* prop, SharedZones* zones = nullptr) {
+  icaltimetype t = icalproperty_get_datetime_with_component(prop, comp);
+  if (zones && t.zone) t.zone = zones->shared(const_cast<icaltimezone*>(t.zone));
+  return t;
 }
 
-std::optional<icaltimetype> firstTime(icalcomponent* comp, icalproperty_kind kind) {
+// The zone that a TZID parameter of `prop` names; null without one. libical reads the zone of
+// DTSTART and such itself, not that of RDATE values.
+icaltimezone* zoneOf(icalcomponent* comp, icalproperty* prop, SharedZones& zones) {
+  icalparameter* tzid = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER);
+  const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
+  return name ? zones.shared(zoneNamed(comp, name)) : nullptr;
+}
+
+std::optional<icaltimetype> firstTime(icalcomponent* comp, icalproperty_kind kind, SharedZones* zones = nullptr) {
   icalproperty* prop = icalcomponent_get_first_property(comp, kind);
   if (!prop) return std::nullopt;
-  icaltimetype t = propertyTime(comp, prop);
+  icaltimetype t = propertyTime(comp, prop, zones);
   if (icaltime_is_null_time(t)) return std::nullopt;
   return t;
 }
@@ -155,134 +169,245 @@ EventStatus eventStatus(icalproperty_status value) {
 // The master of a repeating event with its overrides, or a single event.
 struct EventGroup {
   icalcomponent* master = nullptr;
-  std::map<int64_t, icalcomponent*> overrides;  // by recurrence id
-  fs::path file;                                 // where the master (or first part) was read
+  // Changed instances in the order read, with the recurrence id of the instance each replaces.
+  std::vector<std::pair<icaltimetype, icalcomponent*>> overrides;
+  fs::path file;  // where the master (or first part) was read
 };
 
-// Adds `extra` to a count without passing the largest one.
-std::size_t saturatingAdd(std::size_t count, std::size_t extra) {
-  return count > std::numeric_limits<std::size_t>::max() - extra ? std::numeric_limits<std::size_t>::max()
-                                                                 : count + extra;
+// Whether an occurrence from `s` to `e` falls in [windowStart, windowEnd); one without length
+// counts at its start.
+bool overlaps(int64_t s, int64_t e, int64_t windowStart, int64_t windowEnd) {
+  if (s >= windowEnd) return false;
+  return e > windowStart || (e == s && s >= windowStart);
+}
+
+// How long each occurrence of an event lasts: nominal days (a calendar day, 23 or 25 hours
+// across a clock change), then exact seconds.
+struct Length {
+  int64_t days = 0;
+  int64_t seconds = 0;
+};
+
+Length lengthOf(const icaldurationtype& d) {
+  if (d.is_neg) return {};
+  return {int64_t{d.weeks} * 7 + d.days, int64_t{d.hours} * 3600 + int64_t{d.minutes} * 60 + d.seconds};
+}
+
+// DTEND gives an exact length (nominal days between dates), DURATION a nominal one.
+Length lengthOf(icalcomponent* comp, const icaltimetype& start, const WallClock& clock, SharedZones& zones) {
+  if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY, &zones)) {
+    if (start.is_date && end->is_date) {
+      return {std::max<int64_t>(0, floorDiv(wallSecondsOf(*end) - wallSecondsOf(start), kSecondsPerDay)), 0};
+    }
+    return {0, std::max<int64_t>(0, momentOf(*end, clock) - clock.moment(wallSecondsOf(start)))};
+  }
+  if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY)) {
+    return lengthOf(icalproperty_get_duration(p));
+  }
+  return {start.is_date ? 1 : 0, 0};  // a date without an end lasts the day
+}
+
+// The end of an occurrence that starts at wall-clock `wall` on `clock`, which is `moment`.
+int64_t endOf(const Length& length, const WallClock& clock, int64_t wall, int64_t moment) {
+  const int64_t end = (length.days ? clock.moment(wall + length.days * kSecondsPerDay) : moment) + length.seconds;
+  return std::max(end, moment);
+}
+
+// The occurrences of one repeating event that overlap the window, each start once with the
+// end it was first offered with (DTSTART, then RDATE, then the rules): the first `limit` of them
+// by start. Starts that an exclusion or a changed instance takes away are left out before they
+// count.
+class Occurrences {
+ public:
+  // Nothing offered before `from` with the event's own length reaches into the window.
+  Occurrences(int64_t windowStart, int64_t windowEnd, int64_t from, std::size_t limit,
+              const std::set<int64_t>& excluded, const std::map<int64_t, icalcomponent*>& replaced)
+      : windowStart_(windowStart), windowEnd_(windowEnd), from_(from), limit_(limit), excluded_(excluded),
+        replaced_(replaced) {}
+
+  bool full() const { return kept_.size() >= limit_; }
+  int64_t lastStart() const { return kept_.rbegin()->first; }
+  const std::map<int64_t, int64_t>& kept() const { return kept_; }
+
+  void offer(int64_t start, int64_t end) {
+    // A start offered again keeps its first end, also when that one missed the window.
+    if (start >= from_ && start < windowEnd_ && !seen_.insert(start).second) return;
+    if (excluded_.count(start) || replaced_.count(start)) return;
+    if (!overlaps(start, end, windowStart_, windowEnd_)) return;
+    kept_.emplace(start, end);
+    if (kept_.size() > limit_) kept_.erase(std::prev(kept_.end()));
+  }
+
+ private:
+  int64_t windowStart_, windowEnd_, from_;
+  std::size_t limit_;
+  const std::set<int64_t>& excluded_;
+  const std::map<int64_t, icalcomponent*>& replaced_;
+  std::set<int64_t> seen_;           // starts offered that may reach into the window
+  std::map<int64_t, int64_t> kept_;  // start, end
+};
+
+// Follows one rule of an event from its DTSTART to the end of the window (or to where no later
+// start can be among those kept); false when the event's steps run out first.
+bool followRule(const RecurrenceRule& rule, const icaltimetype& until, const icaltimetype& dtstart,
+                const WallClock& clock, const Length& length, int64_t from, int64_t windowEnd,
+                Occurrences& occurrences, int64_t& steps) {
+  RuleIterator starts(rule, wallSecondsOf(dtstart), dtstart.is_date != 0, steps);
+  // No wall-clock time before this reads as a moment at or after `from`.
+  starts.skipTo(from + std::min(clock.offsetAt(from - kSecondsPerDay), clock.offsetAt(from + kSecondsPerDay)));
+  // The latest wall-clock time that may read as a moment before `moment`.
+  auto wallBefore = [&](int64_t moment) {
+    return moment + std::max(clock.offsetAt(moment - kSecondsPerDay), clock.offsetAt(moment + kSecondsPerDay));
+  };
+  int64_t horizon = wallBefore(windowEnd);
+  std::optional<int64_t> untilDay, untilMoment;
+  if (!icaltime_is_null_time(until)) {
+    if (until.is_date) {
+      untilDay = floorDiv(wallSecondsOf(until), kSecondsPerDay);  // the whole day
+      horizon = std::min(horizon, (*untilDay + 1) * kSecondsPerDay);
+    } else {
+      untilMoment = momentOf(until, clock);
+      horizon = std::min(horizon, wallBefore(*untilMoment));
+    }
+  }
+  starts.stopAfter(horizon);
+  for (;;) {
+    const RuleIterator::Next next = starts.next();
+    if (next.status == RuleIterator::Status::outOfSteps) return false;
+    if (next.status == RuleIterator::Status::end) return true;
+    if (untilDay && floorDiv(next.wall, kSecondsPerDay) > *untilDay) return true;
+    const WallClock::Reading reading = clock.read(next.wall);
+    if (untilMoment && reading.moment > *untilMoment) {
+      if (reading.earliestAfter > *untilMoment) return true;
+      continue;  // a time in a skipped hour, read later than the times after it
+    }
+    if (reading.earliestAfter >= windowEnd) return true;
+    if (occurrences.full() && reading.earliestAfter >= occurrences.lastStart()) return true;
+    occurrences.offer(reading.moment, endOf(length, clock, next.wall, reading.moment));
+  }
 }
 
 class Expander {
  public:
   Expander(const std::string& calendarId, const std::vector<std::string>& self, int64_t windowStart,
-           int64_t windowEnd, const EventSelection& selection)
-      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), selection_(selection) {}
+           int64_t windowEnd, const EventSelection& selection, SharedZones& zones)
+      : calendarId_(calendarId), self_(self), windowStart_(windowStart), windowEnd_(windowEnd), selection_(selection),
+        zones_(zones) {}
 
   // Adds the group's occurrences that the selection keeps, the first `limit` of them by start;
-  // adds none and returns why when its rule cannot be followed.
+  // when the master's rule cannot be followed, adds only the changed instances and returns why.
   std::optional<std::string> expand(const EventGroup& group, std::vector<EventOccurrence>& out) {
     pending_.clear();
     auto problem = collect(group);
-    if (!problem) {
-      // Only the group's first `limit` can be among the first `limit` of all groups. Within a
-      // group every occurrence has the same calendar and identifier, so start and end order it
-      // as the final sort will.
-      if (pending_.size() > selection_.limit) {
-        std::stable_sort(pending_.begin(), pending_.end(), [](const EventOccurrence& a, const EventOccurrence& b) {
-          return std::tie(a.start, a.end) < std::tie(b.start, b.end);
-        });
-        pending_.resize(selection_.limit);
-      }
-      std::move(pending_.begin(), pending_.end(), std::back_inserter(out));
+    // Only the group's first `limit` can be among the first `limit` of all groups. Within a
+    // group every occurrence has the same calendar and identifier, so start and end order it
+    // as the final sort will.
+    if (pending_.size() > selection_.limit) {
+      std::stable_sort(pending_.begin(), pending_.end(), [](const EventOccurrence& a, const EventOccurrence& b) {
+        return std::tie(a.start, a.end) < std::tie(b.start, b.end);
+      });
+      pending_.resize(selection_.limit);
     }
+    std::move(pending_.begin(), pending_.end(), std::back_inserter(out));
     pending_.clear();
     return problem;
   }
 
  private:
   std::optional<std::string> collect(const EventGroup& group) {
-    if (!group.master) {
-      // Instances whose master is not in the store still show as single events.
-      for (const auto& [rid, comp] : group.overrides) addSingle(comp);
-      return std::nullopt;
-    }
     icalcomponent* master = group.master;
-    const bool repeats = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
-                         icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
-    if (!repeats) {
+    const bool repeats = master && (icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) ||
+                                    icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY));
+    auto dtstart = master ? firstTime(master, ICAL_DTSTART_PROPERTY, &zones_) : std::nullopt;
+    if (repeats && !dtstart) return std::string("a repeating event without a start");
+    // Recurrence ids in floating time are read in the zone of the event they belong to.
+    const WallClock clock = dtstart ? WallClock::of(*dtstart) : WallClock::local();
+    std::map<int64_t, icalcomponent*> replaced;  // changed instances by the start they replace
+    for (const auto& [rid, comp] : group.overrides) replaced[momentOf(rid, clock)] = comp;
+    std::optional<std::string> problem;
+    if (master && !repeats) {
       addSingle(master);
-      for (const auto& [rid, comp] : group.overrides) addSingle(comp);
-      return std::nullopt;
+    } else if (master) {
+      // What the selection leaves out is not expanded at all, nor warned about.
+      if (auto details = keptDetails(master)) problem = expandMaster(master, *dtstart, clock, details, replaced);
     }
-    auto dtstart = firstTime(master, ICAL_DTSTART_PROPERTY);
-    if (!dtstart) return std::string("a repeating event without a start");
-    const int64_t duration = durationOf(master, *dtstart);
+    // Changed instances show also where the rule no longer yields the instance (excluded, or
+    // past UNTIL or COUNT), where the rule cannot be followed, and where no master is in the
+    // store.
+    for (const auto& [moment, comp] : replaced) addSingle(comp);
+    return problem;
+  }
 
+  std::optional<std::string> expandMaster(icalcomponent* master, const icaltimetype& dtstart, const WallClock& clock,
+                                          const std::shared_ptr<const EventDetails>& details,
+                                          const std::map<int64_t, icalcomponent*>& replaced) {
+    const Length length = lengthOf(master, dtstart, clock, zones_);
     std::set<int64_t> excluded;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-      icaltimetype t = propertyTime(master, p);
-      if (!icaltime_is_null_time(t)) excluded.insert(toEpoch(t));
+      icaltimetype t = propertyTime(master, p, &zones_);
+      if (!icaltime_is_null_time(t)) excluded.insert(momentOf(t, clock));
     }
-
-    // Of a rule's starts in the window only the first `limit` can be kept, and only those that
-    // no exclusion or changed instance takes away; one more may end right at the window start.
-    const std::size_t wanted =
-        saturatingAdd(selection_.limit, saturatingAdd(excluded.size(), saturatingAdd(group.overrides.size(), 1)));
-    std::set<int64_t> starts;
-    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-      const RuleStarts found =
-          ruleStarts(icalproperty_get_rrule(p), *dtstart, windowStart_ - duration, windowEnd_, kMaxRuleCandidates, wanted);
-      if (!found.complete) {
-        return "the rule " + text(icalproperty_get_value_as_string(p)) + " finds no end within bounds";
-      }
-      starts.insert(found.starts.begin(), found.starts.end());
-    }
+    // Nothing that starts before `from` with the event's length reaches into the window.
+    const int64_t longest = length.days * kSecondsPerDay + length.seconds + (length.days ? kSecondsPerDay : 0);
+    const int64_t from = windowStart_ - longest;
+    Occurrences occurrences(windowStart_, windowEnd_, from, selection_.limit, excluded, replaced);
     // The first instance is DTSTART itself, whether or not the rule yields it.
-    starts.insert(toEpoch(*dtstart));
+    const int64_t dtstartWall = wallSecondsOf(dtstart);
+    const int64_t dtstartMoment = clock.moment(dtstartWall);
+    occurrences.offer(dtstartMoment, endOf(length, clock, dtstartWall, dtstartMoment));
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
-      struct icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-      icaltimetype t = !icaltime_is_null_time(rdate.time) ? rdate.time : rdate.period.start;
-      if (icaltime_is_null_time(t)) continue;
-      if (!t.zone && !t.is_date) t.zone = dtstart->zone;
-      starts.insert(toEpoch(t));
+      const struct icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+      const bool period = icaltime_is_null_time(rdate.time);
+      icaltimetype start = period ? rdate.period.start : rdate.time;
+      if (icaltime_is_null_time(start)) continue;
+      icaltimezone* zone = zoneOf(master, p, zones_);
+      if (zone && !start.is_date) start.zone = zone;
+      const WallClock startClock = WallClock::of(start, clock);
+      const int64_t wall = wallSecondsOf(start);
+      const int64_t moment = startClock.moment(wall);
+      int64_t end = endOf(length, startClock, wall, moment);
+      if (period && !icaltime_is_null_time(rdate.period.end)) {
+        icaltimetype periodEnd = rdate.period.end;
+        if (zone && !periodEnd.is_date) periodEnd.zone = zone;
+        end = std::max(moment, momentOf(periodEnd, startClock));
+      } else if (period) {
+        end = endOf(lengthOf(rdate.period.duration), startClock, wall, moment);
+      }
+      occurrences.offer(moment, end);
     }
-
-    if (auto details = keptDetails(master)) {
-      std::size_t kept = 0;
-      for (int64_t s : starts) {
-        if (kept == selection_.limit) break;
-        if (excluded.count(s)) continue;
-        if (group.overrides.count(s)) continue;  // replaced by its override below
-        if (add(details, s, s + duration)) ++kept;
+    int64_t steps = 0;
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
+      const icalrecurrencetype value = icalproperty_get_rrule(p);
+      const std::string written = "the rule " + text(icalproperty_get_value_as_string(p));
+      const auto rule = recurrenceRuleOf(value);
+      if (!rule) return written + " cannot be followed";
+      if (dtstart.is_date && rule->frequency < Frequency::daily) {
+        return written + " repeats within a day, but the event has dates only";
+      }
+      if (!followRule(*rule, value.until, dtstart, clock, length, from, windowEnd_, occurrences, steps)) {
+        return written + " finds no end within bounds";
       }
     }
-    for (const auto& [rid, comp] : group.overrides) addSingle(comp);
+    for (const auto& [start, end] : occurrences.kept()) add(details, start, end);
     return std::nullopt;
   }
 
-  static int64_t durationOf(icalcomponent* comp, icaltimetype start) {
-    if (auto end = firstTime(comp, ICAL_DTEND_PROPERTY)) return std::max<int64_t>(0, toEpoch(*end) - toEpoch(start));
-    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY)) {
-      return icaldurationtype_as_int(icalproperty_get_duration(p));
-    }
-    return start.is_date ? 86400 : 0;  // a date without end lasts the day
-  }
-
   void addSingle(icalcomponent* comp) {
-    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY);
+    auto dtstart = firstTime(comp, ICAL_DTSTART_PROPERTY, &zones_);
     if (!dtstart) return;
-    const int64_t s = toEpoch(*dtstart);
-    const int64_t e = s + durationOf(comp, *dtstart);
-    if (!overlaps(s, e)) return;
+    const WallClock clock = WallClock::of(*dtstart);
+    const int64_t wall = wallSecondsOf(*dtstart);
+    const int64_t s = clock.moment(wall);
+    const int64_t e = endOf(lengthOf(comp, *dtstart, clock, zones_), clock, wall, s);
+    if (!overlaps(s, e, windowStart_, windowEnd_)) return;
     if (auto details = keptDetails(comp)) add(details, s, e);
   }
 
-  bool overlaps(int64_t s, int64_t e) const {
-    if (s >= windowEnd_) return false;
-    return e > windowStart_ || (e == s && s >= windowStart_);
-  }
-
-  // Adds one occurrence when it overlaps the window.
-  bool add(const std::shared_ptr<const EventDetails>& details, int64_t s, int64_t e) {
-    if (!overlaps(s, e)) return false;
+  void add(const std::shared_ptr<const EventDetails>& details, int64_t s, int64_t e) {
     pending_.push_back({sys_seconds(std::chrono::seconds(s)), sys_seconds(std::chrono::seconds(e)), details});
-    return true;
   }
 
   // What the occurrences of `comp` share, read in one pass over its properties; null when the
@@ -341,6 +466,7 @@ class Expander {
   int64_t windowStart_;
   int64_t windowEnd_;
   const EventSelection& selection_;
+  SharedZones& zones_;
   std::vector<EventOccurrence> pending_;
 };
 
@@ -415,7 +541,9 @@ std::optional<Color> parseVdirColor(const std::string& raw) {
 }
 
 VdirCalendarStore::VdirCalendarStore(std::filesystem::path root, std::vector<std::string> selfAddresses)
-    : root_(std::move(root)), zoneNames_(std::make_unique<TimeZoneNames>()) {
+    : root_(std::move(root)),
+      zoneNames_(std::make_unique<TimeZoneNames>()),
+      zoneDefinitions_(std::make_unique<SharedZones>()) {
   for (auto& address : selfAddresses) {
     std::string normalized = normalizedAddress(address);
     if (!normalized.empty()) selfAddresses_.push_back(std::move(normalized));
@@ -496,11 +624,13 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
   if (selection.limit == 0) return result;
   const int64_t windowStart = start.time_since_epoch().count();
   const int64_t windowEnd = end.time_since_epoch().count();
-  std::vector<std::string> order;  // calendar order, for a stable sort
+  std::vector<std::size_t> ranks;  // of each occurrence's calendar in the store's order
+  const std::set<std::string> wanted(calendarIdentifiers.begin(), calendarIdentifiers.end());
+  std::size_t rank = 0;
   for (const auto& folder : folders()) {
     const std::string& id = folder.info.identifier;
-    if (std::find(calendarIdentifiers.begin(), calendarIdentifiers.end(), id) == calendarIdentifiers.end()) continue;
-    order.push_back(id);
+    if (!wanted.count(id)) continue;
+    ++rank;
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -554,8 +684,8 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
         key += uid.empty() ? file.string() + "#" + std::to_string(position) : uid;
         EventGroup& group = groups[key];
         if (group.file.empty()) group.file = file;
-        if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY)) {
-          group.overrides[toEpoch(*rid)] = event;
+        if (auto rid = firstTime(event, ICAL_RECURRENCEID_PROPERTY, zoneDefinitions_.get())) {
+          group.overrides.emplace_back(*rid, event);
         } else if (!group.master) {
           group.master = event;
           group.file = file;
@@ -563,25 +693,29 @@ std::vector<EventOccurrence> VdirCalendarStore::events(sys_seconds start, sys_se
       }
       trees.push_back(std::move(tree));
     }
-    Expander expander(id, selfAddresses_, windowStart, windowEnd, selection);
+    Expander expander(id, selfAddresses_, windowStart, windowEnd, selection, *zoneDefinitions_);
     for (const auto& [key, group] : groups) {
       if (auto why = expander.expand(group, result)) problem(group.file, *why);
     }
+    ranks.resize(result.size(), rank);
+    zoneDefinitions_->forgetParsedZones();  // before `trees` goes
     for (const auto& [file, reason] : problems) {
       warn("calendar file " + file.string() + ": entries that cannot be read are left out (" + reason + ")");
     }
   }
-  auto rank = [&](const std::string& calendarId) {
-    return std::find(order.begin(), order.end(), calendarId) - order.begin();
-  };
-  std::stable_sort(result.begin(), result.end(), [&](const EventOccurrence& a, const EventOccurrence& b) {
-    const auto rankA = rank(a.details().calendarIdentifier);
-    const auto rankB = rank(b.details().calendarIdentifier);
-    return std::tie(a.start, a.end, rankA, a.details().eventIdentifier) <
-           std::tie(b.start, b.end, rankB, b.details().eventIdentifier);
+  std::vector<std::size_t> order(result.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const EventOccurrence &a = result[i], &b = result[j];
+    return std::tie(a.start, a.end, ranks[i], a.details().eventIdentifier) <
+           std::tie(b.start, b.end, ranks[j], b.details().eventIdentifier);
   });
-  if (result.size() > selection.limit) result.resize(selection.limit);
-  return result;
+  std::vector<EventOccurrence> sorted;
+  sorted.reserve(std::min(order.size(), selection.limit));
+  for (std::size_t i = 0; i < order.size() && sorted.size() < selection.limit; ++i) {
+    sorted.push_back(std::move(result[order[i]]));
+  }
+  return sorted;
 }
 
 void VdirCalendarStore::warn(const std::string& message) const {

@@ -10,6 +10,7 @@
 
 namespace platform::calendar {
 
+class SharedZones;
 class TimeZoneNames;
 
 // Calendars kept as iCalendar files in the vdir layout that Linux sync tools write:
@@ -45,8 +46,10 @@ class VdirCalendarStore final : public CalendarStore {
 
   std::filesystem::path root_;
   std::vector<std::string> selfAddresses_;  // lower case, without "mailto:"
-  // What reading learns along the way: zone names looked up and warnings given.
+  // What reading learns along the way: zone names looked up, zone definitions worked out and
+  // warnings given.
   std::unique_ptr<TimeZoneNames> zoneNames_;
+  std::unique_ptr<SharedZones> zoneDefinitions_;
   mutable std::set<std::string> warned_;
 };
 

@@ -98,11 +98,18 @@ void gemmPooled(bool transA, bool transB, int64_t M, int64_t N, int64_t K, float
   });
 }
 
+// In groups of panels whose rows a tile reads as one stream.
 PackedWeights::PackedWeights(const float* W, int64_t N, int64_t K, int64_t ldw) : n_(N), k_(K) {
   using namespace kernel;
-  panels_.resize(static_cast<size_t>((N + kNr - 1) / kNr * bPanelFloats(std::max<int64_t>(K, 1))));
-  packB(true, W, ldw, K, N, panels_.data());
+  panels_.resize(static_cast<size_t>(groupedFloats(std::max<int64_t>(K, 1), N)));
+  packBGrouped(true, W, ldw, K, N, panels_.data());
 }
+
+const float* PackedWeights::panels(int64_t panel0) const {
+  return panels_.data() + panel0 / kernel::kPanelGroup * layout().groupFloats;
+}
+
+kernel::PanelLayout PackedWeights::layout() const { return kernel::groupedLayout(std::max<int64_t>(k_, 1)); }
 
 bool worthPacking(int64_t N, int64_t K) {
   return N >= kernel::kNr && K > 0 && static_cast<double>(N) * static_cast<double>(K) <= kPackedWeightFloats;
@@ -119,7 +126,7 @@ void gemmPacked(bool transA, int64_t M, const float* A, int64_t lda, const Packe
   auto piece = [&](int64_t row0, int64_t rows, int64_t panel0, int64_t panels) {
     PackBuffer packed(0, static_cast<size_t>((rows + kMr - 1) / kMr * kMr * k1));
     packA(transA, transA ? A + row0 : A + row0 * lda, lda, rows, K, packed.data());
-    multiplyPacked(rows, std::min(N - panel0 * kNr, panels * kNr), K, packed.data(), W.panels() + panel0 * bPanelFloats(k1), alpha, beta,
+    multiplyPacked(rows, std::min(N - panel0 * kNr, panels * kNr), K, packed.data(), W.panels(panel0), W.layout(), alpha, beta,
                    C + row0 * ldc + panel0 * kNr, ldc);
   };
   const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(k1);
@@ -133,7 +140,8 @@ void gemmPacked(bool transA, int64_t M, const float* A, int64_t lda, const Packe
   const int64_t wanted = kChunksPerThreadForProducts * computeWidth();
   const int64_t byMacs = std::max<int64_t>(1, static_cast<int64_t>(macs / kPooledPieceMacs));
   const int64_t groups = std::clamp<int64_t>(std::min(wanted, byMacs) / rowBlocks, 1, nPanels);
-  const int64_t perGroup = (nPanels + groups - 1) / groups;
+  // Column groups of whole panel groups.
+  const int64_t perGroup = ((nPanels + groups - 1) / groups + kPanelGroup - 1) / kPanelGroup * kPanelGroup;
   parallelFor(rowBlocks * groups, 1, [&](int64_t begin, int64_t end) {
     for (int64_t p = begin; p < end; ++p) {
       const int64_t b = p / groups, g = p % groups, panel0 = g * perGroup;

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/coreml/gemm_kernel.h"
+
 namespace coreml::rt {
 
 // Threads the runtime may use for one op: OpenBLAS's process-wide count; while that is one, the
@@ -77,7 +79,9 @@ class PackedWeights {
   PackedWeights(const float* W, int64_t N, int64_t K, int64_t ldw);
   int64_t outputs() const { return n_; }
   int64_t depth() const { return k_; }
-  const float* panels() const { return panels_.data(); }
+  // Panels in groups (kernel::groupedLayout); panel0 a multiple of kernel::kPanelGroup.
+  const float* panels(int64_t panel0 = 0) const;
+  kernel::PanelLayout layout() const;
 
  private:
   int64_t n_, k_;

@@ -4,6 +4,11 @@
 #include <cmath>
 
 #include "platform/coreml/compute.h"
+#include "platform/coreml/gemm_kernel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace coreml::rt {
 
@@ -46,40 +51,105 @@ std::optional<FourierBasis> findFourierBasis(const float* weight, int64_t rows, 
   return b;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// Eight frames of n samples (n a multiple of 8), each times the window, into the lanes: 8 x 8
+// blocks turned round in registers.
+__attribute__((target("avx2"))) void windowedLanes(const float* const* frames, const float* window, int64_t n, float* lanes) {
+  for (int64_t j = 0; j < n; j += 8) {
+    const __m256 w = _mm256_loadu_ps(window + j);
+    __m256 r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_mul_ps(_mm256_loadu_ps(frames[l] + j), w);
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    float* o = lanes + 8 * j;
+    _mm256_storeu_ps(o + 0, _mm256_permute2f128_ps(u0, u4, 0x20));
+    _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(u1, u5, 0x20));
+    _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(u2, u6, 0x20));
+    _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(u3, u7, 0x20));
+    _mm256_storeu_ps(o + 32, _mm256_permute2f128_ps(u0, u4, 0x31));
+    _mm256_storeu_ps(o + 40, _mm256_permute2f128_ps(u1, u5, 0x31));
+    _mm256_storeu_ps(o + 48, _mm256_permute2f128_ps(u2, u6, 0x31));
+    _mm256_storeu_ps(o + 56, _mm256_permute2f128_ps(u3, u7, 0x31));
+  }
+}
+#endif
+
+}  // namespace
+
+int64_t spectrumScratchFloats(const SpectrumConv& conv) { return RealFft::kLanes * (conv.basis.length + 2 * conv.basis.bins); }
+
 void spectrumConv(const SpectrumConv& conv, const float* x, int64_t N, int64_t L, int64_t stride, int64_t padBefore, int64_t T,
-                  const float* bias, float* out) {
+                  const float* bias, float* out, float* scratch) {
   constexpr int64_t kLanes = RealFft::kLanes;
   const int64_t n = conv.basis.length, bins = conv.basis.bins, frames = N * T, groups = (frames + kLanes - 1) / kLanes;
   const float* window = conv.basis.window.data();
   const float sinSign = conv.basis.sinSign;
-  auto run = [&](int64_t begin, int64_t end) {
-    std::vector<float> lanes(static_cast<size_t>(kLanes * n)), re(static_cast<size_t>(kLanes * bins)), im(re.size());
+  auto run = [&](int64_t begin, int64_t end, float* buffer) {
+    float* lanes = buffer;
+    float* re = lanes + kLanes * n;
+    float* im = re + kLanes * bins;
     for (int64_t group = begin; group < end; ++group) {
       const int64_t first = group * kLanes, count = std::min(kLanes, frames - first);
       // The windowed frames side by side (zeros outside x and past the last frame).
-      std::fill(lanes.begin(), lanes.end(), 0.0f);
-      for (int64_t l = 0; l < count; ++l) {
+      bool whole = count == kLanes && n % 8 == 0;
+      const float* starts[kLanes];
+      for (int64_t l = 0; whole && l < count; ++l) {
         const int64_t entry = (first + l) / T, t = (first + l) % T, start = t * stride - padBefore;
-        const float* signal = x + entry * L;
-        for (int64_t j = std::max<int64_t>(0, -start), end = std::min(n, L - start); j < end; ++j)
-          lanes[kLanes * j + l] = signal[start + j] * window[j];
+        whole = start >= 0 && start + n <= L;
+        starts[l] = x + entry * L + start;
       }
-      conv.fft.forward(lanes.data(), re.data(), im.data(), bins);
-      for (int64_t l = 0; l < count; ++l) {
-        const int64_t entry = (first + l) / T, t = (first + l) % T;
+#if defined(__x86_64__)
+      if (whole && kernel::hasAvx2Fma()) {
+        windowedLanes(starts, window, n, lanes);
+      } else
+#endif
+      {
+        std::fill(lanes, lanes + kLanes * n, 0.0f);
+        for (int64_t l = 0; l < count; ++l) {
+          const int64_t entry = (first + l) / T, t = (first + l) % T, start = t * stride - padBefore;
+          const float* signal = x + entry * L;
+          for (int64_t j = std::max<int64_t>(0, -start), stop = std::min(n, L - start); j < stop; ++j)
+            lanes[kLanes * j + l] = signal[start + j] * window[j];
+        }
+      }
+      conv.fft.forward(lanes, re, im, bins);
+      // Lanes of one batch entry's consecutive frames go out together.
+      for (int64_t l = 0; l < count;) {
+        const int64_t entry = (first + l) / T, t = (first + l) % T, len = std::min(count - l, T - t);
         float* cosines = out + entry * 2 * bins * T + t;
         float* sines = cosines + bins * T;
         // sum x_j w_j sin(2 pi k j / n) is minus the transform's imaginary part.
         for (int64_t k = 0; k < bins; ++k) {
-          const float c = re[kLanes * k + l], s = -sinSign * im[kLanes * k + l];
-          cosines[k * T] = bias ? c + bias[k] : c;
-          sines[k * T] = bias ? s + bias[bins + k] : s;
+          const float* c = re + kLanes * k + l;
+          const float* s = im + kLanes * k + l;
+          for (int64_t i = 0; i < len; ++i) {
+            const float si = -sinSign * s[i];
+            cosines[k * T + i] = bias ? c[i] + bias[k] : c[i];
+            sines[k * T + i] = bias ? si + bias[bins + k] : si;
+          }
         }
+        l += len;
       }
     }
   };
   // Groups of frames side by side once there are enough of them.
-  parallelFor(groups, std::max<int64_t>(1, (int64_t{1} << 16) / std::max<int64_t>(1, kLanes * n)), run);
+  const int64_t grain = std::max<int64_t>(1, (int64_t{1} << 16) / std::max<int64_t>(1, kLanes * n));
+  if (scratch && (computeWidth() == 1 || groups <= grain)) {
+    run(0, groups, scratch);
+    return;
+  }
+  parallelFor(groups, grain, [&](int64_t begin, int64_t end) {
+    std::vector<float> own(static_cast<size_t>(spectrumScratchFloats(conv)));
+    run(begin, end, own.data());
+  });
 }
 
 }  // namespace coreml::rt

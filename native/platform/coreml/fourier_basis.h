@@ -35,7 +35,10 @@ struct SpectrumConv {
 
 // The convolution of x [N, 1, L] with the basis at `stride`, frames starting at t * stride -
 // padBefore (zeros outside x), T frames a batch entry: out [N, 2 bins, T], plus bias when given.
+// `scratch` (spectrumScratchFloats) serves a run on one thread; without it, or on several,
+// each piece makes its own.
 void spectrumConv(const SpectrumConv& conv, const float* x, int64_t N, int64_t L, int64_t stride, int64_t padBefore, int64_t T,
-                  const float* bias, float* out);
+                  const float* bias, float* out, float* scratch = nullptr);
+int64_t spectrumScratchFloats(const SpectrumConv& conv);
 
 }  // namespace coreml::rt

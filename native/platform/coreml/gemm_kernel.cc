@@ -15,9 +15,9 @@ namespace {
 
 // Rows [0, R) of one A panel against one B panel: the sums of every element, one fused
 // multiply-add chain in k order from zero.
-void tileScalar(int64_t R, int64_t K, const float* ap, const float* bp, float* sums) {
+void tileScalar(int64_t R, int64_t K, const float* ap, const float* bp, int64_t rowStep, float* sums) {
   for (int64_t x = 0; x < R * kNr; ++x) sums[x] = 0.0f;
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr)
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep)
     for (int64_t ii = 0; ii < R; ++ii)
       for (int64_t jj = 0; jj < kNr; ++jj) sums[ii * kNr + jj] = std::fma(ap[ii], bp[jj], sums[ii * kNr + jj]);
 }
@@ -61,14 +61,15 @@ __attribute__((target("avx2,fma"), noinline)) void storeSumsAvx2(const float* su
 // are written.
 template <int R, int P>
 __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
-                                                  float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+                                                  int64_t rowStep, float alpha, float beta, float* C, int64_t ldc, int64_t cols,
+                                                  const float* from, float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 6);
   __m256 acc[R][2 * P];
 #pragma GCC unroll 12
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
-    for (int j = 0; j < 2 * P; ++j) acc[ii][j] = _mm256_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    for (int j = 0; j < 2 * P; ++j) acc[ii][j] = from ? _mm256_loadu_ps(from + ii * kNr * P + 8 * j) : _mm256_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep) {
     // One or two rows keep their broadcast values for all P panels; more rows have no
     // registers to spare and load theirs again per panel.
     __m256 a[R];
@@ -90,14 +91,20 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
   // Out of the registers first (indices known at compile time keep the sums in registers
   // through the loop), then into C.
   alignas(32) float sums[R][kNr * P];
+  float* to = keep ? keep : sums[0];
 #pragma GCC unroll 6
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
-    for (int j = 0; j < 2 * P; ++j) _mm256_store_ps(sums[ii] + 8 * j, acc[ii][j]);
-  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+    for (int j = 0; j < 2 * P; ++j) _mm256_storeu_ps(to + ii * kNr * P + 8 * j, acc[ii][j]);
+  if (!keep) storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
-using TileFn = void (*)(int64_t, const float*, const float*, int64_t, float, float, float*, int64_t, int64_t);
+// A tile's sums start from `from` (R rows of 16 P, null: zero) and go on `K` rows of the
+// panels; then they are kept in `keep` (same layout) for a later stretch of the depth, or, with
+// `keep` null, finished into C.
+// B panels lie `panelFloats` apart, a panel's rows `rowStep` apart.
+using TileFn = void (*)(int64_t, const float*, const float*, int64_t, int64_t, float, float, float*, int64_t, int64_t, const float*,
+                        float*);
 // kTiles[R][P]: R rows against P panels, for R * P <= 6.
 constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
     {},
@@ -112,14 +119,15 @@ constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
 // accumulators (at most 24 of the 32 registers).
 template <int R, int P>
 __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
-                                                   float alpha, float beta, float* C, int64_t ldc, int64_t cols) {
+                                                   int64_t rowStep, float alpha, float beta, float* C, int64_t ldc, int64_t cols,
+                                                   const float* from, float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 24);
   __m512 acc[R][P];
 #pragma GCC unroll 8
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
-    for (int q = 0; q < P; ++q) acc[ii][q] = _mm512_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += kNr) {
+    for (int q = 0; q < P; ++q) acc[ii][q] = from ? _mm512_loadu_ps(from + ii * kNr * P + kNr * q) : _mm512_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep) {
     __m512 a[R];
 #pragma GCC unroll 6
     for (int ii = 0; ii < R; ++ii) a[ii] = _mm512_set1_ps(ap[ii]);
@@ -131,11 +139,12 @@ __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, c
     }
   }
   alignas(64) float sums[R][kNr * P];
+  float* to = keep ? keep : sums[0];
 #pragma GCC unroll 6
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
-    for (int q = 0; q < P; ++q) _mm512_store_ps(sums[ii] + kNr * q, acc[ii][q]);
-  storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
+    for (int q = 0; q < P; ++q) _mm512_storeu_ps(to + ii * kNr * P + kNr * q, acc[ii][q]);
+  if (!keep) storeSumsAvx2(sums[0], R, P, alpha, beta, C, ldc, cols);
 }
 
 // kTiles512[R][P], for R * P <= 24 and P <= 8.
@@ -193,6 +202,19 @@ void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float
   }
 }
 
+void packBGrouped(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out) {
+  const int64_t nPanels = (N + kNr - 1) / kNr;
+  for (int64_t g0 = 0; g0 < nPanels; g0 += kPanelGroup) {
+    const int64_t panels = std::min(kPanelGroup, nPanels - g0);
+    for (int64_t k = 0; k < K; ++k)
+      for (int64_t q = g0; q < g0 + panels; ++q, out += kNr) {
+        const int64_t j0 = q * kNr, cols = std::min(kNr, N - j0);
+        for (int64_t jj = 0; jj < cols; ++jj) out[jj] = transB ? B[(j0 + jj) * ldb + k] : B[k * ldb + j0 + jj];
+        for (int64_t jj = cols; jj < kNr; ++jj) out[jj] = 0.0f;
+      }
+  }
+}
+
 bool hasAvx2Fma() {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -215,7 +237,22 @@ void capProductLanes(int lanes) { laneCap.store(lanes, std::memory_order_relaxed
 
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc) {
-  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, panelFloats = bPanelFloats(K);
+  multiplyPacked(M, N, K, packedA, packedB, PanelLayout::separate(K), alpha, beta, C, ldc);
+}
+
+void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, const PanelLayout& layout,
+                    float alpha, float beta, float* C, int64_t ldc) {
+  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, G = layout.group;
+  // Panels of a group lie kNr apart, their rows kNr times the group's panels apart; separate
+  // panels lie groupFloats apart, their rows kNr apart.
+  auto panelStride = [&]() { return G == 1 ? layout.groupFloats : kNr; };
+  auto rowStep = [&](int64_t q) { return G == 1 ? kNr : kNr * std::min(G, nPanels - q / G * G); };
+  auto panelAt = [&](int64_t q, int64_t k0) { return packedB + q / G * layout.groupFloats + (q % G) * kNr + k0 * rowStep(q); };
+  // A tile's panels lie in one group (so a group holds a whole number of them).
+  auto fit = [&](int64_t q, int64_t per) {
+    if (G > 1) per = per >= 8 ? 8 : per >= 4 ? 4 : per >= 2 ? 2 : 1;
+    return std::min({per, nPanels - q, G == 1 ? per : G - q % G});
+  };
 #if defined(__x86_64__) || defined(__i386__)
   const int lanes = productLanes();
   const bool avx512 = lanes == 16, avx2 = lanes == 8;
@@ -225,44 +262,65 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
 #else
   auto perTile = [](int64_t rows) { return kMr / rows; };
 #endif
-  // Rows of A panel p against B panels [q, q + panels).
-  auto tile = [&](int64_t p, int64_t q, int64_t panels) {
+  // Rows of A panel p against B panels [q, q + panels), depth rows [k0, k0 + depth): from the
+  // kept sums `from` (null: the first stretch) into `keep` (null: the last, finished into C).
+  auto tile = [&](int64_t p, int64_t q, int64_t panels, int64_t k0, int64_t depth, const float* from, float* keep) {
     const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0), j0 = q * kNr, cols = std::min(N - j0, kNr * panels);
-    const float* ap = packedA + p * kMr * K;
-    const float* bp = packedB + q * panelFloats;
+    const float* ap = packedA + p * kMr * K + k0 * kMr;
+    const float* bp = panelAt(q, k0);
+    const int64_t stride = panelStride(), step = rowStep(q);
     float* c = C + i0 * ldc + j0;
 #if defined(__x86_64__) || defined(__i386__)
     if (avx512) {
-      kTiles512[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      kTiles512[rows][panels](depth, ap, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
     if (avx2) {
-      kTiles[rows][panels](K, ap, bp, panelFloats, alpha, beta, c, ldc, cols);
+      kTiles[rows][panels](depth, ap, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
 #endif
     float sums[kMr * kNr];
     for (int64_t t = 0; t < panels; ++t) {
-      tileScalar(rows, K, ap, bp + t * panelFloats, sums);
+      tileScalar(rows, K, ap, bp + t * stride, step, sums);
       storeScalar(sums, kNr, rows, std::min(kNr, cols - t * kNr), alpha, beta, c + t * kNr, ldc);
     }
   };
   auto rowsOf = [&](int64_t p) { return std::min(kMr, M - p * kMr); };
-  // The outer loop walks the larger operand: the panels it holds stay in the first-level cache
-  // while the smaller operand streams past them.
-  if (M >= N) {
-    for (int64_t p = 0; p < mPanels; ++p) {
-      const int64_t per = perTile(rowsOf(p));
-      for (int64_t q = 0; q < nPanels; q += per) tile(p, q, std::min(per, nPanels - q));
+#if defined(__x86_64__) || defined(__i386__)
+  if (avx512 || avx2) {
+    // B is read once: for each group of its panels, stretch by stretch of the depth, every A
+    // panel passes those B rows while they stay in the first-level cache (about 32 KiB). Deep
+    // products keep the sums between stretches: each value is still one chain in k order.
+    // A's panels go in groups whose sums and stretches stay in the second-level cache.
+    constexpr int64_t kPanelsPerGroup = 48;
+    const int64_t per = perTile(M >= kMr ? kMr : M);  // a last panel of fewer rows keeps the others' panels
+    const int64_t depthBlock = std::max<int64_t>(64, (int64_t{32} << 10) / (per * kNr * 4));
+    // Stretches of about equal depth.
+    const int64_t blocks = K > depthBlock + depthBlock / 2 ? (K + depthBlock / 2) / depthBlock : 1;
+    const int64_t length = (K + blocks - 1) / blocks;
+    auto stretch = [&](int64_t b) { return std::min(length, K - b * length); };
+    const int64_t tileSums = kMr * kNr * per;
+    thread_local std::vector<float> kept;
+    if (blocks > 1 && kept.size() < static_cast<size_t>(std::min(mPanels, kPanelsPerGroup) * tileSums))
+      kept.resize(static_cast<size_t>(std::min(mPanels, kPanelsPerGroup) * tileSums));
+    for (int64_t p0 = 0; p0 < mPanels; p0 += kPanelsPerGroup) {
+      const int64_t p1 = std::min(mPanels, p0 + kPanelsPerGroup);
+      for (int64_t q = 0, panels = 0; q < nPanels; q += panels) {
+        panels = fit(q, per);
+        for (int64_t b = 0; b < blocks; ++b)
+          for (int64_t p = p0; p < p1; ++p) {
+            float* sums = blocks > 1 ? kept.data() + (p - p0) * tileSums : nullptr;
+            tile(p, q, panels, b * length, stretch(b), b == 0 ? nullptr : sums, b + 1 == blocks ? nullptr : sums);
+          }
+      }
     }
-  } else {
-    const int64_t whole = M / kMr, per = perTile(kMr);
-    for (int64_t q = 0; q < nPanels; q += per)
-      for (int64_t p = 0; p < whole; ++p) tile(p, q, std::min(per, nPanels - q));
-    if (whole < mPanels) {
-      const int64_t last = perTile(rowsOf(whole));
-      for (int64_t q = 0; q < nPanels; q += last) tile(whole, q, std::min(last, nPanels - q));
-    }
+    return;
+  }
+#endif
+  for (int64_t p = 0; p < mPanels; ++p) {
+    const int64_t per = perTile(rowsOf(p));
+    for (int64_t q = 0, panels = 0; q < nPanels; q += panels) tile(p, q, panels = fit(q, per), 0, K, nullptr, nullptr);
   }
 }
 

@@ -29,9 +29,29 @@ constexpr int64_t bPanelFloats(int64_t K) { return kNr * (K % 2 == 0 ? K + 1 : K
 // Packs op(B) [K, N] into ceil(N / 16) panels of 16 * K, bPanelFloats(K) apart (zero columns
 // past N).
 void packB(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out);
-// C [M, N] = alpha * A B + beta * C from packed panels of A's M rows and B's N columns.
+// Where B's packed panels lie. Panels come in groups of `group`; within a group the panels'
+// rows lie side by side, row k of all of them before row k + 1 (one stream for a tile that
+// reads them all), groups `groupFloats` apart (a last group may hold fewer panels). With
+// groups of one (packB) each panel is its own, bPanelFloats(K) apart.
+struct PanelLayout {
+  int64_t group = 1, groupFloats = 0;
+  static PanelLayout separate(int64_t K) { return {1, bPanelFloats(K)}; }
+};
+// Groups of this many panels: what a tile of six rows reads at once, its rows one stream of
+// whole cache lines (a tile of fewer panels than a group would use only some of the first-level
+// cache's sets).
+constexpr int64_t kPanelGroup = 4;
+// Packs op(B) [K, N] (transB: B is [N, K]) into groups of kPanelGroup panels side by side.
+void packBGrouped(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N, float* out);
+constexpr int64_t groupedFloats(int64_t K, int64_t N) { return (N + kNr - 1) / kNr * kNr * K; }
+constexpr PanelLayout groupedLayout(int64_t K) { return {kPanelGroup, kPanelGroup * kNr * K}; }
+
+// C [M, N] = alpha * A B + beta * C from packed panels of A's M rows and B's N columns (laid out
+// as `layout` says, separate panels when not given).
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc);
+void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, const PanelLayout& layout,
+                    float alpha, float beta, float* C, int64_t ldc);
 
 bool hasAvx2Fma();
 

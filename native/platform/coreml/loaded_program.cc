@@ -5,13 +5,20 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/base/process_failure.h"
+#include "platform/coreml/planned_function.h"
 #include "platform/coreml/weight_reader.h"
 
 namespace coreml::rt {
+
+bool isStatefulOp(const std::string& op) {
+  return op == "read_state" || op == "write_state" || op == "coreml_update_state" || op.rfind("random_", 0) == 0;
+}
+
 namespace {
 
 [[noreturn]] void invalid(const std::string& message) {
@@ -21,11 +28,6 @@ namespace {
 // A value of the model known at load. Made writable: until the program is settled
 // (LoadedProgram::keepOnly), nothing reads it but the loader, which may let its elements go.
 TensorPtr constantOf(Tensor t) { return std::make_shared<Tensor>(std::move(t)); }
-
-// Ops whose result differs between executions: never folded at load.
-bool isStatefulOp(const std::string& op) {
-  return op == "read_state" || op == "write_state" || op == "coreml_update_state" || op.rfind("random_", 0) == 0;
-}
 
 Tensor listLiteral(const mil::Value& value, WeightReader* weights) {
   const mil::Type& type = value.type;
@@ -469,6 +471,9 @@ class Preparer {
 }  // namespace
 
 std::vector<TensorPtr> PreparedFunction::run(const std::vector<TensorPtr>& inputs, RunContext& context) const {
+  if (plan) {
+    if (std::optional<std::vector<TensorPtr>> out = plan->run(inputs, context)) return std::move(*out);
+  }
   std::vector<TensorPtr> env(static_cast<size_t>(slotCount));
   static const TensorPtr statePlaceholder = std::make_shared<const Tensor>();
   for (size_t k = 0; k < params.size(); ++k) env[params[k].slot] = params[k].isState ? statePlaceholder : inputs[k];
@@ -593,6 +598,10 @@ void LoadedProgram::keepOnly(const std::string& name) {
   }
   for (const auto& f : functions_) keepRunningStatements(f->body, statements_);
   program_ = mil::Program();
+  // Planned last: the plan reads constants where they lie now. What planning makes and drops
+  // is not kept for later tensors.
+  const LoadLimitScope planning;
+  for (const auto& f : functions_) f->plan = PlannedFunction::make(*f);
 }
 
 LoadedProgram::ConstantMemory LoadedProgram::constantMemory() const {

@@ -59,6 +59,8 @@ struct Parameter {
   bool isState = false;
 };
 
+class PlannedFunction;
+
 struct PreparedFunction {
   std::string name;
   std::string opset;
@@ -67,6 +69,8 @@ struct PreparedFunction {
   std::vector<std::string> outputNames;
   std::vector<mil::Type> outputTypes;
   int slotCount = 0;
+  // The function laid out at load when its shapes allow (PlannedFunction); runs go through it.
+  std::shared_ptr<const PlannedFunction> plan;
 
   // Runs the function. `inputs` are indexed like params (state params may be null).
   std::vector<TensorPtr> run(const std::vector<TensorPtr>& inputs, RunContext& context) const;
@@ -109,6 +113,9 @@ class LoadedProgram {
   // The weight files read at load (not kept alive by this).
   std::vector<WeightReader::FileBytes> weightFiles_;
 };
+
+// Ops whose result differs between executions: never folded at load, never planned.
+bool isStatefulOp(const std::string& op);
 
 // Turns a literal value into a tensor (or a list, for list literals); blob values are read
 // through `weights`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "platform/coreml/fourier_basis.h"
 #include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 namespace coreml::rt {
 namespace {
@@ -193,11 +195,26 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
       }
     }
   }
+  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
+  // Six positions side by side on one line at stride 1, every tap of each inside the input: a
+  // depth row is six floats in a row of the input.
+  bool inRow = count == kRows && g.s3[2] == 1;
+  for (int64_t ii = 1; inRow && ii < kRows; ++ii) inRow = origin[ii] == origin[0] + ii && ic[ii] == ic[0] + ii && ia[ii] == ia[0] && ib[ii] == ib[0];
+  if (inRow) {
+    bool inside = true;
+    for (int64_t ka = 0; ka < g.k3[0]; ++ka) inside = inside && in(ia[0] + ka * g.d3[0], g.in3[0]);
+    for (int64_t kb = 0; kb < g.k3[1]; ++kb) inside = inside && in(ib[0] + kb * g.d3[1], g.in3[1]);
+    inside = inside && ic[0] >= 0 && ic[kRows - 1] + (g.k3[2] - 1) * g.d3[2] < g.in3[2];
+    if (inside) {
+      const float* first = planes + origin[0];
+      for (int64_t row = 0; row < g.depth; ++row, out += kRows) std::memcpy(out, first + g.tapOffset[row], kRows * sizeof(float));
+      return;
+    }
+  }
   // Where each tap (ka, kb, kc) of each position reads channel 0: in the input, or in the zeros
   // when it lies in the padding (or past the last position). Channel c is c planes further.
   thread_local std::vector<const float*> from;
   from.resize(static_cast<size_t>(g.kProd * kRows));
-  auto in = [](int64_t v, int64_t size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); };
   int64_t t = 0;
   for (int64_t ka = 0; ka < g.k3[0]; ++ka)
     for (int64_t kb = 0; kb < g.k3[1]; ++kb)
@@ -221,8 +238,8 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
 // unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
 // [positions, Cout] goes to its place with the bias. Every value is the chain over the depth
 // rows in order plus the bias in one rounding, as gemmSingle gives it.
-void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
-                const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, Tensor& r) {
+void convPacked(ScratchPool* pool, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
+                const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, const float* zeros, float* r) {
   using kernel::kMr;
   const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
   // Blocks of whole panels, about kColumnBlockFloats of unfolded values each, and at least two
@@ -236,17 +253,16 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
   // No larger than the positions there are: the scratch is sized by it and kept.
   blockRows = std::min(blockRows, (positions + kMr - 1) / kMr * kMr);
   const int64_t blocks = (positions + blockRows - 1) / blockRows;
-  const std::vector<float> zeros(static_cast<size_t>(CinG * g.inPlane), 0.0f);
   auto block = [&](int64_t gi, int64_t b, float* panels, float* result) {
     const int64_t begin = b * blockRows, count = std::min(blockRows, positions - begin);
     const float* planes = x + gi * CinG * g.inPlane;
     for (int64_t p = 0; p < count; p += kMr)
-      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), zeros.data(), panels + p * depth);
+      unfoldPanel(g, planes, Cin * g.inPlane, begin + p, std::min(kMr, count - p), zeros, panels + p * depth);
     const PackedWeights& w = packed[static_cast<size_t>(gi)];
-    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), 1.0f, 0.0f, result, CoutG);
+    kernel::multiplyPacked(count, CoutG, depth, panels, w.panels(), w.layout(), 1.0f, 0.0f, result, CoutG);
     int64_t n = begin / g.oProd, o = begin % g.oProd;
     for (int64_t j = 0; j < count; ++j) {
-      float* out = r.f.data() + (n * Cout + gi * CoutG) * g.oProd + o;
+      float* out = r + (n * Cout + gi * CoutG) * g.oProd + o;
       const float* row = result + j * CoutG;
       if (bias) {
         const float* bg = bias + gi * CoutG;
@@ -260,18 +276,38 @@ void convPacked(OpContext& ctx, const float* x, const std::vector<PackedWeights>
   const size_t panelFloats = static_cast<size_t>((blockRows + kMr - 1) / kMr * kMr * std::max<int64_t>(depth, 1));
   const size_t resultFloats = static_cast<size_t>(blockRows * CoutG);
   auto run = [&](int64_t begin, int64_t end) {
-    ScratchPool::Lease scratch = ctx.scratch(panelFloats + resultFloats);
+    ScratchPool::Lease scratch = ScratchPool::take(pool, panelFloats + resultFloats);
     for (int64_t piece = begin; piece < end; ++piece) block(piece / blocks, piece % blocks, scratch.data(), scratch.data() + panelFloats);
   };
   if (pooled) parallelFor(groups * blocks, 1, run);
   else run(0, groups * blocks);
 }
 
-std::vector<Tensor> opConv(OpContext& ctx) {
-  TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
-  TensorPtr bp = ctx.opt("bias");
-  const Tensor& x = *xp;
-  const Tensor& w = *wp;
+// One call's shapes: the input, weight and output, spatial dims padded to three for uniform
+// loops, and what the weight is kept as.
+struct ConvCall {
+  int64_t N = 0, Cin = 0, Cout = 0, CinG = 0, CoutG = 0, groups = 1;
+  int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
+  int64_t inPlane = 0, kProd = 0, oProd = 0;
+  Shape outShape;
+  std::shared_ptr<const ConvPlan> plan;
+
+  bool spectrum() const { return plan && plan->spectrum && d3[2] == 1; }
+  bool packed() const { return plan && !plan->packed.empty(); }
+  ConvPositions positions() const {
+    ConvPositions g;
+    std::copy(in3, in3 + 3, g.in3);
+    std::copy(k3, k3 + 3, g.k3);
+    std::copy(o3, o3 + 3, g.o3);
+    std::copy(s3, s3 + 3, g.s3);
+    std::copy(d3, d3 + 3, g.d3);
+    std::copy(p3, p3 + 3, g.p3);
+    g.prepare(CinG);
+    return g;
+  }
+};
+
+ConvCall convCall(OpContext& ctx, const Tensor& x, const Tensor& w, const Tensor* bp) {
   if (!x.isFloat()) ctx.fail("x must be float");
   if (w.rank() != x.rank()) ctx.fail("weight rank must equal x rank");
   const int64_t groups = ctx.intArg("groups", 1);
@@ -283,41 +319,47 @@ std::vector<Tensor> opConv(OpContext& ctx) {
   Geometry g = geometry(ctx, x, Shape(w.shape.begin() + 2, w.shape.end()), false);
   computePads(ctx, g, ctx.stringArg("pad_type", "valid"), false);
   const int64_t S = g.spatial;
-  Shape outShape = {N, Cout};
-  outShape.insert(outShape.end(), g.out.begin(), g.out.end());
-  // Spatial dims padded to 3 for uniform loops.
-  int64_t in3[3] = {1, 1, 1}, k3[3] = {1, 1, 1}, o3[3] = {1, 1, 1}, s3[3] = {1, 1, 1}, d3[3] = {1, 1, 1}, p3[3] = {0, 0, 0};
+  ConvCall c;
+  c.N = N, c.Cin = Cin, c.Cout = Cout, c.CinG = CinG, c.CoutG = Cout / groups, c.groups = groups;
+  c.outShape = {N, Cout};
+  c.outShape.insert(c.outShape.end(), g.out.begin(), g.out.end());
   for (int64_t i = 0; i < S; ++i) {
     const int64_t j = 3 - S + i;
-    in3[j] = g.in[i]; k3[j] = g.kernel[i]; o3[j] = g.out[i]; s3[j] = g.stride[i]; d3[j] = g.dilation[i]; p3[j] = g.padBefore[i];
+    c.in3[j] = g.in[i], c.k3[j] = g.kernel[i], c.o3[j] = g.out[i], c.s3[j] = g.stride[i], c.d3[j] = g.dilation[i],
+    c.p3[j] = g.padBefore[i];
   }
-  const int64_t inPlane = in3[0] * in3[1] * in3[2], kProd = k3[0] * k3[1] * k3[2], oProd = o3[0] * o3[1] * o3[2];
-  const int64_t CoutG = Cout / groups;
-  // Nothing to compute (and a weight prepared at load is not read).
+  c.inPlane = c.in3[0] * c.in3[1] * c.in3[2], c.kProd = c.k3[0] * c.k3[1] * c.k3[2], c.oProd = c.o3[0] * c.o3[1] * c.o3[2];
+  // Nothing to compute: a weight prepared at load is not read.
+  if (N * c.oProd != 0 && ctx.isConstant("weight")) {
+    c.plan = ctx.remember<ConvPlan>([&] { return makeConvPlan(w, groups); });
+    if (c.plan->groups != groups) c.plan.reset();
+  }
+  return c;
+}
+
+std::vector<Tensor> opConv(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x"), wp = ctx.in("weight");
+  TensorPtr bp = ctx.opt("bias");
+  const Tensor& x = *xp;
+  const Tensor& w = *wp;
+  const ConvCall call = convCall(ctx, x, w, bp.get());
+  const int64_t N = call.N, Cin = call.Cin, Cout = call.Cout, CinG = call.CinG, CoutG = call.CoutG, groups = call.groups;
+  const int64_t *in3 = call.in3, *k3 = call.k3, *o3 = call.o3, *s3 = call.s3, *d3 = call.d3, *p3 = call.p3;
+  const int64_t inPlane = call.inPlane, kProd = call.kProd, oProd = call.oProd;
+  const Shape& outShape = call.outShape;
   if (N * oProd == 0) return results(Tensor::floats(floatResultType(ctx, x), outShape));
-  std::shared_ptr<const ConvPlan> plan;
-  if (ctx.isConstant("weight")) {
-    plan = ctx.remember<ConvPlan>([&] { return makeConvPlan(w, groups); });
-    if (plan->groups != groups) plan.reset();
-  }
   std::vector<float> biasValues;
   const float* bias = !bp ? nullptr : bp->isFloat() ? bp->f.data() : (biasValues = asFloats(*bp)).data();
-  if (plan && plan->spectrum && d3[2] == 1) {
+  if (call.spectrum()) {
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
-    spectrumConv(*plan->spectrum, x.f.data(), N, in3[2], s3[2], p3[2], o3[2], bias, out.f.data());
+    spectrumConv(*call.plan->spectrum, x.f.data(), N, in3[2], s3[2], p3[2], o3[2], bias, out.f.data());
     return results(std::move(out));
   }
-  if (plan && !plan->packed.empty()) {
-    ConvPositions positions;
-    std::copy(in3, in3 + 3, positions.in3);
-    std::copy(k3, k3 + 3, positions.k3);
-    std::copy(o3, o3 + 3, positions.o3);
-    std::copy(s3, s3 + 3, positions.s3);
-    std::copy(d3, d3 + 3, positions.d3);
-    std::copy(p3, p3 + 3, positions.p3);
-    positions.prepare(CinG);
+  if (call.packed()) {
+    const std::vector<float> zeros(static_cast<size_t>(CinG * inPlane), 0.0f);
     Tensor out = Tensor::floatsUnset(floatResultType(ctx, x), outShape);
-    convPacked(ctx, x.f.data(), plan->packed, bias, positions, N, Cin, Cout, groups, out);
+    convPacked(ctx.run() ? ctx.run()->scratch : nullptr, x.f.data(), call.plan->packed, bias, call.positions(), N, Cin, Cout,
+               groups, zeros.data(), out.f.data());
     return results(std::move(out));
   }
   Tensor r = Tensor::floats(floatResultType(ctx, x), outShape);
@@ -583,9 +625,39 @@ std::vector<std::string_view> prepareConv(OpContext& ctx) {
   return {};
 }
 
+// A convolution whose weight is kept as a Fourier basis or packed, planned: the same kernels
+// over the plan's places, the positions and a group's planes of zeros laid out once.
+std::optional<StepPlan> planConv(OpContext& ctx) {
+  if (ctx.isConstant("x") || !ctx.known("bias")) return std::nullopt;
+  TensorPtr xp = ctx.in("x"), wp = ctx.in("weight"), bp = ctx.opt("bias");
+  auto call = std::make_shared<const ConvCall>(convCall(ctx, *xp, *wp, bp.get()));
+  if (call->N * call->oProd == 0 || !(call->spectrum() || call->packed())) return std::nullopt;
+  auto bias = std::make_shared<const std::vector<float>>(bp ? asFloats(*bp) : std::vector<float>());
+  StepPlan p;
+  p.inputs = {"x"};
+  p.outShapes = {call->outShape};
+  if (call->spectrum()) {
+    p.scratchFloats = static_cast<size_t>(spectrumScratchFloats(*call->plan->spectrum));
+    p.step = plannedStep([call, bias](const StepBuffers& b) {
+      spectrumConv(*call->plan->spectrum, b.in[0], call->N, call->in3[2], call->s3[2], call->p3[2], call->o3[2],
+                   bias->empty() ? nullptr : bias->data(), b.out[0], b.scratch);
+    });
+    return p;
+  }
+  auto positions = std::make_shared<const ConvPositions>(call->positions());
+  auto zeros = std::make_shared<const std::vector<float>>(static_cast<size_t>(call->CinG * call->inPlane), 0.0f);
+  p.step = plannedStep([call, bias, positions, zeros](const StepBuffers& b) {
+    convPacked(b.run ? b.run->scratch : nullptr, b.in[0], call->plan->packed, bias->empty() ? nullptr : bias->data(), *positions,
+               call->N, call->Cin, call->Cout, call->groups, zeros->data(), b.out[0]);
+  });
+  return p;
+}
+
 }  // namespace
 
 void registerConvPreparations(std::map<std::string, PrepareFn>& t) { t["conv"] = prepareConv; }
+
+void registerConvPlans(std::map<std::string, PlanFn>& t) { t["conv"] = planConv; }
 
 void registerConvOps(std::map<std::string, OpFn>& t) {
   t["conv_quantized"] = opConvQuantized;

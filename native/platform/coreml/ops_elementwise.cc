@@ -7,6 +7,7 @@
 #include "platform/coreml/exp_floats.h"
 #include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -281,8 +282,33 @@ std::vector<Tensor> opSqrt(OpContext& ctx) {
   return unaryFloat(ctx, [](float v) { return std::sqrt(v); });
 }
 
-#define UNARY(NAME, EXPR) \
-  std::vector<Tensor> NAME(OpContext& ctx) { return unaryFloat(ctx, [](float v) { return EXPR; }); }
+// A float unary op planned: out = fn(in) element by element over a runtime input, as
+// unaryFloat does it.
+template <typename Kernel>
+std::optional<StepPlan> unaryPlan(OpContext& ctx, Kernel kernel, bool inPlace) {
+  TensorPtr x = ctx.in("x");
+  if (ctx.isConstant("x") || x->dtype != ScalarType::Fp32) return std::nullopt;
+  const int64_t n = x->size();
+  StepPlan p;
+  p.step = plannedStep([n, kernel](const StepBuffers& b) { kernel(b.in[0], b.out[0], n); });
+  p.inputs = {"x"};
+  p.outShapes = {x->shape};
+  p.inPlace = inPlace;
+  return p;
+}
+
+template <typename Fn>
+std::optional<StepPlan> unaryPlanOf(OpContext& ctx, Fn fn) {
+  return unaryPlan(
+      ctx, [fn](const float* in, float* out, int64_t n) {
+        for (int64_t k = 0; k < n; ++k) out[k] = fn(in[k]);
+      },
+      true);
+}
+
+#define UNARY(NAME, EXPR)                                                                        \
+  std::vector<Tensor> NAME(OpContext& ctx) { return unaryFloat(ctx, [](float v) { return EXPR; }); } \
+  std::optional<StepPlan> NAME##Plan(OpContext& ctx) { return unaryPlanOf(ctx, [](float v) { return EXPR; }); }
 
 UNARY(opAcos, std::acos(v))
 UNARY(opAsin, std::asin(v))
@@ -486,7 +512,98 @@ std::vector<Tensor> opSoftmax(OpContext& ctx) {
   return results(std::move(r));
 }
 
+std::optional<StepPlan> opSqrtPlan(OpContext& ctx) {
+#if defined(__x86_64__)
+  if (kernel::hasAvx2Fma()) return unaryPlan(ctx, sqrtRunAvx, true);
+#endif
+  return unaryPlanOf(ctx, [](float v) { return std::sqrt(v); });
+}
+
+std::optional<StepPlan> opExpPlan(OpContext& ctx) { return unaryPlan(ctx, expFloats, false); }
+
+std::optional<StepPlan> opSigmoidPlan(OpContext& ctx) {
+  return unaryPlan(
+      ctx, [](const float* in, float* out, int64_t n) {
+        expNegFloats(in, out, n);
+        for (int64_t k = 0; k < n; ++k) out[k] = 1.0f / (1.0f + out[k]);
+      },
+      false);
+}
+
+// A float binary op planned: the same element pairs as forBroadcast, each through applyFloat.
+template <Bin op>
+std::optional<StepPlan> binaryPlan(OpContext& ctx) {
+  TensorPtr a = ctx.in("x"), b = ctx.in("y");
+  const bool constA = ctx.isConstant("x"), constB = ctx.isConstant("y");
+  if (!a->isFloat() || !b->isFloat() || (constA && constB)) return std::nullopt;
+  const Shape out = broadcastShapes(a->shape, b->shape, ctx);
+  const Shape sa = a->shape, sb = b->shape;
+  const int64_t n = shapeSize(out);
+  const bool plainA = sa == out || a->size() == 1, plainB = sb == out || b->size() == 1;
+  const bool sameA = sa == out, sameB = sb == out;
+  // Constants are read where they lie (the step holds them).
+  const TensorPtr heldA = constA ? a : nullptr, heldB = constB ? b : nullptr;
+  StepPlan p;
+  p.step = plannedStep([=](const StepBuffers& s) {
+    const float* x = heldA ? heldA->f.data() : s.in[0];
+    const float* y = heldB ? heldB->f.data() : s.in[heldA ? 0 : 1];
+    float* o = s.out[0];
+    if (plainA && plainB) {
+      if (sameA && sameB) {
+        for (int64_t k = 0; k < n; ++k) o[k] = applyFloat(op, x[k], y[k]);
+      } else if (sameA) {
+        const float v = y[0];
+        for (int64_t k = 0; k < n; ++k) o[k] = applyFloat(op, x[k], v);
+      } else if (sameB) {
+        const float v = x[0];
+        for (int64_t k = 0; k < n; ++k) o[k] = applyFloat(op, v, y[k]);
+      } else {
+        for (int64_t k = 0; k < n; ++k) o[k] = applyFloat(op, x[0], y[0]);
+      }
+      return;
+    }
+    forBroadcast(out, sa, sb, [&](int64_t k, int64_t i, int64_t j) { o[k] = applyFloat(op, x[i], y[j]); });
+  });
+  if (!constA) p.inputs.push_back("x");
+  if (!constB) p.inputs.push_back("y");
+  p.outShapes = {out};
+  // The first runtime input may be overwritten when it has the result's shape: each element
+  // is read before its place is written.
+  p.inPlace = constA ? sameB : sameA;
+  return p;
+}
+
 }  // namespace
+
+void registerElementwisePlans(std::map<std::string, PlanFn>& t) {
+  t["add"] = binaryPlan<Bin::add>;
+  t["sub"] = binaryPlan<Bin::sub>;
+  t["mul"] = binaryPlan<Bin::mul>;
+  t["real_div"] = binaryPlan<Bin::div>;
+  t["maximum"] = binaryPlan<Bin::max>;
+  t["minimum"] = binaryPlan<Bin::min>;
+  t["acos"] = opAcosPlan;
+  t["asin"] = opAsinPlan;
+  t["atan"] = opAtanPlan;
+  t["atanh"] = opAtanhPlan;
+  t["ceil"] = opCeilPlan;
+  t["cos"] = opCosPlan;
+  t["cosh"] = opCoshPlan;
+  t["erf"] = opErfPlan;
+  t["floor"] = opFloorPlan;
+  t["round"] = opRoundPlan;
+  t["sin"] = opSinPlan;
+  t["sinh"] = opSinhPlan;
+  t["tan"] = opTanPlan;
+  t["tanh"] = opTanhPlan;
+  t["relu"] = opReluPlan;
+  t["relu6"] = opRelu6Plan;
+  t["softsign"] = opSoftsignPlan;
+  t["softplus"] = opSoftplusPlan;
+  t["sqrt"] = opSqrtPlan;
+  t["exp"] = opExpPlan;
+  t["sigmoid"] = opSigmoidPlan;
+}
 
 void registerElementwiseOps(std::map<std::string, OpFn>& t) {
   t["add"] = binary<Bin::add>;

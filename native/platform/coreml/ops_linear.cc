@@ -5,6 +5,7 @@
 #include "platform/coreml/compute.h"
 #include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 namespace coreml::rt {
 namespace {
@@ -14,50 +15,88 @@ std::vector<float> floatsOf(const Tensor& t) {
   return std::vector<float>(t.i.begin(), t.i.end());
 }
 
+// out [m, dout] = x [m, din] W^T (+ bias): a constant weight packed (`packed`), fewer outputs
+// than a panel's columns or one row through dot products, else a GEMM.
+void linearInto(int64_t m, int64_t din, int64_t dout, const float* xp, const float* wp, const PackedWeights* packed,
+                const float* bias, float* out) {
+  if (m <= 0 || dout <= 0) return;
+  if (bias) {
+    for (int64_t i = 0; i < m; ++i) std::copy_n(bias, dout, out + i * dout);
+  } else if (din == 0) {
+    std::fill_n(out, m * dout, 0.0f);
+  }
+  if (din <= 0) return;
+  const float beta = bias ? 1.0f : 0.0f;
+  if (packed) {
+    gemmPacked(false, m, xp, din, *packed, 1.0f, beta, out, dout);
+  } else if (dout < kernel::kNr && m > 1) {
+    // Fewer outputs than a panel's columns (a classifier's head): a dot product per row and
+    // output, the weight read where it lies.
+    gemmFewRows(m, dout, din, 1.0f, xp, din, wp, din, beta, out, dout);
+  } else if (m == 1) {
+    gemv(dout, din, wp, din, xp, beta, out);
+  } else {
+    gemm(false, true, m, dout, din, 1.0f, xp, din, wp, din, beta, out, dout);
+  }
+}
+
+// A linear layer's sizes, and its weight packed once when it is a constant small enough and
+// several rows use it (a few rows through gemv or the few-row product read it where it lies).
+struct LinearCall {
+  int64_t m = 0, din = 0, dout = 0;
+  Shape outShape;
+  std::shared_ptr<const PackedWeights> packed;
+};
+
+LinearCall linearCall(OpContext& ctx, const Tensor& x, const Tensor& w, const Tensor* b) {
+  if (x.isString() || w.isString()) ctx.fail("numeric inputs required");
+  if (w.rank() != 2 || x.rank() < 1) ctx.fail("weight must be [Dout, Din] and x at least rank 1");
+  LinearCall call;
+  call.din = w.shape[1], call.dout = w.shape[0];
+  if (x.shape.back() != call.din) ctx.fail("x " + shapeText(x.shape) + " does not match weight " + shapeText(w.shape));
+  if (b && b->size() != call.dout) ctx.fail("bias must have Dout values");
+  call.outShape = x.shape;
+  call.outShape.back() = call.dout;
+  call.m = call.din == 0 ? 0 : x.size() / call.din;
+  if (call.m > kFewRows && call.din > 0 && call.dout > 0 && w.isFloat() && ctx.isConstant("weight") &&
+      worthPacking(call.dout, call.din))
+    call.packed = ctx.remember<PackedWeights>([&] { return std::make_shared<PackedWeights>(w.f.data(), call.dout, call.din, call.din); });
+  return call;
+}
+
 std::vector<Tensor> opLinear(OpContext& ctx) {
   TensorPtr x = ctx.in("x"), w = ctx.in("weight");
   TensorPtr b = ctx.opt("bias");
-  if (x->isString() || w->isString()) ctx.fail("numeric inputs required");
-  if (w->rank() != 2 || x->rank() < 1) ctx.fail("weight must be [Dout, Din] and x at least rank 1");
-  const int64_t din = w->shape[1], dout = w->shape[0];
-  if (x->shape.back() != din)
-    ctx.fail("x " + shapeText(x->shape) + " does not match weight " + shapeText(w->shape));
-  if (b && b->size() != dout) ctx.fail("bias must have Dout values");
-  Shape outShape = x->shape;
-  outShape.back() = dout;
-  const int64_t m = din == 0 ? 0 : x->size() / din;
+  const LinearCall call = linearCall(ctx, *x, *w, b.get());
   // Products of several rows write (or, with a bias, first fill) every element.
-  const bool whole = m > 1 && din > 0 && dout > 0;
-  Tensor r = whole ? Tensor::floatsUnset(floatResultType(ctx, *x), outShape) : Tensor::floats(floatResultType(ctx, *x), outShape);
-  std::vector<float> xf, wf;
+  const bool whole = call.m > 1 && call.din > 0 && call.dout > 0;
+  Tensor r = whole ? Tensor::floatsUnset(floatResultType(ctx, *x), call.outShape)
+                   : Tensor::floats(floatResultType(ctx, *x), call.outShape);
+  std::vector<float> xf, wf, bf;
   const float* xp = x->isFloat() ? x->f.data() : (xf = floatsOf(*x)).data();
   const float* wp = w->isFloat() ? w->f.data() : (wf = floatsOf(*w)).data();
-  if (m > 0 && dout > 0) {
-    if (b) {
-      for (int64_t i = 0; i < m; ++i)
-        for (int64_t j = 0; j < dout; ++j) r.f[i * dout + j] = b->floatAt(j);
-    }
-    if (din > 0) {
-      // A constant weight small enough is packed once for the runtime's kernel (a few rows
-      // through gemv or the few-row product read it where it lies).
-      std::shared_ptr<const PackedWeights> packed;
-      if (m > kFewRows && w->isFloat() && ctx.isConstant("weight") && worthPacking(dout, din))
-        packed = ctx.remember<PackedWeights>([&] { return std::make_shared<PackedWeights>(wp, dout, din, din); });
-      if (packed) {
-        gemmPacked(false, m, xp, din, *packed, 1.0f, b ? 1.0f : 0.0f, r.f.data(), dout);
-      } else if (dout < kernel::kNr && m > 1) {
-        // Fewer outputs than a panel's columns (a classifier's head): a dot product per row and
-        // output, the weight read where it lies.
-        gemmFewRows(m, dout, din, 1.0f, xp, din, wp, din, b ? 1.0f : 0.0f, r.f.data(), dout);
-      } else if (m == 1) {
-        gemv(dout, din, wp, din, xp, b ? 1.0f : 0.0f, r.f.data());
-      } else {
-        gemm(false, true, m, dout, din, 1.0f, xp, din, wp, din, b ? 1.0f : 0.0f, r.f.data(), dout);
-      }
-    }
-  }
+  const float* bias = !b ? nullptr : b->isFloat() ? b->f.data() : (bf = floatsOf(*b)).data();
+  linearInto(call.m, call.din, call.dout, xp, wp, call.packed.get(), bias, r.f.data());
   if (!mil::isFloatType(ctx.outType())) conformTo(r, ctx.outType());
   return results(std::move(r));
+}
+
+// A linear layer planned: a constant weight and bias, x read where it lies.
+std::optional<StepPlan> planLinear(OpContext& ctx) {
+  if (ctx.isConstant("x") || !ctx.isConstant("weight") || !ctx.known("bias")) return std::nullopt;
+  TensorPtr x = ctx.in("x"), w = ctx.in("weight"), b = ctx.opt("bias");
+  auto call = std::make_shared<const LinearCall>(linearCall(ctx, *x, *w, b.get()));
+  if (!w->isFloat() || x->dtype != ScalarType::Fp32) return std::nullopt;
+  auto bias = std::make_shared<const std::vector<float>>(b ? floatsOf(*b) : std::vector<float>());
+  const bool hasBias = b != nullptr;
+  StepPlan p;
+  p.inputs = {"x"};
+  p.outShapes = {call->outShape};
+  p.step = plannedStep([call, w, bias, hasBias](const StepBuffers& s) {
+    linearInto(call->m, call->din, call->dout, s.in[0], w->f.data(), call->packed.get(), hasBias ? bias->data() : nullptr,
+               s.out[0]);
+  });
+  return p;
 }
 
 std::vector<Tensor> opMatmul(OpContext& ctx) {
@@ -185,6 +224,8 @@ std::vector<Tensor> opEinsum(OpContext& ctx) {
 }
 
 }  // namespace
+
+void registerLinearPlans(std::map<std::string, PlanFn>& t) { t["linear"] = planLinear; }
 
 void registerLinearOps(std::map<std::string, OpFn>& t) {
   t["linear"] = opLinear;

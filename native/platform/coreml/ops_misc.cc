@@ -7,6 +7,7 @@
 #include "platform/coreml/compute.h"
 #include "platform/coreml/exp_floats.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 namespace coreml::rt {
 namespace {
@@ -136,6 +137,42 @@ std::vector<Tensor> opTopk(OpContext& ctx) {
   return result;
 }
 
+// topk planned: the same stable sort of each line's positions, values and int32 indices out.
+std::optional<StepPlan> planTopk(OpContext& ctx) {
+  for (const char* key : {"axis", "ascending", "k", "sort", "return_indices"})
+    if (!ctx.known(key)) return std::nullopt;
+  TensorPtr x = ctx.in("x");
+  if (ctx.isConstant("x") || x->dtype != ScalarType::Fp32 || ctx.opType() != "topk") return std::nullopt;
+  const std::vector<Tensor> made = opTopk(ctx);  // on the stand-in: the results' shapes
+  const int64_t axis = normalizeAxis(ctx.intArg("axis", -1), x->rank(), ctx);
+  const bool ascending = ctx.boolArg("ascending", false), sorted = ctx.boolArg("sort", true);
+  const int64_t len = x->shape[static_cast<size_t>(axis)], k = made[0].shape[static_cast<size_t>(axis)];
+  const int64_t inner = shapeSize(Shape(x->shape.begin() + axis + 1, x->shape.end()));
+  const int64_t outer = shapeSize(Shape(x->shape.begin(), x->shape.begin() + axis));
+  const bool withIndices = made.size() > 1;
+  StepPlan p;
+  p.inputs = {"x"};
+  for (const Tensor& t : made) p.outShapes.push_back(t.shape);
+  if (withIndices) p.outTypes = {ScalarType::Fp32, ScalarType::Int32};
+  p.step = plannedStep([=](const StepBuffers& b) {
+    const float* x = b.in[0];
+    std::vector<int64_t> order(static_cast<size_t>(len));
+    for (int64_t o = 0; o < outer; ++o)
+      for (int64_t in = 0; in < inner; ++in) {
+        auto at = [&](int64_t j) { return x[(o * len + j) * inner + in]; };
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int64_t a, int64_t c) { return ascending ? at(a) < at(c) : at(a) > at(c); });
+        if (!sorted) std::sort(order.begin(), order.begin() + k);
+        for (int64_t j = 0; j < k; ++j) {
+          const int64_t dst = (o * k + j) * inner + in;
+          b.out[0][dst] = x[(o * len + order[static_cast<size_t>(j)]) * inner + in];
+          if (withIndices) reinterpret_cast<int32_t*>(b.out[1])[dst] = static_cast<int32_t>(order[static_cast<size_t>(j)]);
+        }
+      }
+  });
+  return p;
+}
+
 std::vector<Tensor> opOneHot(OpContext& ctx) {
   TensorPtr ind = ctx.in("indices");
   const int64_t depth = ctx.intArg("one_hot_vector_size");
@@ -251,6 +288,8 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
 }
 
 }  // namespace
+
+void registerMiscPlans(std::map<std::string, PlanFn>& t) { t["topk"] = planTopk; }
 
 void registerMiscOps(std::map<std::string, OpFn>& t) {
   t["read_state"] = opReadState;

@@ -5,6 +5,7 @@
 
 #include "platform/coreml/compute.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 namespace coreml::rt {
 namespace {
@@ -197,6 +198,32 @@ std::vector<Tensor> opL2Norm(OpContext& ctx) {
 
 enum class Red { sum, mean, prod, max, min, l1, l2, sumSquare, logSum, logSumExp };
 
+// One more element into a reduction's double sum (or product, maximum ...), and the sum's
+// last step; log-sum-exp keeps its values and is finished by its caller.
+template <Red kind>
+inline void accumulate(double& acc, double v) {
+  switch (kind) {
+    case Red::sum: case Red::mean: case Red::logSum: acc += v; break;
+    case Red::prod: acc *= v; break;
+    case Red::max: acc = std::max(acc, v); break;
+    case Red::min: acc = std::min(acc, v); break;
+    case Red::l1: acc += std::fabs(v); break;
+    case Red::l2: case Red::sumSquare: acc += v * v; break;
+    case Red::logSumExp: break;
+  }
+}
+template <Red kind>
+inline double startValue() {
+  return kind == Red::prod ? 1.0 : kind == Red::max ? -INFINITY : kind == Red::min ? INFINITY : 0.0;
+}
+template <Red kind>
+inline double finished(double acc, int64_t count) {
+  if (kind == Red::mean) acc /= static_cast<double>(std::max<int64_t>(count, 1));
+  if (kind == Red::l2) acc = std::sqrt(acc);
+  if (kind == Red::logSum) acc = std::log(acc);
+  return acc;
+}
+
 template <Red kind>
 std::vector<Tensor> opReduce(OpContext& ctx) {
   TensorPtr x = ctx.in("x");
@@ -229,7 +256,7 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
   for (int64_t o = 0; o < nOut; ++o) {
     int64_t base = 0;
     for (size_t j = 0; j < keptDims.size(); ++j) base += kidx[j] * xs[keptDims[j]];
-    double acc = kind == Red::prod ? 1.0 : kind == Red::max ? -INFINITY : kind == Red::min ? INFINITY : 0.0;
+    double acc = startValue<kind>();
     double m = -INFINITY;
     std::vector<int64_t> ridx(redDims.size(), 0);
     std::vector<double> vals;
@@ -237,23 +264,17 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
       int64_t off = base;
       for (size_t j = 0; j < redDims.size(); ++j) off += ridx[j] * xs[redDims[j]];
       const double v = x->floatAt(off);
-      switch (kind) {
-        case Red::sum: case Red::mean: case Red::logSum: acc += v; break;
-        case Red::prod: acc *= v; break;
-        case Red::max: acc = std::max(acc, v); break;
-        case Red::min: acc = std::min(acc, v); break;
-        case Red::l1: acc += std::fabs(v); break;
-        case Red::l2: case Red::sumSquare: acc += v * v; break;
-        case Red::logSumExp: vals.push_back(v); m = std::max(m, v); break;
+      accumulate<kind>(acc, v);
+      if (kind == Red::logSumExp) {
+        vals.push_back(v);
+        m = std::max(m, v);
       }
       for (size_t j = redDims.size(); j-- > 0;) {
         if (++ridx[j] < x->shape[redDims[j]]) break;
         ridx[j] = 0;
       }
     }
-    if (kind == Red::mean) acc /= static_cast<double>(std::max<int64_t>(nRed, 1));
-    if (kind == Red::l2) acc = std::sqrt(acc);
-    if (kind == Red::logSum) acc = std::log(acc);
+    acc = finished<kind>(acc, nRed);
     if (kind == Red::logSumExp) {
       double s = 0;
       for (double v : vals) s += std::exp(v - m);
@@ -267,6 +288,63 @@ std::vector<Tensor> opReduce(OpContext& ctx) {
   }
   conformTo(res, t);
   return results(std::move(res));
+}
+
+// A reduction planned: each result's elements listed at load in the order opReduce visits
+// them, summed (or so) the same way in double.
+template <Red kind>
+std::optional<StepPlan> planReduce(OpContext& ctx) {
+  if (kind == Red::logSumExp) return std::nullopt;
+  TensorPtr x = ctx.in("x");
+  if (ctx.isConstant("x") || x->dtype != ScalarType::Fp32 || !ctx.known("axes") || !ctx.known("keep_dims")) return std::nullopt;
+  // The interpreter's own run on the stand-in gives the result's shape.
+  const Shape out = opReduce<kind>(ctx)[0].shape;
+  const int64_t r = x->rank();
+  std::vector<bool> red(static_cast<size_t>(r), !ctx.has("axes"));
+  if (ctx.has("axes")) {
+    if (ctx.in("axes")->size() == 0) std::fill(red.begin(), red.end(), true);
+    for (int64_t ax : ctx.intsArg("axes")) red[static_cast<size_t>(normalizeAxis(ax, r, ctx))] = true;
+  }
+  const auto xs = contiguousStrides(x->shape);
+  std::vector<int64_t> keptDims, redDims;
+  for (int64_t d = 0; d < r; ++d) (red[static_cast<size_t>(d)] ? redDims : keptDims).push_back(d);
+  int64_t nRed = 1;
+  for (int64_t d : redDims) nRed *= x->shape[static_cast<size_t>(d)];
+  const int64_t nOut = shapeSize(out);
+  auto offsets = std::make_shared<std::vector<int64_t>>();
+  offsets->reserve(static_cast<size_t>(nOut * nRed));
+  std::vector<int64_t> kidx(keptDims.size(), 0);
+  for (int64_t o = 0; o < nOut; ++o) {
+    int64_t base = 0;
+    for (size_t j = 0; j < keptDims.size(); ++j) base += kidx[j] * xs[static_cast<size_t>(keptDims[j])];
+    std::vector<int64_t> ridx(redDims.size(), 0);
+    for (int64_t q = 0; q < nRed; ++q) {
+      int64_t off = base;
+      for (size_t j = 0; j < redDims.size(); ++j) off += ridx[j] * xs[static_cast<size_t>(redDims[j])];
+      offsets->push_back(off);
+      for (size_t j = redDims.size(); j-- > 0;) {
+        if (++ridx[j] < x->shape[static_cast<size_t>(redDims[j])]) break;
+        ridx[j] = 0;
+      }
+    }
+    for (size_t j = keptDims.size(); j-- > 0;) {
+      if (++kidx[j] < x->shape[static_cast<size_t>(keptDims[j])]) break;
+      kidx[j] = 0;
+    }
+  }
+  StepPlan p;
+  p.inputs = {"x"};
+  p.outShapes = {out};
+  p.step = plannedStep([offsets, nOut, nRed](const StepBuffers& b) {
+    const float* x = b.in[0];
+    const int64_t* at = offsets->data();
+    for (int64_t o = 0; o < nOut; ++o) {
+      double acc = startValue<kind>();
+      for (int64_t q = 0; q < nRed; ++q) accumulate<kind>(acc, x[*at++]);
+      b.out[0][o] = static_cast<float>(finished<kind>(acc, nRed));
+    }
+  });
+  return p;
 }
 
 template <bool isMax>
@@ -294,6 +372,18 @@ std::vector<Tensor> opArgReduce(OpContext& ctx) {
 }
 
 }  // namespace
+
+void registerNormPlans(std::map<std::string, PlanFn>& t) {
+  t["reduce_sum"] = planReduce<Red::sum>;
+  t["reduce_mean"] = planReduce<Red::mean>;
+  t["reduce_prod"] = planReduce<Red::prod>;
+  t["reduce_max"] = planReduce<Red::max>;
+  t["reduce_min"] = planReduce<Red::min>;
+  t["reduce_l1_norm"] = planReduce<Red::l1>;
+  t["reduce_l2_norm"] = planReduce<Red::l2>;
+  t["reduce_sum_square"] = planReduce<Red::sumSquare>;
+  t["reduce_log_sum"] = planReduce<Red::logSum>;
+}
 
 void registerNormOps(std::map<std::string, OpFn>& t) {
   t["batch_norm"] = opBatchNorm;

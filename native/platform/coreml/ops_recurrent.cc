@@ -7,6 +7,7 @@
 #include "platform/coreml/compute.h"
 #include "platform/coreml/exp_floats.h"
 #include "platform/coreml/op_context.h"
+#include "platform/coreml/planned_function.h"
 
 namespace coreml::rt {
 namespace {
@@ -157,49 +158,97 @@ void lstmUnits(const float* g, const float* bias, const float* peep, int64_t H, 
   for (int64_t j = 0; j < m; ++j) h[k0 + j] = go[j] * t[j];
 }
 
-// Runs one direction; writes h at each step into y (stride D*H, offset dirOffset).
-void lstmPass(const Tensor& x, const LstmDir& p, int64_t H, bool reverse, bool timeAligned, std::vector<float>& h,
-              std::vector<float>& c, float* y, int64_t D, int64_t dirOffset, const LstmActs& acts, bool clip, float clipValue) {
-  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2], G = 4 * H;
-  std::vector<float> xw;
+// Floats of one direction's work buffers for S steps of B rows: the input products of every
+// step, one step's gates, and a row of zeros standing for the bias.
+int64_t lstmPassFloats(int64_t S, int64_t B, int64_t H) { return (S * B + B + 1) * 4 * H; }
+
+// Runs one direction over x [S, B, I]; writes h at each step into y (stride D*H, offset
+// dirOffset). `work` holds lstmPassFloats(S, B, H) floats.
+void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p, int64_t H, bool reverse, bool timeAligned,
+              float* h, float* c, float* y, int64_t D, int64_t dirOffset, const LstmActs& acts, bool clip, float clipValue,
+              float* work) {
+  const int64_t G = 4 * H;
+  float* xw = work;
+  float* gates = xw + S * B * G;
+  float* noBias = gates + B * G;
   // With packed weights the input products of every step start from the bias.
-  const std::vector<float> noBias(p.packedIh ? p.bias.size() : 0, 0.0f);
-  const float* bias = p.packedIh ? noBias.data() : p.bias.data();
+  const float* bias = p.bias.data();
   if (p.packedIh) {
-    xw.resize(static_cast<size_t>(S * B * G));
-    for (int64_t row = 0; row < S * B; ++row) std::copy(p.bias.begin(), p.bias.end(), xw.begin() + row * G);
-    gemmPacked(false, S * B, x.f.data(), I, *p.packedIh, 1.0f, 1.0f, xw.data(), G);
+    std::fill_n(noBias, G, 0.0f);
+    bias = noBias;
+    for (int64_t row = 0; row < S * B; ++row) std::copy(p.bias.begin(), p.bias.end(), xw + row * G);
+    gemmPacked(false, S * B, x, I, *p.packedIh, 1.0f, 1.0f, xw, G);
   } else {
-    xw = inputProjection(x, p.wih.data, G);
+    std::fill_n(xw, S * B * G, 0.0f);
+    recurrentProduct(p.wih.data, x, S * B, I, G, 0.0f, xw, G);
   }
-  std::vector<float> gates(static_cast<size_t>(B * G));
+  auto units = [&](int64_t begin, int64_t end) {
+    for (int64_t unit = begin; unit < end;) {
+      const int64_t b = unit / H, k = unit % H, m = std::min({end - unit, H - k, kUnitsPerPiece});
+      lstmUnits(gates + b * G, bias, p.peep.data(), H, k, m, acts, clip, clipValue, c + b * H, h + b * H);
+      unit += m;
+    }
+  };
+  const bool oneThread = computeWidth() == 1;
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
-    std::copy_n(xw.data() + t * B * G, B * G, gates.data());
-    if (p.packedHh) gemmPacked(false, B, h.data(), H, *p.packedHh, 1.0f, 1.0f, gates.data(), G);
-    else recurrentProjection(p.whh.data, h.data(), B, H, G, gates.data());
+    std::copy_n(xw + t * B * G, B * G, gates);
+    if (p.packedHh) gemmPacked(false, B, h, H, *p.packedHh, 1.0f, 1.0f, gates, G);
+    else recurrentProjection(p.whh.data, h, B, H, G, gates);
     // Units side by side: each costs several exponentials, a step's worth of them as much as
     // its products once those are spread over threads.
-    parallelFor(B * H, kUnitsPerPiece, [&](int64_t begin, int64_t end) {
-      for (int64_t unit = begin; unit < end;) {
-        const int64_t b = unit / H, k = unit % H, m = std::min({end - unit, H - k, kUnitsPerPiece});
-        lstmUnits(gates.data() + b * G, bias, p.peep.data(), H, k, m, acts, clip, clipValue, c.data() + b * H, h.data() + b * H);
-        unit += m;
-      }
-    });
+    if (oneThread) units(0, B * H);
+    else parallelFor(B * H, kUnitsPerPiece, units);
     if (y) {
       const int64_t slot = timeAligned ? t : step;
-      for (int64_t b = 0; b < B; ++b) std::copy_n(h.data() + b * H, H, y + (slot * B + b) * D * H + dirOffset);
+      for (int64_t b = 0; b < B; ++b) std::copy_n(h + b * H, H, y + (slot * B + b) * D * H + dirOffset);
     }
   }
 }
 
-std::vector<Tensor> opLstm(OpContext& ctx) {
-  TensorPtr xp = ctx.in("x");
-  Tensor x = *xp;
-  if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
-  conformTo(x, ScalarType::Fp32);
-  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
+// One call of an LSTM: its sizes, settings and weights per direction, and the initial state
+// when it is a constant or absent.
+struct LstmCall {
+  int64_t S = 0, B = 0, I = 0, H = 0, D = 1;
+  bool bidir = false, reverse = false, outputSequence = false, clip = false;
+  float clipValue = 0;
+  LstmActs acts{};
+  LstmDir dirs[2];
+  std::shared_ptr<const PackedLstm> packed;
+  std::vector<float> initialH, initialC;
+
+  Shape yShape() const { return {outputSequence ? S : 1, B, D * H}; }
+  Shape stateShape() const { return {B, D * H}; }
+  // Floats run() works in: a direction's h and c, and its pass's buffers.
+  int64_t workFloats() const { return 2 * B * H + lstmPassFloats(S, B, H); }
+
+  // x [S, B, I] and the initial state h0, c0 [B, D*H] into y, hOut and cOut.
+  void run(const float* x, const float* h0, const float* c0, float* y, float* hOut, float* cOut, float* work) const {
+    float* h = work;
+    float* c = h + B * H;
+    for (int64_t dir = 0; dir < D; ++dir) {
+      for (int64_t b = 0; b < B; ++b)
+        for (int64_t k = 0; k < H; ++k) {
+          h[b * H + k] = h0[b * D * H + dir * H + k];
+          c[b * H + k] = c0[b * D * H + dir * H + k];
+        }
+      // Bidirectional output is time-aligned; a unidirectional reverse pass writes in processing order.
+      lstmPass(x, S, B, I, dirs[dir], H, reverse || dir == 1, bidir, h, c, outputSequence ? y : nullptr, D, dir * H, acts, clip,
+               clipValue, c + B * H);
+      for (int64_t b = 0; b < B; ++b)
+        for (int64_t k = 0; k < H; ++k) {
+          hOut[b * D * H + dir * H + k] = h[b * H + k];
+          cOut[b * D * H + dir * H + k] = c[b * H + k];
+        }
+    }
+    if (!outputSequence) std::copy_n(hOut, B * D * H, y);
+  }
+};
+
+LstmCall lstmCall(OpContext& ctx, const Shape& xShape) {
+  LstmCall call;
+  if (xShape.size() != 3) ctx.fail("x must be [S, B, I]");
+  const int64_t S = xShape[0], B = xShape[1], I = xShape[2];
   TensorPtr wih = ctx.in("weight_ih");
   if (wih->rank() != 2 || wih->shape[0] % 4 != 0 || wih->shape[1] != I) ctx.fail("weight_ih must be [4H, I]");
   const int64_t H = wih->shape[0] / 4;
@@ -207,6 +256,9 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
   const bool bidir = direction == "bidirectional";
   if (!bidir && direction != "forward" && direction != "reverse") ctx.fail("unknown direction '" + direction + "'");
   const int64_t D = bidir ? 2 : 1;
+  call.S = S, call.B = B, call.I = I, call.H = H, call.D = D;
+  call.bidir = bidir;
+  call.reverse = direction == "reverse";
   auto load = [&](const char* ih, const char* hh, const char* b, const char* pe) {
     LstmDir d;
     d.wih = weights(ctx, ih);
@@ -220,59 +272,69 @@ std::vector<Tensor> opLstm(OpContext& ctx) {
     return d;
   };
   // Constant weights small enough are packed once for the product kernel.
-  std::shared_ptr<const PackedLstm> packed;
   bool constantWeights = true;
   for (int k = 0; k < 2 * D; ++k) constantWeights = constantWeights && ctx.isConstant(kLstmWeights[k]);
   if (constantWeights && worthPacking(4 * H, I) && worthPacking(4 * H, H))
-    packed = ctx.remember<PackedLstm>([&] { return packLstm(ctx, D, H, I); });
-  LstmDir fwd = load("weight_ih", "weight_hh", "bias", "peephole");
-  if (packed) {
-    fwd.packedIh = &*packed->ih[0];
-    fwd.packedHh = &*packed->hh[0];
-  }
-  std::vector<float> h0 = floatsOr(ctx, "initial_h", static_cast<size_t>(B * D * H));
-  std::vector<float> c0 = floatsOr(ctx, "initial_c", static_cast<size_t>(B * D * H));
-  const bool outputSequence = ctx.boolArg("output_sequence", false);
-  const bool clip = ctx.has("clip");
-  const float clipValue = static_cast<float>(ctx.floatArg("clip", 0));
-  const LstmActs acts{activationKind(ctx, "recurrent_activation", "sigmoid"), activationKind(ctx, "cell_activation", "tanh"),
-                      activationKind(ctx, "activation", "tanh")};
-  const ScalarType ot = floatResultType(ctx, *xp);
-  Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, D * H});
-  Tensor hOut = Tensor::floats(ot, {B, D * H}), cOut = Tensor::floats(ot, {B, D * H});
-  std::vector<float> seq(static_cast<size_t>(S * B * D * H));
-  for (int64_t dir = 0; dir < D; ++dir) {
-    LstmDir back = dir == 1 ? load("weight_ih_back", "weight_hh_back", "bias_back", "peephole_back") : LstmDir{};
-    if (dir == 1 && packed) {
-      back.packedIh = &*packed->ih[1];
-      back.packedHh = &*packed->hh[1];
+    call.packed = ctx.remember<PackedLstm>([&] { return packLstm(ctx, D, H, I); });
+  call.dirs[0] = load("weight_ih", "weight_hh", "bias", "peephole");
+  call.initialH = floatsOr(ctx, "initial_h", static_cast<size_t>(B * D * H));
+  call.initialC = floatsOr(ctx, "initial_c", static_cast<size_t>(B * D * H));
+  call.outputSequence = ctx.boolArg("output_sequence", false);
+  call.clip = ctx.has("clip");
+  call.clipValue = static_cast<float>(ctx.floatArg("clip", 0));
+  call.acts = {activationKind(ctx, "recurrent_activation", "sigmoid"), activationKind(ctx, "cell_activation", "tanh"),
+               activationKind(ctx, "activation", "tanh")};
+  if (bidir) call.dirs[1] = load("weight_ih_back", "weight_hh_back", "bias_back", "peephole_back");
+  if (call.packed) {
+    for (int64_t dir = 0; dir < D; ++dir) {
+      call.dirs[dir].packedIh = &*call.packed->ih[dir];
+      call.dirs[dir].packedHh = &*call.packed->hh[dir];
     }
-    const LstmDir& p = dir == 1 ? back : fwd;
-    std::vector<float> h(static_cast<size_t>(B * H)), c(static_cast<size_t>(B * H));
-    for (int64_t b = 0; b < B; ++b)
-      for (int64_t k = 0; k < H; ++k) {
-        h[b * H + k] = h0[b * D * H + dir * H + k];
-        c[b * H + k] = c0[b * D * H + dir * H + k];
-      }
-    const bool reverse = direction == "reverse" || dir == 1;
-    // Bidirectional output is time-aligned; a unidirectional reverse pass writes in processing order.
-    lstmPass(x, p, H, reverse, bidir, h, c, seq.data(), D, dir * H, acts, clip, clipValue);
-    for (int64_t b = 0; b < B; ++b)
-      for (int64_t k = 0; k < H; ++k) {
-        hOut.f[b * D * H + dir * H + k] = h[b * H + k];
-        cOut.f[b * D * H + dir * H + k] = c[b * H + k];
-      }
   }
-  if (outputSequence) {
-    std::copy(seq.begin(), seq.end(), y.f.begin());
-  } else {
-    std::copy(hOut.f.begin(), hOut.f.end(), y.f.begin());
-  }
+  return call;
+}
+
+std::vector<Tensor> opLstm(OpContext& ctx) {
+  TensorPtr xp = ctx.in("x");
+  Tensor x = *xp;
+  if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
+  conformTo(x, ScalarType::Fp32);
+  const LstmCall call = lstmCall(ctx, x.shape);
+  const ScalarType ot = floatResultType(ctx, *xp);
+  Tensor y = Tensor::floats(ot, call.yShape());
+  Tensor hOut = Tensor::floats(ot, call.stateShape()), cOut = Tensor::floats(ot, call.stateShape());
+  std::vector<float> work(static_cast<size_t>(call.workFloats()));
+  call.run(x.f.data(), call.initialH.data(), call.initialC.data(), y.f.data(), hOut.f.data(), cOut.f.data(), work.data());
   std::vector<Tensor> out;
   out.push_back(std::move(y));
   out.push_back(std::move(hOut));
   out.push_back(std::move(cOut));
   return out;
+}
+
+// An LSTM planned: constant weights and settings, x and the initial state read where they lie.
+std::optional<StepPlan> planLstm(OpContext& ctx) {
+  for (const char* key : {"weight_ih", "weight_hh", "bias", "peephole", "weight_ih_back", "weight_hh_back", "bias_back",
+                          "peephole_back", "direction", "output_sequence", "clip", "recurrent_activation", "cell_activation",
+                          "activation"})
+    if (!ctx.known(key)) return std::nullopt;
+  TensorPtr x = ctx.in("x");
+  if (ctx.isConstant("x") || x->rank() != 3) return std::nullopt;
+  auto call = std::make_shared<const LstmCall>(lstmCall(ctx, x->shape));
+  const bool givenH = ctx.has("initial_h") && !ctx.isConstant("initial_h");
+  const bool givenC = ctx.has("initial_c") && !ctx.isConstant("initial_c");
+  StepPlan p;
+  p.inputs = {"x"};
+  if (givenH) p.inputs.push_back("initial_h");
+  if (givenC) p.inputs.push_back("initial_c");
+  p.outShapes = {call->yShape(), call->stateShape(), call->stateShape()};
+  p.scratchFloats = static_cast<size_t>(call->workFloats());
+  p.step = plannedStep([call, givenH, givenC](const StepBuffers& b) {
+    const float* h0 = givenH ? b.in[1] : call->initialH.data();
+    const float* c0 = givenC ? b.in[givenH ? 2 : 1] : call->initialC.data();
+    call->run(b.in[0], h0, c0, b.out[0], b.out[1], b.out[2], b.scratch);
+  });
+  return p;
 }
 
 std::vector<Tensor> opGru(OpContext& ctx) {
@@ -403,6 +465,8 @@ std::vector<std::string_view> prepareLstm(OpContext& ctx) {
 }  // namespace
 
 void registerRecurrentPreparations(std::map<std::string, PrepareFn>& t) { t["lstm"] = prepareLstm; }
+
+void registerRecurrentPlans(std::map<std::string, PlanFn>& t) { t["lstm"] = planLstm; }
 
 void registerRecurrentOps(std::map<std::string, OpFn>& t) {
   t["lstm"] = opLstm;

@@ -231,9 +231,10 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
       erase(one) + insert("première") + erase(re),
       erase(one) + insert("premières") + erase(re + s),
       erase(two) + insert("second") + erase(accept("nd") | accept("d") | accept("\xE1\xB5\x88") | accept("\xE2\x81\xBF\xE1\xB5\x88")),
-      erase(two) + insert("seconde") + erase(accept("nde") | accept("de")),
+      erase(two) + insert("seconde") + erase(accept("nde") | accept("de") | accept("\xE1\xB5\x88\xE1\xB5\x89") |
+                                             accept("\xE2\x81\xBF\xE1\xB5\x88\xE1\xB5\x89")),
       erase(two) + insert("seconds") + erase(accept("nds") | accept("ds")),
-      erase(two) + insert("secondes") + erase(accept("ndes") | accept("des")),
+      erase(two) + insert("secondes") + erase(accept("ndes") | accept("des") | accept("\xE1\xB5\x88\xE1\xB5\x89\xCB\xA2")),
       many + erase(e),
       many + insert("s") + erase(e + s),
   });
@@ -271,10 +272,39 @@ Rule decimalClass(const Numbers& n) {
   // said "point"; a part with a leading zero or of four digits and more digit by digit.
   const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number) |
                     compose((accept("0") + star(digit())) | repeat(digit(), 4, 20), n.digits);
-  const Rule point = nameToken(n.cardinal + plus(cross(".", " point ") + part));
+  // "v2.0": a version's letter glued to it stays.
+  const Rule letter = optional((accept("v") | accept("V")) + insert(" "));
+  const Rule point = nameToken(letter + n.cardinal + plus(cross(".", " point ") + part));
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
+
+// "Python 3.12", "Node 20.11", "version 2.1", "chapitre 4.1": after a version word, a product's
+// name or a part of a text, numbers with points are a version or a section, never a date; each
+// word before them costs a little less than a plain word.
+Rule versionAfterName(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) |
+                    compose(accept("0") + repeat(digit(), 0, 2), n.digits);
+  const Rule version = nameToken(part + plus(cross(".", " point ") + part));
+  Pairs words = {{"v", "v"}, {"V", "V"}};
+  for (const char* w : {"version", "versions", "release", "patch", "build", "firmware", "noyau", "pilote", "logiciel",
+                        "chapitre", "section", "article", "paragraphe", "étape", "salle", "bureau", "annexe", "point"}) {
+    for (const auto& v : caseVariants(w)) words.emplace_back(v, v);
+  }
+  words.emplace_back("Étape", "Étape");
+  Pairs links;
+  // Also a verb between: "la version est 3.12".
+  for (const char* w : {"à", "de", "vers", "et", "ou", "puis", "est", "sera", "était"}) links.emplace_back(w, w);
+  const float word = TokenWeights{}.word - 5;
+  const Rule name = nameToken(weighted(stringMap(words) | productName(), word));
+  const Rule link = nameToken(weighted(stringMap(links), word)) + space();
+  return name + space() + optional(link) + version + star(space() + link + version);
+}
+
+// "#4521": a number after a number sign, "numéro".
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "numéro ") + n.cardinal), false);
+}
 
 // "2" demi, "3" tiers, "4" quart, others as ordinals; `plural` for numerators from 2 up.
 Rule denominator(const Numbers& n, bool plural) {
@@ -673,8 +703,13 @@ Rule telephoneClass(const Numbers& n) {
     return out;
   };
   const Rule national = accept("0") + nonZeroDigit();
+  // 0 800 123 456, 0800 123 456: service numbers in threes, each said as a number.
+  const Rule three = compose(nonZeroDigit() + digit() + digit(), n.number) |
+                     compose(accept("0") + digit() + digit(), n.digits);
+  const Rule service = cross("0", "zéro ") + optional(mark) + three + mark + sp() + three + mark + sp() + three;
   const Rule nationalNumber = compose(national + repeat(digit(), 8, 8), pairs(5, false)) |
-                              compose(national + repeat(anyOf(" .-") + digit() + digit(), 4, 4), pairs(5, true));
+                              compose(national + repeat(anyOf(" .-") + digit() + digit(), 4, 4), pairs(5, true)) |
+                              compose(accept("0") + optional(anyOf(" .-")) + accept("8") + star(anyByte()), service);
   // +33 1 23 45 67 89, +33 (0)1 23 45 67 89, +33612345678
   const Rule country = field("country_code", cross("+", "plus ") +
                                                  compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
@@ -710,7 +745,8 @@ const AddressWords& addressWords() {
                   {"lu", "l u"}, {"re", "r e"}, {"tv", "t v"}, {"me", "m e"},
                   {"co", "c o"}, {"us", "u s"}, {"biz", "b i z"}, {"dev", "d e v"}},
       // exemple.fr, service-public.fr: an address's host ends in a known top-level domain too.
-      .mailNeedsKnownDomain = true};
+      .mailNeedsKnownDomain = true,
+      .pathStopsBeforeMark = true};
   return words;
 }
 
@@ -949,22 +985,42 @@ Rule agreementBeforeNouns() {
 // The no-break spaces of French typography, before ":", ";", "!", "?" and "»" and after "«",
 // are kept as written: they are read as private bytes (see kNoBreakSpace), never white space,
 // and written back by tokens of their own (the driver takes out the spaces joined beside them).
+// So are those between a number and a word ("5\u00a0jours", "page\u00a05"), where a reading of
+// both together (a unit, a date) does not take them as its white space.
 
 Rule noBreakSpaceMarks() {
   const Rule nbsp = accept("\xC2\xA0"), narrow = accept("\xE2\x80\xAF");
   const Rule closing = anyOf(":;!?") | accept("\xC2\xBB");
   const Rule toMark = cross("\xC2\xA0", kNoBreakSpace) | cross("\xE2\x80\xAF", kNarrowNoBreakSpace);
-  // Each such space in place is marked; one left as white space there costs more than any reading.
+  const Rule letter = byteRange('a', 'z') | byteRange('A', 'Z') | (byteRange(0xC3, 0xC5) + byteRange(0x80, 0xBF));
+  // Each such space in place is marked; one left as white space there costs more than any reading,
+  // and so does one marked between a number and a word, where white space is the other reading.
   return optimize(star(difference(utf8Char(), nbsp | narrow) | weighted(nbsp | narrow, 1000) |
-                       (toMark + closing) | (accept("\xC2\xAB") + toMark)));
+                       (toMark + closing) | (accept("\xC2\xAB") + toMark) |
+                       (digit() + weighted(toMark, 1000) + letter) | (letter + weighted(toMark, 1000) + digit())));
 }
 
 Rule noBreakSpaceTokens() {
   const Rule said = cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF");
   const Rule closing = anyOf(":;!?") | accept("\xC2\xBB");
+  // Alone between a number and a word it is glued to both: cheaper than the two joins.
   return nameToken(weighted((said + plus(closing | asciiPunctuation())) | (accept("\xC2\xAB") + said),
-                            TokenWeights{}.punct));
+                            TokenWeights{}.punct)) |
+         nameToken(weighted(said, -2.5f * TokenWeights{}.adjacent));
 }
+
+// A hyphen or an en dash between two digits, glued to both or spaced from both, may be a range's
+// dash: marked as a byte UTF-8 text never holds, which only the range's token reads.
+constexpr const char* kRangeDash = "\xF5";
+
+Rule rangeMarks() {
+  const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
+  const Rule marked = dash | (plus(whitespaceChar()) + dash + plus(whitespaceChar()));
+  return optimize(star(utf8Char() | (digit() + marked + digit())));
+}
+
+// "5-10 heures", "14:00 – 15:30": a range said with "à".
+Rule rangeDash() { return nameToken(gluedOrSpaced(accept(kRangeDash)) + insert("à")); }
 
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
@@ -975,7 +1031,10 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const Rule word = nameToken(
       weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
                weights.word));
-  return removeEpsilons(compose(compose(noBreakSpaceMarks(), wordEndMarks()), sentence({.classes = classes,
+  const Rule marks = optimize(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()));
+  // The range's dash is cheaper than a mark, also with the two joins it always has.
+  const Rule range = weighted(rangeDash(), 0.5f - 2 * weights.adjacent);
+  return removeEpsilons(compose(marks, sentence({.classes = classes | range,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
                    .word = word | noBreakSpaceTokens(),
@@ -994,7 +1053,7 @@ Rule classifier() {
       {"fraction", fractionClass(small)},      {"date", dateClass()},           {"time", timeClass()},
       {"money", moneyClass(n)},            {"measure", measureClass(n)},     {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(addressWords())},   {"whitelist", whitelistClass()}, {"decades", decadesClass(n)},
-      {"roman", romanCardinalClass(full)}};
+      {"roman", romanCardinalClass(full)}, {"version", versionAfterName(small)}, {"number sign", numberSignClass(n)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const Rule optimized = optimize(rule);

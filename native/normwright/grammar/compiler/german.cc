@@ -133,7 +133,14 @@ Numbers numbers(size_t groups) {
   return n;
 }
 
+// After a version word or number with points: no date comes next (see versionWord); and before a
+// version's reading that may only come there.
+const char kVersion[] = "\xFF";
+const char kNeedsVersion[] = "\xFD";
+
 Rule minusSign() { return minusWord("minus "); }
+// "-5", "+5 %": a sign before a number is said.
+Rule signWord() { return minusSign() | (erase("+") + insert("plus ")); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -146,7 +153,7 @@ Rule cardinalClass(const Numbers& n) {
 }
 
 Rule negativeCardinalClass(const Numbers& n) {
-  return classToken("cardinal", field("integer", minusSign() + n.cardinal), false);
+  return classToken("cardinal", field("integer", signWord() + n.cardinal), false);
 }
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
@@ -172,7 +179,7 @@ Rule quantityWord() {
   for (const auto& [written, spoken] : std::vector<std::pair<const char*, const char*>>{
            {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mio", "millionen"},
            {"Mrd.", "milliarden"}, {"Mrd", "milliarden"}, {"Bio.", "billionen"}}) {
-    forms.push_back(cross(written, spoken));
+    for (const auto& v : caseVariants(ascii_lower(written))) forms.push_back(cross(v, spoken));
   }
   return optimize(unionOf(forms));
 }
@@ -185,13 +192,19 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
 Rule decimalClass(const Numbers& n, const Numbers& small) {
   // Points as in versions ("2.0", "1.5"; not thousands groups) are said as "punkt".
   const Rule point = nameToken(small.cardinal + cross(".", " punkt ") +
-                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction));
+                               compose(difference(plus(digit()), repeat(digit(), 3, 3)), n.fraction)) +
+                     insert(kVersion);
   // Versions: "1.2.3", "2.10.1"; dates and thousands groups go first.
   const Rule part = compose((nonZeroDigit() + repeat(digit(), 0, 2)) | accept("0"), n.cardinal);
-  const Rule version = nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part);
-  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f);
+  const Rule version =
+      nameToken(part + plus(cross(".", " punkt ") + part) + cross(".", " punkt ") + part) + insert(kVersion);
+  // After a version word ("Python 3.12") two parts are a version too, each part a number.
+  const Rule named =
+      insert(kNeedsVersion) + nameToken(small.cardinal + cross(".", " punkt ") + part) + insert(kVersion);
+  return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f) | weighted(version, 0.2f) |
+         weighted(named, 0.05f);
 }
-Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, minusSign()), true); }
+Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, signWord()), true); }
 
 // A simple fraction's words: "1/2" ein halb, "4/2" vier halbe, "3/4" drei viertel.
 Rule fractionWords(const Numbers& n) {
@@ -254,11 +267,20 @@ Rule monthNumber() { return field("month", numberMap(1, 12, 0, monthWord) | numb
 
 Rule yearField() { return field("year", numberMap(1000, 2999, 0, yearWords)); }
 
-// Dates with the day first, as the fields of a token in the order they are said.
-Rule datesInOrder() {
-  const Rule day = field("day", dayReading());
-  const Rule named = field("month", monthName());
+// An ordinal's reading with its ending "er" (erster, dritter) replaced: "e", "en" or "es" as
+// the words before it and the noun after it ask.
+Rule declined(const Rule& reading, std::string_view ending) {
+  return optimize(compose(reading, star(anyByte()) + cross("er", ending)));
+}
+
+// Dates with the day first, as the fields of a token in the order they are said; the day's
+// ordinal ends in `ending`. "3.-5. März": a range of days, "dritter bis fünfter märz".
+Rule datesInOrder(std::string_view ending = "er") {
+  const Rule dayWords = declined(dayReading(), ending);
   const Rule dot = erase(".");
+  const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  const Rule day = field("day", dayWords + optional(dot + dash + dayWords));
+  const Rule named = field("month", monthName());
   const Rule sp = insert(" ");
   return unionOf({
       // 2.3.2003, 02.03.2003, 2.3., 2.3
@@ -271,9 +293,8 @@ Rule datesInOrder() {
   });
 }
 
-// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
-// and ranges of weekdays.
-Rule weekdayDate() {
+// A weekday written out or abbreviated ("Mo.", "Di"), to its name.
+Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
                                            "freitag", "samstag", "sonntag"};
   Pairs pairs;
@@ -285,7 +306,13 @@ Rule weekdayDate() {
       if (v != "so" && v != "So" && v != "do" && v != "Do") pairs.emplace_back(v, name);
     }
   }
-  const Rule weekday = stringMap(pairs);
+  return stringMap(pairs);
+}
+
+// "Mo., 2.3.2003", "Sonntag 30. Juni": a weekday, written out or abbreviated, before a date;
+// and ranges of weekdays.
+Rule weekdayDate() {
+  const Rule weekday = weekdayName();
   // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
   const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
@@ -325,6 +352,41 @@ Rule yearAfterWord() {
          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
 }
 
+// "Python 3.12", "Version 3.11", "Update von 1.2 auf 1.3", "Kapitel 4.1": after a version word, a
+// product's name or a part of a text, and after such a number, numbers with points are a
+// version or a section, never a date. These words (cheaper than other words) and such numbers
+// are marked (kVersion); the seam filter keeps dates from coming next, or next but for a word
+// between.
+
+const Pairs& versionLinks() {
+  static const Pairs links = [] {
+    Pairs out;
+    // Also a verb between: "Die Version ist 3.12".
+    for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
+                          "lautet", "bleibt", "wird"}) {
+      out.emplace_back(w, w);
+    }
+    return out;
+  }();
+  return links;
+}
+
+Rule versionWord() {
+  Pairs words = {{"Kap.", "kapitel"}, {"Abb.", "abbildung"}, {"Tab.", "tabelle"}, {"Nr.", "nummer"},
+                 {"Abs.", "absatz"}, {"Ver.", "Ver."}, {"v", "v"}, {"V", "V"}};
+  for (const char* w : {"Version", "Versionen", "Update", "Updates", "Upgrade", "Release", "Patch", "Build",
+                        "Firmware", "Kernel", "Treiber", "Software", "Kapitel", "Abschnitt", "Absatz", "Paragraph",
+                        "Schritt", "Nummer", "Tabelle", "Abbildung", "Anhang", "Folie", "Punkt"}) {
+    for (const auto& v : caseVariants(ascii_lower(w))) words.emplace_back(v, v);
+  }
+  // Compounds of them ("Raumnummer", "Softwareversion") and rooms ("Raum 4.12").
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule compound = (byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü")) + star(lower) +
+                        (accept("nummer") | accept("version") | accept("kapitel") | accept("abschnitt"));
+  for (const char* w : {"Raum", "Zimmer", "Saal"}) words.emplace_back(w, w);
+  return nameToken(weighted(stringMap(words) | productName() | compound, TokenWeights{}.word - 5)) + insert(kVersion);
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 Rule timeClass() {
@@ -332,7 +394,9 @@ Rule timeClass() {
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
   const Rule minuteReading = numberMap(1, 59, 2, cardinalWords);
   const Rule minutes = field("minutes", minuteReading);
-  const Rule seconds = field("seconds", numberMap(0, 59, 2, cardinalWords));
+  // With seconds the minutes and seconds are counted nouns: "eine minute", "eine sekunde".
+  const auto counted = [](uint64_t v) { return v == 1 ? std::string("eine") : cardinalWords(v); };
+  const Rule seconds = field("seconds", numberMap(0, 59, 2, counted));
   const Rule sp = insert(" ");
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
@@ -345,12 +409,12 @@ Rule timeClass() {
   const Rule colon = erase(":");
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
-  const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, cardinalWords)) + colon + sp + seconds;
+  const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, counted)) + colon + sp + seconds;
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
       (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
-      // 11.30 Uhr (the dot needs the "Uhr" to be a time)
-      ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + clock + zone,
+      // 11.30 Uhr, 20.15h (the dot needs the "Uhr" or the "h" to be a time)
+      ((hours + erase(".") + sp + minutes) | (hours + erase(".00"))) + (clock | (optionalSpace() + erase("h"))) + zone,
       // 11 Uhr, 11 Uhr 30
       hours + clock + optional(space() + minutes) + zone,
       // 14h30
@@ -404,14 +468,16 @@ Rule moneyClass(const Numbers& n, bool negative) {
   const Rule sayMinus = negative ? insert("minus ") : epsilon();
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
-  std::vector<std::pair<std::string, std::string>> centPairs;
+  std::vector<std::pair<std::string, std::string>> centPairs, tenths;
   for (uint64_t v = 1; v <= 99; ++v) {
     centPairs.emplace_back(after(v < 10 ? "0" : "", std::to_string(v)), centWord(v));
-    if (v % 10 == 0) centPairs.emplace_back(std::to_string(v / 10), centWord(v));
+    if (v % 10 == 0) tenths.emplace_back(std::to_string(v / 10), centWord(v));
   }
-  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent.
-  const Rule centReading =
-      optimize(erase(accept(",") | accept(".")) + stringMap(centPairs) + optional(erase(plus(accept("0")))));
+  // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent. After a point only
+  // two digits are cents ("$1.50"): three group thousands ("3.200 Euro").
+  const Rule centReading = optimize(
+      (erase(",") + (stringMap(centPairs) | stringMap(tenths)) + optional(erase(plus(accept("0"))))) |
+      (erase(".") + stringMap(centPairs)));
   const Rule cents = field("fractional_part", centReading);
   const Rule komma = n.cardinal + cross(",", " komma ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
@@ -599,6 +665,7 @@ std::vector<Unit> units() {
       {{"J"}, "joule", "joule", false},
       {{"kJ"}, "kilojoule", "kilojoule", false},
       {{"N"}, "newton", "newton", false},
+      {{"kN"}, "kilonewton", "kilonewton", false},
       {{"Nm"}, "newtonmeter", "newtonmeter", false},
       {{"\xE2\x84\xA6", "\xCE\xA9"}, "ohm", "ohm", false},
       {{"k\xE2\x84\xA6", "k\xCE\xA9"}, "kiloohm", "kiloohm", false},
@@ -623,7 +690,11 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
   }
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
-  const Rule perUnit = optional(cross("/", " pro ") + stringMap(perOne));
+  // "5 l/100 km": so much per a number of another unit.
+  const Rule perUnit = optional(cross("/", " pro ") +
+                                optional(compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) + optionalSpace() +
+                                         insert(" ")) +
+                                stringMap(perOne));
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + perUnit)) |
            (space() + insert(" ") + field("units", stringMap(loneCapitals(pairs, true)) + perUnit));
@@ -646,7 +717,7 @@ Rule measureClass(const Numbers& n, const Numbers& small) {
   return classToken("measure", optimize(measureBody(n, small, epsilon())), true);
 }
 Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
-  return classToken("measure", optimize(measureBody(n, small, minusSign())), true);
+  return classToken("measure", optimize(measureBody(n, small, signWord())), true);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -654,18 +725,20 @@ Rule negativeMeasureClass(const Numbers& n, const Numbers& small) {
 Rule telephoneClass(const Numbers& n) {
   const Rule sp = insert(" ");
   const Rule separator = anyOf(" -/");
-  // Groups of digits read one by one; the separators between them are not read.
-  const Rule next = star(erase(separator) + insert(" ") + n.digits);
+  // Groups of digits of any size read one by one; the separators between them are not read.
+  const Rule groups = n.digits + star(erase(separator) + insert(" ") + n.digits);
+  const auto atLeast = [&](int digits) { return digit() + repeat(optional(separator) + digit(), digits - 1, 40); };
   const Rule country =
       field("country_code", cross("+", "plus ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.number));
-  // +49 1234-1234, +49 (0) 30 1234567
-  const Rule international = country + erase(" ") + optional(erase("(0)") + erase(optional(accept(" ")))) + sp +
-                             field("number_part", compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next);
-  // (0411) 0234-1234, 0411/12345, 030 1234567
+  // +49 89 12345678, +49 (0)89 1234-5678, +49-171-1234567, +44 20 7946 0958
+  const Rule trunk = erase("(0)") + erase(optional(accept(" ")));
+  const Rule international = country + erase(accept(" ") | accept("-")) + optional(trunk) + sp +
+                             field("number_part", compose(atLeast(5), groups));
+  // (0411) 0234-1234, 0411/12345, 030 1234567, 030 12 34 56 78
   const Rule area = compose(accept("0") + repeat(digit(), 2, 5), n.digits);
-  const Rule rest = compose(repeat(digit(), 3, 3) + star(digit()), n.digits) + next;
+  const Rule rest = compose(atLeast(4), groups);
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
-                                              (area + erase(separator))) +
+                                              (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
   return classToken("telephone", optimize(international | national), true);
 }
@@ -681,13 +754,14 @@ const AddressWords& addressWords() {
       .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}},
+                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                   {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
-                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}}};
+                  {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
+      .pathStopsBeforeMark = true};
   return words;
 }
 
@@ -731,7 +805,8 @@ Rule whitelistClass() {
       {"Tab.", "tabelle"},         {"Anm.", "anmerkung"},      {"Hbf.", "hauptbahnhof"},
       {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
-      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},
+      {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
+      {"p. a.", "pro jahr"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -758,6 +833,12 @@ const char kAbut[] = "\xF9";
 const char kStartsWithDigit[] = "\xFA";
 const char kUnitEnd[] = "\xFB";            // a measure or amount that ends in a letter or sign
 const char kDate[] = "\xFE";               // a date
+// Around the dash of a range, which stands only between a number's end and a number's start.
+const char kRangeStart[] = "\xF5";
+const char kRangeEnd[] = "\xF6";
+// Around a token that must neither begin the text nor be followed by anything.
+const char kNotFirst[] = "\xFC";
+const char kLast[] = "\xF7";
 
 // The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
 // signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
@@ -817,14 +898,35 @@ Rule seamFilter() {
   const Rule wordStart = accept("tokens { name: \"");
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule letterEnd = letter() | byteRange(0x80, 0xBF);
+  // After a version word or number, with a word of `versionLinks` between or not: no date.
+  const Rule version = accept(kVersion) + optional(accept(kEndsInDigit)) + accept(" ");
+  Rule links;
+  for (const auto& [w, said] : versionLinks()) links = links | accept(w);
+  const Rule link = wordStart + links + accept("\" } ");
+  const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
   const Rule bad = unionOf({
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
+      afterVersion + accept(kDate),
   });
-  const Rule allowed = difference(any, any + bad + any);
-  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate);
-  const Rule eraseMarks = star(difference(anyByte(), marks) | erase(marks));
+  // A reading that needs a version before it has one.
+  const Rule notAfterVersion = difference(any, any + afterVersion);
+  const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
+  const Rule marks =
+      anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion + kNeedsVersion);
+  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
+  // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
+  // before it and a number's start glued after it.
+  const Rule joined = accept(" ") + erase(kAbut);
+  const Rule rangeStart = erase(accept(kEndsInDigit) | accept(kUnitEnd)) + joined + erase(kRangeStart);
+  const Rule rangeEnd = erase(kRangeEnd) + joined + erase(kStartsWithDigit);
+  const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd;
+  // A token marked as never first nor followed: not after the marks a text may begin with, and
+  // only at the end.
+  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate)));
+  const Rule rest = step | erase(kNotFirst);
+  const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
   return optimize(compose(allowed, eraseMarks));
 }
 
@@ -852,19 +954,18 @@ const std::vector<std::string>& otherNouns() {
   return nouns;
 }
 
-// "1 Stunde" eine Stunde, "1 Tag" ein Tag: the number and the noun after it in one reading.
-Rule oneBeforeANoun() {
-  const auto words = [](const std::vector<std::string>& list) {
-    Rule out;
-    for (const auto& w : list) out = out | accept(w);
-    return out;
-  };
-  const Rule marks = star(asciiPunctuation());
-  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
-  // White space, not glue: "size=1K" has no noun.
-  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  return optimize((one("eine") + gap + nameToken(words(feminineNouns()) + marks)) |
-                  (one("ein") + gap + nameToken(words(otherNouns()) + marks)));
+// "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
+// end of the sentence at the end of a text or before a word that begins sentences; it is written
+// again after the reading. A date alone (`first` false) keeps its period as part of it.
+Rule periodAfter(const Rule& c, bool first) {
+  Rule starts;
+  for (const auto& w : sentenceStarts()) starts = starts | accept(w);
+  const Rule read = compose(star(anyByte()) + accept("."), c);
+  // A little cheaper than the reading alone, which would keep the period to itself.
+  const Rule period = weighted(insert(" ") + nameToken(insert(".")), -0.2f);
+  const Rule nextSentence = erase(plus(whitespaceChar())) + insert(" ") +
+                            nameToken(weighted(starts, TokenWeights{}.word - 8) + star(asciiPunctuation()));
+  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | (read + period + nextSentence));
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -876,6 +977,181 @@ Rule numberEndsSentence(const Numbers& n) {
                   nameToken(starts + star(asciiPunctuation())));
 }
 
+// "5-10 Uhr", "14:00 – 15:30": a hyphen or an en dash between two numbers is said "bis" (the
+// seam filter keeps it there).
+Rule rangeDash() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) +
+         insert(kRangeEnd);
+}
+
+// "#4521": a number after a number sign is a number, "nummer".
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "nummer ") + n.cardinal), false);
+}
+
+// "2x pro Woche": a number with an "x" is so many times.
+Rule timesClass(const Numbers& small) {
+  return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
+                                                     erase(accept("x") | accept("\xC3\x97")) + insert(" mal")),
+                    false);
+}
+
+// "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
+Rule timesSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) +
+         insert(kRangeEnd);
+}
+
+// --- ordinals agreeing with the words around them ----------------------------------------------
+
+// Words after which an ordinal ends in "en" (dative, genitive, the accusative "den"; "am
+// fünften", "zum ersten Mal", "seinem dritten"), and those after which it ends in "e" (the
+// nominative of the definite and demonstrative words: "die zweite Auflage", "der fünfte März").
+const std::vector<std::string>& obliqueWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> out = {"am", "im", "vom", "zum", "zur", "beim", "den", "dem", "des"};
+    for (const char* stem : {"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "eur"}) {
+      for (const char* end : {"en", "em", "er", "es"}) out.push_back(std::string(stem) + end);
+    }
+    for (const char* w : {"diesen", "diesem", "jeden", "jedem", "welchen", "welchem"}) out.emplace_back(w);
+    return out;
+  }();
+  return words;
+}
+const std::vector<std::string>& weakWords() {
+  static const std::vector<std::string> words = {
+      "der", "die", "das", "eine", "keine", "meine", "deine", "seine", "ihre", "unsere", "eure", "diese",
+      "dieser", "dieses", "jede", "jeder", "jedes", "welche", "welcher", "welches"};
+  return words;
+}
+
+// Lower-case words and the same with a capital first letter, as a sentence begins.
+Rule wordsStartingEitherCase(const std::vector<std::string>& words) {
+  Pairs pairs;
+  for (const auto& w : words) {
+    pairs.emplace_back(w, w);
+    std::string title = w;
+    title[0] = ascii_upper(title[0]);
+    for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+      if (w.rfind(small, 0) == 0) title = capital + w.substr(small.size());
+    }
+    pairs.emplace_back(title, title);
+  }
+  return stringMap(pairs);
+}
+
+// Nouns by the gender an ordinal before them takes without an article: feminine ("2. Auflage"
+// zweite Auflage) and neuter ("3. Kapitel" drittes Kapitel) by their endings and by name; any other
+// noun keeps the masculine "-er".
+struct Genders {
+  Rule feminine;
+  Rule neuter;
+};
+const Genders& genders() {
+  static const Genders g = [] {
+    const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+    const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+    const Rule noun = upper + plus(lower);
+    const auto endingIn = [&](std::initializer_list<const char*> ends) {
+      Rule out;
+      for (const char* e : ends) out = out | accept(e);
+      return noun + star(lower) + out;
+    };
+    const auto listed = [](const std::vector<std::string>& words) {
+      Rule out;
+      for (const auto& w : words) out = out | accept(w);
+      return out;
+    };
+    const std::vector<std::string> neuterWords = {
+        "Jahr", "Jahrzehnt", "Jahrhundert", "Jahrtausend", "Quartal", "Semester", "Halbjahr", "Wochenende",
+        "Mal", "Kapitel", "Spiel", "Tor", "Ziel", "Problem", "Projekt", "Produkt", "Programm", "Gerät",
+        "System", "Konto", "Paket", "Kind", "Haus", "Auto", "Zimmer", "Buch", "Land", "Bild", "Wort",
+        "Beispiel", "Treffen", "Meeting", "Gespräch", "Team", "Level", "Update", "Release", "Feature",
+        "Interface", "Feld", "Fenster", "Stück", "Angebot", "Ergebnis", "Modul", "Element", "Argument",
+        "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel", "Drittel", "Jubiläum", "Turnier",
+        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "Kriterium", "Video",
+        "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
+        "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
+    // Masculine and neuter nouns in "-e": no feminine reading for them.
+    const std::vector<std::string> notFeminine = {
+        "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
+        "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
+        "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
+    const Rule feminineByEnding = endingIn({"ung", "heit", "keit", "schaft", "ion", "tät", "ie", "ik", "ei",
+                                            "enz", "anz", "ur", "e", "erin", "antin", "entin", "istin", "egin"});
+    // Words that begin sentences ("Die", "Diese") are no nouns.
+    const Rule notNouns = listed(sentenceStarts());
+    Rule feminine = listed(feminineNouns()) | accept("Software") |
+                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords) | notNouns);
+    Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
+                                                   accept("Moment") | accept("Irrtum") | notNouns);
+    return Genders{optimize(feminine), optimize(neuter)};
+  }();
+  return g;
+}
+
+// "1 Stunde" eine Stunde, "1 Tag" ein Tag, "1 Praktikantin" eine Praktikantin: the number and the
+// noun after it in one reading.
+Rule oneBeforeANoun() {
+  const auto words = [](const std::vector<std::string>& list) {
+    Rule out;
+    for (const auto& w : list) out = out | accept(w);
+    return out;
+  };
+  const Rule marks = star(asciiPunctuation());
+  const auto one = [](const char* said) { return classToken("cardinal", field("integer", cross("1", said)), false); };
+  // White space, not glue: "size=1K" has no noun.
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  const Genders& g = genders();
+  return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
+                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter) + marks)));
+}
+
+// Ordinals and dates that agree with an article or a preposition before them or, without one,
+// with the gender of the noun after them. Their tokens carry the ending in a field of its own
+// ("ending": "en") before the ordinal's stem ("fünft"), which the verbalizer joins: the stem's
+// readings are then shared by every ending. `leading` gets the readings that, like a lone
+// ordinal, need another word after them; `dates` and `nouns` read what comes after them.
+struct AgreedOrdinals {
+  Rule leading;
+  Rule oblique;  // the part of `leading` after a preposition or an oblique article
+  Rule dates;
+  Rule nouns;
+};
+AgreedOrdinals agreedOrdinals(const Numbers& n) {
+  const float word = TokenWeights{}.word;
+  const auto ending = [](const char* e) { return field("ending", insert(e)) + insert(" "); };
+  const Rule stem = field("integer", declined(ordinalReading(n), "") + erase("."));
+  const auto ordinal = [&](const char* e) { return insert("tokens { ordinal { ") + ending(e) + stem + insert(" } }"); };
+  // An article is cheaper than a noun: "das 3. Kapitel" is "das dritte".
+  const auto before = [&](const Rule& words) { return nameToken(weighted(words, word - 6)) + space(); };
+  // A noun is cheaper than a word, also than one that marks a version ("3. Kapitel").
+  const auto noun = [&](const Rule& nouns) {
+    return erase(plus(whitespaceChar())) + insert(" ") + nameToken(weighted(nouns + star(asciiPunctuation()), word - 5.5f));
+  };
+  const Rule oblique = wordsStartingEitherCase(obliqueWords());
+  const Rule weak = wordsStartingEitherCase(weakWords());
+  const Rule dativePrepositions =
+      wordsStartingEitherCase({"mit", "von", "bei", "nach", "aus", "zu", "seit", "in", "an", "auf", "vor", "hinter",
+                               "über", "unter", "neben", "zwischen", "gegenüber", "ab"});
+  const Rule dativeDer = before(dativePrepositions) + before(accept("der"));
+  const Rule strong = wordsStartingEitherCase({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
+  const Genders& g = genders();
+  AgreedOrdinals out;
+  out.oblique = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + ordinal("e")));
+  // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
+  const auto date = [&](const char* e) {
+    return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
+  };
+  const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
+  const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
+  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en")) |
+                       (before(wordsStartingEitherCase({"der"})) + date("e")));
+  out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
+  return out;
+}
+
 // Like the shared sentence rule, but an ordinal ("4.") must be followed by another token after
 // white space, unless it is the whole text: a number at the end of a sentence keeps its period.
 Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Rule& ordinal) {
@@ -885,8 +1161,8 @@ Rule germanSentence(const Rule& classes, const Rule& classesAfterSpace, const Ru
                            .classesAfterSpace = classesAfterSpace,
                            .word = nameToken(weighted(plus(narrow), weights.word)) |
                                    nameToken(weighted(plus(wordChar()), weights.anyWord)),
-                           .punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()),
-                                                       weights.punct)),
+                           // Priced per mark, so that "8,75 %." reads the "%" with the number.
+                           .punct = nameToken(plus(weighted(asciiPunctuation() | typographicPunctuation(), weights.punct))),
                            .abut = insert(std::string(" ") + kAbut),
                            .leading = ordinal}),
                  seamFilter());
@@ -902,6 +1178,7 @@ Rule classifier() {
   const std::vector<std::pair<const char*, Rule>> parts = {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
+      {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
       {"sentence end", numberEndsSentence(n)}};
@@ -909,16 +1186,20 @@ Rule classifier() {
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
     Rule c = optimize(rule);
-    if (kind == "measure" || kind == "money") c = markUnitEnd(c);
-    if (kind == "date") c = insert(kDate) + c;
+    if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
+    if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
     const bool unit = kind == "measure" || kind == "money";
     // The number and its noun in one reading go before the number and the noun as a word.
-    const float noun = kind == "one" || kind == "sentence end" ? TokenWeights{}.word - 0.5f : 0.0f;
+    // The number that ends a sentence also beats an ordinal after an article ("die 3. Dann").
+    const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
+  classes.push_back(versionWord());
+  // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
+  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
@@ -927,7 +1208,10 @@ Rule classifier() {
                germanElectronicClass() | whitelistClass() |
                yearAfterWord() | weekdayDate()),
       w);
-  const Rule ordinal = weighted(optimize(ordinalClass(n)), w);
+  const AgreedOrdinals agreed = agreedOrdinals(n);
+  classes.push_back(
+      weighted(markedClass(agreed.dates | agreed.nouns | periodAfter(agreed.dates | agreed.oblique, true)), w));
+  const Rule ordinal = weighted(optimize(ordinalClass(n) | agreed.leading), w);
   return germanSentence(unionOf(classes), markedClass(signedClasses), markedClass(ordinal));
 }
 
@@ -939,15 +1223,33 @@ Rule verbalizerClasses() {
   const auto f = [&](const char* name) { return verbalizeField(name, v); };
   const Rule sp = insert(" ");
   const Rule joined = joinedFields(" ");
+  // An agreeing ordinal's ending after its stem, and after both days of a range ("dritten bis
+  // fünften"): each ending has its own copy of the field's reading.
+  const Rule stem = difference(v, star(anyByte()) + accept(" bis ") + star(anyByte()));
+  const Rule days = stem + insert("\x01") + optional(accept(" bis ") + stem + insert("\x01"));
+  const auto withEnding = [&](const Rule& stemField) {
+    Rule out;
+    for (const char* e : {"e", "en", "es"}) {
+      out = out | (verbalizeField("ending", erase(e)) + compose(stemField, star(difference(anyByte(), accept("\x01")) |
+                                                                                cross("\x01", e))));
+    }
+    return out;
+  };
+  const auto counted = [&](const char* name, const char* one, const char* many) {
+    return (verbalizeField(name, accept("eine")) + insert(one)) |
+           (verbalizeField(name, difference(v, accept("eine"))) + insert(many));
+  };
   return unionOf({
       verbalizeBlock("cardinal", f("integer") + marker),
       verbalizeBlock("ordinal", f("integer") + marker),
+      verbalizeBlock("ordinal", withEnding(verbalizeField("integer", v + insert("\x01")))),
       decimalVerbalizer(" komma "),
       fractionVerbalizer(" ", " "),
       verbalizeBlock("date", (dayMonthYear() | f("year")) + marker),
+      verbalizeBlock("date", withEnding(verbalizeField("day", days)) + sp + f("month") + optional(sp + f("year")) + marker),
       verbalizeBlock("time", f("hours") + insert(" uhr") +
-                                 optional(sp + f("minutes") +
-                                          optional(insert(" minuten ") + f("seconds") + insert(" sekunden"))) +
+                                 optional(sp + (f("minutes") | (counted("minutes", " minute", " minuten") + sp +
+                                                                counted("seconds", " sekunde", " sekunden")))) +
                                  optional(sp + f("zone")) + marker),
       verbalizeBlock("money", moneyVerbalizer()),
       verbalizeBlock("measure", joined),

@@ -65,6 +65,10 @@ Rule classToken(std::string_view cls, const Rule& body, bool preserveOrder) {
 
 Rule nameToken(const Rule& value) { return insert("tokens { name: \"") + value + insert("\" }"); }
 
+Rule gluedOrSpaced(const Rule& marks) {
+  return erase(marks) | (erase(plus(whitespaceChar())) + erase(marks) + erase(plus(whitespaceChar())));
+}
+
 Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
 Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
 
@@ -375,11 +379,12 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   }
   const Rule protocol = field("protocol", stringMap(protocols));
   // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = markReadings(words, "/-_.?=&%#~+");
+  const Rule pathMarks = markReadings(words, "/-_.?=&%#~+|");
   const Rule label = labelReading(words);
   // Labels and runs of marks take turns; marks may come first ("/?q=1").
   const Rule labels = label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks);
-  const Rule path = sp + cross("/", slash) + optional(sp + (labels | (pathMarks + optional(sp + labels))));
+  Rule path = sp + cross("/", slash) + optional(sp + (labels | (pathMarks + optional(sp + labels))));
+  if (words.pathStopsBeforeMark) path = compose(difference(star(anyByte()), star(anyByte()) + anyOf(".,;:!?")), path);
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
   // A port after the host: ":8080" said digit by digit.
   const Rule port = optional(sp + cross(":", said(words.marks, ":")) + sp + compose(plus(digit()), labelReading(words)));
@@ -387,6 +392,39 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
                    field("domain", www + port + optional(path)) | field("domain", host + port + optional(path));
   const Rule body = email | url;
   return classToken("electronic", optimize(other ? body | *other : body), true);
+}
+
+Rule productName() {
+  static const Rule rule = [] {
+    std::vector<Rule> names;
+    for (const char* name :
+         {"Python", "Java", "JavaScript", "Ruby", "Perl", "Rust", "Kotlin", "Swift", "Scala", "Go", "Node",
+          "Dart", "Julia", "Lua", "Haskell", "Erlang", "Elixir", "Fortran", "Cobol", "Pascal", "Delphi", "Matlab",
+          "Linux", "Ubuntu", "Debian", "Fedora", "Mint", "Arch", "Gentoo", "Alpine", "Windows", "Android",
+          "Chrome", "Chromium", "Firefox", "Safari", "Edge", "Opera", "Vivaldi", "Brave", "Thunderbird", "Office",
+          "Excel", "Outlook", "Teams", "Zoom", "Slack", "Skype", "Webex", "Signal", "Telegram", "Docker",
+          "Kubernetes", "Git", "Django", "Flask", "React", "Angular", "Vue", "Spring", "Laravel", "Rails",
+          "Symfony", "Drupal", "Joomla", "Magento", "Shopify", "Qt", "Gnome", "Electron", "Flutter", "Unity",
+          "Blender", "Gimp", "Inkscape", "Krita", "Audacity", "Photoshop", "Illustrator", "Lightroom", "Premiere",
+          "Postgres", "Redis", "Nginx", "Apache", "Tomcat", "Jenkins", "Gradle", "Maven", "Terraform", "Ansible",
+          "Kafka", "Spark", "Hadoop", "Grafana", "Prometheus", "Elasticsearch", "Kibana", "Jira", "Confluence",
+          "Notion", "Figma", "Sketch", "Xcode", "Eclipse", "Vim", "Emacs", "Bash", "Zsh", "Wayland", "Mesa",
+          "Vulkan", "Steam", "Proton", "Wine", "Bluetooth", "Thunderbolt", "Firmware", "Kernel", "Unicode",
+          "Sonoma", "Ventura", "Monterey", "Numpy", "Pandas", "Gemini", "Claude", "Llama",
+          "Mistral", "Whisper", "GitHub", "GitLab", "PostgreSQL", "MySQL", "MongoDB", "TypeScript", "WordPress",
+          "LibreOffice", "OpenOffice", "OpenSSL", "OpenSSH", "PowerShell", "WhatsApp", "YouTube", "LinkedIn",
+          "PayPal", "IntelliJ", "PyTorch", "TensorFlow", "NumPy", "SciPy", "FreeBSD", "OpenBSD", "RedHat",
+          "SharePoint", "OneDrive", "PowerPoint", "DirectX", "OpenGL", "WebGL", "CentOS", "AlmaLinux", "NixOS",
+          "ChatGPT", "OpenAI", "DeepSeek", "MacBook", "ThinkPad", "PlayStation", "GeForce"}) {
+      names.push_back(accept(name));
+    }
+    // The shapes are bounded, which keeps them from running beside every word: capitals
+    // ("PHP", "TLS", "HTTP") and a short lower-case start before a capital ("iOS", "macOS").
+    const Rule upper = byteRange('A', 'Z'), lower = byteRange('a', 'z');
+    const Rule shaped = (upper + repeat(upper, 1, 5)) | (repeat(lower, 1, 5) + upper + repeat(letter(), 0, 6));
+    return optimize(unionOf(names) | shaped);
+  }();
+  return rule;
 }
 
 }  // namespace normwright::grammar::compiler

@@ -73,6 +73,10 @@ struct TokenWeights {
   float anyWord = 1000; // any run of non-space characters, where words are narrower than that
 };
 
+// Reads `marks` glued to the words on both sides or with white space on both sides ("5-10",
+// "5 - 10"), writing nothing: a token of them is glued to its neighbours either way.
+Rule gluedOrSpaced(const Rule& marks);
+
 // Pass-through tokens at those costs: a run of non-space characters, a run of ASCII marks.
 Rule wordToken();
 Rule punctToken();
@@ -187,6 +191,8 @@ struct AddressWords {
   // Known words win over spelling by a small weight instead of being cut out of the spelled
   // labels: a far smaller rule when the known words are many.
   bool knownByWeight = false;
+  // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
+  bool pathStopsBeforeMark = false;
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.
@@ -200,6 +206,12 @@ Rule labelsJoinedBy(const AddressWords& words, std::string_view marks);
 // E-mail addresses and URLs ("info@example.com", "https://a.b/c-d", "www.x.de", "x.com/a"): the
 // protocol spelled, the marks named. `other`, when given, is one more reading of the class.
 Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other = std::nullopt);
+
+// --- versions ------------------------------------------------------------------------------
+// The name of a program, a language or a device, after which a number with points is its
+// version ("Python 3.12", "PHP 8.2"): the well-known names, and short words shaped like such
+// names: capitals ("TLS") or a capital after a short lower-case start ("macOS").
+Rule productName();
 
 struct Archive {
   std::string name;  // e.g. "en_classify.fst"

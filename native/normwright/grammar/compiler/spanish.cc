@@ -22,6 +22,9 @@ std::string cat(std::string_view a, std::string_view b) {
   return out;
 }
 
+// The space between a number and its unit or currency, also a no-break one ("12,5\u00a0%").
+Rule blank() { return accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") | accept("\xE2\x80\x89"); }
+
 // --- number words ------------------------------------------------------------------------------
 
 // How a number agrees with what follows it: "uno" alone, "un" before a masculine noun or a scale
@@ -299,7 +302,10 @@ Rule version(const Numbers& n) {
   const Rule dot = cross(".", " punto ");
   const Rule revision = cross("-", " guion ") + part;
   const Rule dotted = first + dot + part + plus(dot + part);
-  return classToken("cardinal", field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision))),
+  // "v2.0", "V3.1.4": a version's letter glued to it.
+  const Rule lettered = (accept("v") | accept("V")) + insert(" ") + first + dot + part + star(dot + part);
+  return classToken("cardinal",
+                    field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision) | lettered)),
                     false);
 }
 
@@ -407,12 +413,22 @@ std::string roman(uint64_t n) {
 // Upper-case roman numerals of kings, popes and volumes read as ordinals: "Carlos V", "Juan
 // Pablo II". Below C only, so that "CD", "DC" or "MD" stay as written; neither L alone nor XL,
 // which are sizes ("talla L"), nor I alone, the English pronoun.
+// A roman numeral of one letter ("V", "X") is read only after a name ("Carlos V") or as the whole
+// text: in running text it is more often a letter ("la empresa X").
+constexpr char kWholeText[] = "\xF7";
+const Rule& lowerLetter();
+
 Rule romanOrdinal() {
-  Pairs pairs;
+  Pairs pairs, letters;
   for (uint64_t v = 2; v < 100; ++v) {
     if (v == 40 || v == 50) continue;
-    pairs.emplace_back(roman(v), ordinalBelow1000(v));
+    (roman(v).size() == 1 ? letters : pairs).emplace_back(roman(v), ordinalBelow1000(v));
   }
+  const Rule letter = field("integer", stringMap(letters));
+  const Rule name = byteRange('A', 'Z') + plus(lowerLetter());
+  const Rule lone = (nameToken(weighted(name, TokenWeights{}.word - 4)) + erase(" ") + insert(" ") +
+                     classToken("ordinal", letter, true)) |
+                    (insert(kWholeText) + classToken("ordinal", letter, true) + insert(kWholeText));
   const Rule numeral = field("integer", stringMap(pairs));
   // After "la" and after the names of queens the feminine: "la II Guerra Mundial", "Isabel II".
   Rule feminineWord = accept("la") | accept("La");
@@ -422,7 +438,8 @@ Rule romanOrdinal() {
     feminineWord = feminineWord | accept(name);
   }
   const Rule before = nameToken(feminineWord) + erase(" ") + insert(" ");
-  return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true));
+  return classToken("ordinal", numeral, true) | (before + classToken("ordinal", numeral + ordinalForm("a"), true)) |
+         lone;
 }
 
 // º (ordinal indicator), its superscript-letter form ᵒ, the written endings ("1ro", "2do") and a
@@ -1005,8 +1022,8 @@ Rule money(const Numbers& n, bool negative) {
                                   : (decimalAmount | (wholeUnits + insert(" ") + cents) | (erase("0") + cents));
   const Rule amounts = optimize((integer + noMinor) | withCents | scaled);
   const Rule finer = optimize(withCents | scaled);
-  const Rule gap = erase(optional(accept(" "))) + insert(" ");
-  const Rule space = erase(" ") + insert(" ");
+  const Rule gap = erase(optional(blank())) + insert(" ");
+  const Rule space = erase(blank()) + insert(" ");
   if (negative) {
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first.
     const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
@@ -1175,7 +1192,7 @@ bool isCommonWordUnit(std::string_view key) {
 // A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
-  const Rule sign = negative ? erase("-") + insert("menos ") : epsilon();
+  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced, nonPercent;
@@ -1188,10 +1205,10 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     (letter ? spaced : joined).push_back(unit);
-    if (key != "%") nonPercent.push_back(erase(letter ? accept(" ") : optional(accept(" "))) + unit);
+    if (key != "%") nonPercent.push_back(erase(letter ? blank() : optional(blank())) + unit);
   }
-  const Rule unit = (erase(optional(accept(" "))) + unionOf(joined)) |
-                    (spaced.empty() ? Rule() : erase(" ") + unionOf(spaced));
+  const Rule unit = (erase(optional(blank())) + unionOf(joined)) |
+                    (spaced.empty() ? Rule() : erase(blank()) + unionOf(spaced));
   const Rule body = quantity + insert(" ") + unit;
   if (negative || commonWords) return classToken("measure", optimize(body), true);
   const Rule size = n.amount | decimalIn;
@@ -1206,7 +1223,7 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   const Rule fractional = (optional(integer + erase(" ")) + simple) |
                           (optional(integer + erase(optional(accept(" ")))) + fractionReading(n).vulgar);
   // "3 1/2 %" is "tres y un medio por ciento": a percent does not agree.
-  const Rule percent = erase(optional(accept(" "))) + field("units", cross("%", "por ciento"));
+  const Rule percent = erase(optional(blank())) + field("units", cross("%", "por ciento"));
   return classToken("measure", optimize(body | sizes | (fractional + insert(" ") + (unionOf(nonPercent) | percent))), true);
 }
 
@@ -1330,10 +1347,15 @@ Rule telephone(const Numbers& n) {
                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
                                                group(4, 4))) +
                      optional(extension);
+  // Spanish nine-digit numbers in threes, "912 345 678", "612 345 678": cheaper than the same digits
+  // grouped by thousands.
+  const Rule threes = weighted(compose(anyOf("6789") + star(anyByte()), group(3, 3)) + erase(" ") + insert(" ") +
+                                   group(3, 3) + erase(" ") + insert(" ") + group(3, 3),
+                               -0.5f);
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
-  const Rule national = field("number_part", ((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
-                                                 group(2, 2) + pairSep + group(2, 2)) +
+  const Rule national = field("number_part", (((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
+                                                 group(2, 2) + pairSep + group(2, 2)) | threes) +
                         optional(extension);
   // "0-800-hermano", "1-800-123-4567": the service prefix read as a number, the word after it kept
   // or the digits after it read one by one.
@@ -1422,6 +1444,15 @@ constexpr char kUnitEnd[] = "\xFB";
 constexpr char kClassEnd[] = "\xFC";
 constexpr char kStartsWithDigit[] = "\xFD";
 constexpr char kJoined[] = "\xFE";
+// Around the dash of a range, which stands only between a class and a number glued to it.
+constexpr char kRangeStart[] = "\xF5";
+constexpr char kRangeEnd[] = "\xF6";
+
+// "5-10 horas", "9:00 – 17:00": a hyphen or an en dash between two numbers is said "a".
+Rule rangeDash() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) +
+         insert(kRangeEnd);
+}
 
 Rule markClasses(const Rule& classes, const char* end = kClassEnd) {
   const Rule starts = digit() + star(anyByte());
@@ -1445,6 +1476,7 @@ Rule markedWord() {
 // The classes of a Spanish text, by what may follow them.
 struct SpanishClasses {
   Rule classes;            // anywhere
+  Rule range;              // a range's dash
   Rule amounts;            // amounts with a unit or a currency, anywhere
   Rule commonWordAmounts;  // amounts with a unit that is also a word ("5 bar")
   Rule afterSpace;         // only first or after white space
@@ -1459,15 +1491,17 @@ struct SpanishClasses {
 // phrase ("5 bar." but "5 bar de presión").
 Rule spanishSentence(const SpanishClasses& c) {
   // The plain punctuation token reads a run of marks as one, so that the respacing does not part ">>".
+  // Marks are priced one by one, so that "20 %." reads the "%" with the number, not with the period.
   const Rule marked = sentence({.classes = markClasses(c.classes) | markClasses(c.amounts, kUnitEnd) |
-                                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd),
+                                           markClasses(c.commonWordAmounts, kCommonWordUnitEnd) | c.range,
                                 .classesAfterSpace = markClasses(c.afterSpace) | markClasses(c.amountsAfterSpace, kUnitEnd),
                                 .word = markedWord(),
+                                .punct = nameToken(plus(weighted(asciiPunctuation(), TokenWeights{}.punct))),
                                 .abut = insert(kJoined)});
   // Reads the marked output: drops the marks, writes a join as a space, refuses a token
   // beginning with a digit right after a token ending in a mark, and any token but marks right
   // after an amount.
-  const Rule plain = difference(anyByte(), anyOf("\xFA\xFB\xFC\xFD\xFE"));
+  const Rule plain = difference(anyByte(), anyOf("\xF5\xF6\xF7\xFA\xFB\xFC\xFD\xFE"));
   const Rule afterClass = erase(kClassEnd);
   const Rule joinAfterClass = afterClass + cross(kJoined, " ");
   // Marks, then white space or the end: "5 €." or "(5 €)", but no "8" with ".1" after it.
@@ -1475,10 +1509,17 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule afterUnit = erase(kUnitEnd), afterCommonWord = erase(kCommonWordUnitEnd);
   const Rule unitMarks = afterUnit + cross(kJoined, " ") + marks;
   const Rule commonWordMarks = afterCommonWord + (accept(" ") | cross(kJoined, " ")) + marks;
+  // A range's dash is glued to a class (or a word ending in a digit) before it and to a number after it.
+  const Rule rangeStart = erase(accept(kClassEnd) | accept(kUnitEnd)) + cross(kJoined, " ") + erase(kRangeStart);
+  const Rule rangeEnd = erase(kRangeEnd) + cross(kJoined, " ") + erase(kStartsWithDigit);
   const Rule step = plain | erase(kStartsWithDigit) | cross(kJoined, " ") | (afterClass + plain) |
-                    (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" "));
+                    (joinAfterClass + plain) | (afterUnit + plain) | ((unitMarks | commonWordMarks) + accept(" ")) |
+                    rangeStart | rangeEnd;
+  // A token marked as the whole text is the whole output, its marks dropped.
+  const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
+  const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
   const Rule filter =
-      optimize(star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks));
+      optimize((star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole);
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -1578,6 +1619,11 @@ Rule numberBeforeNoun(const Numbers& n) {
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }
 
+// "#4521": a number after a number sign, "número".
+Rule numberSign(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "número ") + n.plain), false);
+}
+
 // "1,2-a": a number, a hyphen and letters are the number and the letters apart.
 Rule hyphenated(const Numbers& n) {
   const Rule number = classToken("cardinal", field("integer", n.small), false) |
@@ -1601,6 +1647,8 @@ Rule classifier() {
   std::vector<Rule> classes, amountClasses;
   for (const auto& [name, rule] : named) classes.push_back(weighted(optimize(rule), w));
   for (const auto& [name, rule] : amounts) amountClasses.push_back(weighted(optimize(rule), w));
+  // Cheaper than a number before a noun after the sign as a mark.
+  classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
@@ -1611,6 +1659,8 @@ Rule classifier() {
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
       weighted(optimize(handle()), w);
   return spanishSentence({.classes = unionOf(classes),
+                          // Cheaper than the dash as a mark, also with the two joins it always has.
+                          .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),
                           .amounts = unionOf(amountClasses),
                           .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
                           .afterSpace = signedClasses,
@@ -1797,9 +1847,15 @@ Rule verbalizerClasses() {
                          optional(insert(" de ") + verbalizeField("year", v)) + marker) |
                         (verbalizeField("year", v) + insert(" ") + verbalizeField("era", v) + marker) |
                         (verbalizeField("century", v) + optional(insert(" ") + verbalizeField("era", v)) + marker);
+  // With seconds, minutes and seconds are counted: "un minuto", "veintiún segundos".
+  const auto counted = [&](const char* name, const char* singular, const char* plural) {
+    return (verbalizeField(name, compose(one, apocope())) + insert(singular)) |
+           (verbalizeField(name, compose(difference(v, one), apocope())) + insert(plural));
+  };
   const Rule timeBody = verbalizeField("hours", v) +
-                        optional(insert(" y ") + verbalizeField("minutes", v) +
-                                 optional(insert(" minutos y ") + verbalizeField("seconds", v) + insert(" segundos"))) +
+                        optional(insert(" y ") + (verbalizeField("minutes", v) |
+                                                  (counted("minutes", " minuto", " minutos") + insert(" y ") +
+                                                   counted("seconds", " segundo", " segundos")))) +
                         optional(insert(" ") + verbalizeField("suffix", v)) +
                         optional(insert(" ") + verbalizeField("zone", v)) + marker;
   const Rule withComma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));

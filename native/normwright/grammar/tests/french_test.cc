@@ -28,8 +28,8 @@ TEST(FrenchGrammars, Cardinals) {
       {"1000000000000", "un billion"},
       {"+5", "plus cinq"},
       {"-2", "moins deux"},
-      // A dash between numbers is not a sign.
-      {"3-2", "trois-deux"},
+      // A dash between numbers is not a sign: a range (or a score).
+      {"3-2", "trois à deux"},
       {"007", "zéro zéro sept"},
       {"Il est né en 1987.", "Il est né en mille neuf cent quatre-vingt-sept."},
       // A decade keeps "quatre-vingt" and "cent" without their plural "s"...
@@ -336,7 +336,106 @@ TEST(FrenchGrammars, RealText) {
       {"Patientez 1 minute\u00a0!", "Patientez une minute\u00a0!"},
       {"Elle a duré 21 heures.", "Elle a duré vingt et une heures."},
       {"Port 80/tcp ouvert", "Port 80/tcp ouvert"},
-      {"pages 5\u201310, \u00ab20 kg\u00bb", "pages cinq\u2013dix, \u00abvingt kilogrammes\u00bb"},
+      {"pages 5\u201310, \u00ab20 kg\u00bb", "pages cinq à dix, \u00abvingt kilogrammes\u00bb"},
+  });
+}
+
+std::string cardinal(int64_t n) { return testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine"); }
+
+// Amounts grouped by thousands with any space French typography uses (or the dot of older
+// texts), the currency before or after, read their whole value ("d'euros" after a scale word).
+TEST(FrenchGrammars, AmountsOfEveryGrouping) {
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (const int64_t n : testing::sampleNumbers(12, 40, 1'000'000'000, 29)) {
+    if (n < 2) continue;
+    const std::string said = cardinal(n);
+    const bool scale = said.size() > 7 && (said.rfind("million") != std::string::npos || said.rfind("milliard") != std::string::npos) &&
+                       n % 1'000'000 == 0;
+    const std::string euros = scale ? " d'euros" : " euros";
+    for (const std::string& number : {std::to_string(n), grouped(n, " "), grouped(n, "\u00a0"), grouped(n, "\u202f")}) {
+      for (const std::string& written : {number + " \u20ac", number + "\u00a0\u20ac", "\u20ac" + number}) {
+        EXPECT_EQ(testing::squashed(fr::normalize(written)), testing::squashed(said + euros)) << written;
+      }
+      const std::string noun = "Il y a " + number + " clients.";
+      EXPECT_EQ(testing::squashed(fr::normalize(noun)), testing::squashed("il y a" + said + "clients")) << noun;
+    }
+  }
+}
+
+// A hyphen or an en dash between two numbers, glued to both or spaced from both, is a range said
+// with "à"; dates, telephone numbers and a minus after a space are not.
+TEST(FrenchGrammars, RangesOfNumbers) {
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{2, 5}, {5, 10}, {12, 15}, {20, 30}, {1990, 2000}}) {
+    for (const char* dash : {"-", "\u2013", " - ", " \u2013 "}) {
+      for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {" personnes", " personnes"}, {" kg", " kilogrammes"}, {" \u20ac", " euros"}, {" %", " pour cent"}}) {
+        const std::string text = "de " + std::to_string(a) + dash + std::to_string(b) + written;
+        EXPECT_EQ(fr::normalize(text), "de " + cardinal(a) + " à " + cardinal(b) + said) << text;
+      }
+    }
+  }
+  expectReadings({
+      {"de 14:00-15:30", "de quatorze heures à quinze heures trente"},
+      {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
+      {"02-03-2003", "deux mars deux mille trois"},
+      {"01-23-45-67-89", "zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"5 -10", "cinq moins dix"},
+  });
+}
+
+// A no-break space between a number and a word stays; between a number and its unit, in a date
+// or inside a number it is white space as before.
+TEST(FrenchGrammars, NoBreakSpacesBesideNumbers) {
+  for (const char* space : {"\u00a0", "\u202f"}) {
+    for (const int64_t n : {2, 5, 17, 80, 1000}) {
+      for (const char* word : {"jours", "ans", "clients", "personnes"}) {
+        const std::string text = "Il reste " + std::to_string(n) + space + word + ".";
+        EXPECT_EQ(fr::normalize(text), "Il reste " + cardinal(n) + space + word + ".") << text;
+      }
+      const std::string page = std::string("voir page") + space + std::to_string(n);
+      EXPECT_EQ(fr::normalize(page), std::string("voir page") + space + cardinal(n)) << page;
+    }
+    const std::string s(space);
+    EXPECT_EQ(fr::normalize("5" + s + "km"), "cinq kilomètres");
+    EXPECT_EQ(fr::normalize("10" + s + "mars" + s + "2023"), "dix mars deux mille vingt-trois");
+    EXPECT_EQ(fr::normalize("3" + s + "200" + s + "clients"), "trois mille deux cents" + s + "clients");
+  }
+}
+
+// Service numbers in threes, a version's letter, superscript ordinals and a sentence's period
+// after an address.
+TEST(FrenchGrammars, MoreLayouts) {
+  expectReadings({
+      {"Appelez le 0800 123 456.", "Appelez le zéro huit cents cent vingt-trois quatre cent cinquante-six."},
+      {"0 805 123 456", "zéro huit cent cinq cent vingt-trois quatre cent cinquante-six"},
+      {"Installez la v2.0.", "Installez la v deux point zéro."},
+      {"la 2\u1d48\u1d49 place", "la seconde place"},
+      {"Voir https://docs.exemple.fr/v2.",
+       "Voir h t t p s deux-points barre oblique barre oblique d o c s point e x e m p l e point f r barre oblique v "
+       "deux."},
+  });
+}
+
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly.
+TEST(FrenchGrammars, MeetingNotes) {
+  expectReadings({
+      {"Nous utilisons maintenant Node 20.11 et Python 3.12.",
+       "Nous utilisons maintenant Node vingt point onze et Python trois point douze."},
+      {"La version est 3.12.", "La version est trois point douze."},
+      {"Le ticket #4521 est toujours ouvert.", "Le ticket numéro quatre mille cinq cent vingt et un est toujours ouvert."},
+      {"Le bureau est ouvert de 9-17 h.", "Le bureau est ouvert de neuf à dix-sept heures."},
+      {"La prochaine réunion est le mardi 21/05/2024, de 10 h à 11 h 30.",
+       "La prochaine réunion est le mardi vingt et un mai deux mille vingt-quatre, de dix heures à onze heures trente."},
+      {"Selon l'étude, 15-20 % des clients sont mécontents.", "Selon l'étude, quinze à vingt pour cent des clients sont mécontents."},
+      {"le 20.11", "le vingt novembre"},
   });
 }
 

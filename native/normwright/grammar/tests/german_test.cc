@@ -39,8 +39,8 @@ TEST(GermanGrammars, Cardinal) {
       // Before a plural scale a closing 1 stays "eins".
       {"1264301000000000", "eine billiarde zwei hundert vier und sechzig billionen drei hundert eins milliarden"},
       {"21000000", "ein und zwanzig millionen"},
-      // Digits never split into two tokens side by side.
-      {"2003-2005", "zwei tausend drei-zwei tausend fünf"},
+      // A dash between two numbers is a range.
+      {"2003-2005", "zwei tausend drei bis zwei tausend fünf"},
   });
 }
 
@@ -54,7 +54,7 @@ TEST(GermanGrammars, Ordinal) {
       {"7.", "siebter"},
       {"20.", "zwanzigster"},
       {"101.", "ein hundert erster"},
-      {"der 4. Platz", "der vierter Platz"},
+      {"der 4. Platz", "der vierte Platz"},
       // A number that ends a sentence keeps its period.
       {"Er ist 30.", "Er ist dreißig."},
       {"der 4te", "der vierte"},
@@ -101,7 +101,7 @@ TEST(GermanGrammars, Date) {
       {"1. Januar 1994", "erster januar neunzehn hundert vier und neunzig"},
       {"März 2010", "märz zwei tausend zehn"},
       {"2003-03-02", "zweiter märz zwei tausend drei"},
-      {"am 24.12. um 18 Uhr", "am vier und zwanzigster dezember um achtzehn uhr"},
+      {"am 24.12. um 18 Uhr", "am vier und zwanzigsten dezember um achtzehn uhr"},
       {"im Jahr 1989", "im Jahr neunzehn hundert neun und achtzig"},
       {"1989", "ein tausend neun hundert neun und achtzig"},
       {"90er", "neunziger"},
@@ -231,13 +231,14 @@ TEST(GermanGrammars, Whitelist) {
       {"ich mag essen z.B. eis", "ich mag essen zum beispiel eis"},
       {"Mr. dao", "mister dao"},
       {"usw.", "und so weiter"},
+      {"3,75 % p.a. Zinsen", "drei komma sieben fünf prozent pro jahr Zinsen"},
   });
 }
 
 TEST(GermanGrammars, SentencesKeepTheirPunctuation) {
   expectReadings({
       {"Am 1. Mai 2020 um 10:15 Uhr kostete es 3,50 €.",
-       "Am erster mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
+       "Am ersten mai zwei tausend zwanzig um zehn uhr fünfzehn kostete es drei euro fünfzig cent."},
       {"E-Mail: info@firma.de!", "E-Mail: info at f i r m a punkt d e!"},
       {"(siehe Kap. 3)", "(siehe kapitel drei)"},
       {"Mein Handy: +49 170 1234567.",
@@ -269,12 +270,12 @@ TEST(GermanGrammars, FractionsOfEveryDenominator) {
 }
 
 // A number before a full stop and a word that begins a sentence is a number; before a noun it is
-// an ordinal.
+// an ordinal, after "der" in its weak form.
 TEST(GermanGrammars, PeriodAfterANumber) {
   for (const int64_t n : {1, 2, 3, 7, 20, 21, 100, 1000}) {
     const std::string number = std::to_string(n);
     const std::string cardinal = testing::spelledByIcu("de", n, "%spellout-numbering");
-    const std::string ordinal = testing::spelledByIcu("de", n, "%spellout-ordinal-r");
+    const std::string ordinal = testing::spelledByIcu("de", n, "%spellout-ordinal");
     for (const char* next : {"Das", "Wir", "Im", "Aber", "Danach"}) {
       const std::string text = "Es waren " + number + ". " + next + " ging.";
       const std::string got = de::normalize(text);
@@ -331,11 +332,218 @@ TEST(GermanGrammars, RealText) {
       {"Nutzen Sie --block-size=1K für kleine Blöcke.", "Nutzen Sie --block-size=eins K für kleine Blöcke."},
       {"Das Update auf dpkg 1.14.15 behebt Fehler.", "Das Update auf dpkg eins punkt vierzehn punkt fünfzehn behebt Fehler."},
       {"Linux 1.1.22 erschien 1994.", "Linux eins punkt eins punkt zwei und zwanzig erschien ein tausend neun hundert vier und neunzig."},
-      {"Wir treffen uns am 20. Juni.", "Wir treffen uns am zwanzigster juni."},
+      {"Wir treffen uns am 20. Juni.", "Wir treffen uns am zwanzigsten juni."},
       {"Der Vorgang dauert 1 Stunde.", "Der Vorgang dauert eine Stunde."},
       {"Abfahrt 14h30", "Abfahrt vierzehn uhr dreißig"},
       {"Er sagte: \u201eDas kostet 5 \u20ac.\u201c", "Er sagte: \u201eDas kostet fünf euro.\u201c"},
-      {"Seiten 5\u201310 (\u00bb20 kg\u00ab)", "Seiten fünf\u2013zehn (\u00bbzwanzig kilogramm\u00ab)"},
+      {"Seiten 5\u201310 (\u00bb20 kg\u00ab)", "Seiten fünf bis zehn (\u00bbzwanzig kilogramm\u00ab)"},
+  });
+}
+
+// Digits grouped by thousands with `separator`: 1234567 as "1.234.567".
+std::string grouped(int64_t n, const std::string& separator) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+// ICU's cardinal as the conventions say it: a group ending in one before a plural scale is
+// "eins" ("drei hundert eins millionen"), where ICU says "eine".
+std::string cardinal(int64_t n) {
+  std::string words = testing::squashed(testing::spelledByIcu("de", n, "%spellout-numbering"));
+  for (const char* scale : {"millionen", "milliarden", "billionen", "billiarden"}) {
+    const std::string icu = std::string("eine") + scale;
+    for (size_t at; (at = words.find(icu)) != std::string::npos;) words.replace(at, icu.size(), std::string("eins") + scale);
+  }
+  return words;
+}
+
+// Every amount, grouped or not, with the currency before or after it or named, reads its whole
+// value: "3.200 Euro" is three thousand two hundred, never three euros twenty.
+TEST(GermanGrammars, AmountsOfEveryGrouping) {
+  for (const int64_t n : testing::sampleNumbers(12, 40, 1'000'000'000, 17)) {
+    if (n < 2) continue;
+    for (const std::string& number : {std::to_string(n), grouped(n, "."), grouped(n, " "), grouped(n, "\u00a0")}) {
+      for (const auto& [written, currency] : std::vector<std::pair<std::string, std::string>>{
+               {number + " \u20ac", "euro"}, {"\u20ac" + number, "euro"}, {number + " Euro", "euro"},
+               {"$" + number, "dollar"}, {number + " CHF", "franken"}}) {
+        EXPECT_EQ(testing::squashed(de::normalize(written)), testing::squashed(cardinal(n) + currency)) << written;
+      }
+      const std::string cents = number + ",50 \u20ac";
+      EXPECT_EQ(testing::squashed(de::normalize(cents)), testing::squashed(cardinal(n) + "eurofünfzigcent")) << cents;
+      const std::string measure = number + " km";
+      EXPECT_EQ(testing::squashed(de::normalize(measure)), testing::squashed(cardinal(n) + "kilometer")) << measure;
+      const std::string noun = "Wir haben " + number + " Nutzer.";
+      EXPECT_EQ(testing::squashed(de::normalize(noun)), testing::squashed("wirhaben" + cardinal(n) + "nutzer")) << noun;
+    }
+  }
+  expectReadings({
+      {"Wir haben 3.200 Euro ausgegeben.", "Wir haben drei tausend zwei hundert euro ausgegeben."},
+      {"ca. 1.500 \u20ac", "circa ein tausend fünf hundert euro"},
+      {"$1.50", "ein dollar fünfzig cent"},
+      {"\u20ac1,5 mio.", "eins komma fünf millionen euro"},
+  });
+}
+
+// An ordinal takes its ending from the article or preposition before it, and without one from
+// the gender of the noun after it (ICU's ordinals with the same endings); a day of a date too.
+TEST(GermanGrammars, OrdinalsAgreeWithTheirWords) {
+  struct Context {
+    const char* before;
+    const char* after;
+    const char* ruleSet;
+  };
+  const std::vector<Context> contexts = {
+      {"am ", " Tag", "%spellout-ordinal-n"},     {"zum ", " Mal", "%spellout-ordinal-n"},
+      {"den ", " Platz", "%spellout-ordinal-n"},  {"in der ", " Runde", "%spellout-ordinal-n"},
+      {"seinem ", " Buch", "%spellout-ordinal-n"}, {"Die ", " Auflage", "%spellout-ordinal"},
+      {"der ", " Platz", "%spellout-ordinal"},    {"das ", " Kapitel", "%spellout-ordinal"},
+      {"ein ", " Kapitel", "%spellout-ordinal-s"}, {"", " Kapitel", "%spellout-ordinal-s"},
+      {"", " Auflage", "%spellout-ordinal"},      {"", " Sitzung", "%spellout-ordinal"},
+      {"", " Platz", "%spellout-ordinal-r"},      {"am ", " März", "%spellout-ordinal-n"},
+      {"vom ", " Mai 2024", "%spellout-ordinal-n"}, {"bis ", " Juni", "%spellout-ordinal-n"},
+      {"der ", " Oktober", "%spellout-ordinal"},  {"", " Januar", "%spellout-ordinal-r"},
+  };
+  for (const auto& c : contexts) {
+    const bool date = std::string(c.after).find_first_of("JMO") == 1;
+    for (const int64_t n : {1, 2, 3, 7, 8, 11, 19, 20, 21, 30, 31, 100, 1000}) {
+      if (date && n > 31) continue;
+      const std::string text = c.before + std::to_string(n) + "." + c.after;
+      std::string after = c.after;
+      if (std::string(c.after) == " Mai 2024") after = "mai zweitausendvierundzwanzig";
+      const std::string said = std::string(c.before) + testing::spelledByIcu("de", n, c.ruleSet) + after;
+      EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
+  expectReadings({
+      {"am 5. März", "am fünften märz"},
+      {"Die 2. Auflage erscheint bald.", "Die zweite Auflage erscheint bald."},
+      {"Heute ist der 3.4.", "Heute ist der dritte april."},
+      {"Wir treffen uns am 5.", "Wir treffen uns am fünften."},
+      {"vom 3.-5. März", "vom dritten bis fünften märz"},
+      {"Berlin, den 5. März 2024", "Berlin, den fünften märz zwei tausend vier und zwanzig"},
+      {"am Dienstag, 21.05.", "am dienstag, ein und zwanzigsten mai."},
+      // A number that ends a sentence is still a number, also after an article; a date alone keeps
+      // the nominative.
+      {"Er ist 30.", "Er ist dreißig."},
+      {"Ich kaufe die 3. Dann gehe ich.", "Ich kaufe die drei. Dann gehe ich."},
+      {"Wir treffen uns am 5. Das Essen folgt.", "Wir treffen uns am fünften. Das Essen folgt."},
+      {"2. März 2003", "zweiter märz zwei tausend drei"},
+  });
+}
+
+// A hyphen or an en dash between two numbers (bare, times, amounts, measures), glued to both or
+// apart from both, is a range; a minus after a space and telephone numbers are not.
+TEST(GermanGrammars, RangesOfNumbers) {
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{2, 5}, {5, 10}, {12, 15}, {20, 30}, {1990, 2000}}) {
+    for (const char* dash : {"-", "\u2013", " - ", " \u2013 "}) {
+      for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {" Leute", "leute"}, {" kg", "kilogramm"}, {" \u20ac", "euro"}, {"%", "prozent"}}) {
+        const std::string text = std::to_string(a) + dash + std::to_string(b) + written;
+        EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(cardinal(a) + "bis" + cardinal(b) + said))
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"5-10 Uhr", "fünf bis zehn uhr"},
+      {"von 14:00-15:30 Uhr", "von vierzehn uhr bis fünfzehn uhr dreißig"},
+      {"12 cm x 4 cm", "zwölf zentimeter mal vier zentimeter"},
+      {"2x pro Woche", "zwei mal pro Woche"},
+      {"5 -10", "fünf minus zehn"},
+      {"(0411) 1234-1234", "null vier eins eins eins zwei drei vier eins zwei drei vier"},
+      {"3-D-Drucker", "drei-D-Drucker"},
+  });
+}
+
+// A number with points after a version word, a product's name or a part of a text is a version
+// or a section, never a date, and the period after it ends the sentence.
+TEST(GermanGrammars, Versions) {
+  for (const char* name : {"Python", "Version", "macOS", "PHP", "Firmware", "Kapitel", "Abschnitt"}) {
+    for (const auto& [written, said] : std::vector<std::pair<const char*, const char*>>{
+             {"3.12", "drei punkt zwölf"}, {"1.2", "eins punkt zwei"}, {"10.4.1", "zehn punkt vier punkt eins"},
+             {"2.0", "zwei punkt null"}}) {
+      const std::string text = std::string("Wir nutzen ") + name + " " + written + ".";
+      EXPECT_EQ(de::normalize(text), std::string("Wir nutzen ") + name + " " + said + ".") << text;
+    }
+  }
+  expectReadings({
+      {"Update auf 1.2 heute", "Update auf eins punkt zwei heute"},
+      {"Update von 3.11 auf 3.12.", "Update von drei punkt elf auf drei punkt zwölf."},
+      {"v2.0", "v zwei punkt null"},
+      {"Siehe https://docs.beispiel.de/v2.",
+       "Siehe h t t p s doppelpunkt slash slash d o c s punkt b e i s p i e l punkt d e slash v zwei."},
+      // Dates stay dates.
+      {"am 3.12.", "am dritten dezember."},
+      {"Stand 3.12.", "Stand dritter dezember."},
+  });
+}
+
+// Telephone numbers of German and international layouts are read digit by digit, every digit
+// once, the country code as a number.
+TEST(GermanGrammars, TelephoneLayouts) {
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  const auto spelled = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += digitWords[static_cast<size_t>(d - '0')];
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> layouts = {
+      {"+49 89 12345678", "89 12345678"},     {"+49 (0)89 1234-5678", "89 1234 5678"},
+      {"+49 171 1234567", "171 1234567"},     {"+49-30-123456-0", "30 123456 0"},
+      {"+44 20 7946 0958", "20 7946 0958"},   {"+1 212 555 1234", "212 555 1234"},
+      {"089 12345678", "089 12345678"},       {"0171-1234567", "0171 1234567"},
+      {"030 12 34 56 78", "030 12 34 56 78"}, {"(0411) 0234-1234", "0411 0234 1234"},
+      {"089/12345678", "089 12345678"},       {"0800 123 456", "0800 123 456"},
+  };
+  for (const auto& [written, groups] : layouts) {
+    std::string digits;
+    for (const char c : groups) {
+      if (c != ' ') digits += c;
+    }
+    std::string country;
+    if (written[0] == '+') {
+      const std::string code = written.substr(1, written.find_first_of(" -") - 1);
+      country = "plus" + cardinal(std::stoll(code));
+    }
+    const std::string text = "Ruf an: " + written + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed("rufan" + country + spelled(digits))) << text;
+  }
+}
+
+// Signs and marks that used to be left as written.
+TEST(GermanGrammars, SignsAreRead) {
+  expectReadings({
+      {"+5 %", "plus fünf prozent"},
+      {"12,5 %", "zwölf komma fünf prozent"},
+      {"12,5\u00a0%", "zwölf komma fünf prozent"},
+      {"01:01:01 Uhr", "ein uhr eine minute eine sekunde"},
+      {"20.15h", "zwanzig uhr fünfzehn"},
+      {"5 l/100 km", "fünf liter pro ein hundert kilometer"},
+      {"nvidia.com/1|2", "n v i d i a punkt com slash eins senkrechter strich zwei"},
+  });
+}
+
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly.
+TEST(GermanGrammars, MeetingNotes) {
+  expectReadings({
+      {"Bitte ruft Frau Meier unter 089 / 123 456 78 zurück.",
+       "Bitte ruft Frau Meier unter null acht neun eins zwei drei vier fünf sechs sieben acht zurück."},
+      {"Die Gewinnspanne liegt bei 8,75 %.", "Die Gewinnspanne liegt bei acht komma sieben fünf prozent."},
+      {"Das Ticket #4521 ist noch offen.", "Das Ticket nummer vier tausend fünf hundert ein und zwanzig ist noch offen."},
+      {"Wir haben 3 neue Kollegen und 1 Praktikantin.", "Wir haben drei neue Kollegen und eine Praktikantin."},
+      {"Die Raumnummer ist 4.12.", "Die Raumnummer ist vier punkt zwölf."},
+      {"Die App läuft ab Android 12 und iOS 16.4.", "Die App läuft ab Android zwölf und iOS sechzehn punkt vier."},
+      {"Die 3. Version des Berichts kommt am 2. Juni.", "Die dritte Version des Berichts kommt am zweiten juni."},
+      {"Das Meeting ist am 14.03.2024 um 9:30 Uhr.",
+       "Das Meeting ist am vierzehnten märz zwei tausend vier und zwanzig um neun uhr dreißig."},
+      {"Von 9-17 Uhr ist das Büro besetzt.", "Von neun bis siebzehn uhr ist das Büro besetzt."},
+      {"Der Umsatz betrug 3,4 Mrd. Euro.", "Der Umsatz betrug drei komma vier milliarden euro."},
+      // A code of a capital and digits is no product's name.
+      {"Das Budget für Q3 beträgt 250.000 Euro.", "Das Budget für Q drei beträgt zwei hundert fünfzig tausend euro."},
   });
 }
 

@@ -320,7 +320,7 @@ TEST(SpanishGrammars, Telephones) {
       {"123.123.0.40", "uno dos tres punto uno dos tres punto cero punto cuatro cero"},
       {"tel. 555-1234", "teléfono cinco cinco cinco uno dos tres cuatro"},
       // A range of years is no telephone number, nor is a number grouped by thousands an address.
-      {"1990-2000", "mil novecientos noventa-dos mil"},
+      {"1990-2000", "mil novecientos noventa a dos mil"},
       {"1.000.000.000", "mil millones"},
       // Nor does a number end inside a run of digits to let another token begin there.
       {"1/1000000000000", "uno/un billón"},
@@ -732,6 +732,107 @@ TEST(SpanishGrammars, RealText) {
       {"Visite https://es.wikipedia.org/wiki/España o escriba a ana_g@mail.es.",
        "Visite h t t p s dos puntos barra barra e s punto wikipedia punto o r g barra w i k i barra e s p a ñ a o "
        "escriba a a n a guion bajo g arroba m a i l punto e s."},
+  });
+}
+
+// Amounts grouped by thousands in every way the language writes them, with the currency before
+// or after, read their whole value (ICU's masculine cardinal, "de" after a scale word).
+TEST(SpanishGrammars, AmountsOfEveryGrouping) {
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (const int64_t n : sampleNumbers(12, 40, 1'000'000'000, 23)) {
+    if (n < 2) continue;
+    std::string said = icu("%spellout-cardinal-masculine", n);
+    if (said.size() > 6 && (said.rfind("millón") == said.size() - 7 || said.rfind("millones") == said.size() - 8)) {
+      said += " de";
+    }
+    for (const std::string& number : {std::to_string(n), grouped(n, "."), grouped(n, "\u00a0"), grouped(n, "\u202f")}) {
+      for (const std::string& written : {"\u20ac" + number, number + " \u20ac", number + "\u00a0\u20ac", number + " euros"}) {
+        EXPECT_EQ(es::normalize(written), said + " euros") << written;
+      }
+    }
+  }
+}
+
+// A hyphen or an en dash between two numbers (bare, times, amounts, measures), glued to both or
+// apart from both, is a range said with "a"; telephone numbers and a minus after a space are not.
+TEST(SpanishGrammars, RangesOfNumbers) {
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{2, 5}, {5, 10}, {12, 15}, {20, 30}, {1990, 2000}}) {
+    for (const char* dash : {"-", "\u2013", " - ", " \u2013 "}) {
+      for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+               {"", ""}, {" personas", " personas"}, {" kg", " kilogramos"}, {" \u20ac", " euros"}, {" %", " por ciento"}}) {
+        const std::string text = "de " + std::to_string(a) + dash + std::to_string(b) + written;
+        EXPECT_EQ(es::normalize(text), "de " + icu("%spellout-numbering", a) + " a " + icu("%spellout-numbering", b) + said)
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"de 9:00-17:30", "de nueve a diecisiete y media"},
+      {"123-123-5678", "uno dos tres uno dos tres cinco seis siete ocho"},
+      {"0-800-hermano", "cero ochocientos hermano"},
+      {"1,2-a", "uno coma dos a"},
+      {"5 -10", "cinco menos diez"},
+  });
+}
+
+// Nine-digit numbers in threes are Spanish telephone numbers, said digit by digit; grouped by
+// thousands with points they stay numbers.
+TEST(SpanishGrammars, TelephoneNumbersInThrees) {
+  static const std::array<const char*, 10> kDigits = {"cero", "uno", "dos", "tres", "cuatro",
+                                                      "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 5;
+  for (int i = 0; i < 40; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    std::string digits = std::to_string(6 + (x >> 60) % 4) + std::to_string((x >> 11) % 100'000'000 + 100'000'000).substr(1);
+    std::string said;
+    for (const char c : digits) said += (said.empty() ? "" : " ") + std::string(kDigits[c - '0']);
+    const std::string threes = digits.substr(0, 3) + " " + digits.substr(3, 3) + " " + digits.substr(6);
+    EXPECT_EQ(es::normalize("Llama al " + threes + "."), "Llama al " + said + ".") << threes;
+    EXPECT_EQ(es::normalize("+34 " + threes), "más treinta y cuatro " + said) << threes;
+  }
+  expectReadings({{"912.345.678", "novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho"}});
+}
+
+// Signs and units after a no-break space or before the sentence's end are read; counted minutes
+// and seconds agree; a version's letter is kept.
+TEST(SpanishGrammars, SignsAndSpacesAroundUnits) {
+  expectReadings({
+      {"el 12,5\u00a0%", "el doce coma cinco por ciento"},
+      {"el 12,5\u202f%", "el doce coma cinco por ciento"},
+      {"Subió un 12,5 %.", "Subió un doce coma cinco por ciento."},
+      {"sube un 20 %.", "sube un veinte por ciento."},
+      {"+5 %", "más cinco por ciento"},
+      {"Pesa 5\u00a0kg.", "Pesa cinco kilogramos."},
+      {"1:01:01", "una y un minuto y un segundo"},
+      {"5:21:21", "cinco y veintiún minutos y veintiún segundos"},
+      {"Usamos Python v2.0.", "Usamos Python v dos punto cero."},
+      {"Usamos Python 3.12.", "Usamos Python tres punto doce."},
+  });
+}
+
+// Sentences of meeting notes: every number, sign and mark read, nothing heard wrongly; a lone
+// letter that could be a roman numeral stays a letter but after a name or as the whole text.
+TEST(SpanishGrammars, MeetingNotes) {
+  expectReadings({
+      {"El ticket #4521 sigue abierto.", "El ticket número cuatro mil quinientos veintiuno sigue abierto."},
+      {"Estamos en el 2.º puesto detrás de la empresa X.", "Estamos en el segundo puesto detrás de la empresa X."},
+      {"Carlos V", "Carlos quinto"},
+      {"X", "décimo"},
+      {"La próxima reunión es el martes 21/05/2024, de 10:00–11:30.",
+       "La próxima reunión es el martes veintiuno de mayo de dos mil veinticuatro, de diez a once y media."},
+      {"Según el estudio, el 15-20 % de los clientes no está satisfecho.",
+       "Según el estudio, el quince a veinte por ciento de los clientes no está satisfecho."},
+      {"Ahora usamos Node 20.11 y Python 3.12.", "Ahora usamos Node veinte punto once y Python tres punto doce."},
+      {"La documentación está en https://wiki.empresa.es/q3.",
+       "La documentación está en h t t p s dos puntos barra barra w i k i punto e m p r e s a punto e s barra q tres."},
   });
 }
 

@@ -15,8 +15,8 @@
 #include <random>
 #include <tuple>
 
-#include "platform/base/system_log.h"
 #include "platform/calendar/ical_tree.h"
+#include "platform/calendar/tests/store_test_support.h"
 #include "platform/calendar/vdir_calendar_store.h"
 #include "platform/testing/temp_dir.h"
 
@@ -72,15 +72,9 @@ class HostileFiles : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);  // floating times read as UTC
     tzset();
-    previous_ = setLogSink(log_);
   }
-  void TearDown() override { setLogSink(previous_); }
 
-  std::vector<std::string> warnings() const {
-    std::vector<std::string> out;
-    for (const auto& entry : log_->entries()) out.push_back(entry.message);
-    return out;
-  }
+  std::vector<std::string> warnings() const { return warnings_.messages(); }
 
   std::vector<EventOccurrence> week(const VdirCalendarStore& store, const std::vector<std::string>& ids,
                                     const EventSelection& selection = {}) {
@@ -89,8 +83,7 @@ class HostileFiles : public ::testing::Test {
 
   ::platform::testing::TempDir tempDir_{"orvik-calendar-hostile"};
   fs::path root_ = tempDir_.path();
-  std::shared_ptr<CaptureLogSink> log_ = std::make_shared<CaptureLogSink>();
-  std::shared_ptr<LogSink> previous_;
+  testing::CapturedWarnings warnings_;
 };
 
 TEST_F(HostileFiles, FolderFilesThatAreNoShortRegularFilesAreLeftAside) {

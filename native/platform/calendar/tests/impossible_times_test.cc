@@ -10,7 +10,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/base/system_log.h"
+#include "platform/calendar/tests/store_test_support.h"
 #include "platform/calendar/vdir_calendar_store.h"
 #include "platform/testing/temp_dir.h"
 
@@ -20,20 +20,12 @@ namespace impossible_times_test {
 
 namespace fs = std::filesystem;
 
-std::string iso(std::chrono::sys_seconds t) {
-  const std::time_t v = t.time_since_epoch().count();
-  std::tm f{};
-  gmtime_r(&v, &f);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &f);
-  return text;
-}
+using testing::iso;
 
 TEST(ImpossibleTimes, LeaveTheirEventOutWhileEdgeDatesAreKept) {
   setenv("TZ", "UTC", 1);  // floating times and dates read as UTC
   tzset();
-  auto log = std::make_shared<CaptureLogSink>();
-  auto previous = setLogSink(log);
+  testing::CapturedWarnings warnings;
 
   struct Case {
     std::string timing;                // the event's timing lines
@@ -83,23 +75,22 @@ TEST(ImpossibleTimes, LeaveTheirEventOutWhileEdgeDatesAreKept) {
            "TZOFFSETTO:+0200\nEND:STANDARD\nEND:VTIMEZONE\n"
            "BEGIN:VEVENT\nUID:e\n"
         << c.timing << "\nSUMMARY:Case\nEND:VEVENT\nEND:VCALENDAR\n";
-    log->clear();
+    warnings.clear();
     VdirCalendarStore store(root.path(), {});
     std::vector<std::string> starts;
     for (const auto& event : store.events(from, to, {"a/c"})) starts.push_back(iso(event.start));
     if (c.start) {
       EXPECT_EQ(starts, std::vector<std::string>{*c.start}) << c.timing;
-      EXPECT_THAT(log->entries(), ::testing::IsEmpty()) << c.timing;
+      EXPECT_THAT(warnings.messages(), ::testing::IsEmpty()) << c.timing;
     } else {
       EXPECT_THAT(starts, ::testing::IsEmpty()) << c.timing;
-      const auto logged = log->entries();
+      const auto logged = warnings.messages();
       EXPECT_EQ(logged.size(), 1u) << c.timing;
       if (!logged.empty()) {
-        EXPECT_THAT(logged[0].message, ::testing::HasSubstr("e.ics")) << c.timing;
+        EXPECT_THAT(logged[0], ::testing::HasSubstr("e.ics")) << c.timing;
       }
     }
   }
-  setLogSink(previous);
 }
 
 }  // namespace impossible_times_test

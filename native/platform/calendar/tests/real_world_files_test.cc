@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <tuple>
 
-#include "platform/base/system_log.h"
+#include "platform/calendar/tests/store_test_support.h"
 #include "platform/calendar/vdir_calendar_store.h"
 #include "platform/testing/temp_dir.h"
 
@@ -23,14 +23,7 @@ using namespace std::chrono_literals;
 
 const sys_days kMonday = sys_days(std::chrono::year(2024) / 3 / 4);
 
-std::string iso(std::chrono::sys_seconds t) {
-  const std::time_t v = t.time_since_epoch().count();
-  std::tm f{};
-  gmtime_r(&v, &f);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &f);
-  return text;
-}
+using testing::iso;
 
 // identifier, title, start, end
 using Listed = std::tuple<std::string, std::string, std::string, std::string>;
@@ -40,10 +33,6 @@ class RealWorldFiles : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    previous_ = setLogSink(log_);
-  }
-  void TearDown() override {
-    setLogSink(previous_);
   }
 
   // The events of the week in a calendar holding the given fixture files.
@@ -62,16 +51,11 @@ class RealWorldFiles : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> warnings() const {
-    std::vector<std::string> out;
-    for (const auto& entry : log_->entries()) out.push_back(entry.message);
-    return out;
-  }
+  std::vector<std::string> warnings() const { return warnings_.messages(); }
 
   ::platform::testing::TempDir tempDir_{"orvik-calendar-files"};
   fs::path root_ = tempDir_.path();
-  std::shared_ptr<CaptureLogSink> log_ = std::make_shared<CaptureLogSink>();
-  std::shared_ptr<LogSink> previous_;
+  testing::CapturedWarnings warnings_;
 };
 
 TEST_F(RealWorldFiles, EveryEventOfEveryFileIsListed) {
@@ -118,7 +102,8 @@ TEST_F(RealWorldFiles, WhatCannotBeReadIsLeftOutWithOneWarningPerFile) {
   };
   EXPECT_EQ(week({"broken.ics", "truncated.ics", "never.ics"}), expected);
   // broken.ics: a start and a rule that cannot be read; truncated.ics: refused whole;
-  // never.ics: a counted rule that never matches runs out of candidates.
+  // never.ics: a counted rule that never matches runs out of steps long before the week (its
+  // thirtieths of February are known to be none by then).
   const auto logged = warnings();
   ASSERT_EQ(logged.size(), 3u) << ::testing::PrintToString(logged);
   EXPECT_THAT(logged[0], ::testing::AllOf(::testing::HasSubstr("/broken.ics"), ::testing::HasSubstr("DTSTART")));

@@ -36,14 +36,16 @@ class Lanes {
 
 // Every element is one fused multiply-add chain in k order from zero, then alpha * sum plus the
 // scaled C in one rounding; columns past N in C's rows stay untouched. Sizes cover whole tiles,
-// edge tiles on both sides, an empty sum, and a few rows against many columns (tiles of fewer
-// rows take several column panels at once), with every width of tile the processor has.
+// edge tiles on both sides, an empty sum, a few rows against many columns (tiles of fewer rows
+// take several column panels at once), and deep sums run in stretches of the depth over many
+// row panels, with every width of tile the processor has.
 TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
   struct Case {
     int64_t M, N, K;
   };
   const Case cases[] = {{1, 1, 1},    {6, 16, 8},  {7, 17, 5},  {13, 33, 64}, {12, 48, 300}, {3, 5, 0},
-                        {1, 150, 20}, {2, 130, 9}, {3, 70, 4},  {4, 40, 3},   {5, 100, 7},   {8, 140, 17}, {200, 20, 5}};
+                        {1, 150, 20}, {2, 130, 9}, {3, 70, 4},  {4, 40, 3},   {5, 100, 7},   {8, 140, 17}, {200, 20, 5},
+                        {61, 20, 800}, {300, 17, 200}};
   unsigned seed = 1;
   for (int lanes : {16, 8, 1}) {
     Lanes cap(lanes);

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/asr/recognition/setting_case.h"
+#include "sonveil/runtime/setting_case.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "sonveil/asr/recognition/setting_case.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names_recognition.h"
+#include "sonveil/runtime/setting_case.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
@@ -146,5 +147,7 @@ int64_t MultilingualFrameArrays::windowRowArgmax(const MLMultiArray& logits, int
   }
   return index;
 }
+
+int64_t MultilingualFrameArrays::findMaxIndex(const coreml::MLMultiArray& logits) { return maxLogitIndex(logits); }
 
 }  // namespace sonveil

@@ -30,6 +30,8 @@ struct MultilingualFrameArrays {
   static coreml::MLMultiArrayPtr extractEncoderProjStep(const coreml::MLMultiArray& proj, int64_t timeIndex);
   // Position 0 of the last axis of a decoder output [1, H, T], as [1, H, 1].
   static coreml::MLMultiArrayPtr sliceDecoderOutput(const coreml::MLMultiArray& decoderOutput);
+  // Index of the largest Float32 logit, the first of equal maxima.
+  static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
   // Width of a projected encoder frame and of the prediction network's output.
   static constexpr int64_t projectionWidth = 640;
   // "encoder_proj" holds at least `frames` frames of projectionWidth values;

@@ -185,4 +185,15 @@ void MultilingualModelFiles::loadModels(SharedNemotronMultilingualModels& into, 
       std::make_shared<const NemotronMultilingualTokenizer>(folder / "tokenizer.json", into.config.langTagTokenIds);
 }
 
+SharedNemotronMultilingualModels MultilingualModelFiles::loadVariant(const std::filesystem::path& folder,
+                                                                    const coreml::MLModelConfiguration& configuration,
+                                                                    const AppLogger& logger,
+                                                                    const platform::CancellationToken& cancel) {
+  SharedNemotronMultilingualModels models;
+  models.config = readConfig(folder, logger);
+  models.mlConfiguration = configuration;
+  loadModels(models, folder, logger, cancel);
+  return models;
+}
+
 }  // namespace sonveil

@@ -51,6 +51,11 @@ struct MultilingualModelFiles {
   // each piece is there as soon as it loaded, so after a failure `into` holds what came before it.
   static void loadModels(SharedNemotronMultilingualModels& into, const std::filesystem::path& folder,
                          const AppLogger& logger, const platform::CancellationToken& cancel);
+  // A variant folder loaded whole into a record for any number of streams, with `configuration`
+  // under the compute units the environment asks for.
+  static SharedNemotronMultilingualModels loadVariant(const std::filesystem::path& folder,
+                                                      const coreml::MLModelConfiguration& configuration,
+                                                      const AppLogger& logger, const platform::CancellationToken& cancel);
 };
 
 }  // namespace sonveil

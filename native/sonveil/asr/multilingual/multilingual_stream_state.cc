@@ -1,6 +1,7 @@
 #include "sonveil/asr/multilingual/multilingual_stream_state.h"
 
 #include "sonveil/asr/common/asr_constants.h"
+#include "sonveil/text/unicode_text.h"
 
 namespace sonveil {
 
@@ -32,6 +33,22 @@ void MultilingualTranscript::appendTiming(int64_t token, int64_t frameInChunk,
   const double start = ASRConstants::secondsPerEncoderFrame * static_cast<double>(absoluteFrameBase + frameInChunk);
   timings.push_back(TokenTiming{tokenizer.rawToken(token).value_or(""), token, start,
                                 start + ASRConstants::secondsPerEncoderFrame, 1.0f});
+}
+
+std::string MultilingualTranscript::tidyTerminalPunctuation(const std::string& text,
+                                                           const std::optional<std::string>& language) {
+  const std::string trimmed = unicode::trimmingWhiteSpace(text);
+  if (trimmed.empty()) return text;
+  const std::vector<std::string> characters = unicode::characters(trimmed);
+  std::string result = unicode::uppercased(characters.front());
+  result.append(trimmed, characters.front().size(), std::string::npos);
+  static const char* const kClosing[] = {".", "!", "?", "\u3002", "\uFF01", "\uFF1F", "\u2026"};
+  for (const char* mark : kClosing) {
+    if (characters.back() == mark) return result;
+  }
+  const bool cjk = language && (language->rfind("zh", 0) == 0 || language->rfind("ja", 0) == 0);
+  result += cjk ? "\u3002" : ".";
+  return result;
 }
 
 }  // namespace sonveil

@@ -82,6 +82,17 @@ struct MultilingualTranscript {
                     const std::set<int64_t>& langTagTokenIds);
   // The text of one id: a language tag in brackets, else its decoded text; none when empty.
   static std::optional<std::string> tokenizerPiece(const NemotronMultilingualTokenizer& tokenizer, int64_t id);
+  // The final punctuation of a finished text: the first letter capitalised and the text closed
+  // with "." (or "。" for zh / ja) unless it ends with a closing mark.
+  static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language);
+};
+
+// The language a stream is told: the prompt id the encoder is steered with, the language code,
+// and whether the prediction network is seeded with the code's tag token.
+struct MultilingualLanguageSettings {
+  int32_t promptId = 101;
+  std::optional<std::string> code;
+  bool forcedPrefix = false;
 };
 
 // What the last finish left.

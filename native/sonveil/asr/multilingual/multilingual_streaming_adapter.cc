@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sonveil/asr/multilingual/multilingual_model_files.h"
 #include "sonveil/asr/multilingual/multilingual_stream.h"
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
@@ -28,7 +29,7 @@ std::shared_ptr<const MultilingualVariantModels> MultilingualStreamingAdapter::l
                                                         cancel);
   logger_.info("Loading Nemotron multilingual CoreML models from " + folder.string() + "...");
   auto loaded = std::make_shared<const MultilingualVariantModels>(MultilingualVariantModels{
-      Manager::loadVariant(folder,
+      MultilingualModelFiles::loadVariant(folder,
                            MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine),
                            logger_, cancel),
       folder});

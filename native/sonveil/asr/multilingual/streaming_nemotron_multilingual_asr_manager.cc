@@ -1,7 +1,6 @@
 #include "sonveil/asr/multilingual/streaming_nemotron_multilingual_asr_manager.h"
 
 #include "sonveil/asr/multilingual/multilingual_model_files.h"
-#include "sonveil/asr/nemotron/max_logit_index.h"
 #include "sonveil/hub/ml_model_configuration_utils.h"
 
 namespace sonveil {
@@ -12,16 +11,6 @@ StreamingNemotronMultilingualAsrManager::StreamingNemotronMultilingualAsrManager
                             : MLModelConfigurationUtils::defaultConfiguration(coreml::MLComputeUnits::cpuAndNeuralEngine)) {}
 
 StreamingNemotronMultilingualAsrManager::~StreamingNemotronMultilingualAsrManager() = default;
-
-SharedNemotronMultilingualModels StreamingNemotronMultilingualAsrManager::loadVariant(
-    const std::filesystem::path& folder, const coreml::MLModelConfiguration& configuration, const AppLogger& logger,
-    const platform::CancellationToken& cancel) {
-  SharedNemotronMultilingualModels models;
-  models.config = MultilingualModelFiles::readConfig(folder, logger);
-  models.mlConfiguration = configuration;
-  MultilingualModelFiles::loadModels(models, folder, logger, cancel);
-  return models;
-}
 
 void StreamingNemotronMultilingualAsrManager::loadModels(const std::filesystem::path& folder,
                                                          const platform::CancellationToken& cancel) {
@@ -67,27 +56,9 @@ std::string StreamingNemotronMultilingualAsrManager::process(std::span<const flo
 
 // MARK: - Loading rules
 
-std::filesystem::path StreamingNemotronMultilingualAsrManager::locateModelBundle(const std::filesystem::path& folder,
-                                                                                 const std::string& compiled,
-                                                                                 const std::string& uncompiled) const {
-  return MultilingualModelFiles::locateModelBundle(folder, compiled, uncompiled, logger_);
-}
-
 std::optional<std::filesystem::path> StreamingNemotronMultilingualAsrManager::locateOptionalModelBundle(
     const std::filesystem::path& folder, const std::string& compiled, const std::string& uncompiled) const {
   return MultilingualModelFiles::locateOptionalModelBundle(folder, compiled, uncompiled, logger_);
-}
-
-std::shared_ptr<coreml::MLModel> StreamingNemotronMultilingualAsrManager::openOptionalModelBundle(
-    const std::filesystem::path& folder, const std::string& stem, const coreml::MLModelConfiguration& configuration,
-    const AppLogger& logger) {
-  return MultilingualModelFiles::openOptionalModelBundle(folder, stem, configuration, logger);
-}
-
-std::shared_ptr<coreml::MLModel> StreamingNemotronMultilingualAsrManager::openModelBundle(
-    const std::filesystem::path& folder, const std::string& stem, const coreml::MLModelConfiguration& configuration,
-    const AppLogger& logger) {
-  return MultilingualModelFiles::openModelBundle(folder, stem, configuration, logger);
 }
 
 coreml::MLModelConfiguration StreamingNemotronMultilingualAsrManager::computeUnitOverride(
@@ -98,10 +69,6 @@ coreml::MLModelConfiguration StreamingNemotronMultilingualAsrManager::computeUni
 std::optional<coreml::MLPredictionOptions> StreamingNemotronMultilingualAsrManager::makePredictionOptions(
     const coreml::MLModel* model) {
   return MultilingualModelFiles::makePredictionOptions(model);
-}
-
-int64_t StreamingNemotronMultilingualAsrManager::findMaxIndex(const coreml::MLMultiArray& logits) {
-  return maxLogitIndex(logits);
 }
 
 }  // namespace sonveil

@@ -28,9 +28,14 @@ namespace sonveil {
 
 // Live multilingual recognizer on a cache-aware streaming Nemotron RNN-T model set, as one
 // object: the models of a variant folder (loaded here, or adopted from a record preloaded for
-// several engines) and one stream on them (MultilingualStream, which describes the chunk
-// pipeline). For several sources on one set of models, use MultilingualStreamingAdapter.
-class StreamingNemotronMultilingualAsrManager {
+// several engines) and one stream on them (MultilingualStream, with its chunk pipeline, rescue and
+// vocabulary). For several sources on one set of models, use MultilingualStreamingAdapter.
+//
+// The array steps of the chunk pipeline are MultilingualFrameArrays', whose names the engine
+// answers to as well: prependMelCachePure, extractMelCachePure, fillEncoderStep,
+// extractEncoderStep, fillEncoderProjStep, extractEncoderProjStep, sliceDecoderOutput,
+// findMaxIndex and projectionWidth.
+class StreamingNemotronMultilingualAsrManager : public MultilingualFrameArrays {
  public:
   using PartialCallback = MultilingualStream::PartialCallback;
   using PredictionObserver = MultilingualStream::PredictionObserver;
@@ -42,31 +47,24 @@ class StreamingNemotronMultilingualAsrManager {
   using RescueSpanState = MultilingualBlankSpanTracker::State;
   using MergedTokens = MultilingualBlankSpanTracker::MergedTokens;
 
-  // Width of a projected encoder frame and of the prediction network's output.
-  static constexpr int64_t projectionWidth = MultilingualFrameArrays::projectionWidth;
-
   // Without a configuration: CPU and Neural Engine, low-precision GPU accumulation allowed.
   explicit StreamingNemotronMultilingualAsrManager(std::optional<coreml::MLModelConfiguration> configuration = std::nullopt);
   ~StreamingNemotronMultilingualAsrManager();
   StreamingNemotronMultilingualAsrManager(const StreamingNemotronMultilingualAsrManager&) = delete;
   StreamingNemotronMultilingualAsrManager& operator=(const StreamingNemotronMultilingualAsrManager&) = delete;
 
-  // The stream the engine runs.
-  MultilingualStream& stream() { return stream_; }
-  const MultilingualStream& stream() const { return stream_; }
-
   NemotronMultilingualStreamingConfig config() const { return stream_.config(); }
   coreml::MLModelConfiguration mlConfiguration() const { return stream_.mlConfiguration(); }
   bool appendTerminalPunctuation() const { return stream_.appendTerminalPunctuation(); }
   void setAppendTerminalPunctuation(bool enabled) { stream_.setAppendTerminalPunctuation(enabled); }
-  Statistics statistics() const { return stream_.statistics(); }
+  Statistics statistics() const { return stream_.diagnostics().statistics; }
   // Frames scored per batched-joint call.
-  int64_t jointNoEncProjBatchedK() const { return stream_.jointNoEncProjBatchedK(); }
+  int64_t jointNoEncProjBatchedK() const { return stream_.diagnostics().jointNoEncProjBatchedK; }
   // File stems of the loaded models, in loading order ("encoder", "decoder", ...).
-  std::vector<std::string> loadedModelNames() const { return stream_.loadedModelNames(); }
-  int32_t lastToken() const { return stream_.lastToken(); }
-  BufferState audioBufferState() const { return stream_.audioBufferState(); }
-  RescueSpanState rescueSpanState() const { return stream_.rescueSpanState(); }
+  std::vector<std::string> loadedModelNames() const { return stream_.diagnostics().loadedModelNames; }
+  int32_t lastToken() const { return stream_.diagnostics().lastToken; }
+  BufferState audioBufferState() const { return stream_.diagnostics().audioBuffer; }
+  RescueSpanState rescueSpanState() const { return stream_.diagnostics().rescueSpan; }
 
   void setPartialCallback(PartialCallback callback) { stream_.setPartialCallback(std::move(callback)); }
   void setPredictionObserver(PredictionObserver observer) { stream_.setPredictionObserver(std::move(observer)); }
@@ -78,12 +76,18 @@ class StreamingNemotronMultilingualAsrManager {
     stream_.setForcedPrefix(enabled, cancel);
   }
   bool forcedPrefixEnabled() const { return stream_.forcedPrefixEnabled(); }
+  // Seeds the prediction network with the language's tag token when the forced prefix is on and
+  // a language is set; a failure is thrown.
+  void applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel = {}) {
+    stream_.applyForcedPrefixIfNeeded(cancel);
+  }
   void setPromptId(int64_t promptId) { stream_.setPromptId(promptId); }
   int64_t promptId() const { return stream_.promptId(); }
   std::optional<std::string> detectedLanguage() const { return stream_.detectedLanguage(); }
 
   void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) { stream_.setCustomVocabulary(std::move(terms)); }
   bool vocabularyBiasActive() const { return stream_.vocabularyBiasActive(); }
+  void rebuildVocabularyBias() { stream_.rebuildVocabularyBias(); }
 
   // Loads a variant folder: "metadata.json", "tokenizer.json", "encoder" and the optional decode
   // models as ".mlmodelc" or ".mlpackage" (compiled once, beside the package), then warms them up.
@@ -97,6 +101,7 @@ class StreamingNemotronMultilingualAsrManager {
   // "StreamingNemotronMultilingualAsrManager resources cleaned up".
   void cleanup();
   void resetStates() { stream_.resetStates(); }
+  void resetRescueState() { stream_.resetRescueState(); }
 
   void appendAudio(const AudioPCMBuffer& buffer) { stream_.appendAudio(buffer); }
   std::string process(const AudioPCMBuffer& buffer, const platform::CancellationToken& cancel = {});
@@ -147,77 +152,36 @@ class StreamingNemotronMultilingualAsrManager {
   // read or parse failure.
   static bool tokenizerHasCorruptBlankEntry(const std::filesystem::path& tokenizerPath,
                                             const std::filesystem::path& metadataPath);
-  // Loads a variant folder into a record for any number of streams, as loadModels() does
-  // (compute units from the environment, packages compiled beside themselves, logged the same).
-  static SharedNemotronMultilingualModels loadVariant(const std::filesystem::path& folder,
-                                                      const coreml::MLModelConfiguration& configuration,
-                                                      const AppLogger& logger,
-                                                      const platform::CancellationToken& cancel = {});
 
   // Capitalises the first letter and closes the text with "." (or "。" for zh / ja).
   static std::string tidyTerminalPunctuation(const std::string& text, const std::optional<std::string>& language) {
-    return MultilingualStream::tidyTerminalPunctuation(text, language);
+    return MultilingualTranscript::tidyTerminalPunctuation(text, language);
   }
 
-  // Loading rules (MultilingualModelFiles'), shared with the other loaders of this engine.
-  std::filesystem::path locateModelBundle(const std::filesystem::path& folder, const std::string& compiled,
-                                          const std::string& uncompiled) const;
+  // Loading rules (MultilingualModelFiles'), logged as the engine logs.
   std::optional<std::filesystem::path> locateOptionalModelBundle(const std::filesystem::path& folder,
                                                                  const std::string& compiled,
                                                                  const std::string& uncompiled) const;
-  static std::shared_ptr<coreml::MLModel> openOptionalModelBundle(const std::filesystem::path& folder,
-                                                                  const std::string& stem,
-                                                                  const coreml::MLModelConfiguration& configuration,
-                                                                  const AppLogger& logger);
-  static std::shared_ptr<coreml::MLModel> openModelBundle(const std::filesystem::path& folder, const std::string& stem,
-                                                          const coreml::MLModelConfiguration& configuration,
-                                                          const AppLogger& logger);
   static coreml::MLModelConfiguration computeUnitOverride(const std::string& name,
                                                           const coreml::MLModelConfiguration& base,
                                                           const AppLogger& logger);
   static std::optional<coreml::MLPredictionOptions> makePredictionOptions(const coreml::MLModel* model);
 
-  // The chunk pipeline's array steps (MultilingualFrameArrays' and the stream's).
+  // The chunk pipeline's steps on this engine's stream.
   coreml::MLMultiArrayPtr prependMelCache(const coreml::MLMultiArray& chunkMel) const {
     return stream_.prependMelCache(chunkMel);
   }
   coreml::MLMultiArrayPtr extractMelCache(const coreml::MLMultiArray& chunkMel) const {
     return stream_.extractMelCache(chunkMel);
   }
-  static coreml::MLMultiArrayPtr prependMelCachePure(const coreml::MLMultiArray* melCache,
-                                                     const coreml::MLMultiArray& chunkMel, int64_t totalMelFrames,
-                                                     int64_t melFeatures, int64_t preEncodeCache) {
-    return MultilingualFrameArrays::prependMelCachePure(melCache, chunkMel, totalMelFrames, melFeatures, preEncodeCache);
-  }
-  static coreml::MLMultiArrayPtr extractMelCachePure(const coreml::MLMultiArray& chunkMel, int64_t melFeatures,
-                                                     int64_t preEncodeCache) {
-    return MultilingualFrameArrays::extractMelCachePure(chunkMel, melFeatures, preEncodeCache);
-  }
-  static void fillEncoderStep(coreml::MLMultiArray& into, const coreml::MLMultiArray& encoded, int64_t timeIndex) {
-    MultilingualFrameArrays::fillEncoderStep(into, encoded, timeIndex);
-  }
-  static coreml::MLMultiArrayPtr extractEncoderStep(const coreml::MLMultiArray& encoded, int64_t timeIndex) {
-    return MultilingualFrameArrays::extractEncoderStep(encoded, timeIndex);
-  }
-  static void fillEncoderProjStep(coreml::MLMultiArray& into, const coreml::MLMultiArray& proj, int64_t timeIndex) {
-    MultilingualFrameArrays::fillEncoderProjStep(into, proj, timeIndex);
-  }
-  static coreml::MLMultiArrayPtr extractEncoderProjStep(const coreml::MLMultiArray& proj, int64_t timeIndex) {
-    return MultilingualFrameArrays::extractEncoderProjStep(proj, timeIndex);
-  }
-  static coreml::MLMultiArrayPtr sliceDecoderOutput(const coreml::MLMultiArray& decoderOutput) {
-    return MultilingualFrameArrays::sliceDecoderOutput(decoderOutput);
-  }
-  // Index of the largest Float32 logit, the first of equal maxima.
-  static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
   static std::optional<EncoderStage> runPrepAndEncoderPure(
       std::span<const float> samples, coreml::MLMultiArrayPtr melCacheForPrepend, EncoderCacheManager::Caches caches,
       int32_t promptId, int64_t totalMelFrames, int64_t melFeatures, int64_t preEncodeCache,
       const NemotronMelExtractor& melExtractor, const coreml::MLModel& encoder,
       const platform::CancellationToken& cancel = {}) {
-    return MultilingualStream::runPrepAndEncoderPure(samples, std::move(melCacheForPrepend), std::move(caches),
-                                                     promptId, totalMelFrames, melFeatures, preEncodeCache,
-                                                     melExtractor, encoder, nullptr, cancel);
+    return MultilingualChunkPipeline::runPrepAndEncoderPure(samples, std::move(melCacheForPrepend), std::move(caches),
+                                                            promptId, totalMelFrames, melFeatures, preEncodeCache,
+                                                            melExtractor, encoder, nullptr, cancel);
   }
 
   // Blank-span rescue (MultilingualBlankSpanTracker's).
@@ -233,10 +197,6 @@ class StreamingNemotronMultilingualAsrManager {
   }
 
  private:
-  // Steps of the stream, under the engine's names.
-  void applyForcedPrefixIfNeeded(const platform::CancellationToken& cancel) { stream_.applyForcedPrefixIfNeeded(cancel); }
-  void closeSpanAndMaybeRescue(const platform::CancellationToken& cancel) { stream_.closeSpanAndMaybeRescue(cancel); }
-
   const AppLogger logger_{"NemotronMultilingualStreaming"};
   MultilingualStream stream_;
 };

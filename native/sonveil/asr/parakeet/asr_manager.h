@@ -42,7 +42,15 @@ namespace sonveil {
 // The installed set is immutable and shared with worker clones; one window runs through
 // AsrWindowInference over it, and the caller's TdtDecoderState is the only state a
 // transcription carries from window to window.
-class AsrManager : public std::enable_shared_from_this<AsrManager> {
+//
+// The steps of one window and the word operations where two windows meet are types of their own,
+// pure functions of their arguments, whose names the recognizer answers to as well:
+// AsrWindowSteps (preparePreprocessorInput, createFeatureProvider, prepareEncoderInput,
+// declaringFullMelLength, frameAlignedAudio, createScalarArray, extractFeatureValue,
+// extractFeatureValues) and WindowSeam (redecodePlan, trailingWordStartIndex, isPunctuationPiece,
+// startsWordPiece, wordExtent, wordCore, words, firstWordPieces, reconcileFinalWindowSeam, and
+// the RedecodePlan, SeamReconciliation and WordRecord records).
+class AsrManager : public std::enable_shared_from_this<AsrManager>, public AsrWindowSteps, public WindowSeam {
  public:
   using ModelPtr = std::shared_ptr<coreml::MLModel>;
 
@@ -131,31 +139,6 @@ class AsrManager : public std::enable_shared_from_this<AsrManager> {
                                      int64_t actualAudioFrames, const std::vector<float>& originalAudioSamples,
                                      TdtDecoderState& decoderState, const WindowDecodeOptions& options,
                                      const platform::CancellationToken& cancel = platform::CancellationToken());
-
-  // The steps of one window, which live on AsrWindowInference (none reads a model set).
-  static constexpr auto& preparePreprocessorInput = AsrWindowInference::preparePreprocessorInput;
-  static constexpr auto& createFeatureProvider = AsrWindowInference::createFeatureProvider;
-  static constexpr auto& prepareEncoderInput = AsrWindowInference::prepareEncoderInput;
-  static constexpr auto& declaringFullMelLength = AsrWindowInference::declaringFullMelLength;
-  static constexpr auto& frameAlignedAudio = AsrWindowInference::frameAlignedAudio;
-  static constexpr auto& createScalarArray = AsrWindowInference::createScalarArray;
-  static constexpr auto& extractFeatureValue = AsrWindowInference::extractFeatureValue;
-  static constexpr auto& extractFeatureValues = AsrWindowInference::extractFeatureValues;
-
-  // Where two windows meet: the plan for decoding a window again and the word operations that
-  // reconcile its seam, which live on WindowSeam.
-  using RedecodePlan = WindowSeam::RedecodePlan;
-  using SeamReconciliation = WindowSeam::SeamReconciliation;
-  using WordRecord = WindowSeam::WordRecord;
-  static constexpr auto& redecodePlan = WindowSeam::redecodePlan;
-  static constexpr auto& trailingWordStartIndex = WindowSeam::trailingWordStartIndex;
-  static constexpr auto& isPunctuationPiece = WindowSeam::isPunctuationPiece;
-  static constexpr auto& startsWordPiece = WindowSeam::startsWordPiece;
-  static constexpr auto& wordExtent = WindowSeam::wordExtent;
-  static constexpr auto& wordCore = WindowSeam::wordCore;
-  static constexpr auto& words = WindowSeam::words;
-  static constexpr auto& firstWordPieces = WindowSeam::firstWordPieces;
-  static constexpr auto& reconcileFinalWindowSeam = WindowSeam::reconcileFinalWindowSeam;
 
   // The result of a decoded sequence (AsrResultBuilder over the installed vocabulary).
   ASRResult processTranscriptionResult(const std::vector<int64_t>& tokenIds, const std::vector<int64_t>& timestamps,

@@ -34,14 +34,14 @@ std::string sortedNames(const coreml::MLFeatureProvider& provider) {
 
 }  // namespace
 
-coreml::MLMultiArrayPtr AsrWindowInference::createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
+coreml::MLMultiArrayPtr AsrWindowSteps::createScalarArray(int64_t value, const coreml::MLMultiArray::Shape& shape,
                                                       coreml::DataType dataType) {
   auto array = coreml::MLMultiArray::make(shape, dataType);
   array->setValue(0, static_cast<double>(value));
   return array;
 }
 
-coreml::MLMultiArrayPtr AsrWindowInference::extractFeatureValue(const coreml::MLFeatureProvider& provider,
+coreml::MLMultiArrayPtr AsrWindowSteps::extractFeatureValue(const coreml::MLFeatureProvider& provider,
                                                         const std::string& key, const std::string& errorMessage) {
   auto value = provider.featureValue(key);
   auto array = value ? value->multiArrayValue() : nullptr;
@@ -49,7 +49,7 @@ coreml::MLMultiArrayPtr AsrWindowInference::extractFeatureValue(const coreml::ML
   return array;
 }
 
-std::map<std::string, coreml::MLMultiArrayPtr> AsrWindowInference::extractFeatureValues(
+std::map<std::string, coreml::MLMultiArrayPtr> AsrWindowSteps::extractFeatureValues(
     const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys) {
   std::map<std::string, coreml::MLMultiArrayPtr> values;
   for (const auto& [key, suffix] : keys) {
@@ -58,14 +58,14 @@ std::map<std::string, coreml::MLMultiArrayPtr> AsrWindowInference::extractFeatur
   return values;
 }
 
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowInference::createFeatureProvider(
+std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowSteps::createFeatureProvider(
     const std::vector<std::pair<std::string, coreml::MLMultiArrayPtr>>& features) {
   std::map<std::string, coreml::MLFeatureValue> map;
   for (const auto& [name, array] : features) map[name] = coreml::MLFeatureValue(array);
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowInference::preparePreprocessorInput(
+std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowSteps::preparePreprocessorInput(
     const std::vector<float>& samples, std::optional<int64_t> actualLength) {
   const auto n = static_cast<int64_t>(samples.size());
   auto audio = sharedMLArrayCache().getArray({1, n}, coreml::DataType::Float32);
@@ -74,7 +74,7 @@ std::shared_ptr<coreml::MLDictionaryFeatureProvider> AsrWindowInference::prepare
   return createFeatureProvider({{"audio_signal", audio}, {"audio_length", length}});
 }
 
-std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::prepareEncoderInput(
+std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowSteps::prepareEncoderInput(
     const coreml::MLModel& encoder, const std::shared_ptr<const coreml::MLFeatureProvider>& preprocessorOutput,
     const coreml::MLFeatureProvider& originalInput) {
   const auto& inputs = encoder.modelDescription().inputs;
@@ -97,7 +97,7 @@ std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::prepareEnco
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::declaringFullMelLength(
+std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowSteps::declaringFullMelLength(
     const std::shared_ptr<const coreml::MLFeatureProvider>& provider) {
   auto array = [&](const char* name) {
     auto v = provider->featureValue(name);
@@ -116,7 +116,7 @@ std::shared_ptr<const coreml::MLFeatureProvider> AsrWindowInference::declaringFu
   return std::make_shared<coreml::MLDictionaryFeatureProvider>(std::move(map));
 }
 
-std::pair<std::vector<float>, int64_t> AsrWindowInference::frameAlignedAudio(std::vector<float> samples,
+std::pair<std::vector<float>, int64_t> AsrWindowSteps::frameAlignedAudio(std::vector<float> samples,
                                                                      bool allowAlignment) {
   const auto count = static_cast<int64_t>(samples.size());
   if (allowAlignment) {
@@ -129,7 +129,7 @@ std::pair<std::vector<float>, int64_t> AsrWindowInference::frameAlignedAudio(std
   return {std::move(samples), count};
 }
 
-std::pair<std::vector<float>, int64_t> AsrWindowInference::trimmedTailWindow(const std::vector<float>& samples,
+std::pair<std::vector<float>, int64_t> AsrWindowSteps::trimmedTailWindow(const std::vector<float>& samples,
                                                                      int64_t effectiveLength) {
   const int64_t declared = std::max<int64_t>(effectiveLength - 3200, 32000) / kFrame * kFrame;
   std::vector<float> window = samples;

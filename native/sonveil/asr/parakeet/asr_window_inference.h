@@ -32,40 +32,8 @@ struct WindowDecodeOptions {
   std::optional<int64_t> initialTimeIndexOverride = std::nullopt;
 };
 
-// One window of 16 kHz mono samples through an installed Parakeet model set: the preprocessor,
-// the encoder (unless fused into the preprocessor) and greedy TDT decoding with the decoder of
-// the set's version. It reads only what stays fixed while the set is installed (the set, the
-// settings, the vocabulary, the prediction options); a call changes nothing but the caller's
-// decoder state. When a v3-family model decodes nothing from a window of at least 2 s and RMS
-// 0.003, the window runs again with other ways of declaring its length (InferenceLengthPolicy)
-// until a plausible pass is found.
-class AsrWindowInference {
- public:
-  struct Result {
-    TdtHypothesis hypothesis;
-    int64_t encoderSequenceLength = 0;
-  };
-
-  // Everything is borrowed for the life of the object; `models` may be null (no set installed).
-  AsrWindowInference(const AsrModels* models, const ASRConfig& config, const ParakeetVocabulary& vocabulary,
-                     const std::unordered_set<int64_t>& punctuationTokenIds,
-                     const coreml::MLPredictionOptions& predictionOptions, const AppLogger& logger);
-
-  // A pass with the empty-decode recovery.
-  Result run(const std::vector<float>& samples, std::optional<int64_t> originalLength,
-             std::optional<int64_t> actualAudioFrames, TdtDecoderState& decoderState,
-             const WindowDecodeOptions& options, const platform::CancellationToken& cancel) const;
-  // One pass with one length policy.
-  Result runPass(const std::vector<float>& samples, std::optional<int64_t> originalLength,
-                 std::optional<int64_t> actualAudioFrames, InferenceLengthPolicy lengthPolicy,
-                 TdtDecoderState& decoderState, const WindowDecodeOptions& options,
-                 const platform::CancellationToken& cancel) const;
-  // Greedy decoding with the decoder and settings of the set's version.
-  TdtHypothesis decode(const coreml::MLMultiArrayPtr& encoderOutput, int64_t encoderSequenceLength,
-                       int64_t actualAudioFrames, TdtDecoderState& decoderState, const WindowDecodeOptions& options,
-                       const platform::CancellationToken& cancel) const;
-
-  // The steps before the models; none reads a model set.
+// The steps of one window before and between the models; none reads a model set.
+struct AsrWindowSteps {
   // "audio_signal" (an array from the shared cache) and "audio_length".
   static std::shared_ptr<coreml::MLDictionaryFeatureProvider> preparePreprocessorInput(
       const std::vector<float>& samples, std::optional<int64_t> actualLength);
@@ -91,6 +59,40 @@ class AsrWindowInference {
   // Each (key, error suffix) pair's array; processingFailed naming the key and suffix otherwise.
   static std::map<std::string, coreml::MLMultiArrayPtr> extractFeatureValues(
       const coreml::MLFeatureProvider& provider, const std::vector<std::pair<std::string, std::string>>& keys);
+};
+
+// One window of 16 kHz mono samples through an installed Parakeet model set: the preprocessor,
+// the encoder (unless fused into the preprocessor) and greedy TDT decoding with the decoder of
+// the set's version. It reads only what stays fixed while the set is installed (the set, the
+// settings, the vocabulary, the prediction options); a call changes nothing but the caller's
+// decoder state. When a v3-family model decodes nothing from a window of at least 2 s and RMS
+// 0.003, the window runs again with other ways of declaring its length (InferenceLengthPolicy)
+// until a plausible pass is found.
+class AsrWindowInference : public AsrWindowSteps {
+ public:
+  struct Result {
+    TdtHypothesis hypothesis;
+    int64_t encoderSequenceLength = 0;
+  };
+
+  // Everything is borrowed for the life of the object; `models` may be null (no set installed).
+  AsrWindowInference(const AsrModels* models, const ASRConfig& config, const ParakeetVocabulary& vocabulary,
+                     const std::unordered_set<int64_t>& punctuationTokenIds,
+                     const coreml::MLPredictionOptions& predictionOptions, const AppLogger& logger);
+
+  // A pass with the empty-decode recovery.
+  Result run(const std::vector<float>& samples, std::optional<int64_t> originalLength,
+             std::optional<int64_t> actualAudioFrames, TdtDecoderState& decoderState,
+             const WindowDecodeOptions& options, const platform::CancellationToken& cancel) const;
+  // One pass with one length policy.
+  Result runPass(const std::vector<float>& samples, std::optional<int64_t> originalLength,
+                 std::optional<int64_t> actualAudioFrames, InferenceLengthPolicy lengthPolicy,
+                 TdtDecoderState& decoderState, const WindowDecodeOptions& options,
+                 const platform::CancellationToken& cancel) const;
+  // Greedy decoding with the decoder and settings of the set's version.
+  TdtHypothesis decode(const coreml::MLMultiArrayPtr& encoderOutput, int64_t encoderSequenceLength,
+                       int64_t actualAudioFrames, TdtDecoderState& decoderState, const WindowDecodeOptions& options,
+                       const platform::CancellationToken& cancel) const;
 
  private:
   const AsrModels* models_;

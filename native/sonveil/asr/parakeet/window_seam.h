@@ -11,8 +11,6 @@ namespace sonveil {
 // Where two overlapping windows of a stream meet: the word operations over SentencePiece pieces
 // and the decisions taken from them. Pure functions of their arguments; every frame is global.
 struct WindowSeam {
-  WindowSeam() = delete;
-
   using Pieces = std::vector<std::string>;
 
   struct RedecodePlan {

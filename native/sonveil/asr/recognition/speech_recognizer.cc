@@ -14,12 +14,4 @@ void SpeechRecognizerConfig::validate() const {
   }
 }
 
-std::invalid_argument unknownSetting(std::string_view engine, std::string_view setting, std::string_view value,
-                                     const std::vector<std::string>& known) {
-  std::string list;
-  for (const auto& name : known) list += (list.empty() ? "" : ", ") + name;
-  return std::invalid_argument(std::string(engine) + " has no " + std::string(setting) + " \"" + std::string(value) +
-                               "\" (known: " + list + ")");
-}
-
 }  // namespace sonveil

@@ -10,6 +10,15 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
+#include "sonveil/runtime/setting_case.h"
+
+// A worked example (native/examples/offline_recognition_example.cc runs it on the test models):
+//
+//   auto recognizer = SpeechRecognizerFactory::make("parakeet", {.modelDirectory = folder});
+//   recognizer->initialize();
+//   const RecognitionResult result = recognizer->recognize(AudioConverter().resampleAudioFile(file));
+//   std::printf("%s\n", result.text.c_str());
+//   for (const auto& w : result.words) std::printf("%.2f-%.2f %s\n", w.startTime, w.endTime, w.word.c_str());
 
 namespace sonveil {
 
@@ -34,11 +43,6 @@ struct SpeechRecognizerConfig {
   // Throws std::invalid_argument naming the first setting that cannot be right for any engine.
   void validate() const;
 };
-
-// The engines' refusal of a variant or language they do not have, before anything loads:
-// `<engine> has no <setting> "<value>" (known: a, b)`.
-std::invalid_argument unknownSetting(std::string_view engine, std::string_view setting, std::string_view value,
-                                     const std::vector<std::string>& known);
 
 // One timed sub-word piece as the engine decoded it (a word-initial piece begins with "▁" or a
 // space), seconds from the first sample.

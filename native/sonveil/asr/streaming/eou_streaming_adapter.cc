@@ -1,6 +1,5 @@
 #include "sonveil/asr/streaming/eou_streaming_adapter.h"
 
-#include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_eou_stream.h"
 
 namespace sonveil {
@@ -17,7 +16,7 @@ std::string EouStreamingAdapter::displayName() const {
 
 std::shared_ptr<const StreamingEouModels> EouStreamingAdapter::load(const ProgressHandler& progress,
                                                                     const platform::CancellationToken& cancel) {
-  return StreamingEouAsrManager::modelSource(chunkSize_).loadFolder(
+  return StreamingEouModels::source(chunkSize_).loadFolder(
       config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
         return std::make_shared<const StreamingEouModels>(StreamingEouModels::load(folder, {}, logger_));
       });

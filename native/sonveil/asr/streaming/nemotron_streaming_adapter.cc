@@ -1,6 +1,5 @@
 #include "sonveil/asr/streaming/nemotron_streaming_adapter.h"
 
-#include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_stream.h"
 
 namespace sonveil {
@@ -18,14 +17,14 @@ std::string NemotronStreamingAdapter::displayName() const {
 
 std::shared_ptr<const StreamingNemotronModels> NemotronStreamingAdapter::load(const ProgressHandler& progress,
                                                                               const platform::CancellationToken& cancel) {
-  return StreamingNemotronAsrManager::modelSource(chunkSize_).loadFolder(
+  return StreamingNemotronModels::source(chunkSize_).loadFolder(
       config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
         logger_.info("Loading Nemotron CoreML models from " + folder.string() + "...");
         auto models = std::make_shared<StreamingNemotronModels>();
         models->config = StreamingNemotronModels::readConfig(folder, NemotronStreamingConfig(), logger_);
         StreamingNemotronModels::loadFiles(*models, folder, {}, logger_);
         StreamingNemotronStream probe(models);
-        if (!probe.encoderProducesNonZeroOutput()) throw StreamingNemotronAsrManager::zeroEncoderError();
+        if (!probe.encoderProducesNonZeroOutput()) throw StreamingNemotronModels::zeroEncoderError();
         logger_.info("Nemotron models loaded successfully (" + std::to_string(models->config.chunkMs) + "ms chunks).");
         return std::shared_ptr<const StreamingNemotronModels>(std::move(models));
       });

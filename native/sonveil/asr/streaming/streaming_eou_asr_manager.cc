@@ -1,16 +1,19 @@
 #include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 
-#include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_names.h"
 
 namespace sonveil {
 
 StreamingEouAsrManager::StreamingEouAsrManager(coreml::MLModelConfiguration configuration,
                                                StreamingChunkSize chunkSize, int eouDebounceMs, bool debugFeatures)
-    : OneStreamAsrManager(nullptr, chunkSize, eouDebounceMs, debugFeatures), configuration_(std::move(configuration)) {
+    : StreamingEouAsrManager(std::make_shared<StreamingEouStream>(nullptr, chunkSize, eouDebounceMs, debugFeatures),
+                             std::move(configuration)) {
   logger_.info("Initialized with chunk size: " + std::to_string(chunkSize.durationMs()) +
                "ms, EOU debounce: " + std::to_string(eouDebounceMs) + "ms");
 }
+
+StreamingEouAsrManager::StreamingEouAsrManager(std::shared_ptr<StreamingEouStream> stream,
+                                               coreml::MLModelConfiguration configuration)
+    : StreamingAsrManager(stream), stream_(std::move(stream)), configuration_(std::move(configuration)) {}
 
 StreamingEouAsrManager::~StreamingEouAsrManager() = default;
 
@@ -18,16 +21,8 @@ std::string StreamingEouAsrManager::displayName() const {
   return "Parakeet EOU 120M (" + std::to_string(chunkSize().durationMs()) + "ms)";
 }
 
-std::filesystem::path StreamingEouAsrManager::defaultCacheDirectory() {
-  return MLModelConfigurationUtils::defaultModelsDirectory() / "parakeet-eou-streaming";
-}
-
-StreamingModelSource StreamingEouAsrManager::modelSource(StreamingChunkSize chunkSize) {
-  return {&defaultCacheDirectory, chunkSize.repo(), ModelNames::ParakeetEOU::requiredModels(), std::nullopt};
-}
-
 void StreamingEouAsrManager::loadModels(const std::filesystem::path& folder) {
-  stream_.useModels(std::make_shared<const StreamingEouModels>(StreamingEouModels::load(folder, configuration(), logger_)));
+  stream_->useModels(std::make_shared<const StreamingEouModels>(StreamingEouModels::load(folder, configuration(), logger_)));
 }
 
 void StreamingEouAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
@@ -35,7 +30,7 @@ void StreamingEouAsrManager::loadModels(const std::optional<std::filesystem::pat
                                         const ProgressHandler& progressHandler,
                                         const platform::CancellationToken& cancel) {
   configuration_.replace(configuration);
-  modelSource(chunkSize()).load(to, progressHandler, cancel, [&](const std::filesystem::path& folder) {
+  StreamingEouModels::source(chunkSize()).load(to, progressHandler, cancel, [&](const std::filesystem::path& folder) {
     loadModels(folder);
   });
 }
@@ -43,12 +38,12 @@ void StreamingEouAsrManager::loadModels(const std::optional<std::filesystem::pat
 void StreamingEouAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nullptr); }
 
 std::string StreamingEouAsrManager::process(const AudioPCMBuffer& audioBuffer) {
-  stream_.process(audioBuffer);
+  stream_->process(audioBuffer);
   return "";
 }
 
 void StreamingEouAsrManager::cleanup() {
-  stream_.release();
+  stream_->release();
   logger_.info("StreamingEouAsrManager resources cleaned up");
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 
@@ -41,6 +42,14 @@ StreamingEouModels StreamingEouModels::load(const std::filesystem::path& folder,
   }
   logger.info("Models loaded successfully.");
   return models;
+}
+
+std::filesystem::path StreamingEouModels::defaultCacheDirectory() {
+  return MLModelConfigurationUtils::defaultModelsDirectory() / "parakeet-eou-streaming";
+}
+
+StreamingModelSource StreamingEouModels::source(StreamingChunkSize chunkSize) {
+  return {&defaultCacheDirectory, chunkSize.repo(), ModelNames::ParakeetEOU::requiredModels(), std::nullopt};
 }
 
 }  // namespace sonveil

@@ -5,6 +5,8 @@
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/streaming/streaming_chunk_size.h"
+#include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -26,6 +28,11 @@ struct StreamingEouModels {
   // failure is thrown.
   static StreamingEouModels load(const std::filesystem::path& folder, const coreml::MLModelConfiguration& configuration,
                                  const AppLogger& logger);
+
+  // Application Support/Sonveil/Models/parakeet-eou-streaming
+  static std::filesystem::path defaultCacheDirectory();
+  // Where the chunk size's files come from.
+  static StreamingModelSource source(StreamingChunkSize chunkSize);
 };
 
 }  // namespace sonveil

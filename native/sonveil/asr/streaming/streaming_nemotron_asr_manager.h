@@ -11,8 +11,7 @@
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
-#include "sonveil/asr/streaming/one_stream_asr_manager.h"
-#include "sonveil/asr/streaming/streaming_model_source.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_models.h"
 #include "sonveil/asr/streaming/streaming_nemotron_stream.h"
 #include "sonveil/hub/download_progress.h"
@@ -25,7 +24,7 @@ namespace sonveil {
 // the loaded models (StreamingNemotronModels) and one stream on them (StreamingNemotronStream,
 // which describes the decoding). For several sources on one set of models, use
 // NemotronStreamingAdapter.
-class StreamingNemotronAsrManager final : public OneStreamAsrManager<StreamingNemotronStream> {
+class StreamingNemotronAsrManager final : public StreamingAsrManager {
  public:
   using Prediction = StreamingPrediction;
   using FinishResult = StreamingNemotronStream::FinishResult;
@@ -36,11 +35,15 @@ class StreamingNemotronAsrManager final : public OneStreamAsrManager<StreamingNe
                                        std::optional<NemotronChunkSize> requestedChunkSize = std::nullopt);
   ~StreamingNemotronAsrManager() override;
 
-  NemotronStreamingConfig config() const { return stream_.config(); }
+  // The stream the engine runs.
+  StreamingNemotronStream& stream() { return *stream_; }
+  const StreamingNemotronStream& stream() const { return *stream_; }
+
+  NemotronStreamingConfig config() const { return stream_->config(); }
   coreml::MLModelConfiguration mlConfiguration() const { return mlConfiguration_.get(); }
   std::optional<NemotronChunkSize> requestedChunkSize() const { return requestedChunkSize_; }
-  int processedChunks() const { return stream_.processedChunks(); }
-  int64_t absoluteFrameBase() const { return stream_.absoluteFrameBase(); }
+  int processedChunks() const { return stream_->processedChunks(); }
+  int64_t absoluteFrameBase() const { return stream_->absoluteFrameBase(); }
 
   // Loads configuration, models and tokenizer from the folder, starts a fresh stream state and
   // probes the encoder (an all-zero answer fails the load with
@@ -59,11 +62,11 @@ class StreamingNemotronAsrManager final : public OneStreamAsrManager<StreamingNe
   // through the callback and getPartialTranscript()). Unloaded: notInitialized, nothing kept.
   std::string process(const AudioPCMBuffer& audioBuffer);
   // finish(), with the timings of the tokens it returned the text of.
-  FinishResult finishWithTokenTimings() { return stream_.finishWithTokenTimings(); }
-  std::vector<TokenTiming> getTokenTimings() const { return stream_.getTokenTimings(); }
-  void setPartialCallback(TranscriptCallback callback) { stream_.setPartialTranscriptCallback(std::move(callback)); }
+  FinishResult finishWithTokenTimings() { return stream_->finishWithTokenTimings(); }
+  std::vector<TokenTiming> getTokenTimings() const { return stream_->getTokenTimings(); }
+  void setPartialCallback(TranscriptCallback callback) { stream_->setPartialTranscriptCallback(std::move(callback)); }
   // Fresh encoder caches (length 1), no mel cache, zero decoder state, blank as last token.
-  void resetStates() { stream_.resetStates(); }
+  void resetStates() { stream_->resetStates(); }
 
   // StreamingAsrManager
   std::string displayName() const override;  // "Nemotron 0.6B (<chunkMs>ms)"
@@ -89,16 +92,14 @@ class StreamingNemotronAsrManager final : public OneStreamAsrManager<StreamingNe
   // Index of the largest logit, the first of equal maxima; NaN never wins; 0 when none is
   // larger than -infinity.
   static int64_t findMaxIndex(const coreml::MLMultiArray& logits);
-  // Application Support/Sonveil/Models
-  static std::filesystem::path defaultModelsRoot();
-  // Where the chunk size's files come from (2240 ms without one).
-  static StreamingModelSource modelSource(std::optional<NemotronChunkSize> chunkSize);
-  // The refusal of an encoder that answers only zeros.
-  static ASRError zeroEncoderError();
-
 
  private:
+  StreamingNemotronAsrManager(std::shared_ptr<StreamingNemotronStream> stream,
+                              std::optional<coreml::MLModelConfiguration> configuration,
+                              std::optional<NemotronChunkSize> requestedChunkSize);
+
   const AppLogger logger_{"NemotronStreaming"};
+  const std::shared_ptr<StreamingNemotronStream> stream_;
   const std::optional<NemotronChunkSize> requestedChunkSize_;
   StreamingComputeConfiguration mlConfiguration_;
 };

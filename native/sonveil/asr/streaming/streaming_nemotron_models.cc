@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "sonveil/hub/ml_model_configuration_utils.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/hub/model_names.h"
 
@@ -41,6 +42,21 @@ void StreamingNemotronModels::loadFiles(StreamingNemotronModels& into, const std
     logger.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
   }
   into.tokenizer = std::make_shared<const Tokenizer>(folder / nemotronNames::tokenizer);
+}
+
+StreamingModelSource StreamingNemotronModels::source(std::optional<NemotronChunkSize> chunkSize) {
+  return {[] { return MLModelConfigurationUtils::defaultModelsDirectory(); },
+          chunkSize ? chunkSize->repo() : Repo(Repo::nemotronStreaming2240),
+          {std::string(nemotronNames::encoderInt8File), std::string(nemotronNames::decoderFile),
+           std::string(nemotronNames::jointFile), std::string(nemotronNames::tokenizer)},
+          std::nullopt};
+}
+
+ASRError StreamingNemotronModels::zeroEncoderError() {
+  return ASRError::encoderInstantiationFailed(
+      "Nemotron int8 encoder returned all-zero output on a load-time probe \u2014 the ANE program did not "
+      "instantiate (see CoreML ANEProgramProcessRequestDirect status=0x12). This is the iPadOS cold-start "
+      "failure; re-download or update the encoder model.");
 }
 
 }  // namespace sonveil

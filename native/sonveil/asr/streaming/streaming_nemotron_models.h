@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
+#include "sonveil/asr/streaming/nemotron_chunk_size.h"
 #include "sonveil/asr/streaming/nemotron_streaming_config.h"
+#include "sonveil/asr/streaming/streaming_model_source.h"
 #include "sonveil/runtime/app_logger.h"
+#include "sonveil/runtime/shared_errors.h"
 #include "sonveil/runtime/tokenizer.h"
 
 namespace sonveil {
@@ -33,6 +37,11 @@ struct StreamingNemotronModels {
   // loaded, so after a failure `into` holds what came before it.
   static void loadFiles(StreamingNemotronModels& into, const std::filesystem::path& folder,
                         const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
+
+  // Where the chunk size's files come from (2240 ms without one), under the models directory.
+  static StreamingModelSource source(std::optional<NemotronChunkSize> chunkSize);
+  // The refusal of an encoder that answers only zeros to the load-time probe.
+  static ASRError zeroEncoderError();
 };
 
 }  // namespace sonveil

@@ -1,7 +1,5 @@
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 
-#include "sonveil/asr/streaming/unified_engine_support.h"
-#include "sonveil/asr/streaming/unified_model_names.h"
 
 namespace sonveil {
 
@@ -17,7 +15,14 @@ const UnifiedConfig& checkedUnified(const UnifiedConfig& config) {
 
 StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration,
                                                        UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
-    : OneStreamAsrManager(nullptr, checkedUnified(config)),
+    : StreamingUnifiedAsrManager(std::make_shared<StreamingUnifiedStream>(nullptr, checkedUnified(config)),
+                                 std::move(configuration), config, encoderPrecision) {}
+
+StreamingUnifiedAsrManager::StreamingUnifiedAsrManager(std::shared_ptr<StreamingUnifiedStream> stream,
+                                                       std::optional<coreml::MLModelConfiguration> configuration,
+                                                       UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision)
+    : StreamingAsrManager(stream),
+      stream_(std::move(stream)),
       config_(config),
       encoderPrecision_(encoderPrecision),
       mlConfiguration_(streamingConfigurationOrDefault(std::move(configuration))) {}
@@ -28,30 +33,9 @@ std::string StreamingUnifiedAsrManager::displayName() const {
   return "Parakeet Unified 0.6B (" + std::to_string(config_.latencyMs()) + "ms)";
 }
 
-StreamingModelSource StreamingUnifiedAsrManager::modelSource(const UnifiedConfig& config,
-                                                             UnifiedEncoderPrecision encoderPrecision) {
-  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          UnifiedEngineSupport::requiredFiles(
-              ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision, checkedUnified(config).contextSuffix())),
-          encoderPrecision == UnifiedEncoderPrecision::fp16 ? std::optional<std::string>("fp16") : std::nullopt};
-}
-
-UnifiedModels StreamingUnifiedAsrManager::loadStreamingModels(const std::filesystem::path& folder,
-                                                              const UnifiedConfig& config,
-                                                              UnifiedEncoderPrecision encoderPrecision,
-                                                              const coreml::MLModelConfiguration& configuration,
-                                                              const AppLogger& logger) {
-  logger.info("Loading Parakeet Unified CoreML models from " + folder.string() + "...");
-  UnifiedModels models = UnifiedModels::load(
-      folder, ModelNames::ParakeetUnified::streamingEncoderFile(encoderPrecision, config.contextSuffix()),
-      configuration, encoderPrecision, logger);
-  logger.info("Parakeet Unified models loaded (latency " + std::to_string(config.latencyMs()) + "ms).");
-  return models;
-}
-
 void StreamingUnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
-  stream_.useModels(std::make_shared<const UnifiedModels>(
-      loadStreamingModels(folder, config_, encoderPrecision_, mlConfiguration(), logger_)));
+  stream_->useModels(std::make_shared<const UnifiedModels>(
+      UnifiedModels::loadStreaming(folder, config_, encoderPrecision_, mlConfiguration(), logger_)));
 }
 
 void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
@@ -59,7 +43,7 @@ void StreamingUnifiedAsrManager::loadModels(const std::optional<std::filesystem:
                                             const ProgressHandler& progressHandler,
                                             const platform::CancellationToken& cancel) {
   mlConfiguration_.replace(configuration);
-  modelSource(config_, encoderPrecision_).load(to, progressHandler, cancel,
+  UnifiedModels::streamingSource(config_, encoderPrecision_).load(to, progressHandler, cancel,
                                                [&](const std::filesystem::path& folder) { loadModels(folder); });
 }
 
@@ -68,7 +52,7 @@ void StreamingUnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nu
 void StreamingUnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                              const CtcModels& ctcModels,
                                                              std::optional<VocabularyRescorer::Config> config) {
-  stream_.useVocabularyBoosting(std::make_shared<const VocabularyBoostingSession>(
+  stream_->useVocabularyBoosting(std::make_shared<const VocabularyBoostingSession>(
       vocabulary, ctcModels, config ? *config : VocabularyBoostingSession::itnDefaultConfig()));
   logger_.info("Vocabulary boosting configured with " + std::to_string(vocabulary.terms.size()) + " terms");
 }
@@ -78,7 +62,7 @@ std::vector<WordTiming> StreamingUnifiedAsrManager::consumeWordTimings() {
 }
 
 void StreamingUnifiedAsrManager::cleanup() {
-  stream_.release();
+  stream_->release();
   logger_.info("StreamingUnifiedAsrManager resources cleaned up");
 }
 

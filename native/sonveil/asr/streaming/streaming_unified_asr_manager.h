@@ -9,8 +9,7 @@
 #include "platform/concurrency/cancellation.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/streaming/one_stream_asr_manager.h"
-#include "sonveil/asr/streaming/streaming_model_source.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_unified_stream.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
@@ -23,7 +22,7 @@ namespace sonveil {
 // Live English recognizer on the Parakeet Unified 0.6B streaming encoder, as one object: the
 // loaded models (UnifiedModels) and one stream on them (StreamingUnifiedStream, which describes
 // the decoding). For several sources on one set of models, use UnifiedStreamingAdapter.
-class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUnifiedStream> {
+class StreamingUnifiedAsrManager final : public StreamingAsrManager {
  public:
   static constexpr double vocabSegmentSeconds = StreamingUnifiedStream::vocabSegmentSeconds;
   static constexpr double vocabPreRollSeconds = StreamingUnifiedStream::vocabPreRollSeconds;
@@ -36,6 +35,10 @@ class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUni
                                       UnifiedConfig config = UnifiedConfig::latency2080ms(),
                                       UnifiedEncoderPrecision encoderPrecision = UnifiedEncoderPrecision::int8);
   ~StreamingUnifiedAsrManager() override;
+
+  // The stream the engine runs.
+  StreamingUnifiedStream& stream() { return *stream_; }
+  const StreamingUnifiedStream& stream() const { return *stream_; }
 
   const UnifiedConfig& config() const { return config_; }
   void validate() const { config_.validate(); }
@@ -58,7 +61,7 @@ class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUni
                                    std::optional<VocabularyRescorer::Config> config = std::nullopt);
 
   // Timings of the tokens decoded since the last call (stream seconds); empties them.
-  std::vector<TokenTiming> consumeTokenTimings() { return stream_.consumeTokenTimings(); }
+  std::vector<TokenTiming> consumeTokenTimings() { return stream_->consumeTokenTimings(); }
   std::vector<WordTiming> consumeWordTimings();
 
   static std::optional<std::size_t> vocabSegmentCut(const std::vector<TokenTiming>& timings, bool force) {
@@ -68,12 +71,6 @@ class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUni
                                                       double segmentStartSeconds) {
     return StreamingUnifiedStream::segmentLocalTimings(timings, segmentStartSeconds);
   }
-  // Where the preset's files come from.
-  static StreamingModelSource modelSource(const UnifiedConfig& config, UnifiedEncoderPrecision encoderPrecision);
-  // Loads the streaming encoder of the preset with the rest of the set, logging as the engine does.
-  static UnifiedModels loadStreamingModels(const std::filesystem::path& folder, const UnifiedConfig& config,
-                                           UnifiedEncoderPrecision encoderPrecision,
-                                           const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
 
   // StreamingAsrManager
   std::string displayName() const override;  // "Parakeet Unified 0.6B (<latency>ms)"
@@ -83,11 +80,12 @@ class StreamingUnifiedAsrManager final : public OneStreamAsrManager<StreamingUni
 
 
  private:
-  // Steps of the stream, under the engine's names.
-  std::string currentTranscript() const { return stream_.currentTranscript(); }
-  void dropVocabAudio(int64_t count) { stream_.dropVocabAudio(count); }
+  StreamingUnifiedAsrManager(std::shared_ptr<StreamingUnifiedStream> stream,
+                             std::optional<coreml::MLModelConfiguration> configuration, UnifiedConfig config,
+                             UnifiedEncoderPrecision encoderPrecision);
 
   const AppLogger logger_{"UnifiedStreaming"};
+  const std::shared_ptr<StreamingUnifiedStream> stream_;
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;
   StreamingComputeConfiguration mlConfiguration_;

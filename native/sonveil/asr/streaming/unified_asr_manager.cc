@@ -1,7 +1,5 @@
 #include "sonveil/asr/streaming/unified_asr_manager.h"
 
-#include "sonveil/asr/streaming/unified_engine_support.h"
-#include "sonveil/asr/streaming/unified_model_names.h"
 
 namespace sonveil {
 
@@ -17,7 +15,14 @@ const UnifiedConfig& checkedOffline(const UnifiedConfig& config) {
 
 UnifiedAsrManager::UnifiedAsrManager(std::optional<coreml::MLModelConfiguration> configuration, UnifiedConfig config,
                                      UnifiedEncoderPrecision encoderPrecision)
-    : OneStreamAsrManager(nullptr, checkedOffline(config)),
+    : UnifiedAsrManager(std::make_shared<UnifiedOfflineStream>(nullptr, checkedOffline(config)), std::move(configuration),
+                        config, encoderPrecision) {}
+
+UnifiedAsrManager::UnifiedAsrManager(std::shared_ptr<UnifiedOfflineStream> stream,
+                                     std::optional<coreml::MLModelConfiguration> configuration, UnifiedConfig config,
+                                     UnifiedEncoderPrecision encoderPrecision)
+    : StreamingAsrManager(stream),
+      stream_(std::move(stream)),
       config_(config),
       encoderPrecision_(encoderPrecision),
       layout_{config_},
@@ -26,7 +31,7 @@ UnifiedAsrManager::UnifiedAsrManager(std::optional<coreml::MLModelConfiguration>
 UnifiedAsrManager::~UnifiedAsrManager() = default;
 
 UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() const {
-  const auto models = stream_.models();
+  const auto models = stream_->models();
   auto units = [&](const std::shared_ptr<coreml::MLModel> UnifiedModels::*model) -> std::optional<coreml::MLComputeUnits> {
     if (!models || !(models.get()->*model)) return std::nullopt;
     return (models.get()->*model)->configuration().computeUnits;
@@ -35,34 +40,16 @@ UnifiedAsrManager::LoadedComputeUnits UnifiedAsrManager::loadedComputeUnits() co
                             units(&UnifiedModels::jointDecision)};
 }
 
-StreamingModelSource UnifiedAsrManager::modelSource(UnifiedEncoderPrecision encoderPrecision) {
-  return {&UnifiedEngineSupport::defaultModelsRoot, Repo(Repo::parakeetUnified),
-          UnifiedEngineSupport::requiredFiles(std::string(ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision))),
-          encoderPrecision == UnifiedEncoderPrecision::int8 ? "offline" : "offline-fp16"};
-}
-
-UnifiedModels UnifiedAsrManager::loadOfflineModels(const std::filesystem::path& folder,
-                                                   UnifiedEncoderPrecision encoderPrecision,
-                                                   const coreml::MLModelConfiguration& configuration,
-                                                   const AppLogger& logger) {
-  logger.info("Loading Parakeet Unified offline CoreML models from " + folder.string() + "...");
-  UnifiedModels models = UnifiedModels::load(
-      folder, std::string(ModelNames::ParakeetUnified::offlineEncoderFile(encoderPrecision)), configuration,
-      encoderPrecision, logger);
-  logger.info("Parakeet Unified offline models loaded (15 s window, 2 s overlap).");
-  return models;
-}
-
 void UnifiedAsrManager::loadModels(const std::filesystem::path& folder) {
-  stream_.useModels(
-      std::make_shared<const UnifiedModels>(loadOfflineModels(folder, encoderPrecision_, mlConfiguration(), logger_)));
+  stream_->useModels(
+      std::make_shared<const UnifiedModels>(UnifiedModels::loadOffline(folder, encoderPrecision_, mlConfiguration(), logger_)));
 }
 
 void UnifiedAsrManager::loadModels(const std::optional<std::filesystem::path>& to,
                                    const std::optional<coreml::MLModelConfiguration>& configuration,
                                    const ProgressHandler& progressHandler, const platform::CancellationToken& cancel) {
   mlConfiguration_.replace(configuration);
-  modelSource(encoderPrecision_).load(to, progressHandler, cancel,
+  UnifiedModels::offlineSource(encoderPrecision_).load(to, progressHandler, cancel,
                                       [&](const std::filesystem::path& folder) { loadModels(folder); });
 }
 
@@ -71,7 +58,7 @@ void UnifiedAsrManager::loadModels() { loadModels(std::nullopt, std::nullopt, nu
 void UnifiedAsrManager::configureVocabularyBoosting(const CustomVocabularyContext& vocabulary,
                                                     const CtcModels& ctcModels,
                                                     std::optional<VocabularyRescorer::Config> config) {
-  stream_.useVocabularyBoosting(std::make_shared<const VocabularyBoostingSession>(
+  stream_->useVocabularyBoosting(std::make_shared<const VocabularyBoostingSession>(
       vocabulary, ctcModels, config ? *config : VocabularyBoostingSession::itnDefaultConfig()));
   logger_.info("Vocabulary boosting configured with " + std::to_string(vocabulary.terms.size()) + " terms");
 }
@@ -82,7 +69,7 @@ std::string UnifiedAsrManager::transcribe(const AudioPCMBuffer& buffer) {
 }
 
 void UnifiedAsrManager::cleanup() {
-  stream_.release();
+  stream_->release();
   logger_.info("UnifiedAsrManager resources cleaned up");
 }
 

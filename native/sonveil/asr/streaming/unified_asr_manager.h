@@ -12,8 +12,7 @@
 #include "sonveil/asr/common/chunk_tokens.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
 #include "sonveil/asr/common/token_timing.h"
-#include "sonveil/asr/streaming/one_stream_asr_manager.h"
-#include "sonveil/asr/streaming/streaming_model_source.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_offline_stream.h"
@@ -28,7 +27,7 @@ namespace sonveil {
 // object: the loaded models (UnifiedModels) and one stream on them (UnifiedOfflineStream, which
 // describes the windows). As a streaming engine it only collects audio; finish() decodes it all.
 // For several sources on one set of models, use UnifiedOfflineStreamingAdapter.
-class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream> {
+class UnifiedAsrManager final : public StreamingAsrManager {
  public:
   using TranscriptionWithTimings = UnifiedOfflineStream::TranscriptionWithTimings;
 
@@ -42,6 +41,10 @@ class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream>
                              UnifiedConfig config = UnifiedConfig::latency2080ms(),
                              UnifiedEncoderPrecision encoderPrecision = UnifiedEncoderPrecision::int8);
   ~UnifiedAsrManager() override;
+
+  // The stream the engine runs.
+  UnifiedOfflineStream& stream() { return *stream_; }
+  const UnifiedOfflineStream& stream() const { return *stream_; }
 
   const UnifiedConfig& config() const { return config_; }
   UnifiedEncoderPrecision encoderPrecision() const { return encoderPrecision_; }
@@ -65,12 +68,12 @@ class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream>
                                    std::optional<VocabularyRescorer::Config> config = std::nullopt);
 
   // Text of 16 kHz mono samples (or of a buffer in any format). Leaves the streaming state alone.
-  std::string transcribe(std::span<const float> samples) { return stream_.transcribe(samples); }
+  std::string transcribe(std::span<const float> samples) { return stream_->transcribe(samples); }
   std::string transcribe(const AudioPCMBuffer& buffer);
   // Text and the timings of the decoded tokens (the timings describe the decoded tokens also
   // when the session corrected the text).
   TranscriptionWithTimings transcribeWithTimings(std::span<const float> samples) {
-    return stream_.transcribeWithTimings(samples);
+    return stream_->transcribeWithTimings(samples);
   }
 
   static std::vector<TokenTiming> tokenTimings(const ChunkTokens& tokens, double secondsPerFrame,
@@ -78,11 +81,6 @@ class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream>
                                                std::optional<double> clipDuration) {
     return UnifiedOfflineStream::tokenTimings(tokens, secondsPerFrame, vocabulary, clipDuration);
   }
-  // Where the precision's files come from.
-  static StreamingModelSource modelSource(UnifiedEncoderPrecision encoderPrecision);
-  // Loads the offline encoder of the precision with the rest of the set, logging as the engine does.
-  static UnifiedModels loadOfflineModels(const std::filesystem::path& folder, UnifiedEncoderPrecision encoderPrecision,
-                                         const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
 
   // StreamingAsrManager
   std::string displayName() const override { return "Parakeet Unified 0.6B (offline 15s batch)"; }
@@ -92,10 +90,14 @@ class UnifiedAsrManager final : public OneStreamAsrManager<UnifiedOfflineStream>
 
 
  private:
+  UnifiedAsrManager(std::shared_ptr<UnifiedOfflineStream> stream, std::optional<coreml::MLModelConfiguration> configuration,
+                    UnifiedConfig config, UnifiedEncoderPrecision encoderPrecision);
+
   // A step of the stream, under the engine's name.
-  auto decodedTokens(EngineLock::Hold& hold, std::span<const float> samples) { return stream_.decodedTokens(hold, samples); }
+  auto decodedTokens(EngineLock::Hold& hold, std::span<const float> samples) { return stream_->decodedTokens(hold, samples); }
 
   const AppLogger logger_{"UnifiedOffline"};
+  const std::shared_ptr<UnifiedOfflineStream> stream_;
   const AudioConverter audioConverter_;
   const UnifiedConfig config_;
   const UnifiedEncoderPrecision encoderPrecision_;

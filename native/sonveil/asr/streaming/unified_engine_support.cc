@@ -2,32 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/base/error.h"
 #include "sonveil/asr/streaming/unified_config.h"
-#include "sonveil/asr/streaming/unified_model_names.h"
-#include "sonveil/hub/ml_model_configuration_utils.h"
-#include "sonveil/hub/model_loader.h"
-#include "sonveil/hub/model_names.h"
 #include "sonveil/runtime/prediction_helpers.h"
 #include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil::UnifiedEngineSupport {
 
-using coreml::MLComputeUnits;
-using coreml::MLModelConfiguration;
-
 StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples) {
   if (models == nullptr) return {};
   return {std::make_shared<UnifiedRnntDecoder>(models->decoder, models->jointDecision, config),
           std::make_shared<const UnifiedMelExtractor>(UnifiedMelExtractor::make(config.melFeatures, windowSamples))};
-}
-
-MLModelConfiguration encoderConfiguration(const MLModelConfiguration& configuration,
-                                          UnifiedEncoderPrecision precision) {
-  if (precision == UnifiedEncoderPrecision::int8 && configuration.computeUnits == MLComputeUnits::all) {
-    return ModelLoader::configuration(MLComputeUnits::cpuAndNeuralEngine);
-  }
-  return configuration;
 }
 
 EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& melExtractor,
@@ -52,23 +36,6 @@ EncodedWindow encodeWindow(EngineLock::Hold& hold, const UnifiedMelExtractor& me
   return result;
 }
 
-std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
-                                             const MLModelConfiguration& configuration,
-                                             UnifiedEncoderPrecision precision, const AppLogger& logger) {
-  try {
-    return ModelLoader::open(file, configuration);
-  } catch (const std::exception& error) {
-    if (precision == UnifiedEncoderPrecision::int8) {
-      logger.error(
-          "int8 unified encoder failed to load. On some A-series chips (A16 verified) it cannot build an execution "
-          "plan on any compute unit even from an intact download \u2014 retry with encoderPrecision: .fp16"
-          ". Underlying error: " +
-          platform::describe(error));
-    }
-    throw;
-  }
-}
-
 std::string pieceText(const std::string& piece) {
   static const std::string kWordMark = "\u2581";
   std::string text;
@@ -88,14 +55,6 @@ void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing) {
     timings.back().endTime = std::max(timing.startTime, timings.back().startTime);
   }
   timings.push_back(std::move(timing));
-}
-
-std::filesystem::path defaultModelsRoot() { return MLModelConfigurationUtils::defaultModelsDirectory(); }
-
-std::set<std::string> requiredFiles(std::string encoderFile) {
-  namespace names = ModelNames::ParakeetUnified;
-  return {std::move(encoderFile), std::string(names::decoderFile), std::string(names::jointDecisionFile),
-          std::string(names::vocab)};
 }
 
 std::string trimSpacesAndTabs(const std::string& text) {

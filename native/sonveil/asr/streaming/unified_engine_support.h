@@ -1,22 +1,17 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/coreml/ml_model.h"
-#include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/token_timing.h"
 #include "sonveil/asr/streaming/engine_lock.h"
 #include "sonveil/asr/streaming/streaming_prediction.h"
-#include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/asr/streaming/unified_mel_extractor.h"
 #include "sonveil/asr/streaming/unified_models.h"
 #include "sonveil/asr/streaming/unified_rnnt_decoder.h"
-#include "sonveil/runtime/app_logger.h"
 
 namespace sonveil {
 
@@ -46,28 +41,12 @@ struct StreamParts {
 };
 StreamParts streamParts(const UnifiedModels* models, const UnifiedConfig& config, int64_t windowSamples);
 
-// The encoder's configuration: the int8 encoder is not offered the GPU when all units were
-// allowed; otherwise the engine's own.
-coreml::MLModelConfiguration encoderConfiguration(const coreml::MLModelConfiguration& configuration,
-                                                  UnifiedEncoderPrecision precision);
-
-// Loads an encoder; an int8 encoder that fails is logged at error level before the error is
-// passed on.
-std::shared_ptr<coreml::MLModel> loadEncoder(const std::filesystem::path& file,
-                                             const coreml::MLModelConfiguration& configuration,
-                                             UnifiedEncoderPrecision precision, const AppLogger& logger);
-
 // A vocabulary piece as text: every "▁" becomes a space.
 std::string pieceText(const std::string& piece);
 
 // Appends a timing; when it starts before the previous one ends, the previous end is cut back
 // to the new start, but never below its own start.
 void appendTiming(std::vector<TokenTiming>& timings, TokenTiming timing);
-
-// The models root both engines download under.
-std::filesystem::path defaultModelsRoot();
-// The encoder file, the decoder, the joint decision and the vocabulary.
-std::set<std::string> requiredFiles(std::string encoderFile);
 
 // Removes spaces and tabs (not line breaks) from both ends.
 std::string trimSpacesAndTabs(const std::string& text);

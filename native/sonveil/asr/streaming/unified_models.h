@@ -7,6 +7,8 @@
 #include "platform/coreml/ml_model.h"
 #include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/asr/common/parakeet_vocabulary.h"
+#include "sonveil/asr/streaming/streaming_model_source.h"
+#include "sonveil/asr/streaming/unified_config.h"
 #include "sonveil/asr/streaming/unified_encoder_precision.h"
 #include "sonveil/runtime/app_logger.h"
 #include "sonveil/runtime/tokenizer.h"
@@ -29,6 +31,19 @@ struct UnifiedModels {
   static UnifiedModels load(const std::filesystem::path& folder, const std::string& encoderFile,
                             const coreml::MLModelConfiguration& configuration, UnifiedEncoderPrecision precision,
                             const AppLogger& logger);
+
+  // The streaming encoder of the preset with the rest of the set, logging as the engine does.
+  static UnifiedModels loadStreaming(const std::filesystem::path& folder, const UnifiedConfig& config,
+                                     UnifiedEncoderPrecision precision,
+                                     const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
+  // The offline encoder of the precision with the rest of the set, logging as the engine does.
+  static UnifiedModels loadOffline(const std::filesystem::path& folder, UnifiedEncoderPrecision precision,
+                                   const coreml::MLModelConfiguration& configuration, const AppLogger& logger);
+
+  // Where the files of the streaming preset (refused by UnifiedConfig::validate() before anything
+  // is named for it) and of the offline engine come from, under the models root.
+  static StreamingModelSource streamingSource(const UnifiedConfig& config, UnifiedEncoderPrecision precision);
+  static StreamingModelSource offlineSource(UnifiedEncoderPrecision precision);
 };
 
 }  // namespace sonveil

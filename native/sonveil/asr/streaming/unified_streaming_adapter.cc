@@ -1,8 +1,6 @@
 #include "sonveil/asr/streaming/unified_streaming_adapter.h"
 
-#include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_unified_stream.h"
-#include "sonveil/asr/streaming/unified_asr_manager.h"
 #include "sonveil/asr/streaming/unified_offline_stream.h"
 
 namespace sonveil {
@@ -30,10 +28,10 @@ std::string UnifiedStreamingAdapter::displayName() const {
 
 std::shared_ptr<const UnifiedModels> UnifiedStreamingAdapter::load(const ProgressHandler& progress,
                                                                    const platform::CancellationToken& cancel) {
-  return StreamingUnifiedAsrManager::modelSource(preset_, kAdapterPrecision)
+  return UnifiedModels::streamingSource(preset_, kAdapterPrecision)
       .loadFolder(config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
         return std::make_shared<const UnifiedModels>(
-            StreamingUnifiedAsrManager::loadStreamingModels(folder, preset_, kAdapterPrecision, {}, logger_));
+            UnifiedModels::loadStreaming(folder, preset_, kAdapterPrecision, {}, logger_));
       });
 }
 
@@ -49,10 +47,10 @@ UnifiedOfflineStreamingAdapter::UnifiedOfflineStreamingAdapter(std::string engin
 
 std::shared_ptr<const UnifiedModels> UnifiedOfflineStreamingAdapter::load(const ProgressHandler& progress,
                                                                           const platform::CancellationToken& cancel) {
-  return UnifiedAsrManager::modelSource(kAdapterPrecision)
+  return UnifiedModels::offlineSource(kAdapterPrecision)
       .loadFolder(config_.modelDirectory, progress, cancel, [&](const std::filesystem::path& folder) {
         return std::make_shared<const UnifiedModels>(
-            UnifiedAsrManager::loadOfflineModels(folder, kAdapterPrecision, {}, logger_));
+            UnifiedModels::loadOffline(folder, kAdapterPrecision, {}, logger_));
       });
 }
 

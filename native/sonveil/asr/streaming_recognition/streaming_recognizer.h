@@ -11,6 +11,18 @@
 #include "sonveil/hub/download_progress.h"
 #include "sonveil/runtime/audio_buffer.h"
 
+// A worked example (native/examples/streaming_recognition_example.cc runs it on the test models):
+//
+//   auto recognizer = StreamingRecognizerFactory::make("parakeet-eou-160ms", {.modelDirectory = folder});
+//   recognizer->initialize();
+//   auto stream = recognizer->openStream();  // one per source, all on the loaded models
+//   stream->setPartialTranscriptCallback([](const std::string& text) { std::printf("%s\n", text.c_str()); });
+//   for (const AudioPCMBuffer& buffer : capture) {
+//     stream->appendAudio(buffer);
+//     stream->processBufferedAudio();
+//   }
+//   std::printf("%s\n", stream->finish().text.c_str());
+
 namespace sonveil {
 
 // Receives the growing transcript; may be called on any thread.
@@ -67,6 +79,10 @@ class StreamingRecognitionStream {
 // One live recognizer seen from a caller that does not care which one it is: it holds the loaded,
 // read-only models, and every source it transcribes gets a stream of its own on them. Engines are
 // handed out as std::unique_ptr to this type; every call blocks until done.
+//
+// This is the package's one live recognition API: every engine is written as a stream of it, and
+// the package's own callers use it. The engines' older protocol (StreamingAsrManager, in
+// asr/streaming/streaming_asr_manager.h) is kept as a face over it: one stream with its models.
 class StreamingRecognizer {
  public:
   virtual ~StreamingRecognizer() = default;

@@ -18,6 +18,26 @@ using Engine = TimelineDiarizationAdapter::Engine;
 using Folder = std::optional<std::filesystem::path>;
 using platform::CancellationToken;
 
+// A live diarizer of its own behind the stream interface; the timeline's segments in the adapter's
+// order.
+class TimelineDiarizationStream final : public SpeakerDiarizationStream {
+ public:
+  explicit TimelineDiarizationStream(std::unique_ptr<Diarizer> diarizer) : diarizer_(std::move(diarizer)) {}
+
+  void process(std::span<const float> chunk) override { diarizer_->process(chunk, std::nullopt); }
+  std::vector<SpeakerSegment> segments() const override {
+    return TimelineDiarizationAdapter::segmentsOf(*diarizer_->timeline());
+  }
+  std::vector<SpeakerSegment> finish() override {
+    diarizer_->finalizeSession();
+    return segments();
+  }
+  void reset() override { diarizer_->reset(); }
+
+ private:
+  const std::unique_ptr<Diarizer> diarizer_;
+};
+
 // Both forms of a diarizer of the Diarizer interface: reset, everything in, finalized.
 Engine completeRuns(std::shared_ptr<Diarizer> diarizer) {
   return {[diarizer](std::span<const float> samples, const CancellationToken& cancel) {
@@ -37,20 +57,26 @@ std::unique_ptr<TimelineDiarizationAdapter> TimelineDiarizationAdapter::sortform
       "sortformer", std::move(config), [](const Folder& folder, const ProgressHandler& progress,
                                           const CancellationToken& cancel) {
         const SortformerConfig& settings = SortformerConfig::defaults();
-        auto diarizer = std::make_shared<SortformerDiarizer>(settings, DiarizerTimelineConfig::sortformerDefault());
-        if (folder) {
-          diarizer->initialize(*folder / ModelNames::Sortformer::bundle(settings).value());
-        } else {
-          diarizer->initialize(SortformerModels::loadFromHuggingFace(settings, std::nullopt, std::nullopt, progress, cancel));
-        }
+        SortformerModels models =
+            folder ? SortformerModels::load(settings, *folder / ModelNames::Sortformer::bundle(settings).value())
+                   : SortformerModels::loadFromHuggingFace(settings, std::nullopt, std::nullopt, progress, cancel);
+        // Every diarizer gets input arrays of its own on the one loaded model.
+        auto diarizerOn = [settings, model = models.mainModel(), seconds = models.compilationDuration()] {
+          auto diarizer = std::make_unique<SortformerDiarizer>(settings, DiarizerTimelineConfig::sortformerDefault());
+          diarizer->initialize(SortformerModels(settings, model, seconds));
+          return diarizer;
+        };
+        std::shared_ptr<SortformerDiarizer> diarizer = diarizerOn();
         // The live diarizer checks the token before every window.
         return Engine{[diarizer](std::span<const float> samples, const CancellationToken& cancel) {
                         return diarizer->processComplete(samples, std::nullopt, std::nullopt, true, nullptr, cancel);
                       },
                       [diarizer](const std::filesystem::path& file, const CancellationToken& cancel) {
                         return diarizer->processComplete(file, std::nullopt, true, nullptr, cancel);
-                      }};
-      });
+                      },
+                      diarizerOn};
+      },
+      /*streams=*/true);
 }
 
 std::unique_ptr<TimelineDiarizationAdapter> TimelineDiarizationAdapter::offlineSortformer(SpeakerDiarizerConfig config) {
@@ -85,13 +111,17 @@ std::unique_ptr<TimelineDiarizationAdapter> TimelineDiarizationAdapter::lseend(S
         auto model = folder ? std::make_shared<LSEENDModel>(*folder / Names::defaultVariant.fileName(Names::defaultStep), units)
                             : LSEENDModel::loadFromHuggingFace(Names::defaultVariant, Names::defaultStep, std::nullopt,
                                                                units, progress, cancel);
-        return completeRuns(std::make_shared<LSEENDDiarizer>(std::move(model), std::nullopt));
-      });
+        // The model serializes its calls; each diarizer keeps its own recurrent state.
+        Engine engine = completeRuns(std::make_shared<LSEENDDiarizer>(model, std::nullopt));
+        engine.live = [model] { return std::make_unique<LSEENDDiarizer>(model, std::nullopt); };
+        return engine;
+      },
+      /*streams=*/true);
 }
 
 TimelineDiarizationAdapter::TimelineDiarizationAdapter(std::string engineName, SpeakerDiarizerConfig config,
-                                                       Loader load)
-    : engineName_(std::move(engineName)), config_(std::move(config)), load_(std::move(load)) {
+                                                       Loader load, bool streams)
+    : engineName_(std::move(engineName)), config_(std::move(config)), load_(std::move(load)), streams_(streams) {
   config_.validate();
 }
 
@@ -122,6 +152,11 @@ std::vector<SpeakerSegment> TimelineDiarizationAdapter::doDiarize(std::span<cons
 std::vector<SpeakerSegment> TimelineDiarizationAdapter::doDiarizeFile(const std::filesystem::path& file,
                                                                       const CancellationToken& cancel) {
   return segmentsOf(*loaded().file(file, cancel));
+}
+
+std::unique_ptr<SpeakerDiarizationStream> TimelineDiarizationAdapter::doOpenStream() {
+  if (!streams_) return SpeakerDiarizer::doOpenStream();
+  return std::make_unique<TimelineDiarizationStream>(loaded().live());
 }
 
 std::vector<SpeakerSegment> TimelineDiarizationAdapter::segmentsOf(const DiarizerTimeline& timeline) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "sonveil/diarization/e2e/diarizer.h"
 #include "sonveil/diarization/e2e/diarizer_timeline.h"
 #include "sonveil/diarization/speaker_diarization/speaker_diarizer.h"
 
@@ -16,13 +17,17 @@ namespace sonveil {
 // the whole recording in one run with the timeline finalized, then every speaker's segments in
 // order of their start (ties: lower slot first), labelled as the timeline's speakers describe
 // themselves ("Speaker 0", or an enrolled name). The models are fixed to their slots, so speaker
-// counts are ignored. Refuses before initialize() (DiarizerError::notInitialized).
+// counts are ignored. Refuses before initialize() (DiarizerError::notInitialized). The live
+// engines (Sortformer, LS-EEND) also stream: each stream is a diarizer of its own on the loaded
+// model, fed as it comes and finalized at its end.
 class TimelineDiarizationAdapter final : public SpeakerDiarizer {
  public:
-  // What a loaded engine does with a whole recording (samples at 16 kHz, or a file).
+  // What a loaded engine does with a whole recording (samples at 16 kHz, or a file), and for the
+  // live ones a fresh diarizer on the loaded model for each stream.
   struct Engine {
     std::function<DiarizerTimelinePtr(std::span<const float>, const platform::CancellationToken&)> samples;
     std::function<DiarizerTimelinePtr(const std::filesystem::path&, const platform::CancellationToken&)> file;
+    std::function<std::unique_ptr<Diarizer>()> live = nullptr;
   };
   // Loads the engine from the configuration's model folder, or from the hub without one.
   using Loader = std::function<Engine(const std::optional<std::filesystem::path>& folder, const ProgressHandler&,
@@ -37,10 +42,12 @@ class TimelineDiarizationAdapter final : public SpeakerDiarizer {
   static std::unique_ptr<TimelineDiarizationAdapter> offlineSortformer(SpeakerDiarizerConfig config = {});
   static std::unique_ptr<TimelineDiarizationAdapter> lseend(SpeakerDiarizerConfig config = {});
 
-  TimelineDiarizationAdapter(std::string engineName, SpeakerDiarizerConfig config, Loader load);
+  // `streams`: the loaded engine has a `live` diarizer.
+  TimelineDiarizationAdapter(std::string engineName, SpeakerDiarizerConfig config, Loader load, bool streams = false);
 
   std::string_view engineName() const override { return engineName_; }
   bool isReady() const override;
+  bool supportsStreaming() const override { return streams_; }
 
   // Every speaker's finalized and tentative segments, as described above.
   static std::vector<SpeakerSegment> segmentsOf(const DiarizerTimeline& timeline);
@@ -51,11 +58,13 @@ class TimelineDiarizationAdapter final : public SpeakerDiarizer {
                                         const platform::CancellationToken& cancel) override;
   std::vector<SpeakerSegment> doDiarizeFile(const std::filesystem::path& file,
                                             const platform::CancellationToken& cancel) override;
+  std::unique_ptr<SpeakerDiarizationStream> doOpenStream() override;
   Engine loaded() const;
 
   const std::string engineName_;
   const SpeakerDiarizerConfig config_;
   const Loader load_;
+  const bool streams_;
   mutable std::mutex mutex_;
   std::optional<Engine> engine_;
 };

@@ -25,4 +25,9 @@ void SpeakerDiarizerConfig::validate() const {
   }
 }
 
+std::unique_ptr<SpeakerDiarizationStream> SpeakerDiarizer::doOpenStream() {
+  throw std::logic_error("The " + std::string(engineName()) +
+                         " diarization engine does not stream: it takes whole recordings only");
+}
+
 }  // namespace sonveil

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,18 @@
 
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
+
+// A worked example (native/examples/diarization_example.cc runs it on the test models):
+//
+//   auto diarizer = SpeakerDiarizerFactory::make("sortformer", {.modelDirectory = folder});
+//   diarizer->initialize();
+//   for (const SpeakerSegment& s : diarizer->diarize(std::filesystem::path("call.wav"))) {
+//     std::printf("%s %.2f-%.2f\n", s.speaker.c_str(), s.startTime, s.endTime);
+//   }
+//   // Live, where supportsStreaming(): chunks in as they come, segments out.
+//   auto stream = diarizer->openStream();
+//   stream->process(chunk);
+//   const auto segments = stream->finish();
 
 namespace sonveil {
 
@@ -39,6 +52,27 @@ struct SpeakerSegment {
   double endTime = 0;
 
   bool operator==(const SpeakerSegment&) const = default;
+};
+
+// One live recording: 16 kHz mono audio in as it arrives, its speakers' segments out, with its own
+// state over the engine's loaded model, which every stream of the engine shares and which outlives
+// the engine object while a stream holds it. A stream is used from one thread at a time; streams
+// of one engine may be used from different threads at once.
+class SpeakerDiarizationStream {
+ public:
+  virtual ~SpeakerDiarizationStream() = default;
+
+  // Takes the next chunk and runs the model over every window it completes. Failures are the
+  // engine's own errors.
+  virtual void process(std::span<const float> chunk) = 0;
+  // Every speaker's segments so far, confirmed and tentative, labelled and ordered as diarize()
+  // gives them.
+  virtual std::vector<SpeakerSegment> segments() const = 0;
+  // Runs what is left, confirms everything and returns the recording's segments: what diarize()
+  // gives for the whole recording.
+  virtual std::vector<SpeakerSegment> finish() = 0;
+  // Back to a fresh stream at time 0; the model stays loaded.
+  virtual void reset() = 0;
 };
 
 // One diarization engine seen from a caller that does not care which one it is. Engines are
@@ -71,12 +105,23 @@ class SpeakerDiarizer {
     return doDiarizeFile(file, cancel);
   }
 
+  // Whether the engine also diarizes live, chunk by chunk (openStream()). Known before anything
+  // loads.
+  virtual bool supportsStreaming() const { return false; }
+  // A fresh live stream on the loaded model. Before initialize() DiarizerError::notInitialized;
+  // for an engine that takes whole recordings only, std::logic_error saying so.
+  std::unique_ptr<SpeakerDiarizationStream> openStream() { return doOpenStream(); }
+
  private:
   virtual void doInitialize(const ProgressHandler& progress, const platform::CancellationToken& cancel) = 0;
   virtual std::vector<SpeakerSegment> doDiarize(std::span<const float> samples,
                                                 const platform::CancellationToken& cancel) = 0;
   virtual std::vector<SpeakerSegment> doDiarizeFile(const std::filesystem::path& file,
                                                     const platform::CancellationToken& cancel) = 0;
+
+ protected:
+  // The refusal of an engine that does not stream.
+  virtual std::unique_ptr<SpeakerDiarizationStream> doOpenStream();
 };
 
 }  // namespace sonveil

@@ -2,7 +2,21 @@
 
 #include <utility>
 
+#include "sonveil/runtime/setting_case.h"
+
 namespace sonveil {
+namespace {
+
+std::shared_ptr<ChatterboxNanoManager> nanoManagerFor(const SpeechSynthesizerConfig& config) {
+  config.validate();
+  return std::make_shared<ChatterboxNanoManager>(settingCase<ChatterboxNanoOutputCapacity>(
+      "Chatterbox Nano", "variant", config.variant, ChatterboxNanoOutputCapacity::standard));
+}
+
+}  // namespace
+
+ChatterboxNanoSynthesisAdapter::ChatterboxNanoSynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : ChatterboxNanoSynthesisAdapter(nanoManagerFor(config)) {}
 
 ChatterboxNanoSynthesisAdapter::ChatterboxNanoSynthesisAdapter(std::shared_ptr<ChatterboxNanoManager> manager)
     : manager_(std::move(manager)) {}

@@ -4,6 +4,17 @@
 #include <utility>
 
 namespace sonveil {
+namespace {
+
+std::shared_ptr<ChatterboxManager> chatterboxManagerFor(const SpeechSynthesizerConfig& config) {
+  config.checkedVariant("Chatterbox", {});
+  return std::make_shared<ChatterboxManager>();
+}
+
+}  // namespace
+
+ChatterboxSynthesisAdapter::ChatterboxSynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : ChatterboxSynthesisAdapter(chatterboxManagerFor(config)) {}
 
 ChatterboxSynthesisAdapter::ChatterboxSynthesisAdapter(std::shared_ptr<ChatterboxManager> manager)
     : manager_(std::move(manager)) {}

@@ -2,9 +2,24 @@
 
 #include <utility>
 
+#include "sonveil/hub/model_names_synthesis.h"
 #include "sonveil/tts/luxtts/luxtts_error.h"
 
 namespace sonveil {
+namespace {
+
+std::shared_ptr<LuxTtsManager> luxTtsManagerFor(const SpeechSynthesizerConfig& config) {
+  std::string variant = config.checkedVariant(
+      "LuxTTS", {std::string(ModelNames::LuxTts::gpuVariant), std::string(ModelNames::LuxTts::aneVariant)},
+      ModelNames::LuxTts::defaultVariant());
+  return std::make_shared<LuxTtsManager>(config.modelsFolder(), std::move(variant));
+}
+
+}  // namespace
+
+LuxTtsSynthesisAdapter::LuxTtsSynthesisAdapter(const SpeechSynthesizerConfig& config,
+                                               std::optional<LuxTtsVoicePrompt> prompt)
+    : LuxTtsSynthesisAdapter(luxTtsManagerFor(config), std::move(prompt)) {}
 
 LuxTtsSynthesisAdapter::LuxTtsSynthesisAdapter(std::shared_ptr<LuxTtsManager> manager,
                                                std::optional<LuxTtsVoicePrompt> prompt)

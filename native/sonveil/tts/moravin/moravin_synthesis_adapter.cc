@@ -3,6 +3,20 @@
 #include <utility>
 
 namespace sonveil {
+namespace {
+
+std::shared_ptr<MoravinManager> moravinManagerFor(const SpeechSynthesizerConfig& config) {
+  const auto variant = MoravinVariants::fromRawValue(config.checkedVariant(
+      "Moravin", {MoravinVariants::rawValue(MoravinVariant::nano), MoravinVariants::rawValue(MoravinVariant::micro)},
+      MoravinVariants::rawValue(MoravinVariant::nano)));
+  return std::make_shared<MoravinManager>(*variant, config.modelsFolder(), coreml::MLComputeUnits::cpuAndNeuralEngine,
+                                          MoravinConstants::defaultNoiseScale, MoravinConstants::defaultSpeed);
+}
+
+}  // namespace
+
+MoravinSynthesisAdapter::MoravinSynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : MoravinSynthesisAdapter(moravinManagerFor(config)) {}
 
 MoravinSynthesisAdapter::MoravinSynthesisAdapter(std::shared_ptr<MoravinManager> manager)
     : manager_(std::move(manager)) {}

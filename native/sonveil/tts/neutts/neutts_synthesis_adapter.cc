@@ -4,6 +4,17 @@
 #include <utility>
 
 namespace sonveil {
+namespace {
+
+std::shared_ptr<NeuTtsManager> neuTtsManagerFor(const SpeechSynthesizerConfig& config) {
+  config.checkedVariant("NeuTTS", {});
+  return std::make_shared<NeuTtsManager>();
+}
+
+}  // namespace
+
+NeuTtsSynthesisAdapter::NeuTtsSynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : NeuTtsSynthesisAdapter(neuTtsManagerFor(config)) {}
 
 NeuTtsSynthesisAdapter::NeuTtsSynthesisAdapter(std::shared_ptr<NeuTtsManager> manager) : manager_(std::move(manager)) {}
 

@@ -6,6 +6,17 @@
 #include "sonveil/tts/styletts2/styletts2_error.h"
 
 namespace sonveil {
+namespace {
+
+std::shared_ptr<StyleTTS2Manager> styleTts2ManagerFor(const SpeechSynthesizerConfig& config) {
+  config.checkedVariant("StyleTTS2", {});
+  return std::make_shared<StyleTTS2Manager>(config.modelsFolder());
+}
+
+}  // namespace
+
+StyleTTS2SynthesisAdapter::StyleTTS2SynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : StyleTTS2SynthesisAdapter(styleTts2ManagerFor(config)) {}
 
 StyleTTS2SynthesisAdapter::StyleTTS2SynthesisAdapter(std::shared_ptr<StyleTTS2Manager> manager)
     : manager_(std::move(manager)) {}

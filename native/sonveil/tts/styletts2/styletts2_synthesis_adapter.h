@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sonveil/tts/styletts2/styletts2_constants.h"
 #include "sonveil/tts/styletts2/styletts2_manager.h"
 #include "sonveil/tts/synthesis/speech_synthesizer.h"
 
@@ -14,10 +15,15 @@ namespace sonveil {
 // speed are ignored; initialize() reports no progress.
 class StyleTTS2SynthesisAdapter final : public SpeechSynthesizer {
  public:
+  // Throws std::invalid_argument for a setting out of range or any variant (StyleTTS2 has none);
+  // loads nothing.
+  explicit StyleTTS2SynthesisAdapter(const SpeechSynthesizerConfig& config = {});
   explicit StyleTTS2SynthesisAdapter(std::shared_ptr<StyleTTS2Manager> manager);
 
+  std::string_view engineName() const override { return "styletts2"; }
   TtsBackend backend() const override { return TtsBackend::styletts2; }
   bool isReady() const override;
+  int sampleRate() const override { return StyleTTS2Constants::sampleRate; }
   const std::shared_ptr<StyleTTS2Manager>& manager() const { return manager_; }
 
  private:

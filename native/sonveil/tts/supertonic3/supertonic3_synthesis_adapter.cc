@@ -11,6 +11,11 @@
 namespace sonveil {
 namespace {
 
+std::shared_ptr<Supertonic3Manager> supertonic3ManagerFor(const SpeechSynthesizerConfig& config) {
+  config.checkedVariant("Supertonic-3", {});
+  return std::make_shared<Supertonic3Manager>(config.modelsFolder());
+}
+
 constexpr std::string_view kDefaultLanguage = "en";
 
 Supertonic3Voice voiceNamed(const std::optional<std::string>& name) {
@@ -25,8 +30,17 @@ Supertonic3Voice voiceNamed(const std::optional<std::string>& name) {
 
 }  // namespace
 
+Supertonic3SynthesisAdapter::Supertonic3SynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : Supertonic3SynthesisAdapter(supertonic3ManagerFor(config)) {}
+
 Supertonic3SynthesisAdapter::Supertonic3SynthesisAdapter(std::shared_ptr<Supertonic3Manager> manager)
     : manager_(std::move(manager)) {}
+
+std::vector<std::string> Supertonic3SynthesisAdapter::voices() const {
+  std::vector<std::string> names;
+  for (const auto voice : Supertonic3Voices::allCases()) names.push_back(Supertonic3Voices::rawValue(voice));
+  return names;
+}
 
 bool Supertonic3SynthesisAdapter::isReady() const { return manager_->isAvailable(); }
 

@@ -1,10 +1,9 @@
 #include "sonveil/tts/synthesis_factory/speech_synthesizer_factory.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
-#include "platform/coreml/ml_model_configuration.h"
 #include "sonveil/tts/chatterbox/chatterbox_nano_synthesis_adapter.h"
 #include "sonveil/tts/chatterbox/chatterbox_synthesis_adapter.h"
 #include "sonveil/tts/kokoro/manager/devezi_rir_synthesis_adapter.h"
@@ -19,86 +18,71 @@
 namespace sonveil {
 namespace {
 
-struct Entry {
+struct Engine {
   std::string_view name;
   TtsBackend backend;
+  std::unique_ptr<SpeechSynthesizer> (*make)(const SpeechSynthesizerConfig& config);
 };
 
-constexpr std::array<Entry, 10> kEngines{{
-    {"kokoro", TtsBackend::deveziRir},
-    {"pocket", TtsBackend::pocketTts},
-    {"styletts2", TtsBackend::styletts2},
-    {"supertonic3", TtsBackend::supertonic3},
-    {"moravin", TtsBackend::moravin},
-    {"varnel", TtsBackend::varnel},
-    {"luxtts", TtsBackend::luxtts},
-    {"neutts", TtsBackend::neuTts},
-    {"chatterbox", TtsBackend::chatterbox},
-    {"chatterbox-nano", TtsBackend::chatterboxNano},
-}};
+template <typename Adapter>
+std::unique_ptr<SpeechSynthesizer> makeAdapter(const SpeechSynthesizerConfig& config) {
+  return std::make_unique<Adapter>(config);
+}
+
+// The one place an engine joins the factory.
+constexpr std::array kEngines{
+    Engine{"kokoro", TtsBackend::deveziRir, makeAdapter<DeveziRirSynthesisAdapter>},
+    Engine{"pocket", TtsBackend::pocketTts, makeAdapter<PocketTtsSynthesisAdapter>},
+    Engine{"styletts2", TtsBackend::styletts2, makeAdapter<StyleTTS2SynthesisAdapter>},
+    Engine{"supertonic3", TtsBackend::supertonic3, makeAdapter<Supertonic3SynthesisAdapter>},
+    Engine{"moravin", TtsBackend::moravin, makeAdapter<MoravinSynthesisAdapter>},
+    Engine{"varnel", TtsBackend::varnel, makeAdapter<VarnelSynthesisAdapter>},
+    Engine{"luxtts", TtsBackend::luxtts, makeAdapter<LuxTtsSynthesisAdapter>},
+    Engine{"neutts", TtsBackend::neuTts, makeAdapter<NeuTtsSynthesisAdapter>},
+    Engine{"chatterbox", TtsBackend::chatterbox, makeAdapter<ChatterboxSynthesisAdapter>},
+    Engine{"chatterbox-nano", TtsBackend::chatterboxNano, makeAdapter<ChatterboxNanoSynthesisAdapter>},
+};
 
 }  // namespace
 
-const std::array<std::string_view, 10>& SpeechSynthesizerFactory::engineNames() {
-  static const std::array<std::string_view, 10> names = [] {
-    std::array<std::string_view, 10> out;
-    for (std::size_t i = 0; i < kEngines.size(); ++i) out[i] = kEngines[i].name;
+const std::vector<std::string_view>& SpeechSynthesizerFactory::engineNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const auto& engine : kEngines) out.push_back(engine.name);
     return out;
   }();
   return names;
 }
 
 std::optional<TtsBackend> SpeechSynthesizerFactory::backend(std::string_view engineName) {
-  for (const auto& entry : kEngines) {
-    if (entry.name == engineName) return entry.backend;
+  for (const auto& engine : kEngines) {
+    if (engine.name == engineName) return engine.backend;
   }
   return std::nullopt;
 }
 
 std::string_view SpeechSynthesizerFactory::engineName(TtsBackend backend) {
-  for (const auto& entry : kEngines) {
-    if (entry.backend == backend) return entry.name;
+  for (const auto& engine : kEngines) {
+    if (engine.backend == backend) return engine.name;
   }
   return {};
 }
 
-std::shared_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(TtsBackend backend) {
-  using coreml::MLComputeUnits;
-  switch (backend) {
-    case TtsBackend::deveziRir:
-      return std::make_shared<DeveziRirSynthesisAdapter>(std::make_shared<DeveziRirManager>(DeveziRirVariant::english));
-    case TtsBackend::pocketTts:
-      return std::make_shared<PocketTtsSynthesisAdapter>(std::make_shared<PocketTtsManager>());
-    case TtsBackend::styletts2:
-      return std::make_shared<StyleTTS2SynthesisAdapter>(std::make_shared<StyleTTS2Manager>());
-    case TtsBackend::supertonic3:
-      return std::make_shared<Supertonic3SynthesisAdapter>(std::make_shared<Supertonic3Manager>());
-    case TtsBackend::moravin:
-      return std::make_shared<MoravinSynthesisAdapter>(
-          std::make_shared<MoravinManager>(MoravinVariant::nano, std::nullopt, MLComputeUnits::cpuAndNeuralEngine,
-                                           MoravinConstants::defaultNoiseScale, MoravinConstants::defaultSpeed));
-    case TtsBackend::varnel:
-      // The GPU is refused by this engine, so the default placement leaves it out.
-      return std::make_shared<VarnelSynthesisAdapter>(
-          std::make_shared<VarnelManager>(VarnelVariant::int8, std::nullopt, MLComputeUnits::cpuAndNeuralEngine));
-    case TtsBackend::luxtts:
-      return std::make_shared<LuxTtsSynthesisAdapter>(std::make_shared<LuxTtsManager>());
-    case TtsBackend::neuTts:
-      return std::make_shared<NeuTtsSynthesisAdapter>(std::make_shared<NeuTtsManager>());
-    case TtsBackend::chatterbox:
-      return std::make_shared<ChatterboxSynthesisAdapter>(std::make_shared<ChatterboxManager>());
-    case TtsBackend::chatterboxNano:
-      return std::make_shared<ChatterboxNanoSynthesisAdapter>(std::make_shared<ChatterboxNanoManager>());
+std::unique_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(TtsBackend backend,
+                                                                  const SpeechSynthesizerConfig& config) {
+  for (const auto& engine : kEngines) {
+    if (engine.backend == backend) return engine.make(config);
   }
   throw std::invalid_argument("Unknown speech synthesis backend");
 }
 
-std::shared_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(std::string_view engineName) {
-  if (auto found = backend(engineName)) return make(*found);
-  std::string known;
-  for (const auto name : engineNames()) {
-    known += (known.empty() ? "" : ", ") + std::string(name);
+std::unique_ptr<SpeechSynthesizer> SpeechSynthesizerFactory::make(std::string_view engineName,
+                                                                  const SpeechSynthesizerConfig& config) {
+  for (const auto& engine : kEngines) {
+    if (engine.name == engineName) return engine.make(config);
   }
+  std::string known;
+  for (const auto name : engineNames()) known += (known.empty() ? "" : ", ") + std::string(name);
   throw std::invalid_argument("Unknown speech synthesis engine \"" + std::string(engineName) + "\" (known: " + known +
                               ")");
 }

@@ -11,6 +11,17 @@
 #include "platform/concurrency/cancellation.h"
 #include "sonveil/hub/download_progress.h"
 
+// A worked example (native/examples/voice_activity_example.cc runs it on the test models):
+//
+//   auto detector = VoiceActivityDetectorFactory::make("silero", {.modelDirectory = folder});
+//   detector->initialize();
+//   for (const SpeechSegment& s : detector->detectSpeech(samples)) std::printf("%.2f-%.2f\n", s.startTime, s.endTime);
+//   // Live: one stream per source, 16 kHz chunks in, speech starts and ends out.
+//   auto stream = detector->openStream();
+//   for (const auto& chunk : chunks) {
+//     if (auto boundary = stream->process(chunk)) report(*boundary);  // a start or an end
+//   }
+
 namespace sonveil {
 
 // What every voice-activity engine understands, checked by validate() before anything loads. A

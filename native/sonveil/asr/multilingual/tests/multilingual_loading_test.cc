@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sonveil/asr/common/testing/model_blocks.h"
+#include "sonveil/asr/multilingual/multilingual_model_files.h"
 #include "sonveil/asr/multilingual/tests/multilingual_support.h"
 #include "sonveil/runtime/shared_errors.h"
 
@@ -197,10 +198,11 @@ TEST(MultilingualLoadingTest, PackagesAreCompiledOnceBesideThemselves) {
 TEST(MultilingualLoadingTest, BundlesAreLocatedAndPackagesCompiledBesideThemselves) {
   Folder folder({.encoderAsPackage = true});
   Manager engine;
+  const AppLogger logger(kCategory);
   const std::string compileLine = "Compiling encoder.mlpackage to .mlmodelc (first run only)...";
   for (const bool first : {true, false}) {
     LogCapture capture(kCategory);
-    EXPECT_EQ(engine.locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage"),
+    EXPECT_EQ(MultilingualModelFiles::locateModelBundle(folder.path(), "encoder.mlmodelc", "encoder.mlpackage", logger),
               folder.path() / "encoder.mlmodelc");
     EXPECT_EQ(contains(capture.messages(platform::LogType::info), compileLine), first);
   }
@@ -209,7 +211,7 @@ TEST(MultilingualLoadingTest, BundlesAreLocatedAndPackagesCompiledBesideThemselv
             folder.path() / "decoder.mlmodelc");
   EXPECT_EQ(engine.locateOptionalModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage"), std::nullopt);
   try {
-    engine.locateModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage");
+    MultilingualModelFiles::locateModelBundle(folder.path(), "nothing.mlmodelc", "nothing.mlpackage", logger);
     FAIL() << "found a bundle that is not there";
   } catch (const ASRError& error) {
     EXPECT_EQ(std::string(error.what()), "ASR processing failed: Could not find nothing.mlmodelc or nothing.mlpackage in " +

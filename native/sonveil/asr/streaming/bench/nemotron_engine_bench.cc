@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     // Time inside the synthetic encoder (mostly the runtime copying the large caches), to tell
     // it from the engine's own work.
     double encoderSeconds = 0;
-    engine.setEncoderPredictionForTesting(
+    engine.stream().setEncoderPredictionForTesting(
         [&](const coreml::MLModel& model, std::shared_ptr<const coreml::MLFeatureProvider> inputs) {
           const auto begin = std::chrono::steady_clock::now();
           auto output = model.prediction(*inputs);

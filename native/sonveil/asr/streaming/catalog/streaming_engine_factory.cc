@@ -3,6 +3,7 @@
 #include "sonveil/asr/streaming/catalog/streaming_model_variant.h"
 #include "sonveil/asr/streaming/eou_streaming_adapter.h"
 #include "sonveil/asr/streaming/nemotron_streaming_adapter.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_eou_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_nemotron_asr_manager.h"
 #include "sonveil/asr/streaming/streaming_unified_asr_manager.h"
@@ -21,13 +22,16 @@ std::shared_ptr<StreamingAsrManager> StreamingModelVariant::createManager(
     case EngineFamily::nemotron:
       return std::make_shared<StreamingNemotronAsrManager>(config, *nemotronChunkSize());
     case EngineFamily::parakeetUnified:
-      break;
+      if (*this == parakeetUnifiedOffline15s) {
+        // Batch decoding over the 13/13 window, which the variant itself does not advertise.
+        return std::make_shared<UnifiedAsrManager>(config, UnifiedConfig::latency2080ms(),
+                                                   UnifiedEncoderPrecision::int8);
+      }
+      return std::make_shared<StreamingUnifiedAsrManager>(config, *unifiedConfig(), UnifiedEncoderPrecision::int8);
+    default:
+      // A family with no engine object of its own is seen through the face over its recognizer.
+      return std::make_shared<SharedStreamingAsrManager>(createRecognizer());
   }
-  if (*this == parakeetUnifiedOffline15s) {
-    // Batch decoding over the 13/13 window, which the variant itself does not advertise.
-    return std::make_shared<UnifiedAsrManager>(config, UnifiedConfig::latency2080ms(), UnifiedEncoderPrecision::int8);
-  }
-  return std::make_shared<StreamingUnifiedAsrManager>(config, *unifiedConfig(), UnifiedEncoderPrecision::int8);
 }
 
 std::unique_ptr<StreamingRecognizer> StreamingModelVariant::createRecognizer(

@@ -82,14 +82,15 @@ class StreamingModelVariant : public CaseEnum<StreamingModelVariant> {
   // its engine is built with the 13/13 window.
   std::optional<UnifiedConfig> unifiedConfig() const;
 
-  // A new engine for this variant, not loaded (run loadModels() before feeding audio). Without a
-  // configuration the engine gets a fresh default one.
+  // The variant's engine as a recognizer that shares its models among any number of streams,
+  // known by the raw value, not loaded (run initialize() before opening a stream): what the
+  // package's own callers use. Throws std::invalid_argument for a configuration out of range.
+  std::unique_ptr<StreamingRecognizer> createRecognizer(const StreamingRecognizerConfig& config = {}) const;
+  // The variant's engine object of the engines' protocol (its own models with one stream on
+  // them), not loaded (run loadModels() before feeding audio). Without a configuration the engine
+  // gets a fresh default one.
   std::shared_ptr<StreamingAsrManager> createManager(
       std::optional<coreml::MLModelConfiguration> configuration = std::nullopt) const;
-  // The variant's engine as a recognizer that shares its models among any number of streams,
-  // known by the raw value, not loaded (run initialize() before opening a stream). Throws
-  // std::invalid_argument for a configuration out of range.
-  std::unique_ptr<StreamingRecognizer> createRecognizer(const StreamingRecognizerConfig& config = {}) const;
 };
 
 }  // namespace sonveil

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "sonveil/asr/streaming/session/shared_streaming_asr_manager.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_error.h"
 
 namespace sonveil {

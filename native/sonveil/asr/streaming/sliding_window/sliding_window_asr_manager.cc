@@ -70,11 +70,11 @@ void SlidingWindowAsrManager::startStreaming(AudioSource source) {
     logger_.info("Starting sliding-window ASR engine for source: " + audioSourceText(source) + "...");
     audioSource_ = source;
     decoderState_ = freshDecoderState();
-    accumulatedTokens_.clear();
-    accumulatedTokenTimestamps_.clear();
-    lastWindowRenderedLastWord_.reset();
-    failedWindowCount_ = 0;
-    lastWindowError_.reset();
+    transcript_.accumulatedTokens.clear();
+    transcript_.accumulatedTokenTimestamps.clear();
+    transcript_.lastWindowRenderedLastWord.reset();
+    transcript_.failedWindowCount = 0;
+    transcript_.lastWindowError.reset();
     // A window in flight was decoded against the state just dropped.
     hold.markChanged();
     // One thread reads the queue: a second would decode the same window twice.
@@ -122,22 +122,22 @@ void SlidingWindowAsrManager::runRecognizerTask(const platform::CancellationToke
 
 void SlidingWindowAsrManager::appendSamplesAndProcess(EngineLock::Hold& hold, std::vector<float> samples,
                                                       const platform::CancellationToken& cancel) {
-  sampleBuffer_.insert(sampleBuffer_.end(), samples.begin(), samples.end());
+  samples_.samples.insert(samples_.samples.end(), samples.begin(), samples.end());
   for (;;) {
     const int64_t C = config_.chunkSamples();
     const int64_t L = config_.leftContextSamples();
     const int64_t R = config_.rightContextSamples();
-    const int64_t end = bufferStartIndex_ + static_cast<int64_t>(sampleBuffer_.size());
-    const int64_t c = nextWindowCenterStart_;
+    const int64_t end = samples_.end();
+    const int64_t c = samples_.nextWindowCenterStart;
     if (end < c + C + R) return;
     const int64_t start = std::max<int64_t>(0, c - L);
-    std::optional<std::vector<float>> window = windowSamples(start, c + C + R);
+    std::optional<std::vector<float>> window = samples_.window(start, c + C + R);
     if (!window) return;
     const uint64_t stamp = hold.stamp();
     processWindow(hold, std::move(*window), start, false, cancel);
     if (!hold.unchangedSince(stamp)) continue;  // a reset or a new start meanwhile: plan from the new state
-    nextWindowCenterStart_ = c + C;
-    trimSampleBuffer();
+    samples_.nextWindowCenterStart = c + C;
+    samples_.trim(config_.leftContextSamples(), config_.chunkSamples());
   }
 }
 
@@ -145,38 +145,21 @@ void SlidingWindowAsrManager::flushRemaining(EngineLock::Hold& hold, const platf
   for (;;) {
     const int64_t C = config_.chunkSamples();
     const int64_t L = config_.leftContextSamples();
-    const int64_t end = bufferStartIndex_ + static_cast<int64_t>(sampleBuffer_.size());
-    const int64_t c = nextWindowCenterStart_;
+    const int64_t end = samples_.end();
+    const int64_t c = samples_.nextWindowCenterStart;
     if (c >= end) return;
     const int64_t n = std::min(end - c, C);
     const int64_t windowEnd = c + n;
     const bool last = windowEnd >= end;
     // A short last centre is decoded with as much earlier audio as a chunk and the left context allow.
     const int64_t start = last ? std::max<int64_t>(0, windowEnd - C - L) : std::max<int64_t>(0, c - L);
-    std::optional<std::vector<float>> window = windowSamples(start, windowEnd);
+    std::optional<std::vector<float>> window = samples_.window(start, windowEnd);
     if (!window) return;
     const uint64_t stamp = hold.stamp();
     processWindow(hold, std::move(*window), start, last, cancel);
     if (!hold.unchangedSince(stamp)) continue;
-    nextWindowCenterStart_ = c + n;
-    trimSampleBuffer();
-  }
-}
-
-std::optional<std::vector<float>> SlidingWindowAsrManager::windowSamples(int64_t start, int64_t end) const {
-  const int64_t from = std::max<int64_t>(0, start - bufferStartIndex_);
-  const int64_t to = end - bufferStartIndex_;
-  if (to <= from || to > static_cast<int64_t>(sampleBuffer_.size())) return std::nullopt;
-  return std::vector<float>(sampleBuffer_.begin() + from, sampleBuffer_.begin() + to);
-}
-
-void SlidingWindowAsrManager::trimSampleBuffer() {
-  const int64_t keep =
-      std::max<int64_t>(0, nextWindowCenterStart_ - config_.leftContextSamples() - config_.chunkSamples());
-  const int64_t drop = keep - bufferStartIndex_;
-  if (drop > 0 && static_cast<int64_t>(sampleBuffer_.size()) >= drop) {
-    sampleBuffer_.erase(sampleBuffer_.begin(), sampleBuffer_.begin() + drop);
-    bufferStartIndex_ += drop;
+    samples_.nextWindowCenterStart = c + n;
+    samples_.trim(config_.leftContextSamples(), config_.chunkSamples());
   }
 }
 
@@ -199,18 +182,19 @@ std::string SlidingWindowAsrManager::finish() {
     }
   }
   return lock_.locked([&](EngineLock::Hold&) {
-    if (processedChunks_ == 0 && lastWindowError_) {
-      logger_.error("All " + std::to_string(failedWindowCount_) +
+    if (transcript_.processedChunks == 0 && transcript_.lastWindowError) {
+      logger_.error("All " + std::to_string(transcript_.failedWindowCount) +
                     " window(s) failed to process; throwing last error instead of returning an empty transcript");
-      throw *lastWindowError_;
+      throw *transcript_.lastWindowError;
     }
-    if (failedWindowCount_ > 0) {
-      logger_.warning(std::to_string(failedWindowCount_) +
+    if (transcript_.failedWindowCount > 0) {
+      logger_.warning(std::to_string(transcript_.failedWindowCount) +
                       " window(s) failed during streaming; transcript may be missing segments");
     }
-    const std::string text = !vocabularyBoosting_ && !accumulatedTokens_.empty() && asrManager_
-                                 ? asrManager_->convertTokensToText(accumulatedTokens_)
-                                 : appendingVolatile(confirmedTranscript_, volatileTranscript_);
+    const std::string text =
+        !vocabularyBoosting_ && !transcript_.accumulatedTokens.empty() && asrManager_
+            ? asrManager_->convertTokensToText(transcript_.accumulatedTokens)
+            : appendingVolatile(transcript_.confirmedTranscript, transcript_.volatileTranscript);
     logger_.info("Final transcription: " + std::to_string(unicode::characters(text).size()) + " characters");
     return text;
   });
@@ -218,18 +202,9 @@ std::string SlidingWindowAsrManager::finish() {
 
 void SlidingWindowAsrManager::reset() {
   lock_.locked([&](EngineLock::Hold& hold) {
-    volatileTranscript_.clear();
-    confirmedTranscript_.clear();
-    processedChunks_ = 0;
-    failedWindowCount_ = 0;
-    lastWindowError_.reset();
-    sampleBuffer_.clear();
-    bufferStartIndex_ = 0;
-    nextWindowCenterStart_ = 0;
+    transcript_ = {};
+    samples_ = {};
     if (asrManager_) decoderState_ = freshDecoderState();
-    accumulatedTokens_.clear();
-    accumulatedTokenTimestamps_.clear();
-    lastWindowRenderedLastWord_.reset();
     hold.markChanged();
     logger_.info("SlidingWindowAsrManager reset for source: " + audioSourceText(audioSource_));
   });
@@ -254,11 +229,11 @@ void SlidingWindowAsrManager::cleanup() {
 }
 
 std::string SlidingWindowAsrManager::volatileTranscript() const {
-  return lock_.locked([&](EngineLock::Hold&) { return volatileTranscript_; });
+  return lock_.locked([&](EngineLock::Hold&) { return transcript_.volatileTranscript; });
 }
 
 std::string SlidingWindowAsrManager::confirmedTranscript() const {
-  return lock_.locked([&](EngineLock::Hold&) { return confirmedTranscript_; });
+  return lock_.locked([&](EngineLock::Hold&) { return transcript_.confirmedTranscript; });
 }
 
 AudioSource SlidingWindowAsrManager::source() const {
@@ -271,11 +246,15 @@ void SlidingWindowAsrManager::setWindowDecoderForTesting(WindowDecoder decoder) 
 
 SlidingWindowAsrManager::StreamState SlidingWindowAsrManager::streamState() const {
   return lock_.locked([&](EngineLock::Hold&) {
-    return StreamState{accumulatedTokens_,     accumulatedTokenTimestamps_,
-                       lastWindowRenderedLastWord_, bufferStartIndex_,
-                       static_cast<int64_t>(sampleBuffer_.size()), nextWindowCenterStart_,
-                       processedChunks_,       failedWindowCount_,
-                       lastWindowError_};
+    return StreamState{transcript_.accumulatedTokens,
+                       transcript_.accumulatedTokenTimestamps,
+                       transcript_.lastWindowRenderedLastWord,
+                       samples_.startIndex,
+                       static_cast<int64_t>(samples_.samples.size()),
+                       samples_.nextWindowCenterStart,
+                       transcript_.processedChunks,
+                       transcript_.failedWindowCount,
+                       transcript_.lastWindowError};
   });
 }
 

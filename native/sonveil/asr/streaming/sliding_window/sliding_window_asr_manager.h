@@ -15,6 +15,7 @@
 #include "sonveil/asr/streaming/engine_lock.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_config.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_asr_error.h"
+#include "sonveil/asr/streaming/sliding_window/sliding_window_stream_state.h"
 #include "sonveil/asr/streaming/sliding_window/sliding_window_transcription_update.h"
 #include "sonveil/asr/vocabulary/vocabulary_boosting_session.h"
 #include "sonveil/hub/download_progress.h"
@@ -91,7 +92,9 @@ class SlidingWindowAsrManager {
   // Frames of a window counted from its first frame, moved to stream frames.
   static std::vector<int64_t> applyGlobalFrameOffset(const std::vector<int64_t>& frames, int64_t windowStartSample);
   // The non-empty texts joined with one blank.
-  static std::string appendingVolatile(const std::string& first, const std::string& second);
+  static std::string appendingVolatile(const std::string& first, const std::string& second) {
+    return SlidingWindowTranscript::appendingVolatile(first, second);
+  }
   // The last word of a window as published: the applied replacement of the raw text's last
   // word, else the rendered text's last word.
   static std::optional<std::string> renderedLastWord(const std::string& rawText, const std::string& renderedText,
@@ -140,18 +143,12 @@ class SlidingWindowAsrManager {
   void appendSamplesAndProcess(EngineLock::Hold& hold, std::vector<float> samples,
                                const platform::CancellationToken& cancel);
   void flushRemaining(EngineLock::Hold& hold, const platform::CancellationToken& cancel);
-  // The buffered samples [start, end) (front clamped to the buffer); none when empty or not all there.
-  std::optional<std::vector<float>> windowSamples(int64_t start, int64_t end) const;
-  // Drops the samples before the start of the window just decoded.
-  void trimSampleBuffer();
   // Decodes one window and applies it to the state; never throws.
   void processWindow(EngineLock::Hold& hold, std::vector<float> window, int64_t windowStartSample, bool isLastChunk,
                      const platform::CancellationToken& cancel);
   void recordFailedWindow(const std::exception_ptr& error);
-  void takeBackTokens(int64_t dropped);
   void applyWindow(DecodedWindow& window);
   void updateTranscriptionState(const ASRResult& result, bool shouldConfirm);
-  double receivedSeconds() const;
   void publish(SlidingWindowTranscriptionUpdate update);
   void attemptErrorRecovery(const std::exception& error);
   void resetDecoderForRecovery();
@@ -169,17 +166,8 @@ class SlidingWindowAsrManager {
   std::optional<RecognizerTask> recognizerTask_;
   AudioSource audioSource_ = AudioSource::microphone;
   std::optional<TdtDecoderState> decoderState_;
-  std::vector<int64_t> accumulatedTokens_;
-  std::vector<int64_t> accumulatedTokenTimestamps_;
-  std::optional<std::string> lastWindowRenderedLastWord_;
-  std::vector<float> sampleBuffer_;
-  int64_t bufferStartIndex_ = 0;
-  int64_t nextWindowCenterStart_ = 0;
-  std::string volatileTranscript_;
-  std::string confirmedTranscript_;
-  int64_t processedChunks_ = 0;
-  int64_t failedWindowCount_ = 0;
-  std::optional<SlidingWindowAsrError> lastWindowError_;
+  SlidingWindowSampleBuffer samples_;
+  SlidingWindowTranscript transcript_;
   std::shared_ptr<const VocabularyBoostingSession> vocabularyBoosting_;
   WindowDecoder windowDecoder_;
 };

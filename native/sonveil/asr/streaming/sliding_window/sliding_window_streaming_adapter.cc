@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "sonveil/asr/recognition/setting_case.h"
+#include "sonveil/runtime/setting_case.h"
 
 namespace sonveil {
 namespace {

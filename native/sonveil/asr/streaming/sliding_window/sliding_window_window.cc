@@ -23,9 +23,9 @@ std::string comparableWord(const std::string& word) {
       unicode::trimming(word, [](char32_t c) { return unicode::isPunctuation(c) || unicode::isWhiteSpace(c); }));
 }
 
-bool endsWithBlankAnd(const std::string& text, const std::string& tail) {
-  return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0 &&
-         text[text.size() - tail.size() - 1] == ' ';
+// Seconds of audio received so far.
+double receivedSeconds(const SlidingWindowSampleBuffer& samples) {
+  return static_cast<double>(samples.end()) / static_cast<double>(SlidingWindowAsrConfig::sampleRate);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ void SlidingWindowAsrManager::processWindow(EngineLock::Hold& hold, std::vector<
   const std::shared_ptr<AsrManager> recognizer = asrManager_;
   const WindowDecoder decoder = windowDecoder_;
   const std::shared_ptr<const VocabularyBoostingSession> session = vocabularyBoosting_;
-  const std::vector<int64_t> previousTokens = accumulatedTokens_;
-  const std::vector<int64_t> previousTimestamps = accumulatedTokenTimestamps_;
+  const std::vector<int64_t> previousTokens = transcript_.accumulatedTokens;
+  const std::vector<int64_t> previousTimestamps = transcript_.accumulatedTokenTimestamps;
   const WindowRequest request{window,         windowStartSample,  windowStartSample / kSamplesPerFrame,
                               isLastChunk,    previousTokens,     previousTimestamps,
                               config_.language};
@@ -113,33 +113,30 @@ void SlidingWindowAsrManager::processWindow(EngineLock::Hold& hold, std::vector<
 }
 
 void SlidingWindowAsrManager::recordFailedWindow(const std::exception_ptr& error) {
-  ++failedWindowCount_;
-  lastWindowError_ = SlidingWindowAsrError::modelProcessingFailed(error);
-  logger_.error("Model processing error (window failure #" + std::to_string(failedWindowCount_) +
-                "): " + lastWindowError_->description());
-  attemptErrorRecovery(*lastWindowError_);
+  ++transcript_.failedWindowCount;
+  transcript_.lastWindowError = SlidingWindowAsrError::modelProcessingFailed(error);
+  logger_.error("Model processing error (window failure #" + std::to_string(transcript_.failedWindowCount) +
+                "): " + transcript_.lastWindowError->description());
+  attemptErrorRecovery(*transcript_.lastWindowError);
 }
 
 void SlidingWindowAsrManager::applyWindow(DecodedWindow& window) {
   const AsrManager::WindowResult& answer = window.answer;
   decoderState_ = window.decoderState;
-  takeBackTokens(answer.droppedPreviousTokens);
-
-  // The two lists stay equally long: surplus frames are dropped, missing ones are -1.
-  accumulatedTokens_.insert(accumulatedTokens_.end(), answer.tokens.begin(), answer.tokens.end());
-  for (size_t i = 0; i < answer.tokens.size(); ++i) {
-    accumulatedTokenTimestamps_.push_back(i < window.streamFrames.size() ? window.streamFrames[i] : -1);
+  if (const auto tail = transcript_.takeBackTokens(answer.droppedPreviousTokens); tail && asrManager_) {
+    transcript_.takeBackText(asrManager_->convertTokensToText(*tail));
   }
+  transcript_.accept(answer.tokens, window.streamFrames);
 
-  ++processedChunks_;
-  logger_.debug("Window " + std::to_string(processedChunks_) + ": '" + window.result.text + "' in " +
+  ++transcript_.processedChunks;
+  logger_.debug("Window " + std::to_string(transcript_.processedChunks) + ": '" + window.result.text + "' in " +
                 formatFixed(window.processingTime, 3) + "s");
 
   // Comparisons with NaN are false, so a NaN never confirms.
-  const bool confirmed = receivedSeconds() >= config_.minContextForConfirmation &&
+  const bool confirmed = receivedSeconds(samples_) >= config_.minContextForConfirmation &&
                          window.result.confidence >= config_.confirmationThreshold;
   updateTranscriptionState(window.published, confirmed);
-  lastWindowRenderedLastWord_ =
+  transcript_.lastWindowRenderedLastWord =
       renderedLastWord(window.result.text, window.published.text, window.appliedReplacements);
 
   publish({.text = window.published.text,
@@ -152,50 +149,15 @@ void SlidingWindowAsrManager::applyWindow(DecodedWindow& window) {
            .ctcAppliedTerms = window.published.ctcAppliedTerms});
 }
 
-void SlidingWindowAsrManager::takeBackTokens(int64_t dropped) {
-  const auto count = static_cast<int64_t>(accumulatedTokens_.size());
-  if (dropped <= 0 || dropped >= count) return;
-  const std::vector<int64_t> tail(accumulatedTokens_.end() - dropped, accumulatedTokens_.end());
-  accumulatedTokens_.resize(static_cast<size_t>(count - dropped));
-  const auto frames = static_cast<int64_t>(accumulatedTokenTimestamps_.size());
-  accumulatedTokenTimestamps_.resize(static_cast<size_t>(frames - std::min(dropped, frames)));
-  if (!asrManager_) return;
-
-  const std::string droppedText = asrManager_->convertTokensToText(tail);
-  if (droppedText.empty()) return;
-  // The text may have been published changed by the vocabulary: then its last word as published.
-  std::vector<std::string> candidates{droppedText};
-  if (lastWindowRenderedLastWord_) candidates.push_back(*lastWindowRenderedLastWord_);
-  for (const std::string& candidate : candidates) {
-    for (std::string* transcript : {&volatileTranscript_, &confirmedTranscript_}) {
-      if (*transcript == candidate) {
-        transcript->clear();
-        return;
-      }
-      if (endsWithBlankAnd(*transcript, candidate)) {
-        transcript->resize(transcript->size() - candidate.size() - 1);
-        return;
-      }
-    }
-  }
-}
-
-double SlidingWindowAsrManager::receivedSeconds() const {
-  return static_cast<double>(bufferStartIndex_ + static_cast<int64_t>(sampleBuffer_.size())) /
-         static_cast<double>(SlidingWindowAsrConfig::sampleRate);
-}
-
 void SlidingWindowAsrManager::updateTranscriptionState(const ASRResult& result, bool shouldConfirm) {
-  const double received = receivedSeconds();
+  const double received = receivedSeconds(samples_);
   const std::string confidence = platform::formatShortest(result.confidence);
+  transcript_.update(result.text, shouldConfirm);
   if (shouldConfirm) {
-    if (!volatileTranscript_.empty()) confirmedTranscript_ = appendingVolatile(confirmedTranscript_, volatileTranscript_);
-    volatileTranscript_ = result.text;
     logger_.debug("CONFIRMED (" + confidence + ", " + formatFixed(received, 1) +
                   "s context): promoted to confirmed; new volatile '" + result.text + "'");
     return;
   }
-  volatileTranscript_ = appendingVolatile(volatileTranscript_, result.text);
   const std::string reason = received >= config_.minContextForConfirmation
                                  ? "low confidence"
                                  : "insufficient context (" + formatFixed(received, 1) + "s)";
@@ -215,12 +177,6 @@ std::vector<int64_t> SlidingWindowAsrManager::applyGlobalFrameOffset(const std::
   shifted.reserve(frames.size());
   for (int64_t frame : frames) shifted.push_back(frame + offset);
   return shifted;
-}
-
-std::string SlidingWindowAsrManager::appendingVolatile(const std::string& first, const std::string& second) {
-  if (first.empty()) return second;
-  if (second.empty()) return first;
-  return first + " " + second;
 }
 
 std::optional<std::string> SlidingWindowAsrManager::renderedLastWord(

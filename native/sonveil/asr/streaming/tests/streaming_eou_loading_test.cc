@@ -100,7 +100,7 @@ TEST(StreamingEouLoading, DownloadsIntoTheChunkSizeFolder) {
   publish(hub, Repo(Repo::parakeetEou320).remotePath(), built / "320ms", "320ms");
 
   // The default base already ends in the repository's parent folder, which the row adds again.
-  EXPECT_EQ(StreamingEouAsrManager::defaultCacheDirectory(), data / "Sonveil/Models/parakeet-eou-streaming");
+  EXPECT_EQ(StreamingEouModels::defaultCacheDirectory(), data / "Sonveil/Models/parakeet-eou-streaming");
   StreamingEouAsrManager engine;
   engine.loadModels();
   const auto folder = data / "Sonveil/Models/parakeet-eou-streaming/parakeet-eou-streaming/160ms";

@@ -41,7 +41,8 @@ void run(const fs::path& tokenizerFolder, int termCount, int wordCount, bool acc
   std::vector<std::string> texts;
   for (int i = 0; i < termCount; ++i) {
     std::string text = randomWord(random, 5, 12);
-    if (i % 7 == 3) text += " " + randomWord(random, 4, 8);
+    // Appended piece by piece: g++ 12 reports a false -Wrestrict overlap for " " + std::string&& at -O3.
+    if (i % 7 == 3) text.append(" ").append(randomWord(random, 4, 8));
     std::optional<std::vector<std::string>> aliases;
     if (i % 5 == 1) aliases = std::vector<std::string>{randomWord(random, 5, 12)};
     vocabulary.terms.emplace_back(text, std::nullopt, aliases, std::nullopt, tokenizer->encode(text), std::nullopt);

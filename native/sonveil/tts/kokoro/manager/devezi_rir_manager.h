@@ -71,6 +71,7 @@ class DeveziRirManager {
                                                           const platform::CancellationToken& cancel = {});
 
   const std::shared_ptr<DeveziRirModelStore>& store() const { return store_; }
+  DeveziRirVariant variant() const { return variant_; }
 
   // Text made only of printable ASCII without digits, Latin, IPA, Greek, phonetic extensions and
   // typographic punctuation: taken as phonemes already.

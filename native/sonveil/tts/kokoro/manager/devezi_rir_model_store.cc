@@ -1,6 +1,5 @@
 #include "sonveil/tts/kokoro/manager/devezi_rir_model_store.h"
 
-
 #include "platform/base/error.h"
 #include "sonveil/hub/model_loader.h"
 #include "sonveil/runtime/operating_system_version.h"
@@ -10,11 +9,11 @@
 #include "sonveil/tts/frontend/g2p/multilingual_g2p_model.h"
 #include "sonveil/tts/kokoro/devezi_rir_resource_downloader.h"
 #include "sonveil/tts/kokoro/devezi_rir_v3_assets.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_bert_tokenizer.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_jieba_hmm.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_pinyin_dict.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_polyphone_catalog.h"
 #include "sonveil/tts/kokoro/variants/vorevo_rev_uvida.h"
-#include "sonveil/tts/mandarin/mandarin_bert_tokenizer.h"
-#include "sonveil/tts/mandarin/mandarin_jieba_hmm.h"
-#include "sonveil/tts/mandarin/mandarin_pinyin_dict.h"
-#include "sonveil/tts/mandarin/mandarin_polyphone_catalog.h"
 
 namespace sonveil {
 namespace fs = std::filesystem;

@@ -23,9 +23,9 @@
 #include "sonveil/tts/kokoro/devezi_rir_vocab.h"
 #include "sonveil/tts/kokoro/devezi_rir_voice_pack.h"
 #include "sonveil/tts/kokoro/manager/devezi_rir_compute_units.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_custom_lexicon.h"
+#include "sonveil/tts/kokoro/mandarin/mandarin_g2p.h"
 #include "sonveil/tts/kokoro/variants/devezi_rir_variant.h"
-#include "sonveil/tts/mandarin/mandarin_custom_lexicon.h"
-#include "sonveil/tts/mandarin/mandarin_g2p.h"
 
 namespace sonveil {
 

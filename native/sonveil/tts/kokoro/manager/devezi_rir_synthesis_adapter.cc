@@ -2,7 +2,21 @@
 
 #include <utility>
 
+#include "sonveil/runtime/setting_case.h"
+
 namespace sonveil {
+namespace {
+
+std::shared_ptr<DeveziRirManager> kokoroManagerFor(const SpeechSynthesizerConfig& config) {
+  config.validate();
+  const auto variant = settingCase<DeveziRirVariant>("Kokoro", "variant", config.variant, DeveziRirVariant::english);
+  return std::make_shared<DeveziRirManager>(variant, std::nullopt, config.modelsFolder());
+}
+
+}  // namespace
+
+DeveziRirSynthesisAdapter::DeveziRirSynthesisAdapter(const SpeechSynthesizerConfig& config)
+    : DeveziRirSynthesisAdapter(kokoroManagerFor(config)) {}
 
 DeveziRirSynthesisAdapter::DeveziRirSynthesisAdapter(std::shared_ptr<DeveziRirManager> manager)
     : manager_(std::move(manager)) {}

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "sonveil/asr/parakeet/tests/hub_fixture.h"
-#include "sonveil/asr/streaming/session/shared_streaming_asr_manager.h"
+#include "sonveil/asr/streaming/streaming_asr_manager.h"
 #include "sonveil/asr/streaming/testing/eou_test_models.h"
+#include "sonveil/runtime/shared_errors.h"
 
 namespace sonveil {
 namespace {
@@ -29,11 +31,13 @@ class SessionTest : public ::testing::Test {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
   }
 
-  // A loadable end-of-utterance model set for the 160 ms variant.
-  void publishEouSet() {
+  // A loadable end-of-utterance model set for the 160 ms variant; every stream's first window
+  // gives the frames.
+  void publishEouSet(std::vector<testing::ScriptFrame> firstWindow = {}) {
     const std::filesystem::path built = hub_.root() / "eou-staging";
     testing::EncoderScript script;
-    script.windows = {testing::scriptWindow({}, StreamingChunkSize(StreamingChunkSize::ms160).validOutputLen() + 1)};
+    script.windows = {testing::scriptWindow(std::move(firstWindow),
+                                            StreamingChunkSize(StreamingChunkSize::ms160).validOutputLen() + 1)};
     testing::writeEouModelFolder(built / "160ms", StreamingChunkSize::ms160, script);
     testing::publishModelFolder(hub_.hub(), Repo(Repo::parakeetEou160).remotePath(), built / "160ms", "160ms");
   }
@@ -142,6 +146,49 @@ TEST_F(SessionTest, EnginesOfOneVariantShareItsModels) {
   session.removeEngine(AudioSource::microphone);
   microphone->cleanup();
   EXPECT_EQ(system->finish(), "");
+}
+
+// Without a stream (before loading, after cleanup) an engine refuses audio and a reset does
+// nothing; the callback given meanwhile reaches every stream it opens later.
+TEST_F(SessionTest, AnEngineOpensItsStreamWhenItLoadsAndLetsGoOfItAtCleanup) {
+  publishEouSet({testing::tokenFrame(3)});
+  SharedStreamingAsrManager engine(StreamingModelVariant(StreamingModelVariant::parakeetEou160ms).createRecognizer());
+  const auto window = AudioPCMBuffer::fromChannels(
+      {std::vector<float>(StreamingChunkSize(StreamingChunkSize::ms160).chunkSamples(), 0.1f)}, 16000);
+  std::vector<std::string> partials;
+  std::shared_ptr<StreamingRecognitionStream> first;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(engine.stream(), nullptr);
+    for (const auto& refused : std::vector<std::function<void()>>{
+             [&] { engine.appendAudio(window); }, [&] { engine.processBufferedAudio(); }, [&] { engine.finish(); }}) {
+      try {
+        refused();
+        ADD_FAILURE() << "used without a stream";
+      } catch (const ASRError& error) {
+        EXPECT_EQ(error.errorCase(), ASRError::Case::notInitialized);
+      }
+    }
+    engine.reset();
+    EXPECT_EQ(engine.getPartialTranscript(), "");
+    if (round == 0) {
+      engine.setPartialTranscriptCallback([&](const std::string& text) { partials.push_back(text); });
+    }
+
+    engine.loadModels();
+    const auto stream = engine.stream();
+    ASSERT_NE(stream, nullptr);
+    engine.loadModels();
+    EXPECT_EQ(engine.stream(), stream) << "a second load opens no second stream";
+    EXPECT_NE(stream, first);
+    first = stream;
+    engine.appendAudio(window);
+    engine.processBufferedAudio();
+    EXPECT_EQ(engine.getPartialTranscript(), "three");
+    EXPECT_EQ(engine.finish(), "three");
+    engine.cleanup();
+  }
+  EXPECT_EQ(partials, (std::vector<std::string>{"three", "three"}));
 }
 
 TEST_F(SessionTest, EngineThatFailsToLoadIsNotKept) {
