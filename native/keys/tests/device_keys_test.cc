@@ -86,12 +86,14 @@ TEST_F(DeviceKeys, AltAloneGivesDownAndUpWithWhatHappensWhileHeldOnEverySession)
     keyboard.events({press(KEY_A), release(KEY_A)});  // nothing while not held
     mouse.events({press(BTN_LEFT), release(BTN_LEFT)});
     keyboard.events({press(KEY_LEFTALT), keyRecord(KEY_LEFTALT, 2), keyRecord(KEY_LEFTALT, 2)});
+    // Read before the mouse moves: a person's click comes long after the key, not within the
+    // microseconds in which the watch reads one device after the other.
+    EXPECT_EQ(events(*keys), (Events{"down"}));
     mouse.events({press(BTN_RIGHT), release(BTN_RIGHT), record(EV_REL, REL_X, 4), record(EV_REL, REL_WHEEL, 1)});
     keyboard.events({press(KEY_A), keyRecord(KEY_A, 2), release(KEY_A), press(KEY_LEFTSHIFT),
                      release(KEY_LEFTSHIFT), press(KEY_RIGHTALT), release(KEY_RIGHTALT),
                      release(KEY_LEFTALT), press(KEY_B)});
-    EXPECT_EQ(events(*keys), (Events{"down", "click", "scroll", "other", "other", "other", "other",
-                                     "other", "up"}));
+    EXPECT_EQ(events(*keys), (Events{"click", "scroll", "other", "other", "other", "other", "other", "up"}));
 
     // Not alone: Control down first, also on another keyboard. Caps Lock does not count.
     second.events({press(KEY_RIGHTCTRL)});

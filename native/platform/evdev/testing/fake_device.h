@@ -7,6 +7,8 @@
 #include <linux/input.h>
 #include <sys/stat.h>
 #include <time.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,15 +54,20 @@ class FakeDevice {
   // the time of writing (so events of several devices keep the order they were written in).
   void events(const std::vector<input_event>& events) {
     std::vector<input_event> reported;
-    for (const auto& e : events) {
+    for (auto e : events) {
+      // Every report a later microsecond than any before, on any device: writes that follow
+      // each other within one microsecond would otherwise tie and lose their order.
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      static long long last = 0;
+      last = std::max(last + 1, static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+      input_event sync = syncRecord();
+      for (input_event* r : {&e, &sync}) {
+        r->input_event_sec = last / 1000000;
+        r->input_event_usec = last % 1000000;
+      }
       reported.push_back(e);
-      reported.push_back(syncRecord());
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    for (auto& e : reported) {
-      e.input_event_sec = now.tv_sec;
-      e.input_event_usec = now.tv_nsec / 1000;
+      reported.push_back(sync);
     }
     bytes(recordBytes(reported));
   }
