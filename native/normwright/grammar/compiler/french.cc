@@ -725,6 +725,23 @@ Rule telephoneClass(const Numbers& n) {
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
 }
 
+// "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
+Rule dashedGroupsClass(const Numbers& n) {
+  return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
+}
+
+// "75008 Paris", "69002 Lyon": a postal code before the name of its town is said by its
+// département, then digit by digit ("soixante-quinze zéro zéro huit").
+Rule postalCodeClass(const Numbers& n) {
+  const Rule department = compose((accept("0") + nonZeroDigit()) | (nonZeroDigit() + digit()), digitPair());
+  const Rule code = department + sp() + compose(repeat(digit(), 3, 3), n.digits);
+  const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"É", "È", "Î", "Ô"});
+  const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
+  const Rule town = upper + plus(lower | upper);
+  return classToken("telephone", field("number_part", code), true) + erase(plus(whitespaceChar())) + sp() +
+         nameToken(town + star(asciiPunctuation()));
+}
+
 // --- electronic ----------------------------------------------------------------------------
 
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
@@ -1016,7 +1033,13 @@ constexpr const char* kRangeDash = "\xF5";
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
   const Rule marked = dash | (plus(whitespaceChar()) + dash + plus(whitespaceChar()));
-  return optimize(star(utf8Char() | (digit() + marked + digit())));
+  // Not in a chain of three groups of digits or more ("978-3-16"), which is a code, no range.
+  const Rule anyText = star(anyByte());
+  const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
+  const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
+                     (digit() + otherDash + plus(digit()) + accept(kRangeDash));
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit())),
+                          difference(anyText, anyText + chain + anyText)));
 }
 
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
@@ -1065,6 +1088,10 @@ Rule classifier() {
     }
     classes.push_back(weighted(optimized, w));
   }
+  // Dearer than a date or a telephone number of the same digits ("02-03-2003").
+  classes.push_back(weighted(optimize(dashedGroupsClass(n)), w + 0.2f));
+  // Cheaper than the number and the town's name apart, also with a mark after the name.
+  classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

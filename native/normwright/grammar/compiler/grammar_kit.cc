@@ -295,6 +295,12 @@ Rule groupedDigits(std::string_view separator) {
                   plus(erase(separator) + repeat(digit(), 3, 3)));
 }
 
+Rule dashedDigitGroups(const Rule& digitsSaid) {
+  const Rule group = compose(plus(digit()), digitsSaid);
+  const Rule dash = erase("-") + insert(" ");
+  return optimize(group + dash + group + plus(dash + group));
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

@@ -709,7 +709,12 @@ Rule timeZone() {
 
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
-  const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const auto hoursIn = [&](uint64_t from, uint64_t to) {
+    Rule written = numberMap(from, to, 0, hourWord);
+    if (from <= 9) written = written | numberMap(from, std::min<uint64_t>(to, 9), 2, hourWord);
+    return field("hours", written);
+  };
+  const Rule hours = hoursIn(0, 24);
   // Minutes read as numbers, "y cincuenta" rather than "menos diez"; the quarter and the half
   // by name.
   const auto minuteWord = [](uint64_t m) {
@@ -718,29 +723,40 @@ Rule timeOfDay(const Numbers& n) {
   const Rule minutes = field("minutes", numberMap(1, 59, 2, minuteWord));
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
   // "1:00", "01:00", "12:00:00" say the hour alone.
-  const Rule hm = hours + (erase(":00") | (erase(":") + insert(" ") + minutes)) + optional(erase(":00"));
-  const Rule hms = hours + erase(":") + insert(" ") +
-                   field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
-                   insert(" ") + field("seconds", seconds);
+  const auto hm = [&](const Rule& h) { return h + (erase(":00") | (erase(":") + insert(" ") + minutes)) + optional(erase(":00")); };
+  const auto hms = [&](const Rule& h) {
+    return h + erase(":") + insert(" ") + field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) +
+           erase(":") + insert(" ") + field("seconds", seconds);
+  };
   // "1.00", "13.30": two digits after a dot are minutes; alone, only on the five minutes
   // ("3.14" is a number with a point).
-  const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + minutes));
-  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted);
-  Pairs halves;
-  for (const auto& [written, spoken] : Pairs{{"am", "de la mañana"}, {"a.m.", "de la mañana"},
-                                             {"a. m.", "de la mañana"}, {"a.m", "de la mañana"},
-                                             {"pm", "de la tarde"}, {"p.m.", "de la tarde"},
-                                             {"p. m.", "de la tarde"}, {"p.m", "de la tarde"}}) {
-    for (const auto& v : caseVariants(written)) halves.emplace_back(v, spoken);
-  }
-  const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", stringMap(halves));
+  const auto dotted = [&](const Rule& h) { return h + (erase(".00") | (erase(".") + insert(" ") + minutes)); };
+  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted(hours));
+  // The half of the day as the hour asks: "de la tarde" until seven, "de la noche" from eight
+  // and at midnight, "del mediodía" at noon.
+  const auto suffixOf = [](const char* am, const char* pm) {
+    Pairs halves;
+    for (const auto& [written, spoken] : Pairs{{"am", am}, {"a.m.", am}, {"a. m.", am}, {"a.m", am},
+                                               {"pm", pm}, {"p.m.", pm}, {"p. m.", pm}, {"p.m", pm}}) {
+      for (const auto& v : caseVariants(written)) halves.emplace_back(v, spoken);
+    }
+    return erase(optional(accept(" "))) + insert(" ") + field("suffix", stringMap(halves));
+  };
+  const std::vector<std::pair<Rule, Rule>> halvesOfDay = {
+      {hoursIn(0, 7) | hoursIn(13, 24), suffixOf("de la mañana", "de la tarde")},
+      {hoursIn(8, 11), suffixOf("de la mañana", "de la noche")},
+      {hoursIn(12, 12), suffixOf("de la noche", "del mediodía")}};
   // "15:45 h": the hour's abbreviation after a time is not said.
   const Rule hoursWord = erase(accept(" h") | accept(" hs") | accept(" hrs") | accept("h"));
   const Rule zone = timeZone();
-  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | roundDotted |
-                    (dotted + (suffix | hoursWord | zone | (suffix + zone) | (hoursWord + zone)));
-  // "5 pm": an hour alone with its half of the day.
-  const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
+  std::vector<Rule> withHalf;
+  for (const auto& [h, suffix] : halvesOfDay) {
+    withHalf.push_back(((hm(h) | hms(h)) + suffix + optional(zone)) | (dotted(h) + suffix + optional(zone)));
+    // "5 pm": an hour alone with its half of the day.
+    withHalf.push_back(compose(nonZeroDigit() | (accept("1") + anyOf("012")), h) + suffix + optional(zone));
+  }
+  const Rule body = ((hm(hours) | hms(hours)) + optional(hoursWord) + optional(zone)) | roundDotted |
+                    (dotted(hours) + (hoursWord | zone | (hoursWord + zone))) | unionOf(withHalf);
   // "2 h 30 min": a duration in hours and minutes reads as the time.
   const Rule durationMinutes = field("minutes", numberMap(1, 59, 0, minuteWord) | numberMap(1, 9, 2, minuteWord));
   // "4 h 5 min 20 s": the seconds as after a time with seconds.
@@ -753,7 +769,7 @@ Rule timeOfDay(const Numbers& n) {
                         ((durationMinutes + minuteMark) | (plainMinutes + minuteMark + erase(" ") + durationSeconds));
   // "9h30": the hour and its minutes joined by an "h".
   const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
-  return classToken("time", optimize(body | bareHour | duration | hMinutes), true);
+  return classToken("time", optimize(body | duration | hMinutes), true);
 }
 
 struct Currency {
@@ -1518,8 +1534,14 @@ Rule spanishSentence(const SpanishClasses& c) {
   // A token marked as the whole text is the whole output, its marks dropped.
   const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
-  const Rule filter =
-      optimize((star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole);
+  // A number between two ranges' dashes ("978-3-16") belongs to neither: such a chain is a code.
+  const Rule inToken = star(plain);
+  const Rule chainedRanges = accept(std::string(kRangeEnd) + kJoined + kStartsWithDigit) + inToken +
+                             (accept(kClassEnd) | accept(kUnitEnd)) + accept(std::string(kJoined) + kRangeStart);
+  const Rule anyText = star(anyByte());
+  const Rule filter = optimize(
+      compose(difference(anyText, anyText + chainedRanges + anyText),
+              (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole));
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -1619,6 +1641,11 @@ Rule numberBeforeNoun(const Numbers& n) {
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }
 
+// "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
+Rule dashedGroups() {
+  return classToken("telephone", field("number_part", dashedDigitGroups(spellDigits(digitWords(), " "))), true);
+}
+
 // "#4521": a number after a number sign, "número".
 Rule numberSign(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "número ") + n.plain), false);
@@ -1651,6 +1678,8 @@ Rule classifier() {
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
+  // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
+  classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 
@@ -342,6 +344,9 @@ TEST(FrenchGrammars, RealText) {
 
 std::string cardinal(int64_t n) { return testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine"); }
 
+// Two digits as a telephone number's pair says them: "05" zéro cinq, "75" soixante-quinze.
+std::string digitPairWords(int64_t pair) { return pair < 10 ? "zéro " + cardinal(pair) : cardinal(pair); }
+
 // Amounts grouped by thousands with any space French typography uses (or the dot of older
 // texts), the currency before or after, read their whole value ("d'euros" after a scale word).
 TEST(FrenchGrammars, AmountsOfEveryGrouping) {
@@ -393,6 +398,45 @@ TEST(FrenchGrammars, RangesOfNumbers) {
 
 // A no-break space between a number and a word stays; between a number and its unit, in a date
 // or inside a number it is white space as before.
+// Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
+// chain of ranges or a date glued to a number; a date or a telephone number keeps its reading.
+TEST(FrenchGrammars, DashedChainsAreCodes) {
+  const std::vector<std::string> digitWords = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  for (const std::string& chain : testing::dashedChains(60, 9)) {
+    // Day, month and year: a date.
+    const int first = std::stoi(chain.substr(0, chain.find('-')));
+    if (std::count(chain.begin(), chain.end(), '-') == 2 && chain.find('-') <= 2 && first >= 1 && first <= 31) continue;
+    const std::string text = "Le code est " + chain + ".";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)), "lecodeest" + testing::digitsSaid(chain, digitWords)) << text;
+  }
+  expectReadings({
+      {"ISBN 978-3-16-148410-0", "ISBN neuf sept huit trois un six un quatre huit quatre un zéro zéro"},
+      {"le 02-03-2003", "le deux mars deux mille trois"},
+      {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
+      {"01-23-45-67-89", "zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"de 5-10 et 12-14 heures", "de cinq à dix et douze à quatorze heures"},
+  });
+}
+
+// A postal code before its town is said by its département, then digit by digit; the same
+// number before a word in lower case is a number.
+TEST(FrenchGrammars, PostalCodes) {
+  const std::vector<std::string> digitWords = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  for (const int64_t n : testing::sampleNumbers(0, 40, 95000, 11)) {
+    const int64_t code = 1000 + n;
+    const std::string written = std::string(code < 10000 ? "0" : "") + std::to_string(code);
+    const std::string text = "12 rue Victor Hugo, " + written + " Villeneuve.";
+    const std::string said = "douzerueVictorHugo" + testing::squashed(digitPairWords(code / 1000)) +
+                             testing::digitsSaid(written.substr(2), digitWords) + "Villeneuve";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+  }
+  expectReadings({
+      {"75008 Paris", "soixante-quinze zéro zéro huit Paris"},
+      {"CP 69002 Lyon, France", "CP soixante-neuf zéro zéro deux Lyon, France"},
+      {"12000 personnes", "douze mille personnes"},
+  });
+}
+
 TEST(FrenchGrammars, NoBreakSpacesBesideNumbers) {
   for (const char* space : {"\u00a0", "\u202f"}) {
     for (const int64_t n : {2, 5, 17, 80, 1000}) {

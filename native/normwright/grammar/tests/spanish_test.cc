@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
@@ -621,11 +622,18 @@ TEST(SpanishGrammars, TimesInEveryLayout) {
       EXPECT_EQ(es::normalize(std::to_string(h) + "." + two(m) + " h"), spoken) << h << "." << m;
       EXPECT_EQ(es::normalize("a las " + two(h) + ":" + two(m) + " hrs"), "a las " + spoken) << h << ":" << m;
       if (h >= 1 && h <= 12) {
+        // Midnight is "de la noche", noon "del mediodía", the evening from eight "de la noche".
+        const std::string morning = h == 12 ? " de la noche" : " de la mañana";
+        const std::string afternoon = h == 12 ? " del mediodía" : h >= 8 ? " de la noche" : " de la tarde";
         for (const char* am : {"a.m.", "a. m.", "am", "AM"}) {
-          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + am), spoken + " de la mañana") << h << am;
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + am), spoken + morning) << h << am;
+          if (m == 0) {
+            EXPECT_EQ(es::normalize(std::to_string(h) + " " + am), hour(h) + morning) << h << am;
+          }
         }
         for (const char* pm : {"p.m.", "p. m.", "pm", "PM"}) {
-          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + pm), spoken + " de la tarde") << h << pm;
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + pm), spoken + afternoon) << h << pm;
+          EXPECT_EQ(es::normalize(std::to_string(h) + "." + two(m) + " " + pm), spoken + afternoon) << h << pm;
         }
       }
     }
@@ -785,6 +793,27 @@ TEST(SpanishGrammars, RangesOfNumbers) {
 
 // Nine-digit numbers in threes are Spanish telephone numbers, said digit by digit; grouped by
 // thousands with points they stay numbers.
+// Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
+// chain of ranges; a date or a telephone number of such groups keeps its reading.
+TEST(SpanishGrammars, DashedChainsAreCodes) {
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const std::string& chain : testing::dashedChains(60, 5)) {
+    // Day, month and year: a date.
+    const int first = std::stoi(chain.substr(0, chain.find('-')));
+    if (std::count(chain.begin(), chain.end(), '-') == 2 && chain.find('-') <= 2 && first >= 1 && first <= 31) continue;
+    // Three digits and four: a telephone number, and what follows its extension.
+    if (chain.find('-') == 3 && chain.find('-', 4) == 8) continue;
+    const std::string text = "El código es " + chain + ".";
+    EXPECT_EQ(testing::squashed(es::normalize(text)), "elcódigoes" + testing::digitsSaid(chain, digitWords)) << text;
+  }
+  expectReadings({
+      {"ISBN 978-3-16-148410-0", "ISBN nueve siete ocho tres uno seis uno cuatro ocho cuatro uno cero cero"},
+      {"10-10-1989", "diez de octubre de mil novecientos ochenta y nueve"},
+      {"+1-123-123-5678", "más uno uno dos tres uno dos tres cinco seis siete ocho"},
+      {"de 5-10 y 12-14 horas", "de cinco a diez y doce a catorce horas"},
+  });
+}
+
 TEST(SpanishGrammars, TelephoneNumbersInThrees) {
   static const std::array<const char*, 10> kDigits = {"cero", "uno", "dos", "tres", "cuatro",
                                                       "cinco", "seis", "siete", "ocho", "nueve"};
