@@ -389,7 +389,8 @@ const Pairs& versionLinks() {
     Pairs out;
     // Also a verb between: "Die Version ist 3.12".
     for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
-                          "lautet", "bleibt", "wird"}) {
+                          "lautet", "bleibt", "wird", "ersetzt", "ersetzen", "statt", "als", "vs.", "gegenüber",
+                          "folgt", "löst", "mit", "neben"}) {
       out.emplace_back(w, w);
     }
     return out;
@@ -975,9 +976,14 @@ Rule seamFilter() {
   const Rule rangeWord = accept("\"bis\"");
   const Rule chainedRanges = rangeWord + inToken + accept(kRangeEnd + abut + kStartsWithDigit) + inToken +
                              (accept(kEndsInDigit) | accept(kUnitEnd)) + accept(abut + kRangeStart) + inToken + rangeWord;
+  // After "Nr." or "Nummer" two numbers joined by a dash are one number ("Nr. 12-34").
+  const Rule numberWord = wordStart + optional(value + letterEnd) + (accept("nummer") | accept("Nummer")) + accept("\" }");
+  const Rule rangeAfterNumberWord = numberWord + accept(kVersion) + accept(std::string(" ") + kStartsWithDigit) + inToken +
+                                    accept(kEndsInDigit + abut + kRangeStart);
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule bad = unionOf({
       chainedRanges,
+      rangeAfterNumberWord,
       accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
@@ -1030,8 +1036,9 @@ const std::vector<std::string>& otherNouns() {
 
 // "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
 // end of the sentence at the end of a text or before a word that begins sentences; it is written
-// again after the reading. A date alone (`first` false) keeps its period as part of it.
-Rule periodAfter(const Rule& c, bool first) {
+// again after the reading. A date alone (`first` false) keeps its period as part of it; without
+// `atTextEnd` only a next sentence shows the period ends one.
+Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
   Rule starts;
   for (const auto& w : sentenceStarts()) starts = starts | accept(w);
   const Rule read = compose(star(anyByte()) + accept("."), c);
@@ -1039,7 +1046,20 @@ Rule periodAfter(const Rule& c, bool first) {
   const Rule period = weighted(insert(" ") + nameToken(insert(".")), -0.2f);
   const Rule nextSentence = erase(plus(whitespaceChar())) + insert(" ") +
                             nameToken(weighted(starts, TokenWeights{}.word - 8) + star(asciiPunctuation()));
-  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | (read + period + nextSentence));
+  const Rule beforeNext = read + period + nextSentence;
+  if (!atTextEnd) return optimize(beforeNext);
+  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | beforeNext);
+}
+
+// "Äpfel, Birnen usw. Danach": the period of an abbreviation that closes a list also ends the
+// sentence before a word that begins sentences (titles such as "Dr." never do).
+Rule sentenceEndingAbbreviations() {
+  Rule closing;
+  for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
+                        "evtl.", "bzgl."}) {
+    closing = closing | accept(w);
+  }
+  return periodAfter(compose(closing, whitelistClass()), true, false);
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -1058,9 +1078,26 @@ Rule rangeDash() {
          insert(kRangeEnd);
 }
 
-// "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
+// "978-3-16-148410-0", "12-345-678", "2024-0312": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
+}
+
+// "Hauptstraße 12, 80331 München": a postal code after the comma of an address and before its
+// town is said digit by digit (before a noun without the comma it is a count).
+Rule postalCodeClass(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  return nameToken(accept(",")) + gap +
+         classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
+         nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
+}
+
+// "Nr. 12-34": two groups where a range may not stand, read digit by digit; dearer than a range.
+Rule dashedPairClass(const Numbers& n) {
+  const Rule group = compose(plus(digit()), n.digits);
+  return classToken("telephone", field("number_part", group + cross("-", " ") + group), true);
 }
 
 // "#4521": a number after a number sign is a number, "nummer".
@@ -1125,6 +1162,7 @@ Rule wordsStartingEitherCase(const std::vector<std::string>& words) {
 struct Genders {
   Rule feminine;
   Rule neuter;
+  Rule notFeminine;  // every other noun: masculine or neuter ("ein Monitor")
 };
 const Genders& genders() {
   static const Genders g = [] {
@@ -1152,7 +1190,7 @@ const Genders& genders() {
         "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
         "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
-    const std::vector<std::string> notFeminine = {
+    const std::vector<std::string> notFeminineInE = {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
         "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
         "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
@@ -1161,10 +1199,11 @@ const Genders& genders() {
     // Words that begin sentences ("Die", "Diese") are no nouns.
     const Rule notNouns = listed(sentenceStarts());
     Rule feminine = listed(feminineNouns()) | accept("Software") |
-                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords) | notNouns);
+                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | notNouns);
     Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
                                                    accept("Moment") | accept("Irrtum") | notNouns);
-    return Genders{optimize(feminine), optimize(neuter)};
+    Rule notFeminine = difference(noun, feminine | notNouns);
+    return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();
   return g;
 }
@@ -1183,7 +1222,7 @@ Rule oneBeforeANoun() {
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Genders& g = genders();
   return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
-                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter) + marks)));
+                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter | g.notFeminine) + marks)));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -1267,6 +1306,8 @@ Rule classifier() {
     Rule c = optimize(rule);
     if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
+    // "90 Min." at the end of a sentence: the unit's period ends it too.
+    if (kind == "measure") c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
@@ -1278,6 +1319,9 @@ Rule classifier() {
   }
   // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
   classes.push_back(weighted(markedClass(optimize(dashedGroupsClass(n))), w + 0.2f));
+  classes.push_back(weighted(markedClass(optimize(dashedPairClass(n))), w + 3));
+  // Cheaper than the comma, the number and the town apart.
+  classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
@@ -1286,7 +1330,7 @@ Rule classifier() {
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
-               germanElectronicClass() | whitelistClass() |
+               germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate()),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);

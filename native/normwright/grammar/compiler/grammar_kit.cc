@@ -298,7 +298,8 @@ Rule groupedDigits(std::string_view separator) {
 Rule dashedDigitGroups(const Rule& digitsSaid) {
   const Rule group = compose(plus(digit()), digitsSaid);
   const Rule dash = erase("-") + insert(" ");
-  return optimize(group + dash + group + plus(dash + group));
+  const Rule zeroFirst = compose(accept("0") + plus(digit()), digitsSaid);
+  return optimize(group + dash + (zeroFirst | (group + plus(dash + group))));
 }
 
 Pairs loneCapitals(const Pairs& keys, bool capital) {

@@ -169,8 +169,9 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading);
 // Digits written with a thousands separator every three digits (the separator erased).
 Rule groupedDigits(std::string_view separator);
-// Three or more groups of digits joined by hyphens ("978-3-16-148410-0", "12-345-678"): a code
-// or a number in parts, never a range. Each group said by `digitsSaid`, a space between groups.
+// Three or more groups of digits joined by hyphens ("978-3-16-148410-0", "12-345-678"), or two
+// whose second begins with a zero ("2024-0312"): a code or a number in parts, never a range.
+// Each group said by `digitsSaid`, a space between groups.
 Rule dashedDigitGroups(const Rule& digitsSaid);
 
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")

@@ -1074,7 +1074,13 @@ Rule money(const Numbers& n, bool negative) {
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
                     (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf |
                     centSign;
-  return classToken("money", optimize(body), false);
+  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes").
+  const Rule rateUnit = stringMap({{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"semana", "semana"},
+                                   {"hora", "hora"}, {"h", "hora"}, {"noche", "noche"}, {"persona", "persona"},
+                                   {"kg", "kilogramo"}, {"g", "gramo"}, {"l", "litro"}, {"m\xC2\xB2", "metro cuadrado"},
+                                   {"km", "kilómetro"}, {"kWh", "kilovatio hora"}, {"min", "minuto"}, {"unidad", "unidad"}});
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + rateUnit));
+  return classToken("money", optimize(body), false) + rate;
 }
 
 // Unit symbols that are also Spanish words ("ha", "mi") are left out: "2020 ha sido".
@@ -1451,6 +1457,27 @@ Rule whitelist() {
   return nameToken(stringMap(pairs));
 }
 
+// After a class whose text ends in the period of an abbreviation ("6 p.m.", "etc."): before a
+// capital that period ends the sentence too, and is written again.
+constexpr char kAbbreviationEnd[] = "\xF8";
+
+Rule periodMarked(const Rule& c) {
+  const Rule any = star(anyByte());
+  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(kAbbreviationEnd)));
+}
+
+// The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
+// period may end the sentence; titles ("sr.") never end one.
+Rule closingAbbreviations() {
+  Rule closing;
+  for (const char* w : {"etc.", "aprox.", "sig.", "máx.", "mín.", "a.C.", "d.C.", "a.m.", "p.m.", "ee. uu.", "EE. UU.",
+                        "ee.uu.", "EE.UU."}) {
+    closing = closing | accept(w);
+  }
+  const Rule any = star(anyByte());
+  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist())));
+}
+
 // Marks in the classifier's output while it is built: the end of a class token, the start of one
 // that begins with a digit, and two tokens written without a space between them; the end of an
 // amount with its unit or currency, and of one whose unit is also a word. Bytes that UTF-8 text
@@ -1539,9 +1566,14 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule chainedRanges = accept(std::string(kRangeEnd) + kJoined + kStartsWithDigit) + inToken +
                              (accept(kClassEnd) | accept(kUnitEnd)) + accept(std::string(kJoined) + kRangeStart);
   const Rule anyText = star(anyByte());
-  const Rule filter = optimize(
+  // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
+  const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
+  const Rule endings = star(difference(anyByte(), accept(kAbbreviationEnd)) | erase(kAbbreviationEnd) | (period + capital));
+  const Rule filter = optimize(compose(
       compose(difference(anyText, anyText + chainedRanges + anyText),
-              (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole));
+              (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole),
+      endings));
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -1646,6 +1678,13 @@ Rule dashedGroups() {
   return classToken("telephone", field("number_part", dashedDigitGroups(spellDigits(digitWords(), " "))), true);
 }
 
+// "28013 Madrid": a postal code before the name of its town is said digit by digit.
+Rule postalCode() {
+  const Rule upper = byteRange('A', 'Z') | accept("\xC3\x81") | accept("\xC3\x89") | accept("\xC3\x93") | accept("\xC3\x9A");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), spellDigits(digitWords(), " "))), true);
+  return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
+}
+
 // "#4521": a number after a number sign, "número".
 Rule numberSign(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "número ") + n.plain), false);
@@ -1663,8 +1702,8 @@ Rule classifier() {
   const float w = 1.1f;
   std::vector<std::pair<const char*, Rule>> named = {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
-      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", timeOfDay(n)},
-      {"electronic", electronic()},     {"whitelist", whitelist()},     {"roman", romanOrdinal()},
+      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
+      {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
@@ -1680,6 +1719,8 @@ Rule classifier() {
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
   // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // Cheaper than the number and the town's name apart, also with a mark after the name.
+  classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
