@@ -16,6 +16,8 @@ void armAneEncoder(const std::string& modelPath, int threads) {
   encoder_hook::setThreads(threads);
 }
 
+void setAneEncoderThreads(int threads) { encoder_hook::setThreads(threads); }
+
 bool aneEncoderFailed() { return encoder_hook::takeFailure(); }
 
 }  // namespace pelk

@@ -10,6 +10,9 @@ namespace pelk {
 // load. A header that cannot be read arms nothing: loading the model fails then anyway.
 void armAneEncoder(const std::string& modelPath, int threads);
 
+// The threads the compiled encoder runs on from the next encode.
+void setAneEncoderThreads(int threads);
+
 // Whether the compiled encoder failed since the last call (the library ran on with zeros).
 bool aneEncoderFailed();
 

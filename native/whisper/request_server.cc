@@ -46,8 +46,9 @@ std::string RequestServer::answer(const std::string& line) {
   if (audio.size() < 2) return R"({"id":)" + id + R"(,"error":"no audio"})";
 
   const std::vector<float> samples = pcmToSamples(audio);
-  const std::string language = chooseLanguage(recognizer_, fields[1], samples, threads_);
-  const auto text = recognizer_.transcribe(samples, prompt, language, threads_);
+  const int threads = threads_();
+  const std::string language = chooseLanguage(recognizer_, fields[1], samples, threads);
+  const auto text = recognizer_.transcribe(samples, prompt, language, threads);
   if (!text) return R"({"id":)" + id + R"(,"error":"whisper failed"})";
 
   const auto elapsed = std::chrono::steady_clock::now() - started;

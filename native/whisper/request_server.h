@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,8 +22,12 @@ class RequestServer {
   // Longer request lines are refused: well above 30 minutes of audio in base64 (about 77 MB).
   static constexpr size_t kMaxRequestBytes = size_t{128} << 20;
 
+  // `threads` is asked once per request for the threads its library calls run on.
+  RequestServer(Recognizer& recognizer, std::function<int()> threads,
+                size_t maxRequestBytes = kMaxRequestBytes)
+      : recognizer_(recognizer), threads_(std::move(threads)), maxRequestBytes_(maxRequestBytes) {}
   RequestServer(Recognizer& recognizer, int threads, size_t maxRequestBytes = kMaxRequestBytes)
-      : recognizer_(recognizer), threads_(threads), maxRequestBytes_(maxRequestBytes) {}
+      : RequestServer(recognizer, [threads] { return threads; }, maxRequestBytes) {}
 
   // The reply to one request line, without its line feed.
   std::string answer(const std::string& line);
@@ -36,7 +41,7 @@ class RequestServer {
 
  private:
   Recognizer& recognizer_;
-  int threads_;
+  std::function<int()> threads_;
   size_t maxRequestBytes_;
 };
 

@@ -1,7 +1,11 @@
 #include "normwright/grammar/driver.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <new>
 #include <numeric>
 #include <optional>
 
@@ -176,6 +180,74 @@ class SpaceBeforeMark {
   bool heldSpace_ = false;
 };
 
+// The road's text before the respacing: a short text in one string; a long one in blocks of a
+// megabyte mapped on their own, which grow without being copied into a larger buffer (holding the
+// old and the new at once) and go back to the system as soon as the respacing has read them.
+class Blocks {
+ public:
+  static constexpr size_t kBlock = size_t{1} << 20;
+
+  Blocks() = default;
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+  ~Blocks() {
+    for (const Mapped& b : mapped_) release(b);
+  }
+
+  void append(std::string_view text) {
+    size_ += text.size();
+    if (mapped_.empty() && first_.size() + text.size() <= kBlock) {
+      first_ += text;
+      return;
+    }
+    while (!text.empty()) {
+      if (mapped_.empty() || mapped_.back().size == kBlock) {
+        void* data = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED) throw std::bad_alloc();
+        mapped_.push_back({static_cast<char*>(data), 0});
+      }
+      Mapped& b = mapped_.back();
+      const size_t n = std::min(text.size(), kBlock - b.size);
+      std::memcpy(b.data + b.size, text.data(), n);
+      b.size += n;
+      text.remove_prefix(n);
+    }
+  }
+
+  size_t size() const { return size_; }
+  std::string joined() const {
+    std::string out = first_;
+    for (const Mapped& b : mapped_) out.append(b.data, b.size);
+    return out;
+  }
+  // Every piece in order; `letGo` lets each go once it has been read.
+  template <typename Take>
+  void forEach(Take&& take, bool letGo) {
+    take(std::string_view(first_));
+    if (letGo) std::string().swap(first_);
+    for (Mapped& b : mapped_) {
+      take(std::string_view(b.data, b.size));
+      if (letGo) {
+        release(b);
+        b = {nullptr, 0};
+      }
+    }
+  }
+
+ private:
+  struct Mapped {
+    char* data;
+    size_t size;
+  };
+  static void release(const Mapped& b) {
+    if (b.data != nullptr) munmap(b.data, kBlock);
+  }
+
+  std::string first_;
+  std::vector<Mapped> mapped_;
+  size_t size_ = 0;
+};
+
 // The grammar road over one text up to the respacing, piece by piece: the post-processor is
 // assumed to accept the text, and its rejection is reported at the end.
 class Road {
@@ -188,19 +260,26 @@ class Road {
     if (post != nullptr) search_.emplace(*post);
   }
 
-  Outcome run(std::string& result) {
+  Outcome run(Blocks& result) {
     result_ = &result;
     SpanPieces pieces(classifier_, text_);
-    std::optional<std::string> piece;
     bool unverbalized = false;
-    while (true) {
-      const bool more = pieces.next(piece);
-      if (!more) break;
-      // Text the classifier cannot read anywhere comes back whole, before any other outcome.
-      if (!piece) return Outcome::Unreadable;
-      if (unverbalized) continue;
-      tags_ += *piece;
+    // Tags are verbalized as they come: a piece without white space can be the whole text. A try
+    // that finds no whole token waits until the tags have doubled, so that one long token is not
+    // read again at every part.
+    size_t retryAt = 0;
+    const auto take = [&](std::string_view part) {
+      if (unverbalized) return;
+      tags_ += part;
+      if (tags_.size() < retryAt) return;
+      const size_t before = tags_.size();
       if (!takeTokens(false)) unverbalized = true;
+      retryAt = tags_.size() == before ? 2 * before : 0;
+    };
+    bool read = false;
+    while (pieces.next(take, read)) {
+      // Text the classifier cannot read anywhere comes back whole, before any other outcome.
+      if (!read) return Outcome::Unreadable;
     }
     if (unverbalized || !takeTokens(true)) return Outcome::Unverbalized;
     if (!finishPost()) return Outcome::PostRejected;
@@ -290,7 +369,7 @@ class Road {
   // Step 7's replacements, one after another; the result is the text to respace.
   void afterMark(size_t step, std::string_view text) {
     if (step == marks_.size()) {
-      *result_ += text;
+      result_->append(text);
       return;
     }
     std::string out;
@@ -313,7 +392,7 @@ class Road {
   bool postFailed_ = false;
   std::array<SpaceBeforeMark, 6> marks_{SpaceBeforeMark('.'), SpaceBeforeMark(','), SpaceBeforeMark('!'),
                                         SpaceBeforeMark('?'), SpaceBeforeMark(';'), SpaceBeforeMark(':')};
-  std::string* result_ = nullptr;
+  Blocks* result_ = nullptr;
 };
 
 // The respaced text's last touches, as it comes: runs of spaces become one, then a no-break space
@@ -383,66 +462,73 @@ class FinalSpaces {
   uint32_t recent_ = 0;    // the last bytes given out
 };
 
-// Steps 8 and 9 over the text in `text`, in place: the respacing reads the text in pieces and
-// writes its result over what it has read (having first moved the text up by the most the
-// respacing can add, two spaces a mark), then the spaces get their last touches. The respacing
-// needs counts of the whole text: passes that only count come first until its assumptions hold.
-void respaceInPlace(std::string_view input, std::string& text, const StreamLimits& limits) {
+// Steps 8 and 9 over the road's text. The respacing needs counts of the whole text: passes that
+// only count come first until its assumptions hold. A text of up to a megabyte is respaced beside
+// itself; a longer one is read block by block into a result sized for the most the respacing can
+// add (two spaces a mark), each block let go once read.
+std::string respaced(std::string_view input, Blocks& text, const StreamLimits& limits) {
   const size_t chunkBytes = limits.respaceBytes;
   constexpr size_t kSlice = 64 * 1024;
   PunctRespacer::Assumptions assumptions = PunctRespacer::firstGuess(input);
-  // A text of up to a megabyte is respaced beside itself: once when the assumptions hold.
-  while (text.size() <= limits.respaceBeside) {
-    PunctRespacer respacer(input, assumptions);
-    respacer.setChunkBytes(chunkBytes);
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    respacer.push(text, out);
-    respacer.finish(out);
-    if (!respacer.held()) {
-      assumptions = respacer.corrected();
-      continue;
+  const auto eachSlice = [&](auto&& take) {
+    text.forEach([&](std::string_view block) {
+      for (size_t at = 0; at < block.size(); at += kSlice) take(block.substr(at, kSlice));
+    }, false);
+  };
+  std::string result;
+  FinalSpaces spaces;
+  const auto put = [&](char c) { result += c; };
+  if (text.size() <= limits.respaceBeside) {
+    const std::string whole = text.joined();
+    while (true) {
+      PunctRespacer respacer(input, assumptions);
+      respacer.setChunkBytes(chunkBytes);
+      std::string out;
+      out.reserve(whole.size() + whole.size() / 8);
+      respacer.push(whole, out);
+      respacer.finish(out);
+      if (!respacer.held()) {
+        assumptions = respacer.corrected();
+        continue;
+      }
+      result.reserve(out.size());
+      for (const char c : out) spaces.take(c, put);
+      spaces.finish(put);
+      return result;
     }
-    text.clear();
-    FinalSpaces spaces;
-    const auto put = [&](char c) { text += c; };
-    for (const char c : out) spaces.take(c, put);
-    spaces.finish(put);
-    return;
   }
+  size_t room = 0;
+  eachSlice([&](std::string_view slice) { room += PunctRespacer::mostAdded(slice) + 8; });
   while (true) {
     PunctRespacer counting(input, assumptions);
     counting.setChunkBytes(chunkBytes);
     std::string discarded;
-    for (size_t at = 0; at < text.size(); at += kSlice) {
-      counting.push(std::string_view(text).substr(at, kSlice), discarded);
+    eachSlice([&](std::string_view slice) {
+      counting.push(slice, discarded);
       discarded.clear();
-    }
+    });
     counting.finish(discarded);
     if (counting.held()) break;
     assumptions = counting.corrected();
   }
-  const size_t room = PunctRespacer::mostAdded(text);
-  const size_t length = text.size();
-  text.insert(0, room, '\0');
+  result.reserve(text.size() + room);
   PunctRespacer respacer(input, assumptions);
   respacer.setChunkBytes(chunkBytes);
-  size_t written = 0;
-  FinalSpaces spaces;
-  const auto put = [&](char c) { text[written++] = c; };
   std::string out;
   const auto write = [&] {
     for (const char c : out) spaces.take(c, put);
     out.clear();
   };
-  for (size_t at = 0; at < length; at += kSlice) {
-    respacer.push(std::string_view(text).substr(room + at, std::min(kSlice, length - at)), out);
-    write();
-  }
+  text.forEach([&](std::string_view block) {
+    for (size_t at = 0; at < block.size(); at += kSlice) {
+      respacer.push(block.substr(at, kSlice), out);
+      write();
+    }
+  }, true);
   respacer.finish(out);
   write();
   spaces.finish(put);
-  text.resize(written);
+  return result;
 }
 
 }  // namespace
@@ -502,14 +588,10 @@ std::string normalize(const SearchGrammar& classifier, const SearchGrammar& verb
   const SearchGrammar* post = postProcessor;
   while (true) {
     Road road(classifier, verbalizer, post, text, joiner, limits);
-    // Room for twice the text at once: a long result otherwise doubles its buffer a few times,
-    // holding the old and the new at each step (pages never written cost nothing).
-    std::string result;
-    result.reserve(2 * text.size());
+    Blocks result;
     switch (road.run(result)) {
       case Road::Outcome::Done:
-        respaceInPlace(text, result, limits);
-        return result;
+        return respaced(text, result, limits);
       case Road::Outcome::Unreadable:
         return std::string(text);
       case Road::Outcome::Unverbalized:

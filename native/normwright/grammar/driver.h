@@ -18,7 +18,8 @@ std::vector<std::vector<size_t>> perms(size_t n);
 std::vector<std::string> permute(const FieldList& fields);
 
 // Respaces the punctuation of `normalized` the way `input` spaces it: the ASCII marks, then the
-// quotes, dashes and ellipsis of running text (« » “ ” „ ‘ ’ ‚ ‹ › – — …).
+// quotes, dashes and ellipsis of running text (« » “ ” „ ‘ ’ ‚ ‹ › – — …), which only lose the
+// spaces the input does not have beside them.
 std::string post_process_punct(std::string_view input, std::string_view normalized);
 
 // The whole grammar road: classify, verbalize each token in the first order the verbalizer

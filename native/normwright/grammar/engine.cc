@@ -73,6 +73,22 @@ std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view 
   return decoded;
 }
 
+bool applyInParts(const SearchGrammar& grammar, std::string_view text,
+                  const std::function<void(std::string_view)>& sink) {
+  // Bytes are decoded up to the last ASCII one: a sequence cut between two parts waits for the rest.
+  std::string held;
+  const bool read = cheapestOutputInParts(grammar, text, [&](std::string_view part) {
+    held += part;
+    size_t cut = held.size();
+    while (cut > 0 && (static_cast<unsigned char>(held[cut - 1]) & 0x80) != 0) --cut;
+    if (cut == 0) return;
+    sink(decodeLossy(held.substr(0, cut)));
+    held.erase(0, cut);
+  });
+  if (read && !held.empty()) sink(decodeLossy(std::move(held)));
+  return read;
+}
+
 std::optional<std::string> bestOutput(const Lattice& lattice) {
   const size_t n = lattice.arcs.size();
   if (n == 0 || lattice.start < 0 || static_cast<size_t>(lattice.start) >= n) return std::nullopt;

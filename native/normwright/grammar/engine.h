@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@ namespace normwright::grammar::engine {
 // sequences become U+FFFD). Nothing when no path reads the text, when the best path writes
 // nothing, or when a transducer operation fails: no failure leaves this function.
 std::optional<std::string> apply(const SearchGrammar& grammar, std::string_view text);
+
+// The same output handed to `sink` in parts, from the first to the last, without the whole being
+// held at once (a long text's tags can be many times its size); false, and nothing handed, when
+// `apply` gives nothing.
+bool applyInParts(const SearchGrammar& grammar, std::string_view text,
+                  const std::function<void(std::string_view)>& sink);
 
 // The bytes as UTF-8, each maximal invalid sequence replaced by U+FFFD (as `apply` reads a
 // path's output).

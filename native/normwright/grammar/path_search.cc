@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -128,6 +129,7 @@ class Search {
   Search(const SearchGrammar& grammar, const SearchLimits& limits, Scratch& scratch)
       : g_(grammar),
         history_(std::max<size_t>(1, std::min<size_t>(limits.history, size_t{1} << 30))),
+        keptParts_(limits.keptParts),
         slot_(scratch.slot),
         hypotheses_(scratch.hypotheses),
         queue_(scratch.queue),
@@ -148,37 +150,77 @@ class Search {
   }
 
   std::optional<std::string> run(std::string_view text) {
-    if (g_.start() < 0) return std::nullopt;
-    roots_.push_back({static_cast<uint32_t>(g_.start()), 0});
-    stretches_.push_back({0, 0, 1, false});
-    Frontier last;
-    while (true) {
-      last = forward(text, stretches_.back(), kNoStop);
-      if (last.end == Frontier::kFailed) return std::nullopt;
-      if (last.position == text.size()) break;
-      // Too much kept: the live hypotheses become the roots of a new stretch.
-      const size_t begin = roots_.size();
-      for (size_t h = last.begin; h < last.end; ++h) roots_.push_back({hypotheses_[h].state, hypotheses_[h].distance});
-      stretches_.push_back({last.position, begin, roots_.size(), true});
-    }
-
+    const Frontier last = searchForward(text);
+    if (last.end == Frontier::kFailed) return std::nullopt;
     const uint32_t best = bestFinal(last.begin, last.end);
     if (best == kNone) return std::nullopt;
     std::string output;  // gathered last byte first, then turned around
-    uint32_t root = traceBack(best, output);
+    uint32_t root = traceBack(best, &output);
     // Each earlier stretch is searched again up to where the next one began; the way back goes
     // on from the hypothesis that became the root reached.
     for (size_t k = stretches_.size() - 1; k > 0 && root != kNone; --k) {
-      const Stretch& after = stretches_[k];
-      const Frontier again = forward(text, stretches_[k - 1], after.position);
-      if (again.end == Frontier::kFailed || again.end - again.begin != after.rootsEnd - after.rootsBegin) {
-        return std::nullopt;  // the same search gives the same frontier: never taken
-      }
-      root = traceBack(static_cast<uint32_t>(again.begin) + root, output);
+      root = backOneStretch(text, k, root, &output);
     }
     if (root == kNone) return std::nullopt;
     std::reverse(output.begin(), output.end());
     return output;
+  }
+
+  // As run, the output handed on in order, one stretch's part at a time: the way back is found
+  // first, keeping the parts it reads up to a bound, then each stretch whose part was not kept is
+  // searched once more for it.
+  bool runInParts(std::string_view text, const std::function<void(std::string_view)>& sink) {
+    const Frontier last = searchForward(text);
+    if (last.end == Frontier::kFailed) return false;
+    const uint32_t best = bestFinal(last.begin, last.end);
+    if (best == kNone) return false;
+    const size_t lastStretch = stretches_.size() - 1;
+    std::string part;
+    if (lastStretch == 0) {
+      if (traceBack(best, &part) == kNone || part.empty()) return false;
+      std::reverse(part.begin(), part.end());
+      sink(part);
+      return true;
+    }
+    // ends[k]: where stretch k's part of the best way ends, among the hypotheses that became the
+    // roots of stretch k + 1. The parts the way back reads (the last stretches first) are kept
+    // while they fit in the limit; the others are searched for once more.
+    const size_t kKeptParts = keptParts_;
+    std::vector<uint32_t> ends(lastStretch);
+    std::vector<std::string> kept(lastStretch + 1);
+    size_t keptBytes = 0;
+    const auto keep = [&](size_t k, std::string& reversed) {
+      keptBytes += reversed.size();
+      if (keptBytes > kKeptParts) return;
+      kept[k] = std::move(reversed);
+      std::reverse(kept[k].begin(), kept[k].end());
+    };
+    uint32_t root = traceBack(best, &part);
+    keep(lastStretch, part);
+    for (size_t k = lastStretch; k > 0 && root != kNone; --k) {
+      ends[k - 1] = root;
+      part.clear();
+      root = backOneStretch(text, k, root, keptBytes > kKeptParts ? nullptr : &part);
+      keep(k - 1, part);
+    }
+    if (root == kNone) return false;
+    bool handed = false;
+    for (size_t k = 0; k <= lastStretch; ++k) {
+      part.clear();
+      if (keptBytes > kKeptParts && kept[k].empty()) {
+        const bool final = k == lastStretch;
+        const Frontier f = forward(text, stretches_[k], final ? kNoStop : stretches_[k + 1].position);
+        if (f.end == Frontier::kFailed) return false;  // the same search gives the same frontier: never taken
+        const uint32_t end = final ? bestFinal(f.begin, f.end) : static_cast<uint32_t>(f.begin) + ends[k];
+        if (end == kNone || traceBack(end, &part) == kNone) return false;
+        std::reverse(part.begin(), part.end());
+      } else {
+        part.swap(kept[k]);
+      }
+      if (!part.empty()) sink(part);
+      handed = handed || !part.empty();
+    }
+    return handed;
   }
 
   static constexpr size_t kNoStop = std::numeric_limits<size_t>::max();
@@ -193,6 +235,32 @@ class Search {
 
   const Hypothesis& hypothesis(size_t h) const { return hypotheses_[h]; }
   const Stretch& lastStretch() const { return stretches_.back(); }
+
+  // The whole text searched from the grammar's start: a new stretch begins from the live
+  // hypotheses wherever too much is kept. The frontier at the end, or a failed one.
+  Frontier searchForward(std::string_view text) {
+    if (g_.start() < 0) return {};
+    roots_.push_back({static_cast<uint32_t>(g_.start()), 0});
+    stretches_.push_back({0, 0, 1, false});
+    while (true) {
+      const Frontier last = forward(text, stretches_.back(), kNoStop);
+      if (last.end == Frontier::kFailed || last.position == text.size()) return last;
+      const size_t begin = roots_.size();
+      for (size_t h = last.begin; h < last.end; ++h) roots_.push_back({hypotheses_[h].state, hypotheses_[h].distance});
+      stretches_.push_back({last.position, begin, roots_.size(), true});
+    }
+  }
+
+  // The way back through stretch k - 1, from its hypothesis that became root `root` of stretch k:
+  // the root of stretch k - 1 it starts from, or kNone.
+  uint32_t backOneStretch(std::string_view text, size_t k, uint32_t root, std::string* output) {
+    const Stretch& after = stretches_[k];
+    const Frontier again = forward(text, stretches_[k - 1], after.position);
+    if (again.end == Frontier::kFailed || again.end - again.begin != after.rootsEnd - after.rootsBegin) {
+      return kNone;  // the same search gives the same frontier: never taken
+    }
+    return traceBack(static_cast<uint32_t>(again.begin) + root, output);
+  }
 
   // Searches from the stretch's roots until `stop`, the end of the text, or (not before one byte
   // is read) the point where more than the history limit is kept.
@@ -296,17 +364,18 @@ class Search {
     return best;
   }
 
-  // Appends, last byte first, what the way back from `h` wrote within this stretch; gives the
-  // root it ends at (its index among the stretch's roots), or kNone when the way back loops.
-  uint32_t traceBack(uint32_t h, std::string& output) const {
+  // Appends, last byte first, what the way back from `h` wrote within this stretch (unless
+  // `output` is null); gives the root it ends at (its index among the stretch's roots), or kNone
+  // when the way back loops.
+  uint32_t traceBack(uint32_t h, std::string* output) const {
     size_t steps = 0;
     while (true) {
       // Back pointers form a tree unless a negative cycle was followed.
       if (++steps > hypotheses_.size()) return kNone;
       const Hypothesis& hyp = hypotheses_[h];
-      if (hyp.arc != kNone) {
+      if (output != nullptr && hyp.arc != kNone) {
         const std::string_view written = g_.output(hyp.arc);
-        output.append(written.rbegin(), written.rend());
+        output->append(written.rbegin(), written.rend());
       }
       if (hyp.previous == kNone) return h;
       h = hyp.previous;
@@ -316,6 +385,7 @@ class Search {
   const SearchGrammar& g_;
  private:
   const size_t history_;
+  const size_t keptParts_;
   PageArray<uint32_t>& slot_;
   PageArray<Hypothesis>& hypotheses_;
   std::vector<uint32_t>& queue_;
@@ -323,22 +393,57 @@ class Search {
   std::vector<Stretch>& stretches_;
 };
 
-Scratch& threadScratch() {
-  thread_local Scratch scratch;
-  return scratch;
-}
+// The work spaces of the searches running on this thread, one each: a search that hands its
+// output on in parts lets the receiver run searches of its own meanwhile (the verbalizer, on the
+// tags it is given), which must not touch the first one's.
+class ScratchLease {
+ public:
+  ScratchLease() {
+    Stack& s = stack();
+    if (s.depth == s.levels.size()) s.levels.push_back(std::make_unique<Scratch>());
+    scratch_ = s.levels[s.depth++].get();
+  }
+  ~ScratchLease() { --stack().depth; }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& get() { return *scratch_; }
+
+ private:
+  struct Stack {
+    std::vector<std::unique_ptr<Scratch>> levels;
+    size_t depth = 0;
+  };
+  static Stack& stack() {
+    thread_local Stack s;
+    return s;
+  }
+  Scratch* scratch_;
+};
 
 }  // namespace
 
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits) {
-  Scratch& scratch = threadScratch();
+  ScratchLease lease;
+  Scratch& scratch = lease.get();
   Search search(grammar, limits, scratch);
   scratch.slotsEmpty = false;
   std::optional<std::string> out = search.run(text);
   scratch.slotsEmpty = true;
   scratch.release();
   return out;
+}
+
+bool cheapestOutputInParts(const SearchGrammar& grammar, std::string_view text,
+                           const std::function<void(std::string_view)>& sink, const SearchLimits& limits) {
+  ScratchLease lease;
+  Scratch& scratch = lease.get();
+  Search search(grammar, limits, scratch);
+  scratch.slotsEmpty = false;
+  const bool handed = search.runInParts(text, sink);
+  scratch.slotsEmpty = true;
+  scratch.release();
+  return handed;
 }
 
 StreamingSearch::StreamingSearch(const SearchGrammar& grammar, const SearchLimits& limits)
@@ -355,7 +460,8 @@ StreamingSearch::StreamingSearch(const SearchGrammar& grammar, const SearchLimit
 // Searches `text` from the roots; at the end (or where the history is full) every hypothesis's
 // output so far is read back, what all of them begin with is given out, and they become the roots.
 bool StreamingSearch::step(std::string_view text, std::string* emitted) {
-  Scratch& scratch = threadScratch();
+  ScratchLease lease;
+  Scratch& scratch = lease.get();
   while (!failed_) {
     Search search(grammar_, limits_, scratch);
     scratch.slotsEmpty = false;
@@ -371,7 +477,7 @@ bool StreamingSearch::step(std::string_view text, std::string* emitted) {
     outputs.reserve(last.end - last.begin);
     for (size_t h = last.begin; h < last.end && !failed_; ++h) {
       std::string reversed;
-      const uint32_t root = search.traceBack(static_cast<uint32_t>(h), reversed);
+      const uint32_t root = search.traceBack(static_cast<uint32_t>(h), &reversed);
       if (root == kNone) {
         failed_ = true;
         break;

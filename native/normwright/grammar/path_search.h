@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct SearchLimits {
   // Hypotheses the search keeps for its way back before it saves the live ones and starts a
   // new stretch of the text (each stretch is searched a second time when the way back is read).
   size_t history = size_t{1} << 20;
+  // Bytes of output the way back keeps when the output is handed on in parts; the parts beyond
+  // are searched for once more.
+  size_t keptParts = size_t{16} << 20;
 };
 
 // The output bytes of the grammar's cheapest path that reads exactly `text`, found position by
@@ -28,6 +32,14 @@ struct SearchLimits {
 // on the empty input label makes the cost unbounded.
 std::optional<std::string> cheapestOutput(const SearchGrammar& grammar, std::string_view text,
                                           const SearchLimits& limits = {});
+
+// The same output, handed to `sink` from its first byte to its last in parts of at most one
+// stretch each, once the whole text is known to be read: a long text's output need not be held
+// at once. A text of more than one stretch is searched a third time, stretch by stretch, for the
+// parts in order. False (and nothing handed) when `cheapestOutput` gives nothing; pieces may cut
+// a UTF-8 sequence.
+bool cheapestOutputInParts(const SearchGrammar& grammar, std::string_view text,
+                           const std::function<void(std::string_view)>& sink, const SearchLimits& limits = {});
 
 // The same search over a text that comes in pieces: its output is given out as soon as every
 // way still open agrees on it, and the search keeps only the hypotheses of the last place read

@@ -328,12 +328,15 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
       s.inAt = k + klen;
       continue;
     }
+    // The quotes, dashes and ellipsis only take out the spaces the joiner put beside them; the
+    // spaces the input has there are not added back ("a –b" read "a–b" stays so).
+    const bool adds = m < kAsciiCount;
     if (hasBefore) {
       Element& left = elements_[o - 1];
       if (elementIsSpace(left) && before != " ") {
         left.cleared = true;
         left.spaces = 0;
-      } else if (!elementIsSpace(left) && before == " ") {
+      } else if (adds && !elementIsSpace(left) && before == " ") {
         if (!left.cleared && left.spaces == 0) {
           if (const int r = markOf(elementChar(left)); r > m) --chunkCounts_[r];
         }
@@ -345,7 +348,7 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
       if (elementIsSpace(right) && after != " ") {
         right.cleared = true;
         right.spaces = 0;
-      } else if (!elementIsSpace(right) && after == " ") {
+      } else if (adds && !elementIsSpace(right) && after == " ") {
         ++elements_[o].spaces;
       }
     }

@@ -9,8 +9,8 @@ namespace normwright::grammar::driver {
 
 // The respacing of punctuation against the input, taken in over the normalized text piece by
 // piece, with the result of one pass over the whole text. The marks are the ASCII ones in code
-// order, then the quotes, dashes and ellipsis of running text (`kMarks` in the source), each
-// respaced in turn on what the marks before it left.
+// order, then the quotes, dashes and ellipsis of running text (`kTypographic` in the source),
+// each respaced in turn on what the marks before it left; these only take spaces out.
 //
 // Each mark's pass pairs its places in the input with its places in the normalized text from left
 // to right and only ever reads or changes the normalized characters beside a paired place, so the

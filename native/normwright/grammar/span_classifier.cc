@@ -20,9 +20,9 @@ struct Boundary {
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The first boundary at or after `from`.
-std::optional<Boundary> nextBoundary(std::string_view text, size_t from) {
-  for (size_t at = from; at < text.size(); ++at) {
+// The first boundary at or after `from` that begins before `until`.
+std::optional<Boundary> nextBoundary(std::string_view text, size_t from, size_t until = std::string_view::npos) {
+  for (size_t at = from; at < std::min(text.size(), until); ++at) {
     if (isAsciiSpace(text[at])) {
       size_t end = at;
       while (end < text.size() && isAsciiSpace(text[end])) ++end;
@@ -36,6 +36,19 @@ std::optional<Boundary> nextBoundary(std::string_view text, size_t from) {
     }
   }
   return std::nullopt;
+}
+
+bool isAsciiMark(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+// The first place in [from, until) inside a run without white space that follows an ASCII mark
+// ("5%|12", "kg/|5"), or npos.
+size_t nextCutAfterMark(std::string_view text, size_t from, size_t until) {
+  for (size_t at = std::max<size_t>(from, 1); at < std::min(text.size(), until); ++at) {
+    if (isAsciiMark(text[at - 1]) && !isAsciiSpace(text[at])) return at;
+  }
+  return std::string_view::npos;
 }
 
 size_t charStartAtOrBefore(std::string_view text, size_t at) {
@@ -65,17 +78,17 @@ class SpanPieces::Cutter {
 
   // The piece from `at`, followed by what comes after it; `at` moves to the next piece. False for
   // the last piece.
-  bool piece(size_t& at, std::optional<std::string>& tagged) const {
+  bool piece(size_t& at, const std::function<void(std::string_view)>& sink, bool& read) const {
     if (text_.size() - at > limits_.whole) {
       const Boundary cut = chooseBoundary(at);
       if (cut.begin < text_.size()) {
-        tagged = engine::apply(classifier_, text_.substr(at, cut.begin - at));
-        if (tagged) *tagged += cut.between;
+        read = engine::applyInParts(classifier_, text_.substr(at, cut.begin - at), sink);
+        if (read) sink(cut.between);
         at = cut.end;
         return true;
       }
     }
-    tagged = engine::apply(classifier_, text_.substr(at));
+    read = engine::applyInParts(classifier_, text_.substr(at), sink);
     at = text_.size();
     return false;
   }
@@ -85,8 +98,8 @@ class SpanPieces::Cutter {
     const size_t latest = std::min(text_.size(), at + limits_.most);
     std::optional<Boundary> checked;
     int checks = 0;
-    for (auto b = nextBoundary(text_, at + limits_.target); b && b->begin < latest;
-         b = nextBoundary(text_, b->end)) {
+    for (auto b = nextBoundary(text_, at + limits_.target, latest); b && b->begin < latest;
+         b = nextBoundary(text_, b->end, latest)) {
       checked = b;
       if (auto between = tagsBetween(at, *b)) {
         b->between = std::move(*between);
@@ -95,6 +108,17 @@ class SpanPieces::Cutter {
       if (++checks == limits_.checks) break;
     }
     if (checked) return *checked;
+    // No white space within reach: a run of figures, signs and units is cut after one of its
+    // marks, where the classifier reads the two sides as it reads them together.
+    checks = 0;
+    for (size_t p = nextCutAfterMark(text_, at + limits_.target, latest); p < latest && checks < limits_.checks;
+         p = nextCutAfterMark(text_, p + 1, latest), ++checks) {
+      Boundary b{p, p};
+      if (auto between = tagsBetween(at, b)) {
+        b.between = std::move(*between);
+        return b;
+      }
+    }
     // No boundary within reach: one long run of text is read whole, never cut inside.
     if (const auto b = nextBoundary(text_, latest)) return *b;
     return Boundary{text_.size(), text_.size()};
@@ -140,8 +164,17 @@ SpanPieces::SpanPieces(const SearchGrammar& classifier, std::string_view text, c
 SpanPieces::~SpanPieces() = default;
 
 bool SpanPieces::next(std::optional<std::string>& tagged) {
+  std::string whole;
+  bool read = false;
+  if (!next([&](std::string_view part) { whole += part; }, read)) return false;
+  tagged.reset();
+  if (read) tagged = std::move(whole);
+  return true;
+}
+
+bool SpanPieces::next(const std::function<void(std::string_view)>& sink, bool& read) {
   if (done_) return false;
-  done_ = !cutter_->piece(at_, tagged);
+  done_ = !cutter_->piece(at_, sink, read);
   return true;
 }
 

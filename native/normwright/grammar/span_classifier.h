@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +20,11 @@ struct SpanLimits {
 };
 
 // The classifier's tagged output for the text. A long text is classified piece by piece, cut
-// at white space (or after an ideographic comma or full stop) where no token crosses: a boundary
-// is taken when the classifier reads the words around it exactly as it reads the words on each
-// side alone. Work and memory then grow with the text, not faster; a single run of text without
-// any boundary is never cut. Nothing when a piece cannot be read.
+// at white space (or after an ideographic comma or full stop; in a long run without either, after
+// an ASCII mark) where no token crosses: a boundary is taken when the classifier reads the words
+// around it exactly as it reads the words on each side alone. Work and memory then grow with the
+// text, not faster; a run without any such boundary is never cut. Nothing when a piece cannot be
+// read.
 std::optional<std::string> classifyInSpans(const SearchGrammar& classifier, std::string_view text,
                                            const SpanLimits& limits = {});
 
@@ -37,6 +39,10 @@ class SpanPieces {
 
   // The next piece's tagged text, or nothing when the piece cannot be read; false after the last.
   bool next(std::optional<std::string>& tagged);
+  // The same handed to `sink` in parts as the search gives them (a piece without white space may
+  // be the whole text, and its tags many times that); `read` is false, and nothing handed, when
+  // the piece cannot be read.
+  bool next(const std::function<void(std::string_view)>& sink, bool& read);
 
  private:
   class Cutter;

@@ -11,6 +11,7 @@
 #include "whisper/json_text.h"
 #include "whisper/request_server.h"
 #include "whisper/startup_rules.h"
+#include "whisper/thread_budget.h"
 #include "whisper/whisper_recognizer.h"
 
 namespace {
@@ -38,9 +39,12 @@ int main(int argc, char** argv) {
 
   whisper_log_set(pelk::quiet, nullptr);
 
-  const int threads = pelk::threadCountFor(platform::usableProcessorCount());
+  const unsigned processors = platform::usableProcessorCount();
+  const int threads = pelk::threadCountFor(processors);
   if (pelk::ane) {
     if (!entryExists(pelk::encoderPathFor(modelPath))) {
+      std::cerr << "pelk-whisper: --ane needs the compiled encoder " << pelk::encoderPathFor(modelPath)
+                << "; write it with: pelk-whisper-encoder " << modelPath << '\n';
       return fail(R"({"error":"no Neural Engine encoder beside the model"})");
     }
     // The library finds the same folder itself while loading and runs it in place of its encoder.
@@ -57,7 +61,12 @@ int main(int argc, char** argv) {
   std::cout << R"({"ready":true})" << '\n';
   std::cout.flush();
 
-  pelk::RequestServer server(*recognizer, threads);
+  const pelk::ThreadBudget budget(threads, processors);
+  pelk::RequestServer server(*recognizer, [&budget] {
+    const int now = budget.forRequest();
+    if (pelk::ane) pelk::setAneEncoderThreads(now);
+    return now;
+  });
   server.serve(std::cin, std::cout);
   return 0;
 }

@@ -94,7 +94,8 @@ TEST_F(PelkWhisperAne, EncoderThatCannotRunEndsStartUp) {
        },
        coreMLFailed, "model.mil"},
       {"missing", [&] { fs::remove_all(dir_ / "m-encoder.mlmodelc"); },
-       "{\"error\":\"no Neural Engine encoder beside the model\"}\n", ""},
+       "{\"error\":\"no Neural Engine encoder beside the model\"}\n",
+       "m-encoder.mlmodelc; write it with: pelk-whisper-encoder m.bin"},
   };
   for (const auto& c : cases) {
     c.prepare();

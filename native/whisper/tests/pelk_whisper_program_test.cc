@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "pelk_process.h"
-#include "tiny_whisper_model.h"
+#include "whisper/testing/tiny_whisper_model.h"
 #include "whisper/request_server.h"
 
 namespace pelk::testing {

@@ -22,21 +22,25 @@ class ScriptedRecognizer : public Recognizer {
   std::vector<std::string> transcribedIn;
   std::vector<std::string> prompts;
   std::vector<size_t> sampleCounts;
+  std::vector<int> detectionThreads;
+  std::vector<int> transcriptionThreads;
 
   int languageId(const std::string& name) override {
     const auto it = ids.find(name);
     return it == ids.end() ? -1 : it->second;
   }
   int maxLanguageId() override { return 99; }
-  bool detectLanguages(const std::vector<float>&, int, std::vector<float>& p) override {
+  bool detectLanguages(const std::vector<float>&, int threads, std::vector<float>& p) override {
     ++detections;
+    detectionThreads.push_back(threads);
     if (!detectionWorks) return false;
     p = probabilities;
     return true;
   }
   std::optional<std::string> transcribe(const std::vector<float>& samples, const std::string& prompt,
-                                        const std::string& language, int) override {
+                                        const std::string& language, int threads) override {
     transcribedIn.push_back(language);
+    transcriptionThreads.push_back(threads);
     prompts.push_back(prompt);
     sampleCounts.push_back(samples.size());
     if (!transcriptionWorks) return std::nullopt;
@@ -54,6 +58,20 @@ TEST(RequestServer, FailedTranscriptionIsAnsweredAndTheLoopGoesOn) {
   std::ostringstream out;
   server.serve(in, out);
   EXPECT_EQ(out.str(), "{\"id\":3,\"error\":\"whisper failed\"}\n{\"error\":\"bad request\"}\n");
+}
+
+TEST(RequestServer, EachRequestAsksForItsThreadsOnceAndUsesThemForEveryCall) {
+  ScriptedRecognizer recognizer;
+  std::vector<int> budget = {6, 2, 1};
+  size_t asked = 0;
+  RequestServer server(recognizer, [&] { return budget.at(asked++); });
+  std::istringstream in("1\ten,de\t\t" + kAudio + "\n2\ten,de\t\t" + kAudio + "\nbad\n3\ten\t\t" +
+                        kAudio + "\n");
+  std::ostringstream out;
+  server.serve(in, out);
+  EXPECT_EQ(asked, 3u);  // not for a line that is no request
+  EXPECT_EQ(recognizer.detectionThreads, (std::vector<int>{6, 2}));
+  EXPECT_EQ(recognizer.transcriptionThreads, (std::vector<int>{6, 2, 1}));
 }
 
 TEST(RequestServer, OverlongLinesAreRefusedAndTheNextLineIsServed) {

@@ -304,6 +304,7 @@ void BM_TextWithoutSpaces(benchmark::State& state) {
 }
 BENCHMARK(BM_TextWithoutSpaces)
     ->ArgsProduct({{0, 1}, {64, 512, 1024}})
+    ->Args({0, 16384})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

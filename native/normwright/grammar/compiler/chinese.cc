@@ -74,8 +74,8 @@ Rule minus() { return han::sign("负"); }
 
 Rule quantityWord() { return han::quantityWord({"万", "亿", "万亿", "千万", "百万"}); }
 
-// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
-Rule twoBeforeMeasureWord() {
+// Measure words and units written after a number.
+Rule measureWords() {
   Rule words = Rule();
   for (const char* w : {"个", "本", "天", "公里", "年", "岁", "次", "位", "件", "只", "条", "张", "台", "辆", "双", "对",
                         "杯", "瓶", "碗", "盘", "首", "部", "篇", "封", "架", "艘", "头", "匹", "棵", "朵", "片",
@@ -87,8 +87,13 @@ Rule twoBeforeMeasureWord() {
                         "样", "道", "门", "支", "把", "根", "块钱", "美元", "欧元", "英镑", "日元", "港元", "个月"}) {
     words = words | accept(w);
   }
+  return optimize(words);
+}
+
+// A bare 2 before a measure word or a unit is 两: 两个孩子, 两本书, 两天, 两公里 (but 二年级, 二月).
+Rule twoBeforeMeasureWord() {
   // A grade, a month or a class is named by its number: 二年级, 二月, 二号.
-  return optimize((cross("2", "两") + words) | weighted(cross("2", "二") + accept("年级"), -0.1f));
+  return optimize((cross("2", "两") + measureWords()) | weighted(cross("2", "二") + accept("年级"), -0.1f));
 }
 
 // Amounts of money and measures: a bare 2 is 两 (两美元, 两千克).
@@ -110,9 +115,11 @@ Rule cardinalClass(const Numbers& n) {
                         "选手", "球员", "公路", "码头", "文件", "令"}) {
     places.push_back(accept(w));
   }
+  // "#8812": a number sign before a number is 号 after it.
+  const Rule numberSign = erase("#") + n.positive + insert("号");
   return han::cardinalClass(n, minus(), scaledGroup,
                             (optional(minus()) + largeNumber(n)) | (n.positive + accept("号") + unionOf(places)) |
-                                twoBeforeMeasureWord());
+                                twoBeforeMeasureWord() | numberSign);
 }
 
 Rule ordinalClass(const Numbers& n) {
@@ -156,8 +163,9 @@ Rule dateClass(const Numbers& n) {
                          erase(".") + sp +
                          field("day", (numberMap(1, 31, 0, said) | numberMap(1, 9, 2, said)) + insert("日"));
   // 2021年, 2021年12月, 2021年12月5日, 12月5日 (a lone "3月" or "5日" is read as a number).
-  // "2010-2015年": both years digit by digit, the mark between them kept.
-  const Rule yearRange = fourDigits + (accept("-") | accept("~") | accept("～") | accept("—") | accept("至") | accept("到")) +
+  // "2010-2015年": both years digit by digit, a dash said 到.
+  const Rule yearRange = fourDigits + (cross("-", "到") | cross("–", "到") | cross("~", "到") | cross("～", "到") |
+                                       cross("—", "到") | accept("至") | accept("到")) +
                          fourDigits + accept("年");
   // "98年3月": a year of two digits is said digit by digit when a month follows; alone it may be
   // a span of years ("30年": 三十年).
@@ -255,18 +263,35 @@ Rule telephoneClass(const Numbers& n) {
   for (const char* mark : {"-", " "}) {
     grouped.push_back(compose(mobileStart + digit(), n.digits) + erase(mark) + run(4, 4) + erase(mark) + run(4, 4));
   }
-  const Rule line = run(7, 8);
+  // A line of seven or eight digits, whole or in two groups ("1234 5678", "123-4567").
+  const Rule mark = erase(accept("-") | accept(" "));
+  const Rule line = run(7, 8) | (run(3, 4) + mark + run(4, 4));
   const Rule area = accept("0") + digit() + repeat(digit(), 1, 2);
   const Rule open = erase(accept("(") | accept("（")), close = erase(accept(")") | accept("）"));
-  const Rule withArea = compose(area, n.digits) + ((erase("-") + line) | (erase(" ") + line));
+  const Rule withArea = compose(area, n.digits) + mark + line;
   const Rule bracketed = open + compose(area, n.digits) + close + erase(star(accept(" "))) + line;
   const Rule service = compose(accept("400") | accept("800"), n.digits) + erase("-") + run(3, 4) + erase("-") + run(4, 4);
   const Rule national = unionOf(grouped) | withArea | bracketed | service;
-  // After a country code the area code drops its 0: "+86 10 12345678".
-  const Rule abroad = unionOf(grouped) | (run(2, 3) + erase(accept("-") | accept(" ")) + line);
+  // After a country code the area code drops its 0: "+86 10 12345678", "+86 10 1234 5678".
+  const Rule abroad = unionOf(grouped) | (run(2, 3) + mark + line);
   const Rule country = field("country_code", cross("+", "加") + run(1, 3)) + erase(star(accept(" ") | accept("-"))) +
                        insert(" ") + field("number_part", abroad);
   return classToken("telephone", optimize(field("number_part", national) | country), true);
+}
+
+// --- ranges --------------------------------------------------------------------------------
+
+// "5-10分钟", "12–15页", "9:00-17:00", "5-10kg": numbers, times and amounts with a unit joined by a
+// dash or an en dash, said with 到. Telephone numbers and dates have leading zeros or more digits.
+Rule rangeClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule small = classToken("cardinal", field("integer", number), false);
+  const Rule time = timeClass();
+  // "8-12%": 百分之八到百分之十二.
+  const Rule hundredths = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
+  const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + hundredths, true);
+  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
+         han::rangeOf(percent, percent + erase("%"), "到");
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -295,10 +320,14 @@ Rule whitelistClass() {
 Rule classifier() {
   const Numbers& n = numbers();
   const Rule decimal = han::decimalClass(n, minus(), quantityWord());
-  return han::classifier({{cardinalClass(n), 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
+  // "1.2亿元": a decimal with the measure word after it, which the 2 before it would otherwise take
+  // as 两 ("两亿元") and leave "1." unread.
+  const Rule decimalAndWord = decimal + insert(" ") + nameToken(measureWords());
+  return han::classifier({{cardinalClass(n), 1.1f}, {decimalAndWord, 1.1f}, {ordinalClass(n), 1.1f}, {decimal, 1.1f},
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
-                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f}});
+                          {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
+                          {rangeClass(n), 1.05f}});
 }
 
 Rule verbalizerClasses() {

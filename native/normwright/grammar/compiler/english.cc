@@ -34,8 +34,13 @@ const std::string dotTaken = "\x10";          // a reading took the dot after it
 const std::string pointOpen = "\x11";         // opens a reading that starts with its decimal point
 const std::string wordUnit = "\x12";          // a unit written as a common word, "in" (see measure)
 const std::string signedOpen = "\x13";        // opens a reading with its sign
+const std::string beforeWord = "\x14";        // a reading only before a word that is no function word
+const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
+const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
+const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
-                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen;
+                                 spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
+                                 beforeWord + notBeforeCount + unitDot + halfDot;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -151,6 +156,21 @@ Rule cardinal(const Readings& r) {
                                r.digits);
   const Rule grouped = compose(groupedDigits(","), r.withAnd);
   return classToken("cardinal", field("integer", shortNumber | spelled | grouped), false);
+}
+
+// A number of five digits or more is said digit by digit as a code, but as a number before a noun
+// it counts ("35000 people", "3500000 dollars").
+Rule countedNumber(const Readings& r) {
+  const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 17), r.withAnd);
+  return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
+}
+
+// "#4521", "issue #12": a number sign before a number is "number".
+Rule numberSign(const Readings& r) {
+  const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
+  const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) | (accept("0") + plus(digit())),
+                               r.digits);
+  return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled)), false);
 }
 
 Rule negativeCardinal(const Readings& r) {
@@ -503,7 +523,9 @@ Rule moneyVerbalizer() {
                                      optional(sp + verbalizeField("units", v)) + optional(verbalizeOrderMarker()));
 }
 
-Rule timeOfDay() {
+// `lastDotTaken`: "p.m." takes its last dot as written (a time alone); otherwise only with a tag
+// the sentence checks, where it goes on after the time.
+Rule timeOfDay(bool lastDotTaken = false) {
   const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
   const auto unit = [](const char* one) {
     return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
@@ -515,11 +537,14 @@ Rule timeOfDay() {
   std::vector<std::pair<std::string, std::string>> halfForms;
   for (const char* h : {"a", "p"}) {
     const std::string spoken = ascii_upper(h) + "M";
-    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m.", std::string(h) + ".m"}) {
+    for (const std::string& form : {std::string(h) + "m", std::string(h) + ".m"}) {
       halfForms.emplace_back(form, spoken);
     }
   }
+  // "3 p.m.": the last dot is the abbreviation's where the sentence goes on, else it ends it.
+  const Rule abbreviated = compose(caseFold(), stringMap({{"a.m", "AM"}, {"p.m", "PM"}}));
   const Rule half = compose(caseFold(), stringMap(halfForms));
+  const Rule halfWithDot = abbreviated + erase(".");
   std::vector<std::pair<std::string, std::string>> zoneForms;
   for (const char* z : {"est", "pst", "cst", "mst", "gmt", "utc"}) {
     zoneForms.emplace_back(z, ascii_upper(z));
@@ -542,7 +567,11 @@ Rule timeOfDay() {
                    colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
   // "3.30 pm": a dot between hours and minutes only with a day half.
   const Rule dotted = h + erase(".") + ((sp + field("minutes", minuteSaid)) | erase(zeroMinutes));
-  const Rule withHalf = (hm | fullHour | hms | dotted | h) + suffix + optional(zoneField);
+  // With its last dot, "p.m." before a zone takes it; without one, the tag asks the sentence.
+  const Rule suffixWithDot = space + sp + field("suffix", halfWithDot);
+  const Rule times = hm | fullHour | hms | dotted | h;
+  const Rule withHalf = (times + suffix + optional(zoneField)) | (times + suffixWithDot + zoneField) |
+                        (times + suffixWithDot + (lastDotTaken ? epsilon() : insert(halfDot)));
   // Without a day half a zone stands apart: "11:30EST" is no time.
   const Rule withoutHalf = (hm | oclock | hms) + optional(erase(plus(accept(" "))) + sp + field("zone", zone));
   return classToken("time", optimize(withHalf | withoutHalf), true);
@@ -652,8 +681,18 @@ Rule date(const Readings& r) {
   const Rule bareYear = compose(
       difference(inputSide(numberMap(1000, 2099, 0, yearWords)), star(digit()) + accept("00")),
       numberMap(1000, 2099, 0, yearWords));
-  return out | weighted(classToken("date", field("year", bareYear), false), -0.1f);
-  return out;
+  // "1999 customers" is a count, but "In 2020 sales fell": after a word that introduces a year it
+  // is one before a plural noun too (the word is passed through, which the weight counts).
+  const Rule yearAlone = classToken("date", field("year", bareYear), false);
+  std::vector<std::string> cues;
+  for (const char* w : {"in", "since", "by", "from", "until", "till", "to", "of", "during", "before", "after", "around",
+                        "circa", "about", "early", "late", "mid", "fiscal", "year", "fy", "spring", "summer", "autumn",
+                        "fall", "winter", "the", "for", "through", "between", "and", "or"}) {
+    for (const auto& v : caseVariants(w)) cues.push_back(v);
+  }
+  const Rule cued = nameToken(anyOfWords(cues)) + erase(plus(accept(" "))) + insert(" ") + yearAlone;
+  return out | weighted(yearAlone + insert(notBeforeCount), -0.1f) |
+         weighted(cued, TokenWeights{}.word - 0.1f);
 }
 
 
@@ -680,7 +719,7 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -692,6 +731,16 @@ Rule measure(const Readings& r, bool negative = false) {
       const Rule units = key + insert(" ") + field("units", insert(u.many));
       oneUnit.push_back(key + insert(" ") + field("units", insert(u.one)));
       (k == "s" ? seconds : manyUnits).push_back(units);
+      // "6 ft. 2 in.": an abbreviation's dot is the unit's where the sentence goes on after it
+      // (the tag last in the reading, where the sentence's check finds it at little cost).
+      const bool abbreviation = k.size() >= 2 && std::all_of(k.begin(), k.end(), [](char c) {
+                                  return std::islower(static_cast<unsigned char>(c));
+                                });
+      if (abbreviation) {
+        const Rule dot = erase(".") + insert(unitDot);
+        dottedOne.push_back(key + insert(" ") + field("units", insert(u.one)) + dot);
+        dottedMany.push_back(units + dot);
+      }
       // "1/2 tsp" one half of a teaspoon, "1 1/2 cups" one and a half cups.
       const std::string singular = u.one;
       const bool vowel = std::string_view("aeiou").find(singular[0]) != std::string_view::npos ||
@@ -732,6 +781,8 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
+  alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
 }
 
@@ -873,6 +924,11 @@ Rule slashWords() {
 
 // --- serial codes ----------------------------------------------------------------------------
 
+// Between two readings of one name token: the token ends and the next begins, which the joiner
+// says as the same single space. A run of codes and signs without white space is then many short
+// tokens, taken in as they come, rather than one as long as the run.
+Rule tokenBreak() { return insert("\" } tokens { name: \""); }
+
 // Codes of letters, digits and a few symbols, in segments split by "-" and "/" (kept as written):
 // letters as written, digit runs as numbers when short, else digit by digit. `alone`: instead,
 // symbols said as words standing alone ("&", "$").
@@ -898,7 +954,7 @@ Rule serial(const Readings& r, bool alone = false) {
   const Rule nearNumber = compose(difference(star(digit()), inputSide(besideLetters)), spelled);
   const Rule aloneNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), number);
   const Rule aloneSpelled = compose(difference(star(digit()), inputSide(aloneNumber)), spelled);
-  const Rule sp = insert(" ");
+  const Rule sp = tokenBreak();
   const auto segment = [&](const Rule& digits, bool withLetters) {
     // Runs of letters and of digits alternate; symbols stand between them.
     const Rule chainFromLetters = letters + star(sp + digits + sp + letters) + optional(sp + digits);
@@ -942,10 +998,12 @@ Rule serial(const Readings& r, bool alone = false) {
 
 // --- ranges ----------------------------------------------------------------------------------
 
-// Two amounts, times, decades or years joined by a dash: "to" between them; two plain numbers
-// keep a spaced dash.
+// Two amounts, times, decades or years joined by a dash or an en dash: "to" between them; two plain
+// numbers joined by a hyphen keep a spaced dash, unless a noun follows ("5-10 minutes").
 Rule range(const Readings& r) {
-  const Rule dash = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
+  const Rule enDash = accept("\xE2\x80\x93");
+  const Rule dash = erase(optional(accept(" ")) + (accept("-") | enDash) + optional(accept(" ")));
+  const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" ")));
   const auto word = [](const char* w) { return insert(" ") + nameToken(insert(w)) + insert(" "); };
   const Rule to = dash + word("to");
   const Rule number = cardinal(r);
@@ -955,10 +1013,19 @@ Rule range(const Readings& r) {
   std::vector<Rule> forms = {
       amount + to + amount,
       clock + to + clock,
-      number + to + measure(r),
+      // "9-10 am": the first hour takes the second one's day half.
+      compose(noLeadingZero(), cardinal(r)) + to + clock,
+      // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
+      (((number | classToken("decimal", decimalBody(r, epsilon()), false)) + to) |
+       (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
+          measure(r),
       decadeToken() + to + decadeToken(),
       year + to + (year | compose(plus(digit()), number)),
-      weighted(number + dash + word("-") + number, 0.05f),
+      // A number with a leading zero after a hyphen is part of a code or a line ("555-0142").
+      weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
+               0.05f),
+      weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
+      weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       number + erase("x") + word("x") + number,
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
@@ -979,7 +1046,11 @@ Rule telephone(const Readings& r) {
   const Rule nonDigit = difference(anyByte(), digit());
   const Rule sevenDigits = repeat(star(nonDigit) + digit(), 7, 7) + any;
   const Rule dotted = plus(digit()) + accept(".") + plus(digit()) + plus(accept(".") + plus(digit()));
-  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted;
+  // Groups split by spaces alone are a number only where it begins with its zero and has ten
+  // digits or more ("020 7946 0958").
+  const Rule spacedFromZero = compose(accept("0") + plus(digit()) + plus(accept(" ") + plus(digit())),
+                                      repeat(star(nonDigit) + digit(), 10, 10) + any);
+  const Rule sign = (accept("+") + any) | (any + anyOf("-(") + any) | dotted | spacedFromZero;
   // The shape is checked on a small acceptor first: composed with the reading it stays small.
   // A bracket is read only with its mate: "(2004-12-03)" keeps both.
   const Rule noBracket = difference(anyByte(), anyOf("()"));
@@ -991,7 +1062,8 @@ Rule telephone(const Readings& r) {
   const Rule capitals = plus(byteRange('A', 'Z'));
   const Rule part = (value + erase("-") + insert(", ")) | (capitals + erase("-") + insert(" "));
   const Rule both = (any + byteRange('A', 'Z') + any + digit() + any) | (any + digit() + any + byteRange('A', 'Z') + any);
-  const Rule vanityReading = part + plus(part) + (value | capitals);
+  // A number first ("1-800-..."): "SKU-12345-XL" is a code.
+  const Rule vanityReading = (value + erase("-") + insert(", ")) + plus(part) + (value | capitals);
   const Rule vanity = field("number_part", compose(optimize(compose(both, inputSide(vanityReading))), vanityReading));
   return classToken("telephone", optimize(phone | vanity), true);
 }
@@ -1100,21 +1172,29 @@ Rule math(const Readings& r) {
                              {"\xE2\x89\xAA", "much less than"}, {"\xE2\x89\xAB", "much greater than"},
                              {"\xE2\x88\x9D", "proportional to"}, {"\xE2\x89\x85", "congruent to"},
                              {"\xE2\x88\x93", "minus plus"}, {"\xE2\x88\x9A", "square root of"}});
-  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero);
+  const Rule whole = compose(star(erase("0")) + noLeadingZero(), r.plain) | compose(plus(accept("0")), r.zero) |
+                     compose(groupedDigits(","), r.plain);
   const Rule number = whole + optional(cross(".", " point ") + r.digits);
-  const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}});
+  // "x²", "x^2", "2^10": powers.
+  const Rule exponent = compose(noLeadingZero(), r.plain) | plus(letter());
+  const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}, {"^2", "squared"}, {"^3", "cubed"}}) |
+                     weighted(erase("^") + insert("to the power of ") + exponent, 0.1f);
   const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
-  const Rule gap = erase(star(accept(" "))) + insert(" ");
-  const Rule realGap = erase(plus(accept(" "))) + insert(" ");
+  const Rule gap = erase(star(accept(" "))) + tokenBreak();
+  const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
   // Two operands side by side need a space between them.
   const Rule operands = operand + star(realGap + operand);
   const Rule afterOp = op + optional(gap + operands);
   const Rule expression = (operands | afterOp) + star(gap + afterOp);
-  // With a number: "a=b" alone is left as written.
-  const Rule hasEquals = star(anyByte()) + accept("=") + star(anyByte());
+  // With a number: "a=b" alone is left as written. An equation, or a relation written with its
+  // own sign ("4 ≤ 5", "x ≠ 0").
+  const Rule relation = accept("=") | difference(inputSide(op), anyOf("*+-/<>") | accept("\xE2\x88\x92") |
+                                                                     accept("\xC3\x97") | accept("\xC3\xB7") |
+                                                                     accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
+  const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
   const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
-  const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>"));
+  const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
   return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression)));
 }
@@ -1225,12 +1305,16 @@ Rule address(const Readings& r) {
            {"st", "Street"}, {"ave", "Avenue"}, {"blvd", "Boulevard"}, {"rd", "Road"}, {"dr", "Drive"},
            {"ln", "Lane"}, {"hwy", "Highway"}, {"sq", "Square"}, {"ct", "Court"}, {"pl", "Place"},
            {"ter", "Terrace"}, {"cir", "Circle"}, {"way", "Way"}, {"pkwy", "Parkway"}, {"expy", "Expressway"},
-           {"trl", "Trail"}}) {
+           {"trl", "Trail"}, {"plz", "Plaza"}, {"ctr", "Center"}, {"fwy", "Freeway"}, {"rte", "Route"},
+           {"hts", "Heights"}, {"loop", "Loop"}}) {
     suffixes.emplace_back(k, v);
   }
-  const Rule suffix = compose(caseFold(), stringMap(suffixes));
+
+  const Rule abbreviatedType = compose(caseFold(), stringMap(suffixes));
   // No quote: it would end the tagged value early.
-  const Rule plainWord = difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(suffix) | inputSide(direction));
+  const Rule plainWord =
+      difference(plus(difference(wordChar(), anyOf(",\""))), inputSide(abbreviatedType) | inputSide(direction));
+  const Rule suffix = abbreviatedType;
   // Street names are capitalized ("742 Elm St"); "66 before st..." is no address.
   const Rule capitalized = byteRange('A', 'Z') + star(anyByte());
   const Rule streetWord = ordinalWords(r) | compose(compose(capitalized, plainWord), plainWord);
@@ -1259,18 +1343,80 @@ Rule address(const Readings& r) {
                                    {"Ste", "suite"}, {"Ste.", "suite"}, {"Unit", "unit"}, {"#", "number"}});
   const Rule unitNumber = compose(star(erase("0")) + noLeadingZero(), r.plain) +
                           optional(insert(" ") + byteRange('A', 'Z'));
-  const Rule unit = space + unitWord + (space | insert(" ")) + unitNumber;
+  const Rule unit = optional(accept(",")) + space + unitWord + (space | insert(" ")) + unitNumber;
   const Rule street = houseNumber + optional(space + direction) + repeat(space + streetWord, 0, 3) + space + suffix +
-                      optional(space + direction) + optional(unit);
+                      optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
-  // by the sentence).
-  return nameToken(optimize(street + places)) | (nameToken(optimize(street)) + erase(".") + insert(dotTaken));
+  // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
+  const Rule placesAfter = plus(accept(",") + space + place + star(space + place));
+  // One copy of the street for the three endings.
+  const Rule close = insert("\" }");
+  const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |
+                       (optional(unit) + close + erase(".") + insert(dotTaken));
+  return optimize(insert("tokens { name: \"") + street + endings);
 }
 
 // Numbers joined by dots, three or more ("3.0.1"): "three point zero point one".
 Rule dottedNumbers(const Readings& r) {
   const Rule group = compose(noLeadingZero(), r.plain) | compose(accept("0") + star(digit()), r.digits);
   return nameToken(optimize(group + cross(".", " point ") + group + plus(cross(".", " point ") + group)));
+}
+
+// "Python 3.12", "version 3.11", "iOS 17.4": a number with one point after a version word or a
+// name is a version, each part said as a number ("three point twelve"). The name is passed through
+// as a word, which the weight of the whole counts.
+Rule namedVersion(const Readings& r) {
+  const Rule major = compose(noLeadingZero(), r.plain) | cross("0", "zero");
+  const Rule minor = compose(noLeadingZero(), r.plain) | compose(accept("0") + star(digit()), r.digits);
+  const Rule number = compose(repeat(digit(), 1, 3) + accept(".") + repeat(digit(), 1, 4),
+                              major + cross(".", " point ") + minor);
+  std::vector<Rule> words;
+  for (const char* w : {"version", "ver", "ver.", "v", "release", "build", "update", "upgrade", "patch"}) {
+    for (const auto& v : caseVariants(w)) words.push_back(accept(v));
+  }
+  // A name: a capital among its first two letters ("Python", "iOS"), no month.
+  const Rule lower = byteRange('a', 'z'), upper = byteRange('A', 'Z');
+  const Rule name = ((upper + star(letter())) | (lower + upper + star(letter()))) + repeat(letter(), 1, 1) + star(letter());
+  std::vector<Rule> months;
+  for (const char* m : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "sept", "oct", "nov", "dec",
+                        "january", "february", "march", "april", "june", "july", "august", "september",
+                        "october", "november", "december"}) {
+    for (const auto& v : caseVariants(m)) months.push_back(accept(v));
+  }
+  const Rule named = difference(name, unionOf(months)) | unionOf(words);
+  return nameToken(optimize(named)) + erase(plus(accept(" "))) + insert(" ") + nameToken(number);
+}
+
+// "Thursday, 4/18", "by 4/18", "on 11/14": a month and a day written with a slash after a weekday
+// or a word that sets a date are a date, not a fraction. The word is passed through, which the
+// weight of the whole counts.
+Rule slashDate() {
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  const Rule month = numberMap(1, 12, 0, [&](uint64_t m) { return months[static_cast<size_t>(m - 1)]; });
+  const Rule day = numberMap(1, 31, 0, [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); });
+  const auto cueWords = [](std::initializer_list<const char*> words) {
+    std::vector<std::string> out;
+    for (const char* w : words) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const Rule sure = cueWords({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "mon", "tue",
+                              "tues", "wed", "thu", "thurs", "fri", "sat", "sun", "by", "due", "until", "till"});
+  // After these only where no common fraction reads the same: a day past 12 or not above the month
+  // ("on 11/14", "on 12/5"; "on 3/4 of them" stays a fraction).
+  const Rule likely = cueWords({"on", "from", "since", "before", "after", "through"});
+  const Rule date = classToken("date", field("month", month) + erase("/") + insert(" ") + field("day", day), true);
+  Rule unlikeFraction = Rule();
+  for (int m = 1; m <= 12; ++m) {
+    for (int d = 1; d <= 31; ++d) {
+      if (d > 12 || d <= m) unlikeFraction = unlikeFraction | accept(std::to_string(m) + "/" + std::to_string(d));
+    }
+  }
+  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  return (nameToken(sure) + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
+         (nameToken(likely) + gap + compose(optimize(unlikeFraction), date));
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1314,12 +1460,16 @@ Rule markRun() {
 }
 
 // A word passed through: any run of characters but control bytes and backquote pairs. Each digit
-// costs: a word with digits is cut at its marks where the pieces read ("Hi,no,yes,34!").
+// costs more than another word, and each mark inside it a little: a word with digits or marks is
+// cut at its marks where the pieces read ("Hi,no,yes,34!", "<b>5</b>", "<i>3 kg</i>"; but
+// "there-").
 Rule englishWord() {
   const Rule chars = plus(difference(wordChar(), byteRange(0x01, 0x1F)));
   const Rule in = difference(chars, star(anyByte()) + accept("``") + star(anyByte()));
-  const Rule digitCost = star(difference(anyByte(), digit()) | weighted(digit(), 30));
-  return nameToken(weighted(compose(in, digitCost), TokenWeights{}.word));
+  const Rule cost = star(difference(anyByte(), digit() | asciiPunctuation()) | weighted(digit(), 150) |
+                         weighted(asciiPunctuation(), 5)) +
+                    star(asciiPunctuation());
+  return nameToken(weighted(compose(in, cost), TokenWeights{}.word));
 }
 
 // "12's", "April 29th\u2019s": the possessive joined to the reading before it.
@@ -1331,7 +1481,8 @@ Rule possessive() {
 // side without white space need a run of marks on one side: a reading never ends or starts inside
 // a run of letters or digits ("5 Main Street" is not "5 Main St" and "reet"). The tags say what
 // each token is and what a run of marks claims; they are checked on the tagged text and dropped.
-Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule& pointFirst) {
+// `whole`: readings of a text that is nothing else.
+Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule& pointFirst, const Rule& whole) {
   const Rule reading = (insert(readingOpen) + classes + optional(possessive()) + insert(readingClose)) |
                        (insert(pointOpen) + pointFirst + insert(readingClose));
   const Rule signedReading = insert(signedOpen) + signedClasses + optional(possessive()) + insert(readingClose);
@@ -1340,7 +1491,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule abut = weighted(insert(glue + " "), TokenWeights{}.adjacent);
   const Rule body = removeEpsilons(token | signedReading) + star((gap | abut) + (token | signedReading));
   const Rule spaces = erase(star(whitespaceChar()));
-  const Rule tagged = removeEpsilons(spaces + optional(body) + spaces);
+  const Rule tagged = removeEpsilons(spaces + (optional(body) | (insert(readingOpen) + whole + insert(readingClose))) + spaces);
 
   const Rule any = star(anyByte());
   const Rule plainByte = difference(anyByte(), anyOf(sentenceTags));
@@ -1363,6 +1514,26 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
   const Rule endsInSign = run(star(mark) + notDash + accept("-"));
   const Rule hasEquals = accept(markEdge) + star(plainByte) + accept("=") + star(plainByte) + accept(markEdge);
   const Rule dimensionWord = accept("tokens { name: \"") + anyOfWords({"x", "X", "by", "\xC3\x97"}) + accept("\" }");
+  // The word after a reading, as a token of its own after white space, marks after it aside.
+  const auto nextWord = [&](const Rule& word) {
+    return accept(readingClose + " tokens { name: \"") + word + star(mark) + accept("\" }") + any;
+  };
+  const Rule lowerWord = plus(byteRange('a', 'z'));
+  const Rule functionWord = anyOfWords(
+      {"a", "an", "the", "and", "or", "but", "nor", "so", "to", "of", "in", "on", "at", "by", "for", "from", "with",
+       "as", "is", "are", "was", "were", "be", "been", "being", "am", "has", "have", "had", "do", "does", "did",
+       "will", "would", "can", "could", "shall", "should", "may", "might", "must", "not", "if", "then", "than",
+       "that", "this", "these", "those", "which", "who", "whom", "whose", "what", "when", "where", "while", "it",
+       "its", "he", "she", "we", "they", "you", "i", "his", "her", "our", "their", "your", "my", "me", "us", "him",
+       "them", "there", "here", "also", "too", "plus", "minus", "times", "into", "onto", "over", "under", "until",
+       "since", "after", "before", "about", "per", "via", "vs", "yes", "no", "up", "down", "out", "off", "just",
+       "only", "even", "again", "always", "never", "now", "thus", "besides", "unless", "whereas", "perhaps"});
+  const Rule contentWord = difference(lowerWord, functionWord);
+  // A plural noun: "customers", "days"; not "status", "analysis", "class".
+  const Rule endsInS = compose(contentWord, star(anyByte()) + accept("s"));
+  const Rule pluralNoun = difference(endsInS, star(anyByte()) + anyOfWords({"ss", "us", "is"})) |
+                          anyOfWords({"people", "men", "women", "children", "feet", "teeth", "mice", "geese",
+                                      "staff", "police", "cattle"});
   const Rule digitsAfter = opens | (accept("tokens { name: \"") + digit());
   const std::vector<Rule> bad = {
       // Glue with no run of marks beside it.
@@ -1391,6 +1562,14 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + accept(wordUnit) + star(plainByte) + accept(readingClose) +
           difference(any, epsilon() | ((gl | accept(" ")) + markFlag + accept(markEdge) + any) |
                               (accept(" ") + dimensionWord + any)),
+      // A reading that holds only before a noun ("35000 people", "5-10 minutes"), and a year that
+      // is none before a plural noun ("1999 customers").
+      any + accept(beforeWord) + difference(any, nextWord(contentWord)),
+      // A unit or "p.m." that took its last dot goes on with a word in lower case or a reading; at
+      // the end or before a capital the dot ends the sentence (a time alone is read on its own).
+      any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
+          difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
+      any + accept(notBeforeCount) + nextWord(pluralNoun),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -1433,6 +1612,10 @@ Rule classifier() {
   }
   // An amount or measure before a run of marks ("2.3%.") is cheaper than its number alone.
   classes.push_back(weighted(optimize(compose(otherFirst, money(r) | measures)), 1.0f));
+  // Below a word and a decimal; above a word and a measure.
+  classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
+  classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));
@@ -1447,7 +1630,9 @@ Rule classifier() {
   classes.push_back(weighted(telephone(r), 1.2f));
   const Rule signedClasses = weighted(optimize(negativeCardinal(r) | negativeDecimal(r) | measure(r, true) | fraction(r, true) |
                                                money(r, true)), w);
-  return englishSentence(unionOf(classes), signedClasses, pointFirst);
+  // "1 a.m.": a time alone takes the last dot of its day half.
+  const Rule wholeTime = weighted(timeOfDay(true), w);
+  return englishSentence(unionOf(classes), signedClasses, pointFirst, wholeTime);
 }
 
 Rule verbalizerClasses() {

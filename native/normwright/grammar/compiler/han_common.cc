@@ -96,6 +96,7 @@ Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
   const Rule part = compose(repeat(digit(), 1, 6), n.cardinal | compose(accept("0") + plus(digit()), n.digits));
   const Rule dot = cross(".", "点");
   const Rule version = classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
+  const Rule twoParts = classToken("cardinal", field("integer", first + dot + part), false);
   // After a Latin word and a space ("iOS 16.4.1") or a word that names a version ("版本12.2.3"),
   // a version even where the numbers could make a date.
   const Rule latin = plus(byteRange('a', 'z') | byteRange('A', 'Z'));
@@ -103,7 +104,28 @@ Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
   Rule named = Rule();
   for (const auto& w : before) named = named | accept(w);
   const Rule after = (nameToken(latin) + gap) | (nameToken(latin) + insert(" ")) | (nameToken(named) + insert(" "));
-  return weighted(version, 0.6f) | weighted(after + version, 99.5f);
+  // After such a word two numbers are a version too ("Python 3.12": 三点十二).
+  return weighted(version, 0.6f) | weighted(after + (version | twoParts), 99.5f);
+}
+
+Rule rangeOf(const Rule& from, const Rule& to, const std::string& word) {
+  const Rule dash = erase(asciiSpaces() + (accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D")) + asciiSpaces());
+  return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
+}
+
+Rule webAddress() {
+  const Rule alnum = letter() | digit();
+  const Rule urlChar = alnum | anyOf("-._~:/?#[]@!$&'()*+,;=%");
+  Rule protocols = Rule();
+  for (const char* p : {"http://", "https://", "ftp://", "www."}) {
+    for (const auto& v : caseVariants(p)) protocols = protocols | accept(v);
+  }
+  // Ends as it starts, with a letter or digit (or a final slash): a full stop after it is the
+  // sentence's.
+  const Rule url = protocols + star(urlChar) + (alnum | accept("/"));
+  const Rule label = plus(alnum | anyOf("-_+"));
+  const Rule email = label + star(accept(".") + label) + accept("@") + label + plus(accept(".") + label);
+  return nameToken(optimize(url | email));
 }
 
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year) {
@@ -256,7 +278,8 @@ Rule sentence(const Rule& classes, const std::optional<RangeMark>& range) {
   const Rule anyWord = nameToken(plus(weighted(ownChar, 1000)));
   const Rule punct = nameToken(weighted(plus(asciiPunctuation()), 2.1f));
   const Rule abut = erase(kBreak) + weighted(insert(" "), 1);
-  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct);
+  // Web and e-mail addresses are kept whole as written, none of their parts read.
+  Rule token = removeEpsilons(classes | cjkWord | latinWord | anyWord | punct | weighted(webAddress(), 1));
   if (range) {
     // Only marked where it is a range, so always taken there, even when that splits a word
     // ("令和元年〜令和3年").

@@ -68,8 +68,9 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
                    const std::optional<Rule>& root);
 
 // Versions and other dotted runs of three numbers or more ("3.10.2": 三点十点二), each number said
-// alone; after a Latin word ("iOS 16.4.1") or one of the words `before` ("版本") even where a
-// date could be read. Weighted to stand among classes of weight 1.
+// alone; after a Latin word ("iOS 16.4.1", "Python 3.12") or one of the words `before` ("版本")
+// also two numbers, and even where a date could be read. Weighted to stand among classes of
+// weight 1.
 Rule versionClass(const Numbers& n, const std::vector<std::string>& before);
 
 // The parts of a date both languages write alike, months and days read by `said` with or without
@@ -80,6 +81,12 @@ struct DateParts {
   Rule padded;   // a month or day alone with its leading zero: "05月", "08日"
   Rule numeric;  // "2021-12-05", "2021/12/05", "2021.12.05", the four digits read by `year`
 };
+// `from`, a hyphen or an en dash, `to`: a range, said with `word` between (到, から).
+Rule rangeOf(const Rule& from, const Rule& to, const std::string& word);
+
+// Web and e-mail addresses as written: a name token that no class reads into.
+Rule webAddress();
+
 DateParts dateParts(const std::function<std::string(uint64_t)>& said, const Rule& dayMark, const Rule& year);
 
 // How a language tells the time.

@@ -120,6 +120,26 @@ Rule versionClass(const Numbers& n) {
   return classToken("cardinal", field("integer", first + dot + part + plus(dot + part)), false);
 }
 
+// "Python 3.12", "संस्करण 4.0": a number with one point after a version word or a Latin name is a
+// version, each part said as a number. The word is passed through, which the weight counts.
+Rule namedVersionClass(const Numbers& n) {
+  const Rule major = numberMap(0, 999, 0, cardinalWords);
+  const Rule minor = compose(noLeadingZero(), n.number) | compose(accept("0") + star(digit()), n.digits);
+  Rule words = Rule();
+  for (const char* w : {"संस्करण", "वर्ज़न", "वर्जन", "अपडेट", "रिलीज़"}) words = words | accept(w);
+  for (const char* w : {"version", "ver", "v", "release", "update", "build"}) {
+    for (const auto& v : caseVariants(w)) words = words | accept(v);
+  }
+  const Rule latinName = (byteRange('A', 'Z') + plus(letter())) | (byteRange('a', 'z') + byteRange('A', 'Z') + star(letter()));
+  return nameToken(optimize(words | latinName)) + space() +
+         classToken("cardinal", field("integer", major + cross(".", " दशमलव ") + minor), false);
+}
+
+// "#8812": a number sign before a number is नंबर.
+Rule numberSignClass(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("#", "नंबर ") + n.positive), false);
+}
+
 Rule negativeCardinalClass(const Numbers& n) {
   return classToken("cardinal", field("integer", minusSign() + n.large), false);
 }
@@ -238,7 +258,7 @@ Rule monthName() {
 Rule yearInContext() {
   const Rule year = yearNumber();
   const Rule yearEnd = year | numberMap(1, 99, 2, cardinalWords);
-  const Rule years = year | (year + cross("-", " से ") + yearEnd);
+  const Rule years = year | (year + (cross("-", " से ") | cross("\xE2\x80\x93", " से ")) + yearEnd);
   Rule postposition = Rule();
   for (const char* w : {"में", "की", "के", "का", "से", "तक", "को"}) postposition = postposition | accept(w);
   Rule before = Rule();
@@ -252,7 +272,9 @@ Rule yearInContext() {
                               {"ईसापूर्व", "ईसा पूर्व"}, {"ईस्वी", "ईस्वी"}, {"ईसवी", "ईसवी"},
                               {"ई.", "ईसवी"}});
   const Rule withEra = classToken("date", field("year", eraYears) + space() + field("era", era), true);
-  return optimize(followed | since | withEra);
+  // The word read with the year costs what a word passed through costs: the year wins over a
+  // number, not over a reading of the text before it ("03-06-2024 को" is one date).
+  return optimize(weighted(followed | since, TokenWeights{}.word - 0.1f) | withEra);
 }
 
 Rule dateClass() {
@@ -591,6 +613,40 @@ Rule measureClass(const Numbers& n, const Rule& sign) {
          (classToken("measure", optimize(measureBody(n, sign, true)), true) + insert(kCommonWordUnitEnd));
 }
 
+// Postpositions and month names: after a number and a hyphen they make it a date or a year, not
+// a range before a noun.
+Rule postpositionOrMonth() {
+  Rule out = Rule();
+  for (const char* w : {"में", "की", "के", "का", "से", "तक", "को", "पर", "ने"}) out = out | accept(w);
+  return out | inputSide(monthName());
+}
+
+// "5-10 मिनट", "12–15", "2020-21", "5-10 km": a range, said with से. An en dash always joins one; a
+// hyphen where no date reads the same text, or before a word that is no postposition. The amount
+// after it is read with the units of the table alone, not the whole measure class.
+Rule rangeClass(const Numbers& n) {
+  const Rule small = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number);
+  const Rule number = classToken("cardinal", field("integer", small), false);
+  Pairs unitWords;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) unitWords.emplace_back(w, u.spoken);
+  }
+  const Rule measure = classToken("measure", field("quantity", small) + optionalSpace() + insert(" ") +
+                                                 field("units", stringMap(unitWords)),
+                                  true);
+  const Rule se = insert(" ") + nameToken(insert("से")) + insert(" ");
+  const Rule hyphen = erase(optional(accept(" ")) + accept("-") + optional(accept(" "))) + se;
+  const Rule enDash = erase(optional(accept(" ")) + accept("\xE2\x80\x93") + optional(accept(" "))) + se;
+  const Rule year = yearNumber();
+  const Rule years = classToken("date", field("year", year + (erase("-") | erase("\xE2\x80\x93")) + insert(" से ") +
+                                                      (year | numberMap(1, 99, 2, cardinalWords))),
+                                false);
+  const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
+  const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
+  return (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
+         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -601,14 +657,22 @@ Rule telephoneClass(const Numbers& n) {
   // +91 9876543210 123, +91-98765-43210; abroad in groups of two digits or more: +44 20 7946 0958.
   const Rule international = country + erase(separator) + sp +
                              field("number_part", compose(repeat(digit(), 2, 2) + star(digit()), n.digits) + next);
+  // +1 (415) 555-0134: an area code in brackets after the country code.
+  const Rule bracketedAbroad = country + erase(optional(separator)) + sp +
+                               field("number_part", erase("(") + compose(repeat(digit(), 2, 4), n.digits) + erase(")") +
+                                                        next + erase(optional(separator)) + sp +
+                                                        compose(repeat(digit(), 2, 8), n.digits) + next);
   // +919876543210: the country code joined to the ten digits of the number.
   const Rule joinedCountry = field("country_code", cross("+", "प्लस ") + compose(nonZeroDigit() + repeat(digit(), 0, 2), n.digits)) +
                              sp + field("number_part", compose(repeat(digit(), 10, 10), n.digits));
   // 011-23456789, 98765 43210, (011) 2345 6789
   const Rule area = compose(accept("0") + repeat(digit(), 2, 4), n.digits);
+  // The rest of a landline number in one to three groups: "23456789", "2345 6789", "2345-6789".
+  const Rule group = compose(repeat(digit(), 2, 8), n.digits);
+  const Rule line = group + repeat(erase(separator) + sp + group, 0, 2);
   const Rule national =
       field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) | (area + erase(separator))) +
-                               sp + compose(repeat(digit(), 6, 8), n.digits) + optional(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits))) |
+                               sp + line) |
       field("number_part", compose(byteRange('6', '9') + repeat(digit(), 4, 4), n.digits) + erase(separator) + sp +
                                compose(repeat(digit(), 5, 5), n.digits));
   // 0168911-4573: a number with its leading zero, in groups.
@@ -621,18 +685,26 @@ Rule telephoneClass(const Numbers& n) {
                                                compose(byteRange('6', '9') + repeat(digit(), 9, 9), n.digits));
   // Toll-free numbers: 1800-180-1551, 1800-11-2233
   const Rule tollFree = field("number_part", compose(accept("1800") | accept("1860"), n.digits) + groups(2, 7));
-  // Twelve digits in three groups of four (an Aadhaar number): 1234 5678 9012
+  // Twelve or sixteen digits in groups of four (an Aadhaar or a card number): 1234 5678 9012
   const Rule fourFourFour = field("number_part", compose(repeat(digit(), 4, 4), n.digits) +
-                                                     repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 2, 2));
-  const Rule phone = classToken(
-      "telephone", optimize(international | joinedCountry | national | zeroFirst | mobile | tollFree | fourFourFour), true);
+                                                     (repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 2, 2) |
+                                                      repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 3, 3)));
+  const Rule phone = classToken("telephone",
+                                optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | mobile |
+                                         tollFree | fourFourFour),
+                                true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
   const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
                     classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
-  return optimize(phone | cued);
+  // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
+  Rule named = Rule();
+  for (const char* w : {"नंबर", "नम्बर", "नं.", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
+  const Rule longCued = nameToken(named) + (space() | (insert(" ") + colon)) +
+                        classToken("telephone", field("number_part", compose(repeat(digit(), 6, 16), n.digits)), true);
+  return optimize(phone | cued | longCued);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -779,8 +851,12 @@ Rule abutMarkers() {
 }
 
 Rule hindiSentence(const Rule& classes, const Rule& classesAfterSpace) {
-  const Rule marked =
-      sentence({.classes = classes, .classesAfterSpace = classesAfterSpace, .abut = erase(kAbut) + insert(" ")});
+  // Curly quotes and dashes are marks: a reading glued to one is read ("‘संस्करण 4.0’").
+  const Rule punct = nameToken(weighted(plus(asciiPunctuation() | typographicPunctuation()), TokenWeights{}.punct));
+  const Rule marked = sentence({.classes = classes,
+                                .classesAfterSpace = classesAfterSpace,
+                                .punct = punct,
+                                .abut = erase(kAbut) + insert(" ")});
   // After a unit that is a common word: the end, or a word or mark that is no Latin word nor
   // digit (a number would be a class of its own).
   const Rule plain = difference(anyByte(), accept(kCommonWordUnitEnd));
@@ -795,7 +871,7 @@ Rule classifier() {
   const Numbers& n = numbers();
   const float w = 1.1f;
   const std::vector<std::pair<const char*, Rule>> parts = {
-      {"cardinal", cardinalClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
+      {"cardinal", cardinalClass(n) | numberSignClass(n)}, {"ordinal", ordinalClass(n)},   {"decimal", decimalClass(n)},
       {"fraction", fractionClass(n)}, {"date", dateClass()},          {"time", timeClass()},
       {"money", moneyClass(n, false)},       {"measure", measureClass(n, epsilon())},   {"telephone", telephoneClass(n)},
       {"electronic", electronicClass(n)}, {"whitelist", whitelistClass()}};
@@ -810,6 +886,11 @@ Rule classifier() {
   }
   // Dearer than a date or an address that reads the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, versionClass(n)))), w + 0.5f));
+  // Below a word and a decimal.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, namedVersionClass(n)))),
+                             TokenWeights{}.word + w - 0.05f));
+  const Rule ranges = rangeClass(n);
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, ranges))), w));
   // The danda ends a sentence like a full stop: a mark of its own, so that "25।" is read. Joined
   // to the token before it, it carries a marker that tells the post-processor to join it again.
   const Rule danda = accept("।") | accept("॥");

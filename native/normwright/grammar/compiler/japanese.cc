@@ -58,7 +58,9 @@ Rule cardinalClass(const Numbers& n) {
   for (const char* scale : kScales) {
     scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
   }
-  return han::cardinalClass(n, minus(), scaledGroup, optional(minus()) + cross("√", "ルート") + n.cardinal);
+  // "#8812": a number sign before a number is 番 after it.
+  const Rule numberSign = erase("#") + n.positive + insert("番");
+  return han::cardinalClass(n, minus(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
 }
 
 // "第5": 第五; "1002番目": 千二番目.
@@ -179,6 +181,43 @@ Rule measureClass(const Numbers& n) {
   return han::measureClass(n, minus(), units);
 }
 
+// --- telephone -----------------------------------------------------------------------------
+
+// Telephone numbers digit by digit, zero as ゼロ, の between the groups as they are said:
+// "03-1234-5678" ゼロ三の一二三四の五六七八, "090-1234-5678", "0120-123-456", "(03) 1234-5678",
+// "+81 3-1234-5678" プラス八一の三の...
+Rule telephoneClass() {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const auto run = [&](int from, int to) { return compose(repeat(digit(), from, to), digitsSaid); };
+  const Rule no = erase(accept("-") | accept(" ") | accept("\xEF\xBC\x8D") | accept("\xE2\x88\x92")) + insert("の");
+  const Rule open = erase(accept("(") | accept("（"));
+  const Rule close = erase(accept(")") | accept("）")) + erase(star(accept(" "))) + insert("の");
+  // A leading zero, the area or service code, then the exchange and the line.
+  const Rule area = compose(accept("0") + repeat(digit(), 1, 4), digitsSaid);
+  const Rule rest = run(1, 4) + no + run(3, 4);
+  const Rule national = ((area + no) | (open + area + close)) + rest;
+  const Rule abroad = field("country_code", cross("+", "プラス") + run(1, 3)) + insert(" ") +
+                      field("number_part", erase(plus(accept(" ") | accept("-"))) + insert("の") +
+                                               compose(nonZeroDigit() + repeat(digit(), 0, 3), digitsSaid) + no + rest);
+  return classToken("telephone", optimize(field("number_part", national) | abroad), true);
+}
+
+// "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
+Rule rangeClass(const Numbers& n) {
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule small = classToken("cardinal", field("integer", number), false);
+  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(timeClass(), timeClass(), "から");
+}
+
+// "（4/18）": a month and a day in brackets are a date, not a fraction.
+Rule bracketedSlashDateClass() {
+  const Rule open = accept("(") | accept("（"), close = accept(")") | accept("）");
+  return nameToken(open) + insert(" ") + nameToken(slashMonthDay()) + insert(" ") + nameToken(close);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -188,7 +227,8 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {percentClass(n), 1.1f},  {dateClass(n), 1.0f},
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
-                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}},
+                          {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
+                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}},
                          han::RangeMark{"から"});
 }
 
@@ -196,7 +236,8 @@ Rule verbalizerClasses() {
   const Rule marker = optional(verbalizeOrderMarker());
   const Rule joined = joinedFields("");
   return han::verbalizerClasses(joined | (insert("第") + verbalizeField("integer", fieldValue()) + marker), joined,
-                                "荷", "分の");
+                                "荷", "分の") |
+         verbalizeBlock("telephone", joined);
 }
 
 }  // namespace

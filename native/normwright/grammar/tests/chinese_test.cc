@@ -31,8 +31,8 @@ TEST(ChineseGrammars, Cardinals) {
       {"１２３", "一百二十三"},
       {"-15", "负十五"},
       {"007", "零零七"},
-      // A dash between numbers is no sign.
-      {"1-3天", "一-三天"},
+      // A dash between numbers is no sign: it joins a range, said 到.
+      {"1-3天", "一到三天"},
       {"气温是-5度", "气温是负五度"},
       {"我有3个苹果，价格是12.5元。", "我有三个苹果，价格是十二点五元。"},
   });
@@ -77,7 +77,7 @@ TEST(ChineseGrammars, Dates) {
       {"03月05日", "三月五日"},
       {"08日", "八日"},
       {"他在2010年到2015年之间", "他在二零一零年到二零一五年之间"},
-      {"2010-2015年", "二零一零-二零一五年"},
+      {"2010-2015年", "二零一零到二零一五年"},
       // Years are said digit by digit only when written as years; durations are numbers.
       {"30年", "三十年"},
       {"98年3月", "九八年三月"},
@@ -131,6 +131,43 @@ TEST(ChineseGrammars, Telephones) {
       {"+86 13812345678", "加八六一三八一二三四五六七八"},
       // A round amount of eleven digits is a number.
       {"15000000000", "一百五十亿"},
+      // The line of a landline number whole or in two groups, after an area or country code.
+      {"+86 10 1234 5678", "加八六一零一二三四五六七八"},
+      {"+86-21-8765-4321", "加八六二一八七六五四三二一"},
+      {"010-1234-5678", "零一零一二三四五六七八"},
+      {"(010) 1234 5678", "零一零一二三四五六七八"},
+  });
+}
+
+// A decimal before a measure word reads as the decimal alone, the word after it: a 2 after its
+// point is no 两 that takes the word ("1.2亿元").
+TEST(ChineseGrammars, DecimalsBeforeMeasureWords) {
+  for (const char* decimal : {"1.2", "0.5", "3.2", "12.25", "2.02", "7.2"}) {
+    for (const char* word : {"亿元", "个", "天", "公里", "万元", "元", "人"}) {
+      EXPECT_EQ(zh::normalize(std::string(decimal) + word), zh::normalize(decimal) + word) << decimal << word;
+    }
+  }
+}
+
+// Ranges of numbers, amounts and times with a dash or an en dash are said with 到; web and e-mail
+// addresses are kept whole, a full stop after one is the sentence's.
+TEST(ChineseGrammars, RangesAndAddresses) {
+  const auto said = [](int n) { return zh::normalize(std::to_string(n)); };
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{{1, 3}, {5, 10}, {12, 15}, {20, 30}, {100, 250}}) {
+    const std::string from = std::to_string(a), to = std::to_string(b);
+    EXPECT_EQ(zh::normalize(from + "-" + to + "分钟"), said(a) + "到" + said(b) + "分钟");
+    EXPECT_EQ(zh::normalize(from + "\u2013" + to + "页"), said(a) + "到" + said(b) + "页");
+  }
+  expectReadings({
+      {"9:00-17:00", "九点到十七点"},
+      {"5-10kg", "五到十千克"},
+      {"增长8-12%", "增长百分之八到百分之十二"},
+      {"文档在https://docs.example.cn/v2。", "文档在https://docs.example.cn/v2。"},
+      {"请访问https://docs.example.cn/v2.", "请访问https://docs.example.cn/v2."},
+      {"邮箱是test@example.com，电话是010-12345678。", "邮箱是test@example.com，电话是零一零一二三四五六七八。"},
+      {"我们用的是Python 3.12。", "我们用的是Python 三点十二。"},
+      {"版本3.11已经发布", "版本三点十一已经发布"},
+      {"工单#8812已关闭", "工单八千八百一十二号已关闭"},
   });
 }
 

@@ -115,7 +115,8 @@ TEST(DriverNormalize, Steps) {
        "Oui\u00a0! \u00ab\u202fnon\u202f\u00bb"},
       {"only the spaces right beside one", "a\u00a0\u00a0b c", names({"a", "\u00a0", "\u00a0", "b", "c"}),
        "a\u00a0\u00a0b c"},
-      {"typographic marks get the input's spaces too", "\u00ab x \u00bb", names({"\u00abx\u00bb"}), "\u00ab x \u00bb"},
+      {"typographic marks lose the joiner's spaces", "\u00abx\u00bb", names({"\u00ab", "x", "\u00bb"}), "\u00abx\u00bb"},
+      {"but get none the reading lacks", "\u00ab x \u00bb", names({"\u00abx\u00bb"}), "\u00abx\u00bb"},
   };
   for (const auto& c : cases) {
     const Transducer classifier = classifierOf({{c.input, c.tagged}});
@@ -205,19 +206,23 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"", "", ""},
       // Quotes, dashes and the ellipsis of running text are respaced alike, after the ASCII marks.
       {"\u00abOui\u00bb, 5\u201310\u2026", "\u00ab Oui \u00bb, 5 \u2013 10 \u2026", "\u00abOui\u00bb, 5\u201310\u2026"},
-      {"\u201eja\u201c \u2014 nein", "\u201e ja \u201c \u2014nein", "\u201eja\u201c \u2014 nein"},
+      // They only lose spaces: where the text has one and the reading none, none is added, and no
+      // space is added beside one a mark before them kept.
+      {"\u201eja\u201c \u2014 nein", "\u201e ja \u201c \u2014nein", "\u201eja\u201c \u2014nein"},
+      {"a \u2013b", "a\u2013b", "a\u2013b"},
+      {"\u2013 ) \u2013", "\u2013 )\u2013", "\u2013 ) \u2013"},
       // A quote the "(" pass gave a space no longer counts as that quote: the quotes are then not
       // as many in both texts, so the second pairs by its neighbours, not with the input's first.
       {"\u201c (x \u201cy", "\u201c(x \u201cy", "\u201c (x \u201cy"},
-      // Among themselves in their order: the en dash's pass comes first and takes the em dash's
-      // place, as "!" does to "." above.
-      {"a \u2014 \u2013", "a\u2014\u2013", "a\u2014 \u2013"},
+      {"a \u2014 \u2013", "a\u2014\u2013", "a\u2014\u2013"},
+      {"\u00ab a \u00bb", "\u00aba\u00bb", "\u00aba\u00bb"},
   };
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
 }
 
-// The respacing steps written out plainly, one character per element, every search from scratch.
-std::string respacedPlainly(std::string input, const std::string& normalized) {
+// The respacing steps written out plainly, one character per element, every search from scratch;
+// the ASCII marks only when `typographic` is false.
+std::string respacedPlainly(std::string input, const std::string& normalized, bool typographic = true) {
   if (input.find("``") != std::string::npos && normalized.find("``") == std::string::npos) {
     std::string replaced;
     for (size_t i = 0; i < input.size(); ++i) {
@@ -236,10 +241,11 @@ std::string respacedPlainly(std::string input, const std::string& normalized) {
   for (const char mark : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) marks.emplace_back(1, mark);
   for (const char* mark : {"\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e", "\u2018", "\u2019", "\u201a", "\u2039",
                            "\u203a", "\u2013", "\u2014", "\u2026"}) {
-    marks.emplace_back(mark);
+    if (typographic) marks.emplace_back(mark);
   }
   for (const std::string& p : marks) {
     if (std::find(I.begin(), I.end(), p) == I.end()) continue;
+    const bool adds = p.size() == 1;  // the typographic marks only take spaces out
     const bool equal = std::count(I.begin(), I.end(), p) == std::count(N.begin(), N.end(), p);
     size_t in = 0, out = 0;
     while (true) {
@@ -257,11 +263,11 @@ std::string respacedPlainly(std::string input, const std::string& normalized) {
       }
       if (o > 0 && k > 0) {
         if (N[o - 1] == " " && I[k - 1] != " ") N[o - 1] = "";
-        else if (N[o - 1] != " " && I[k - 1] == " ") N[o - 1] += " ";
+        else if (adds && N[o - 1] != " " && I[k - 1] == " ") N[o - 1] += " ";
       }
       if (!kLast && !oLast) {
         if (N[o + 1] == " " && I[k + 1] != " ") N[o + 1] = "";
-        else if (N[o + 1] != " " && I[k + 1] == " ") N[o] += " ";
+        else if (adds && N[o + 1] != " " && I[k + 1] == " ") N[o] += " ";
       }
       out = o + 1;
       in = k + 1;
@@ -302,8 +308,19 @@ TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
     } else {
       normalized = text(9);
     }
-    EXPECT_EQ(post_process_punct(input, normalized), respacedPlainly(input, normalized))
-        << "input '" << input << "' normalized '" << normalized << "'";
+    const std::string respaced = post_process_punct(input, normalized);
+    EXPECT_EQ(respaced, respacedPlainly(input, normalized)) << "input '" << input << "' normalized '" << normalized << "'";
+    // The typographic marks change the ASCII marks' result only by taking spaces out.
+    const std::string asciiOnly = respacedPlainly(input, normalized, false);
+    size_t at = 0;
+    for (const char c : asciiOnly) {
+      if (at < respaced.size() && respaced[at] == c) {
+        ++at;
+      } else {
+        EXPECT_EQ(c, ' ') << "input '" << input << "' normalized '" << normalized << "'";
+      }
+    }
+    EXPECT_EQ(at, respaced.size()) << "input '" << input << "' normalized '" << normalized << "'";
   }
 }
 

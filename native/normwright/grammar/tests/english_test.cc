@@ -95,7 +95,8 @@ TEST(EnglishGrammars, SerialCodes) {
       {"A007", "A zero zero seven"},
       {"A100", "A one hundred"},
       {"ABC123", "ABC one two three"},
-      {"#1", "hash one"},
+      {"#1", "number one"},
+      {"a#1", "a hash one"},
       {"12nd", "twelve nd"},
       {"101th", "one zero one th"},
       {"MP3", "MP three"},
@@ -379,7 +380,7 @@ TEST(EnglishGrammars, RealText) {
       // Typographic quotes, dashes and the ellipsis are marks: readings glued to them are read
       // and keep the text's spacing.
       {"He said \u201c20 kg\u201d and left.", "He said \u201ctwenty kilograms\u201d and left."},
-      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five\u2013ten (see \u201cNotes\u201d)"},
+      {"pages 5\u201310 (see \u201cNotes\u201d)", "pages five to ten (see \u201cNotes\u201d)"},
       {"It ends at 10:30\u2014late\u2026", "It ends at ten thirty\u2014late\u2026"},
       {"the \u201990s", "the nineties"},
       {"Set the heap to 512 MB, e.g., 2 GB for servers.",
@@ -496,6 +497,110 @@ TEST(EnglishGrammars, MoneyOfEveryCurrency) {
       {"50\u00a2", "fifty cents"},
       {"$5/kg", "five dollars per kilogram"},
       {"-5 EUR", "minus five euros"},
+  });
+}
+
+// Street types of every abbreviation, a unit after a comma, the abbreviation's dot before the
+// places; powers, grouped numbers and relations in math; a unit's dot where the sentence goes on.
+TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"St", "Street"}, {"St.", "Street"}, {"Ave", "Avenue"}, {"Blvd", "Boulevard"}, {"Rd", "Road"},
+           {"Dr", "Drive"}, {"Ln", "Lane"}, {"Hwy", "Highway"}, {"Ct", "Court"}, {"Pl", "Place"}, {"Pkwy", "Parkway"},
+           {"Loop", "Loop"}, {"Way", "Way"}, {"Plz", "Plaza"}, {"Ctr", "Center"}}) {
+    EXPECT_EQ(en::normalize("742 N Oak " + written + ", Austin, TX 78701"),
+              "seven forty two North Oak " + said + ", Austin, Texas seven eight seven zero one")
+        << written;
+    EXPECT_EQ(en::normalize("12 Oak " + written + ", Apt 4B, Boston, MA"),
+              "twelve Oak " + said + ", apartment four B, Boston, Massachusetts")
+        << written;
+  }
+  expectReadings({
+      {"a^2+b^2=c^2", "a squared plus b squared equals c squared"},
+      {"2^10=1024", "two to the power of ten equals one thousand twenty four"},
+      {"1,000+1=1,001", "one thousand plus one equals one thousand one"},
+      {"4 \u2264 5", "four less than or equal to five"},
+      {"x \u2260 0", "x not equal to zero"},
+      {"E=mc\u00b2", "E equals mc squared"},
+      {"a=b", "a=b"},
+      {"6 ft. 2 in.", "six feet two inches."},
+      {"5 min. later", "five minutes later"},
+      {"It is 10 in.", "It is ten inches."},
+      {"2.5-3 kg", "two point five to three kilograms"},
+      {"3x4 m", "three x four meters"},
+  });
+}
+
+// Numbers in running text read by what is around them: a long number before a noun counts and
+// alone (or before a verb) is a code; a four-digit number before a plural noun counts unless a
+// word that introduces a year comes before it; "#" before a number is "number"; a range joined
+// by an en dash, or by a hyphen before a noun, is "to"; a number with one point after a name or
+// a version word is a version.
+TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
+  const auto icu = [](int64_t n) { return testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto year = [](int64_t n) { return testing::squashed(testing::spelledByIcu("en", n, "%spellout-numbering-year")); };
+  const auto said = [](const std::string& text) { return testing::squashed(en::normalize(text), true); };
+  const auto digits = [](const std::string& n) {
+    std::string out;
+    for (const char d : n) out += testing::squashed(testing::spelledByIcu("en", d - '0', "%spellout-numbering"));
+    return out;
+  };
+  int64_t scale = 1;
+  for (const int64_t raw : testing::sampleNumbers(0, 44, 999'999'999'999'999, 7)) {
+    // Five to fifteen digits, a few of each.
+    scale = scale >= 100'000'000'000 ? 1 : scale * 10;
+    const int64_t n = 10000 + raw / scale;
+    const std::string written = std::to_string(n);
+    for (const char* noun : {"people", "dollars", "users", "square"}) {
+      EXPECT_EQ(said("we had " + written + " " + noun), "wehad" + icu(n) + noun) << written << " " << noun;
+    }
+    EXPECT_EQ(said("code " + written), "code" + digits(written)) << written;
+    EXPECT_EQ(said("code " + written + " is"), "code" + digits(written) + "is") << written;
+  }
+  for (const int64_t n : testing::sampleNumbers(0, 40, 1100, 3)) {
+    const int64_t y = 1000 + n;
+    if (y % 100 == 0) continue;
+    const std::string written = std::to_string(y);
+    EXPECT_EQ(said("we had " + written + " customers"), "wehad" + icu(y) + "customers") << written;
+    EXPECT_EQ(said("in " + written + " sales fell"), "in" + year(y) + "salesfell") << written;
+    EXPECT_EQ(said("in " + written + " we grew"), "in" + year(y) + "wegrew") << written;
+    EXPECT_EQ(said(written + " was good"), year(y) + "wasgood") << written;
+  }
+  for (const int64_t n : {1, 9, 42, 999, 4521}) {
+    EXPECT_EQ(said("see #" + std::to_string(n)), "seenumber" + icu(n)) << n;
+  }
+  for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 10}, {9, 17}, {1, 2}, {20, 30}, {100, 250}}) {
+    const std::string from = std::to_string(a), to = std::to_string(b);
+    EXPECT_EQ(en::normalize(from + "-" + to + " minutes"), en::normalize(from) + " to " + en::normalize(to) + " minutes");
+    EXPECT_EQ(en::normalize("pages " + from + "\u2013" + to), "pages " + en::normalize(from) + " to " + en::normalize(to));
+    EXPECT_EQ(en::normalize("from " + from + "-" + to), "from " + en::normalize(from) + " - " + en::normalize(to));
+  }
+  for (const auto& [major, minor] : std::vector<std::pair<int, int>>{{3, 12}, {3, 11}, {17, 4}, {1, 10}, {0, 25}}) {
+    const std::string v = std::to_string(major) + "." + std::to_string(minor);
+    for (const char* name : {"Python", "iOS", "version", "Version", "v"}) {
+      EXPECT_EQ(said(std::string(name) + " " + v + "."), testing::squashed(name) + icu(major) + "point" + icu(minor))
+          << name << " " << v;
+    }
+  }
+  expectReadings({
+      {"In 1999 we had 1999 customers.", "In nineteen ninety nine we had one thousand nine hundred and ninety nine customers."},
+      {"The fund holds 3500000 dollars.", "The fund holds three million five hundred thousand dollars."},
+      {"Version 3.05 is out", "Version three point zero five is out"},
+      {"It is 3.12 kg", "It is three point one two kilograms"},
+      {"Python 3.12%", "Python three point one two percent"},
+      {"next one is 9-10 am", "next one is nine to ten AM"},
+      {"or 555-0142.", "or five five five, zero one four two."},
+      {"Dial 020 7946 0958 now", "Dial zero two zero, seven nine four six, zero nine five eight now"},
+      {"the draft by Thursday, 4/18.", "the draft by Thursday, april eighteenth."},
+      {"due 12/31", "due december thirty first"},
+      {"Add 3/4 cup.", "Add three quarters cup."},
+      {"The keynote is on 11/14 in Hall B", "The keynote is on november fourteenth in Hall B"},
+      {"on 3/4 of the days", "on three quarters of the days"},
+      // The last dot of "p.m." ends a sentence that goes no further, but for a time alone.
+      {"the demo is at 3 p.m.", "the demo is at three PM."},
+      {"at 3 p.m. The next", "at three PM. The next"},
+      {"at 3 p.m. on Friday", "at three PM on Friday"},
+      {"1:59 p.m.", "one fifty nine PM"},
+      {"We need 2-3 more reviewers.", "We need two to three more reviewers."},
   });
 }
 

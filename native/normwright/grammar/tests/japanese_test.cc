@@ -97,6 +97,31 @@ TEST(JapaneseGrammars, Ranges) {
       // A wave dash that draws out a word is no range.
       {"すごい〜", "すごい〜"},
       {"すごい〜！", "すごい〜！"},
+      // A dash or an en dash between numbers or times.
+      {"5-10分かかります", "五から十分かかります"},
+      {"12\u201315ページ", "十二から十五ページ"},
+      {"9:00-17:00", "九時から十七時"},
+      {"8-12%の見込み", "八から十二パーセントの見込み"},
+      // A month and a day in brackets are a date; a fraction stays one elsewhere.
+      {"木曜日（4/18）まで", "木曜日（四月十八日）まで"},
+      {"1/2の確率", "二分の一の確率"},
+      {"2021-12-05", "二千二十一年十二月五日"},
+  });
+}
+
+// Telephone numbers digit by digit with の between the groups; web addresses kept whole.
+TEST(JapaneseGrammars, TelephoneNumbersAndAddresses) {
+  expectReadings({
+      {"電話は03-1234-5678です。", "電話はゼロ三の一二三四の五六七八です。"},
+      {"090-1234-5678", "ゼロ九ゼロの一二三四の五六七八"},
+      {"0120-123-456", "ゼロ一二ゼロの一二三の四五六"},
+      {"(03) 1234-5678", "ゼロ三の一二三四の五六七八"},
+      {"+81 3-1234-5678まで", "プラス八一の三の一二三四の五六七八まで"},
+      {"+81 90-1234-5678", "プラス八一の九ゼロの一二三四の五六七八"},
+      {"詳細はhttps://docs.example.jp/v2をご覧ください。", "詳細はhttps://docs.example.jp/v2をご覧ください。"},
+      {"詳細はhttps://docs.example.jp/v2.", "詳細はhttps://docs.example.jp/v2."},
+      {"Python 3.12を使っています", "Python 三点十二を使っています"},
+      {"チケット#8812", "チケット八千八百十二番"},
   });
 }
 

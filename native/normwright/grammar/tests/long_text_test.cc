@@ -81,6 +81,13 @@ TEST(LongText, SmallPiecesGiveTheWholeTextsTags) {
       "January 5 at 3:00, in the 1990s: -7 and 1,234 and 21st. Then 12 kg more at 5pm.";
   const driver::SpanLimits small{.whole = 16, .target = 8, .most = 64, .window = 48, .checks = 16};
   EXPECT_EQ(driver::classifyInSpans(classifier, text, small), engine::apply(classifier, text));
+  // A run without white space is cut after its marks, where the reading allows (French and Hindi
+  // keep a long run of figures and signs whole as one word).
+  for (const char* code : {"en", "zh", "ja", "es", "de"}) {
+    const SearchGrammar& g = grammarsFor(code)->classify().get();
+    const std::string run = repeated("12+3=4kg/5%(7.5km)-$20,", 12, "") + "x.y/z";
+    EXPECT_EQ(driver::classifyInSpans(g, run, small), engine::apply(g, run)) << code;
+  }
 }
 
 // Long runs of white space say nothing, wherever they are.

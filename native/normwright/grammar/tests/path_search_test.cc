@@ -20,8 +20,21 @@ constexpr float kNo = std::numeric_limits<float>::infinity();
 // Never reached: the whole text is one stretch, as the search always was.
 constexpr SearchLimits kWhole{size_t{1} << 30};
 
+// The output handed on in parts, joined; nothing when no part came. The receiver searches the
+// same grammar meanwhile, as the driver verbalizes the tags it is given.
+std::optional<std::string> inParts(const SearchGrammar& g, std::string_view text, const SearchLimits& limits) {
+  std::string joined;
+  const auto take = [&](std::string_view part) {
+    joined += part;
+    cheapestOutput(g, text.substr(0, 8), {1});
+  };
+  if (!cheapestOutputInParts(g, text, take, limits)) return std::nullopt;
+  return joined;
+}
+
 // A search cut into stretches (each searched again for its way back) keeps the whole search's
-// tie rules: equal relaxations keep the first way in, equal totals the lowest final state.
+// tie rules: equal relaxations keep the first way in, equal totals the lowest final state; so
+// does its output handed on in parts, kept from the way back or searched for once more.
 TEST(PathSearch, StretchesKeepTheTieRules) {
   struct Case {
     const char* what;
@@ -54,6 +67,9 @@ TEST(PathSearch, StretchesKeepTheTieRules) {
     EXPECT_EQ(cheapestOutput(g, c.text, kWhole), c.expected) << c.what;
     for (const size_t history : {1, 2, 3, 5}) {
       EXPECT_EQ(cheapestOutput(g, c.text, {history}), c.expected) << c.what << " history " << history;
+      for (const size_t kept : {0, 1, 3, 100}) {
+        EXPECT_EQ(inParts(g, c.text, {history, kept}), c.expected) << c.what << " history " << history << " kept " << kept;
+      }
     }
   }
 }
@@ -153,6 +169,9 @@ TEST(PathSearch, StretchesGiveTheWholeSearchsOutputOnTheBuiltInGrammars) {
     for (const auto& text : texts) {
       const auto whole = cheapestOutput(grammars.classify().get(), text, kWhole);
       EXPECT_EQ(cheapestOutput(grammars.classify().get(), text, {400}), whole) << code << " " << text;
+      // An output that is empty is no output when handed on in parts, as the engine reads it.
+      const auto nonEmpty = whole && !whole->empty() ? whole : std::nullopt;
+      EXPECT_EQ(inParts(grammars.classify().get(), text, {400, 0}), nonEmpty) << code << " " << text;
       if (!whole) continue;
       ++read;
       for (const auto& token : driver::TagParser(*whole).parse()) {

@@ -1,18 +1,19 @@
-#include "tiny_whisper_model.h"
+#include "whisper/testing/tiny_whisper_model.h"
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "whisper/testing/whisper_model_writer.h"
 
 namespace pelk::testing {
 
+// Named apart: the other model writers of this folder share its combined build unit.
+namespace tiny_whisper_model {
 namespace {
 
 constexpr int32_t kVocab = 51865;  // multilingual: 99 language tokens
-constexpr int32_t kAudioCtx = 64;  // a short encoder window keeps each request cheap
-constexpr int32_t kState = 64;
 constexpr int32_t kTextCtx = 448;
 constexpr int32_t kMels = 80;
 constexpr int32_t kFftBins = 201;
@@ -28,8 +29,7 @@ constexpr float kTokenWeight = 5.0f;
 std::vector<float> ones(size_t n) { return std::vector<float>(n, 1.0f); }
 
 // Zero attention, zero MLP, unit layer norms: the block passes its input through unchanged.
-void transparentBlock(WhisperModelWriter& w, const std::string& prefix, bool cross) {
-  const int32_t s = kState;
+void transparentBlock(WhisperModelWriter& w, const std::string& prefix, int32_t s, bool cross) {
   w.tensor(prefix + "mlp_ln.weight", {s}, false, ones(s));
   w.tensor(prefix + "mlp_ln.bias", {s}, false);
   w.tensor(prefix + "mlp.0.weight", {s, 4 * s}, true);
@@ -53,22 +53,25 @@ void transparentBlock(WhisperModelWriter& w, const std::string& prefix, bool cro
 
 }  // namespace
 
-void writeTinyWhisperModel(const std::string& path) {
+void writeModel(const std::string& path, const TinyModelShape& shape) {
   WhisperModelWriter w(path);
-  // f16 weights, one head and one layer on each side.
-  w.header({kVocab, kAudioCtx, kState, 1, 1, kTextCtx, kState, 1, 1, kMels, 1});
+  // f16 weights.
+  w.header({kVocab, shape.audioCtx, shape.state, shape.heads, shape.layers, kTextCtx, shape.state,
+            shape.heads, shape.layers, kMels, 1});
   w.melFilters(kMels, kFftBins);
   w.vocabulary({" ", " hello", " w\xC3\xB6rld", kQuoteToken, "\xE2\x82", "\xAC"});
 
-  const int32_t s = kState;
-  w.tensor("encoder.positional_embedding", {s, kAudioCtx}, false);
+  const int32_t s = shape.state;
+  w.tensor("encoder.positional_embedding", {s, shape.audioCtx}, false);
   w.tensor("encoder.conv1.weight", {3, kMels, s}, true);
   w.tensor("encoder.conv1.bias", {1, s}, false);
   w.tensor("encoder.conv2.weight", {3, s, s}, true);
   w.tensor("encoder.conv2.bias", {1, s}, false);
   w.tensor("encoder.ln_post.weight", {s}, false, ones(s));
   w.tensor("encoder.ln_post.bias", {s}, false);
-  transparentBlock(w, "encoder.blocks.0.", false);
+  for (int32_t layer = 0; layer < shape.layers; ++layer) {
+    transparentBlock(w, "encoder.blocks." + std::to_string(layer) + ".", s, false);
+  }
 
   // Position p spikes dimension p % 48.
   std::map<size_t, float> positions;
@@ -85,9 +88,17 @@ void writeTinyWhisperModel(const std::string& path) {
   w.sparseTensor("decoder.token_embedding.weight", {s, kVocab}, true, embedding);
   w.tensor("decoder.ln.weight", {s}, false, ones(s));
   w.tensor("decoder.ln.bias", {s}, false);
-  transparentBlock(w, "decoder.blocks.0.", true);
+  for (int32_t layer = 0; layer < shape.layers; ++layer) {
+    transparentBlock(w, "decoder.blocks." + std::to_string(layer) + ".", s, true);
+  }
 
   w.finish();
+}
+
+}  // namespace tiny_whisper_model
+
+void writeTinyWhisperModel(const std::string& path, const TinyModelShape& shape) {
+  tiny_whisper_model::writeModel(path, shape);
 }
 
 }  // namespace pelk::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pelk::testing {
@@ -23,7 +24,16 @@ inline constexpr const char* kAfterOneTokenPrompt = " say \"hi\"\t\\\x01\n\xE2\x
 // With the three-token prompt " hello hello hello": only the lone continuation byte is left.
 inline constexpr const char* kAfterThreeTokenPrompt = "\xAC";
 
+// The model's size. Every shape gives the same text; a larger one costs what a published model
+// of that size costs to run (the zeros are multiplied like any weights).
+struct TinyModelShape {
+  int32_t audioCtx = 64;  // a short encoder window keeps each request cheap
+  int32_t state = 64;     // at least 48: the positions' spikes need that many dimensions
+  int32_t heads = 1;
+  int32_t layers = 1;
+};
+
 // Writes the model file; throws std::runtime_error when the file cannot be written.
-void writeTinyWhisperModel(const std::string& path);
+void writeTinyWhisperModel(const std::string& path, const TinyModelShape& shape = {});
 
 }  // namespace pelk::testing

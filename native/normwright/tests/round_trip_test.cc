@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "normwright/normwright.h"
+
+namespace {
+namespace round_trip_test {
+
+std::string take(char* result) {
+  std::string copy = result == nullptr ? "(null)" : result;
+  nemo_free_string(result);
+  return copy;
+}
+
+std::string spoken(const std::string& written) { return take(nemo_tn_fst(written.c_str(), "en")); }
+std::string writtenAgain(const std::string& said) { return take(nemo_normalize(said.c_str())); }
+std::string writtenAgainInText(const std::string& said) { return take(nemo_normalize_sentence(said.c_str())); }
+
+std::string withoutCommas(std::string text) {
+  std::erase(text, ',');
+  return text;
+}
+
+std::string grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+// A fixed spread of numbers below `limit`.
+std::vector<uint64_t> spread(uint64_t limit, int count, uint64_t seed) {
+  std::vector<uint64_t> out;
+  uint64_t x = seed;
+  for (int i = 0; i < count; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    out.push_back((x >> 11) % limit);
+  }
+  return out;
+}
+
+// English is read both ways: what the grammars say of a written cardinal, decimal, amount of
+// money, date and time, read back by the spoken-to-written classes, is the written value again.
+TEST(RoundTrip, EnglishSpokenFormsReadBackToTheirValue) {
+  for (const uint64_t n : spread(1'000'000, 120, 5)) {
+    const std::string written = grouped(n);
+    EXPECT_EQ(withoutCommas(writtenAgain(spoken(written))), std::to_string(n)) << written << ": " << spoken(written);
+    const std::string negative = "-" + written;
+    EXPECT_EQ(withoutCommas(writtenAgain(spoken(negative))), "-" + std::to_string(n)) << negative;
+  }
+  for (const uint64_t n : spread(100'000, 60, 9)) {
+    for (const char* fraction : {"5", "25", "75", "05", "125"}) {
+      const std::string written = std::to_string(n) + "." + fraction;
+      EXPECT_EQ(writtenAgain(spoken(written)), written) << written << ": " << spoken(written);
+    }
+  }
+  for (const uint64_t n : spread(100'000, 60, 13)) {
+    // One cent is said "one cent" after the dollars, which the spoken-to-written money class reads
+    // only after "and".
+    for (const uint64_t cents : {0, 5, 50, 99}) {
+      std::string written = "$" + grouped(n);
+      if (cents > 0) written += (cents < 10 ? ".0" : ".") + std::to_string(cents);
+      const std::string expected = withoutCommas(written);
+      EXPECT_EQ(withoutCommas(writtenAgain(spoken(written))), expected) << written << ": " << spoken(written);
+    }
+  }
+  const char* months[] = {"january", "february", "march",     "april",   "may",      "june",
+                          "july",    "august",   "september", "october", "november", "december"};
+  for (const uint64_t n : spread(12 * 31 * 1000, 80, 17)) {
+    const std::string written = std::string(months[n % 12]) + " " + std::to_string(1 + n / 12 % 28) + ", " +
+                                std::to_string(1100 + n / 12 / 28 % 1000);
+    EXPECT_EQ(writtenAgainInText(spoken(written)), written) << written << ": " << spoken(written);
+  }
+  for (int hour = 1; hour <= 12; ++hour) {
+    for (const int minute : {1, 5, 10, 15, 30, 45, 59}) {
+      for (const char* half : {"am", "pm"}) {
+        const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+        const std::string written = std::to_string(hour) + ":" + mm + " " + half;
+        const std::string hh = (hour < 10 ? "0" : "") + std::to_string(hour);
+        EXPECT_EQ(writtenAgain(spoken(written)), hh + ":" + mm + " " + (half[0] == 'a' ? "A.M." : "P.M."))
+            << written << ": " << spoken(written);
+      }
+    }
+  }
+}
+
+}  // namespace round_trip_test
+}  // namespace
