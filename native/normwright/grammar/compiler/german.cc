@@ -970,20 +970,8 @@ Rule seamFilter() {
   for (const auto& [w, said] : versionLinks()) links = links | accept(w);
   const Rule link = wordStart + links + accept("\" } ");
   const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
-  // A number between two ranges' dashes ("978-3-16") belongs to neither: such a chain is a code.
-  const Rule inToken = star(difference(anyByte(), anyOf(std::string(kAbut) + kStartsWithDigit + kEndsInDigit +
-                                                         kUnitEnd + kRangeStart + kRangeEnd)));
-  const Rule rangeWord = accept("\"bis\"");
-  const Rule chainedRanges = rangeWord + inToken + accept(kRangeEnd + abut + kStartsWithDigit) + inToken +
-                             (accept(kEndsInDigit) | accept(kUnitEnd)) + accept(abut + kRangeStart) + inToken + rangeWord;
-  // After "Nr." or "Nummer" two numbers joined by a dash are one number ("Nr. 12-34").
-  const Rule numberWord = wordStart + optional(value + letterEnd) + (accept("nummer") | accept("Nummer")) + accept("\" }");
-  const Rule rangeAfterNumberWord = numberWord + accept(kVersion) + accept(std::string(" ") + kStartsWithDigit) + inToken +
-                                    accept(kEndsInDigit + abut + kRangeStart);
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule bad = unionOf({
-      chainedRanges,
-      rangeAfterNumberWord,
       accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
@@ -1092,12 +1080,6 @@ Rule postalCodeClass(const Numbers& n) {
   return nameToken(accept(",")) + gap +
          classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
          nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
-}
-
-// "Nr. 12-34": two groups where a range may not stand, read digit by digit; dearer than a range.
-Rule dashedPairClass(const Numbers& n) {
-  const Rule group = compose(plus(digit()), n.digits);
-  return classToken("telephone", field("number_part", group + cross("-", " ") + group), true);
 }
 
 // "#4521": a number after a number sign is a number, "nummer".
@@ -1319,7 +1301,6 @@ Rule classifier() {
   }
   // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
   classes.push_back(weighted(markedClass(optimize(dashedGroupsClass(n))), w + 0.2f));
-  classes.push_back(weighted(markedClass(optimize(dashedPairClass(n))), w + 3));
   // Cheaper than the comma, the number and the town apart.
   classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());

@@ -1561,19 +1561,12 @@ Rule spanishSentence(const SpanishClasses& c) {
   // A token marked as the whole text is the whole output, its marks dropped.
   const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
-  // A number between two ranges' dashes ("978-3-16") belongs to neither: such a chain is a code.
-  const Rule inToken = star(plain);
-  const Rule chainedRanges = accept(std::string(kRangeEnd) + kJoined + kStartsWithDigit) + inToken +
-                             (accept(kClassEnd) | accept(kUnitEnd)) + accept(std::string(kJoined) + kRangeStart);
-  const Rule anyText = star(anyByte());
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
   const Rule endings = star(difference(anyByte(), accept(kAbbreviationEnd)) | erase(kAbbreviationEnd) | (period + capital));
   const Rule filter = optimize(compose(
-      compose(difference(anyText, anyText + chainedRanges + anyText),
-              (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole),
-      endings));
+      (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
   return removeEpsilons(compose(marked, filter));
 }
 
