@@ -131,7 +131,8 @@ Rule letterIn(std::string_view ascii, const std::vector<const char*>& others) {
 
 Rule minusSign() { return minusWord("moins "); }
 // "-3" moins trois, "+14 %" plus quatorze pour cent.
-Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
+// "±0,5 mm": a tolerance says both signs.
+Rule sign() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus ou moins ")); }
 
 // Digits after the decimal comma: up to three said as one number ("303": trois cent trois), any
 // zeros before it one by one ("05": zéro cinq); more said two by two ("1313": treize treize), a
@@ -725,6 +726,14 @@ Rule telephoneClass(const Numbers& n) {
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
 }
 
+// "au 2/11", "le 24/12": after an article a day and a month with a slash are a date, not a fraction.
+Rule dateAfterArticleClass() {
+  const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
+  Rule articles;
+  for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
+  return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
+}
+
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
@@ -880,6 +889,8 @@ Rule whitelistClass() {
       {"tél.", "téléphone"},
       {"Tél.", "téléphone"},
       {"env.", "environ"},
+      {"bd", "boulevard"},
+      {"Bd", "boulevard"},
       {"vs", "versus"},
       {"Mr", "monsieur"},
       {"Mr.", "monsieur"},
@@ -1092,6 +1103,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dashedGroupsClass(n)), w + 0.2f));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

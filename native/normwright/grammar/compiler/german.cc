@@ -144,7 +144,8 @@ const char kYears[] = "\xC1";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
-Rule signWord() { return minusSign() | (erase("+") + insert("plus ")); }
+// "±0,5 mm": a tolerance says both signs.
+Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -872,7 +873,8 @@ Rule whitelistClass() {
       {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
-      {"p. a.", "pro jahr"},
+      {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
+      {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -884,7 +886,11 @@ Rule whitelistClass() {
       pairs.emplace_back(title, spoken);
     }
   }
-  return nameToken(stringMap(pairs));
+  // "Bahnhofstr. 5": a street's name shortened to "str." is said whole.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
+  return nameToken(stringMap(pairs) | street);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -1077,7 +1083,8 @@ Rule postalCodeClass(const Numbers& n) {
   const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
-  return nameToken(accept(",")) + gap +
+  // The comma alone or after a house number's letter ("5a, 50667 Köln").
+  return nameToken(star(lower | upper) + accept(",")) + gap +
          classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
          nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
 }

@@ -302,6 +302,13 @@ Rule dashedDigitGroups(const Rule& digitsSaid) {
   return optimize(group + dash + (zeroFirst | (group + plus(dash + group))));
 }
 
+Rule slashedDayMonth() {
+  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
+  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
+  const Rule common = accept("1/2") | accept("1/3") | accept("2/3") | accept("1/4") | accept("3/4");
+  return optimize(difference(day + accept("/") + month, common));
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

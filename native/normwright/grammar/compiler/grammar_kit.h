@@ -173,6 +173,10 @@ Rule groupedDigits(std::string_view separator);
 // whose second begins with a zero ("2024-0312"): a code or a number in parts, never a range.
 // Each group said by `digitsSaid`, a space between groups.
 Rule dashedDigitGroups(const Rule& digitsSaid);
+// A day and a month written with a slash and no zeros before them ("2/11", "24/12"), but for
+// the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
+// article may be.
+Rule slashedDayMonth();
 
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
 // is a unit only after a space, as "1K" is more often a code.

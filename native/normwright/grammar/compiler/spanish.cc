@@ -1040,12 +1040,6 @@ Rule money(const Numbers& n, bool negative) {
   const Rule finer = optimize(withCents | scaled);
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule space = erase(blank()) + insert(" ");
-  if (negative) {
-    // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first.
-    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
-    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major);
-    return classToken("money", optimize(body), false);
-  }
   // The common currencies also by name after the amount: "21 libras", "1 euro", "2 millones de
   // dólares" (short names that are other words too, "sol", "real", "won", are left out).
   Pairs names;
@@ -1071,6 +1065,14 @@ Rule money(const Numbers& n, bool negative) {
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
   // "10 millones de €".
   const Rule scaledOf = scaled + erase(" de") + gap + major;
+  if (negative) {
+    // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
+    // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
+    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
+    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
+                      (m + amounts + named) | (m + scaledOf);
+    return classToken("money", optimize(body), false);
+  }
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
                     (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf |
                     centSign;
@@ -1214,7 +1216,10 @@ bool isCommonWordUnit(std::string_view key) {
 // A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
-  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) : epsilon();
+  // "±0,5 mm": a tolerance says both signs.
+  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) |
+                                   (erase("\xC2\xB1") + insert("más menos "))
+                             : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced, nonPercent;
@@ -1678,6 +1683,16 @@ Rule postalCode() {
   return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
 }
 
+// "al 2/11", "el 24/12": after an article a day and a month with a slash are a date, not a fraction.
+Rule dateAfterArticle() {
+  const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
+                    field("month", numberMap(1, 12, 0, monthOf));
+  Rule articles;
+  for (const char* a : {"el", "al", "del", "El", "Al", "Del"}) articles = articles | accept(a);
+  return nameToken(articles) + erase(plus(blank())) + insert(" ") + classToken("date", compose(slashedDayMonth(), date), true);
+}
+
 // "#4521": a number after a number sign, "número".
 Rule numberSign(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "número ") + n.plain), false);
@@ -1714,6 +1729,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
