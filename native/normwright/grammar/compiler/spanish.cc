@@ -1878,7 +1878,8 @@ Rule verbalizerClasses() {
     }
     const Rule singularUnit = verbalizeField("units", stringMap(singular));
     const Rule pluralUnit = verbalizeField("units", unionOf(plural));
-    const Rule minusWord = optional(accept("menos "));
+    // The sign said before one: "menos un grado", "más menos un milímetro".
+    const Rule minusWord = optional(accept("menos ") | accept("más ") | accept("más menos "));
     const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
     const Rule whole = difference(difference(difference(wordsValue(), minusWord + one), comma), scaleEnd);
     // "doscientos millones de toneladas".

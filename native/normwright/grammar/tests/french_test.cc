@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
@@ -481,6 +482,38 @@ TEST(FrenchGrammars, MeetingNotes) {
       {"Selon l'étude, 15-20 % des clients sont mécontents.", "Selon l'étude, quinze à vingt pour cent des clients sont mécontents."},
       {"le 20.11", "le vingt novembre"},
   });
+}
+
+// After an article a day and a month with a slash are a date, every day of every month; the
+// halves, thirds and quarters and a slash without an article stay fractions.
+TEST(FrenchGrammars, DatesAfterAnArticle) {
+  static const std::array<const char*, 12> kMonths = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                                      "août", "septembre", "octobre", "novembre", "décembre"};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; day += (month == 5 ? 1 : 6)) {
+      const std::string written = std::to_string(day) + "/" + std::to_string(month);
+      if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
+      const std::string dayWord = day == 1 ? "premier" : cardinal(day);
+      for (const char* article : {"le", "au", "du", "jusqu'au"}) {
+        const std::string text = std::string(article) + " " + written + " inclus";
+        EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(std::string(article) + dayWord + kMonths[month - 1] + "inclus"))
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"le 3/4 des votes", "le trois quarts des votes"},
+      {"Il a mangé 2/11 du gâteau.", "Il a mangé deux onzièmes du gâteau."},
+  });
+}
+
+// A tolerance says both signs; a boulevard shortened is said whole.
+TEST(FrenchGrammars, TolerancesAndStreets) {
+  for (const int64_t n : testing::sampleNumbers(3, 12, 1000, 41)) {
+    EXPECT_EQ(fr::normalize("\u00b1" + std::to_string(n) + ",5 mm"), "plus ou moins " + cardinal(n) + (n < 2 ? " virgule cinq millimètre" : " virgule cinq millimètres"))
+        << n;
+  }
+  expectReadings({{"5 bd Haussmann, 75009 Paris", "cinq boulevard Haussmann, soixante-quinze zéro zéro neuf Paris"}});
 }
 
 }  // namespace french_test

@@ -630,6 +630,47 @@ TEST(GermanGrammars, MeetingNotes) {
   });
 }
 
+// A postal code between an address's comma and its town is said digit by digit, also after a
+// house number's letter and a street shortened to "str."; five digits before a noun count.
+TEST(GermanGrammars, PostalCodesAndStreets) {
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  const std::vector<std::pair<std::string, std::string>> streets = {
+      {"Hauptstraße 12", "hauptstraßezwölf"}, {"Bahnhofstr. 5a", "bahnhofstraßefünfa"}, {"Am Markt 3", "ammarktdrei"}};
+  const std::vector<std::string> towns = {"München", "Köln", "Halle-Neustadt", "Frankfurt"};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99000, 23)) {
+    const std::string code = std::to_string(101000 + n).substr(1);
+    const auto& [street, streetSaid] = streets[i % streets.size()];
+    const std::string& town = towns[i++ % towns.size()];
+    const std::string text = "Das Büro ist in der " + street + ", " + code + " " + town + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "dasbüroistinder" + streetSaid + testing::digitsSaid(code, digitWords) + testing::squashed(town))
+        << text;
+  }
+  expectReadings({
+      {"Es kamen 50000 Besucher.", "Es kamen fünfzig tausend Besucher."},
+      {"in der Gartenstr. 7", "in der Gartenstraße sieben"},
+  });
+}
+
+// Signs, abbreviations and words around numbers that were left unread or misread.
+TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
+  for (const int64_t n : testing::sampleNumbers(3, 12, 10'000, 29)) {
+    const std::string text = "Toleranz \u00b1" + std::to_string(n) + ",5 mm";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "toleranzplusminus" + cardinal(n) + "kommafünfmillimeter") << text;
+  }
+  expectReadings({
+      // The period of a list's "usw." ends the sentence before the next one, not at the text's end.
+      {"Äpfel, Birnen usw. Danach gehen wir.", "Äpfel, Birnen und so weiter. Danach gehen wir."},
+      {"Das Meeting dauert 90 Min.", "Das Meeting dauert neunzig minuten."},
+      {"95 \u20ac zzgl. MwSt. und 1.249 \u20ac p. P.",
+       "fünf und neunzig euro zuzüglich mehrwertsteuer und ein tausend zwei hundert neun und vierzig euro pro person"},
+      {"Es fehlen noch 1 Monitor und 1 Drucker.", "Es fehlen noch ein Monitor und ein Drucker."},
+      {"Die Version 2.0 ersetzt 1.9.", "Die Version zwei punkt null ersetzt eins punkt neun."},
+      {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
+  });
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -865,6 +865,56 @@ TEST(SpanishGrammars, MeetingNotes) {
   });
 }
 
+// After an article a day and a month with a slash are a date, every day of every month; the
+// halves, thirds and quarters and a slash without an article stay fractions.
+TEST(SpanishGrammars, DatesAfterAnArticle) {
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; day += (month == 3 ? 1 : 7)) {
+      const std::string written = std::to_string(day) + "/" + std::to_string(month);
+      if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
+      const std::string dayWord = day == 1 ? "primero" : icu("%spellout-numbering", day);
+      for (const char* article : {"el", "al", "del", "El"}) {
+        const std::string text = std::string(article) + " " + written + " nos vemos.";
+        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " nos vemos.")
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"el 3/4 de los votos", "el tres cuartos de los votos"},
+      {"Comimos 2/11 de la tarta.", "Comimos dos onceavos de la tarta."},
+  });
+}
+
+// Amounts that lost their minus, signs left unread, rates, postal codes, and the period of an
+// abbreviation or of "p.m." that also ends the sentence before the next one.
+TEST(SpanishGrammars, SignsRatesAndSentenceEnds) {
+  for (const int64_t n : sampleNumbers(3, 12, 1000, 31)) {
+    const std::string said = icu("%spellout-numbering", n);
+    EXPECT_EQ(es::normalize("fue de -" + std::to_string(n) + ",5 millones de \u20ac"),
+              "fue de menos " + said + " coma cinco millones de euros")
+        << n;
+    EXPECT_EQ(es::normalize("\u00b1" + std::to_string(n) + " mm"),
+              "más menos " + (n == 1 ? std::string("un milímetro") : icu("%spellout-cardinal-masculine", n) + " milímetros"))
+        << n;
+  }
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const int64_t n : sampleNumbers(0, 20, 52000, 37)) {
+    const std::string code = std::to_string(101000 + n).substr(1);
+    const std::string text = "Calle Mayor 12, " + code + " Madrid.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)), "callemayordoce" + testing::digitsSaid(code, digitWords) + "madrid") << text;
+  }
+  expectReadings({
+      {"-2 euros", "menos dos euros"},
+      {"El alquiler es de 1.800 \u20ac/mes.", "El alquiler es de mil ochocientos euros por mes."},
+      {"libros, revistas, etc. Luego salimos.", "libros, revistas, etcétera. Luego salimos."},
+      {"La cita es a las 10 p.m. Después hablamos.", "La cita es a las diez de la noche. Después hablamos."},
+      {"La cita es a las 10 p.m. y luego cenamos.", "La cita es a las diez de la noche y luego cenamos."},
+  });
+}
+
 TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
   for (const char* text : {"¿Qué tal? ¡Muy bien!", "aalbaek", "el niño (pequeño) -- «dijo» sí; no: fin.",
                            "a+b=c [x] {y} <z> #tema", "¿Sí?... >> fin", ""}) {
