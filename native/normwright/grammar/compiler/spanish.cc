@@ -1665,8 +1665,17 @@ Rule numberBeforeNoun(const Numbers& n) {
   const auto gender = [](const char* g) {
     return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }");
   };
-  const Rule cardinal = insert("tokens { cardinal { ") + field("integer", number) +
-                        ((gender("m") + noun(g.masculine)) | (gender("f") + noun(g.feminine)));
+  // Only one counts a noun in the singular: after any other number a word without its plural's
+  // "s" is no counted noun but a verb ("el modelo 201 cuesta", "la versión 21 llega").
+  const Rule any = star(anyByte());
+  const Rule plural = any + accept("s");
+  const auto agreeing = [&](const Rule& count, const Rule& masculine, const Rule& feminine) {
+    return insert("tokens { cardinal { ") + field("integer", count) +
+           ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
+  };
+  const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
+                        agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
+                                 compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
 }

@@ -453,6 +453,12 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
       const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
       EXPECT_EQ(es::normalize(written), number + " " + (n == 1 ? noun.one : noun.many)) << written;
     }
+    // A verb after any other number than one is no counted noun: the number keeps its own form.
+    for (const char* verb : {"cuesta", "empieza", "llega", "bloquea"}) {
+      if (n == 1) continue;
+      const std::string written = "el modelo " + std::to_string(n) + " " + verb;
+      EXPECT_EQ(es::normalize(written), "el modelo " + icu("%spellout-numbering", n) + " " + verb) << written;
+    }
   }
   expectReadings({
       {"uno 1 libro", "uno un libro"},
