@@ -286,7 +286,9 @@ Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decim
 Rule versionAfterName(const Numbers& n) {
   const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) |
                     compose(accept("0") + repeat(digit(), 0, 2), n.digits);
-  const Rule version = nameToken(part + plus(cross(".", " point ") + part));
+  // "3.2.0-beta", "1.0-rc2": a label after a hyphen is said without it.
+  const Rule label = cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part);
+  const Rule version = nameToken(part + plus(cross(".", " point ") + part) + optional(label));
   Pairs words = {{"v", "v"}, {"V", "V"}};
   for (const char* w : {"version", "versions", "release", "patch", "build", "firmware", "noyau", "pilote", "logiciel",
                         "chapitre", "section", "article", "paragraphe", "étape", "salle", "bureau", "annexe", "point"}) {
@@ -638,6 +640,7 @@ std::vector<Unit> units() {
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
       {{"A"}, "ampère", "ampères", false},
+      {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
       {{"Hz"}, "hertz", "hertz", false},
       {{"kHz"}, "kilohertz", "kilohertz", false},
@@ -890,6 +893,7 @@ Rule whitelistClass() {
       {"Tél.", "téléphone"},
       {"env.", "environ"},
       {"bd", "boulevard"},
+      {"p.", "page"},
       {"Bd", "boulevard"},
       {"vs", "versus"},
       {"Mr", "monsieur"},

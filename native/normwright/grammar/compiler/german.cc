@@ -874,7 +874,8 @@ Rule whitelistClass() {
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
       {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
-      {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},
+      {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
+      {"S.", "seite"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {

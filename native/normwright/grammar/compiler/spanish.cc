@@ -300,10 +300,12 @@ Rule version(const Numbers& n) {
   const Rule first = compose(repeat(digit(), 1, 3), n.plain);
   const Rule part = compose(repeat(digit(), 1, 6), n.plain);
   const Rule dot = cross(".", " punto ");
-  const Rule revision = cross("-", " guion ") + part;
+  // "2.1-12" says its revision's hyphen; "3.2.0-beta", "1.0-rc2" only the label.
+  const Rule revision = (cross("-", " guion ") + part) |
+                        (cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part));
   const Rule dotted = first + dot + part + plus(dot + part);
   // "v2.0", "V3.1.4": a version's letter glued to it.
-  const Rule lettered = (accept("v") | accept("V")) + insert(" ") + first + dot + part + star(dot + part);
+  const Rule lettered = (accept("v") | accept("V")) + insert(" ") + first + dot + part + star(dot + part) + optional(revision);
   return classToken("cardinal",
                     field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision) | lettered)),
                     false);
@@ -1063,18 +1065,24 @@ Rule money(const Numbers& n, bool negative) {
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
-  // "10 millones de €".
+  // "10 millones de €"; "2,4 M€", "1 M$": the scale shortened before a sign.
   const Rule scaledOf = scaled + erase(" de") + gap + major;
+  const Rule millionSign = erase(optional(blank())) + insert(" ") + erase("M");
+  const Rule oneMillion = field("integer_part", minus + compose(accept("1"), amount)) + millionSign + field("quantity", insert("millón"));
+  const Rule millions = (field("integer_part", minus + compose(difference(star(anyByte()), accept("1")), amount)) |
+                         (integer + insert(" ") + field("fractional_part", scaleDecimals(n)))) +
+                        millionSign + field("quantity", insert("millones"));
+  const Rule scaledSign = (oneMillion | millions) + insert(" ") + sign;
   if (negative) {
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
     // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
     const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
     const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
-                      (m + amounts + named) | (m + scaledOf);
+                      (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
   }
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf |
+                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
                     centSign;
   // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes").
   const Rule rateUnit = stringMap({{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"semana", "semana"},
@@ -1355,14 +1363,12 @@ Rule telephone(const Numbers& n) {
   for (const char* w : {"ext.", "ext", "Ext.", "Ext", "EXT.", "EXT", "x", "extensión", "Extensión"}) {
     extWords.emplace_back(w, "");
   }
-  const Rule extension =
-      insert(" ") + field("extension", insert("extensión ") +
-                                           ((erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5)) |
-                                            (erase("-") + group(1, 5))));
+  const Rule extensionByWord = erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5);
+  const Rule extension = insert(" ") + field("extension", insert("extensión ") + (extensionByWord | (erase("-") + group(1, 5))));
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
-                                            weighted(field("number_part", groups), 0.1f));
+                                            weighted(field("number_part", groups) + optional(insert(" ") + field("extension", insert("extensión ") + extensionByWord)), 0.1f));
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
