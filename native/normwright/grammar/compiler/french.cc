@@ -268,6 +268,9 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
   return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(plus(whitespaceChar())) + quantityWord());
 }
 
+// "3.2.0-beta", "1.0-rc2": a version's label after a hyphen is said without it.
+Rule versionLabel(const Rule& part) { return cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part); }
+
 Rule decimalClass(const Numbers& n) {
   // Points between numbers that do not group thousands ("2.5", "3.2.1", "192.168.1.1") are
   // said "point"; a part with a leading zero or of four digits and more digit by digit.
@@ -275,7 +278,7 @@ Rule decimalClass(const Numbers& n) {
                     compose((accept("0") + star(digit())) | repeat(digit(), 4, 20), n.digits);
   // "v2.0": a version's letter glued to it stays.
   const Rule letter = optional((accept("v") | accept("V")) + insert(" "));
-  const Rule point = nameToken(letter + n.cardinal + plus(cross(".", " point ") + part));
+  const Rule point = nameToken(letter + n.cardinal + plus(cross(".", " point ") + part) + optional(versionLabel(part)));
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
@@ -286,9 +289,7 @@ Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decim
 Rule versionAfterName(const Numbers& n) {
   const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) |
                     compose(accept("0") + repeat(digit(), 0, 2), n.digits);
-  // "3.2.0-beta", "1.0-rc2": a label after a hyphen is said without it.
-  const Rule label = cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part);
-  const Rule version = nameToken(part + plus(cross(".", " point ") + part) + optional(label));
+  const Rule version = nameToken(part + plus(cross(".", " point ") + part) + optional(versionLabel(part)));
   Pairs words = {{"v", "v"}, {"V", "V"}};
   for (const char* w : {"version", "versions", "release", "patch", "build", "firmware", "noyau", "pilote", "logiciel",
                         "chapitre", "section", "article", "paragraphe", "étape", "salle", "bureau", "annexe", "point"}) {

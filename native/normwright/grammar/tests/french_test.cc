@@ -513,7 +513,12 @@ TEST(FrenchGrammars, TolerancesAndStreets) {
     EXPECT_EQ(fr::normalize("\u00b1" + std::to_string(n) + ",5 mm"), "plus ou moins " + cardinal(n) + (n < 2 ? " virgule cinq millimètre" : " virgule cinq millimètres"))
         << n;
   }
-  expectReadings({{"5 bd Haussmann, 75009 Paris", "cinq boulevard Haussmann, soixante-quinze zéro zéro neuf Paris"}});
+  expectReadings({
+      {"5 bd Haussmann, 75009 Paris", "cinq boulevard Haussmann, soixante-quinze zéro zéro neuf Paris"},
+      {"La batterie fait 5000 mAh.", "La batterie fait cinq mille milliampères-heures."},
+      {"La version v3.2.0-beta est prête.", "La version v trois point deux point zéro beta est prête."},
+      {"La version 3.2.0-rc2 est prête.", "La version trois point deux point zéro rc deux est prête."},
+  });
 }
 
 }  // namespace french_test

@@ -668,6 +668,7 @@ TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
       {"Es fehlen noch 1 Monitor und 1 Drucker.", "Es fehlen noch ein Monitor und ein Drucker."},
       {"Die Version 2.0 ersetzt 1.9.", "Die Version zwei punkt null ersetzt eins punkt neun."},
       {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
+      {"Siehe S. 12 in Frankfurt a. M. heute", "Siehe seite zwölf in Frankfurt am main heute"},
   });
 }
 

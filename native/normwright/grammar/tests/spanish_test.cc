@@ -902,6 +902,8 @@ TEST(SpanishGrammars, SignsRatesAndSentenceEnds) {
     EXPECT_EQ(es::normalize("fue de -" + std::to_string(n) + ",5 millones de \u20ac"),
               "fue de menos " + said + " coma cinco millones de euros")
         << n;
+    EXPECT_EQ(es::normalize("cerró con " + std::to_string(n) + ",5 M\u20ac"), "cerró con " + said + " coma cinco millones de euros")
+        << n;
     EXPECT_EQ(es::normalize("\u00b1" + std::to_string(n) + " mm"),
               "más menos " + (n == 1 ? std::string("un milímetro") : icu("%spellout-cardinal-masculine", n) + " milímetros"))
         << n;
@@ -914,6 +916,10 @@ TEST(SpanishGrammars, SignsRatesAndSentenceEnds) {
   }
   expectReadings({
       {"-2 euros", "menos dos euros"},
+      {"1 M\u20ac", "un millón de euros"},
+      {"Llamad al +34 912 345 678 ext. 204.",
+       "Llamad al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho extensión dos cero cuatro."},
+      {"La versión v3.2.0-beta está lista.", "La versión v tres punto dos punto cero beta está lista."},
       {"El alquiler es de 1.800 \u20ac/mes.", "El alquiler es de mil ochocientos euros por mes."},
       {"libros, revistas, etc. Luego salimos.", "libros, revistas, etcétera. Luego salimos."},
       {"La cita es a las 10 p.m. Después hablamos.", "La cita es a las diez de la noche. Después hablamos."},
