@@ -518,6 +518,8 @@ TEST(FrenchGrammars, TolerancesAndStreets) {
       {"La batterie fait 5000 mAh.", "La batterie fait cinq mille milliampères-heures."},
       {"La version v3.2.0-beta est prête.", "La version v trois point deux point zéro beta est prête."},
       {"La version 3.2.0-rc2 est prête.", "La version trois point deux point zéro rc deux est prête."},
+      {"Le ticket JIRA-1234 et la route A-7 pendant le COVID-19.",
+       "Le ticket JIRA mille deux cent trente-quatre et la route A sept pendant le COVID dix-neuf."},
   });
 }
 
