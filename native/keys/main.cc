@@ -1,9 +1,12 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,6 +41,14 @@ constexpr std::size_t kMaxRequestBytes = std::size_t{16} << 20;
 int main() {
   std::ios::sync_with_stdio(false);  // read standard input through a buffer
   std::signal(SIGPIPE, SIG_IGN);
+  // The signals that end a program when its desktop quits end this one as the end of its input
+  // does: what it holds on the clipboard (the user's own text, after a paste) goes to a clipboard
+  // manager first. Blocked before any thread starts, so only the signal thread below takes them.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endSignals, number);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
   orvik::keys::MainLoop loop;
   orvik::keys::RequestHandler* handler_ptr = nullptr;
   orvik::keys::Desktop desktop(
@@ -50,24 +61,53 @@ int main() {
   handler_ptr = &handler;
   desktop.openAll();
 
-  std::thread reader([&loop, &handler, &desktop] {
+  auto finish = [&loop, &desktop] {
+    desktop.finishBeforeExit();
+    loop.quit(0);
+  };
+  // The reader and the signal thread may still wait when the loop has ended: they post only
+  // while it runs, and are then left behind.
+  struct Posting {
+    std::mutex mutex;
+    bool loopRuns = true;
+  };
+  auto posting = std::make_shared<Posting>();
+  auto post = [posting, &loop](orvik::keys::MainLoop::Task task) {
+    std::lock_guard<std::mutex> lock(posting->mutex);
+    if (posting->loopRuns) loop.post(std::move(task));
+  };
+
+  std::thread reader([post, &handler, &finish] {
     std::string line;
     while (true) {
       const platform::LineRead read = platform::readBoundedLine(std::cin, line, kMaxRequestBytes);
       if (read == platform::LineRead::end) break;
       if (read == platform::LineRead::tooLong) {
         // Its id cannot be known without the whole line.
-        loop.post([&handler] { handler.send({{"id", nullptr}, {"error", "request too long"}}); });
+        post([&handler] { handler.send({{"id", nullptr}, {"error", "request too long"}}); });
       } else {
-        loop.post([&handler, line] { handler.handle(line); });
+        post([&handler, line] { handler.handle(line); });
       }
     }
-    loop.post([&loop, &desktop] {
-      desktop.finishBeforeExit();
-      loop.quit(0);
-    });
+    post([&finish] { finish(); });
   });
-  int code = loop.run();
-  reader.join();
+  std::thread([endSignals, post, &finish] {
+    int number = 0;
+    if (sigwait(&endSignals, &number) != 0) return;
+    post([&finish] { finish(); });
+    // A display server that does not answer must not keep the program alive: a second signal,
+    // or a few seconds, end it without the hand-over.
+    const timespec grace{3, 0};
+    sigtimedwait(&endSignals, nullptr, &grace);
+    _exit(128 + number);
+  }).detach();
+
+  const int code = loop.run();
+  {
+    std::lock_guard<std::mutex> lock(posting->mutex);
+    posting->loopRuns = false;
+  }
+  // At the end of input the reader is done; after a signal it may wait on input for good.
+  reader.detach();
   return code;
 }

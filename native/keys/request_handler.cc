@@ -1,5 +1,7 @@
 #include "keys/request_handler.h"
 
+#include "platform/base/utf8_text.h"
+
 namespace orvik::keys {
 namespace {
 
@@ -18,8 +20,10 @@ constexpr int kMaxDepth = 512;
 
 void RequestHandler::handle(const std::string& line) {
   bool too_deep = false;
+  // A request is text: bytes that are no UTF-8 read as U+FFFD, so a text cut inside a
+  // character is still pasted and answered rather than dropped with no reply.
   nlohmann::json request = nlohmann::json::parse(
-      line,
+      platform::mendUtf8(line),
       [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > kMaxDepth) too_deep = true;
         return true;
@@ -56,7 +60,9 @@ void RequestHandler::handle(const std::string& line) {
 void RequestHandler::send(const nlohmann::json& object) {
   std::string text;
   try {
-    text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    // Names from the display (a window's class) are bytes of any encoding: write what is no
+    // UTF-8 as U+FFFD rather than dropping the reply its caller waits for.
+    text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (const nlohmann::json::exception&) {
     return;
   }

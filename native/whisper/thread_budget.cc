@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -16,6 +17,12 @@ constexpr int kReadings = 3;
 constexpr auto kReadingGap = std::chrono::microseconds(100);
 
 }  // namespace
+
+int ThreadBudget::withinQuota(int threads, std::optional<double> quotaProcessors) {
+  if (!quotaProcessors) return threads;
+  const int whole = static_cast<int>(std::min(std::floor(*quotaProcessors), 1024.0));
+  return std::max(1, std::min(threads, whole));
+}
 
 int ThreadBudget::threadsFor(int ceiling, unsigned processors, unsigned othersRunnable) {
   const long idle = static_cast<long>(processors) - static_cast<long>(othersRunnable);

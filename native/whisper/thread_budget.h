@@ -18,6 +18,11 @@ class ThreadBudget {
   // Threads for a request starting now: the ceiling when the run queue can't be read.
   int forRequest() const;
 
+  // The start-up count within a control group's processor quota: its whole processors, at least
+  // one. Threads beyond the quota finish their share of the period early and then all wait out
+  // the rest of it (a quota of one processor made six threads three to seven times slower).
+  static int withinQuota(int threads, std::optional<double> quotaProcessors);
+
   // Threads when `othersRunnable` threads of other processes are runnable.
   static int threadsFor(int ceiling, unsigned processors, unsigned othersRunnable);
 

@@ -1,8 +1,10 @@
 #include "whisper/whisper_recognizer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "whisper.h"
 #include "whisper/ane_encoder.h"
@@ -58,6 +60,26 @@ std::unique_ptr<WhisperRecognizer> WhisperRecognizer::load(const std::string& mo
 
 WhisperRecognizer::~WhisperRecognizer() { whisper_free(context_); }
 
+std::vector<int> WhisperRecognizer::promptTokens(std::string_view prompt) {
+  if (!tokenizer_) {
+    std::vector<std::string> vocabulary(static_cast<size_t>(std::max(whisper_n_vocab(context_), 0)));
+    for (size_t id = 0; id < vocabulary.size(); ++id) {
+      try {
+        if (const char* text = whisper_token_to_str(context_, static_cast<whisper_token>(id))) vocabulary[id] = text;
+      } catch (const std::out_of_range&) {
+        // an id the model names no text for matches nothing
+      }
+    }
+    tokenizer_ = std::make_unique<PromptTokenizer>(vocabulary);
+  }
+  // What the library keeps of a prompt: the last tokens that fit half the text context, less
+  // the token that marks them as earlier text.
+  const int kept = std::min(whisper_full_default_params(WHISPER_SAMPLING_GREEDY).n_max_text_ctx,
+                            whisper_n_text_ctx(context_) / 2) - 1;
+  if (kept <= 0) return {};
+  return tokenizer_->lastTokens(prompt.substr(0, prompt.find('\0')), static_cast<size_t>(kept));
+}
+
 int WhisperRecognizer::languageId(const std::string& name) { return whisper_lang_id(name.c_str()); }
 
 int WhisperRecognizer::maxLanguageId() { return whisper_lang_max_id(); }
@@ -94,6 +116,13 @@ std::optional<std::string> WhisperRecognizer::transcribe(const std::vector<float
   params.print_realtime = false;
   params.print_timestamps = false;
   params.initial_prompt = prompt.empty() ? nullptr : prompt.c_str();
+  std::vector<int> tokens;
+  if (std::strlen(prompt.c_str()) > kLibraryPromptBytes) {
+    tokens = promptTokens(prompt);
+    params.initial_prompt = nullptr;
+    params.prompt_tokens = tokens.data();
+    params.prompt_n_tokens = static_cast<int>(tokens.size());
+  }
   params.language = language.c_str();
   params.suppress_blank = true;
   params.suppress_nst = true;

@@ -53,6 +53,11 @@ class Xvfb {
     return nullptr;
   }
 
+  // Freezes the server (SIGSTOP) or lets it go on (SIGCONT).
+  void pause(bool frozen) {
+    if (pid_ > 0) kill(pid_, frozen ? SIGSTOP : SIGCONT);
+  }
+
   // Ends the server with the signal and waits for it.
   void stop(int signal) {
     if (pid_ > 0) {
@@ -172,6 +177,8 @@ class KeysProcess {
     send(req.dump());
     return json().value_or(nlohmann::json());
   }
+
+  void signal(int number) { kill(pid_, number); }
 
   // Exit code after the program ends, or -1 if it does not end in time.
   int wait(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {

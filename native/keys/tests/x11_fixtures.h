@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,10 +87,10 @@ class User {
 // UTF8_STRING and keeps the text.
 class TargetWindow {
  public:
-  explicit TargetWindow(const std::string& display) {
+  explicit TargetWindow(const std::string& display, std::string windowClass = "TestEditor") {
     d_ = XOpenDisplay(display.c_str());
     window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 40, 30, 300, 200, 0, 0, 0);
-    XClassHint hint{const_cast<char*>("editor"), const_cast<char*>("TestEditor")};
+    XClassHint hint{const_cast<char*>("editor"), windowClass.data()};
     XSetClassHint(d_, window_, &hint);
     XSelectInput(d_, window_, KeyPressMask);
     XMapRaised(d_, window_);
@@ -178,6 +179,65 @@ class ClipboardOwner {
   std::unique_ptr<Clipboard> clipboard_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+};
+
+// A clipboard manager: owns CLIPBOARD_MANAGER and, when an owner about to go asks it to
+// SAVE_TARGETS, keeps a copy of what the clipboard holds then.
+class ClipboardManager {
+ public:
+  explicit ClipboardManager(const std::string& display)
+      : d_(XOpenDisplay(display.c_str())), reader_(Clipboard::open(display)) {
+    window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d_, XInternAtom(d_, "CLIPBOARD_MANAGER", False), window_, CurrentTime);
+    XSync(d_, False);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~ClipboardManager() {
+    stop_ = true;
+    thread_.join();
+    XCloseDisplay(d_);
+  }
+  std::optional<ClipboardContents> saved() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return saved_;
+  }
+
+ private:
+  void run() {
+    const Atom saveTargets = XInternAtom(d_, "SAVE_TARGETS", False);
+    while (!stop_) {
+      while (XPending(d_)) {
+        XEvent e;
+        XNextEvent(d_, &e);
+        if (e.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& request = e.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        if (request.target == saveTargets) {
+          auto contents = reader_->read(std::chrono::seconds(2));
+          std::lock_guard<std::mutex> lock(mutex_);
+          saved_ = contents;
+          if (contents) reply.property = request.property;
+        }
+        XSendEvent(d_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(d_);
+      }
+      pollfd pfd{ConnectionNumber(d_), POLLIN, 0};
+      poll(&pfd, 1, 20);
+    }
+  }
+  Display* d_;
+  Window window_ = 0;
+  std::unique_ptr<Clipboard> reader_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::optional<ClipboardContents> saved_;
 };
 
 inline std::string valueOf(const ClipboardContents& contents, const std::string& target) {

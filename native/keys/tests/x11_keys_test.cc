@@ -218,6 +218,51 @@ TEST_F(KeysOnX11, EndOfInputDuringPasteRestoresBeforeExit) {
   EXPECT_NE(valueOf(*after, "UTF8_STRING"), "gone");
 }
 
+// After a paste this program holds the user's own clipboard; when it ends, by the end of its
+// input or by the signal a desktop sends when it quits, a clipboard manager gets a copy, or the
+// user's text would go with the program. A paste still waiting gives the manager the user's text
+// too, never the pasted one.
+TEST_F(KeysOnX11, TheClipboardGoesToTheManagerWhenTheProgramEnds) {
+  TargetWindow target(xvfb_.name());
+  for (const int signal : {0, SIGTERM, SIGINT, SIGHUP}) {
+    for (const bool waiting : {false, true}) {
+      testing::ClipboardManager manager(xvfb_.name());
+      ClipboardOwner owner(xvfb_.name(), {{"UTF8_STRING", "UTF8_STRING", 8, "mine"}});
+      auto keys = start();
+      keys->send(json({{"id", 1}, {"do", "paste"}, {"text", "dictated"}}).dump());
+      if (waiting) {
+        const std::size_t before = target.pasted().size();
+        for (int i = 0; i < 1000 && target.pasted().size() == before; ++i) std::this_thread::sleep_for(2ms);
+      } else {
+        ASSERT_EQ(keys->json(), json({{"id", 1}, {"ok", true}}));
+      }
+      if (signal) {
+        keys->signal(signal);
+      } else {
+        keys->closeInput();
+      }
+      EXPECT_EQ(keys->wait(), 0) << signal << " " << waiting;
+      const auto saved = manager.saved();
+      ASSERT_TRUE(saved.has_value()) << signal << " " << waiting;
+      EXPECT_EQ(valueOf(*saved, "UTF8_STRING"), "mine") << signal << " " << waiting;
+    }
+  }
+}
+
+// A display server that does not answer holds the program inside a request; a signal still
+// ends it, after a short grace, as it did before signals were handled.
+TEST_F(KeysOnX11, ASignalEndsTheProgramWhileTheDisplayIsFrozen) {
+  auto keys = start();
+  ASSERT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "held"}}), json({{"id", 1}, {"ok", true}}));
+  xvfb_.pause(true);
+  keys->send(json({{"id", 2}, {"do", "where"}}).dump());
+  std::this_thread::sleep_for(200ms);
+  keys->signal(SIGTERM);
+  const int code = keys->wait(10s);
+  xvfb_.pause(false);
+  EXPECT_EQ(code, 128 + SIGTERM);
+}
+
 TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
   auto keys = start();
   EXPECT_EQ(keys->request({{"id", 1}, {"do", "copy"}, {"text", "copied"}}), json({{"id", 1}, {"ok", true}}));
@@ -237,6 +282,19 @@ TEST_F(KeysOnX11, CopyLeavesTextOnTheClipboardIncludingLargeText) {
   auto empty = reader_->read(1s);
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(valueOf(*empty, "UTF8_STRING"), "");
+}
+
+// Requests are text and replies JSON: bytes that are no UTF-8, in a request or in a window's
+// class (Latin-1 by the old convention), read as U+FFFD; neither drops the reply.
+TEST_F(KeysOnX11, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
+  TargetWindow target(xvfb_.name(), "Caf\xe9");
+  auto keys = start();
+  const std::string r = "\xEF\xBF\xBD";
+  keys->send("{\"id\":\"p\xff\",\"do\":\"paste\",\"text\":\"ok \xff\xfe \xc3 \xe2\x82\"}");
+  EXPECT_EQ(keys->json(), json({{"id", "p" + r}, {"ok", true}}));
+  EXPECT_EQ(target.pasted(), std::vector<std::string>{"ok " + r + r + " " + r + " " + r});
+  EXPECT_EQ(keys->request({{"id", 2}, {"do", "where"}}),
+            json({{"id", 2}, {"app", "Caf" + r}, {"caret", nullptr}, {"window", nullptr}, {"editable", nullptr}}));
 }
 
 TEST_F(KeysOnX11, WhereWithoutAccessibilityBusNamesOnlyTheApp) {

@@ -103,7 +103,8 @@ struct Child {
 Child spawn(const std::vector<std::string>& argv, bool withStdin) {
   int toChild[2] = {-1, -1};
   int fromChild[2];
-  if ((withStdin && pipe(toChild) != 0) || pipe(fromChild) != 0) std::exit(1);
+  // Close-on-exec, so a child never holds the write end of its own standard input.
+  if ((withStdin && pipe2(toChild, O_CLOEXEC) != 0) || pipe2(fromChild, O_CLOEXEC) != 0) std::exit(1);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (withStdin) posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   whisper_log_set(pelk::quiet, nullptr);
 
   const unsigned processors = platform::usableProcessorCount();
-  const int threads = pelk::threadCountFor(processors);
+  const int threads = pelk::ThreadBudget::withinQuota(pelk::threadCountFor(processors), platform::processorQuota());
   if (pelk::ane) {
     if (!entryExists(pelk::encoderPathFor(modelPath))) {
       std::cerr << "pelk-whisper: --ane needs the compiled encoder " << pelk::encoderPathFor(modelPath)

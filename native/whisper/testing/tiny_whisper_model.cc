@@ -59,7 +59,9 @@ void writeModel(const std::string& path, const TinyModelShape& shape) {
   w.header({kVocab, shape.audioCtx, shape.state, shape.heads, shape.layers, kTextCtx, shape.state,
             shape.heads, shape.layers, kMels, 1});
   w.melFilters(kMels, kFftBins);
-  w.vocabulary({" ", " hello", " w\xC3\xB6rld", kQuoteToken, "\xE2\x82", "\xAC"});
+  std::vector<std::string> vocabulary = {" ", " hello", " w\xC3\xB6rld", kQuoteToken, "\xE2\x82", "\xAC"};
+  vocabulary.insert(vocabulary.end(), shape.extraTokens.begin(), shape.extraTokens.end());
+  w.vocabulary(vocabulary);
 
   const int32_t s = shape.state;
   w.tensor("encoder.positional_embedding", {s, shape.audioCtx}, false);

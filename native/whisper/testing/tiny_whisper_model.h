@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pelk::testing {
 
@@ -31,6 +32,8 @@ struct TinyModelShape {
   int32_t state = 64;     // at least 48: the positions' spikes need that many dimensions
   int32_t heads = 1;
   int32_t layers = 1;
+  // Tokens after the six above (ids from 6), which decoding never emits: for prompts.
+  std::vector<std::string> extraTokens = {};
 };
 
 // Writes the model file; throws std::runtime_error when the file cannot be written.

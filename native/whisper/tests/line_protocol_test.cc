@@ -67,27 +67,6 @@ TEST(Json, EscapesControlBytesAndCopiesTheRest) {
   EXPECT_EQ(json("gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80"), "\"gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\"");
 }
 
-TEST(MendUtf8, ReplacesEachMaximalInvalidSubpart) {
-  const std::string r = "\xEF\xBF\xBD";
-  struct Case {
-    std::string in, out;
-  };
-  const std::vector<Case> cases = {
-      {"plain", "plain"},
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-      {"\xE2\x82", r},               // cut at the end
-      {"\xE2\x82x", r + "x"},        // cut before an ASCII byte
-      {"\xAC", r},                   // lone continuation byte
-      {"\xC0\xAF", r + r},           // overlong
-      {"\xED\xA0\x80", r + r + r},   // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
-      {"\xFF", r},
-      {"\xF0\x9F\x98", r},
-      {"a\xF0\x9F\x98\x80" "b", "a\xF0\x9F\x98\x80" "b"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(mendUtf8(c.in), c.out) << c.in;
-}
-
 TEST(StartupRules, EncoderPathAndThreadCount) {
   EXPECT_EQ(encoderPathFor("models/base.en-q5_0.bin"), "models/base.en-encoder.mlmodelc");
   EXPECT_EQ(encoderPathFor("model"), "model-encoder.mlmodelc");

@@ -94,6 +94,42 @@ TEST_F(PelkWhisperProgram, PromptReachesTheDecoderAndCutCharactersAreMended) {
   EXPECT_THAT(out[2], ::testing::StartsWith(R"({"id":3,"text":" hello w)"));
 }
 
+// The library keeps a prompt's last 223 tokens (half the text context, less one). Prompts of a
+// long word of letters, of other characters, of white space, or of much ordinary text are
+// answered as their last tokens alone would be; a word of a few ten thousand bytes used to
+// overflow the stack.
+TEST_F(PelkWhisperProgram, LongPromptsAreAnsweredAsTheirLastTokens) {
+  std::string hellos;
+  for (int i = 0; i < 223; ++i) hellos += " hello";
+  std::string prose;
+  while (prose.size() < (1 << 20)) prose += "meeting notes, item " + std::to_string(prose.size()) + ". ";
+  struct Case {
+    std::string prompt, sameAs;
+  };
+  const std::vector<Case> cases = {
+      {std::string(60000, 'x') + hellos, hellos},
+      {std::string(200000, 'x') + " hello hello hello", " hello hello hello"},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 30000; ++i) s += "\xE6\x88\x91";  // a long run without spaces
+         return s;
+       }() + hellos + hellos,
+       hellos},
+      {std::string(100000, ' ') + hellos, hellos},
+      {prose + hellos, hellos},
+  };
+  std::string input;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    input += request(std::to_string(i), "en", base64(cases[i].prompt), kAudio);
+    input += request(std::to_string(i), "en", base64(cases[i].sameAs), kAudio);
+  }
+  const auto out = replies(input);
+  ASSERT_EQ(out.size(), 2 * cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(out[2 * i], out[2 * i + 1]) << "case " << i;
+  // Three tokens " hello" leave only the lone continuation byte.
+  EXPECT_EQ(out[2], success("1", "\"\xEF\xBF\xBD\"", "en"));
+}
+
 TEST_F(PelkWhisperProgram, LanguageChoiceAmongCandidates) {
   // The model's detection favours de; every other language scores the same.
   struct Case {

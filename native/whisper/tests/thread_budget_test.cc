@@ -36,6 +36,14 @@ TEST(ThreadBudget, IdleProcessorsWithinOneAndTheCeiling) {
   }
 }
 
+TEST(ThreadBudget, AQuotaCapsTheCeilingAtItsWholeProcessors) {
+  EXPECT_EQ(ThreadBudget::withinQuota(6, std::nullopt), 6);
+  EXPECT_EQ(ThreadBudget::withinQuota(6, 2.0), 2);
+  EXPECT_EQ(ThreadBudget::withinQuota(6, 2.9), 2);
+  EXPECT_EQ(ThreadBudget::withinQuota(6, 0.25), 1);  // less than one processor still runs
+  EXPECT_EQ(ThreadBudget::withinQuota(6, 32.0), 6);  // a quota above the machine changes nothing
+}
+
 void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;

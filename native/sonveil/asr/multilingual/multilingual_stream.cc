@@ -87,6 +87,11 @@ void MultilingualStream::setCustomVocabulary(std::vector<CustomVocabularyTerm> t
   vocabulary_.rebuildVocabularyBias(pipeline_, modelDirectory_, mlConfiguration_);
 }
 
+void MultilingualStream::rebuildVocabularyBias() {
+  Lock lock(mutex_);
+  vocabulary_.rebuildVocabularyBias(pipeline_, modelDirectory_, mlConfiguration_);
+}
+
 bool MultilingualStream::vocabularyBiasActive() const {
   Lock lock(mutex_);
   return pipeline_.bias != nullptr;
@@ -102,6 +107,11 @@ void MultilingualStream::resetStatesLocked() {
 void MultilingualStream::resetStates() {
   Lock lock(mutex_);
   resetStatesLocked();
+}
+
+void MultilingualStream::resetRescueState() {
+  Lock lock(mutex_);
+  rescue_.resetRescueState(pipeline_);
 }
 
 void MultilingualStream::resetLocked() {

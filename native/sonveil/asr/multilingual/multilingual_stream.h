@@ -115,6 +115,8 @@ class MultilingualStream final : public StreamingRecognitionStream {
   // Stored and applied at once when a tokenizer is loaded, else at the next load. Never throws.
   void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms);
   bool vocabularyBiasActive() const;
+  // Rebuilds or clears the bias from the stored terms and the loaded tokenizer.
+  void rebuildVocabularyBias();
 
   // Converts and buffers; decodes nothing.
   void appendAudio(const AudioPCMBuffer& buffer) override;
@@ -139,6 +141,8 @@ class MultilingualStream final : public StreamingRecognitionStream {
   void reset() override;
   // Fresh encoder caches or state, decoder state and rescue tracking.
   void resetStates();
+  // Clears the blank-span tracker and both rescue counters.
+  void resetRescueState();
 
   // The pipeline's steps under the stream's lock (see MultilingualChunkPipeline).
   void appendTokenTiming(int64_t token, int64_t frameInChunk, const NemotronMultilingualTokenizer& tokenizer);

@@ -87,6 +87,7 @@ class StreamingNemotronMultilingualAsrManager : public MultilingualFrameArrays {
 
   void setCustomVocabulary(std::vector<CustomVocabularyTerm> terms) { stream_.setCustomVocabulary(std::move(terms)); }
   bool vocabularyBiasActive() const { return stream_.vocabularyBiasActive(); }
+  void rebuildVocabularyBias() { stream_.rebuildVocabularyBias(); }
 
   // Loads a variant folder: "metadata.json", "tokenizer.json", "encoder" and the optional decode
   // models as ".mlmodelc" or ".mlpackage" (compiled once, beside the package), then warms them up.
@@ -100,6 +101,7 @@ class StreamingNemotronMultilingualAsrManager : public MultilingualFrameArrays {
   // "StreamingNemotronMultilingualAsrManager resources cleaned up".
   void cleanup();
   void resetStates() { stream_.resetStates(); }
+  void resetRescueState() { stream_.resetRescueState(); }
 
   void appendAudio(const AudioPCMBuffer& buffer) { stream_.appendAudio(buffer); }
   std::string process(const AudioPCMBuffer& buffer, const platform::CancellationToken& cancel = {});

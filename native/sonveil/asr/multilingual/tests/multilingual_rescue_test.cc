@@ -186,6 +186,10 @@ TEST(MultilingualRescueTest, ABlankSpanIsDecodedAgainAndMergedAtItsTime) {
   const auto info = capture.messages(platform::LogType::info);
   EXPECT_NE(std::find(info.begin(), info.end(), "Blank-span rescue recovered 1 token(s) from a 0.32s span at frame 4"),
             info.end());
+
+  engine.resetRescueState();
+  EXPECT_EQ(engine.statistics().detectedBlankSpanCount, 0);
+  EXPECT_EQ(engine.statistics().blankRescueCount, 0);
 }
 
 // Runs in its own process with SONVEIL_DISABLE_BLANK_RESCUE=off (read once per process).
