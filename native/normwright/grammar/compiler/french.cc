@@ -738,14 +738,6 @@ Rule dateAfterArticleClass() {
   return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
 }
 
-// "COVID-19", "A-7", "JIRA-1234": a name in capitals and its number joined by a hyphen; the
-// number is read, the hyphen is not.
-Rule namedNumberClass(const Numbers& n) {
-  const Rule capitals = repeat(letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {}), 1, 8);
-  return nameToken(capitals) + cross("-", " ") +
-         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal)), false);
-}
-
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
 Rule dashedGroupsClass(const Numbers& n) {
   return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
@@ -1117,8 +1109,8 @@ Rule classifier() {
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
-  // Cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(namedNumberClass(n)), w + TokenWeights{}.word - 5));
+  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

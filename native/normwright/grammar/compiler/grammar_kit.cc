@@ -309,6 +309,11 @@ Rule slashedDayMonth() {
   return optimize(difference(day + accept("/") + month, common));
 }
 
+Rule capitalsAndNumber(const Rule& number) {
+  return nameToken(repeat(byteRange('A', 'Z'), 1, 8)) + cross("-", " ") +
+         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

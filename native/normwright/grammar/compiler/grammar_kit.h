@@ -177,6 +177,9 @@ Rule dashedDigitGroups(const Rule& digitsSaid);
 // the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
 // article may be.
 Rule slashedDayMonth();
+// "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
+// joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
+Rule capitalsAndNumber(const Rule& number);
 
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
 // is a unit only after a space, as "1K" is more often a code.

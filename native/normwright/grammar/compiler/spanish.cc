@@ -1745,6 +1745,8 @@ Rule classifier() {
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
+  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
