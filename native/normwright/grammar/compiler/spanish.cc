@@ -1364,22 +1364,25 @@ Rule telephone(const Numbers& n) {
     extWords.emplace_back(w, "");
   }
   const Rule extensionByWord = erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5);
-  const Rule extension = insert(" ") + field("extension", insert("extensión ") + (extensionByWord | (erase("-") + group(1, 5))));
+  const Rule extensionNamed = insert(" ") + field("extension", insert("extensión ") + extensionByWord);
+  const Rule extension = extensionNamed | (insert(" ") + field("extension", insert("extensión ") + erase("-") + group(1, 5)));
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
-                                            weighted(field("number_part", groups) + optional(insert(" ") + field("extension", insert("extensión ") + extensionByWord)), 0.1f));
+                                            weighted(field("number_part", groups) + optional(extensionNamed), 0.1f));
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
   // "55-1234-5678", "55 1234 5678": an area code of two or three digits and two groups of four.
   const Rule areaFourFour = (group(2, 3) + dash + group(4, 4) + dash + group(4, 4)) |
                             (group(2, 3) + erase(" ") + insert(" ") + group(4, 4) + erase(" ") + insert(" ") + group(4, 4));
-  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
-                                              (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
-                                              (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
-                                               group(4, 4))) +
-                     optional(extension);
+  // A fourth group after a dash is an extension only after a whole number ("123-123-5678-12"):
+  // "4711-0815-42" is a code.
+  const Rule usual = (field("number_part", full) + optional(extension)) |
+                     (field("number_part", (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
+                                               (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
+                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash + group(4, 4))) +
+                      optional(extensionNamed));
   // Spanish nine-digit numbers in threes, "912 345 678", "612 345 678": cheaper than the same digits
   // grouped by thousands.
   const Rule threes = weighted(compose(anyOf("6789") + star(anyByte()), group(3, 3)) + erase(" ") + insert(" ") +

@@ -920,6 +920,7 @@ TEST(SpanishGrammars, SignsRatesAndSentenceEnds) {
       {"Llamad al +34 912 345 678 ext. 204.",
        "Llamad al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho extensión dos cero cuatro."},
       {"La versión v3.2.0-beta está lista.", "La versión v tres punto dos punto cero beta está lista."},
+      {"El pedido 4711-0815-42 llega.", "El pedido cuatro siete uno uno cero ocho uno cinco cuatro dos llega."},
       {"El ticket JIRA-1234 bloquea la A-7 desde el COVID-19.",
        "El ticket JIRA mil doscientos treinta y cuatro bloquea la A siete desde el COVID diecinueve."},
       {"El alquiler es de 1.800 \u20ac/mes.", "El alquiler es de mil ochocientos euros por mes."},
