@@ -14,8 +14,9 @@ PACKAGES=(
   libopenblas-dev liblapacke-dev libsndfile1-dev libsoxr-dev libkissfft-dev
   # model hub
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  # recorder audio layer, and a real daemon for its tests
-  libpulse-dev pulseaudio pulseaudio-utils
+  # recorder audio layer, and a real daemon for its tests; PipeWire's stack beside it, for the
+  # same tests on the other server (not pipewire-audio-client-libraries: it removes PulseAudio)
+  libpulse-dev pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   # desktop companions
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libatspi2.0-dev libical-dev
   xvfb x11-utils xauth dbus dbus-x11 at-spi2-core

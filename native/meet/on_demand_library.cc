@@ -22,6 +22,16 @@ constexpr size_t kLibraryRoom = size_t{32} << 20;
 
 }  // namespace
 
+std::filesystem::path OnDemandLibrary::pathWithProgram(const std::filesystem::path& programFolder,
+                                                      const char* soname) {
+  // The build keeps a module beside the program; an installation puts it in the program's private
+  // library folder (<prefix>/lib/orvik for <prefix>/bin).
+  const auto beside = programFolder / soname;
+  const auto installed = (programFolder / ORVIK_MODULE_DIR_FROM_PROGRAM / soname).lexically_normal();
+  std::error_code ec;
+  return std::filesystem::exists(beside, ec) || !std::filesystem::exists(installed, ec) ? beside : installed;
+}
+
 void* OnDemandLibrary::entry(const char* name) {
   // The library the program was linked against, found the way the loader would find it.
   std::call_once(opened_, [this] {
@@ -29,7 +39,7 @@ void* OnDemandLibrary::entry(const char* name) {
       std::error_code ec;
       const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
       if (ec) cannotLoad(soname_, "can't find the program's folder: " + ec.message());
-      path_ = (program.parent_path() / soname_).string();
+      path_ = pathWithProgram(program.parent_path(), soname_).string();
     } else {
       path_ = soname_;
     }

@@ -10,6 +10,7 @@
 //   ORVIK_ON_DEMAND(pulse, pa_context_errno, 1)   // after `OnDemandLibrary pulse("libpulse.so.0");`
 
 #include <cstddef>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -19,7 +20,8 @@ namespace orvik::meet {
 class OnDemandLibrary {
  public:
   // Where the library is found: by the loader's search (a system library, by its soname), or
-  // in the program's own folder (a module the build puts beside the program).
+  // with the program (a module the build puts beside the program, and an installation in the
+  // program's private library folder).
   enum class Where { searchPath, besideProgram };
 
   explicit OnDemandLibrary(const char* soname, Where where = Where::searchPath) : soname_(soname), where_(where) {}
@@ -31,6 +33,10 @@ class OnDemandLibrary {
   // exit code 1: the command cannot do its work, and nothing it did so far is lost by that.
   void* entry(const char* name);
   const char* soname() const { return soname_; }
+
+  // Where a library found with the program lies: beside it when it is there, else in the
+  // program's private library folder when it is there, else (to be named in the error) beside it.
+  static std::filesystem::path pathWithProgram(const std::filesystem::path& programFolder, const char* soname);
 
  private:
   const char* soname_;

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "meet/stop_signals.h"
 #include "meet/speech_engines.h"
 #include "platform/base/error.h"
+#include "platform/base/memory.h"
 
 namespace orvik::meet {
 
@@ -58,6 +60,14 @@ CaptureCallback feed(std::shared_ptr<Track> track) {
   };
 }
 
+// Start-up and the speech model's load run side by side; the one that ends last lets go of the
+// code pages the two ran (reading and planning the model, finding the devices): little of it
+// runs again while the recording goes on, and what does comes back at its first use.
+void startUpPartEnded() {
+  static std::atomic<int> left{2};
+  if (left.fetch_sub(1) == 1) platform::releaseCodePages();
+}
+
 }  // namespace
 
 void runRecord(const std::string& dirArg, const std::optional<std::string>& mic, bool room) {
@@ -76,7 +86,12 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
   rec->mic = mic;
   rec->room = room;
 
-  rec->model = SpeechModelLoader::start([] { return speechEngines().loadSpeechModel(); });
+  rec->model = SpeechModelLoader::start([] {
+    struct Ended {
+      ~Ended() { startUpPartEnded(); }  // a failed load too
+    } ended;
+    return speechEngines().loadSpeechModel();
+  });
   // Reports a failed load without holding up start-up.
   std::thread([model = rec->model] {
     if (auto error = model->failure()) emit(Object{{"warn", "no vad: " + *error}});
@@ -155,8 +170,9 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
     outOfMemory();  // a thread that could not be made
   }
 
+  startUpPartEnded();
   emit(Object{{"ready", true}, {"mic", rec->micStarted}, {"them", rec->tapStarted}});
-  emit(Object{{"output", outputInfo()}});
+  ctl().sync([rec] { rec->reportOutput(); });
 
   rec->installListeners();
   rec->run();
@@ -165,6 +181,9 @@ void runRecord(const std::string& dirArg, const std::optional<std::string>& mic,
 
 void Recording::stop(bool onCtl) {
   if (stopping_.exchange(true)) return;
+  // The recording ends now, for both sides, however long what follows waits (on a sound
+  // server, or on a disk that blocks the first side's last writes).
+  const auto end = platform::SteadyClock::shared().now();
   stopped = true;
   if (onCtl) {
     if (micStarted) microphone->stop();
@@ -173,8 +192,8 @@ void Recording::stop(bool onCtl) {
   // A side that has delivered nothing for a while (a sound server that stalled, went away or
   // is just back, a capture still restarting) still reaches the end of the recording: silence,
   // counted as its gap.
-  if (micStarted) me->fillToNow(kBehind);
-  if (tapStarted) them->fillToNow(kBehind);
+  if (micStarted) me->fillTo(end, kBehind);
+  if (tapStarted) them->fillTo(end, kBehind);
   // The recording ends here, also for a capture left running.
   me->endInput();
   them->endInput();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "meet/mic.h"
 #include "meet/speech_model_loader.h"
@@ -42,14 +43,24 @@ struct Recording {
   // The sound server went away and is not back yet: nothing is captured meanwhile.
   bool serverGone = false;
   std::set<platform::audio::DeviceId> rateListened;
+  // A microphone try is scheduled, and the number of the try: changes noticed before it runs
+  // join it (one restart, one "input" line) and start the count again.
+  bool micRestartPending = false;
+  int micRestartAttempt = 0;
+  // The output last reported, with its device: an output change whose report would repeat it
+  // writes nothing. Forgotten when the sound server goes.
+  std::optional<std::pair<platform::audio::DeviceId, std::string>> outputReported;
 
   // (Re)starts the microphone on the device asked for or the default one and reports it.
   // Throws CaptureError. On ctl().
   void startMic();
   // The device the microphone should run on now.
   platform::audio::DeviceId wantedMic();
-  // One try of startMic 0.4 s from now; on failure the next, up to attempt 6.
+  // One try of startMic 0.4 s from now (or the one already scheduled); on failure the next, up
+  // to attempt 6.
   void restartMic(int attempt);
+  // Writes the "output" line, unless it would repeat the last one for the same device. On ctl().
+  void reportOutput();
   // One rebuild of the tap 0.4 s from now; on failure the next, up to attempt 6.
   void rebuildTap(int attempt);
 

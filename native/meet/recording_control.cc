@@ -118,20 +118,34 @@ DeviceId Recording::wantedMic() {
 }
 
 void Recording::restartMic(int attempt) {
-  ctl().asyncAfter(std::chrono::milliseconds(400), [this, attempt] {
+  // One device change often comes as several notices (the list and the default at once, or the
+  // devices of a restarted server one by one): the try already waiting serves them all.
+  micRestartAttempt = attempt;
+  if (micRestartPending) return;
+  micRestartPending = true;
+  ctl().asyncAfter(std::chrono::milliseconds(400), [this] {
+    micRestartPending = false;
     if (stopped) return;
     try {
       startMic();
     } catch (const std::bad_alloc&) {
       outOfMemory();
     } catch (const std::exception& e) {
-      if (attempt >= 6) {
+      if (micRestartAttempt >= 6) {
         emit(Object{{"warn", "me: the mic changed and wouldn't restart: " + platform::describe(e)}});
       } else {
-        restartMic(attempt + 1);
+        restartMic(micRestartAttempt + 1);
       }
     }
   });
+}
+
+void Recording::reportOutput() {
+  Object info = outputInfo();
+  std::pair<DeviceId, std::string> report{audio().defaultOutput().value_or(kNoDevice), json(Value(info))};
+  if (outputReported == report) return;
+  outputReported = report;
+  emit(Object{{"output", std::move(info)}});
 }
 
 void Recording::rebuildTap(int attempt) {
@@ -147,7 +161,7 @@ void Recording::rebuildTap(int attempt) {
       if (attempt < 6) return rebuildTap(attempt + 1);
       emit(Object{{"warn", "them: the sound server is back but the tap wouldn't rebuild: " + platform::describe(e)}});
     }
-    emit(Object{{"output", outputInfo()}});
+    reportOutput();
   });
 }
 
@@ -192,7 +206,7 @@ void Recording::installListeners() {
           emit(Object{{"warn", "output changed: couldn't rebuild the tap: " + platform::describe(e)}});
         }
       }
-      emit(Object{{"output", outputInfo()}});
+      reportOutput();
     });
   });
   // A sound server that dies takes both sides with it. When it is back both are reconnected
@@ -201,6 +215,7 @@ void Recording::installListeners() {
     ctl().async([this] {
       if (stopped || serverGone) return;
       serverGone = true;
+      outputReported.reset();
       emit(Object{{"warn", "the sound server went away: recording resumes when it is back"}});
     });
   });
@@ -214,7 +229,7 @@ void Recording::installListeners() {
       if (tapStarted)
         rebuildTap(0);
       else
-        emit(Object{{"output", outputInfo()}});
+        reportOutput();
     });
   });
 }

@@ -59,12 +59,14 @@ Track::Track(std::string name, std::filesystem::path url, std::unique_ptr<Sample
              platform::Clock& clock)
     : name_(std::move(name)), url_(std::move(url)), clock_(clock), file_(std::move(file)) {
   queue_ = std::make_unique<platform::SerialQueue>("orvik.meet." + name_);
+  disk_ = std::make_unique<platform::SerialQueue>("orvik.meet." + name_ + ".file");
   runner_ = std::make_unique<VadRunner>(name_, std::move(model));
 }
 
 Track::~Track() {
   finish();
   queue_.reset();
+  disk_.reset();
   runner_.reset();
 }
 
@@ -116,15 +118,25 @@ void Track::startNow() {
   });
 }
 
-void Track::fillToNow(double after) {
-  auto now = clock_.now();
+void Track::fillTo(platform::Clock::time_point end, double after) {
   flushBatch();
   queue_->sync([&] {
-    if (paused_ || closed_ || !lastEnd_) return;
-    double hole = std::chrono::duration<double>(now - *lastEnd_).count();
+    if (paused_ || closed_) return;
+    // A side that never delivered is missing the whole recording so far, not just its tail.
+    if (!lastEnd_ && startedAt_) {
+      double all = std::chrono::duration<double>(end - *startedAt_).count();
+      if (all <= kMinGap) return;
+      startedAt_.reset();
+      fillGap(all);
+      lastEnd_ = end;
+      storeMade();
+      return;
+    }
+    if (!lastEnd_) return;
+    double hole = std::chrono::duration<double>(end - *lastEnd_).count();
     if (hole <= std::max(after, kMinGap)) return;
     fillGap(hole);
-    lastEnd_ = now;
+    lastEnd_ = end;
     nextIn_.reset();
     storeMade();
   });
@@ -135,6 +147,8 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   if (paused_ || closed_) return;
   const auto& format = buffer.format();
   if (!inFormat_ || !(*inFormat_ == format)) {
+    // What the old converter still holds (its filter's delay) was captured before this buffer.
+    drainConverter();
     inFormat_ = format;
     converter_ = sonveil::PCMConverter::create(format, target());
     nextIn_.reset();
@@ -157,19 +171,28 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   // nothing about the old ones. The hole between the two streams is measured on the steady
   // clock instead, so this side stays in step with the other one. That clock never jumps: the
   // whole hole is real, however long the capture was away (a sound server that took a minute
-  // to come back). A new capture that started before the old one ended (a tap that moved to
-  // another output) begins where the old one ended: what both heard is in the file once.
+  // to come back), and however short: an output that flaps must not shift the side a little at
+  // every switch. A new capture that started before the old one ended (a tap that moved to
+  // another output) begins where the old one ended, over as many of its buffers as that takes:
+  // what both heard is in the file once.
   uint32_t skip = 0;
   if (clock != 0 && lastClock_ && *lastClock_ != clock) {
     nextIn_.reset();
+    coveredUntil_.reset();
     if (lastEnd_) {
       double hole = seconds(captured - *lastEnd_);
-      if (hole > kMinGap) {
+      if (hole * kRate >= 1) {
         fillGap(hole);
-      } else if (hole < -kMinGap) {
-        skip = static_cast<uint32_t>(std::min<double>(inFrames, std::floor(-hole * rate)));
+      } else if (hole < 0) {
+        coveredUntil_ = *lastEnd_;
       }
     }
+  }
+  if (coveredUntil_) {
+    // To the nearest frame: both ends are steady-clock times, a hair off whole frames.
+    double covered = std::round(seconds(*coveredUntil_ - captured) * rate);
+    skip = static_cast<uint32_t>(std::clamp(covered, 0.0, static_cast<double>(inFrames)));
+    if (skip < inFrames) coveredUntil_.reset();
   }
   const std::optional<platform::Clock::time_point> lastEnd = lastEnd_;
   if (clock != 0) lastClock_ = clock;
@@ -217,7 +240,8 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
 
 void Track::fillGap(double seconds) {
   drainConverter();
-  silence(static_cast<int64_t>(seconds * kRate));
+  // (A hole measured on the steady clock is a hair off whole frames either way.)
+  silence(static_cast<int64_t>(std::floor(seconds * kRate + 1e-3)));
   gapSecs_ += seconds;
 }
 
@@ -277,7 +301,7 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
   const uint32_t n = buffer.frameLength();
   const float* samples = buffer.floatChannelData(0);
   frames_ += n;
-  if (file_) {
+  if (fileOpen_) {
     made_.insert(made_.end(), samples, samples + n);
     // A long gap's silence goes out a second at a time rather than all held in memory.
     if (made_.size() >= kSilenceBlock) storeMade();
@@ -292,9 +316,10 @@ void Track::write(const sonveil::AudioPCMBuffer& buffer) {
 }
 
 void Track::storeMade() {
-  if (!file_ || made_.empty()) return;
-  store(made_.data(), made_.size());
+  if (!fileOpen_ || made_.empty()) return;
+  auto samples = std::make_shared<std::vector<float>>(std::move(made_));
   made_.clear();
+  disk_->async([this, samples] { store(samples->data(), samples->size()); });
 }
 
 // Frames that cannot be written still count (positions stay aligned with the detector's), so
@@ -306,7 +331,7 @@ void Track::store(const float* samples, size_t n) {
   size_t written = owed_ > 0 ? 0 : file_->append(samples, n, error);
   if (written < n) {
     owed_ += static_cast<int64_t>(n - written);
-    gapSecs_ += static_cast<double>(n - written) / kRate;
+    failedSecs_ += static_cast<double>(n - written) / kRate;
     if (!writeFailing_) warn("write failed: " + error);
     writeFailing_ = true;
   } else {
@@ -341,6 +366,7 @@ void Track::setPaused(bool paused) {
     nextIn_.reset();
     // The paused time is simply not on the track: nothing bridges it.
     lastEnd_.reset();
+    coveredUntil_.reset();
     if (paused) {
       pending_.clear();
       runner_->send(VadRunner::Msg::flush(frames_));
@@ -360,7 +386,8 @@ std::pair<float, double> Track::level() {
 
 double Track::gaps() {
   flushBatch();
-  return queue_->sync([&] { return gapSecs_; });
+  double filled = queue_->sync([&] { return gapSecs_; });
+  return filled + disk_->sync([&] { return failedSecs_; });
 }
 
 void Track::endInput() {
@@ -383,9 +410,12 @@ void Track::finish() {
   runner_->finish();
   runner_->waitDone();
   queue_->sync([&] {
+    storeMade();
+    fileOpen_ = false;
+  });
+  disk_->sync([&] {
     if (!file_) return;
     // A stretch that failed late still gets its silence if there is room now.
-    storeMade();
     std::string error;
     if (owed_ > 0) payOwed(error);
     file_->close();

@@ -30,7 +30,9 @@ const sonveil::AudioFormat& target();
 std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& buffer);
 
 // One side of a recording: captured buffers become a gap-filled 16 kHz WAV file and chunks
-// for the side's speech runner. Everything but the file name runs on the side's own queue.
+// for the side's speech runner. Everything but the file name runs on the side's own queue,
+// and the file is written on a thread of its own: a disk that blocks holds up no capture and
+// no level reading.
 class Track {
  public:
   static constexpr size_t kChunk = 4096;
@@ -63,13 +65,14 @@ class Track {
   // The recording starts now: the file's time zero. The first buffer lands after silence for
   // the time between now and its capture, so a side whose sound comes late stays in step.
   void startNow();
-  // Nothing has been captured for more than `after` seconds since the last buffer (the capture
-  // was lost or stalled): silence up to now stands for it, counted as a gap.
-  void fillToNow(double after = 0);
+  // Nothing has been captured for more than `after` seconds between the last buffer and `end`
+  // (the capture was lost or stalled): silence up to `end` stands for it, counted as a gap.
+  void fillTo(platform::Clock::time_point end, double after = 0);
   void setPaused(bool paused);
   // The peak since the previous call (then reset) and the seconds recorded so far.
   std::pair<float, double> level();
-  // Seconds of silence inserted for gaps.
+  // Seconds of silence inserted for gaps. Waits for the file's writes, which add stretches
+  // that could not be written.
   double gaps();
   // The side's end: later buffers are dropped and the runner is flushed. Once.
   void endInput();
@@ -102,9 +105,10 @@ class Track {
   void fillGap(double seconds);
   void silence(int64_t frames);
   void write(const sonveil::AudioPCMBuffer& buffer);
-  // Writes the samples made since the last call to the file: once per task on the queue, so a
-  // batch of buffers costs one write.
+  // Hands the samples made since the last call to the file's thread: once per task on the
+  // queue, so a batch of buffers costs one write.
   void storeMade();
+  // On the file's thread.
   void store(const float* samples, size_t n);
   void payOwed(std::string& error);
   void warn(const std::string& what);
@@ -112,8 +116,9 @@ class Track {
   std::string name_;
   std::filesystem::path url_;
   platform::Clock& clock_;
-  std::unique_ptr<SampleFile> file_;
+  std::unique_ptr<SampleFile> file_;  // owned by disk_ once the track exists
   std::unique_ptr<platform::SerialQueue> queue_;
+  std::unique_ptr<platform::SerialQueue> disk_;
   std::unique_ptr<VadRunner> runner_;
   bool finished_ = false;  // touched only by finish()
 
@@ -129,19 +134,23 @@ class Track {
   bool paused_ = false;
   bool closed_ = false;
   std::vector<float> pending_;
-  std::vector<float> made_;  // converted samples not yet in the file
+  std::vector<float> made_;  // converted samples not yet handed to the file's thread
+  bool fileOpen_ = true;
   std::optional<double> nextIn_;
   double gapSecs_ = 0;
   // Bridging a capture restart: the clock of the last timed buffer and when the last buffer
-  // ended, on the steady clock.
+  // ended, on the steady clock; and while a new capture's first buffers cover time the old one
+  // already gave, until when they do.
   std::optional<CaptureClock> lastClock_;
   std::optional<platform::Clock::time_point> lastEnd_;
+  std::optional<platform::Clock::time_point> coveredUntil_;
   // Time zero of the file until the first buffer arrives.
   std::optional<platform::Clock::time_point> startedAt_;
-  // Frames counted but not in the file: a stretch whose write failed. They go in as silence
-  // before anything else once writing works again; one warning a stretch.
+  // Owned by disk_. Frames counted but not in the file: a stretch whose write failed. They go
+  // in as silence before anything else once writing works again; one warning a stretch.
   int64_t owed_ = 0;
   bool writeFailing_ = false;
+  double failedSecs_ = 0;
 };
 
 }  // namespace orvik::meet

@@ -17,12 +17,14 @@
 #include "meet/track.h"
 #include "platform/audio/audio_system_pulse.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 
 namespace orvik::meet {
 namespace {
 namespace capture_pulse_test {
 
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::SoundServer;
 using testing::TempDir;
 
 // Voiced sound with a gliding pitch and syllable-rate loudness, never silent.
@@ -83,22 +85,20 @@ void waitFor(const std::function<bool()>& done, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-class PulseCapture : public ::testing::Test {
+class PulseCapture : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     fifo_ = dir_.path() / "mic.fifo";
     PulseDaemon::Options o;
+    o.server = GetParam();
     // norewinds=1: with rewinds, the test daemon's fresh null sink feeds its monitor nothing
     // for up to two seconds after a recorder connects, and a stream that joins a playing sink
     // loses its first latency's worth on the monitor. parecord sees the same: not ours.
     o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1",
                  "module-pipe-source source_name=mic file=" + fifo_.string() +
                      " format=float32le rate=16000 channels=1"};
-    try {
-      daemon_ = PulseDaemon::start(o);
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no PulseAudio daemon: " << e.what();
-    }
+    daemon_ = PulseDaemon::start(o);
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "mic"});
     std::shared_ptr<platform::audio::AudioSystem> system = platform::audio::makePulseAudioSystem(daemon_->server());
@@ -120,7 +120,7 @@ std::filesystem::path writeWav(const std::filesystem::path& file, const std::vec
   return file;
 }
 
-TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
+TEST_P(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
   auto file = writeWav(dir_.path() / "call.wav", speechLike(48000, 2.0, 140));
   // A call keeps its output stream open between words: keep the sink playing around the sound.
   auto quiet = writeWav(dir_.path() / "quiet.wav", std::vector<float>(48000 * 4, 0.f));
@@ -156,7 +156,10 @@ TEST_F(PulseCapture, WhatTheOutputPlaysLandsInThemWav) {
 
 // The sink stops rendering for a while (suspended, as when the device goes away and comes
 // back): the monitor delivers nothing then, and the hole shows as silence of its length.
-TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
+TEST_P(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
+  // Stalls, PipeWire's kind of dropout, are the frozen-server tests'.
+  if (GetParam() == SoundServer::pipewire)
+    GTEST_SKIP() << "PipeWire keeps a suspended sink rendering while it is recorded: no dropout to make this way";
   auto tone = writeWav(dir_.path() / "tone.wav", speechLike(48000, 6.0, 200));
   auto them = std::make_unique<Track>("them", dir_.path(), readySpeechModel(nullptr));
   Tap tap([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
@@ -192,7 +195,7 @@ TEST_F(PulseCapture, AnOutputDropoutShowsAsAGapOfItsLength) {
   EXPECT_NEAR(longest / 16000.0, them->gaps(), 0.1);
 }
 
-TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
+TEST_P(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   auto me = std::make_unique<Track>("me", dir_.path(), readySpeechModel(nullptr));
   Mic mic([&](const platform::audio::BufferList& b, std::optional<double> t, CaptureClock c) {
     if (auto copied = copy(b)) me->add(std::move(*copied), t, c);
@@ -204,11 +207,14 @@ TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   feed.insert(feed.end(), 8000, 0.f);
   int fd = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  // At the sound's own pace, so the source never has to make up time.
+  // At the sound's own pace on the clock, so the source never has to make up time, and a fifth
+  // of a second ahead: PipeWire's pipe source keeps time itself and fills what a late writer
+  // has not written yet with silence.
+  auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < feed.size(); i += 1600) {
     size_t n = std::min<size_t>(1600, feed.size() - i);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(i / 16) - std::chrono::milliseconds(200));
     ASSERT_EQ(::write(fd, feed.data() + i, n * sizeof(float)), static_cast<ssize_t>(n * sizeof(float)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   waitFor([&] { return me->level().second >= feed.size() / 16000.0 - 0.1; }, 3.0);
   mic.stop();
@@ -216,10 +222,13 @@ TEST_F(PulseCapture, WhatTheMicrophoneHearsLandsInMeWav) {
   me->finish();
 
   auto rec = readWav(dir_.path() / "me.wav");
-  EXPECT_NEAR(soundLength(rec) / 16000.0, 1.5, 0.05);
+  EXPECT_NEAR(soundLength(rec) / 16000.0, 1.5, 0.05) << "gaps " << me->gaps();
   size_t at = 0;
   EXPECT_GT(bestCorrelation(rec, ref, &at), 0.95);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PulseCapture, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace capture_pulse_test
 }  // namespace

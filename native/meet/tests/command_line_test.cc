@@ -11,6 +11,7 @@
 #include "meet/command_line.h"
 #include "platform/base/error.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
@@ -22,6 +23,8 @@ namespace command_line_test {
 
 using platform::audio::testing::ProcessResult;
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::silentMicrophone;
+using platform::audio::testing::SoundServer;
 using platform::audio::testing::runProcess;
 
 const std::string kUsageLine = std::string(kUsage) + "\n";
@@ -170,20 +173,22 @@ TEST(Samples, OtherFormatsEndTheProcess) {
   EXPECT_EXIT(samples(cd), ::testing::ExitedWithCode(1), "^cd.wav: not 16 kHz mono\n$");
 }
 
-class DeviceCommands : public ::testing::Test {
+class DeviceCommands : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     PulseDaemon::Options o;
+    o.server = GetParam();
     o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
-                 "module-null-source source_name=mic_a description=\"Desk Mic\"",
-                 "module-null-source source_name=mic_b description='Say \"hi\" / mic'"};
+                 silentMicrophone(GetParam(), "mic_a", "Desk Mic"),
+                 silentMicrophone(GetParam(), "mic_b", "Say \"hi\" / mic")};
     daemon_ = PulseDaemon::start(o);
   }
   ProcessResult run(const std::vector<std::string>& args) { return meet(args, daemon_->clientEnvironment()); }
   std::unique_ptr<PulseDaemon> daemon_;
 };
 
-TEST_F(DeviceCommands, MicsListsTheDaemonsMicrophones) {
+TEST_P(DeviceCommands, MicsListsTheDaemonsMicrophones) {
   auto r = run({"mics"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, R"([{"id":"mic_a","label":"Desk Mic"},{"id":"mic_b","label":"Say \"hi\" \/ mic"}])"
@@ -191,8 +196,10 @@ TEST_F(DeviceCommands, MicsListsTheDaemonsMicrophones) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(DeviceCommands, MicsWithoutMicrophonesIsAnEmptyList) {
-  daemon_->pactlOk({"unload-module", "module-null-source"});
+TEST_P(DeviceCommands, MicsWithoutMicrophonesIsAnEmptyList) {
+  // Every module of the kind the microphones are made with (on PipeWire the speakers go too).
+  std::string kind = silentMicrophone(GetParam(), "", "");
+  daemon_->pactlOk({"unload-module", kind.substr(0, kind.find(' '))});
   auto r = run({"mics"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "[]\n");
@@ -257,7 +264,7 @@ TEST(CommandLineNoServer, EachCommandSaysThatNoSoundServerAnswered) {
   }
 }
 
-TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
+TEST_P(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
   auto others = [&] { return run({"mic"}).out; };
   EXPECT_EQ(others(), "{\"others\":false}\n");
 
@@ -279,6 +286,9 @@ TEST_F(DeviceCommands, MicTellsAnUnrelatedRecorderFromASibling) {
   EXPECT_EQ(answer, "{\"others\":true}\n");
   kill(stranger, SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(, DeviceCommands, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace command_line_test
 }  // namespace

@@ -12,10 +12,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/system_info.h"
 #include "sonveil/runtime/tokenizer.h"
 
@@ -111,6 +113,23 @@ TEST(OnDemandLibraryTest, TheNormalizationModuleCarriesTheEnginesFunctions) {
   release(written);
   EXPECT_EQ(::dlsym(module, "_ZNSt6vectorIjSaIjEE17_M_realloc_insertIJjEEEvN9__gnu_cxx17__normal_iteratorIPjS1_EEDpOT_"), nullptr);
   ::dlclose(module);
+}
+
+// A module found with the program: beside it in the build, in the private library folder of an
+// installation (<prefix>/lib/orvik for <prefix>/bin).
+TEST(OnDemandLibraryTest, AModuleIsFoundBesideTheProgramOrInItsLibraryFolder) {
+  platform::testing::TempDir dir("on-demand");
+  const auto bin = dir.path() / "prefix" / "bin";
+  const auto lib = (bin / ORVIK_MODULE_DIR_FROM_PROGRAM).lexically_normal();
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(lib);
+  const char* name = "orvik-meet-normwright.so";
+  // Neither: the error names the place beside the program.
+  EXPECT_EQ(OnDemandLibrary::pathWithProgram(bin, name), bin / name);
+  std::ofstream(lib / name) << "x";
+  EXPECT_EQ(OnDemandLibrary::pathWithProgram(bin, name), lib / name);
+  std::ofstream(bin / name) << "x";
+  EXPECT_EQ(OnDemandLibrary::pathWithProgram(bin, name), bin / name);
 }
 
 }  // namespace on_demand_library_test

@@ -18,6 +18,7 @@
 
 #include "meet/tests/live_process.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/program_runner.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/runtime/audio_wav.h"
@@ -30,6 +31,7 @@ namespace real_vad_model_test {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::SoundServer;
 using testing::LiveProcess;
 using namespace std::chrono_literals;
 
@@ -198,17 +200,19 @@ TEST_F(RealModelFiles, SilenceAndSteadyNoiseHaveNoSpeech) {
 // ---------------------------------------------------------------------------------------------
 // A recorded call
 
-class RealModelRecording : public ::testing::Test {
+class RealModelRecording : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     auto problem = installModel(dir_.path() / "data");
     ASSERT_TRUE(problem.empty()) << problem;
     PulseDaemon::Options o;
+    o.server = GetParam();
     // norewinds=1: with rewinds, a fresh null sink feeds its monitor nothing for a while after a
     // recorder connects, and a player that joins loses its first latency's worth there.
     o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1 "
                  "sink_properties=device.description=Speakers",
-                 "module-null-source source_name=quiet_mic description=Quiet"};
+                 platform::audio::testing::silentMicrophone(GetParam(), "quiet_mic", "Quiet")};
     daemon_ = PulseDaemon::start(o);
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "quiet_mic"});
@@ -240,7 +244,7 @@ class RealModelRecording : public ::testing::Test {
   int sentences_ = 0;
 };
 
-TEST_F(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
+TEST_P(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
   const std::vector<fs::path> sentences{speak("Good morning, everyone."),
                                         speak("The budget review moves to Thursday."),
                                         speak("Please send me your notes today.")};
@@ -317,6 +321,9 @@ TEST_F(RealModelRecording, PiecesOfTheCallsSideCoverEachSentence) {
   const Span quietAfter{spoken.back().end + lateEnd, static_cast<double>(recorded.size()) / kRate};
   for (const auto& p : them) EXPECT_FALSE(overlaps(p, quietAfter)) << "piece " << p << " after the last sentence";
 }
+
+INSTANTIATE_TEST_SUITE_P(, RealModelRecording, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace real_vad_model_test
 }  // namespace

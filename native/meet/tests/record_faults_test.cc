@@ -24,6 +24,7 @@
 #include "meet/tests/live_process.h"
 #include "meet/tests/tone_file.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
@@ -33,7 +34,9 @@ namespace orvik::meet {
 namespace {
 namespace record_faults_test {
 
+using platform::audio::testing::Process;
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::SoundServer;
 using testing::LiveProcess;
 using namespace std::chrono_literals;
 using ::platform::testing::TempDir;
@@ -92,20 +95,19 @@ using orvik::meet::testing::writeTone;
 // second null sink stands for the microphone. norewinds=1: a rewinding null sink renders
 // nothing for up to two seconds after a recorder connects (parecord sees the same), which would
 // blur what these tests measure; they make such a silence on purpose where they need one.
-class RecordFaults : public ::testing::Test {
+class RecordFaults : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     PulseDaemon::Options o;
+    o.server = GetParam();
     o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1 sink_properties=device.description=Speakers",
                  "module-null-sink sink_name=headset rate=48000 norewinds=1 sink_properties=device.description=Headset",
                  "module-null-sink sink_name=micfeed rate=48000 norewinds=1 sink_properties=device.description=Feed",
                  "module-remap-source source_name=desk master=micfeed.monitor source_properties=device.description=Desk"};
-    try {
-      daemon_ = PulseDaemon::start(o);
-    } catch (const std::exception& e) {
-      GTEST_SKIP() << "no PulseAudio daemon: " << e.what();
-    }
-    // These are the daemon's own defaults too, so a restarted daemon has them at once.
+    daemon_ = PulseDaemon::start(o);
+    // These are the daemon's own defaults too (PipeWire's session manager keeps them), so a
+    // restarted daemon has them at once.
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "desk"});
     tone_ = dir_.path() / "tone.wav";
@@ -135,10 +137,12 @@ class RecordFaults : public ::testing::Test {
     EXPECT_TRUE(rec->waitFor("\"level\""));
     return rec;
   }
-  // Kills the daemon and, a second after the recording noticed, starts it again; returns when it
-  // was killed and when it was started, once the recording has seen it back.
-  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(LiveProcess& rec) {
-    daemon_->kill();
+  // Kills the daemon (or a process of it) and, a second after the recording noticed, starts it
+  // again; returns when it was killed and when it was started, once the recording has seen it
+  // back.
+  std::pair<SteadyClock::time_point, SteadyClock::time_point> restartDaemon(LiveProcess& rec,
+                                                                            Process which = Process::server) {
+    daemon_->kill(which);
     auto killed = SteadyClock::now();
     EXPECT_TRUE(rec.waitFor("the sound server went away"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -173,32 +177,60 @@ double longestQuietWithinTheSound(const std::vector<float>& s) {
   return longest / 16000.0;
 }
 
-TEST_F(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
+// The stretches of sound longer than 0.1 s, in seconds into the file: 10 ms blocks with a sample
+// louder than the tone's half, apart when 0.2 s of quieter blocks lie between.
+std::vector<std::pair<double, double>> soundStretches(const std::vector<float>& s) {
+  std::vector<std::pair<double, double>> out;
+  const size_t block = 160;
+  for (size_t b = 0; b * block < s.size(); ++b) {
+    float peak = 0;
+    for (size_t i = b * block; i < std::min(s.size(), (b + 1) * block); ++i) peak = std::max(peak, std::fabs(s[i]));
+    if (peak <= 0.25f) continue;
+    double t = b * 0.01;
+    if (!out.empty() && t - out.back().second < 0.2)
+      out.back().second = t + 0.01;
+    else
+      out.push_back({t, t + 0.01});
+  }
+  std::erase_if(out, [](const auto& r) { return r.second - r.first < 0.1; });
+  return out;
+}
+
+// A server stalled 5 s between two sounds: each side keeps one hole of the stall's length
+// between them (filled, and counted where the server dropped the time), the second sound lies
+// where it sounded, and nothing is in the files twice. The level line goes on meanwhile.
+TEST_P(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   auto call = dir_.path() / "call";
   auto spawned = SteadyClock::now();
   auto rec = record({"record", call.string(), "desk"});
   ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
   auto ready = SteadyClock::now();
   ASSERT_TRUE(rec->waitFor("\"level\""));
+  auto bothSides = [&] {
+    play("speakers");
+    play("micfeed");
+    for (pid_t p : players_) waitpid(p, nullptr, 0);
+    players_.clear();
+  };
+  bothSides();
+  std::this_thread::sleep_for(300ms);
 
-  // The server holds everything back for 2 s; the level line does not wait for it.
+  // The server holds everything back for 5 s; the level line does not wait for it.
   daemon_->freeze();
   auto frozen = SteadyClock::now();
   int levels = 0;
-  for (auto left = 2000ms; left.count() > 0;
-       left = 2000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
+  for (auto left = 5000ms; left.count() > 0;
+       left = 5000ms - std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - frozen)) {
     auto line = rec->readLine(left);
     levels += line && line->find("\"level\"") != std::string::npos;
   }
   daemon_->thaw();
-  EXPECT_GE(levels, 1);
+  double stall = seconds(SteadyClock::now() - frozen);
+  EXPECT_GE(levels, 4);
 
   std::this_thread::sleep_for(300ms);
   auto played = SteadyClock::now();
-  play("speakers");
-  play("micfeed");
-  for (pid_t p : players_) waitpid(p, nullptr, 0);
-  players_.clear();
+  bothSides();
   auto playedOut = SteadyClock::now();
   rec->send("stop\n");
   auto stopping = SteadyClock::now();
@@ -211,21 +243,27 @@ TEST_F(RecordFaults, AFrozenServerCostsNoTimeTwiceAndTheLevelLineGoesOn) {
   double secs = number(*stopped, "secs");
   EXPECT_LE(secs, seconds(stopping - spawned) + 0.5) << *stopped;
   EXPECT_GE(secs, seconds(stopping - ready) - 0.5) << *stopped;
-  auto me = readWav(call / "me.wav");
-  auto them = readWav(call / "them.wav");
-  EXPECT_NEAR(me.size() / 16000.0, secs, 0.3);
-  EXPECT_NEAR(them.size() / 16000.0, secs, 0.3);
-  // The tone played after the stall lies where it sounded in both (bounds as in the test of
-  // the first second below).
+  // The second tone lies where it sounded in both (bounds as in the test of the first second
+  // below).
   double earliest = seconds(played - ready) - 0.1;
   double latest = seconds(playedOut - spawned) - 1.5 + 0.2;
-  for (const auto* side : {&me, &them}) {
-    EXPECT_GE(onset(*side), earliest) << (side == &me ? "me" : "them");
-    EXPECT_LE(onset(*side), latest) << (side == &me ? "me" : "them");
+  for (const char* side : {"me", "them"}) {
+    auto wav = readWav(call / (std::string(side) + ".wav"));
+    EXPECT_NEAR(wav.size() / 16000.0, secs, 0.3) << side;
+    auto sounds = soundStretches(wav);
+    std::string found;
+    for (const auto& [from, to] : sounds) found += " " + std::to_string(from) + "-" + std::to_string(to);
+    ASSERT_EQ(sounds.size(), 2u) << side << ": the two tones, nothing between them:" << found << "; " << *stopped;
+    EXPECT_GE(sounds[1].first, earliest) << side;
+    EXPECT_LE(sounds[1].first, latest) << side;
+    // One hole holds the stall (and the 0.3 s before and after it, bar what the scheduler and
+    // the monitor's latency shift).
+    EXPECT_GE(sounds[1].first - sounds[0].second, stall + 0.6 - 0.25) << side;
+    EXPECT_LE(number(*stopped, side), stall + 0.3) << side << ": " << *stopped;
   }
 }
 
-TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
+TEST_P(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
   struct Case {
     std::string name;
     std::function<void(LiveProcess&)> stop;
@@ -258,7 +296,7 @@ TEST_F(RecordFaults, AStopEndsTheRecordingAtOnceWhileTheServerIsFrozen) {
   }
 }
 
-TEST_F(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
+TEST_P(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
   auto call = dir_.path() / "call";
   auto rec = recording(call);
   auto killed = restartDaemon(*rec).first;
@@ -280,7 +318,7 @@ TEST_F(RecordFaults, AStopRightAfterTheServerCameBackStillReachesTheEnd) {
 
 // A call application's player follows the default output with a short buffer; the tap follows
 // it at once, so the switch leaves no hole in the call's sound.
-TEST_F(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
+TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   auto call = dir_.path() / "call";
   auto longTone = dir_.path() / "long.wav";
   writeTone(longTone, 2.5);
@@ -306,44 +344,61 @@ TEST_F(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
 }
 
-TEST_F(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
-  auto call = dir_.path() / "call";
-  auto rec = recording(call);
-  ASSERT_FALSE(HasFailure());
-  auto [killed, restarting] = restartDaemon(*rec);
-  EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
-  // Written once the tap runs again.
-  EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
+// A restart brings both sides back with one line each for the new microphone and output. On
+// PipeWire the whole stack restarts, and then its Pulse server alone.
+TEST_P(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
+  std::vector<Process> processes{Process::server};
+  if (GetParam() == SoundServer::pipewire) processes.push_back(Process::pulseServer);
+  for (Process which : processes) {
+    SCOPED_TRACE(which == Process::server ? "the server restarted" : "the Pulse server restarted");
+    auto call = dir_.path() / (which == Process::server ? "call" : "call-pulse");
+    auto rec = recording(call);
+    ASSERT_FALSE(HasFailure());
+    auto [killed, restarting] = restartDaemon(*rec, which);
+    size_t back = rec->lines().size();
+    EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
+    // Written once the tap runs again.
+    EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Speakers","speakers":true,"transport":"virtual"}})");
 
-  play("speakers");
-  play("micfeed");
-  EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
-  rec->send("stop\n");
-  auto stopped = rec->waitFor("\"stopped\"");
-  ASSERT_TRUE(stopped);
-  EXPECT_EQ(rec->wait(), 0);
-  EXPECT_EQ(count(rec->lines(), "the sound server went away"), 1);
-  EXPECT_EQ(count(rec->lines(), "the sound server is back"), 1);
+    play("speakers");
+    play("micfeed");
+    EXPECT_TRUE(bothHeard(*rec, 6)) << rec->errors();
+    rec->send("stop\n");
+    auto stopped = rec->waitFor("\"stopped\"");
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(rec->wait(), 0);
+    EXPECT_EQ(count(rec->lines(), "the sound server went away"), 1);
+    EXPECT_EQ(count(rec->lines(), "the sound server is back"), 1);
+    const std::vector<std::string> after(rec->lines().begin() + static_cast<long>(back), rec->lines().end());
+    std::string events;
+    for (const auto& l : after)
+      if (l.find("\"level\"") == std::string::npos) events += l + "\n";
+    EXPECT_EQ(count(after, "{\"input\":"), 1) << events;
+    EXPECT_EQ(count(after, "{\"output\":"), 1) << events;
 
-  // Nothing can have been captured between the kill and the start of the new daemon; 0.1 s
-  // allows for the program's estimate of when a buffer was captured.
-  double away = seconds(restarting - killed);
-  double secs = number(*stopped, "secs");
-  for (const char* side : {"me", "them"}) {
-    double gap = number(*stopped, side);
-    EXPECT_GE(gap, away - 0.1) << side << ": " << *stopped;
-    EXPECT_LT(gap, secs) << side;
+    // Nothing can have been captured between the kill and the start of the new daemon; 0.1 s
+    // allows for the program's estimate of when a buffer was captured.
+    double away = seconds(restarting - killed);
+    double secs = number(*stopped, "secs");
+    for (const char* side : {"me", "them"}) {
+      double gap = number(*stopped, side);
+      EXPECT_GE(gap, away - 0.1) << side << ": " << *stopped;
+      EXPECT_LT(gap, secs) << side;
+    }
+    // Both files run to the end of the recording, the time away (over a second) filled, so the
+    // tone played after the restart sits at the same place in both. The bounds allow for where
+    // a busy machine's scheduler may place the first buffers after the restart.
+    auto me = readWav(call / "me.wav");
+    auto them = readWav(call / "them.wav");
+    EXPECT_NEAR(me.size() / 16000.0, secs, 0.5);
+    EXPECT_NEAR(them.size() / 16000.0, secs, 0.5);
+    ASSERT_GT(onset(me), 0) << "no tone in me.wav";
+    ASSERT_GT(onset(them), 0) << "no tone in them.wav";
+    EXPECT_NEAR(onset(me), onset(them), 0.5);
+    // The next recording starts in quiet.
+    for (pid_t p : players_) waitpid(p, nullptr, 0);
+    players_.clear();
   }
-  // Both files run to the end of the recording, the time away (over a second) filled, so the
-  // tone played after the restart sits at the same place in both. The bounds allow for where
-  // a busy machine's scheduler may place the first buffers after the restart.
-  auto me = readWav(call / "me.wav");
-  auto them = readWav(call / "them.wav");
-  EXPECT_NEAR(me.size() / 16000.0, secs, 0.5);
-  EXPECT_NEAR(them.size() / 16000.0, secs, 0.5);
-  ASSERT_GT(onset(me), 0) << "no tone in me.wav";
-  ASSERT_GT(onset(them), 0) << "no tone in them.wav";
-  EXPECT_NEAR(onset(me), onset(them), 0.5);
 }
 
 // A tmpfs of `size` mounted on `dir` in a mount namespace of this thread's own, which the
@@ -393,7 +448,7 @@ void fillDisk(const std::filesystem::path& file) {
   ::close(fd);
 }
 
-TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
+TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   std::string why;
   auto disk = PrivateTmpfs::mount(dir_.path() / "disk", "3m", why);
   if (!disk) GTEST_SKIP() << why;
@@ -441,7 +496,7 @@ TEST_F(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
   }
 }
 
-TEST_F(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
+TEST_P(RecordFaults, SoundFromTheMomentOfReadyIsInBothFilesAtItsTime) {
   // Both sinks deliver nothing at first (suspended): the recorder's files must still start when
   // capture started, not when sound first came.
   daemon_->pactlOk({"suspend-sink", "speakers", "1"});
@@ -518,7 +573,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
+TEST_P(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
   if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit does not hold an AddressSanitizer build";
   const auto modelFile = dir_.path() / "data" / "Sonveil" / "Models" / sonveil::Repo(sonveil::Repo::vad).folderName() /
                          std::string(sonveil::ModelNames::VAD::sileroVadFile);
@@ -604,7 +659,7 @@ TEST_F(RecordFaults, UnderAnAddressSpaceLimitMemoryRunningOutIsOneClearLine) {
 
 // A recording under way makes no thread and loads no library: what would fail for want of
 // memory then is in hand by the time it says it is ready, when failing is still a clear line.
-TEST_F(RecordFaults, EverythingARecordingNeedsIsInHandWhenItIsReady) {
+TEST_P(RecordFaults, EverythingARecordingNeedsIsInHandWhenItIsReady) {
   sonveil::testing::writeEnergyVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
                                         sonveil::Repo(sonveil::Repo::vad).folderName() /
                                         std::string(sonveil::ModelNames::VAD::sileroVadFile));
@@ -658,7 +713,7 @@ bool waitUntilTheProgramRuns(pid_t pid) {
 
 using StartSignals = RecordFaults;
 
-TEST_F(StartSignals, AStopSignalAtAnyMomentEndsTheRecordingTheNormalWay) {
+TEST_P(StartSignals, AStopSignalAtAnyMomentEndsTheRecordingTheNormalWay) {
   struct Case {
     int signal;
     bool pendingAtExec;  // came the instant exec returned
@@ -693,7 +748,7 @@ TEST_F(StartSignals, AStopSignalAtAnyMomentEndsTheRecordingTheNormalWay) {
 
 // OpenBLAS starts a thread per core when it loads, which made up most of the start-up; the
 // program opens it on first use, and a recording without a speech model never uses it.
-TEST_F(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
+TEST_P(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
   auto rec = record({"record-room", (dir_.path() / "room").string()});
   ASSERT_TRUE(rec->waitFor("\"ready\""));
   if (count(rec->lines(), "no vad") == 0) {
@@ -705,6 +760,11 @@ TEST_F(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
   rec->send("stop\n");
   EXPECT_EQ(rec->wait(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecordFaults, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
+INSTANTIATE_TEST_SUITE_P(, StartSignals, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace record_faults_test
 }  // namespace

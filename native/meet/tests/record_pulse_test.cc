@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "meet/tests/live_process.h"
 #include "meet/tests/tone_file.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
 #include "platform/testing/temp_dir.h"
 #include "sonveil/hub/model_names.h"
 #include "sonveil/hub/repo.h"
@@ -23,6 +25,7 @@ namespace {
 namespace record_pulse_test {
 
 using platform::audio::testing::PulseDaemon;
+using platform::audio::testing::SoundServer;
 using testing::LiveProcess;
 using namespace std::chrono_literals;
 using ::platform::testing::TempDir;
@@ -45,14 +48,16 @@ std::optional<WavInfo> readWav(const std::filesystem::path& path) {
 
 using orvik::meet::testing::writeTone;
 
-class RecordPulse : public ::testing::Test {
+class RecordPulse : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     PulseDaemon::Options o;
+    o.server = GetParam();
     o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
                  "module-null-sink sink_name=other_out sink_properties=device.description=Headset",
                  "module-null-sink sink_name=micfeed sink_properties=device.description=Feed",
-                 "module-null-source source_name=builtin_mic description=Builtin"};
+                 platform::audio::testing::silentMicrophone(GetParam(), "builtin_mic", "Builtin")};
     daemon_ = PulseDaemon::start(o);
     deskModule_ = daemon_->loadModule("module-remap-source",
                                       "source_name=desk master=micfeed.monitor source_properties=device.description=Desk");
@@ -82,7 +87,7 @@ class RecordPulse : public ::testing::Test {
   std::vector<pid_t> players_;
 };
 
-TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
+TEST_P(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
   auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Desk","picked":true}})");
   EXPECT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
@@ -121,7 +126,44 @@ TEST_F(RecordPulse, RecordsBothSidesWithLevelsPauseAndStop) {
   }
 }
 
-TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
+// The call's side is the output's channels averaged: a full-scale stereo call is recorded at its
+// own level on every server, never clipped (a server left to mix it to mono may add 3 dB).
+TEST_P(RecordPulse, AFullScaleStereoCallIsRecordedAtItsLevel) {
+  const float played = 0.95f;
+  auto call = dir_.path() / "stereo.wav";
+  {
+    SF_INFO info{0, 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+    SNDFILE* f = sf_open(call.c_str(), SFM_WRITE, &info);
+    std::vector<float> frames;
+    for (int i = 0; i < 48000; ++i) {
+      float v = played * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+      frames.insert(frames.end(), {v, v});
+    }
+    sf_writef_float(f, frames.data(), 48000);
+    sf_close(f);
+  }
+  auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
+  ASSERT_TRUE(rec->waitFor("\"ready\""));
+  pid_t player = daemon_->spawn({"paplay", "--device=speakers", call.string()});
+  waitpid(player, nullptr, 0);
+  rec->send("stop\n");
+  EXPECT_EQ(rec->wait(), 0);
+  SF_INFO info{};
+  SNDFILE* f = sf_open((dir_.path() / "call" / "them.wav").c_str(), SFM_READ, &info);
+  ASSERT_TRUE(f);
+  std::vector<short> them(static_cast<size_t>(info.frames));
+  sf_readf_short(f, them.data(), info.frames);
+  sf_close(f);
+  int peak = 0, clipped = 0;
+  for (short v : them) {
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+    clipped += v == 32767 || v == -32768;
+  }
+  EXPECT_NEAR(peak / 32768.0, played, 0.02);
+  EXPECT_EQ(clipped, 0);
+}
+
+TEST_P(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
   struct Case {
     std::string name;
     std::function<void(LiveProcess&)> stop;
@@ -156,13 +198,17 @@ TEST_F(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
   }
 }
 
-TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
+// Each change is one line, however many notices the server sends for it: a microphone that
+// goes while it is also the default input changes the device list and the default at once; a
+// default output loaded again at another rate goes and comes back.
+TEST_P(RecordPulse, FollowsTheMicrophoneAndTheOutputDeviceWithOneLineAChange) {
   auto rec = record({"record", (dir_.path() / "call").string(), "desk"});
   ASSERT_TRUE(rec->waitFor("\"ready\""));
   // The listeners are in place once the level clock runs.
   ASSERT_TRUE(rec->waitFor("\"level\""));
 
   // The microphone asked for goes: the default takes over, with one warning.
+  daemon_->pactlOk({"set-default-source", "desk"});
   daemon_->unloadModule(deskModule_);
   EXPECT_EQ(rec->waitFor("\"warn\":\"me:"), R"({"warn":"me: the mic picked isn't here: the Mac's default"})");
   EXPECT_EQ(rec->waitFor("\"input\""), R"({"input":{"name":"Builtin","picked":false}})");
@@ -174,15 +220,34 @@ TEST_F(RecordPulse, FollowsTheMicrophoneAndTheOutputDevice) {
 
   daemon_->pactlOk({"set-default-sink", "other_out"});
   EXPECT_EQ(rec->waitFor("\"output\""), R"({"output":{"name":"Headset","speakers":true,"transport":"virtual"}})");
+  const std::string dock = "sink_name=dock sink_properties=device.description=Dock";
+  uint32_t dockModule = daemon_->loadModule("module-null-sink", dock + " rate=48000");
+  daemon_->pactlOk({"set-default-sink", "dock"});
+  const std::string dockLine = R"({"output":{"name":"Dock","speakers":true,"transport":"virtual"}})";
+  EXPECT_EQ(rec->waitFor("\"output\""), dockLine);
+  daemon_->unloadModule(dockModule);
+  daemon_->loadModule("module-null-sink", dock + " rate=44100");
+  daemon_->pactlOk({"set-default-sink", "dock"});
+  EXPECT_EQ(rec->waitFor("\"output\""), dockLine);
+  // Time for a second line of any change to come (an output's comes 0.6 s after its notice).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
   rec->send("stop\n");
   EXPECT_EQ(rec->wait(), 0);
-  int warnings = 0;
-  for (const auto& l : rec->lines()) warnings += l.find("the mic picked isn't here") != std::string::npos;
-  EXPECT_EQ(warnings, 1);
+  std::string events;
+  int warnings = 0, inputs = 0, outputs = 0;
+  for (const auto& l : rec->lines()) {
+    if (l.find("\"level\"") == std::string::npos) events += l + "\n";
+    warnings += l.find("the mic picked isn't here") != std::string::npos;
+    inputs += l.rfind("{\"input\":", 0) == 0;
+    outputs += l.rfind("{\"output\":", 0) == 0;
+  }
+  EXPECT_EQ(warnings, 1) << events;
+  EXPECT_EQ(inputs, 3) << events;   // at the start, and one a change
+  EXPECT_EQ(outputs, 4) << events;  // at the start, the headset, the dock and the dock again
 }
 
-TEST_F(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {
+TEST_P(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {
   sonveil::testing::writeEnergyVadModel(dir_.path() / "data" / "Sonveil" / "Models" /
                                         sonveil::Repo(sonveil::Repo::vad).folderName() /
                                         std::string(sonveil::ModelNames::VAD::sileroVadFile));
@@ -201,18 +266,22 @@ TEST_F(RecordPulse, ReportsSpeechPiecesWithTheInstalledModel) {
   for (const auto& l : rec->lines()) EXPECT_EQ(l.find("no vad"), std::string::npos) << l;
 }
 
-TEST_F(RecordPulse, CheckHearsItsOwnToneThroughTheTap) {
+TEST_P(RecordPulse, CheckHearsItsOwnToneThroughTheTap) {
   auto check = record({"check"});
   EXPECT_EQ(check->readLine(5s), R"({"heard":true})");
   EXPECT_EQ(check->wait(), 0);
 }
 
-TEST_F(RecordPulse, CheckWithoutAnOutputReportsTheTapError) {
+TEST_P(RecordPulse, CheckWithoutAnOutputReportsTheTapError) {
+  if (GetParam() == SoundServer::pipewire) GTEST_SKIP() << "PipeWire's Pulse server always keeps an output (a dummy one)";
   daemon_->pactlOk({"unload-module", "module-null-sink"});
   auto check = record({"check"});
   EXPECT_EQ(check->readLine(5s), R"({"error":"no output device","heard":false})");
   EXPECT_EQ(check->wait(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecordPulse, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
 
 }  // namespace record_pulse_test
 }  // namespace

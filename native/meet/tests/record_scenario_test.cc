@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "meet/command_line.h"
@@ -216,25 +217,32 @@ TEST_F(Scenario, MicrophoneChangesAndRestartSeries) {
     fake->setSampleRate(builtIn, 44100);  // a rate change restarts on the same device
     std::this_thread::sleep_for(700ms);
     // A new default without streams: seven tries, 0.4 s apart, then a warning. The default
-    // change and the device leaving each start a series of their own.
+    // change and the device leaving, noticed together, are one change: one series.
     fake->setDefaultInput(broken);
     fake->removeDevice(builtIn);
     std::this_thread::sleep_for(3500ms);
     say("stop\n");
   });
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(without(lines(r.out), "\"level\""),
-            (std::vector<std::string>{
-                R"({"input":{"name":"Desk Mic","picked":true}})",
-                R"({"mic":true,"ready":true,"them":false})",
-                R"({"output":{"name":"","speakers":true,"transport":"unknown"}})",
-                R"({"warn":"me: the mic picked isn't here: the Mac's default"})",
-                R"({"input":{"name":"Built-in Mic","picked":false}})",
-                R"({"input":{"name":"Built-in Mic","picked":false}})",
-                R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
-                R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
-                R"({"stopped":{"gaps":{"me":0.0,"them":0.0},"secs":0.0}})",
-            }));
+  auto l = without(lines(r.out), "\"level\"");
+  ASSERT_FALSE(l.empty());
+  const std::string stopped = l.back();
+  l.pop_back();
+  EXPECT_EQ(l, (std::vector<std::string>{
+                   R"({"input":{"name":"Desk Mic","picked":true}})",
+                   R"({"mic":true,"ready":true,"them":false})",
+                   R"({"output":{"name":"","speakers":true,"transport":"unknown"}})",
+                   R"({"warn":"me: the mic picked isn't here: the Mac's default"})",
+                   R"({"input":{"name":"Built-in Mic","picked":false}})",
+                   R"({"input":{"name":"Built-in Mic","picked":false}})",
+                   R"({"warn":"me: the mic changed and wouldn't restart: no input stream"})",
+               }));
+  // None of the microphones delivered a thing: the whole recording is the side's gap.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(stopped, m, std::regex(R"(\{"stopped":\{"gaps":\{"me":([0-9.]+),"them":0\.0\},"secs":([0-9.]+)\}\})")))
+      << stopped;
+  EXPECT_EQ(m[1].str(), m[2].str()) << stopped;
+  EXPECT_GT(std::stod(m[2].str()), 4.0) << stopped;
 }
 
 TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
@@ -355,6 +363,47 @@ TEST_F(Scenario, AStallOfHalfAMinuteOnBothSidesKeepsOneClockAndIsCounted) {
     sf_close(file);
     EXPECT_EQ(info.frames, 37 * 16000) << side;
   }
+}
+
+// The microphone never delivers before the stop (a source slow to start, a loaded machine):
+// its file still covers the recording, as silence counted as its gap, beside the call's.
+TEST_F(Scenario, ASideThatNeverDeliveredIsFilledToTheStopAndCounted) {
+  DeviceId mic = 0;
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    std::this_thread::sleep_for(1s);
+    // The call's last second, captured up to now.
+    auto cycle = FakeCycle::sine(f, 16000, 440, 0.5f, 0.0);
+    cycle.hostTime = std::chrono::steady_clock::now() - 1s;
+    fake->deliverTap(cycle);
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = lines(r.out);
+  ASSERT_FALSE(l.empty());
+  sf_count_t frames[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open((dir.path() / (i == 0 ? "me.wav" : "them.wav")).c_str(), SFM_READ, &info);
+    ASSERT_TRUE(file);
+    sf_close(file);
+    frames[i] = info.frames;
+  }
+  EXPECT_GT(frames[0], 16000) << r.out;
+  // Both end at the stop; the call's side may miss what was still on its way.
+  EXPECT_NEAR(static_cast<double>(frames[0]), static_cast<double>(frames[1]), 0.25 * 16000) << r.out;
+  // All of the microphone's file is its gap.
+  const std::string& stopped = l.back();
+  auto at = stopped.find(R"("me":)");
+  ASSERT_NE(at, std::string::npos) << stopped;
+  EXPECT_NEAR(std::stod(stopped.substr(at + 5)), frames[0] / 16000.0, 0.006) << stopped;
+  EXPECT_NE(stopped.find(R"("them":0.0)"), std::string::npos) << stopped;
 }
 
 }  // namespace record_scenario_test

@@ -4,9 +4,12 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <random>
 
 #include "meet/tests/recorder_test_support.h"
 #include "platform/concurrency/clock.h"
@@ -234,10 +237,13 @@ class FlakyFile : public SampleFile {
     size_t appends = 0;
     bool full = false;
     size_t room = 0;
+    bool blocked = false;  // writes wait until it is cleared
+    std::condition_variable unblocked;
   };
   explicit FlakyFile(std::shared_ptr<State> state) : state_(std::move(state)) {}
   size_t append(const float* samples, size_t n, std::string& error) override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
+    state_->unblocked.wait(lock, [&] { return !state_->blocked; });
     ++state_->appends;
     size_t take = state_->full ? std::min(n, state_->room) : n;
     if (state_->full) state_->room -= take;
@@ -257,10 +263,11 @@ class TrackWrites : public TrackTest {
     return std::make_unique<Track>("me", dir_.path() / "me.wav", std::make_unique<FlakyFile>(file_),
                                    readySpeechModel(model_), clock_);
   }
-  // Adds frames [from, from + 1600) and waits until the track has handled them.
+  // Adds frames [from, from + 1600) and waits until the track has handled them and their
+  // writes are done.
   void add(Track& track, int64_t from) {
     track.add(indexed(from, 1600), static_cast<double>(from));
-    track.level();
+    track.gaps();
   }
   void setFull(bool full, size_t room = 0) {
     std::lock_guard lock(file_->mutex);
@@ -313,6 +320,7 @@ TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
     const uint32_t cycles = 16000 / cycle;
     for (uint32_t i = 0; i < cycles; ++i) track->add(indexed(i * cycle, cycle), static_cast<double>(i * cycle));
     EXPECT_DOUBLE_EQ(track->level().second, cycles * cycle / 16000.0) << cycle;
+    track->gaps();  // and the writes are done
     std::vector<float> expected;
     for (uint32_t i = 0; i < cycles * cycle; ++i) expected.push_back(static_cast<float>(i) / 100000.f);
     std::lock_guard lock(file_->mutex);
@@ -320,6 +328,43 @@ TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
     // One write per tenth of a second, and one for what was left when the level was asked.
     EXPECT_LE(file_->appends, 11u) << cycle;
   }
+}
+
+// The disk blocks every write for a while: capture, the level and the stop's fill go on at
+// once, and the file gets all of it, in place, once the disk is back.
+TEST_F(TrackWrites, ADiskThatBlocksHoldsUpNeitherCaptureNorTheLevelNorTheStop) {
+  auto track = make();
+  track->startNow();
+  {
+    std::lock_guard lock(file_->mutex);
+    file_->blocked = true;
+  }
+  auto withoutTheDisk = std::async(std::launch::async, [&] {
+    for (int64_t i = 0; i < 70; ++i) {
+      track->add(indexed(i * 1600, 1600), static_cast<double>(i * 1600), 1, clock_.now());
+      clock_.advance(std::chrono::milliseconds(100));
+    }
+    double secs = track->level().second;
+    // Nothing came for the last 2 s before the stop.
+    clock_.advance(std::chrono::seconds(2));
+    track->fillTo(clock_.now(), 0.25);
+    return std::max(secs, track->level().second);
+  });
+  bool done = withoutTheDisk.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  {
+    std::lock_guard lock(file_->mutex);
+    file_->blocked = false;
+  }
+  file_->unblocked.notify_all();
+  ASSERT_TRUE(done) << "capture waited for the disk";
+  EXPECT_DOUBLE_EQ(withoutTheDisk.get(), 9.0);
+  EXPECT_NEAR(track->gaps(), 2.0, 1e-9);
+  track->finish();
+  std::vector<float> expected;
+  for (int64_t i = 0; i < 70 * 1600; ++i) expected.push_back(static_cast<float>(i) / 100000.f);
+  expected.insert(expected.end(), 2 * 16000, 0.f);
+  std::lock_guard lock(file_->mutex);
+  EXPECT_EQ(file_->data, expected);
 }
 
 TEST_F(TrackWrites, FinishingPaysWhatIsStillOwedIfThereIsRoomThen) {
@@ -383,18 +428,26 @@ TEST_F(TrackTest, ACaptureThatWasLostIsFilledUpToNowAsAGap) {
     std::chrono::milliseconds since;  // the last buffer's end
     double after;                     // what counts as lost
     double gap;
+    bool delivered = true;  // a buffer came before, or nothing since the recording started
   };
   const std::vector<Case> cases{{"lost for 2 s", std::chrono::milliseconds(2000), 0, 2.0},
                                 {"behind by more than asked", std::chrono::milliseconds(400), 0.25, 0.4},
-                                {"within what delivery takes", std::chrono::milliseconds(100), 0.25, 0}};
+                                {"within what delivery takes", std::chrono::milliseconds(100), 0.25, 0},
+                                // The whole recording is missing, however short.
+                                {"never delivered", std::chrono::milliseconds(1200), 0.25, 1.2, false},
+                                {"never delivered in a short recording", std::chrono::milliseconds(100), 0.25, 0.1, false}};
   for (const auto& c : cases) {
     TempDir dir;
     auto track = std::make_unique<Track>("me", dir.path(), readySpeechModel(model_), clock_);
-    track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+    track->startNow();
+    if (c.delivered) track->add(constant(1600, 0.5f), 0.0, 1);  // ends on arrival
+    const double before = c.delivered ? 0.1 : 0;
     clock_.advance(c.since);
-    track->fillToNow(c.after);
-    EXPECT_DOUBLE_EQ(track->gaps(), c.gap) << c.what;
-    EXPECT_DOUBLE_EQ(track->level().second, 0.1 + c.gap) << c.what;
+    track->fillTo(clock_.now(), c.after);
+    EXPECT_NEAR(track->gaps(), c.gap, 1e-9) << c.what;
+    EXPECT_NEAR(track->level().second, before + c.gap, 1e-9) << c.what;
+    track->finish();
+    EXPECT_EQ(readWav(dir.path() / "me.wav").size(), static_cast<size_t>(std::lround((before + c.gap) * 16000))) << c.what;
   }
 }
 
@@ -442,6 +495,77 @@ TEST_F(TrackTest, ANewCaptureThatOverlapsTheOldOneStartsWhereTheOldOneEnded) {
   EXPECT_NEAR(s[1600], 0.25f, 1e-4);
 }
 
+// The default output flaps: each new capture of the tap starts a little before the old one
+// ended (what both heard, over one or several of its buffers) or a little after (a hole), by
+// less than a fragment or more. Each frame of the call lands at its own time, once: the side
+// neither gains nor loses time however often the output changes, and every hole is silence
+// counted as a gap.
+TEST_F(TrackTest, AnOutputThatFlapsLeavesEveryFrameAtItsTimeOnce) {
+  // Frame i of the call holds a value that tells it from its neighbours in the 16-bit file
+  // (never 0, so silence shows).
+  auto value = [](int64_t i) { return static_cast<float>(i % 1000 + 1) / 2000.f; };
+  for (uint32_t fragment : {120u, 320u, 1600u}) {
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    auto start = clock_.now();
+    auto at = [&](int64_t frame) {
+      return start + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(frame / 16000.0));
+    };
+    std::mt19937 rng(fragment);
+    std::uniform_int_distribution<int> shift(-400, 80);  // 25 ms over, 5 ms apart
+    std::vector<float> expected;
+    double holes = 0;
+    int64_t from = 0;
+    const CaptureClock captures = 60;
+    for (CaptureClock clock = 1; clock <= captures; ++clock) {
+      int64_t length = 2000 + clock * 37;
+      // This capture's buffers, on a frame clock of its own.
+      for (int64_t i = from; i < from + length; i += fragment) {
+        auto n = static_cast<uint32_t>(std::min<int64_t>(fragment, from + length - i));
+        std::vector<float> v(n);
+        for (uint32_t k = 0; k < n; ++k) v[k] = value(i + k);
+        track->add(sonveil::AudioPCMBuffer::fromChannels({v}, 16000), 1e6 * clock + (i - from), clock, at(i));
+      }
+      // What the file holds of it: what no earlier capture gave.
+      for (int64_t i = std::max<int64_t>(from, static_cast<int64_t>(expected.size())); i < from + length; ++i) expected.push_back(value(i));
+      int64_t next = from + length + shift(rng);
+      // (A hole after the last capture is none: nothing follows it.)
+      if (next > from + length && clock < captures) {
+        holes += (next - from - length) / 16000.0;
+        expected.insert(expected.end(), static_cast<size_t>(next - from - length), 0.f);
+      }
+      from = std::max<int64_t>(next, 0);
+    }
+    EXPECT_NEAR(track->gaps(), holes, 1e-6) << fragment;
+    track->finish();
+    auto s = readWav(dir.path() / "them.wav");
+    ASSERT_EQ(s.size(), expected.size()) << fragment;
+    size_t wrong = 0;
+    for (size_t i = 0; i < s.size(); ++i) wrong += std::fabs(s[i] - expected[i]) > 1e-4f;
+    EXPECT_EQ(wrong, 0u) << fragment;
+  }
+}
+
+// A Bluetooth headset takes over: the 48 kHz capture ends and a 16 kHz one goes on from the
+// same moment. What the resampler still held of the old capture is written, not lost, so the
+// side keeps its time.
+TEST_F(TrackTest, AFormatChangeLosesNothingTheOldConverterHeld) {
+  auto track = make("them");
+  auto start = clock_.now();
+  track->add(sonveil::AudioPCMBuffer::fromChannels({tone(48000, 0, 24000)}, 48000), 0.0, 1, start);
+  track->add(sonveil::AudioPCMBuffer::fromChannels({tone(16000, 8000, 8000)}, 16000), 5.0, 2,
+             start + std::chrono::milliseconds(500));
+  EXPECT_EQ(track->gaps(), 0.0);
+  track->finish();
+  auto s = readWav(dir_.path() / "them.wav");
+  ASSERT_NEAR(static_cast<double>(s.size()), 16000.0, 1.0);
+  auto ref = tone(16000, 0, 16000);
+  double worst = 0;
+  for (size_t i = 100; i + 100 < s.size(); ++i) worst = std::max(worst, std::fabs(double(s[i]) - ref[i]));
+  // The edge between the two captures rings a little (each resampler saw silence beyond it).
+  EXPECT_LT(worst, 0.05);
+}
+
 TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {
   auto track = make();
   auto b = constant(1600, 0.1f);
@@ -459,7 +583,7 @@ TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {
 TEST_F(TrackTest, TheFileIsReadableUpToTheLastSampleBeforeItIsClosed) {
   auto track = make();
   for (int i = 0; i < 10; ++i) track->add(constant(1600, 0.5f), 1600.0 * i);
-  track->level();  // waits for the queue
+  track->gaps();  // waits for the queue and the file's writes
   SF_INFO info{};
   auto s = readWav(dir_.path() / "me.wav", &info);
   EXPECT_EQ(s.size(), 16000u);

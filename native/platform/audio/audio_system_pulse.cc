@@ -32,6 +32,8 @@ struct DeviceInfo {
   pa_channel_map map{};
   std::string monitorSource;  // sinks: the source that carries what they play
   std::string bus, api, cls, formFactor;
+  bool nodeVirtual = false;  // PipeWire's mark of a device with no hardware behind it
+  std::string factory;       // what made the device, on PipeWire
   std::string activePort;
   bool hasPort = false;
 };
@@ -72,6 +74,8 @@ DeviceInfo describeDevice(const Info* i, bool sink) {
   d.api = prop(i->proplist, PA_PROP_DEVICE_API);
   d.cls = prop(i->proplist, PA_PROP_DEVICE_CLASS);
   d.formFactor = prop(i->proplist, PA_PROP_DEVICE_FORM_FACTOR);
+  d.nodeVirtual = prop(i->proplist, "node.virtual") == "true";
+  d.factory = prop(i->proplist, "factory.name");
   if (i->active_port && i->active_port->name) {
     d.hasPort = true;
     d.activePort = i->active_port->name;
@@ -92,7 +96,11 @@ Transport transportOf(const DeviceInfo& d) {
   if (port.find("hdmi") != std::string::npos) return Transport::hdmi;
   if (d.api == "raop" || d.api == "airplay") return Transport::airPlay;
   if (d.bus == "pci" || d.bus == "platform" || d.formFactor == "internal") return Transport::builtIn;
-  if (d.cls == "abstract" || d.cls == "filter" || d.api == "null") return Transport::virtualDevice;
+  // PulseAudio classes its null and filter devices; PipeWire marks virtual nodes, and its null
+  // sinks come from the null-audio-sink factory with no class at all.
+  if (d.cls == "abstract" || d.cls == "filter" || d.api == "null" || d.nodeVirtual ||
+      d.factory == "support.null-audio-sink")
+    return Transport::virtualDevice;
   if (d.bus.empty() && d.api.empty() && d.cls.empty()) return Transport::unknown;
   return Transport::other;
 }
@@ -182,24 +190,29 @@ constexpr std::chrono::microseconds kTapFragment{20000};
 // A microphone has no such concern: longer fragments wake the process five times less often.
 constexpr std::chrono::microseconds kInputFragment{100000};
 
+// Capture in the source's own layout; with `mono`, its channels are averaged into one here. A
+// server asked for mono mixes by its own rule, and the rules differ: PulseAudio averages,
+// PipeWire sums at -3 dB (a stereo call 3 dB too loud, full scale clipped).
 class PulseCapture : public CaptureStream {
  public:
   PulseCapture(std::shared_ptr<Loop> loop, pa_context* ctx, std::string source, std::string name,
                pa_sample_spec spec, const pa_channel_map* map, std::chrono::microseconds fragment,
-               CaptureHandler handler)
+               bool mono, CaptureHandler handler)
       : loop_(std::move(loop)), source_(std::move(source)), spec_(spec), fragment_(fragment),
-        timeline_(spec.rate, processEpoch()), handler_(std::move(handler)) {
-    format_ = {static_cast<double>(spec.rate), spec.channels, true};
+        channels_(mono ? 1 : spec.channels), timeline_(spec.rate, processEpoch()), handler_(std::move(handler)) {
+    format_ = {static_cast<double>(spec.rate), channels_, true};
     stream_ = pa_stream_new(ctx, name.c_str(), &spec_, map);
     if (!stream_) throw AudioError(pa_strerror(pa_context_errno(ctx)), -pa_context_errno(ctx));
     pa_stream_set_state_callback(stream_, &PulseCapture::onState, this);
     pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);
+    pa_stream_set_latency_update_callback(stream_, &PulseCapture::onTiming, this);
   }
   ~PulseCapture() override {
     stop();
     LoopLock lock(loop_->ml);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
     pa_stream_unref(stream_);
   }
 
@@ -216,7 +229,9 @@ class PulseCapture : public CaptureStream {
     // With ADJUST_LATENCY the fragment is also the device's latency (see kTapFragment).
     attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(fragment_.count()), &spec_));
     // The recorder picks devices itself: a stream whose device goes away ends, it is not moved.
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    // The server's reports of what it has written tell how much waits for a reader held up.
+    auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_AUTO_TIMING_UPDATE);
     running_ = true;
     if (pa_stream_connect_record(stream_, source_.c_str(), &attr, flags) < 0) {
       running_ = false;
@@ -224,7 +239,11 @@ class PulseCapture : public CaptureStream {
       throw AudioError(pa_strerror(err), -err);
     }
     bool answered = loop_->awaitServer([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; });
-    if (pa_stream_get_state(stream_) == PA_STREAM_READY) return;
+    if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_))
+        timeline_.limitQueue(static_cast<double>(granted->maxlength) / static_cast<double>(pa_frame_size(&spec_)));
+      return;
+    }
     running_ = false;
     int err = answered ? pa_context_errno(pa_stream_get_context(stream_)) : PA_ERR_TIMEOUT;
     if (err == 0) err = PA_ERR_UNKNOWN;
@@ -234,8 +253,11 @@ class PulseCapture : public CaptureStream {
 
   void stop() override {
     LoopLock lock(loop_->ml);
+    // What waits for a decision is placed as well as can be told now: the capture ends.
+    if (running_) deliverHeld(timeline_.flush(std::chrono::steady_clock::now()));
     running_ = false;
     held_.clear();
+    heldOffset_ = 0;
     if (timer_) {
       pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
       api->time_free(timer_);
@@ -268,24 +290,38 @@ class PulseCapture : public CaptureStream {
       if (frames > 0 && self->running_) {
         size_t backlog = (readable > nbytes ? readable - nbytes : 0) / frameBytes;
         const float* samples = static_cast<const float*>(data);
-        size_t count = frames * self->spec_.channels;
+        size_t count = frames * self->channels_;
         if (!samples) {
           if (self->silence_.size() < count) self->silence_.resize(count, 0.f);
           samples = self->silence_.data();
+        } else if (self->channels_ != self->spec_.channels) {
+          samples = self->mix(samples, frames);
         }
         auto now = std::chrono::steady_clock::now();
         self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog);
-        auto placed = self->timeline_.place(now);
-        if (self->held_.empty() && placed.size() == 1) {
-          self->deliver(samples, static_cast<uint32_t>(frames), placed[0]);
+        auto pieces = self->timeline_.place(now);
+        if (self->held_.empty() && pieces.size() == 1 && pieces[0].frames == frames) {
+          if (pieces[0].position) self->deliver(samples, static_cast<uint32_t>(frames), *pieces[0].position);
         } else {
           self->held_.emplace_back(samples, samples + count);
-          self->deliverHeld(placed);
+          self->deliverHeld(pieces);
         }
       }
       pa_stream_drop(s);
     }
     self->scheduleDecision();
+  }
+
+  // The mean of each frame's channels, valid until the next call.
+  const float* mix(const float* samples, size_t frames) {
+    const size_t n = spec_.channels;
+    mixed_.resize(frames);
+    for (size_t f = 0; f < frames; ++f) {
+      float sum = 0;
+      for (size_t c = 0; c < n; ++c) sum += samples[f * n + c];
+      mixed_[f] = sum / static_cast<float>(n);
+    }
+    return mixed_.data();
   }
 
   void deliver(const float* samples, uint32_t frames, double position) {
@@ -294,23 +330,56 @@ class PulseCapture : public CaptureStream {
     list.frames = frames;
     list.hostTime = processEpoch() + std::chrono::duration_cast<SteadyTime::duration>(
                                          std::chrono::duration<double>(position / spec_.rate));
-    list.buffers.emplace_back(samples, static_cast<size_t>(frames) * spec_.channels);
+    list.buffers.emplace_back(samples, static_cast<size_t>(frames) * channels_);
     handler_(list, position);
   }
 
-  // Hands over the oldest waiting fragments, one for each position.
-  void deliverHeld(const std::vector<double>& positions) {
-    for (double position : positions) {
+  // Hands over the oldest waiting frames, piece by piece; a piece without a place is dropped.
+  void deliverHeld(const std::vector<StreamTimeline::Piece>& pieces) {
+    for (const auto& piece : pieces) {
       if (held_.empty() || !running_) return;
-      std::vector<float> samples = std::move(held_.front());
-      held_.pop_front();
-      deliver(samples.data(), static_cast<uint32_t>(samples.size() / spec_.channels), position);
+      const std::vector<float>& samples = held_.front();
+      size_t from = heldOffset_ * channels_;
+      if (piece.position) deliver(samples.data() + from, piece.frames, *piece.position);
+      heldOffset_ += piece.frames;
+      if (heldOffset_ * channels_ >= samples.size()) {
+        held_.pop_front();
+        heldOffset_ = 0;
+      }
     }
+  }
+
+  // On the loop thread: the server's report of what it has written to the stream so far (it
+  // tells how much waits for a reader that was held up). Held fragments ask for a fresh one.
+  static void onTiming(pa_stream* s, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    const pa_timing_info* info = pa_stream_get_timing_info(s);
+    if (!self->running_ || !info || info->write_index_corrupt) return;
+    // As of when the server said so: the report may have waited for a reader held up.
+    auto now = std::chrono::steady_clock::now();
+    auto said = now - std::chrono::microseconds(std::min<pa_usec_t>(info->transport_usec, 2000000));
+    self->timeline_.written(said, now, static_cast<double>(info->write_index) / static_cast<double>(pa_frame_size(&self->spec_)));
+    self->deliverHeld(self->timeline_.place(now));
+    self->scheduleDecision();
+  }
+  void askForTiming() {
+    if (asking_ || timeline_.held() == 0) return;
+    pa_operation* op = pa_stream_update_timing_info(
+        stream_, [](pa_stream* s, int, void* ud) {
+          static_cast<PulseCapture*>(ud)->asking_ = false;
+          onTiming(s, ud);
+        },
+        this);
+    if (!op) return;
+    asking_ = true;
+    timeline_.asked(std::chrono::steady_clock::now());
+    pa_operation_unref(op);
   }
 
   // While fragments wait, the timeline decides where they lie by a deadline at the latest,
   // whether or not more arrive.
   void scheduleDecision() {
+    askForTiming();
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_->ml);
     auto due = timeline_.due();
     if (!due || !running_) {
@@ -338,13 +407,17 @@ class PulseCapture : public CaptureStream {
   std::string source_;
   pa_sample_spec spec_;
   std::chrono::microseconds fragment_;
+  uint32_t channels_;  // delivered: the source's, or one when mixed here
   StreamFormat format_;
   StreamTimeline timeline_;  // the fields below are read and written under the loop lock
   CaptureHandler handler_;
   pa_stream* stream_ = nullptr;
   bool running_ = false;
   std::vector<float> silence_;  // zeros standing in for holes; only grows
+  std::vector<float> mixed_;    // the last fragment mixed to mono
   std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
+  size_t heldOffset_ = 0;                // frames of the first of them already handed on
+  bool asking_ = false;                  // for a report of what the server has written
   pa_time_event* timer_ = nullptr;
 };
 
@@ -543,7 +616,7 @@ class PulseAudioSystem : public AudioSystem {
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
     return std::make_unique<PulseCapture>(loop_, ctx_, d->name, "Microphone", spec, &d->map, kInputFragment,
-                                          std::move(handler));
+                                          false, std::move(handler));
   }
 
   std::unique_ptr<CaptureStream> openTap(DeviceId host, const std::string& name,
@@ -553,12 +626,11 @@ class PulseAudioSystem : public AudioSystem {
     const DeviceInfo* d = s->find(host);
     if (!d || !d->sink || d->monitorSource.empty())
       throw AudioError("no such output device", -PA_ERR_NOENTITY);
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, 1};
-    pa_channel_map mono;
-    pa_channel_map_init_mono(&mono);
+    // The monitor in its sink's layout, mixed to mono by the capture: unit gain on every server.
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, d->spec.rate, d->spec.channels};
     LoopLock lock(loop_->ml);
     if (!readyLocked()) throw AudioError("the sound server can't be reached", -PA_ERR_CONNECTIONREFUSED);
-    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &mono, kTapFragment,
+    return std::make_unique<PulseCapture>(loop_, ctx_, d->monitorSource, name, spec, &d->map, kTapFragment, true,
                                           std::move(handler));
   }
 

@@ -1,75 +1,212 @@
 #include "platform/audio/stream_timeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace platform::audio {
+namespace {
 
-double StreamTimeline::framesAt(TimePoint t) const {
-  return std::chrono::duration<double>(t - epoch_).count() * rate_;
-}
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+double StreamTimeline::framesAt(TimePoint t) const { return seconds(t - epoch_) * rate_; }
 
 void StreamTimeline::arrive(TimePoint now, uint32_t frames, size_t backlog) {
-  double wallStart = framesAt(now) - static_cast<double>(backlog) - static_cast<double>(frames);
-  bool fast = lastArrival_ && std::chrono::duration<double>(now - *lastArrival_).count() * rate_ < frames / 2.0;
+  if (frames == 0) return;
+  if (writtenAt_ && written_ - arrived_ > kSlack * rate_ + frames) {
+    // A queue that holds more than the server keeps, or one that a reader on time waited for
+    // (it was told of it before its last fragment and the report was prompt), was no queue.
+    bool waited = lastArrival_ && reportedAt_ && !readerLateAt_ &&
+                  now - std::max(*lastArrival_, *reportedAt_) > span(std::max(0.5 * frames / rate_, kWaited));
+    if ((queueLimit_ > 0 && written_ - arrived_ > queueLimit_) || waited) distrustReport();
+  }
   lastArrival_ = now;
-  if (!next_) next_ = std::floor(wallStart);
-  // Behind even with what waits placed after the last frame?
-  bool behind = wallStart - (*next_ + heldFrames_) > kSlack * rate_;
-  if (held_.empty()) {
-    holdStart_ = now;
-    heldFrames_ = 0;
-  }
-  held_.push_back({wallStart, frames, fast});
+  double latest = framesAt(now) - static_cast<double>(backlog) - frames;
+  // The stream starts at once where its first fragment says (a capture that takes over from
+  // another must not wait): if that came late, the next ones show it.
+  if (!next_) next_ = std::floor(latest);
+  if (held_.empty()) heldSince_ = now;
+  arrived_ += frames;
+  held_.push_back({latest, frames, arrived_, latest});
+  bound(held_.back());
   heldFrames_ += frames;
-  if (!behind) {
-    // In step with the wall clock (again): all of it follows on.
-    catchingUp_ = false;
-    release(held_.size());
-    return;
-  }
+  waiting_ = std::max(static_cast<double>(backlog), written_ - arrived_);
+  if (behind_) behind_->arrived += frames;
   decide(now);
 }
 
-std::vector<double> StreamTimeline::place(TimePoint now) {
+void StreamTimeline::written(TimePoint when, TimePoint now, double frames) {
+  asked_.reset();
+  if (now - when > span(kSlack)) {
+    readerLateAt_ = now;
+  } else {
+    readerLateAt_.reset();
+  }
+  written_ = frames - discount_;
+  writtenAt_ = framesAt(when);
+  reportedAt_ = now;
+  for (Held& h : held_) bound(h);
+}
+
+void StreamTimeline::distrustReport() {
+  // Later reports count the same frames: what they claim beyond them is still believed.
+  discount_ += written_ - arrived_;
+  writtenAt_.reset();
+  written_ = arrived_;
+  for (Held& h : held_) h.latest = h.arrived;
+}
+
+void StreamTimeline::bound(Held& h) const {
+  if (writtenAt_ && h.end <= written_) h.latest = std::min(h.latest, *writtenAt_ - (written_ - h.end) - h.frames);
+}
+
+std::vector<StreamTimeline::Piece> StreamTimeline::place(TimePoint now) {
   decide(now);
-  return std::exchange(placed_, {});
+  return std::exchange(out_, {});
+}
+
+std::vector<StreamTimeline::Piece> StreamTimeline::flush(TimePoint now) {
+  decide(now);
+  if (!held_.empty()) {
+    double start = anchor();
+    if (start > *next_ + kSlack * rate_ && !(behind_ && behind_->late)) next_ = std::floor(start);
+    release(heldFrames_, true);
+    behind_.reset();
+  }
+  return std::exchange(out_, {});
 }
 
 std::optional<StreamTimeline::TimePoint> StreamTimeline::due() const {
   if (held_.empty()) return std::nullopt;
-  return holdStart_ + std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(kDecide));
+  auto d = deadline();
+  if (lookAgain_ && lookedFor_ == d) d = std::max(d, *lookAgain_);
+  if (asked_) d = std::max(d, *asked_ + span(kAnswer));
+  return d;
+}
+
+StreamTimeline::TimePoint StreamTimeline::deadline() const {
+  auto since = behind_ && behind_->catchingUp ? behind_->aheadAt : heldSince_;
+  return since + decideTime();
+}
+
+StreamTimeline::TimePoint::duration StreamTimeline::span(double s) {
+  return std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(s));
+}
+
+StreamTimeline::TimePoint::duration StreamTimeline::decideTime() { return span(kDecide); }
+
+double StreamTimeline::anchor() const {
+  // Held frames are taken as one run (what a server hands over is), so each fragment's bound
+  // limits the start of the run by the frames before it.
+  double start = held_.front().latest, before = 0;
+  for (const Held& h : held_) {
+    start = std::min(start, h.latest - before);
+    before += h.frames;
+  }
+  return start;
+}
+
+double StreamTimeline::heldBack() const {
+  const Behind& b = *behind_;
+  // A server that catches up goes on capturing: the fresh audio it took meanwhile comes at the
+  // end of what it hands over, in the same burst, and after a loss it belongs after the gap.
+  // As much as the time since the stream fell behind may be such; what was captured before
+  // then is surely not.
+  double run = b.released, before = framesAt(b.since) - kFresh * rate_;
+  for (const Held& h : held_) {
+    if (h.latest + h.frames > before) break;
+    run += h.frames;
+  }
+  return std::max(b.ahead - kFresh * rate_ - b.firstFrames, run);
 }
 
 void StreamTimeline::decide(TimePoint now) {
-  if (held_.empty()) return;
-  double elapsed = std::chrono::duration<double>(now - holdStart_).count();
-  if (heldFrames_ > (elapsed + kAhead) * rate_) {
-    // Faster than real time: audio that was held back, in its own place after the last frame.
-    catchingUp_ = true;
-    release(held_.size());
-  } else if (elapsed >= kDecide) {
-    // At real-time pace: nothing will fill the time behind, which is a dropout. The fresh audio
-    // starts where the wall clock put the first of it; the last of a catch-up before it (what
-    // still came fast) keeps its place.
-    size_t caughtUp = 0;
-    if (catchingUp_)
-      while (caughtUp < held_.size() && held_[caughtUp].fast) ++caughtUp;
-    release(caughtUp);
-    if (!held_.empty()) {
-      next_ = std::floor(held_.front().wallStart);
-      release(held_.size());
+  const double slack = kSlack * rate_;
+  while (!held_.empty()) {
+    double start = anchor();
+    double gap = start - *next_;
+    if (gap <= slack) {
+      // In step with the wall clock. Frames whose time the timeline has already given out (it
+      // placed something too late for lack of a better bound) are dropped: written after it,
+      // they would push the side ahead of the clock for good.
+      if (gap < -slack / 2) release(std::floor(-gap), false);
+      release(heldFrames_, true);
+      behind_.reset();
+      return;
     }
-    catchingUp_ = false;
+    // Behind: audio held back and handed over late, faster than real time, or fresh audio after
+    // a loss.
+    // A reader that falls behind slowly (starved) is measured afresh now and then, so that the
+    // burst when it catches up is told from its slow reading before.
+    if (behind_ && behind_->late && !behind_->catchingUp && now - behind_->since >= decideTime())
+      behind_.reset();
+    if (!behind_) behind_ = Behind{heldSince_, held_.front().frames, heldFrames_};
+    Behind& b = *behind_;
+    double ahead = b.arrived - seconds(now - b.since) * rate_;
+    b.ahead = std::max(b.ahead, ahead);
+    if (b.ahead > b.mark + b.firstFrames / 2.0) {
+      b.mark = b.ahead;
+      b.aheadAt = now;
+    }
+    if (b.ahead > kAhead * rate_ + b.firstFrames) b.catchingUp = true;
+    if (b.catchingUp) {
+      double old = std::min(heldBack() - b.released, heldFrames_);
+      if (old >= 1) {
+        release(std::floor(old), true);
+        b.released += std::floor(old);
+        continue;
+      }
+    }
+    bool full = queueLimit_ > 0 && waiting_ >= 0.9 * queueLimit_;
+    bool readerLate = readerLateAt_ && now - *readerLateAt_ < span(kLateFor);
+    if (!b.catchingUp && (full || readerLate)) {
+      // The reader is late (the server's last report came long after it was made) or a full
+      // queue waits behind it, whose server drops what it captures after it: either leaves
+      // the bound loose. This is no fresh audio after a loss but the next of what was held
+      // back.
+      b.released += heldFrames_;
+      b.late = true;
+      release(heldFrames_, true);
+      return;
+    }
+    TimePoint d = deadline();
+    if (now < d) return;
+    if (now - d > std::chrono::milliseconds(1) && lookedFor_ != d) {
+      // Too late for the decision: the reader itself was held up, and what came meanwhile
+      // waits to be read. It may still show held-back audio.
+      lookedFor_ = d;
+      lookAgain_ = now + span(kLate);
+      return;
+    }
+    if (lookedFor_ == d && now < *lookAgain_) return;
+    if (asked_ && now < *asked_ + span(kAnswer)) return;
+    // Nothing came faster than real time for a while: nothing will fill the time behind, which
+    // is a loss. The fresh audio lies at the wall clock, as early as every arrival allows.
+    next_ = std::floor(start);
+    release(heldFrames_, true);
+    behind_.reset();
+    return;
   }
 }
 
-void StreamTimeline::release(size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    placed_.push_back(*next_);
-    *next_ += held_.front().frames;
-    heldFrames_ -= held_.front().frames;
-    held_.pop_front();
+void StreamTimeline::release(double count, bool placed) {
+  while (count > 0 && !held_.empty()) {
+    Held& h = held_.front();
+    auto n = static_cast<uint32_t>(std::min<double>(h.frames, count));
+    if (n == 0) break;
+    out_.push_back({n, placed ? std::optional<double>(*next_) : std::nullopt});
+    if (placed) *next_ += n;
+    count -= n;
+    heldFrames_ -= n;
+    if (n == h.frames) {
+      held_.pop_front();
+    } else {
+      h.frames -= n;
+      h.latest += n;
+      h.arrived += n;
+    }
   }
 }
 

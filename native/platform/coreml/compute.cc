@@ -124,10 +124,16 @@ void gemmPacked(bool transA, int64_t M, const float* A, int64_t lda, const Packe
   const int64_t blockRows = std::max<int64_t>(kMr, kPackedRowFloats / k1 / kMr * kMr);
   const int64_t nPanels = (N + kNr - 1) / kNr;
   auto piece = [&](int64_t row0, int64_t rows, int64_t panel0, int64_t panels) {
+    const int64_t cols = std::min(N - panel0 * kNr, panels * kNr);
+    // One row is read where it lies.
+    if (rows == 1 && (!transA || lda == 1)) {
+      multiplyRowPacked(cols, K, transA ? A + row0 : A + row0 * lda, W.panels(panel0), W.layout(), alpha, beta,
+                        C + row0 * ldc + panel0 * kNr);
+      return;
+    }
     PackBuffer packed(0, static_cast<size_t>((rows + kMr - 1) / kMr * kMr * k1));
     packA(transA, transA ? A + row0 : A + row0 * lda, lda, rows, K, packed.data());
-    multiplyPacked(rows, std::min(N - panel0 * kNr, panels * kNr), K, packed.data(), W.panels(panel0), W.layout(), alpha, beta,
-                   C + row0 * ldc + panel0 * kNr, ldc);
+    multiplyPacked(rows, cols, K, packed.data(), W.panels(panel0), W.layout(), alpha, beta, C + row0 * ldc + panel0 * kNr, ldc);
   };
   const double macs = static_cast<double>(M) * static_cast<double>(N) * static_cast<double>(k1);
   const int64_t rowBlocks = (M + blockRows - 1) / blockRows;

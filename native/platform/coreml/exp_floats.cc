@@ -78,6 +78,51 @@ __attribute__((target("avx2,fma"))) void expAvx2(const float* x, float* out, int
   for (; k < n; ++k) out[k] = std::exp(negate ? -x[k] : x[k]);
 }
 
+// The same sixteen at a time, step for step. The table's 32 entries are four registers picked
+// from by permutes rather than gathered from memory.
+template <bool negate>
+__attribute__((target("avx512f"))) __m512d expHalf512(__m256 x, const __m512i table[4]) {
+  // The masked forms: GCC 12 takes the unmasked ones' undefined inputs for uninitialized values.
+  __m512d xd = _mm512_maskz_cvtps_pd(0xff, x);
+  if (negate) xd = _mm512_sub_pd(_mm512_setzero_pd(), xd);
+  const __m512d z = _mm512_mul_pd(_mm512_set1_pd(kExpInvLn2N), xd);
+  __m512d kd = _mm512_add_pd(z, _mm512_set1_pd(kExpShift));
+  const __m512i ki = _mm512_castpd_si512(kd);
+  kd = _mm512_sub_pd(kd, _mm512_set1_pd(kExpShift));
+  const __m512d r = _mm512_sub_pd(z, kd);
+  const __m512i low = _mm512_permutex2var_epi64(table[0], ki, table[1]),
+                high = _mm512_permutex2var_epi64(table[2], ki, table[3]);
+  __m512i t = _mm512_mask_blend_epi64(_mm512_test_epi64_mask(ki, _mm512_set1_epi64(16)), low, high);
+  t = _mm512_add_epi64(t, _mm512_maskz_slli_epi64(0xff, ki, 47));
+  const __m512d s = _mm512_castsi512_pd(t);
+  const __m512d r2 = _mm512_mul_pd(r, r);
+  const __m512d p = _mm512_fmadd_pd(_mm512_set1_pd(kExpC0), r, _mm512_set1_pd(kExpC1));
+  __m512d y = _mm512_fmadd_pd(_mm512_set1_pd(kExpC2), r, _mm512_set1_pd(1.0));
+  y = _mm512_fmadd_pd(p, r2, y);
+  return _mm512_mul_pd(y, s);
+}
+
+template <bool negate>
+__attribute__((target("avx512f"))) void expAvx512(const float* x, float* out, int64_t n) {
+  const long long* tab = expTable().bits;
+  const __m512i table[4] = {_mm512_loadu_si512(tab), _mm512_loadu_si512(tab + 8), _mm512_loadu_si512(tab + 16),
+                            _mm512_loadu_si512(tab + 24)};
+  const __m512i limit = _mm512_set1_epi32(0x42afffff), magnitude = _mm512_set1_epi32(0x7fffffff);
+  int64_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m512 v = _mm512_loadu_ps(x + k);
+    if (_mm512_cmpgt_epi32_mask(_mm512_and_si512(_mm512_castps_si512(v), magnitude), limit) != 0) {
+      for (int l = 0; l < 16; ++l) out[k + l] = std::exp(negate ? -x[k + l] : x[k + l]);
+      continue;
+    }
+    const __m256 lo = _mm512_maskz_cvtpd_ps(0xff, expHalf512<negate>(_mm256_loadu_ps(x + k), table));
+    const __m256 hi = _mm512_maskz_cvtpd_ps(0xff, expHalf512<negate>(_mm256_loadu_ps(x + k + 8), table));
+    _mm256_storeu_ps(out + k, lo);
+    _mm256_storeu_ps(out + k + 8, hi);
+  }
+  expAvx2<negate>(x + k, out + k, n - k);
+}
+
 // Whether the lanes give std::exp's bits here: a few values across the range, edges included.
 bool expLanesMatchLibrary() {
   if (!kernel::hasAvx2Fma()) return false;
@@ -89,17 +134,22 @@ bool expLanesMatchLibrary() {
   probe[3] = 87.99f;
   probe[4] = -87.99f;
   volatile int64_t count = 64;  // not a constant: the compiler's range checks see the general case
-  expAvx2<false>(probe, got, count);
-  for (int i = 0; i < 64; ++i) {
-    const float want = std::exp(probe[i]);
-    if (std::memcmp(&want, &got[i], sizeof want) != 0) return false;
+  for (int width : {8, 16}) {
+    if (width == 16 && !__builtin_cpu_supports("avx512f")) break;
+    (width == 16 ? expAvx512<false> : expAvx2<false>)(probe, got, count);
+    for (int i = 0; i < 64; ++i) {
+      const float want = std::exp(probe[i]);
+      if (std::memcmp(&want, &got[i], sizeof want) != 0) return false;
+    }
   }
   return true;
 }
 
-bool useExpLanes() {
+// Lanes of the exponentials: 16 or 8 (as the product tiles may use them) when they give the
+// library's bits, else 1.
+int expLanes() {
   static const bool ok = expLanesMatchLibrary();
-  return ok;
+  return ok ? kernel::productLanes() : 1;
 }
 #endif
 
@@ -107,8 +157,8 @@ bool useExpLanes() {
 
 void expFloats(const float* x, float* out, int64_t n) {
 #if defined(__x86_64__)
-  if (useExpLanes()) {
-    expAvx2<false>(x, out, n);
+  if (const int lanes = expLanes(); lanes > 1) {
+    (lanes == 16 ? expAvx512<false> : expAvx2<false>)(x, out, n);
     return;
   }
 #endif
@@ -117,8 +167,8 @@ void expFloats(const float* x, float* out, int64_t n) {
 
 void expNegFloats(const float* x, float* out, int64_t n) {
 #if defined(__x86_64__)
-  if (useExpLanes()) {
-    expAvx2<true>(x, out, n);
+  if (const int lanes = expLanes(); lanes > 1) {
+    (lanes == 16 ? expAvx512<true> : expAvx2<true>)(x, out, n);
     return;
   }
 #endif
@@ -130,6 +180,17 @@ namespace {
 // Values a pass of sigmoidFloats and tanhFloats takes at a time through the exponentials.
 constexpr int64_t kBlock = 256;
 
+#if defined(__x86_64__)
+// out[k] = 1 / (1 + e[k]) sixteen at a time; returns how many were done.
+__attribute__((target("avx512f"))) int64_t reciprocalOfOnePlusAvx512(const float* e, float* out, int64_t n) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  int64_t k = 0;
+  for (; k + 16 <= n; k += 16)
+    _mm512_storeu_ps(out + k, _mm512_div_ps(one, _mm512_add_ps(one, _mm512_loadu_ps(e + k))));
+  return k;
+}
+#endif
+
 }  // namespace
 
 void sigmoidFloats(const float* x, float* out, int64_t n) {
@@ -137,7 +198,11 @@ void sigmoidFloats(const float* x, float* out, int64_t n) {
   for (int64_t k0 = 0; k0 < n; k0 += kBlock) {
     const int64_t m = std::min(kBlock, n - k0);
     expNegFloats(x + k0, e, m);
-    for (int64_t k = 0; k < m; ++k) out[k0 + k] = 1.0f / (1.0f + e[k]);
+    int64_t k = 0;
+#if defined(__x86_64__)
+    if (kernel::productLanes() == 16) k = reciprocalOfOnePlusAvx512(e, out + k0, m);
+#endif
+    for (; k < m; ++k) out[k0 + k] = 1.0f / (1.0f + e[k]);
   }
 }
 
@@ -174,6 +239,29 @@ __attribute__((target("avx2,fma"))) int64_t tanhFromAvx2(const float* x, const f
   }
   return k;
 }
+
+// And sixteen at a time.
+__attribute__((target("avx512f"))) int64_t tanhFromAvx512(const float* x, const float* e, float* out, int64_t n) {
+  const __m512 one = _mm512_set1_ps(1.0f), quarter = _mm512_set1_ps(0.25f);
+  const __m512i sign = _mm512_set1_epi32(static_cast<int>(0x80000000u)), bits = _mm512_set1_epi32(0x7fffffff);
+  int64_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m512 v = _mm512_loadu_ps(x + k), ev = _mm512_loadu_ps(e + k), v2 = _mm512_mul_ps(v, v);
+    __m512 p = _mm512_add_ps(_mm512_set1_ps(kT4), _mm512_mul_ps(v2, _mm512_set1_ps(kT5)));
+    p = _mm512_add_ps(_mm512_set1_ps(kT3), _mm512_mul_ps(v2, p));
+    p = _mm512_add_ps(_mm512_set1_ps(kT2), _mm512_mul_ps(v2, p));
+    p = _mm512_add_ps(_mm512_set1_ps(kT1), _mm512_mul_ps(v2, p));
+    const __m512 small = _mm512_add_ps(v, _mm512_mul_ps(v, _mm512_mul_ps(v2, p)));
+    const __m512 large = _mm512_div_ps(_mm512_sub_ps(one, ev), _mm512_add_ps(one, ev));
+    const __m512i vi = _mm512_castps_si512(v);
+    const __m512 magnitude = _mm512_castsi512_ps(_mm512_and_si512(bits, vi));
+    const __m512 r = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(magnitude, quarter, _CMP_LT_OQ), large, small);
+    const __m512i ri = _mm512_castps_si512(r);
+    _mm512_storeu_ps(out + k,
+                     _mm512_castsi512_ps(_mm512_or_si512(_mm512_and_si512(bits, ri), _mm512_and_si512(sign, vi))));
+  }
+  return k;
+}
 #endif
 
 }  // namespace
@@ -186,7 +274,9 @@ void tanhFloats(const float* x, float* out, int64_t n) {
     expFloats(e, e, m);
     int64_t k = 0;
 #if defined(__x86_64__)
-    if (kernel::hasAvx2Fma()) k = tanhFromAvx2(x + k0, e, out + k0, m);
+    const int lanes = kernel::productLanes();
+    if (lanes == 16) k = tanhFromAvx512(x + k0, e, out + k0, m);
+    if (lanes >= 8) k += tanhFromAvx2(x + k0 + k, e + k, out + k0 + k, m - k);
 #endif
     for (; k < m; ++k) out[k0 + k] = tanhFrom(x[k0 + k], e[k]);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/coreml/compute.h"
 #include "platform/coreml/gemm_kernel.h"
@@ -82,6 +83,44 @@ __attribute__((target("avx2"))) void windowedLanes(const float* const* frames, c
 }
 #endif
 
+// One bin of `len` consecutive lanes out: the cosine sums as they are and the sine sums times
+// `sign` (each plus its bias when given), four at a time where they are.
+typedef float F4 __attribute__((vector_size(16)));
+inline void lanesOut(const float* c, const float* s, int64_t len, float sign, float* cosines, float* sines) {
+  int64_t i = 0;
+  const F4 signs = {sign, sign, sign, sign};
+  for (; i + 4 <= len; i += 4) {
+    F4 cv, sv;
+    std::memcpy(&cv, c + i, sizeof cv);
+    std::memcpy(&sv, s + i, sizeof sv);
+    sv = signs * sv;
+    std::memcpy(cosines + i, &cv, sizeof cv);
+    std::memcpy(sines + i, &sv, sizeof sv);
+  }
+  for (; i < len; ++i) {
+    cosines[i] = c[i];
+    sines[i] = sign * s[i];
+  }
+}
+inline void lanesOut(const float* c, const float* s, int64_t len, float sign, float cosBias, float sinBias, float* cosines,
+                     float* sines) {
+  int64_t i = 0;
+  const F4 signs = {sign, sign, sign, sign}, cb = {cosBias, cosBias, cosBias, cosBias}, sb = {sinBias, sinBias, sinBias, sinBias};
+  for (; i + 4 <= len; i += 4) {
+    F4 cv, sv;
+    std::memcpy(&cv, c + i, sizeof cv);
+    std::memcpy(&sv, s + i, sizeof sv);
+    cv = cv + cb;
+    sv = signs * sv + sb;
+    std::memcpy(cosines + i, &cv, sizeof cv);
+    std::memcpy(sines + i, &sv, sizeof sv);
+  }
+  for (; i < len; ++i) {
+    cosines[i] = c[i] + cosBias;
+    sines[i] = sign * s[i] + sinBias;
+  }
+}
+
 }  // namespace
 
 int64_t spectrumScratchFloats(const SpectrumConv& conv) { return RealFft::kLanes * (conv.basis.length + 2 * conv.basis.bins); }
@@ -127,14 +166,12 @@ void spectrumConv(const SpectrumConv& conv, const float* x, int64_t N, int64_t L
         float* cosines = out + entry * 2 * bins * T + t;
         float* sines = cosines + bins * T;
         // sum x_j w_j sin(2 pi k j / n) is minus the transform's imaginary part.
-        for (int64_t k = 0; k < bins; ++k) {
-          const float* c = re + kLanes * k + l;
-          const float* s = im + kLanes * k + l;
-          for (int64_t i = 0; i < len; ++i) {
-            const float si = -sinSign * s[i];
-            cosines[k * T + i] = bias ? c[i] + bias[k] : c[i];
-            sines[k * T + i] = bias ? si + bias[bins + k] : si;
-          }
+        if (bias) {
+          for (int64_t k = 0; k < bins; ++k)
+            lanesOut(re + kLanes * k + l, im + kLanes * k + l, len, -sinSign, bias[k], bias[bins + k], cosines + k * T, sines + k * T);
+        } else {
+          for (int64_t k = 0; k < bins; ++k)
+            lanesOut(re + kLanes * k + l, im + kLanes * k + l, len, -sinSign, cosines + k * T, sines + k * T);
         }
         l += len;
       }

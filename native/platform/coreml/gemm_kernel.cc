@@ -165,6 +165,72 @@ bool hasAvx512() {
   static const bool available = __builtin_cpu_supports("avx512f");
   return available;
 }
+
+// One row against S streams of Q panels side by side (a stream's rows `rowStep` apart, streams
+// `streamFloats` apart): S Q sums, each one chain in k order from zero, into sums[16 S Q].
+template <int S, int Q>
+__attribute__((target("avx512f"))) void rowAvx512(int64_t K, const float* a, const float* bp, int64_t streamFloats,
+                                                  int64_t rowStep, float* sums) {
+  __m512 acc[S][Q];
+#pragma GCC unroll 16
+  for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+    for (int q = 0; q < Q; ++q) acc[s][q] = _mm512_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, bp += rowStep) {
+    const __m512 ak = _mm512_set1_ps(a[k]);
+#pragma GCC unroll 16
+    for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+      for (int q = 0; q < Q; ++q) acc[s][q] = _mm512_fmadd_ps(ak, _mm512_loadu_ps(bp + s * streamFloats + q * kNr), acc[s][q]);
+  }
+#pragma GCC unroll 16
+  for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+    for (int q = 0; q < Q; ++q) _mm512_storeu_ps(sums + (s * Q + q) * kNr, acc[s][q]);
+}
+
+// The same eight lanes wide: a panel's sixteen sums in two registers.
+template <int S, int Q>
+__attribute__((target("avx2,fma"))) void rowAvx2(int64_t K, const float* a, const float* bp, int64_t streamFloats, int64_t rowStep,
+                                                float* sums) {
+  __m256 acc[S][Q][2];
+#pragma GCC unroll 4
+  for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+    for (int q = 0; q < Q; ++q) acc[s][q][0] = acc[s][q][1] = _mm256_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, bp += rowStep) {
+    const __m256 ak = _mm256_broadcast_ss(a + k);
+#pragma GCC unroll 4
+    for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+      for (int q = 0; q < Q; ++q)
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h)
+          acc[s][q][h] = _mm256_fmadd_ps(ak, _mm256_loadu_ps(bp + s * streamFloats + q * kNr + 8 * h), acc[s][q][h]);
+  }
+#pragma GCC unroll 4
+  for (int s = 0; s < S; ++s)
+#pragma GCC unroll 4
+    for (int q = 0; q < Q; ++q)
+#pragma GCC unroll 2
+      for (int h = 0; h < 2; ++h) _mm256_storeu_ps(sums + (s * Q + q) * kNr + 8 * h, acc[s][q][h]);
+}
+
+using RowFn = void (*)(int64_t, const float*, const float*, int64_t, int64_t, float*);
+// kRows512[Q][S] and kRows256[Q][S]: S streams of Q panels (S Q at most 16, and 6 eight lanes wide).
+template <int Q, int... S>
+constexpr std::array<RowFn, 17> rowFns512(std::integer_sequence<int, S...>) {
+  return {nullptr, (S * Q <= 16 ? rowAvx512<(S * Q <= 16 ? S : 1), Q> : nullptr)...};
+}
+template <int Q, int... S>
+constexpr std::array<RowFn, 17> rowFns256(std::integer_sequence<int, S...>) {
+  return {nullptr, (S * Q <= 6 ? rowAvx2<(S * Q <= 6 ? S : 1), Q> : nullptr)...};
+}
+using StreamCounts = std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>;
+constexpr std::array<RowFn, 17> kRows512[kPanelGroup + 1] = {{}, rowFns512<1>(StreamCounts{}), rowFns512<2>(StreamCounts{}),
+                                                              rowFns512<3>(StreamCounts{}), rowFns512<4>(StreamCounts{})};
+constexpr std::array<RowFn, 17> kRows256[kPanelGroup + 1] = {{}, rowFns256<1>(StreamCounts{}), rowFns256<2>(StreamCounts{}),
+                                                              rowFns256<3>(StreamCounts{}), rowFns256<4>(StreamCounts{})};
 #endif
 
 std::atomic<int> laneCap{16};
@@ -321,6 +387,39 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
   for (int64_t p = 0; p < mPanels; ++p) {
     const int64_t per = perTile(rowsOf(p));
     for (int64_t q = 0, panels = 0; q < nPanels; q += panels) tile(p, q, panels = fit(q, per), 0, K, nullptr, nullptr);
+  }
+}
+
+void multiplyRowPacked(int64_t N, int64_t K, const float* a, const float* packedB, const PanelLayout& layout, float alpha,
+                       float beta, float* C) {
+  const int64_t nPanels = (N + kNr - 1) / kNr, G = layout.group;
+#if defined(__x86_64__) || defined(__i386__)
+  const int lanes = productLanes();
+  if (lanes == 16 || lanes == 8) {
+    // Whole groups go in streams (separate panels are groups of one); a last group of fewer
+    // panels on its own, its rows closer together.
+    const int64_t most = lanes == 16 ? 16 : 6;
+    alignas(64) float sums[16 * kNr];
+    for (int64_t q = 0; q < nPanels;) {
+      const int64_t inGroup = std::min(G, nPanels - q / G * G);
+      const int64_t streams = inGroup < G ? 1 : std::min(most / G, (nPanels - q) / G);
+      const RowFn fn = (lanes == 16 ? kRows512 : kRows256)[inGroup][streams];
+      fn(K, a, packedB + q / G * layout.groupFloats, layout.groupFloats, inGroup * kNr, sums);
+      const int64_t panels = streams * inGroup;
+      storeSumsAvx2(sums, 1, static_cast<int>(panels), alpha, beta, C + q * kNr, 0, std::min(N - q * kNr, panels * kNr));
+      q += panels;
+    }
+    return;
+  }
+#endif
+  float sums[kMr * kNr];
+  for (int64_t q = 0; q < nPanels; ++q) {
+    const int64_t inGroup = std::min(G, nPanels - q / G * G);
+    const float* bp = packedB + q / G * layout.groupFloats + (q % G) * kNr;
+    for (int64_t x = 0; x < kNr; ++x) sums[x] = 0.0f;
+    for (int64_t k = 0; k < K; ++k, bp += inGroup * kNr)
+      for (int64_t jj = 0; jj < kNr; ++jj) sums[jj] = std::fma(a[k], bp[jj], sums[jj]);
+    storeScalar(sums, kNr, 1, std::min(kNr, N - q * kNr), alpha, beta, C + q * kNr, 0);
   }
 }
 

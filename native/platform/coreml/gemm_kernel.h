@@ -53,6 +53,13 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, const PanelLayout& layout,
                     float alpha, float beta, float* C, int64_t ldc);
 
+// C [1, N] = alpha * a B + beta * C for one row a [K] against packed B (laid out as `layout`
+// says): multiplyPacked's bits, without packing the row or keeping sums between stretches of the
+// depth. Each pass takes up to sixteen panels' sums in registers the whole depth long, enough
+// chains that the products wait on loads, not on each other.
+void multiplyRowPacked(int64_t N, int64_t K, const float* a, const float* packedB, const PanelLayout& layout, float alpha,
+                       float beta, float* C);
+
 bool hasAvx2Fma();
 
 // Lanes of the widest registers the product tiles use: 16 or 8 where the processor has them,

@@ -382,11 +382,20 @@ std::vector<Tensor> opGru(OpContext& ctx) {
       const float* g = xw.data() + (t * B + b) * 3 * H;
       const float* rc = rec3.data() + b * 3 * H;
       const float* hb = h.data() + b * H;
+      float* rb = r.data() + b * H;
+      float* zb = z.data() + b * H;
       for (int64_t k = 0; k < H; ++k) {
-        r[b * H + k] = rec(g[k] + ibias[k] + rc[k] + bias[k]);
-        z[b * H + k] = rec(g[2 * H + k] + ibias[2 * H + k] + rc[2 * H + k] + bias[2 * H + k]);
-        rh[b * H + k] = r[b * H + k] * hb[k];
+        rb[k] = g[k] + ibias[k] + rc[k] + bias[k];
+        zb[k] = g[2 * H + k] + ibias[2 * H + k] + rc[2 * H + k] + bias[2 * H + k];
       }
+      // Sigmoid gates a run at a time, with its bits.
+      if (rec == actSigmoid) {
+        sigmoidFloats(rb, rb, H);
+        sigmoidFloats(zb, zb, H);
+      } else {
+        for (int64_t k = 0; k < H; ++k) rb[k] = rec(rb[k]), zb[k] = rec(zb[k]);
+      }
+      for (int64_t k = 0; k < H; ++k) rh[b * H + k] = rb[k] * hb[k];
     }
     // The reset gate scales h before the candidate's recurrent weights.
     if (!resetAfter) product(W + H * H, H, rh.data(), cand.data(), H);

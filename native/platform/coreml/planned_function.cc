@@ -67,11 +67,13 @@ struct Step {
   bool inPlace = false;
 };
 
-// A copy from input `input` (or, with input -1, `count` times `value`) into the result.
+// A copy from input `input` (or, with input -1, `count` times `value`) into the result;
+// `backward` reads the input from `from` down (a reflected edge), not up.
 struct Run {
   int64_t to = 0, from = 0, count = 0;
   int input = -1;
   float value = 0;
+  bool backward = false;
 };
 
 }  // namespace plan
@@ -212,8 +214,16 @@ class MoveStep : public PlannedStep {
     for (size_t k = 0; k < runs_.size(); ++k) {
       float* out = b.out[k];
       for (const Run& r : runs_[k]) {
-        if (r.input < 0) std::fill_n(out + r.to, r.count, r.value);
-        else std::memcpy(out + r.to, b.in[r.input] + r.from, static_cast<size_t>(r.count) * sizeof(float));
+        if (r.input < 0) {
+          std::fill_n(out + r.to, r.count, r.value);
+        } else if (r.backward) {
+          const float* in = b.in[r.input] + r.from;
+          for (int64_t e = 0; e < r.count; ++e) out[r.to + e] = in[-e];
+        } else if (r.count == 1) {
+          out[r.to] = b.in[r.input][r.from];
+        } else {
+          std::memcpy(out + r.to, b.in[r.input] + r.from, static_cast<size_t>(r.count) * sizeof(float));
+        }
       }
     }
   }
@@ -544,9 +554,13 @@ class Builder {
         }
         std::vector<Run>& list = runs[k];
         Run* last = list.empty() ? nullptr : &list.back();
-        if (last && last->input == r.input && last->to + last->count == e &&
-            (r.input < 0 ? (last->value == r.value && std::signbit(last->value) == std::signbit(r.value))
-                         : last->from + last->count == r.from)) {
+        const bool next = last && last->input == r.input && last->to + last->count == e;
+        // A run of one element may go on forward or backward; a longer one only its own way.
+        const bool forward = next && r.input >= 0 && !last->backward && last->from + last->count == r.from;
+        const bool backward = next && r.input >= 0 && (last->backward || last->count == 1) && last->from - last->count == r.from;
+        if (next && (r.input < 0 ? (last->value == r.value && std::signbit(last->value) == std::signbit(r.value))
+                                 : forward || backward)) {
+          last->backward = r.input >= 0 && !forward;
           ++last->count;
         } else {
           if (list.size() >= kMaxRuns) return false;
@@ -560,7 +574,7 @@ class Builder {
     for (size_t k = 0; k < declared.size(); ++k) {
       const Tensor& a = made[0][k];
       const std::vector<Run>& list = runs[k];
-      if (list.size() == 1 && list[0].input >= 0) {
+      if (list.size() == 1 && list[0].input >= 0 && !list[0].backward) {
         // One stretch of one input: a view of it.
         const Value& source = p_.values[static_cast<size_t>(values[static_cast<size_t>(list[0].input)])];
         outValues[k] = addValue(source.buffer, source.offset + list[0].from, a.shape, ScalarType::Fp32);

@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/audio/audio_system_pulse.h"
 #include "platform/audio/testing/pulse_daemon.h"
+#include "platform/audio/testing/sound_servers.h"
+#include "platform/testing/temp_dir.h"
 
 namespace platform::audio {
 namespace {
 namespace audio_system_pulse_test {
 
 using testing::PulseDaemon;
+using testing::SoundServer;
 using namespace std::chrono_literals;
 
 template <typename Pred>
@@ -27,17 +32,29 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit = 3000ms) {
   return pred();
 }
 
-class PulseBackend : public ::testing::Test {
+// The microphone mic_a hears what plays on the speakers (a source remapped from their monitor):
+// a test gives it sound with play().
+class PulseBackend : public ::testing::TestWithParam<SoundServer> {
  protected:
   void SetUp() override {
+    if (auto why = PulseDaemon::missing(GetParam())) GTEST_SKIP() << *why;
     PulseDaemon::Options o;
-    o.modules = {"module-null-sink sink_name=speakers sink_properties=device.description=Speakers",
-                 "module-sine-source source_name=mic_a rate=48000 frequency=440",
+    o.server = GetParam();
+    // norewinds=1: a rewinding null sink renders nothing for a while after a recorder connects.
+    o.modules = {"module-null-sink sink_name=speakers rate=48000 norewinds=1 sink_properties=device.description=Speakers",
+                 "module-remap-source source_name=mic_a master=speakers.monitor",
                  "module-null-sink sink_name=usb_headset sink_properties='device.description=\"USB Headset\" device.bus=usb'"};
     daemon_ = PulseDaemon::start(o);
     daemon_->pactlOk({"set-default-sink", "speakers"});
     daemon_->pactlOk({"set-default-source", "mic_a"});
     audio_ = makePulseAudioSystem(daemon_->server(), "orvik-test");
+  }
+
+  // A sine of `amplitude` for `seconds` on the default output (the speakers), at full volume.
+  std::unique_ptr<Playback> playSine(float amplitude, double seconds) {
+    std::vector<float> tone(static_cast<size_t>(48000 * seconds));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = amplitude * static_cast<float>(std::sin(i * 0.0575));
+    return audio_->play(tone, 48000, 1.0f);
   }
 
   DeviceId byUid(const std::string& uid) {
@@ -51,7 +68,7 @@ class PulseBackend : public ::testing::Test {
   std::unique_ptr<AudioSystem> audio_;
 };
 
-TEST_F(PulseBackend, ListsSinksAndMicrophonesButNoMonitors) {
+TEST_P(PulseBackend, ListsSinksAndMicrophonesButNoMonitors) {
   auto devices = audio_->devices();
   ASSERT_TRUE(devices.has_value());
   std::vector<std::string> uids;
@@ -79,12 +96,12 @@ TEST_F(PulseBackend, ListsSinksAndMicrophonesButNoMonitors) {
   EXPECT_EQ(audio_->microphonePermission(), Permission::authorized);
 }
 
-TEST_F(PulseBackend, MonitorAsDefaultSourceIsNoMicrophone) {
+TEST_P(PulseBackend, MonitorAsDefaultSourceIsNoMicrophone) {
   daemon_->pactlOk({"set-default-source", "speakers.monitor"});
   EXPECT_EQ(audio_->defaultInput(), kNoDevice);
 }
 
-TEST_F(PulseBackend, CapturesAMicrophoneWithAContinuousFrameClock) {
+TEST_P(PulseBackend, CapturesAMicrophoneWithAContinuousFrameClock) {
   DeviceId mic = byUid("mic_a");
   std::mutex m;
   std::vector<std::pair<double, uint32_t>> times;
@@ -96,6 +113,7 @@ TEST_F(PulseBackend, CapturesAMicrophoneWithAContinuousFrameClock) {
     for (float s : b.buffers.at(0)) peak = std::max(peak, std::fabs(s));
   });
   EXPECT_EQ(stream->format().sampleRate, 48000.0);
+  auto sine = playSine(0.5f, 2.0);
   stream->start();
   ASSERT_TRUE(waitFor([&] {
     std::lock_guard lock(m);
@@ -108,10 +126,10 @@ TEST_F(PulseBackend, CapturesAMicrophoneWithAContinuousFrameClock) {
   EXPECT_EQ(times.size(), n) << "no buffer after stop()";
   for (size_t i = 1; i < times.size(); ++i)
     EXPECT_DOUBLE_EQ(times[i].first, times[i - 1].first + times[i - 1].second) << i;
-  EXPECT_GT(peak, 0.4f);  // the sine source plays at half scale
+  EXPECT_GT(peak, 0.4f);  // the sine plays at half scale
 }
 
-TEST_F(PulseBackend, RestartedStreamContinuesOnTheWallClock) {
+TEST_P(PulseBackend, RestartedStreamContinuesOnTheWallClock) {
   DeviceId mic = byUid("mic_a");
   auto firstTime = [&](std::chrono::milliseconds afterStop) {
     std::mutex m;
@@ -136,7 +154,7 @@ TEST_F(PulseBackend, RestartedStreamContinuesOnTheWallClock) {
   EXPECT_GT(b - a, 0.45 * 48000);
 }
 
-TEST_F(PulseBackend, TapHearsWhatTheHostPlaysUnderItsName) {
+TEST_P(PulseBackend, TapHearsWhatTheHostPlaysUnderItsName) {
   DeviceId speakers = byUid("speakers");
   std::atomic<bool> heard{false};
   auto tap = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double>) {
@@ -154,21 +172,61 @@ TEST_F(PulseBackend, TapHearsWhatTheHostPlaysUnderItsName) {
   tap->stop();
 }
 
-TEST_F(PulseBackend, NoticesDefaultOutputAndDeviceListChanges) {
+// The tap mixes the output's channels to their mean, whatever the server would do asked for
+// mono: a full-scale stereo call keeps its level and never clips.
+TEST_P(PulseBackend, TapMixesTheOutputToMonoAtUnitGain) {
+  struct Case {
+    float left, right, heard;
+  };
+  const std::vector<Case> cases{{0.95f, 0.95f, 0.95f}, {0.9f, 0.0f, 0.45f}, {0.6f, -0.6f, 0.0f}};
+  platform::testing::TempDir dir;
+  DeviceId speakers = byUid("speakers");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + " left, " + std::to_string(c.right) + " right");
+    // A second of a 440 Hz sine, as raw interleaved stereo for paplay.
+    std::vector<float> stereo;
+    for (int i = 0; i < 48000; ++i) {
+      float v = static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+      stereo.push_back(c.left * v);
+      stereo.push_back(c.right * v);
+    }
+    auto file = dir.path() / "stereo.raw";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stereo.data()),
+                                                static_cast<std::streamsize>(stereo.size() * sizeof(float)));
+    std::mutex m;
+    float peak = 0;
+    uint32_t channels = 0;
+    auto tap = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double>) {
+      std::lock_guard lock(m);
+      channels = b.format.channels;
+      for (float v : b.buffers.at(0)) peak = std::max(peak, std::fabs(v));
+    });
+    tap->start();
+    pid_t player = daemon_->spawn({"paplay", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                                   "--device=speakers", file.string()});
+    waitpid(player, nullptr, 0);
+    tap->stop();
+    std::lock_guard lock(m);
+    EXPECT_EQ(channels, 1u);
+    EXPECT_NEAR(peak, c.heard, 0.01);
+  }
+}
+
+TEST_P(PulseBackend, NoticesDefaultOutputAndDeviceListChanges) {
   std::atomic<int> outputs{0}, lists{0}, inputs{0};
   audio_->addListener(Change::defaultOutput, [&] { ++outputs; });
   audio_->addListener(Change::deviceList, [&] { ++lists; });
   audio_->addListener(Change::defaultInput, [&] { ++inputs; });
   daemon_->pactlOk({"set-default-sink", "usb_headset"});
   EXPECT_TRUE(waitFor([&] { return outputs.load() >= 1; }));
-  uint32_t module = daemon_->loadModule("module-null-source", "source_name=plugged");
+  uint32_t module = daemon_->loadModule(testing::silentMicrophone(GetParam(), "plugged", "Plugged"));
   EXPECT_TRUE(waitFor([&] { return lists.load() >= 1; }));
   daemon_->unloadModule(module);
   EXPECT_TRUE(waitFor([&] { return lists.load() >= 2; }));
   EXPECT_EQ(inputs.load(), 0);
 }
 
-TEST_F(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
+TEST_P(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
   auto none = audio_->processesRunningInput();
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
@@ -183,63 +241,76 @@ TEST_F(PulseBackend, ProcessesRunningInputNameMicrophoneRecordersOnly) {
 }
 
 // A server stopped in its tracks (SIGSTOP) answers nothing: queries give up in a bounded time,
-// the next at once. Once it runs again, the stream's frames lie where they were captured: the
+// the next at once (on PipeWire the graph and its Pulse server are frozen in turn). Once it runs
+// again, the stream's frames lie where they were captured: the
 // audio it held back in the place it belongs, a stretch it lost as a jump, nothing twice.
-TEST_F(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
-  // The null sink renders in real time (the sine source renders seconds ahead).
+TEST_P(PulseBackend, AFrozenServerHoldsUpNoQueryAndItsStreamKeepsTheWallClock) {
   DeviceId speakers = byUid("speakers");
   using Clock = std::chrono::steady_clock;
-  std::mutex m;
-  struct Arrival {
-    double position;
-    uint32_t frames;
-    Clock::time_point at;
-  };
-  std::vector<Arrival> arrivals;
-  auto stream = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double> t) {
-    std::lock_guard lock(m);
-    arrivals.push_back({t.value_or(-1), b.frames, Clock::now()});
-  });
-  stream->start();
-  ASSERT_TRUE(waitFor([&] {
-    std::lock_guard lock(m);
-    return arrivals.size() >= 4;
-  }));
-  daemon_->freeze();
-  auto asked = Clock::now();
-  EXPECT_FALSE(audio_->devices().has_value());
-  EXPECT_LT(Clock::now() - asked, 4s);
-  asked = Clock::now();
-  EXPECT_FALSE(audio_->defaultInput().has_value());
-  EXPECT_LT(Clock::now() - asked, 1s);
-  std::this_thread::sleep_for(500ms);
-  daemon_->thaw();
-  auto thawed = Clock::now();
-  EXPECT_TRUE(waitFor([&] { return audio_->devices().has_value(); }));
-  std::this_thread::sleep_for(1000ms);
-  stream->stop();
+  std::vector<testing::Process> processes{testing::Process::server};
+  if (GetParam() == SoundServer::pipewire) processes.push_back(testing::Process::pulseServer);
+  for (auto process : processes) {
+    SCOPED_TRACE(process == testing::Process::server ? "the server frozen" : "the Pulse server frozen");
+    std::mutex m;
+    struct Arrival {
+      double position;
+      uint32_t frames;
+      Clock::time_point at;
+    };
+    std::vector<Arrival> arrivals;
+    auto stream = audio_->openTap(speakers, "Orvik meeting notes", [&](const BufferList& b, std::optional<double> t) {
+      std::lock_guard lock(m);
+      arrivals.push_back({t.value_or(-1), b.frames, Clock::now()});
+    });
+    stream->start();
+    ASSERT_TRUE(waitFor([&] {
+      std::lock_guard lock(m);
+      return arrivals.size() >= 4;
+    }));
+    daemon_->freeze(process);
+    // PipeWire's Pulse server answers some queries from what it knows while the graph is frozen.
+    bool answers = GetParam() == SoundServer::pipewire && process == testing::Process::server;
+    auto asked = Clock::now();
+    auto devices = audio_->devices();
+    EXPECT_LT(Clock::now() - asked, 4s);
+    asked = Clock::now();
+    auto input = audio_->defaultInput();
+    EXPECT_LT(Clock::now() - asked, 1s);
+    if (!answers) {
+      EXPECT_FALSE(devices.has_value());
+      EXPECT_FALSE(input.has_value());
+    }
+    std::this_thread::sleep_for(500ms);
+    daemon_->thaw(process);
+    auto thawed = Clock::now();
+    EXPECT_TRUE(waitFor([&] { return audio_->devices().has_value(); }));
+    std::this_thread::sleep_for(1000ms);
+    stream->stop();
 
-  const double rate = stream->format().sampleRate;
-  std::lock_guard lock(m);
-  ASSERT_GT(arrivals.size(), 10u);
-  // The frame clock counts frames since a fixed moment; the first fragment says which.
-  const auto& first = arrivals.front();
-  auto wall = [&](Clock::time_point t) {
-    return std::chrono::duration<double>(t - first.at).count() * rate + first.position + first.frames;
-  };
-  double lastEnd = first.position;
-  for (size_t i = 0; i < arrivals.size(); ++i) {
-    const auto& a = arrivals[i];
-    // Captured before it arrived, and never over what came before it.
-    EXPECT_LE(a.position + a.frames, wall(a.at) + 0.05 * rate) << i;
-    EXPECT_GE(a.position, lastEnd) << i;
-    lastEnd = a.position + a.frames;
+    const double rate = stream->format().sampleRate;
+    std::lock_guard lock(m);
+    ASSERT_GT(arrivals.size(), 10u);
+    // The frame clock counts frames since a fixed moment; the first fragment says which.
+    const auto& first = arrivals.front();
+    auto wall = [&](Clock::time_point t) {
+      return std::chrono::duration<double>(t - first.at).count() * rate + first.position + first.frames;
+    };
+    double lastEnd = first.position;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      const auto& a = arrivals[i];
+      // Captured before it arrived, and never over what came before it.
+      EXPECT_LE(a.position + a.frames, wall(a.at) + 0.05 * rate) << i;
+      EXPECT_GE(a.position, lastEnd) << i;
+      lastEnd = a.position + a.frames;
+    }
+    // In step with the wall clock again by the end.
+    const auto& last = arrivals.back();
+    EXPECT_GT(last.position + last.frames, wall(last.at) - 0.2 * rate);
+    EXPECT_GT(last.at, thawed);
   }
-  // In step with the wall clock again by the end.
-  const auto& last = arrivals.back();
-  EXPECT_GT(last.position + last.frames, wall(last.at) - 0.2 * rate);
-  EXPECT_GT(last.at, thawed);
 }
+
+INSTANTIATE_TEST_SUITE_P(, PulseBackend, testing::soundServers(), testing::SoundServerName());
 
 TEST(PulseBackendWithoutServer, QueriesAnswerNothingAndStreamsFail) {
   auto audio = makePulseAudioSystem("unix:/nonexistent/orvik/pulse/native");

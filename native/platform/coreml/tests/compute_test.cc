@@ -80,13 +80,15 @@ TEST(ComputeTest, GemmSingleIsOneChainPerElement) {
 }
 
 // A constant weight packed once gives gemmSingle's bits (W as the transposed right operand) at
-// any width: one row (a recurrent step), a few (a chunk's windows), row blocks past the cache
-// block and products split into column groups over the pool, A given either way round.
+// any width and with every width of tile: one row (a recurrent step: whole groups of panels, a
+// last group of fewer, an edge panel), a few (a chunk's windows), row blocks past the cache block
+// and products split into column groups over the pool, A given either way round.
 TEST(ComputeTest, PackedWeightsGiveGemmSinglesBitsAtAnyWidth) {
   struct Case {
     int64_t M, N, K;
   };
-  const Case cases[] = {{1, 16, 1}, {1, 512, 128}, {5, 37, 300}, {8, 512, 128}, {32, 128, 387}, {700, 40, 300}, {13, 1000, 20}};
+  const Case cases[] = {{1, 16, 1},   {1, 512, 128}, {1, 80, 33},     {1, 37, 5},      {1, 1000, 20},
+                        {5, 37, 300}, {8, 512, 128}, {32, 128, 387}, {700, 40, 300}, {13, 1000, 20}};
   unsigned seed = 80;
   for (const Case& c : cases)
     for (bool transA : {false, true})
@@ -98,13 +100,15 @@ TEST(ComputeTest, PackedWeightsGiveGemmSinglesBitsAtAnyWidth) {
         auto single = start;
         gemmSingle(transA, true, c.M, c.N, c.K, 0.7f, A.data(), transA ? c.M : c.K, W.data(), ldw, beta, single.data(), ldc);
         const PackedWeights packed(W.data(), c.N, c.K, ldw);
-        for (int threads : {1, 2, 3, 8}) {
-          Width width(threads);
-          auto got = start;
-          gemmPacked(transA, c.M, A.data(), transA ? c.M : c.K, packed, 0.7f, beta, got.data(), ldc);
-          EXPECT_EQ(got, single) << c.M << "x" << c.N << "x" << c.K << (transA ? " A^T" : "") << " beta " << beta << " at "
-                                 << threads;
-        }
+        for (int threads : {1, 2, 3, 8})
+          for (int lanes : {16, 8, 1}) {
+            Width width(threads);
+            const Lanes cap(lanes);
+            auto got = start;
+            gemmPacked(transA, c.M, A.data(), transA ? c.M : c.K, packed, 0.7f, beta, got.data(), ldc);
+            EXPECT_EQ(got, single) << c.M << "x" << c.N << "x" << c.K << (transA ? " A^T" : "") << " beta " << beta
+                                   << " at " << threads << " lanes " << lanes;
+          }
       }
   // Only weights wide enough for the kernel's columns and small enough to copy are kept packed.
   EXPECT_TRUE(worthPacking(16, 1));
@@ -288,9 +292,10 @@ TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
   }
 }
 
-// Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float:
-// a sweep over all bit patterns, the edges of overflow and underflow, infinities and NaN, runs
-// of every length up to a few lanes, and results written over their inputs.
+// Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float at
+// every width of register: a sweep over all bit patterns, the edges of overflow and underflow,
+// infinities and NaN, runs of every length up to a few registers, results written over their
+// inputs.
 // Floats of every bit pattern `step` apart, then `edges`.
 std::vector<float> floatSweep(uint64_t step, std::initializer_list<float> edges) {
   std::vector<float> x;
@@ -308,23 +313,28 @@ TEST(ComputeTest, ExpFloatsHasTheLibrarysBits) {
   const std::vector<float> x =
       floatSweep(4099, {0.0f, -0.0f, 88.0f, 88.72283f, 88.7229f, -87.33655f, -103.97208f, -104.0f, 1e-30f, -1e-45f, INFINITY,
                         -INFINITY, NAN, std::nextafter(88.0f, 0.0f), std::nextafter(-88.0f, 0.0f)});
-  std::vector<float> e(x.size()), en(x.size());
-  expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
-  expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
-  int64_t wrong = 0;
-  for (size_t k = 0; k < x.size(); ++k) wrong += !sameBits(e[k], std::exp(x[k])) + !sameBits(en[k], std::exp(-x[k]));
-  EXPECT_EQ(wrong, 0);
-  for (int64_t n = 0; n <= 19; ++n) {
-    std::vector<float> run(x.end() - 19, x.end() - 19 + n);
-    const auto before = run;
-    expFloats(run.data(), run.data(), n);
-    for (int64_t k = 0; k < n; ++k) EXPECT_TRUE(sameBits(run[k], std::exp(before[k]))) << n << " " << k;
+  for (int lanes : {16, 8, 1}) {
+    const Lanes cap(lanes);
+    std::vector<float> e(x.size()), en(x.size());
+    expFloats(x.data(), e.data(), static_cast<int64_t>(x.size()));
+    expNegFloats(x.data(), en.data(), static_cast<int64_t>(x.size()));
+    int64_t wrong = 0;
+    for (size_t k = 0; k < x.size(); ++k) wrong += !sameBits(e[k], std::exp(x[k])) + !sameBits(en[k], std::exp(-x[k]));
+    EXPECT_EQ(wrong, 0) << lanes << " lanes";
+    for (int64_t n = 0; n <= 35; ++n) {
+      std::vector<float> run(x.end() - 35, x.end() - 35 + n);
+      const auto before = run;
+      expFloats(run.data(), run.data(), n);
+      for (int64_t k = 0; k < n; ++k)
+        EXPECT_TRUE(sameBits(run[k], std::exp(before[k]))) << n << " " << k << " " << lanes;
+    }
   }
 }
 
-// The LSTM's gates eight at a time: sigmoid with the bits of 1 / (1 + std::exp(-x)), tanh within
-// four units in the last place of the exact value, over a sweep of every float's bit patterns,
-// the polynomial's edge, the ends of the range, infinities and NaN, in place too.
+// The LSTM's gates sixteen or eight at a time: sigmoid with the bits of 1 / (1 + std::exp(-x)),
+// tanh within four units in the last place of the exact value and with the same bits at every
+// width, over a sweep of every float's bit patterns, the polynomial's edge, the ends of the
+// range, infinities and NaN, in place too.
 TEST(ComputeTest, GateFunctionsOverEveryFloat) {
   const std::vector<float> x = floatSweep(
       65537, {0.0f, -0.0f, 0.25f, -0.25f, std::nextafter(0.25f, 0.0f), 1e-30f, 9.0f, -9.0f, 88.0f, -104.0f, INFINITY, -INFINITY, NAN});
@@ -351,6 +361,24 @@ TEST(ComputeTest, GateFunctionsOverEveryFloat) {
   tanhFloats(run.data(), expected.data(), static_cast<int64_t>(run.size()));
   tanhFloats(run.data(), run.data(), static_cast<int64_t>(run.size()));
   for (size_t k = 0; k < run.size(); ++k) EXPECT_TRUE(sameBits(run[k], expected[k]) || std::isnan(run[k])) << k;
+  // Every width of register gives the one-lane bits (NaN aside), runs of every length.
+  for (int lanes : {8, 1}) {
+    const Lanes cap(lanes);
+    std::vector<float> narrowS(x.size()), narrowT(x.size());
+    sigmoidFloats(x.data(), narrowS.data(), static_cast<int64_t>(x.size()));
+    tanhFloats(x.data(), narrowT.data(), static_cast<int64_t>(x.size()));
+    int64_t differ = 0;
+    for (size_t k = 0; k < x.size(); ++k)
+      differ += !std::isnan(x[k]) && (!sameBits(narrowS[k], s[k]) || !sameBits(narrowT[k], t[k]));
+    EXPECT_EQ(differ, 0) << lanes << " lanes";
+  }
+  for (int64_t n = 0; n <= 35; ++n) {
+    std::vector<float> wide(static_cast<size_t>(n)), one(static_cast<size_t>(n));
+    tanhFloats(x.data() + 1000, wide.data(), n);
+    const Lanes cap(1);
+    tanhFloats(x.data() + 1000, one.data(), n);
+    for (int64_t k = 0; k < n; ++k) EXPECT_TRUE(sameBits(wide[k], one[k]) || std::isnan(one[k])) << n << " " << k;
+  }
 }
 
 // parallelFor covers every index once at any width, from several callers at once and from

@@ -299,6 +299,35 @@ TEST(PlannedFunctionTest, LayersGiveTheInterpretersBits) {
 
 // A result whose shape follows the values (non_zero) is only known at run time: the plan gives
 // way to the interpreter, prediction after prediction, with the interpreter's results.
+// Moves that read their input backward (a reversal, wide reflected edges, indices that count
+// down), alone and as a whole result, where a forward view of the input would be wrong.
+TEST(PlannedFunctionTest, BackwardMovesGiveTheInterpretersBits) {
+  struct Case {
+    const char* what;
+    Shape shape;
+    std::function<Var(ModelBuilder&, Var)> move;
+  };
+  const std::vector<Case> cases = {
+      {"a whole 1-D reversal", {7}, [](ModelBuilder& b, Var x) { return b.op("reverse", {{"x", x}, {"axes", ints({0})}}); }},
+      {"rows reversed", {3, 5}, [](ModelBuilder& b, Var x) { return b.op("reverse", {{"x", x}, {"axes", ints({1})}}); }},
+      {"wide reflected edges", {2, 9},
+       [](ModelBuilder& b, Var x) { return b.op("pad", {{"x", x}, {"pad", ints({0, 0, 4, 6})}, {"mode", "reflect"}}); }},
+      {"indices counting down", {6, 2},
+       [](ModelBuilder& b, Var x) {
+         return b.op("gather", {{"x", x}, {"indices", b.constantInt("i", {5, 4, 3, 1, 2, 3}, {6})}, {"axis", int64_t{0}}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectPlannedLikeInterpreted([&](ModelBuilder& b) {
+      const Var x = b.input("x", DataType::Float32, c.shape);
+      const Var moved = c.move(b, x);
+      b.output("y", moved);
+      b.output("z", b.op("relu", {{"x", moved}}));
+    });
+  }
+}
+
 TEST(PlannedFunctionTest, ShapesThatFollowTheValuesRunInTheInterpreter) {
   ModelBuilder b;
   auto x = b.input("x", DataType::Float32, {12});
