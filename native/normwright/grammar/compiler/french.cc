@@ -131,7 +131,8 @@ Rule letterIn(std::string_view ascii, const std::vector<const char*>& others) {
 
 Rule minusSign() { return minusWord("moins "); }
 // "-3" moins trois, "+14 %" plus quatorze pour cent.
-Rule sign() { return minusSign() | (erase("+") + insert("plus ")); }
+// "±0,5 mm": a tolerance says both signs.
+Rule sign() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus ou moins ")); }
 
 // Digits after the decimal comma: up to three said as one number ("303": trois cent trois), any
 // zeros before it one by one ("05": zéro cinq); more said two by two ("1313": treize treize), a
@@ -267,6 +268,9 @@ Rule decimalBody(const Numbers& n, const Rule& sign) {
   return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(plus(whitespaceChar())) + quantityWord());
 }
 
+// "3.2.0-beta", "1.0-rc2": a version's label after a hyphen is said without it.
+Rule versionLabel(const Rule& part) { return cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part); }
+
 Rule decimalClass(const Numbers& n) {
   // Points between numbers that do not group thousands ("2.5", "3.2.1", "192.168.1.1") are
   // said "point"; a part with a leading zero or of four digits and more digit by digit.
@@ -274,7 +278,7 @@ Rule decimalClass(const Numbers& n) {
                     compose((accept("0") + star(digit())) | repeat(digit(), 4, 20), n.digits);
   // "v2.0": a version's letter glued to it stays.
   const Rule letter = optional((accept("v") | accept("V")) + insert(" "));
-  const Rule point = nameToken(letter + n.cardinal + plus(cross(".", " point ") + part));
+  const Rule point = nameToken(letter + n.cardinal + plus(cross(".", " point ") + part) + optional(versionLabel(part)));
   return classToken("decimal", decimalBody(n, epsilon()), true) | weighted(point, 0.1f);
 }
 Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decimalBody(n, sign()), true); }
@@ -285,7 +289,7 @@ Rule negativeDecimalClass(const Numbers& n) { return classToken("decimal", decim
 Rule versionAfterName(const Numbers& n) {
   const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.number) |
                     compose(accept("0") + repeat(digit(), 0, 2), n.digits);
-  const Rule version = nameToken(part + plus(cross(".", " point ") + part));
+  const Rule version = nameToken(part + plus(cross(".", " point ") + part) + optional(versionLabel(part)));
   Pairs words = {{"v", "v"}, {"V", "V"}};
   for (const char* w : {"version", "versions", "release", "patch", "build", "firmware", "noyau", "pilote", "logiciel",
                         "chapitre", "section", "article", "paragraphe", "étape", "salle", "bureau", "annexe", "point"}) {
@@ -637,6 +641,7 @@ std::vector<Unit> units() {
       {{"MW"}, "mégawatt", "mégawatts", false},
       {{"kWh"}, "kilowattheure", "kilowattheures", false},
       {{"A"}, "ampère", "ampères", false},
+      {{"mAh"}, "milliampère-heure", "milliampères-heures", false},
       {{"mA"}, "milliampère", "milliampères", false},
       {{"Hz"}, "hertz", "hertz", false},
       {{"kHz"}, "kilohertz", "kilohertz", false},
@@ -723,6 +728,31 @@ Rule telephoneClass(const Numbers& n) {
   const Rule international = (country + erase(plus(whitespaceChar())) + sp() + field("number_part", frenchRest | otherRest)) |
                              (country + sp() + field("number_part", compose(repeat(digit(), 9, 9), frenchRest)));
   return classToken("telephone", optimize(field("number_part", nationalNumber) | international), true);
+}
+
+// "au 2/11", "le 24/12": after an article a day and a month with a slash are a date, not a fraction.
+Rule dateAfterArticleClass() {
+  const Rule date = field("day", numberMap(1, 31, 0, dayWords)) + erase("/") + sp() + field("month", numberMap(1, 12, 0, monthWord));
+  Rule articles;
+  for (const char* a : {"le", "au", "du", "Le", "Au", "Du", "jusqu'au", "jusqu\xE2\x80\x99" "au"}) articles = articles | accept(a);
+  return nameToken(articles) + erase(plus(whitespaceChar())) + sp() + classToken("date", compose(slashedDayMonth(), date), false);
+}
+
+// "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
+Rule dashedGroupsClass(const Numbers& n) {
+  return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
+}
+
+// "75008 Paris", "69002 Lyon": a postal code before the name of its town is said by its
+// département, then digit by digit ("soixante-quinze zéro zéro huit").
+Rule postalCodeClass(const Numbers& n) {
+  const Rule department = compose((accept("0") + nonZeroDigit()) | (nonZeroDigit() + digit()), digitPair());
+  const Rule code = department + sp() + compose(repeat(digit(), 3, 3), n.digits);
+  const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"É", "È", "Î", "Ô"});
+  const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
+  const Rule town = upper + plus(lower | upper);
+  return classToken("telephone", field("number_part", code), true) + erase(plus(whitespaceChar())) + sp() +
+         nameToken(town + star(asciiPunctuation()));
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -863,6 +893,9 @@ Rule whitelistClass() {
       {"tél.", "téléphone"},
       {"Tél.", "téléphone"},
       {"env.", "environ"},
+      {"bd", "boulevard"},
+      {"p.", "page"},
+      {"Bd", "boulevard"},
       {"vs", "versus"},
       {"Mr", "monsieur"},
       {"Mr.", "monsieur"},
@@ -1016,7 +1049,13 @@ constexpr const char* kRangeDash = "\xF5";
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
   const Rule marked = dash | (plus(whitespaceChar()) + dash + plus(whitespaceChar()));
-  return optimize(star(utf8Char() | (digit() + marked + digit())));
+  // Not in a chain of three groups of digits or more ("978-3-16"), which is a code, no range.
+  const Rule anyText = star(anyByte());
+  const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
+  const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
+                     (digit() + otherDash + plus(digit()) + accept(kRangeDash));
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit())),
+                          difference(anyText, anyText + chain + anyText)));
 }
 
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
@@ -1065,6 +1104,13 @@ Rule classifier() {
     }
     classes.push_back(weighted(optimized, w));
   }
+  // Dearer than a date or a telephone number of the same digits ("02-03-2003").
+  classes.push_back(weighted(optimize(dashedGroupsClass(n)), w + 0.2f));
+  // Cheaper than the number and the town's name apart, also with a mark after the name.
+  classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
+  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "normwright/grammar/compiler/grammar_kit.h"
 
@@ -137,10 +139,13 @@ Numbers numbers(size_t groups) {
 // version's reading that may only come there.
 const char kVersion[] = "\xFF";
 const char kNeedsVersion[] = "\xFD";
+// After a range of years: no noun comes next ("1500-2000 Teilnehmer" counts).
+const char kYears[] = "\xC1";
 
 Rule minusSign() { return minusWord("minus "); }
 // "-5", "+5 %": a sign before a number is said.
-Rule signWord() { return minusSign() | (erase("+") + insert("plus ")); }
+// "±0,5 mm": a tolerance says both signs.
+Rule signWord() { return minusSign() | (erase("+") + insert("plus ")) | (erase("\xC2\xB1") + insert("plus minus ")); }
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
@@ -184,8 +189,24 @@ Rule quantityWord() {
   return optimize(unionOf(forms));
 }
 
+// "1 Mio.", "1 Million": one of a scale agrees with it (eine million, eine milliarde; ein
+// tausend), in the fields `integer` and `quantity`; a little cheaper than the counted "eins".
+Rule oneAndScale(const Rule& sign, std::string_view integer, std::string_view quantity) {
+  Pairs feminine, masculine;
+  for (const auto& [written, spoken] : Pairs{{"Mio.", "million"}, {"Mio", "million"}, {"Mrd.", "milliarde"},
+                                             {"Mrd", "milliarde"}, {"Bio.", "billion"}, {"Tsd.", "tausend"}}) {
+    for (const auto& v : caseVariants(ascii_lower(written))) (spoken == "tausend" ? masculine : feminine).emplace_back(v, spoken);
+  }
+  for (const char* noun : {"Million", "Milliarde", "Billion", "Billiarde"}) feminine.emplace_back(noun, ascii_lower(noun));
+  const auto one = [&](const char* said, const Pairs& scales) {
+    return field(integer, sign + cross("1", said)) + insert(" ") + field(quantity, erase(" ") + stringMap(scales));
+  };
+  return weighted(one("eine", feminine) | one("ein", masculine), -0.01f);
+}
+
 Rule decimalBody(const Numbers& n, const Rule& sign) {
-  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(" ") + quantityWord());
+  return decimalFields(sign + n.cardinal, erase(",") + n.fraction, erase(" ") + quantityWord()) |
+         oneAndScale(sign, "integer_part", "quantity");
 }
 
 // `small`: the numbers before a point ("2.0", "1.5") are small.
@@ -339,7 +360,13 @@ Rule dateClass() {
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
   const Rule decades = field("year", decade + erase("er"));
+  // "1990-1995", "1914-18": a range of years says its years as years (a second part of two
+  // digits past the months, which "1990-05" is).
+  const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  const Rule years = field("year", numberMap(1100, 1999, 0, yearWords) + dash +
+                                       (numberMap(1100, 2099, 0, yearWords) | numberMap(13, 99, 0, cardinalWords)));
   return optimize(classToken("date", inOrder, true) | classToken("date", iso | yearMonth, false) |
+                  (classToken("date", years, false) + insert(kYears)) |
                   // Cheap enough to beat a number followed by a word: "90er-Jahre".
                   weighted(classToken("date", decades, false), -3.5f));
 }
@@ -363,7 +390,8 @@ const Pairs& versionLinks() {
     Pairs out;
     // Also a verb between: "Die Version ist 3.12".
     for (const char* w : {"auf", "von", "zu", "nach", "ab", "bis", "und", "oder", "bzw.", "ist", "sind", "war",
-                          "lautet", "bleibt", "wird"}) {
+                          "lautet", "bleibt", "wird", "ersetzt", "ersetzen", "statt", "als", "vs.", "gegenüber",
+                          "folgt", "löst", "mit", "neben"}) {
       out.emplace_back(w, w);
     }
     return out;
@@ -442,20 +470,33 @@ struct Currency {
   std::vector<std::string> after;   // written after it ("€", "EUR")
   const char* major;
   const char* minor;  // nullptr: no minor unit
+  // One of the minor unit, where it differs: "ein penny" but "zwei pence", "eine kopeke".
+  const char* minorOne = nullptr;
+  bool minorFeminine = false;
 };
 
 const std::vector<Currency>& currencies() {
   static const std::vector<Currency> all = {
       {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
       {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
-      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence"},
+      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence", "penny"},
       {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
       {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
-      {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB", "Rubel"}, "rubel", "kopeken"},
+      {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB", "Rubel"}, "rubel", "kopeken", "kopeke", true},
       {{"\xE2\x82\xA9", "KRW"}, {"\xE2\x82\xA9", "KRW", "Won"}, "won", nullptr},
       {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan", nullptr},
   };
   return all;
+}
+
+// The readings of a currency's minor unit: its word for one and for more, and how one is said.
+struct MinorForms {
+  const char* one;
+  const char* many;
+  const char* oneSaid;  // "ein" or "eine"
+};
+MinorForms minorForms(const Currency& c) {
+  return {c.minorOne ? c.minorOne : c.minor, c.minor, c.minorFeminine ? "eine" : "ein"};
 }
 
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
@@ -475,64 +516,87 @@ Rule moneyClass(const Numbers& n, bool negative) {
   }
   // Zeros after the cents say nothing: "$2,20000" zwei dollar zwanzig cent. After a point only
   // two digits are cents ("$1.50"): three group thousands ("3.200 Euro").
-  const Rule centReading = optimize(
+  const Rule anyCents = optimize(
       (erase(",") + (stringMap(centPairs) | stringMap(tenths)) + optional(erase(plus(accept("0"))))) |
       (erase(".") + stringMap(centPairs)));
-  const Rule cents = field("fractional_part", centReading);
+  // One cent apart, for the minor units whose one differs ("ein penny", "eine kopeke").
+  const Rule oneCentIn = (accept(",01") + star(accept("0"))) | accept(".01");
+  const Rule oneCent = optimize(compose(oneCentIn, anyCents));
+  const Rule manyCents = optimize(compose(difference(inputSide(anyCents), oneCentIn), anyCents));
   const Rule komma = n.cardinal + cross(",", " komma ");
   // The amounts are shared by all currencies; `sign` reads the minus where the amount has it.
   struct Amounts {
-    Rule withoutCents, positive, zeroCents, withCents, anyDecimal;
+    Rule withoutCents, positive, anyDecimal;
+    std::function<Rule(const Rule&)> zeroCents, withCents;
   };
   const auto amounts = [&](const Rule& sign) {
     // A quantity word makes the amount a plain number: "€1 million" is "eins million euro".
-    const Rule large = field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
-                       field("quantity", erase(" ") + quantityWord());
+    const Rule large = (field("integer_part", sign + (n.cardinal | (komma + n.fraction))) + sp +
+                        field("quantity", erase(" ") + quantityWord())) |
+                       oneAndScale(sign, "integer_part", "quantity");
     const Rule whole = field("integer_part", sign + n.ein) +
                        optional(erase(",-") | erase(",--") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
     const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
     const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
     const Rule positive = field("integer_part", sign + n.einPositive);
-    const Rule zeroCents = field("fractional_part", sign + erase("0") + centReading);
     // Currencies without cents: "¥1,50" is eins komma fünf null yen.
     const Rule anyDecimal = field("integer_part", sign + komma + n.fraction);
-    return Amounts{optimize(whole | large | decimal), positive, zeroCents,
-                   optimize((positive + sp + cents) | zeroCents), anyDecimal};
+    const auto zeroCents = [sign](const Rule& cents) { return field("fractional_part", sign + erase("0") + cents); };
+    const auto withCents = [=](const Rule& cents) {
+      return optimize((positive + sp + field("fractional_part", cents)) | zeroCents(cents));
+    };
+    return Amounts{optimize(whole | large | decimal), positive, anyDecimal, zeroCents, withCents};
   };
   const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
   const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
-  std::vector<Rule> before, beforeCents, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
+  std::vector<Rule> before, beforeNoCents, behind, behindCents, behindZero, behindNoCents;
+  // Signs written first with their minor unit's word, by the cents read after them: every cent
+  // (the minor unit has one word), one cent ("ein", "eine") and more than one.
+  std::map<std::string, std::pair<Rule, std::vector<Rule>>> beforeCents;
   for (const auto& c : currencies()) {
     const Rule major = field("currency_maj", insert(c.major));
-    const Rule minor = c.minor ? field("currency_min", insert(c.minor)) : Rule();
     std::vector<Rule> signsAfter;
     for (const auto& a : c.after) signsAfter.push_back(erase(a));
     const Rule signAfter = optionalSpace() + unionOf(signsAfter);
+    // (the key of the cents' reading, the cents, the field of the minor unit's word)
+    std::vector<std::tuple<std::string, Rule, Rule>> minors;
+    if (c.minor) {
+      const MinorForms m = minorForms(c);
+      if (std::string_view(m.one) == m.many && std::string_view(m.oneSaid) == "ein") {
+        minors.emplace_back("all", anyCents, field("currency_min", insert(m.many)));
+      } else {
+        minors.emplace_back(m.oneSaid, compose(oneCent, cross("ein", m.oneSaid)), field("currency_min", insert(m.one)));
+        minors.emplace_back("many", manyCents, field("currency_min", insert(m.many)));
+      }
+    }
     for (const auto& b : c.before) {
       before.push_back(erase(b) + optionalSpace() + major + sp);
-      if (c.minor) beforeCents.push_back(erase(b) + optionalSpace() + major + sp + minor + sp);
+      for (const auto& [key, cents, minor] : minors) {
+        auto& group = beforeCents[key];
+        group.first = cents;
+        group.second.push_back(erase(b) + optionalSpace() + major + sp + minor + sp);
+      }
       if (!c.minor) beforeNoCents.push_back(erase(b) + optionalSpace() + major + sp);
     }
     behind.push_back(sp + major + signAfter);
-    if (c.minor) {
+    for (const auto& [key, cents, minor] : minors) {
       // The cents are read before the sign: each currency has its own small copy of them.
-      behindCents.push_back(sp + major + sp + cents + sp + minor + signAfter);
-      behindZero.push_back(sp + major + sp + minor + signAfter);
-    } else {
-      behindNoCents.push_back(sp + major + signAfter);
+      behindCents.push_back(sp + major + sp + field("fractional_part", cents) + sp + minor + signAfter);
+      behindZero.push_back(trailing.zeroCents(cents) + sp + major + sp + minor + signAfter);
     }
+    if (!c.minor) behindNoCents.push_back(sp + major + signAfter);
   }
+  std::vector<Rule> prefixedCents;
+  for (const auto& [key, group] : beforeCents) prefixedCents.push_back(unionOf(group.second) + prefixed.withCents(group.first));
   // "50 ct", "99 Cent": cents alone.
   const Rule centsOnly =
       field("fractional_part", readMinus + sayMinus + compose(nonZeroDigit() + repeat(digit(), 0, 1), n.ein)) + sp +
       field("currency_min", optionalSpace() + erase(accept("ct") | accept("Cent") | accept("cent")) + insert("cent"));
-  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) |
-                                  (unionOf(beforeCents) + prefixed.withCents) |
+  const Rule body = (readMinus + ((unionOf(before) + prefixed.withoutCents) | unionOf(prefixedCents) |
                                   (unionOf(beforeNoCents) + prefixed.anyDecimal))) |
-                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) |
-                    (trailing.zeroCents + unionOf(behindZero)) | (trailing.anyDecimal + unionOf(behindNoCents)) |
-                    centsOnly;
+                    (trailing.withoutCents + unionOf(behind)) | (trailing.positive + unionOf(behindCents)) | unionOf(behindZero) |
+                    (trailing.anyDecimal + unionOf(behindNoCents)) | centsOnly;
   // "5 €/Monat": the rate's unit follows as a word of its own ("fünf euro pro monat").
   const Rule rateUnit = stringMap({{"Monat", "monat"}, {"Jahr", "jahr"}, {"Tag", "tag"}, {"Woche", "woche"},
                                    {"Stunde", "stunde"}, {"Std.", "stunde"}, {"h", "stunde"}, {"Minute", "minute"},
@@ -561,10 +625,13 @@ Rule moneyVerbalizer() {
     const std::string major(c.major);
     alternatives.push_back(skip("currency_maj", c.major) + amount + insert(" " + major));
     if (c.minor) {
-      const std::string minor(c.minor);
-      alternatives.push_back(skip("currency_maj", c.major) + skip("currency_min", c.minor) +
-                             optional(amount + insert(" " + major) + sp) + f("fractional_part") +
-                             insert(" " + minor));
+      const MinorForms m = minorForms(c);
+      for (const char* form : {m.one, m.many}) {
+        alternatives.push_back(skip("currency_maj", c.major) + skip("currency_min", form) +
+                               optional(amount + insert(" " + major) + sp) + f("fractional_part") +
+                               insert(" " + std::string(form)));
+        if (m.one == m.many) break;
+      }
     }
   }
   return unionOf(alternatives) + verbalizeOrderMarker();
@@ -806,7 +873,9 @@ Rule whitelistClass() {
       {"bzgl.", "bezüglich"},      {"einschl.", "einschließlich"}, {"max.", "maximal"},
       {"mind.", "mindestens"},     {"allg.", "allgemein"},     {"Mio.", "millionen"},
       {"Mrd.", "milliarden"},      {"Tsd.", "tausend"},        {"p.a.", "pro jahr"},
-      {"p. a.", "pro jahr"},
+      {"p. a.", "pro jahr"},       {"p. P.", "pro person"},     {"p.P.", "pro person"},
+      {"MwSt.", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},    {"a. M.", "am main"},
+      {"S.", "seite"},
   };
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& [written, spoken] : entries) {
@@ -818,7 +887,11 @@ Rule whitelistClass() {
       pairs.emplace_back(title, spoken);
     }
   }
-  return nameToken(stringMap(pairs));
+  // "Bahnhofstr. 5": a street's name shortened to "str." is said whole.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule street = upper + star(lower | accept("-")) + lower + cross("str.", "straße");
+  return nameToken(stringMap(pairs) | street);
 }
 
 // --- sentence ------------------------------------------------------------------------------
@@ -904,7 +977,9 @@ Rule seamFilter() {
   for (const auto& [w, said] : versionLinks()) links = links | accept(w);
   const Rule link = wordStart + links + accept("\" } ");
   const Rule afterVersion = version + (optional(accept(kAbut)) | link) + optional(accept(kStartsWithDigit));
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
   const Rule bad = unionOf({
+      accept(kYears) + optional(accept(kEndsInDigit)) + accept(" ") + wordStart + upper,
       accept(kEndsInDigit + abut + kStartsWithDigit),
       accept(kUnitEnd + abut) + (accept(kStartsWithDigit) | (wordStart + letterLike())),
       wordStart + value + letterEnd + accept("\" }" + abut) + optional(accept(kStartsWithDigit)) + accept(kDate),
@@ -913,8 +988,8 @@ Rule seamFilter() {
   // A reading that needs a version before it has one.
   const Rule notAfterVersion = difference(any, any + afterVersion);
   const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
-  const Rule marks =
-      anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion + kNeedsVersion);
+  const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
+                           kNeedsVersion + kYears);
   const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
   // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
   // before it and a number's start glued after it.
@@ -956,8 +1031,9 @@ const std::vector<std::string>& otherNouns() {
 
 // "Heute ist der 3.4." and "am 5. Danach": the period that a date or an ordinal reads is also the
 // end of the sentence at the end of a text or before a word that begins sentences; it is written
-// again after the reading. A date alone (`first` false) keeps its period as part of it.
-Rule periodAfter(const Rule& c, bool first) {
+// again after the reading. A date alone (`first` false) keeps its period as part of it; without
+// `atTextEnd` only a next sentence shows the period ends one.
+Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
   Rule starts;
   for (const auto& w : sentenceStarts()) starts = starts | accept(w);
   const Rule read = compose(star(anyByte()) + accept("."), c);
@@ -965,7 +1041,20 @@ Rule periodAfter(const Rule& c, bool first) {
   const Rule period = weighted(insert(" ") + nameToken(insert(".")), -0.2f);
   const Rule nextSentence = erase(plus(whitespaceChar())) + insert(" ") +
                             nameToken(weighted(starts, TokenWeights{}.word - 8) + star(asciiPunctuation()));
-  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | (read + period + nextSentence));
+  const Rule beforeNext = read + period + nextSentence;
+  if (!atTextEnd) return optimize(beforeNext);
+  return optimize((insert(first ? "" : kNotFirst) + read + period + insert(kLast)) | beforeNext);
+}
+
+// "Äpfel, Birnen usw. Danach": the period of an abbreviation that closes a list also ends the
+// sentence before a word that begins sentences (titles such as "Dr." never do).
+Rule sentenceEndingAbbreviations() {
+  Rule closing;
+  for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
+                        "evtl.", "bzgl."}) {
+    closing = closing | accept(w);
+  }
+  return periodAfter(compose(closing, whitelistClass()), true, false);
 }
 
 // "20. Das": before a word that begins sentences the period after a number ends the sentence.
@@ -982,6 +1071,23 @@ Rule numberEndsSentence(const Numbers& n) {
 Rule rangeDash() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("bis")) +
          insert(kRangeEnd);
+}
+
+// "978-3-16-148410-0", "12-345-678", "2024-0312": a code in parts, read digit by digit.
+Rule dashedGroupsClass(const Numbers& n) {
+  return classToken("telephone", field("number_part", dashedDigitGroups(n.digits)), true);
+}
+
+// "Hauptstraße 12, 80331 München": a postal code after the comma of an address and before its
+// town is said digit by digit (before a noun without the comma it is a count).
+Rule postalCodeClass(const Numbers& n) {
+  const Rule upper = byteRange('A', 'Z') | accept("Ä") | accept("Ö") | accept("Ü");
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
+  // The comma alone or after a house number's letter ("5a, 50667 Köln").
+  return nameToken(star(lower | upper) + accept(",")) + gap +
+         classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), n.digits)), true) + gap +
+         nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
 }
 
 // "#4521": a number after a number sign is a number, "nummer".
@@ -1046,6 +1152,7 @@ Rule wordsStartingEitherCase(const std::vector<std::string>& words) {
 struct Genders {
   Rule feminine;
   Rule neuter;
+  Rule notFeminine;  // every other noun: masculine or neuter ("ein Monitor")
 };
 const Genders& genders() {
   static const Genders g = [] {
@@ -1073,7 +1180,7 @@ const Genders& genders() {
         "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
         "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
-    const std::vector<std::string> notFeminine = {
+    const std::vector<std::string> notFeminineInE = {
         "Name", "Käse", "Ende", "Auge", "Erbe", "Interesse", "Junge", "Kunde", "Gedanke", "Glaube",
         "Buchstabe", "Friede", "Wille", "Same", "Kollege", "Experte", "Gebirge", "Gemüse", "Getreide",
         "Gelände", "Update", "Release", "Feature", "Interface", "Finale", "Gebäude", "Service", "Software"};
@@ -1082,10 +1189,11 @@ const Genders& genders() {
     // Words that begin sentences ("Die", "Diese") are no nouns.
     const Rule notNouns = listed(sentenceStarts());
     Rule feminine = listed(feminineNouns()) | accept("Software") |
-                    difference(feminineByEnding, listed(notFeminine) | listed(neuterWords) | notNouns);
+                    difference(feminineByEnding, listed(notFeminineInE) | listed(neuterWords) | notNouns);
     Rule neuter = listed(neuterWords) | difference(endingIn({"chen", "lein", "ment", "um", "tum"}),
                                                    accept("Moment") | accept("Irrtum") | notNouns);
-    return Genders{optimize(feminine), optimize(neuter)};
+    Rule notFeminine = difference(noun, feminine | notNouns);
+    return Genders{optimize(feminine), optimize(neuter), optimize(notFeminine)};
   }();
   return g;
 }
@@ -1104,7 +1212,7 @@ Rule oneBeforeANoun() {
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Genders& g = genders();
   return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
-                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter) + marks)));
+                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter | g.notFeminine) + marks)));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -1188,6 +1296,8 @@ Rule classifier() {
     Rule c = optimize(rule);
     if (kind == "measure" || kind == "money" || kind == "times") c = markUnitEnd(c);
     if (kind == "date") c = insert(kDate) + (c | periodAfter(c, false));
+    // "90 Min." at the end of a sentence: the unit's period ends it too.
+    if (kind == "measure") c = c | periodAfter(c, true);
     const Rule marked = markedClass(c);
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, marked.numStates());
     // A number with its unit or currency goes before a bare number: "5%-Hürde".
@@ -1197,6 +1307,10 @@ Rule classifier() {
     const float noun = kind == "one" ? TokenWeights{}.word - 0.5f : kind == "sentence end" ? TokenWeights{}.word - 7 : 0.0f;
     classes.push_back(weighted(marked, (unit ? w - 0.05f : w) + noun));
   }
+  // Dearer than a date or a telephone number of the same digits ("2003-03-02", "030-1234-5678").
+  classes.push_back(weighted(markedClass(optimize(dashedGroupsClass(n))), w + 0.2f));
+  // Cheaper than the comma, the number and the town apart.
+  classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
@@ -1205,7 +1319,7 @@ Rule classifier() {
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
-               germanElectronicClass() | whitelistClass() |
+               germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate()),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);

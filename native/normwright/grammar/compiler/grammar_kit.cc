@@ -295,6 +295,25 @@ Rule groupedDigits(std::string_view separator) {
                   plus(erase(separator) + repeat(digit(), 3, 3)));
 }
 
+Rule dashedDigitGroups(const Rule& digitsSaid) {
+  const Rule group = compose(plus(digit()), digitsSaid);
+  const Rule dash = erase("-") + insert(" ");
+  const Rule zeroFirst = compose(accept("0") + plus(digit()), digitsSaid);
+  return optimize(group + dash + (zeroFirst | (group + plus(dash + group))));
+}
+
+Rule slashedDayMonth() {
+  const Rule day = (nonZeroDigit() | (anyOf("12") + digit()) | (accept("3") + anyOf("01")));
+  const Rule month = nonZeroDigit() | (accept("1") + anyOf("012"));
+  const Rule common = accept("1/2") | accept("1/3") | accept("2/3") | accept("1/4") | accept("3/4");
+  return optimize(difference(day + accept("/") + month, common));
+}
+
+Rule capitalsAndNumber(const Rule& number) {
+  return nameToken(repeat(byteRange('A', 'Z'), 1, 8)) + cross("-", " ") +
+         classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

@@ -169,6 +169,17 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
                const std::function<std::string(uint64_t)>& reading);
 // Digits written with a thousands separator every three digits (the separator erased).
 Rule groupedDigits(std::string_view separator);
+// Three or more groups of digits joined by hyphens ("978-3-16-148410-0", "12-345-678"), or two
+// whose second begins with a zero ("2024-0312"): a code or a number in parts, never a range.
+// Each group said by `digitsSaid`, a space between groups.
+Rule dashedDigitGroups(const Rule& digitsSaid);
+// A day and a month written with a slash and no zeros before them ("2/11", "24/12"), but for
+// the halves, thirds and quarters ("1/2", "3/4"), which stay fractions: what a date after an
+// article may be.
+Rule slashedDayMonth();
+// "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
+// joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
+Rule capitalsAndNumber(const Rule& number);
 
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
 // is a unit only after a space, as "1K" is more often a code.

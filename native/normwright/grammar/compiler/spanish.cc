@@ -300,10 +300,12 @@ Rule version(const Numbers& n) {
   const Rule first = compose(repeat(digit(), 1, 3), n.plain);
   const Rule part = compose(repeat(digit(), 1, 6), n.plain);
   const Rule dot = cross(".", " punto ");
-  const Rule revision = cross("-", " guion ") + part;
+  // "2.1-12" says its revision's hyphen; "3.2.0-beta", "1.0-rc2" only the label.
+  const Rule revision = (cross("-", " guion ") + part) |
+                        (cross("-", " ") + plus(byteRange('a', 'z')) + optional(insert(" ") + part));
   const Rule dotted = first + dot + part + plus(dot + part);
   // "v2.0", "V3.1.4": a version's letter glued to it.
-  const Rule lettered = (accept("v") | accept("V")) + insert(" ") + first + dot + part + star(dot + part);
+  const Rule lettered = (accept("v") | accept("V")) + insert(" ") + first + dot + part + star(dot + part) + optional(revision);
   return classToken("cardinal",
                     field("integer", optimize((dotted + optional(revision)) | (first + dot + part + revision) | lettered)),
                     false);
@@ -709,7 +711,12 @@ Rule timeZone() {
 
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
-  const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
+  const auto hoursIn = [&](uint64_t from, uint64_t to) {
+    Rule written = numberMap(from, to, 0, hourWord);
+    if (from <= 9) written = written | numberMap(from, std::min<uint64_t>(to, 9), 2, hourWord);
+    return field("hours", written);
+  };
+  const Rule hours = hoursIn(0, 24);
   // Minutes read as numbers, "y cincuenta" rather than "menos diez"; the quarter and the half
   // by name.
   const auto minuteWord = [](uint64_t m) {
@@ -718,29 +725,40 @@ Rule timeOfDay(const Numbers& n) {
   const Rule minutes = field("minutes", numberMap(1, 59, 2, minuteWord));
   const Rule seconds = numberMap(1, 59, 2, [](uint64_t s) { return below100(s, kPlain); });
   // "1:00", "01:00", "12:00:00" say the hour alone.
-  const Rule hm = hours + (erase(":00") | (erase(":") + insert(" ") + minutes)) + optional(erase(":00"));
-  const Rule hms = hours + erase(":") + insert(" ") +
-                   field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) + erase(":") +
-                   insert(" ") + field("seconds", seconds);
+  const auto hm = [&](const Rule& h) { return h + (erase(":00") | (erase(":") + insert(" ") + minutes)) + optional(erase(":00")); };
+  const auto hms = [&](const Rule& h) {
+    return h + erase(":") + insert(" ") + field("minutes", numberMap(0, 59, 2, [](uint64_t m) { return words(m); })) +
+           erase(":") + insert(" ") + field("seconds", seconds);
+  };
   // "1.00", "13.30": two digits after a dot are minutes; alone, only on the five minutes
   // ("3.14" is a number with a point).
-  const Rule dotted = hours + (erase(".00") | (erase(".") + insert(" ") + minutes));
-  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted);
-  Pairs halves;
-  for (const auto& [written, spoken] : Pairs{{"am", "de la mañana"}, {"a.m.", "de la mañana"},
-                                             {"a. m.", "de la mañana"}, {"a.m", "de la mañana"},
-                                             {"pm", "de la tarde"}, {"p.m.", "de la tarde"},
-                                             {"p. m.", "de la tarde"}, {"p.m", "de la tarde"}}) {
-    for (const auto& v : caseVariants(written)) halves.emplace_back(v, spoken);
-  }
-  const Rule suffix = erase(optional(accept(" "))) + insert(" ") + field("suffix", stringMap(halves));
+  const auto dotted = [&](const Rule& h) { return h + (erase(".00") | (erase(".") + insert(" ") + minutes)); };
+  const Rule roundDotted = compose(star(anyByte()) + accept(".") + digit() + anyOf("05"), dotted(hours));
+  // The half of the day as the hour asks: "de la tarde" until seven, "de la noche" from eight
+  // and at midnight, "del mediodía" at noon.
+  const auto suffixOf = [](const char* am, const char* pm) {
+    Pairs halves;
+    for (const auto& [written, spoken] : Pairs{{"am", am}, {"a.m.", am}, {"a. m.", am}, {"a.m", am},
+                                               {"pm", pm}, {"p.m.", pm}, {"p. m.", pm}, {"p.m", pm}}) {
+      for (const auto& v : caseVariants(written)) halves.emplace_back(v, spoken);
+    }
+    return erase(optional(accept(" "))) + insert(" ") + field("suffix", stringMap(halves));
+  };
+  const std::vector<std::pair<Rule, Rule>> halvesOfDay = {
+      {hoursIn(0, 7) | hoursIn(13, 24), suffixOf("de la mañana", "de la tarde")},
+      {hoursIn(8, 11), suffixOf("de la mañana", "de la noche")},
+      {hoursIn(12, 12), suffixOf("de la noche", "del mediodía")}};
   // "15:45 h": the hour's abbreviation after a time is not said.
   const Rule hoursWord = erase(accept(" h") | accept(" hs") | accept(" hrs") | accept("h"));
   const Rule zone = timeZone();
-  const Rule body = ((hm | hms) + optional(suffix | hoursWord) + optional(zone)) | roundDotted |
-                    (dotted + (suffix | hoursWord | zone | (suffix + zone) | (hoursWord + zone)));
-  // "5 pm": an hour alone with its half of the day.
-  const Rule bareHour = field("hours", numberMap(1, 12, 0, hourWord)) + suffix + optional(zone);
+  std::vector<Rule> withHalf;
+  for (const auto& [h, suffix] : halvesOfDay) {
+    withHalf.push_back(((hm(h) | hms(h)) + suffix + optional(zone)) | (dotted(h) + suffix + optional(zone)));
+    // "5 pm": an hour alone with its half of the day.
+    withHalf.push_back(compose(nonZeroDigit() | (accept("1") + anyOf("012")), h) + suffix + optional(zone));
+  }
+  const Rule body = ((hm(hours) | hms(hours)) + optional(hoursWord) + optional(zone)) | roundDotted |
+                    (dotted(hours) + (hoursWord | zone | (hoursWord + zone))) | unionOf(withHalf);
   // "2 h 30 min": a duration in hours and minutes reads as the time.
   const Rule durationMinutes = field("minutes", numberMap(1, 59, 0, minuteWord) | numberMap(1, 9, 2, minuteWord));
   // "4 h 5 min 20 s": the seconds as after a time with seconds.
@@ -753,7 +771,7 @@ Rule timeOfDay(const Numbers& n) {
                         ((durationMinutes + minuteMark) | (plainMinutes + minuteMark + erase(" ") + durationSeconds));
   // "9h30": the hour and its minutes joined by an "h".
   const Rule hMinutes = hours + erase("h") + insert(" ") + minutes;
-  return classToken("time", optimize(body | bareHour | duration | hMinutes), true);
+  return classToken("time", optimize(body | duration | hMinutes), true);
 }
 
 struct Currency {
@@ -1024,12 +1042,6 @@ Rule money(const Numbers& n, bool negative) {
   const Rule finer = optimize(withCents | scaled);
   const Rule gap = erase(optional(blank())) + insert(" ");
   const Rule space = erase(blank()) + insert(" ");
-  if (negative) {
-    // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first.
-    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
-    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major);
-    return classToken("money", optimize(body), false);
-  }
   // The common currencies also by name after the amount: "21 libras", "1 euro", "2 millones de
   // dólares" (short names that are other words too, "sol", "real", "won", are left out).
   Pairs names;
@@ -1053,12 +1065,32 @@ Rule money(const Numbers& n, bool negative) {
   // "50 ¢": cents of a dollar alone.
   const Rule centSign = field("fractional_part", numberMap(1, 99, 0, centsWord)) + insert(" currency_min: \"\"") +
                         gap + erase("\xC2\xA2") + field("currency_maj", insert(currencyId(currencyNamed("dólar"))));
-  // "10 millones de €".
+  // "10 millones de €"; "2,4 M€", "1 M$": the scale shortened before a sign.
   const Rule scaledOf = scaled + erase(" de") + gap + major;
+  const Rule millionSign = erase(optional(blank())) + insert(" ") + erase("M");
+  const Rule oneMillion = field("integer_part", minus + compose(accept("1"), amount)) + millionSign + field("quantity", insert("millón"));
+  const Rule millions = (field("integer_part", minus + compose(difference(star(anyByte()), accept("1")), amount)) |
+                         (integer + insert(" ") + field("fractional_part", scaleDecimals(n)))) +
+                        millionSign + field("quantity", insert("millones"));
+  const Rule scaledSign = (oneMillion | millions) + insert(" ") + sign;
+  if (negative) {
+    // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
+    // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
+    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
+    const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
+                      (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
+    return classToken("money", optimize(body), false);
+  }
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
-                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf |
+                    (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
                     centSign;
-  return classToken("money", optimize(body), false);
+  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes").
+  const Rule rateUnit = stringMap({{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"semana", "semana"},
+                                   {"hora", "hora"}, {"h", "hora"}, {"noche", "noche"}, {"persona", "persona"},
+                                   {"kg", "kilogramo"}, {"g", "gramo"}, {"l", "litro"}, {"m\xC2\xB2", "metro cuadrado"},
+                                   {"km", "kilómetro"}, {"kWh", "kilovatio hora"}, {"min", "minuto"}, {"unidad", "unidad"}});
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + rateUnit));
+  return classToken("money", optimize(body), false) + rate;
 }
 
 // Unit symbols that are also Spanish words ("ha", "mi") are left out: "2020 ha sido".
@@ -1192,7 +1224,10 @@ bool isCommonWordUnit(std::string_view key) {
 // A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
-  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) : epsilon();
+  // "±0,5 mm": a tolerance says both signs.
+  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) |
+                                   (erase("\xC2\xB1") + insert("más menos "))
+                             : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced, nonPercent;
@@ -1328,25 +1363,26 @@ Rule telephone(const Numbers& n) {
   for (const char* w : {"ext.", "ext", "Ext.", "Ext", "EXT.", "EXT", "x", "extensión", "Extensión"}) {
     extWords.emplace_back(w, "");
   }
-  const Rule extension =
-      insert(" ") + field("extension", insert("extensión ") +
-                                           ((erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5)) |
-                                            (erase("-") + group(1, 5))));
+  const Rule extensionByWord = erase(" ") + stringMap(extWords) + erase(optional(accept(" "))) + group(1, 5);
+  const Rule extensionNamed = insert(" ") + field("extension", insert("extensión ") + extensionByWord);
+  const Rule extension = extensionNamed | (insert(" ") + field("extension", insert("extensión ") + erase("-") + group(1, 5)));
   // After a country code: groups of 1 to 4 digits (the last up to 8), or one run of 6 to 12.
   const Rule groups = (optional(area) + group(1, 4) + star(sep + group(1, 4)) + sep + group(1, 8)) | group(6, 12);
   const Rule withCountry = country + sep + ((field("number_part", full) + optional(extension)) |
-                                            weighted(field("number_part", groups), 0.1f));
+                                            weighted(field("number_part", groups) + optional(extensionNamed), 0.1f));
   const Rule dash = erase("-") + insert(" ");
   // "5555-1234": eight digits in two groups, but for a range of years ("1990-2000").
   const Rule eight = compose(anyOf("3456789") + repeat(digit(), 3, 3), digits) + dash + group(4, 4);
   // "55-1234-5678", "55 1234 5678": an area code of two or three digits and two groups of four.
   const Rule areaFourFour = (group(2, 3) + dash + group(4, 4) + dash + group(4, 4)) |
                             (group(2, 3) + erase(" ") + insert(" ") + group(4, 4) + erase(" ") + insert(" ") + group(4, 4));
-  const Rule usual = field("number_part", full | (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
-                                              (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
-                                              (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash +
-                                               group(4, 4))) +
-                     optional(extension);
+  // A fourth group after a dash is an extension only after a whole number ("123-123-5678-12"):
+  // "4711-0815-42" is a code.
+  const Rule usual = (field("number_part", full) + optional(extension)) |
+                     (field("number_part", (group(3, 3) + dash + group(4, 4)) | eight | areaFourFour |
+                                               (group(3, 3) + dash + group(3, 3) + dash + group(3, 3)) |
+                                               (group(1, 1) + dash + group(3, 3) + dash + group(3, 3) + dash + group(4, 4))) +
+                      optional(extensionNamed));
   // Spanish nine-digit numbers in threes, "912 345 678", "612 345 678": cheaper than the same digits
   // grouped by thousands.
   const Rule threes = weighted(compose(anyOf("6789") + star(anyByte()), group(3, 3)) + erase(" ") + insert(" ") +
@@ -1435,6 +1471,27 @@ Rule whitelist() {
   return nameToken(stringMap(pairs));
 }
 
+// After a class whose text ends in the period of an abbreviation ("6 p.m.", "etc."): before a
+// capital that period ends the sentence too, and is written again.
+constexpr char kAbbreviationEnd[] = "\xF8";
+
+Rule periodMarked(const Rule& c) {
+  const Rule any = star(anyByte());
+  return optimize(compose(difference(any, any + accept(".")), c) | (compose(any + accept("."), c) + insert(kAbbreviationEnd)));
+}
+
+// The abbreviations, those that close a list or a phrase ("etc.", "aprox.") marked where their
+// period may end the sentence; titles ("sr.") never end one.
+Rule closingAbbreviations() {
+  Rule closing;
+  for (const char* w : {"etc.", "aprox.", "sig.", "máx.", "mín.", "a.C.", "d.C.", "a.m.", "p.m.", "ee. uu.", "EE. UU.",
+                        "ee.uu.", "EE.UU."}) {
+    closing = closing | accept(w);
+  }
+  const Rule any = star(anyByte());
+  return optimize(compose(difference(any, closing), whitelist()) | periodMarked(compose(closing, whitelist())));
+}
+
 // Marks in the classifier's output while it is built: the end of a class token, the start of one
 // that begins with a digit, and two tokens written without a space between them; the end of an
 // amount with its unit or currency, and of one whose unit is also a word. Bytes that UTF-8 text
@@ -1518,8 +1575,12 @@ Rule spanishSentence(const SpanishClasses& c) {
   // A token marked as the whole text is the whole output, its marks dropped.
   const Rule ownMarks = erase(anyOf("\xFA\xFB\xFC\xFD\xFE"));
   const Rule whole = star(ownMarks) + erase(kWholeText) + star(plain | ownMarks) + erase(kWholeText) + star(ownMarks);
-  const Rule filter =
-      optimize((star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole);
+  // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
+  const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
+  const Rule endings = star(difference(anyByte(), accept(kAbbreviationEnd)) | erase(kAbbreviationEnd) | (period + capital));
+  const Rule filter = optimize(compose(
+      (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
   return removeEpsilons(compose(marked, filter));
 }
 
@@ -1613,10 +1674,41 @@ Rule numberBeforeNoun(const Numbers& n) {
   const auto gender = [](const char* g) {
     return insert(after(" morphosyntactic_features: \"", g) + "\" preserve_order: true } }");
   };
-  const Rule cardinal = insert("tokens { cardinal { ") + field("integer", number) +
-                        ((gender("m") + noun(g.masculine)) | (gender("f") + noun(g.feminine)));
+  // Only one counts a noun in the singular: after any other number a word without its plural's
+  // "s" is no counted noun but a verb ("el modelo 201 cuesta", "la versión 21 llega").
+  const Rule any = star(anyByte());
+  const Rule plural = any + accept("s");
+  const auto agreeing = [&](const Rule& count, const Rule& masculine, const Rule& feminine) {
+    return insert("tokens { cardinal { ") + field("integer", count) +
+           ((gender("m") + noun(masculine)) | (gender("f") + noun(feminine)));
+  };
+  const Rule cardinal = agreeing(compose(accept("1"), number), g.masculine, g.feminine) |
+                        agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
+                                 compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
   return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
+}
+
+// "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
+Rule dashedGroups() {
+  return classToken("telephone", field("number_part", dashedDigitGroups(spellDigits(digitWords(), " "))), true);
+}
+
+// "28013 Madrid": a postal code before the name of its town is said digit by digit.
+Rule postalCode() {
+  const Rule upper = byteRange('A', 'Z') | accept("\xC3\x81") | accept("\xC3\x89") | accept("\xC3\x93") | accept("\xC3\x9A");
+  const Rule code = classToken("telephone", field("number_part", compose(repeat(digit(), 5, 5), spellDigits(digitWords(), " "))), true);
+  return code + erase(plus(blank())) + insert(" ") + nameToken(upper + plus(lowerLetter() | upper) + star(asciiPunctuation()));
+}
+
+// "al 2/11", "el 24/12": after an article a day and a month with a slash are a date, not a fraction.
+Rule dateAfterArticle() {
+  const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
+  const Rule date = field("day", numberMap(1, 31, 0, dayWord)) + erase("/") + insert(" ") +
+                    field("month", numberMap(1, 12, 0, monthOf));
+  Rule articles;
+  for (const char* a : {"el", "al", "del", "El", "Al", "Del"}) articles = articles | accept(a);
+  return nameToken(articles) + erase(plus(blank())) + insert(" ") + classToken("date", compose(slashedDayMonth(), date), true);
 }
 
 // "#4521": a number after a number sign, "número".
@@ -1636,8 +1728,8 @@ Rule classifier() {
   const float w = 1.1f;
   std::vector<std::pair<const char*, Rule>> named = {
       {"cardinal", cardinal(n)},        {"decimal", decimal(n, false)}, {"ordinal", ordinal()},
-      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", timeOfDay(n)},
-      {"electronic", electronic()},     {"whitelist", whitelist()},     {"roman", romanOrdinal()},
+      {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
+      {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
   std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
@@ -1651,6 +1743,13 @@ Rule classifier() {
   classes.push_back(weighted(optimize(numberSign(n)), w - 3));
   // Dearer than a number grouped by thousands, a date or an address that reads the same text.
   classes.push_back(weighted(optimize(version(n)), w + 0.5f));
+  // Dearer than a date or a telephone number of the same digits ("10-10-1989", "55-1234-5678").
+  classes.push_back(weighted(optimize(dashedGroups()), w + 0.2f));
+  // Cheaper than the number and the town's name apart, also with a mark after the name.
+  classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
+  // "COVID-19": cheaper than the whole as one word, also with the marks after it.
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.
@@ -1799,7 +1898,8 @@ Rule verbalizerClasses() {
     }
     const Rule singularUnit = verbalizeField("units", stringMap(singular));
     const Rule pluralUnit = verbalizeField("units", unionOf(plural));
-    const Rule minusWord = optional(accept("menos "));
+    // The sign said before one: "menos un grado", "más menos un milímetro".
+    const Rule minusWord = optional(accept("menos ") | accept("más ") | accept("más menos "));
     const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));
     const Rule whole = difference(difference(difference(wordsValue(), minusWord + one), comma), scaleEnd);
     // "doscientos millones de toneladas".

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 
@@ -342,6 +345,9 @@ TEST(FrenchGrammars, RealText) {
 
 std::string cardinal(int64_t n) { return testing::spelledByIcu("fr", n, "%spellout-cardinal-masculine"); }
 
+// Two digits as a telephone number's pair says them: "05" zéro cinq, "75" soixante-quinze.
+std::string digitPairWords(int64_t pair) { return pair < 10 ? "zéro " + cardinal(pair) : cardinal(pair); }
+
 // Amounts grouped by thousands with any space French typography uses (or the dot of older
 // texts), the currency before or after, read their whole value ("d'euros" after a scale word).
 TEST(FrenchGrammars, AmountsOfEveryGrouping) {
@@ -393,6 +399,45 @@ TEST(FrenchGrammars, RangesOfNumbers) {
 
 // A no-break space between a number and a word stays; between a number and its unit, in a date
 // or inside a number it is white space as before.
+// Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
+// chain of ranges or a date glued to a number; a date or a telephone number keeps its reading.
+TEST(FrenchGrammars, DashedChainsAreCodes) {
+  const std::vector<std::string> digitWords = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  for (const std::string& chain : testing::dashedChains(60, 9)) {
+    // Day, month and year: a date.
+    const int first = std::stoi(chain.substr(0, chain.find('-')));
+    if (std::count(chain.begin(), chain.end(), '-') == 2 && chain.find('-') <= 2 && first >= 1 && first <= 31) continue;
+    const std::string text = "Le code est " + chain + ".";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)), "lecodeest" + testing::digitsSaid(chain, digitWords)) << text;
+  }
+  expectReadings({
+      {"ISBN 978-3-16-148410-0", "ISBN neuf sept huit trois un six un quatre huit quatre un zéro zéro"},
+      {"le 02-03-2003", "le deux mars deux mille trois"},
+      {"les 17-18-19 juin", "les dix-sept dix-huit dix-neuf juin"},
+      {"01-23-45-67-89", "zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"de 5-10 et 12-14 heures", "de cinq à dix et douze à quatorze heures"},
+  });
+}
+
+// A postal code before its town is said by its département, then digit by digit; the same
+// number before a word in lower case is a number.
+TEST(FrenchGrammars, PostalCodes) {
+  const std::vector<std::string> digitWords = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  for (const int64_t n : testing::sampleNumbers(0, 40, 95000, 11)) {
+    const int64_t code = 1000 + n;
+    const std::string written = std::string(code < 10000 ? "0" : "") + std::to_string(code);
+    const std::string text = "12 rue Victor Hugo, " + written + " Villeneuve.";
+    const std::string said = "douzerueVictorHugo" + testing::squashed(digitPairWords(code / 1000)) +
+                             testing::digitsSaid(written.substr(2), digitWords) + "Villeneuve";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+  }
+  expectReadings({
+      {"75008 Paris", "soixante-quinze zéro zéro huit Paris"},
+      {"CP 69002 Lyon, France", "CP soixante-neuf zéro zéro deux Lyon, France"},
+      {"12000 personnes", "douze mille personnes"},
+  });
+}
+
 TEST(FrenchGrammars, NoBreakSpacesBesideNumbers) {
   for (const char* space : {"\u00a0", "\u202f"}) {
     for (const int64_t n : {2, 5, 17, 80, 1000}) {
@@ -436,6 +481,45 @@ TEST(FrenchGrammars, MeetingNotes) {
        "La prochaine réunion est le mardi vingt et un mai deux mille vingt-quatre, de dix heures à onze heures trente."},
       {"Selon l'étude, 15-20 % des clients sont mécontents.", "Selon l'étude, quinze à vingt pour cent des clients sont mécontents."},
       {"le 20.11", "le vingt novembre"},
+  });
+}
+
+// After an article a day and a month with a slash are a date, every day of every month; the
+// halves, thirds and quarters and a slash without an article stay fractions.
+TEST(FrenchGrammars, DatesAfterAnArticle) {
+  static const std::array<const char*, 12> kMonths = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                                      "août", "septembre", "octobre", "novembre", "décembre"};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; day += (month == 5 ? 1 : 6)) {
+      const std::string written = std::to_string(day) + "/" + std::to_string(month);
+      if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
+      const std::string dayWord = day == 1 ? "premier" : cardinal(day);
+      for (const char* article : {"le", "au", "du", "jusqu'au"}) {
+        const std::string text = std::string(article) + " " + written + " inclus";
+        EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(std::string(article) + dayWord + kMonths[month - 1] + "inclus"))
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"le 3/4 des votes", "le trois quarts des votes"},
+      {"Il a mangé 2/11 du gâteau.", "Il a mangé deux onzièmes du gâteau."},
+  });
+}
+
+// A tolerance says both signs; a boulevard shortened is said whole.
+TEST(FrenchGrammars, TolerancesAndStreets) {
+  for (const int64_t n : testing::sampleNumbers(3, 12, 1000, 41)) {
+    EXPECT_EQ(fr::normalize("\u00b1" + std::to_string(n) + ",5 mm"), "plus ou moins " + cardinal(n) + (n < 2 ? " virgule cinq millimètre" : " virgule cinq millimètres"))
+        << n;
+  }
+  expectReadings({
+      {"5 bd Haussmann, 75009 Paris", "cinq boulevard Haussmann, soixante-quinze zéro zéro neuf Paris"},
+      {"La batterie fait 5000 mAh.", "La batterie fait cinq mille milliampères-heures."},
+      {"La version v3.2.0-beta est prête.", "La version v trois point deux point zéro beta est prête."},
+      {"La version 3.2.0-rc2 est prête.", "La version trois point deux point zéro rc deux est prête."},
+      {"Le ticket JIRA-1234 et la route A-7 pendant le COVID-19.",
+       "Le ticket JIRA mille deux cent trente-quatre et la route A sept pendant le COVID dix-neuf."},
   });
 }
 

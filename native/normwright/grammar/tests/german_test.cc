@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 
@@ -159,7 +162,7 @@ TEST(GermanGrammars, Money) {
       {"-€5", "minus fünf euro"},
       {"€1,50", "ein euro fünfzig cent"},
       {"0,50 €", "fünfzig cent"},
-      {"£1,01", "ein pfund ein pence"},
+      {"£1,01", "ein pfund ein penny"},
       {"1,50 CHF", "ein franken fünfzig rappen"},
       {"¥1,50", "eins komma fünf null yen"},
       {"5 000 €", "fünf tausend euro"},
@@ -443,8 +446,11 @@ TEST(GermanGrammars, RangesOfNumbers) {
       for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
                {"", ""}, {" Leute", "leute"}, {" kg", "kilogramm"}, {" \u20ac", "euro"}, {"%", "prozent"}}) {
         const std::string text = std::to_string(a) + dash + std::to_string(b) + written;
-        EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(cardinal(a) + "bis" + cardinal(b) + said))
-            << text;
+        // Two years alone are a range of years.
+        const bool years = a >= 1100 && written.empty();
+        const std::string first = years ? testing::squashed(testing::spelledByIcu("de", a, "%spellout-numbering-year"))
+                                        : cardinal(a);
+        EXPECT_EQ(testing::squashed(de::normalize(text)), testing::squashed(first + "bis" + cardinal(b) + said)) << text;
       }
     }
   }
@@ -456,6 +462,42 @@ TEST(GermanGrammars, RangesOfNumbers) {
       {"5 -10", "fünf minus zehn"},
       {"(0411) 1234-1234", "null vier eins eins eins zwei drei vier eins zwei drei vier"},
       {"3-D-Drucker", "drei-D-Drucker"},
+  });
+}
+
+// Two years joined by a dash say both as years, also with the second in two digits; before a
+// noun they are counts.
+TEST(GermanGrammars, RangesOfYears) {
+  const auto year = [](int64_t y) { return testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")); };
+  for (const int64_t offset : testing::sampleNumbers(0, 40, 900, 7)) {
+    const int64_t from = 1100 + offset, to = std::min<int64_t>(from + 1 + offset % 40, 2099);
+    for (const char* dash : {"-", "\u2013", " \u2013 "}) {
+      const std::string text = "Von " + std::to_string(from) + dash + std::to_string(to) + " lebte er hier.";
+      EXPECT_EQ(testing::squashed(de::normalize(text)), "von" + year(from) + "bis" + year(to) + "lebteerhier") << text;
+    }
+    if (to % 100 > 12 && to / 100 == from / 100) {
+      const std::string shortYear = std::to_string(from) + "-" + std::to_string(to % 100);
+      EXPECT_EQ(testing::squashed(de::normalize(shortYear)), year(from) + "bis" + cardinal(to % 100)) << shortYear;
+    }
+    const std::string counted = std::to_string(from) + "-" + std::to_string(to) + " Teilnehmer";
+    EXPECT_EQ(testing::squashed(de::normalize(counted)), cardinal(from) + "bis" + cardinal(to) + "teilnehmer") << counted;
+  }
+}
+
+// Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
+// chain of ranges; a date or a telephone number of such groups keeps its reading.
+TEST(GermanGrammars, DashedChainsAreCodes) {
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  for (const std::string& chain : testing::dashedChains(60, 3)) {
+    const std::string text = "Die Nummer ist " + chain + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "dienummerist" + testing::digitsSaid(chain, digitWords)) << text;
+  }
+  expectReadings({
+      {"ISBN 978-3-16-148410-0", "ISBN neun sieben acht drei eins sechs eins vier acht vier eins null null"},
+      {"2003-03-02", "zweiter märz zwei tausend drei"},
+      {"030-1234-5678", "null drei null eins zwei drei vier fünf sechs sieben acht"},
+      {"von 5-10 und 12-14 Uhr", "von fünf bis zehn und zwölf bis vierzehn uhr"},
+      {"3x4x5 cm", "drei mal vier mal fünf zentimeter"},
   });
 }
 
@@ -514,6 +556,47 @@ TEST(GermanGrammars, TelephoneLayouts) {
   }
 }
 
+// Every currency's major and minor unit agree with the amount: one and more, with and without
+// cents; one of a scale agrees with the scale ("eine million", "zwei millionen").
+TEST(GermanGrammars, MoneyAgreesWithItsAmount) {
+  struct Currency {
+    const char* sign;
+    const char* major;
+    const char* minorOne;  // with its "ein" or "eine"
+    const char* minorMany;
+  };
+  const std::vector<Currency> currencies = {
+      {"\u20ac", "euro", "ein cent", "cent"},       {"$", "dollar", "ein cent", "cent"},
+      {"\u00a3", "pfund", "ein penny", "pence"},     {"CHF", "franken", "ein rappen", "rappen"},
+      {"\u20bd", "rubel", "eine kopeke", "kopeken"},
+  };
+  for (const auto& c : currencies) {
+    for (const bool signFirst : {true, false}) {
+      const auto money = [&](const std::string& amount) {
+        return signFirst ? std::string(c.sign) + amount : amount + " " + c.sign;
+      };
+      const std::string major(c.major);
+      EXPECT_EQ(de::normalize(money("0,01")), c.minorOne) << money("0,01");
+      EXPECT_EQ(de::normalize(money("0,02")), std::string("zwei ") + c.minorMany) << money("0,02");
+      EXPECT_EQ(de::normalize(money("1")), "ein " + major) << money("1");
+      EXPECT_EQ(de::normalize(money("1,01")), "ein " + major + " " + c.minorOne) << money("1,01");
+      EXPECT_EQ(de::normalize(money("2,21")), "zwei " + major + " ein und zwanzig " + c.minorMany) << money("2,21");
+      EXPECT_EQ(de::normalize(money("21")), "ein und zwanzig " + major) << money("21");
+      EXPECT_EQ(de::normalize(money("1.000")), "ein tausend " + major) << money("1.000");
+    }
+  }
+  for (const auto& [scale, scales, one, many] : std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+           {"Mio.", "Mio.", "eine million", "millionen"}, {"Mrd.", "Mrd.", "eine milliarde", "milliarden"},
+           {"Million", "Millionen", "eine million", "millionen"}, {"Tsd.", "Tsd.", "ein tausend", "tausend"}}) {
+    EXPECT_EQ(de::normalize("1 " + scale + " Euro"), one + " euro") << scale;
+    EXPECT_EQ(de::normalize("1 " + scale), one) << scale;
+    for (const int64_t n : {2, 3, 12, 250}) {
+      const std::string text = std::to_string(n) + " " + scales + " \u20ac";
+      EXPECT_EQ(testing::squashed(de::normalize(text)), cardinal(n) + many + "euro") << text;
+    }
+  }
+}
+
 // Signs and marks that used to be left as written.
 TEST(GermanGrammars, SignsAreRead) {
   expectReadings({
@@ -544,6 +627,48 @@ TEST(GermanGrammars, MeetingNotes) {
       {"Der Umsatz betrug 3,4 Mrd. Euro.", "Der Umsatz betrug drei komma vier milliarden euro."},
       // A code of a capital and digits is no product's name.
       {"Das Budget für Q3 beträgt 250.000 Euro.", "Das Budget für Q drei beträgt zwei hundert fünfzig tausend euro."},
+  });
+}
+
+// A postal code between an address's comma and its town is said digit by digit, also after a
+// house number's letter and a street shortened to "str."; five digits before a noun count.
+TEST(GermanGrammars, PostalCodesAndStreets) {
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  const std::vector<std::pair<std::string, std::string>> streets = {
+      {"Hauptstraße 12", "hauptstraßezwölf"}, {"Bahnhofstr. 5a", "bahnhofstraßefünfa"}, {"Am Markt 3", "ammarktdrei"}};
+  const std::vector<std::string> towns = {"München", "Köln", "Halle-Neustadt", "Frankfurt"};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99000, 23)) {
+    const std::string code = std::to_string(101000 + n).substr(1);
+    const auto& [street, streetSaid] = streets[i % streets.size()];
+    const std::string& town = towns[i++ % towns.size()];
+    const std::string text = "Das Büro ist in der " + street + ", " + code + " " + town + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "dasbüroistinder" + streetSaid + testing::digitsSaid(code, digitWords) + testing::squashed(town))
+        << text;
+  }
+  expectReadings({
+      {"Es kamen 50000 Besucher.", "Es kamen fünfzig tausend Besucher."},
+      {"in der Gartenstr. 7", "in der Gartenstraße sieben"},
+  });
+}
+
+// Signs, abbreviations and words around numbers that were left unread or misread.
+TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
+  for (const int64_t n : testing::sampleNumbers(3, 12, 10'000, 29)) {
+    const std::string text = "Toleranz \u00b1" + std::to_string(n) + ",5 mm";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "toleranzplusminus" + cardinal(n) + "kommafünfmillimeter") << text;
+  }
+  expectReadings({
+      // The period of a list's "usw." ends the sentence before the next one, not at the text's end.
+      {"Äpfel, Birnen usw. Danach gehen wir.", "Äpfel, Birnen und so weiter. Danach gehen wir."},
+      {"Das Meeting dauert 90 Min.", "Das Meeting dauert neunzig minuten."},
+      {"95 \u20ac zzgl. MwSt. und 1.249 \u20ac p. P.",
+       "fünf und neunzig euro zuzüglich mehrwertsteuer und ein tausend zwei hundert neun und vierzig euro pro person"},
+      {"Es fehlen noch 1 Monitor und 1 Drucker.", "Es fehlen noch ein Monitor und ein Drucker."},
+      {"Die Version 2.0 ersetzt 1.9.", "Die Version zwei punkt null ersetzt eins punkt neun."},
+      {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
+      {"Siehe S. 12 in Frankfurt a. M. heute", "Siehe seite zwölf in Frankfurt am main heute"},
   });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
@@ -452,6 +453,12 @@ TEST(SpanishGrammars, NumbersAgreeWithTheNounAfterThem) {
       const std::string number = icu(noun.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
       EXPECT_EQ(es::normalize(written), number + " " + (n == 1 ? noun.one : noun.many)) << written;
     }
+    // A verb after any other number than one is no counted noun: the number keeps its own form.
+    for (const char* verb : {"cuesta", "empieza", "llega", "bloquea"}) {
+      if (n == 1) continue;
+      const std::string written = "el modelo " + std::to_string(n) + " " + verb;
+      EXPECT_EQ(es::normalize(written), "el modelo " + icu("%spellout-numbering", n) + " " + verb) << written;
+    }
   }
   expectReadings({
       {"uno 1 libro", "uno un libro"},
@@ -621,11 +628,18 @@ TEST(SpanishGrammars, TimesInEveryLayout) {
       EXPECT_EQ(es::normalize(std::to_string(h) + "." + two(m) + " h"), spoken) << h << "." << m;
       EXPECT_EQ(es::normalize("a las " + two(h) + ":" + two(m) + " hrs"), "a las " + spoken) << h << ":" << m;
       if (h >= 1 && h <= 12) {
+        // Midnight is "de la noche", noon "del mediodía", the evening from eight "de la noche".
+        const std::string morning = h == 12 ? " de la noche" : " de la mañana";
+        const std::string afternoon = h == 12 ? " del mediodía" : h >= 8 ? " de la noche" : " de la tarde";
         for (const char* am : {"a.m.", "a. m.", "am", "AM"}) {
-          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + am), spoken + " de la mañana") << h << am;
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + am), spoken + morning) << h << am;
+          if (m == 0) {
+            EXPECT_EQ(es::normalize(std::to_string(h) + " " + am), hour(h) + morning) << h << am;
+          }
         }
         for (const char* pm : {"p.m.", "p. m.", "pm", "PM"}) {
-          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + pm), spoken + " de la tarde") << h << pm;
+          EXPECT_EQ(es::normalize(std::to_string(h) + ":" + two(m) + " " + pm), spoken + afternoon) << h << pm;
+          EXPECT_EQ(es::normalize(std::to_string(h) + "." + two(m) + " " + pm), spoken + afternoon) << h << pm;
         }
       }
     }
@@ -785,6 +799,27 @@ TEST(SpanishGrammars, RangesOfNumbers) {
 
 // Nine-digit numbers in threes are Spanish telephone numbers, said digit by digit; grouped by
 // thousands with points they stay numbers.
+// Three or more groups of digits joined by hyphens are a code, read digit by digit, never a
+// chain of ranges; a date or a telephone number of such groups keeps its reading.
+TEST(SpanishGrammars, DashedChainsAreCodes) {
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const std::string& chain : testing::dashedChains(60, 5)) {
+    // Day, month and year: a date.
+    const int first = std::stoi(chain.substr(0, chain.find('-')));
+    if (std::count(chain.begin(), chain.end(), '-') == 2 && chain.find('-') <= 2 && first >= 1 && first <= 31) continue;
+    // Three digits and four: a telephone number, and what follows its extension.
+    if (chain.find('-') == 3 && chain.find('-', 4) == 8) continue;
+    const std::string text = "El código es " + chain + ".";
+    EXPECT_EQ(testing::squashed(es::normalize(text)), "elcódigoes" + testing::digitsSaid(chain, digitWords)) << text;
+  }
+  expectReadings({
+      {"ISBN 978-3-16-148410-0", "ISBN nueve siete ocho tres uno seis uno cuatro ocho cuatro uno cero cero"},
+      {"10-10-1989", "diez de octubre de mil novecientos ochenta y nueve"},
+      {"+1-123-123-5678", "más uno uno dos tres uno dos tres cinco seis siete ocho"},
+      {"de 5-10 y 12-14 horas", "de cinco a diez y doce a catorce horas"},
+  });
+}
+
 TEST(SpanishGrammars, TelephoneNumbersInThrees) {
   static const std::array<const char*, 10> kDigits = {"cero", "uno", "dos", "tres", "cuatro",
                                                       "cinco", "seis", "siete", "ocho", "nueve"};
@@ -833,6 +868,65 @@ TEST(SpanishGrammars, MeetingNotes) {
       {"Ahora usamos Node 20.11 y Python 3.12.", "Ahora usamos Node veinte punto once y Python tres punto doce."},
       {"La documentación está en https://wiki.empresa.es/q3.",
        "La documentación está en h t t p s dos puntos barra barra w i k i punto e m p r e s a punto e s barra q tres."},
+  });
+}
+
+// After an article a day and a month with a slash are a date, every day of every month; the
+// halves, thirds and quarters and a slash without an article stay fractions.
+TEST(SpanishGrammars, DatesAfterAnArticle) {
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; day += (month == 3 ? 1 : 7)) {
+      const std::string written = std::to_string(day) + "/" + std::to_string(month);
+      if (written == "1/2" || written == "1/3" || written == "2/3" || written == "1/4" || written == "3/4") continue;
+      const std::string dayWord = day == 1 ? "primero" : icu("%spellout-numbering", day);
+      for (const char* article : {"el", "al", "del", "El"}) {
+        const std::string text = std::string(article) + " " + written + " nos vemos.";
+        EXPECT_EQ(es::normalize(text), std::string(article) + " " + dayWord + " de " + kMonths[month - 1] + " nos vemos.")
+            << text;
+      }
+    }
+  }
+  expectReadings({
+      {"el 3/4 de los votos", "el tres cuartos de los votos"},
+      {"Comimos 2/11 de la tarta.", "Comimos dos onceavos de la tarta."},
+  });
+}
+
+// Amounts that lost their minus, signs left unread, rates, postal codes, and the period of an
+// abbreviation or of "p.m." that also ends the sentence before the next one.
+TEST(SpanishGrammars, SignsRatesAndSentenceEnds) {
+  for (const int64_t n : sampleNumbers(3, 12, 1000, 31)) {
+    const std::string said = icu("%spellout-numbering", n);
+    EXPECT_EQ(es::normalize("fue de -" + std::to_string(n) + ",5 millones de \u20ac"),
+              "fue de menos " + said + " coma cinco millones de euros")
+        << n;
+    EXPECT_EQ(es::normalize("cerró con " + std::to_string(n) + ",5 M\u20ac"), "cerró con " + said + " coma cinco millones de euros")
+        << n;
+    EXPECT_EQ(es::normalize("\u00b1" + std::to_string(n) + " mm"),
+              "más menos " + (n == 1 ? std::string("un milímetro") : icu("%spellout-cardinal-masculine", n) + " milímetros"))
+        << n;
+  }
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const int64_t n : sampleNumbers(0, 20, 52000, 37)) {
+    const std::string code = std::to_string(101000 + n).substr(1);
+    const std::string text = "Calle Mayor 12, " + code + " Madrid.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)), "callemayordoce" + testing::digitsSaid(code, digitWords) + "madrid") << text;
+  }
+  expectReadings({
+      {"-2 euros", "menos dos euros"},
+      {"1 M\u20ac", "un millón de euros"},
+      {"Llamad al +34 912 345 678 ext. 204.",
+       "Llamad al más treinta y cuatro nueve uno dos tres cuatro cinco seis siete ocho extensión dos cero cuatro."},
+      {"La versión v3.2.0-beta está lista.", "La versión v tres punto dos punto cero beta está lista."},
+      {"El pedido 4711-0815-42 llega.", "El pedido cuatro siete uno uno cero ocho uno cinco cuatro dos llega."},
+      {"El ticket JIRA-1234 bloquea la A-7 desde el COVID-19.",
+       "El ticket JIRA mil doscientos treinta y cuatro bloquea la A siete desde el COVID diecinueve."},
+      {"El alquiler es de 1.800 \u20ac/mes.", "El alquiler es de mil ochocientos euros por mes."},
+      {"libros, revistas, etc. Luego salimos.", "libros, revistas, etcétera. Luego salimos."},
+      {"La cita es a las 10 p.m. Después hablamos.", "La cita es a las diez de la noche. Después hablamos."},
+      {"La cita es a las 10 p.m. y luego cenamos.", "La cita es a las diez de la noche y luego cenamos."},
   });
 }
 

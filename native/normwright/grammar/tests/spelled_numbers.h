@@ -81,4 +81,37 @@ inline std::vector<int64_t> sampleNumbers(int64_t dense, int count, int64_t limi
   return out;
 }
 
+// Chains of three to five groups of one to six digits joined by hyphens ("978-3-16-148410-0"),
+// each written with its digits; the first group never of four digits, so that none is a date
+// written year first.
+inline std::vector<std::string> dashedChains(int count, uint64_t seed = 1) {
+  std::vector<std::string> out;
+  uint64_t x = seed;
+  const auto next = [&](uint64_t bound) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return (x >> 11) % bound;
+  };
+  for (int i = 0; i < count; ++i) {
+    const uint64_t groups = 3 + next(3);
+    std::string chain;
+    for (uint64_t g = 0; g < groups; ++g) {
+      uint64_t digits = 1 + next(6);
+      if (g == 0 && digits == 4) digits = 3;
+      if (g > 0) chain += '-';
+      for (uint64_t d = 0; d < digits; ++d) chain += static_cast<char>('0' + next(10));
+    }
+    out.push_back(chain);
+  }
+  return out;
+}
+
+// The digits of `text` one by one in `digitWords` (0 to 9), everything else left out.
+inline std::string digitsSaid(std::string_view text, const std::vector<std::string>& digitWords) {
+  std::string out;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') out += digitWords[static_cast<size_t>(c - '0')];
+  }
+  return out;
+}
+
 }  // namespace normwright::grammar::testing
