@@ -104,7 +104,8 @@ std::string normalize_sentence_inner(std::string_view input, std::size_t max_spa
     if (!(second_guard && words == 1 && is_lone_second(span))) {
       if (auto reading = itn::en::ordinal::parse(span)) return found(reading, kOrdinalPriority);
     }
-    if (!aviation && words <= kCardinalWordLimit) {
+    // A longer span is one number only when it is said as one.
+    if (!aviation && (words <= kCardinalWordLimit || itn::en::cardinal::is_said_as_one_number(span))) {
       if (auto reading = ordinary_cardinal(span)) return found(reading, kCardinalPriority);
     }
     return std::nullopt;

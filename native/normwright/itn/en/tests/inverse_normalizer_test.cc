@@ -78,7 +78,10 @@ TEST_F(InverseNormalizer, AviationReadingAndTheCardinalWordLimit) {
   EXPECT_EQ(sentence("one twenty three", 16, false), "01:23");
   EXPECT_EQ(sentence("one twenty three", 16, true), "123");
   EXPECT_EQ(sentence("one two three four five", 16, true), "12345");
-  EXPECT_EQ(sentence("one two three four five", 16, false), "1234 5");
+  // Beyond four words only a number said as one (digits one by one, or with falling scales).
+  EXPECT_EQ(sentence("one two three four five", 16, false), "12345");
+  EXPECT_EQ(sentence("three thousand six hundred and eleven", 16, false), "3611");
+  EXPECT_EQ(sentence("five and six and seven and eight", 16, false), "5 and 6 and 7 and 8");
   EXPECT_EQ(sentence("one hundred", 16, true), "100");
 }
 
