@@ -247,6 +247,23 @@ TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
 }
 
 // Real text: versions, codes and slashes between numbers.
+// Two readings that meet on number words without a space are kept apart by a pause; a reading
+// that ends in a measure word needs none.
+TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
+  uint64_t x = 11;
+  for (int i = 0; i < 40; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string a = std::to_string(1 + (x >> 33) % 999);
+    const std::string b = std::to_string(1 + (x >> 17) % 9999);
+    for (const char* mark : {"%", "万"}) {
+      EXPECT_EQ(zh::normalize(a + mark + b + "人"), zh::normalize(a + mark) + "、" + zh::normalize(b + "人")) << a << mark << b;
+    }
+    EXPECT_EQ(zh::normalize(a + "元" + b + "个"), zh::normalize(a + "元") + zh::normalize(b + "个")) << a << "元" << b;
+    // A scale or unit written after the number multiplies it, as written.
+    EXPECT_EQ(zh::normalize(a + ".5千米"), zh::normalize(a + ".5") + "千米") << a;
+  }
+}
+
 TEST(ChineseGrammars, RealText) {
   expectReadings({
       {"Python 3.10.2版本已发布", "Python 三点十点二版本已发布"},

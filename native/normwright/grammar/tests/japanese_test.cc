@@ -139,6 +139,21 @@ TEST(JapaneseGrammars, Times) {
   });
 }
 
+// As in Chinese: a number right after a reading that ends in a number word is kept apart.
+TEST(JapaneseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
+  uint64_t x = 5;
+  for (int i = 0; i < 40; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string a = std::to_string(1 + (x >> 33) % 999);
+    // From 2: a reading of 100 to 199 or 1000 to 1999 starts with 百 or 千, which a Chinese reading
+    // that starts so multiplies (千米); those are left glued.
+    std::string b = std::to_string(2 + (x >> 17) % 8);
+    for (int digits = i % 4; digits > 0; --digits) b += std::to_string((x >> (20 + 4 * digits)) % 10);
+    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), ja::normalize(a + "万") + "、" + ja::normalize(b + "人")) << a << b;
+    EXPECT_EQ(ja::normalize(a + "円" + b + "人"), ja::normalize(a + "円") + ja::normalize(b + "人")) << a << b;
+  }
+}
+
 TEST(JapaneseGrammars, Money) {
   expectReadings({
       {"100円", "百円"},
