@@ -526,7 +526,8 @@ Rule moneyVerbalizer() {
 // `lastDotTaken`: "p.m." takes its last dot as written (a time alone); otherwise only with a tag
 // the sentence checks, where it goes on after the time.
 Rule timeOfDay(bool lastDotTaken = false) {
-  const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
+  // 24:00 ends a day, and a schedule or a count of hours goes on past it ("24:10").
+  const Rule hour = numberMap(0, 24, 0, words) | numberMap(0, 9, 2, words);
   const auto unit = [](const char* one) {
     return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
   };
@@ -562,7 +563,7 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
-  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 23, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
+  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 24, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
                    colon + sp + field("minutes", compose(inputSide(minute), numberMap(0, 59, 2, unit("minute")) | numberMap(0, 9, 0, unit("minute")))) +
                    colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
   // "3.30 pm": a dot between hours and minutes only with a day half.
@@ -1419,6 +1420,28 @@ Rule slashDate() {
          (nameToken(likely) + gap + compose(optimize(unlikeFraction), date));
 }
 
+// "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
+// line are said one by one, however few. The words are passed through, which the weight counts.
+Rule digitsAfterCue(const Readings& r) {
+  const auto words = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule digits = classToken("cardinal", field("integer", compose(repeat(digit(), 2, 4), r.digits)), false);
+  // "the year ending in 2024" keeps its year.
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  const Rule notYear =
+      classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
+  const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
+  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  // Below "in" before a year, which reads any other year-like number as one.
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -1615,6 +1638,7 @@ Rule classifier() {
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
   classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
