@@ -1,5 +1,6 @@
 #include "normwright/itn/en/inverse_normalizer.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -33,6 +34,28 @@ std::optional<std::string> aviation_cardinal(std::string_view text) {
   return itn::en::cardinal::parse_with_reading(text, itn::en::cardinal::words_to_number_aviation);
 }
 
+// In running text an address never holds two plain words one after another: "send it to anna
+// dot lee at ..." is a sentence before the address "anna.lee@...", and the words after one are
+// the sentence again.
+std::optional<std::string> electronic_in_text(std::string_view text) {
+  static constexpr std::array<std::string_view, 8> kMarks = {"dot", "dash", "hyphen", "underscore",
+                                                             "slash", "colon", "at", "oh"};
+  const auto plain = [](std::string_view word) {
+    return word.size() >= 2 && !itn::en::cardinal::single_digit_char(word) &&
+           std::find(kMarks.begin(), kMarks.end(), word) == kMarks.end();
+  };
+  const std::string lower = text::to_lower_full(text);
+  const std::vector<std::string_view> words = text::split_white_space(lower);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (plain(words[i - 1]) && plain(words[i])) return std::nullopt;
+  }
+  // A web address starts with its protocol.
+  for (const char* protocol : {" h t t p", " http"}) {
+    if (lower.find(protocol) != std::string::npos) return std::nullopt;
+  }
+  return itn::en::electronic::parse(text);
+}
+
 bool is_lone_second(std::string_view text) {
   return text::equals_ascii_ignore_case(text::trim_white_space(text), "second");
 }
@@ -62,7 +85,7 @@ constexpr int kAviationPriority = 89;
 constexpr std::array<SpanClass, 5> kSpanMiddle = {{
     {itn::en::date::parse, 88},
     {itn::en::time::parse, 85},
-    {itn::en::electronic::parse, 82},
+    {electronic_in_text, 82},
     {itn::en::decimal::parse, 80},
     {itn::en::fraction::parse, 78},
 }};
