@@ -1107,6 +1107,17 @@ Rule fraction(const Readings& r, bool negative = false) {
   return classToken("fraction", optimize(f.simple | f.mixed), true);
 }
 
+// "a 60/40 split", "24/7": shares of a hundred and round the clock are two numbers, not a fraction
+// ("sixty fortieths" is a number nobody meant).
+Rule sharesOfAHundred() {
+  std::vector<std::pair<std::string, std::string>> pairs = {{"24/7", "twenty four seven"}};
+  for (int n = 10; n <= 90; ++n) {
+    const auto a = static_cast<uint64_t>(n), b = static_cast<uint64_t>(100 - n);
+    pairs.emplace_back(std::to_string(a) + "/" + std::to_string(b), words(a) + " " + words(b));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
 
 
@@ -1639,6 +1650,8 @@ Rule classifier() {
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
   classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  // Below a fraction.
+  classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

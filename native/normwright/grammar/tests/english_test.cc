@@ -579,6 +579,13 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
                 "the" + testing::squashed(cue) + digits(written) + "works") << cue << " " << written;
     }
   }
+  // Shares of a hundred are two numbers; other fractions stay fractions.
+  for (int n = 10; n <= 90; n += 7) {
+    EXPECT_EQ(said("a " + std::to_string(n) + "/" + std::to_string(100 - n) + " split"),
+              "a" + icu(n) + icu(100 - n) + "split") << n;
+    EXPECT_EQ(said(std::to_string(n) + "/" + std::to_string(101 - n)),
+              icu(n) + testing::squashed(testing::spelledByIcu("en", 101 - n, "%spellout-ordinal")) + "s") << n;
+  }
   // Hours run to 24 with any minute.
   for (int minute = 0; minute < 60; minute += 7) {
     const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
