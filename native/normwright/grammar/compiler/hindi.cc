@@ -695,7 +695,7 @@ Rule telephoneClass(const Numbers& n) {
                                 true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
-  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
+  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
   const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
                     classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
@@ -802,7 +802,10 @@ Rule serialClass(const Numbers& n) {
   // "1990s", "21st": a decade or an ordinal, not a code.
   const Rule suffix = accept("s") | accept("st") | accept("nd") | accept("rd") | accept("th");
   const Rule after = compose(difference(letter() + optional(letter()), suffix), letters);
-  const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number));
+  // A Latin word before the number stays as written: "SAVE20", "Win11".
+  const Rule word = repeat(letter(), 3, 3) + star(letter());
+  const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
+                    (word + sp + number);
   return classToken("cardinal", field("integer", optimize(code)), false);
 }
 

@@ -415,6 +415,8 @@ TEST(HindiGrammars, CodesOfLettersAndDigits) {
     EXPECT_EQ(hi::normalize("प्लान " + number + after + " देखें"), "प्लान " + said + " " + names[after - 'A'] + " देखें") << number << after;
   }
   EXPECT_EQ(hi::normalize("कोड B07"), "कोड बी शून्य सात");
+  EXPECT_EQ(hi::normalize("SAVE20 कोड"), "SAVE बीस कोड");
+  EXPECT_EQ(hi::normalize("एक्सटेंशन 2045"), "एक्सटेंशन दो शून्य चार पाँच");
   EXPECT_EQ(hi::normalize("यह 10kg है"), "यह दस किलोग्राम है");
   EXPECT_EQ(hi::normalize("यह 5A है"), "यह पाँच एम्पियर है");
 }
