@@ -1011,13 +1011,14 @@ Rule range(const Readings& r) {
   const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
   const Rule amount = money(r);
   const Rule clock = timeOfDay();
+  const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
   std::vector<Rule> forms = {
       amount + to + amount,
       clock + to + clock,
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
-      (((number | classToken("decimal", decimalBody(r, epsilon()), false)) + to) |
+      (((number | decimalNumber) + to) |
        (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
           measure(r),
       decadeToken() + to + decadeToken(),
@@ -1026,6 +1027,11 @@ Rule range(const Readings& r) {
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
       weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
+      // "1.5-2 hours", "4.2-4.5 points": a decimal on either side, before a word, as above.
+      weighted(((decimalNumber + hyphen + word("to") + (decimalNumber | compose(noLeadingZero(), number))) |
+                (compose(noLeadingZero(), number) + hyphen + word("to") + decimalNumber)) +
+                   insert(beforeWord),
+               0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       number + erase("x") + word("x") + number,

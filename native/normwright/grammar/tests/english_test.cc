@@ -579,6 +579,12 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
                 "the" + testing::squashed(cue) + digits(written) + "works") << cue << " " << written;
     }
   }
+  // A range with a decimal on either side before a word is read with "to", as a range of whole numbers.
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"1.5", "2"}, {"4.2", "4.5"}, {"2", "2.5"}, {"0.5", "1"}, {"10.25", "12.75"}}) {
+    EXPECT_EQ(en::normalize("about " + a + "-" + b + " hours"),
+              "about " + en::normalize(a) + " to " + en::normalize(b) + " hours") << a << "-" << b;
+  }
   // Shares of a hundred are two numbers; other fractions stay fractions.
   for (int n = 10; n <= 90; n += 7) {
     EXPECT_EQ(said("a " + std::to_string(n) + "/" + std::to_string(100 - n) + " split"),
