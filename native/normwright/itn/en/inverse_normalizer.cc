@@ -56,6 +56,17 @@ std::optional<std::string> electronic_in_text(std::string_view text) {
   return itn::en::electronic::parse(text);
 }
 
+bool has_scale_word(std::string_view text) {
+  for (const std::string& word : itn::en::cardinal::split_number_words(text)) {
+    if (itn::en::cardinal::scale_value(word)) return true;
+  }
+  return false;
+}
+
+bool continues_a_number(std::string_view next) {
+  return itn::en::cardinal::scale_value(text::to_lower_full(next)).has_value();
+}
+
 bool is_lone_second(std::string_view text) {
   return text::equals_ascii_ignore_case(text::trim_white_space(text), "second");
 }
@@ -110,7 +121,7 @@ std::string normalize_inner(std::string_view input, bool second_guard) {
 
 std::string normalize_sentence_inner(std::string_view input, std::size_t max_span, bool aviation,
                                      bool second_guard) {
-  const auto chain = [&](std::string_view span) -> std::optional<text::SpanReading> {
+  const auto chain = [&](std::string_view span, std::string_view next) -> std::optional<text::SpanReading> {
     const auto found = [](std::optional<std::string>& reading, int priority) {
       return std::optional<text::SpanReading>(text::SpanReading{std::move(*reading), priority});
     };
@@ -127,8 +138,12 @@ std::string normalize_sentence_inner(std::string_view input, std::size_t max_spa
     if (!(second_guard && words == 1 && is_lone_second(span))) {
       if (auto reading = itn::en::ordinal::parse(span)) return found(reading, kOrdinalPriority);
     }
-    // A longer span is one number only when it is said as one.
-    if (!aviation && (words <= kCardinalWordLimit || itn::en::cardinal::is_said_as_one_number(span))) {
+    // A longer span, or one with "hundred" or a scale, is one number only when it is said as one;
+    // and none ends where "hundred" or a scale would multiply its last words ("one hundred two |
+    // hundred").
+    if (!aviation && !continues_a_number(next) &&
+        (itn::en::cardinal::is_said_as_one_number(span) ||
+         (words <= kCardinalWordLimit && !has_scale_word(span)))) {
       if (auto reading = ordinary_cardinal(span)) return found(reading, kCardinalPriority);
     }
     return std::nullopt;

@@ -102,6 +102,21 @@ TEST_F(InverseNormalizer, NumbersJoinedByToStayNumbers) {
   }
 }
 
+// Two numbers with "hundred" said one after another stay two numbers: no span ends where the next
+// word would multiply its last words, and none holds two hundreds.
+TEST_F(InverseNormalizer, NumbersSaidOneAfterAnotherStayApart) {
+  const char* ones[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  for (int a = 1; a <= 9; a += 2) {
+    for (int b = 1; b <= 9; b += 3) {
+      const std::string said = std::string("pages ") + ones[a - 1] + " hundred " + ones[b - 1] + " hundred and " +
+                               ones[(a + b) % 9] + " hundred";
+      EXPECT_EQ(sentence(said), "pages " + std::to_string(a * 100) + " " + std::to_string(b * 100) + " and " +
+                                    std::to_string(((a + b) % 9 + 1) * 100))
+          << said;
+    }
+  }
+}
+
 TEST_F(InverseNormalizer, MaximumSpan) {
   EXPECT_EQ(sentence("twenty five dollars", 16), "$25");
   EXPECT_EQ(sentence("twenty five dollars", 1), "20 5 dollars");
