@@ -63,8 +63,12 @@ bool has_scale_word(std::string_view text) {
   return false;
 }
 
-bool continues_a_number(std::string_view next) {
-  return itn::en::cardinal::scale_value(text::to_lower_full(next)).has_value();
+// Whether the next token belongs to the number the span ends with: a scale that multiplies it,
+// or, where the span is as long as spans get, a word that goes on with it ("... forty | five").
+bool continues_a_number(std::string_view span, std::string_view next, bool longest) {
+  if (next.empty()) return false;
+  if (itn::en::cardinal::scale_value(text::to_lower_full(next))) return true;
+  return longest && has_scale_word(span) && itn::en::cardinal::is_said_as_one_number(text::concat(span, " ", next));
 }
 
 bool is_lone_second(std::string_view text) {
@@ -141,7 +145,7 @@ std::string normalize_sentence_inner(std::string_view input, std::size_t max_spa
     // A longer span, or one with "hundred" or a scale, is one number only when it is said as one;
     // and none ends where "hundred" or a scale would multiply its last words ("one hundred two |
     // hundred").
-    if (!aviation && !continues_a_number(next) &&
+    if (!aviation && !continues_a_number(span, next, words >= max_span) &&
         (itn::en::cardinal::is_said_as_one_number(span) ||
          (words <= kCardinalWordLimit && !has_scale_word(span)))) {
       if (auto reading = ordinary_cardinal(span)) return found(reading, kCardinalPriority);
