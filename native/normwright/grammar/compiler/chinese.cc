@@ -330,7 +330,14 @@ Rule namedNumberClass(const Numbers& n) {
                       compose(repeat(digit(), 2, 12), n.digits);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit(), n.cardinal);
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score)), false);
+  // "60/40": shares of a hundred are a split, not a fraction.
+  Rule shares = Rule();
+  for (int a = 10; a <= 90; ++a) {
+    const auto b = static_cast<uint64_t>(100 - a);
+    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
+                       compose(accept(std::to_string(b)), n.cardinal));
+  }
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------

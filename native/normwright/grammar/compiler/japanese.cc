@@ -220,7 +220,14 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule named = cue + optional(accept("は") | accept("が")) + compose(repeat(digit(), 2, 12), digitsSaid);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
                      compose(digit(), n.cardinal);
-  return classToken("cardinal", field("integer", optimize(address | named | score)), false);
+  // "60/40": shares of a hundred are a split, not a fraction.
+  Rule shares = Rule();
+  for (int a = 10; a <= 90; ++a) {
+    const auto b = static_cast<uint64_t>(100 - a);
+    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "対") +
+                       compose(accept(std::to_string(b)), n.cardinal));
+  }
+  return classToken("cardinal", field("integer", optimize(address | named | score | shares)), false);
 }
 
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.

@@ -288,6 +288,12 @@ TEST(ChineseGrammars, NumbersNamedByTheWordBefore) {
   }
   EXPECT_EQ(zh::normalize("3号线"), "三号线");
   EXPECT_EQ(zh::normalize("10:15开会"), "十点十五分开会");
+  // Shares of a hundred are a split; other fractions stay fractions.
+  for (int a = 10; a <= 90; a += 9) {
+    const std::string share = std::to_string(a) + "/" + std::to_string(100 - a);
+    EXPECT_EQ(zh::normalize("比例是" + share), "比例是" + zh::normalize(std::to_string(a)) + "比" + zh::normalize(std::to_string(100 - a)));
+  }
+  EXPECT_EQ(zh::normalize("3/4"), "四分之三");
 }
 
 TEST(ChineseGrammars, RealText) {

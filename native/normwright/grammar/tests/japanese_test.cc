@@ -177,6 +177,12 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
     const std::string s = std::to_string((x >> 40) % 10);
     EXPECT_EQ(ja::normalize("スコアは" + a + ":" + s), "スコアは" + ja::normalize(a) + "対" + ja::normalize(s)) << a << s;
   }
+  // Shares of a hundred are a split; other fractions stay fractions.
+  for (int a = 10; a <= 90; a += 9) {
+    const std::string share = std::to_string(a) + "/" + std::to_string(100 - a);
+    EXPECT_EQ(ja::normalize("比率は" + share), "比率は" + ja::normalize(std::to_string(a)) + "対" + ja::normalize(std::to_string(100 - a)));
+  }
+  EXPECT_EQ(ja::normalize("1/2"), "二分の一");
 }
 
 TEST(JapaneseGrammars, Money) {
