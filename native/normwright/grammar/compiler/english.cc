@@ -762,6 +762,17 @@ Rule measure(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
+  // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
+  if (!negative) {
+    const Rule hours = (one + cross("h", " hour")) | (many + cross("h", " hours"));
+    const Rule minuteMark = erase(accept("min") | accept("mins") | accept("m"));
+    const auto minutes = [&](const Rule& digits, const char* unit) {
+      return field("quantity", hours + space + insert(" ") + compose(digits, whole)) + insert(" ") +
+             field("units", minuteMark + insert(unit));
+    };
+    alternatives.push_back(minutes(accept("1"), "minute") |
+                           minutes(difference(nonZeroDigit() + repeat(digit(), 0, 1), accept("1")), "minutes"));
+  }
   // "2.5-inch", "1.5x": a decimal before a word.
   const Rule letters = plus(letter());
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +

@@ -592,6 +592,13 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
     EXPECT_EQ(said(std::to_string(n) + "/" + std::to_string(101 - n)),
               icu(n) + testing::squashed(testing::spelledByIcu("en", 101 - n, "%spellout-ordinal")) + "s") << n;
   }
+  // A duration's hours glued to their "h", then minutes.
+  for (int h = 1; h <= 12; h += 3) {
+    for (int m = 1; m <= 59; m += 11) {
+      EXPECT_EQ(said("it took " + std::to_string(h) + "h " + std::to_string(m) + "min"),
+                "ittook" + icu(h) + (h == 1 ? "hour" : "hours") + icu(m) + (m == 1 ? "minute" : "minutes")) << h << " " << m;
+    }
+  }
   // Hours run to 24 with any minute.
   for (int minute = 0; minute < 60; minute += 7) {
     const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
