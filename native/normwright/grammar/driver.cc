@@ -55,6 +55,22 @@ void collapseSpaces(std::string& text) {
 }
 
 // Whether a field list holds any text: a token without any loses nothing when it adds nothing.
+// Han number words: two readings that meet on them without a joiner are heard as one number
+// ("百分之五" and "十二" as 百分之五十二). A reading that starts with a scale ("亿元" after "一点二")
+// multiplies what comes before, as written.
+bool isHanNumberWord(std::string_view piece, bool atEnd) {
+  static constexpr std::array<std::string_view, 14> kDigits = {"零", "〇", "一", "二", "两", "兩", "三",
+                                                               "四", "五", "六", "七", "八", "九", "十"};
+  static constexpr std::array<std::string_view, 8> kScales = {"百", "千", "万", "萬", "亿", "億", "点", "點"};
+  for (std::string_view word : kDigits) {
+    if (atEnd ? piece.ends_with(word) : piece.starts_with(word)) return true;
+  }
+  for (std::string_view word : kScales) {
+    if (atEnd && piece.ends_with(word)) return true;
+  }
+  return false;
+}
+
 bool holdsText(const FieldList& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
     return (f.value.kind == Val::Kind::Text && !f.value.text.empty()) ||
@@ -325,7 +341,12 @@ class Road {
     std::string joined;
     if (!firstToken_) joined = joiner_;
     firstToken_ = false;
-    if (piece) joined += *piece;
+    if (piece && !piece->empty()) {
+      // Without a joiner, a pause keeps two numbers apart.
+      if (joiner_.empty() && lastEndsInNumber_ && isHanNumberWord(*piece, false)) joined += "、";
+      lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true);
+      joined += *piece;
+    }
     std::string trimmed;
     join_.push(joined, trimmed);
     toPost(trimmed);
@@ -384,6 +405,7 @@ class Road {
   StreamLimits limits_;
   std::string tags_;
   bool firstToken_ = true;
+  bool lastEndsInNumber_ = false;
   TrimmedJoin join_;
   std::optional<engine::StreamingSearch> search_;
   std::string postIn_;

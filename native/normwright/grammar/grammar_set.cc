@@ -23,7 +23,7 @@ Transducer load_gz(std::string_view archive) { return Transducer::parse(gunzip(a
 
 SearchGrammar loadOrDie(const bundled_grammars::Grammar& stored) {
   try {
-    return SearchGrammar::view(stored.data, stored.size);
+    return SearchGrammar::viewBuilt(stored.data, stored.size);
   } catch (const SearchGrammarError& e) {
     die(std::string("bundled grammar is a valid search grammar: ") + e.what());
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +84,69 @@ TEST(RoundTrip, EnglishSpokenFormsReadBackToTheirValue) {
         EXPECT_EQ(writtenAgain(spoken(written)), hh + ":" + mm + " " + (half[0] == 'a' ? "A.M." : "P.M."))
             << written << ": " << spoken(written);
       }
+    }
+  }
+}
+
+// The value of a spoken-to-written cardinal: its digits, or digits and a scale word ("6 thousand").
+std::optional<uint64_t> writtenValue(const std::string& written) {
+  const size_t space = written.find(' ');
+  const std::string digits = written.substr(0, space);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 19) return std::nullopt;
+  uint64_t value = std::stoull(digits);
+  if (space == std::string::npos) return value;
+  const std::string scale = written.substr(space + 1);
+  for (const auto& [word, factor] : {std::pair<const char*, uint64_t>{"thousand", 1'000}, {"million", 1'000'000},
+                                     {"billion", 1'000'000'000}, {"trillion", 1'000'000'000'000}}) {
+    if (scale == word) return value * factor;
+  }
+  return std::nullopt;
+}
+
+// Cardinals of every magnitude up to 10^18, with their "and"s, read back whole: alone and inside
+// a sentence, where a number of more words than a short span must not be cut in two.
+TEST(RoundTrip, EnglishCardinalsOfEveryMagnitudeReadBackWhole) {
+  uint64_t seed = 21;
+  for (int digits = 1; digits <= 18; ++digits) {
+    uint64_t low = 1;
+    for (int i = 1; i < digits; ++i) low *= 10;
+    std::vector<uint64_t> numbers = spread(low * 9, 12, seed++);
+    for (uint64_t& n : numbers) n += low;
+    numbers.push_back(low);
+    numbers.push_back(low * 2 + low / 2 + 7 % low);
+    for (const uint64_t n : numbers) {
+      const std::string said = spoken(grouped(n));
+      EXPECT_EQ(writtenValue(writtenAgain(said)), n) << said << ": " << writtenAgain(said);
+      // A sentence's spans hold at most 16 words.
+      if (std::count(said.begin(), said.end(), ' ') < 16) {
+        EXPECT_EQ(writtenValue(writtenAgainInText(said)), n) << said << ": " << writtenAgainInText(said);
+        EXPECT_EQ(writtenAgainInText("we counted " + said + " of them"), "we counted " + withoutCommas(writtenAgainInText(said)) + " of them");
+      }
+    }
+  }
+}
+
+// Digits said one by one keep every zero, also leading ones, in a sentence and alone.
+TEST(RoundTrip, EnglishDigitStringsKeepTheirLeadingZeros) {
+  const char* words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  uint64_t x = 77;
+  for (int length = 3; length <= 12; ++length) {
+    for (int zeros = 1; zeros <= 2; ++zeros) {
+      std::string digits(static_cast<size_t>(zeros), '0');
+      std::string said = "zero";
+      for (int i = 1; i < zeros; ++i) said += " zero";
+      while (static_cast<int>(digits.size()) < length) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        const auto d = static_cast<size_t>((x >> 33) % 10);
+        digits += static_cast<char>('0' + d);
+        said += std::string(" ") + words[d];
+      }
+      EXPECT_EQ(writtenAgainInText("the code is " + said + " today"), "the code is " + digits + " today") << said;
+      std::string alone = writtenAgain(said);
+      std::erase(alone, '-');
+      std::erase(alone, ' ');
+      EXPECT_EQ(alone, digits) << said;
+      EXPECT_EQ(writtenAgainInText(spoken("code " + digits)), "code " + digits) << spoken("code " + digits);
     }
   }
 }

@@ -97,6 +97,12 @@ void push_detokenized(std::string& output, std::string_view separator, std::stri
 }
 
 std::string span_search(std::string_view sentence, std::size_t max_span, const SpanChain& chain) {
+  return span_search(sentence, max_span, SpanChainAhead([&chain](std::string_view span, std::string_view) {
+                       return chain(span);
+                     }));
+}
+
+std::string span_search(std::string_view sentence, std::size_t max_span, const SpanChainAhead& chain) {
   const std::string_view trimmed = trim_white_space(sentence);
   if (trimmed.empty()) return {};
   const std::vector<Pretoken> tokens = pretokenize(trimmed);
@@ -117,7 +123,7 @@ std::string span_search(std::string_view sentence, std::size_t max_span, const S
         span += tokens[i].separator;
         span += tokens[i].text;
       }
-      std::optional<SpanReading> reading = chain(span);
+      std::optional<SpanReading> reading = chain(span, e < n ? std::string_view(tokens[e].text) : std::string_view());
       if (!reading) continue;
       const std::string_view core = trim_white_space(reading->text);
       if (core.empty() || core == span) continue;

@@ -36,4 +36,9 @@ using SpanChain = std::function<std::optional<SpanReading>(std::string_view span
 // `max_span` tokens (values below 2 mean 1) that the chain reads into something new.
 std::string span_search(std::string_view sentence, std::size_t max_span, const SpanChain& chain);
 
+// A class chain that also sees the token after the span ("" at the end): what follows can decide
+// that a span is only part of a reading.
+using SpanChainAhead = std::function<std::optional<SpanReading>(std::string_view span_text, std::string_view next_token)>;
+std::string span_search(std::string_view sentence, std::size_t max_span, const SpanChainAhead& chain);
+
 }  // namespace normwright::text

@@ -315,6 +315,31 @@ Rule whitelistClass() {
   return nameToken(stringMap(pairs));
 }
 
+// "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
+// 2045": digits named as a card's end, a line or a code are said one by one; "3:2": a score or
+// ratio (no minute has one digit) is said with 比. The word before is part of the token.
+Rule namedNumberClass(const Numbers& n) {
+  Rule street = Rule();
+  for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
+  Rule cue = Rule();
+  for (const char* w : {"尾号", "尾号为", "尾号是", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号"}) {
+    cue = cue | accept(w);
+  }
+  const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
+  const Rule digits = cue + star(accept(" ")) +
+                      compose(repeat(digit(), 2, 12), n.digits);
+  const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
+                     compose(digit(), n.cardinal);
+  // "60/40": shares of a hundred are a split, not a fraction.
+  Rule shares = Rule();
+  for (int a = 10; a <= 90; ++a) {
+    const auto b = static_cast<uint64_t>(100 - a);
+    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
+                       compose(accept(std::to_string(b)), n.cardinal));
+  }
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -327,7 +352,7 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
-                          {rangeClass(n), 1.05f}});
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}});
 }
 
 Rule verbalizerClasses() {

@@ -526,7 +526,8 @@ Rule moneyVerbalizer() {
 // `lastDotTaken`: "p.m." takes its last dot as written (a time alone); otherwise only with a tag
 // the sentence checks, where it goes on after the time.
 Rule timeOfDay(bool lastDotTaken = false) {
-  const Rule hour = numberMap(0, 23, 0, words) | numberMap(0, 9, 2, words);
+  // 24:00 ends a day, and a schedule or a count of hours goes on past it ("24:10").
+  const Rule hour = numberMap(0, 24, 0, words) | numberMap(0, 9, 2, words);
   const auto unit = [](const char* one) {
     return [one](uint64_t n) { return words(n) + " " + one + (n == 1 ? "" : "s"); };
   };
@@ -562,7 +563,7 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
-  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 23, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
+  const Rule hms = field("hours", compose(inputSide(hour), numberMap(0, 24, 0, unit("hour")) | numberMap(0, 9, 2, unit("hour")))) +
                    colon + sp + field("minutes", compose(inputSide(minute), numberMap(0, 59, 2, unit("minute")) | numberMap(0, 9, 0, unit("minute")))) +
                    colon + sp + insert("seconds: \"and ") + compose(inputSide(minute), numberMap(0, 59, 2, unit("second")) | numberMap(0, 9, 0, unit("second"))) + insert("\"");
   // "3.30 pm": a dot between hours and minutes only with a day half.
@@ -761,6 +762,17 @@ Rule measure(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
   alternatives.push_back(f.simple + optimize(unionOf(afterFraction)));
   alternatives.push_back(f.mixed + optimize(unionOf(afterMixed)));
+  // "1h 45min", "2h30m": hours and minutes of a duration, the hours' "h" glued to its number.
+  if (!negative) {
+    const Rule hours = (one + cross("h", " hour")) | (many + cross("h", " hours"));
+    const Rule minuteMark = erase(accept("min") | accept("mins") | accept("m"));
+    const auto minutes = [&](const Rule& digits, const char* unit) {
+      return field("quantity", hours + space + insert(" ") + compose(digits, whole)) + insert(" ") +
+             field("units", minuteMark + insert(unit));
+    };
+    alternatives.push_back(minutes(accept("1"), "minute") |
+                           minutes(difference(nonZeroDigit() + repeat(digit(), 0, 1), accept("1")), "minutes"));
+  }
   // "2.5-inch", "1.5x": a decimal before a word.
   const Rule letters = plus(letter());
   alternatives.push_back(field("quantity", compose(plus(digit()) | groupedDigits(","), r.withAnd | r.zero) + point) +
@@ -1010,13 +1022,14 @@ Rule range(const Readings& r) {
   const Rule year = classToken("date", field("year", numberMap(1000, 9999, 0, yearWords)), false);
   const Rule amount = money(r);
   const Rule clock = timeOfDay();
+  const Rule decimalNumber = classToken("decimal", decimalBody(r, epsilon()), false);
   std::vector<Rule> forms = {
       amount + to + amount,
       clock + to + clock,
       // "9-10 am": the first hour takes the second one's day half.
       compose(noLeadingZero(), cardinal(r)) + to + clock,
       // "5-10 kg", "2.5-3 kg"; "3x4 m": sides, the unit read (one copy of the measures for all).
-      (((number | classToken("decimal", decimalBody(r, epsilon()), false)) + to) |
+      (((number | decimalNumber) + to) |
        (number + erase(optional(accept(" ")) + anyOf("xX") + optional(accept(" "))) + word("x"))) +
           measure(r),
       decadeToken() + to + decadeToken(),
@@ -1025,6 +1038,11 @@ Rule range(const Readings& r) {
       weighted(number + hyphen + word("-") + compose(difference(star(anyByte()), accept("0") + plus(digit())), number),
                0.05f),
       weighted(number + hyphen + word("to") + compose(noLeadingZero(), number) + insert(beforeWord), 0.04f),
+      // "1.5-2 hours", "4.2-4.5 points": a decimal on either side, before a word, as above.
+      weighted(((decimalNumber + hyphen + word("to") + (decimalNumber | compose(noLeadingZero(), number))) |
+                (compose(noLeadingZero(), number) + hyphen + word("to") + decimalNumber)) +
+                   insert(beforeWord),
+               0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
       number + erase("x") + word("x") + number,
@@ -1104,6 +1122,17 @@ FractionReadings fractionReadings(const Readings& r, bool negative) {
 Rule fraction(const Readings& r, bool negative = false) {
   const FractionReadings f = fractionReadings(r, negative);
   return classToken("fraction", optimize(f.simple | f.mixed), true);
+}
+
+// "a 60/40 split", "24/7": shares of a hundred and round the clock are two numbers, not a fraction
+// ("sixty fortieths" is a number nobody meant).
+Rule sharesOfAHundred() {
+  std::vector<std::pair<std::string, std::string>> pairs = {{"24/7", "twenty four seven"}};
+  for (int n = 10; n <= 90; ++n) {
+    const auto a = static_cast<uint64_t>(n), b = static_cast<uint64_t>(100 - n);
+    pairs.emplace_back(std::to_string(a) + "/" + std::to_string(b), words(a) + " " + words(b));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
 }
 
 // --- whitelist, math, roman numerals, addresses -----------------------------------------------
@@ -1419,6 +1448,28 @@ Rule slashDate() {
          (nameToken(likely) + gap + compose(optimize(unlikeFraction), date));
 }
 
+// "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
+// line are said one by one, however few. The words are passed through, which the weight counts.
+Rule digitsAfterCue(const Readings& r) {
+  const auto words = [](std::initializer_list<const char*> list) {
+    std::vector<std::string> out;
+    for (const char* w : list) {
+      for (const auto& v : caseVariants(w)) out.push_back(v);
+    }
+    return anyOfWords(out);
+  };
+  const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  const Rule digits = classToken("cardinal", field("integer", compose(repeat(digit(), 2, 4), r.digits)), false);
+  // "the year ending in 2024" keeps its year.
+  const Rule year = (accept("19") | accept("20")) + digit() + digit();
+  const Rule notYear =
+      classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
+  const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
+  const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  // Below "in" before a year, which reads any other year-like number as one.
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits);
+}
+
 // Backquote pairs are quotes: "``b``" is "\"b\"".
 Rule backquotesAsQuotes() {
   const Rule other = difference(asciiPunctuation() | typographicPunctuation(), accept("`"));
@@ -1615,6 +1666,9 @@ Rule classifier() {
   // Below a word and a decimal; above a word and a measure.
   classes.push_back(weighted(namedVersion(r), TokenWeights{}.word + 1.05f));
   classes.push_back(weighted(slashDate(), TokenWeights{}.word + 1.0f));
+  classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
+  // Below a fraction.
+  classes.push_back(weighted(sharesOfAHundred(), 1.0f));
   classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.

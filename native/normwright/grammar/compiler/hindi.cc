@@ -695,7 +695,7 @@ Rule telephoneClass(const Numbers& n) {
                                 true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
-  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp"}) cue = cue | accept(w);
+  for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
   const Rule colon = nameToken(accept(":") | accept("-")) + space();
   const Rule cued = nameToken(cue) + (space() | (insert(" ") + colon)) +
                     classToken("telephone", field("number_part", compose(repeat(digit(), 3, 12), n.digits)), true);
@@ -785,6 +785,28 @@ Rule electronicClass(const Numbers& n) {
   }
   const Rule fileName = labelsJoinedBy(words, "_-") + sp + dot + sp + compose(extension, labelReading(words));
   return compiler::electronicClass(words, ip | field("domain", optimize(windowsPath | unixPath | fileName)));
+}
+
+// "4B", "B12", "5G", "A4": Latin letters and digits glued into a code, the letters by their
+// names, a number as a number (digit by digit with a leading zero), a space between the parts.
+Rule serialClass(const Numbers& n) {
+  Pairs names;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    names.emplace_back(std::string(1, c), kLetters[static_cast<size_t>(c - 'a')]);
+    names.emplace_back(std::string(1, static_cast<char>(c - 'a' + 'A')), kLetters[static_cast<size_t>(c - 'a')]);
+  }
+  const Rule sp = insert(" ");
+  const Rule letters = stringMap(names) + optional(sp + stringMap(names));
+  const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.cardinal) |
+                      compose(accept("0") + repeat(digit(), 0, 3), n.digits);
+  // "1990s", "21st": a decade or an ordinal, not a code.
+  const Rule suffix = accept("s") | accept("st") | accept("nd") | accept("rd") | accept("th");
+  const Rule after = compose(difference(letter() + optional(letter()), suffix), letters);
+  // A Latin word before the number stays as written: "SAVE20", "Win11".
+  const Rule word = repeat(letter(), 3, 3) + star(letter());
+  const Rule code = (letters + sp + number + optional(sp + letters)) | (number + sp + after + optional(sp + number)) |
+                    (word + sp + number);
+  return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -884,6 +906,8 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Dearer than a measure ("5A", "10kg") and a version that read the same text.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, versionClass(n)))), w + 0.5f));
   // Below a word and a decimal.

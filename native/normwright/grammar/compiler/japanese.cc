@@ -204,6 +204,32 @@ Rule telephoneClass() {
   return classToken("telephone", optimize(field("number_part", national) | abroad), true);
 }
 
+// "丸の内1-9-1": three numbers or more joined by dashes are an address's parts, said with の (a
+// range has two); "末尾4417", "内線2045": digits named as a card's end, an extension or a code
+// are said one by one; "3:2": a score or ratio (no minute has one digit) is said with 対. The
+// word before is part of the token.
+Rule namedNumberClass(const Numbers& n) {
+  std::vector<std::string> words(kDigits.begin(), kDigits.end());
+  words[0] = "ゼロ";
+  const Rule digitsSaid = spellDigits(words, "");
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
+  const Rule dash = cross("-", "の") | cross("\xEF\xBC\x8D", "の") | cross("\xE2\x88\x92", "の");
+  const Rule address = part + dash + part + plus(dash + part);
+  Rule cue = Rule();
+  for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号"}) cue = cue | accept(w);
+  const Rule named = cue + optional(accept("は") | accept("が")) + compose(repeat(digit(), 2, 12), digitsSaid);
+  const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
+                     compose(digit(), n.cardinal);
+  // "60/40": shares of a hundred are a split, not a fraction.
+  Rule shares = Rule();
+  for (int a = 10; a <= 90; ++a) {
+    const auto b = static_cast<uint64_t>(100 - a);
+    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "対") +
+                       compose(accept(std::to_string(b)), n.cardinal));
+  }
+  return classToken("cardinal", field("integer", optimize(address | named | score | shares)), false);
+}
+
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.
 Rule rangeClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
@@ -228,7 +254,7 @@ Rule classifier() {
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}},
+                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}},
                          han::RangeMark{"から"});
 }
 

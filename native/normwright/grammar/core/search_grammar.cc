@@ -198,6 +198,12 @@ std::string SearchGrammar::encode(const SearchIndex& index) {
 }
 
 SearchGrammar SearchGrammar::view(const void* data, size_t size) {
+  SearchGrammar g = viewBuilt(data, size);
+  g.checkArcs();
+  return g;
+}
+
+SearchGrammar SearchGrammar::viewBuilt(const void* data, size_t size) {
   if (size < kHeaderSize) fail("block of " + std::to_string(size) + " bytes is shorter than its header");
   if (reinterpret_cast<uintptr_t>(data) % 8 != 0) fail("block is not 8-byte aligned");
   const auto* bytes = static_cast<const char*>(data);
@@ -239,32 +245,37 @@ SearchGrammar SearchGrammar::view(const void* data, size_t size) {
   g.outputShift_ = 8u + h.weightBits;
   g.nextShift_ = g.outputShift_ + h.outputBits;
   g.size_ = size;
+  g.numWeights_ = h.numWeights;
+  g.numOutputs_ = h.numOutputs;
+  g.outputByteCount_ = h.outputBytes;
+  return g;
+}
 
+void SearchGrammar::checkArcs() const {
   // Every index in range and arcs in label order: the search then reads nothing outside the block.
-  if (g.first_[0] != 0 || g.first_[h.numStates] != h.numArcs) fail("arc ranges do not cover the arcs");
-  for (uint32_t s = 0; s < h.numStates; ++s) {
-    const uint32_t begin = g.first_[s];
-    const uint32_t end = g.first_[s + 1];
-    if (end < begin || end > h.numArcs) fail("arc range of state " + std::to_string(s) + " is broken");
+  if (first_[0] != 0 || first_[numStates_] != numArcs_) fail("arc ranges do not cover the arcs");
+  for (uint32_t s = 0; s < numStates_; ++s) {
+    const uint32_t begin = first_[s];
+    const uint32_t end = first_[s + 1];
+    if (end < begin || end > numArcs_) fail("arc range of state " + std::to_string(s) + " is broken");
     for (uint32_t a = begin; a < end; ++a) {
-      const uint64_t word = g.word(a);
-      if (((word >> 8) & g.weightMask_) >= h.numWeights || ((word >> g.outputShift_) & g.outputMask_) >= h.numOutputs ||
-          (word >> g.nextShift_) >= h.numStates) {
+      const uint64_t w = word(a);
+      if (((w >> 8) & weightMask_) >= numWeights_ || ((w >> outputShift_) & outputMask_) >= numOutputs_ ||
+          (w >> nextShift_) >= numStates_) {
         fail("arc " + std::to_string(a) + " points outside the grammar");
       }
-      if (a > begin && g.label(a) < g.label(a - 1)) fail("arcs of state " + std::to_string(s) + " are not sorted");
+      if (a > begin && label(a) < label(a - 1)) fail("arcs of state " + std::to_string(s) + " are not sorted");
     }
   }
-  for (uint32_t i = 0; i < h.numFinals; ++i) {
-    if (g.finalStates_[i] >= h.numStates || (i > 0 && g.finalStates_[i] <= g.finalStates_[i - 1])) {
+  for (uint32_t i = 0; i < numFinals_; ++i) {
+    if (finalStates_[i] >= numStates_ || (i > 0 && finalStates_[i] <= finalStates_[i - 1])) {
       fail("final states out of order");
     }
   }
-  if (g.outputStart_[0] != 0 || g.outputStart_[h.numOutputs] != h.outputBytes) fail("outputs do not cover their bytes");
-  for (uint32_t i = 0; i < h.numOutputs; ++i) {
-    if (g.outputStart_[i + 1] < g.outputStart_[i]) fail("output offsets out of order");
+  if (outputStart_[0] != 0 || outputStart_[numOutputs_] != outputByteCount_) fail("outputs do not cover their bytes");
+  for (uint32_t i = 0; i < numOutputs_; ++i) {
+    if (outputStart_[i + 1] < outputStart_[i]) fail("output offsets out of order");
   }
-  return g;
 }
 
 uint64_t blockDigest(std::string_view bytes) {

@@ -58,6 +58,11 @@ class SearchGrammar {
   // aligned. Throws SearchGrammarError saying what is wrong.
   static SearchGrammar view(const void* data, size_t size);
 
+  // As view, for a block this program's own build wrote and carries: the header and the layout
+  // are checked, the arcs are not (their check reads every page of a grammar of megabytes, most
+  // of a first call's time). The tests check every such block whole.
+  static SearchGrammar viewBuilt(const void* data, size_t size);
+
   // The block form of `index`. Throws SearchGrammarError when an input label is not a byte or
   // the grammar needs more than 64 bits an arc.
   static std::string encode(const SearchIndex& index);
@@ -104,7 +109,12 @@ class SearchGrammar {
   unsigned outputShift_ = 8;
   unsigned nextShift_ = 9;
   size_t size_ = 0;
+  uint32_t numWeights_ = 0;
+  uint32_t numOutputs_ = 0;
+  uint32_t outputByteCount_ = 0;
   static constexpr uint32_t kNoFirst[1] = {0};
+
+  void checkArcs() const;
 };
 
 // FNV-1a (64 bits) of a block: recorded beside each stored grammar, so that a changed block

@@ -65,6 +65,8 @@ TEST(BundledArchives, FormatOfEveryArchiveAndItsStoredGrammar) {
     const std::string_view block(static_cast<const char*>(stored->data), stored->size);
     EXPECT_EQ(blockDigest(block), stored->digest);
     EXPECT_TRUE(block == t.searchBlock());
+    // The program reads the stored block without checking its arcs: they are checked here.
+    EXPECT_NO_THROW(SearchGrammar::view(stored->data, stored->size));
   }
 }
 

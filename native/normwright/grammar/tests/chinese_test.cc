@@ -99,7 +99,7 @@ TEST(ChineseGrammars, Times) {
       {"12:00", "十二点"},
       {"2:00", "两点"},
       {"00:00", "零点"},
-      {"比分是3:1。", "比分是三:一。"},
+      {"比分是3:1。", "比分是三比一。"},
       {"3点4分5秒", "三点四分五秒"},
       {"5点1刻", "五点一刻"},
       {"10:30am", "上午十点三十分"},
@@ -247,6 +247,55 @@ TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
 }
 
 // Real text: versions, codes and slashes between numbers.
+// Two readings that meet on number words without a space are kept apart by a pause; a reading
+// that ends in a measure word needs none.
+TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
+  uint64_t x = 11;
+  for (int i = 0; i < 40; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string a = std::to_string(1 + (x >> 33) % 999);
+    const std::string b = std::to_string(1 + (x >> 17) % 9999);
+    for (const char* mark : {"%", "万"}) {
+      EXPECT_EQ(zh::normalize(a + mark + b + "人"), zh::normalize(a + mark) + "、" + zh::normalize(b + "人")) << a << mark << b;
+    }
+    EXPECT_EQ(zh::normalize(a + "元" + b + "个"), zh::normalize(a + "元") + zh::normalize(b + "个")) << a << "元" << b;
+    // A scale or unit written after the number multiplies it, as written.
+    EXPECT_EQ(zh::normalize(a + ".5千米"), zh::normalize(a + ".5") + "千米") << a;
+  }
+}
+
+// A number after a street is a house number; digits named as a card's end, a line or a code are
+// said one by one; a score with a one-digit side is said with 比.
+TEST(ChineseGrammars, NumbersNamedByTheWordBefore) {
+  const char* digits[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 29;
+  for (int i = 0; i < 30; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string n = std::to_string(1 + (x >> 33) % 999);
+    const std::string said = zh::normalize(n);
+    for (const char* street : {"大街", "路", "巷"}) {
+      EXPECT_EQ(zh::normalize(std::string("中关村") + street + n + "号"), std::string("中关村") + street + said + "号") << n;
+    }
+    std::string code = std::to_string((x >> 20) % 10000);
+    while (code.size() < 4) code = "0" + code;
+    std::string spelled;
+    for (const char c : code) spelled += digits[c - '0'];
+    for (const char* cue : {"尾号", "分机号", "验证码"}) {
+      EXPECT_EQ(zh::normalize(std::string(cue) + code + "。"), std::string(cue) + spelled + "。") << cue << code;
+    }
+    const std::string b = std::to_string((x >> 40) % 10);
+    EXPECT_EQ(zh::normalize("比分是" + n + ":" + b), "比分是" + said + "比" + (b == "0" ? "零" : zh::normalize(b))) << n << b;
+  }
+  EXPECT_EQ(zh::normalize("3号线"), "三号线");
+  EXPECT_EQ(zh::normalize("10:15开会"), "十点十五分开会");
+  // Shares of a hundred are a split; other fractions stay fractions.
+  for (int a = 10; a <= 90; a += 9) {
+    const std::string share = std::to_string(a) + "/" + std::to_string(100 - a);
+    EXPECT_EQ(zh::normalize("比例是" + share), "比例是" + zh::normalize(std::to_string(a)) + "比" + zh::normalize(std::to_string(100 - a)));
+  }
+  EXPECT_EQ(zh::normalize("3/4"), "四分之三");
+}
+
 TEST(ChineseGrammars, RealText) {
   expectReadings({
       {"Python 3.10.2版本已发布", "Python 三点十点二版本已发布"},

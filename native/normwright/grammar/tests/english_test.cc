@@ -568,6 +568,43 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
   for (const int64_t n : {1, 9, 42, 999, 4521}) {
     EXPECT_EQ(said("see #" + std::to_string(n)), "seenumber" + icu(n)) << n;
   }
+  // The digits that name a card or a line are said one by one, however few; a year stays a year.
+  for (const int64_t n : testing::sampleNumbers(0, 30, 9999, 5)) {
+    const std::string written = (n < 10 ? "0" : "") + std::to_string(n);
+    const bool isYear = n >= 1900 && n <= 2099;
+    EXPECT_EQ(said("your card ending in " + written + " works"),
+              "yourcardendingin" + (isYear ? year(n) : digits(written)) + "works") << written;
+    for (const char* cue : {"PIN", "extension", "Ext.", "passcode"}) {
+      EXPECT_EQ(said(std::string("the ") + cue + " " + written + " works"),
+                "the" + testing::squashed(cue) + digits(written) + "works") << cue << " " << written;
+    }
+  }
+  // A range with a decimal on either side before a word is read with "to", as a range of whole numbers.
+  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+           {"1.5", "2"}, {"4.2", "4.5"}, {"2", "2.5"}, {"0.5", "1"}, {"10.25", "12.75"}}) {
+    EXPECT_EQ(en::normalize("about " + a + "-" + b + " hours"),
+              "about " + en::normalize(a) + " to " + en::normalize(b) + " hours") << a << "-" << b;
+  }
+  // Shares of a hundred are two numbers; other fractions stay fractions.
+  for (int n = 10; n <= 90; n += 7) {
+    EXPECT_EQ(said("a " + std::to_string(n) + "/" + std::to_string(100 - n) + " split"),
+              "a" + icu(n) + icu(100 - n) + "split") << n;
+    EXPECT_EQ(said(std::to_string(n) + "/" + std::to_string(101 - n)),
+              icu(n) + testing::squashed(testing::spelledByIcu("en", 101 - n, "%spellout-ordinal")) + "s") << n;
+  }
+  // A duration's hours glued to their "h", then minutes.
+  for (int h = 1; h <= 12; h += 3) {
+    for (int m = 1; m <= 59; m += 11) {
+      EXPECT_EQ(said("it took " + std::to_string(h) + "h " + std::to_string(m) + "min"),
+                "ittook" + icu(h) + (h == 1 ? "hour" : "hours") + icu(m) + (m == 1 ? "minute" : "minutes")) << h << " " << m;
+    }
+  }
+  // Hours run to 24 with any minute.
+  for (int minute = 0; minute < 60; minute += 7) {
+    const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
+    EXPECT_EQ(said("at 24:" + mm + " we stop"),
+              "at" + icu(24) + (minute == 0 ? "oclock" : (minute < 10 ? "oh" : "") + icu(minute)) + "westop") << mm;
+  }
   for (const auto& [a, b] : std::vector<std::pair<int, int>>{{5, 10}, {9, 17}, {1, 2}, {20, 30}, {100, 250}}) {
     const std::string from = std::to_string(a), to = std::to_string(b);
     EXPECT_EQ(en::normalize(from + "-" + to + " minutes"), en::normalize(from) + " to " + en::normalize(to) + " minutes");

@@ -397,6 +397,30 @@ TEST(HindiGrammars, TextWithoutNumbersComesBackAsWritten) {
   }
 }
 
+// Latin letters and digits glued into a code: the letters by their names and the number as a
+// number, in either order; a leading zero is said digit by digit. After a number, a unit's
+// symbol ("5A", "10kg") stays a measure.
+TEST(HindiGrammars, CodesOfLettersAndDigits) {
+  const char* names[] = {"ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+                         "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+  uint64_t x = 3;
+  for (int i = 0; i < 60; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const int c = static_cast<int>((x >> 33) % 26);
+    const std::string letter(1, static_cast<char>((i % 2 == 0 ? 'A' : 'a') + c));
+    const std::string number = std::to_string(1 + (x >> 13) % (i % 3 == 0 ? 9 : 999));
+    const std::string said = hi::normalize(number);
+    EXPECT_EQ(hi::normalize("रूम " + letter + number + " में"), "रूम " + std::string(names[c]) + " " + said + " में") << letter << number;
+    const char after = "BDEGHIJMNOPQRSTUXYZ"[(x >> 45) % 19];
+    EXPECT_EQ(hi::normalize("प्लान " + number + after + " देखें"), "प्लान " + said + " " + names[after - 'A'] + " देखें") << number << after;
+  }
+  EXPECT_EQ(hi::normalize("कोड B07"), "कोड बी शून्य सात");
+  EXPECT_EQ(hi::normalize("SAVE20 कोड"), "SAVE बीस कोड");
+  EXPECT_EQ(hi::normalize("एक्सटेंशन 2045"), "एक्सटेंशन दो शून्य चार पाँच");
+  EXPECT_EQ(hi::normalize("यह 10kg है"), "यह दस किलोग्राम है");
+  EXPECT_EQ(hi::normalize("यह 5A है"), "यह पाँच एम्पियर है");
+}
+
 }  // namespace hindi_test
 }  // namespace
 }  // namespace normwright::grammar

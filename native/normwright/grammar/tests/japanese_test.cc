@@ -139,6 +139,52 @@ TEST(JapaneseGrammars, Times) {
   });
 }
 
+// As in Chinese: a number right after a reading that ends in a number word is kept apart.
+TEST(JapaneseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
+  uint64_t x = 5;
+  for (int i = 0; i < 40; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string a = std::to_string(1 + (x >> 33) % 999);
+    // From 2: a reading of 100 to 199 or 1000 to 1999 starts with 百 or 千, which a Chinese reading
+    // that starts so multiplies (千米); those are left glued.
+    std::string b = std::to_string(2 + (x >> 17) % 8);
+    for (int digits = i % 4; digits > 0; --digits) b += std::to_string((x >> (20 + 4 * digits)) % 10);
+    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), ja::normalize(a + "万") + "、" + ja::normalize(b + "人")) << a << b;
+    EXPECT_EQ(ja::normalize(a + "円" + b + "人"), ja::normalize(a + "円") + ja::normalize(b + "人")) << a << b;
+  }
+}
+
+// Three numbers or more joined by dashes are an address, said with の; digits named as a card's
+// end or an extension are said one by one; a score with a one-digit side is said with 対.
+TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
+  const char* digits[] = {"ゼロ", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 31;
+  for (int i = 0; i < 30; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const std::string a = std::to_string(1 + (x >> 33) % 99), b = std::to_string(1 + (x >> 23) % 40),
+                      c = std::to_string(1 + (x >> 13) % 30);
+    EXPECT_EQ(ja::normalize("丸の内" + a + "-" + b + "-" + c),
+              "丸の内" + ja::normalize(a) + "の" + ja::normalize(b) + "の" + ja::normalize(c)) << a << b << c;
+    // Two numbers stay a range.
+    EXPECT_EQ(ja::normalize(a + "-" + b + "ページ"), ja::normalize(a) + "から" + ja::normalize(b) + "ページ") << a << b;
+    std::string code = std::to_string((x >> 20) % 10000);
+    while (code.size() < 4) code = "0" + code;
+    std::string spelled;
+    for (const char d : code) spelled += digits[d - '0'];
+    for (const char* cue : {"末尾", "内線"}) {
+      EXPECT_EQ(ja::normalize(std::string(cue) + code + "です"), std::string(cue) + spelled + "です") << cue << code;
+    }
+    const std::string s = std::to_string((x >> 40) % 10);
+    EXPECT_EQ(ja::normalize("スコアは" + a + ":" + s), "スコアは" + ja::normalize(a) + "対" + ja::normalize(s)) << a << s;
+  }
+  // Shares of a hundred are a split; other fractions stay fractions.
+  for (int a = 10; a <= 90; a += 9) {
+    const std::string share = std::to_string(a) + "/" + std::to_string(100 - a);
+    EXPECT_EQ(ja::normalize("比率は" + share), "比率は" + ja::normalize(std::to_string(a)) + "対" + ja::normalize(std::to_string(100 - a)));
+  }
+  EXPECT_EQ(ja::normalize("1/2"), "二分の一");
+}
+
 TEST(JapaneseGrammars, Money) {
   expectReadings({
       {"100円", "百円"},

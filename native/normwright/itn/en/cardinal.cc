@@ -1,6 +1,7 @@
 #include "normwright/itn/en/cardinal.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "normwright/text/unicode_text.h"
@@ -135,9 +136,15 @@ std::optional<char> single_digit_char(std::string_view word) {
 
 std::vector<std::string> split_number_words(std::string_view text) {
   const std::string lower = text::to_lower_full(text);
+  const std::vector<std::string_view> split = text::split_white_space(lower);
   std::vector<std::string> words;
-  for (std::string_view word : text::split_white_space(lower)) {
-    if (word != "a" && word != "and") words.emplace_back(word);
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const std::string_view word = split[i];
+    if (word == "a") continue;
+    // "and" belongs to a number only after "hundred" or a larger scale ("a hundred and five");
+    // between two numbers it joins them ("five and six"), and is kept so that nothing reads it.
+    if (word == "and" && i + 1 < split.size() && !words.empty() && scale_value(words.back())) continue;
+    words.emplace_back(word);
   }
   return words;
 }
@@ -176,12 +183,10 @@ std::optional<int128> grammatical_words_to_number(const std::vector<std::string>
   return value;
 }
 
-std::optional<int128> words_to_number(std::string_view text) {
-  const std::vector<std::string> words = split_number_words(text);
-  if (words.empty()) return std::nullopt;
-  if (words.size() >= 2 && all_single_digits(words, 0)) return concatenated_digits(words, 0);
-  return grammatical_words_to_number(words);
-}
+// Without a scale word, numbers said one after another are written one after another: "ten
+// sixty six" is 1066 and "one twenty three" 123 (their sum would be a number nobody said);
+// "twenty five" is one number.
+std::optional<int128> words_to_number(std::string_view text) { return words_to_number_aviation(text); }
 
 std::optional<int128> words_to_number_aviation(std::string_view text) {
   const std::vector<std::string> words = split_number_words(text);
@@ -232,7 +237,68 @@ std::optional<std::string> parse_with_reading(std::string_view input, Reader rea
   }
   const auto value = reader(rest);
   if (!value) return std::nullopt;
+  // Digits said one by one are written as said: "zero one three four" is 0134, a code or a
+  // telephone group, never 134.
+  const std::vector<std::string> words = split_number_words(rest);
+  if (words.size() >= 2 && all_single_digits(words, 0)) {
+    std::string digits;
+    for (const std::string& word : words) digits.push_back(*single_digit_char(word));
+    return text::concat(negative ? "-" : "", digits);
+  }
   return text::concat(negative ? "-" : "", text::to_decimal(*value));
+}
+
+std::optional<int128> scaled_words_to_number(std::string_view prefix, int128 scale) {
+  for (const std::string& word : split_number_words(prefix)) {
+    const auto value = scale_value(word);
+    if (value && *value >= scale) return std::nullopt;
+  }
+  return words_to_number(prefix);
+}
+
+namespace {
+
+// One to ninety-nine: a ones or teen word, a tens word, or a tens word and a ones word.
+bool below_hundred(std::span<const std::string> words) {
+  const auto ones = [](const std::string& word) {
+    const auto value = ones_value(word);
+    return value && *value >= 1;
+  };
+  if (words.size() == 1) return ones(words[0]) || tens_value(words[0]).has_value();
+  return words.size() == 2 && tens_value(words[0]) && ones(words[1]) && *ones_value(words[1]) <= 9;
+}
+
+// Below a thousand: [1..99 "hundred"] [1..99], not empty unless it stands before a scale.
+bool group_below_thousand(std::span<const std::string> words) {
+  const auto hundred = std::find(words.begin(), words.end(), "hundred");
+  if (hundred == words.end()) return below_hundred(words);
+  const std::span<const std::string> before(words.begin(), hundred);
+  const std::span<const std::string> after(hundred + 1, words.end());
+  return (before.empty() || below_hundred(before)) && (after.empty() || below_hundred(after));
+}
+
+}  // namespace
+
+bool is_said_as_one_number(std::string_view text) {
+  const std::vector<std::string> words = split_number_words(text);
+  if (words.size() >= 2 && all_single_digits(words, 0)) return true;
+  bool has_scale = false;
+  int128 last_scale = 0;
+  std::size_t group_start = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto scale = scale_value(words[i]);
+    if (!scale) continue;
+    has_scale = true;
+    if (*scale < 1000) continue;
+    if (last_scale != 0 && *scale >= last_scale) return false;
+    const std::span<const std::string> group(words.begin() + static_cast<std::ptrdiff_t>(group_start),
+                                             words.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!group.empty() && !group_below_thousand(group)) return false;
+    last_scale = *scale;
+    group_start = i + 1;
+  }
+  const std::span<const std::string> last(words.begin() + static_cast<std::ptrdiff_t>(group_start), words.end());
+  return has_scale && (last.empty() || group_below_thousand(last));
 }
 
 }  // namespace normwright::itn::en::cardinal

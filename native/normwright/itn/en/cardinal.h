@@ -14,8 +14,8 @@ namespace normwright::itn::en::cardinal {
 
 using text::int128;
 
-// The standard reader: "one hundred twenty three" 123, "one two three" 123,
-// "one twenty three" 24 (adjacent ones and tens are summed).
+// The standard reader: "one hundred twenty three" 123, "one two three" 123; without a scale
+// word the same as the aviation reader ("one twenty three" 123).
 std::optional<int128> words_to_number(std::string_view text);
 
 // The aviation reader: "one twenty three" 123, "seven forty seven" 747.
@@ -31,6 +31,17 @@ using Reader = std::optional<int128> (*)(std::string_view);
 
 // The class entry: sign words, then the reader; "zero" and a capitalised "Twelve" stay.
 std::optional<std::string> parse_with_reading(std::string_view text, Reader reader);
+
+// The reading of the words before a scale word ("two hundred" of "two hundred thousand"); nothing
+// when they hold a scale as large or larger, whose value is no multiple of it ("two million five
+// hundred" of "two million five hundred thousand").
+std::optional<int128> scaled_words_to_number(std::string_view prefix, int128 scale);
+
+// Whether the words are one number as it is said: digits one by one ("zero seven nine one"), or
+// with "hundred" or a scale word, groups below a thousand ("one hundred and five", "twenty one")
+// closed by scales that fall ("two million five hundred thousand"). Two numbers said one after
+// another are not ("one hundred two hundred").
+bool is_said_as_one_number(std::string_view text);
 
 // Table look-ups shared with the other spoken-number classes (lower-case words).
 std::optional<std::int64_t> ones_value(std::string_view word);   // "zero" ... "nineteen"

@@ -104,9 +104,16 @@ std::optional<std::string> minutes_to(std::string_view t, const Suffixes& suffix
   const auto hour = spoken_i64(t.substr(to + 4));
   if (!in_range(hour, 1, 24)) return std::nullopt;
   std::string_view minutes = t.substr(0, to);
+  bool unit_said = false;
   for (std::string_view unit : kMinuteUnits) {
-    if (minutes.ends_with(unit)) minutes.remove_suffix(unit.size());
+    if (minutes.ends_with(unit)) {
+      minutes.remove_suffix(unit.size());
+      unit_said = true;
+    }
   }
+  // "from ten to twenty", "five to ten people": two numbers and "to" are a range; only minutes
+  // said as such or a day half or zone make it a time ("twenty minutes to one", "ten to three pm").
+  if (!unit_said && !suffixes.any()) return std::nullopt;
   if (const auto read_minutes = spoken_i64(minutes)) {
     if (!in_range(read_minutes, 1, 59)) return std::nullopt;
     return format_time(hour_before(*hour), 60 - *read_minutes, suffixes.period, suffixes.zone);

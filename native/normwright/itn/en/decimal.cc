@@ -59,7 +59,7 @@ std::optional<std::string> parse(std::string_view input) {
     if (prefix.find(" point ") != std::string_view::npos) {
       number = parse_point_decimal(prefix);
     } else {
-      number = printable_i64(cardinal::words_to_number(prefix));
+      number = printable_i64(cardinal::scaled_words_to_number(prefix, *cardinal::scale_value(scale)));
     }
     if (number) return *number + " " + scale_word;
     break;

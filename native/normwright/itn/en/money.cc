@@ -32,9 +32,9 @@ std::optional<std::string> point_amount(std::string_view amount) {
 }
 
 // The amount before a scale word: a point form or a whole number.
-std::optional<std::string> scaled_amount(std::string_view amount) {
+std::optional<std::string> scaled_amount(std::string_view amount, std::string_view scale) {
   if (amount.find(" point ") != std::string_view::npos) return point_amount(amount);
-  return printable_i64(words_to_number(amount));
+  return printable_i64(cardinal::scaled_words_to_number(amount, *cardinal::scale_value(scale)));
 }
 
 // "$" + dollars + "." + cents with at least two digits.
@@ -52,7 +52,8 @@ std::optional<std::string> scaled_currency(std::string_view text) {
     for (std::string_view scale : kScales) {
       const std::string suffix = text::concat(" ", scale, " ", unit);
       if (!text.ends_with(suffix)) continue;
-      if (auto number = printable_i64(words_to_number(before_suffix(text, suffix)))) {
+      if (auto number = printable_i64(cardinal::scaled_words_to_number(before_suffix(text, suffix),
+                                                                        *cardinal::scale_value(scale)))) {
         return std::string(sign) + *number + " " + std::string(scale);
       }
     }
@@ -60,7 +61,7 @@ std::optional<std::string> scaled_currency(std::string_view text) {
   for (std::string_view scale : kScales) {
     const std::string suffix = text::concat(" ", scale, " yuan");
     if (!text.ends_with(suffix)) continue;
-    if (auto number = scaled_amount(before_suffix(text, suffix))) {
+    if (auto number = scaled_amount(before_suffix(text, suffix), scale)) {
       return text::concat(*number, " ", scale, " yuan");
     }
   }
@@ -71,7 +72,7 @@ std::optional<std::string> scaled_dollars(std::string_view text, std::string_vie
   for (std::string_view scale : kScales) {
     const std::string suffix = text::concat(" ", scale, " dollars");
     if (!text.ends_with(suffix)) continue;
-    const auto number = scaled_amount(before_suffix(text, suffix));
+    const auto number = scaled_amount(before_suffix(text, suffix), scale);
     if (!number) continue;
     const std::string tail = caller_case_tail(caller_text, suffix);
     return "$" + *number + " " + tail.substr(1, scale.size());

@@ -50,7 +50,10 @@ std::optional<std::string> parse(std::string_view input) {
   if (words.size() > 1) {
     std::string before;
     bool larger_scale_before = false;
-    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    // "one hundred and first": the "and" joins the ordinal word, which the reader does not see.
+    std::size_t end = words.size() - 1;
+    if (end >= 2 && words[end - 1] == "and" && cardinal::scale_value(words[end - 2])) --end;
+    for (std::size_t i = 0; i < end; ++i) {
       if (i > 0) before.push_back(' ');
       before.append(words[i]);
       const auto scale = cardinal::scale_value(words[i]);

@@ -21,6 +21,7 @@ std::optional<std::string> aviation(std::string_view text) {
 
 // Readings both readers give.
 const std::vector<ClassCase>& shared_cases() {
+  static const std::string kFortyZeros(40, '0');
   static const std::vector<ClassCase> cases = {
       {"one hundred twenty three thousand four hundred fifty six", "123456"},
       {"a hundred and five", "105"},
@@ -44,14 +45,14 @@ const std::vector<ClassCase>& shared_cases() {
       {"Twelve thousand", "12000"},
       {"Eleven", "11"},
       {"one two three", "123"},
-      {"zero zero seven", "7"},
+      {"zero zero seven", "007"},  // digits said one by one keep their zeros
       {"one oh one", "101"},
       {"oh", nullptr},
       {"twenty oh five", nullptr},
       {"five apples", nullptr},
       {"", nullptr},
       {repeat_word("nine", 40), nullptr},
-      {repeat_word("zero", 40), "0"},
+      {repeat_word("zero", 40), kFortyZeros.c_str()},
   };
   return cases;
 }
@@ -59,10 +60,12 @@ const std::vector<ClassCase>& shared_cases() {
 TEST(SpokenCardinal, StandardReading) {
   expect_class_table(standard, shared_cases());
   expect_class_table(standard, {
-      {"one twenty three", "24"},
-      {"twenty twenty", "40"},
-      {"seven forty seven", "54"},
-      {"nineteen eighty four", "103"},
+      // Numbers said one after another are written one after another, never summed.
+      {"one twenty three", "123"},
+      {"twenty twenty", "2020"},
+      {"seven forty seven", "747"},
+      {"nineteen eighty four", "1984"},
+      {"ten sixty six", "1066"},
       {"twenty five", "25"},
       {"nineteen hundred eighty four", "1984"},
       {"nineteen hundred oh five", "1905"},
@@ -113,6 +116,39 @@ TEST(SpokenCardinal, StaysWithinSignedOneTwentyEightBits) {
       {"one hundred seventy sextillion", "170000000000000000000000"},
   });
   expect_class_table(aviation, {{spoken(max), max.c_str()}, {spoken(over), nullptr}});
+}
+
+// "and" is part of a number after "hundred" or a larger scale only; between two numbers it
+// joins them and nothing reads the words as one number.
+TEST(SpokenCardinal, AndJoinsNumbersOutsideAScale) {
+  expect_class_table(standard, {
+      {"two thousand and five", "2005"},
+      {"one hundred and one", "101"},
+      {"five and six", nullptr},
+      {"ten and twenty", nullptr},
+      {"one hundred and", nullptr},
+      {"and five", nullptr},
+  });
+}
+
+// The words before a scale word are read with it only when they hold no scale as large.
+TEST(SpokenCardinal, WordsBeforeAScaleHoldOnlySmallerScales) {
+  EXPECT_EQ(cardinal::scaled_words_to_number("five hundred", 1000), 500);
+  EXPECT_EQ(cardinal::scaled_words_to_number("one thousand", 1000000), 1000);
+  EXPECT_EQ(cardinal::scaled_words_to_number("two million five hundred", 1000), std::nullopt);
+  EXPECT_EQ(cardinal::scaled_words_to_number("one thousand", 1000), std::nullopt);
+}
+
+TEST(SpokenCardinal, WellFormedNumbersAreSaidAsOne) {
+  for (const char* one : {"two million five hundred thousand", "zero seven nine one one one two three", "one hundred and five", "a hundred",
+                          "three thousand six hundred and eleven", "nineteen hundred eighty four",
+                          "two crore fifty lakh", "thousand"}) {
+    EXPECT_TRUE(cardinal::is_said_as_one_number(one)) << one;
+  }
+  for (const char* two : {"one hundred two hundred", "five thousand six thousand", "twenty five",
+                          "twenty twenty", "thousand million", "five and six hundred", "hundred hundred"}) {
+    EXPECT_FALSE(cardinal::is_said_as_one_number(two)) << two;
+  }
 }
 
 TEST(SpokenCardinal, LongYearLikeChainsAreReadWithoutRecursion) {

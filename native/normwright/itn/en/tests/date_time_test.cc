@@ -106,7 +106,9 @@ TEST(SpokenTime, QuarterHalfOclockAndTo) {
       {"seven oclock pm", "07:00 p.m."},
       {"quarter to seven", "06:45"},
       {"quarter to one", "12:45"},
-      {"ten to three", "02:50"},
+      // Two numbers and "to" are a range, a time only with minutes said or a day half or zone.
+      {"ten to three", nullptr},
+      {"ten minutes to three", "02:50"},
       {"twenty minutes to one", "12:40"},
       {"ten to three pm est", "02:50 p.m. est"},
       {"Meet At ten to three pm", "Meet At 02:50 p.m."},

@@ -42,8 +42,13 @@ TEST_F(InverseNormalizer, ExpressionChainOrder) {
 
 TEST_F(InverseNormalizer, SentenceChainSkipsWordAndTelephoneClasses) {
   EXPECT_EQ(sentence("I paid five dollars and fifty cents at two thirty pm"), "I paid $5.50 at 02:30 p.m.");
+  // In running text the words before an address are the sentence's, not the address's.
   EXPECT_EQ(sentence("mail first dot last at example dot com for details"),
-            "mailfirst.last@example.com for details");
+            "mail first.last@example.com for details");
+  EXPECT_EQ(sentence("send it to anna dot lee at example dot com"), "send it to anna.lee@example.com");
+  EXPECT_EQ(sentence("see docs dot example dot com for more"), "see docs.example.com for more");
+  EXPECT_EQ(sentence("visit h t t p s colon slash slash docs dot example dot com now"),
+            "visit https://docs.example.com now");
   EXPECT_EQ(sentence("x five"), "x 5");
   EXPECT_NE(sentence("five five five one two three four"), "555-1234");
   // Runs of white space come back as single spaces; edge punctuation is split and rejoined.
@@ -78,8 +83,38 @@ TEST_F(InverseNormalizer, AviationReadingAndTheCardinalWordLimit) {
   EXPECT_EQ(sentence("one twenty three", 16, false), "01:23");
   EXPECT_EQ(sentence("one twenty three", 16, true), "123");
   EXPECT_EQ(sentence("one two three four five", 16, true), "12345");
-  EXPECT_EQ(sentence("one two three four five", 16, false), "1234 5");
+  // Beyond four words only a number said as one (digits one by one, or with falling scales).
+  EXPECT_EQ(sentence("one two three four five", 16, false), "12345");
+  EXPECT_EQ(sentence("three thousand six hundred and eleven", 16, false), "3611");
+  EXPECT_EQ(sentence("five and six and seven and eight", 16, false), "5 and 6 and 7 and 8");
   EXPECT_EQ(sentence("one hundred", 16, true), "100");
+}
+
+// "from ten to twenty percent" is a range of numbers, never a clock time, for every pair.
+TEST_F(InverseNormalizer, NumbersJoinedByToStayNumbers) {
+  const char* words[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+                         "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  for (int a = 1; a <= 20; a += 3) {
+    for (int b = a + 1; b <= 20; b += 2) {
+      const std::string said = std::string("from ") + words[a - 1] + " to " + words[b - 1] + " people";
+      EXPECT_EQ(sentence(said), "from " + std::to_string(a) + " to " + std::to_string(b) + " people") << said;
+    }
+  }
+}
+
+// Two numbers with "hundred" said one after another stay two numbers: no span ends where the next
+// word would multiply its last words, and none holds two hundreds.
+TEST_F(InverseNormalizer, NumbersSaidOneAfterAnotherStayApart) {
+  const char* ones[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  for (int a = 1; a <= 9; a += 2) {
+    for (int b = 1; b <= 9; b += 3) {
+      const std::string said = std::string("pages ") + ones[a - 1] + " hundred " + ones[b - 1] + " hundred and " +
+                               ones[(a + b) % 9] + " hundred";
+      EXPECT_EQ(sentence(said), "pages " + std::to_string(a * 100) + " " + std::to_string(b * 100) + " and " +
+                                    std::to_string(((a + b) % 9 + 1) * 100))
+          << said;
+    }
+  }
 }
 
 TEST_F(InverseNormalizer, MaximumSpan) {
