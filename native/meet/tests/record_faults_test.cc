@@ -118,9 +118,11 @@ class RecordFaults : public ::testing::TestWithParam<SoundServer> {
   }
 
   std::unique_ptr<LiveProcess> record(std::vector<std::string> args, int pendingSignal = 0,
-                                      const std::function<void()>& beforeExec = {}) {
+                                      const std::function<void()>& beforeExec = {},
+                                      const std::map<std::string, std::string>& extraEnv = {}) {
     args.insert(args.begin(), ORVIK_MEET_PROGRAM);
     auto env = daemon_->clientEnvironment();
+    for (const auto& [k, v] : extraEnv) env[k] = v;
     // No model hub and no installed models: the speech model fails to load at once.
     env["REGISTRY_URL"] = "http://127.0.0.1:9";
     env["XDG_DATA_HOME"] = (dir_.path() / "data").string();
@@ -493,6 +495,50 @@ TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
     // finds room comes with the next buffer: a second either way for a stalled machine.
     EXPECT_GE(number(*stopped, side), full - 1.0) << side << ": " << *stopped;
     EXPECT_LE(number(*stopped, side), full + 1.0) << side << ": " << *stopped;
+  }
+}
+
+// The output folder on a drive whose writes block for seconds, and `stop` while they do: the
+// level line keeps coming, `stopped` waits for the disk, and both files hold the recording's
+// time once, with nothing counted lost.
+TEST_P(RecordFaults, ADiskThatBlocksWritesHoldsUpNeitherTheLevelNorTheFilesTime) {
+  auto flag = dir_.path() / "writes-blocked";
+  auto call = dir_.path() / "call";
+  auto rec = record({"record", call.string(), "desk"}, 0, {},
+                    {{"LD_PRELOAD", ORVIK_MEET_BLOCKED_DISK_SHIM}, {"ORVIK_TEST_BLOCK_WRITES", flag.string()}});
+  ASSERT_EQ(rec->waitFor("\"ready\""), R"({"mic":true,"ready":true,"them":true})");
+  auto ready = SteadyClock::now();
+  ASSERT_TRUE(rec->waitFor("\"level\""));
+  play("speakers");
+  play("micfeed");
+  for (pid_t p : players_) waitpid(p, nullptr, 0);
+  players_.clear();
+
+  std::ofstream(flag) << "blocked";
+  auto blocked = SteadyClock::now();
+  int levels = 0;
+  while (SteadyClock::now() - blocked < 2500ms) {
+    auto line = rec->readLine(100ms);
+    levels += line && line->find("\"level\"") != std::string::npos;
+  }
+  EXPECT_GE(levels, 2);
+  rec->send("stop\n");
+  double recorded = seconds(SteadyClock::now() - ready);
+  EXPECT_FALSE(rec->waitFor("\"stopped\"", 1000ms)) << "the files were not written yet";
+  std::filesystem::remove(flag);
+  auto stopped = rec->waitFor("\"stopped\"");
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rec->wait(), 0);
+
+  double secs = number(*stopped, "secs");
+  EXPECT_NEAR(secs, recorded, 0.3) << *stopped;
+  for (const char* side : {"me", "them"}) {
+    auto path = call / (std::string(side) + ".wav");
+    expectHeaderTrue(path);
+    auto wav = readWav(path);
+    EXPECT_NEAR(wav.size() / 16000.0, secs, 0.1) << side << ": " << *stopped;
+    EXPECT_EQ(soundStretches(wav).size(), 1u) << side;
+    EXPECT_LE(number(*stopped, side), 0.1) << side << ": " << *stopped;
   }
 }
 
