@@ -1,5 +1,7 @@
 #include "meet/track.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -332,7 +334,14 @@ void Track::store(const float* samples, size_t n) {
   if (written < n) {
     owed_ += static_cast<int64_t>(n - written);
     failedSecs_ += static_cast<double>(n - written) / kRate;
-    if (!writeFailing_) warn("write failed: " + error);
+    if (!writeFailing_) {
+      warn("write failed: " + error);
+      // The event line names the side; the person reading the log needs the file and what to do.
+      const std::string line = "orvik-meet: " + url_.string() + ": write failed: " + error +
+                               "; the recording goes on and the time that could not be written is counted in gaps "
+                               "(free space on that drive, or record to another folder)\n";
+      [[maybe_unused]] ssize_t n = ::write(2, line.data(), line.size());
+    }
     writeFailing_ = true;
   } else {
     writeFailing_ = false;

@@ -480,6 +480,15 @@ TEST_P(RecordFaults, AFullDiskLeavesFilesThatTellTheTruthAndKeepTheirTime) {
     if (l.rfind("{\"warn\":", 0) == 0) warnings += l + "\n";
   EXPECT_EQ(count(rec->lines(), R"({"warn":"me: write failed: No space left on device"})"), 2) << warnings;
   EXPECT_EQ(count(rec->lines(), R"({"warn":"them: write failed: No space left on device"})"), 2) << warnings;
+  // ...and on standard error, with the file and what to do.
+  for (const char* side : {"me", "them"}) {
+    const std::string errors = rec->errors();
+    const std::string line = "orvik-meet: " + (call / (std::string(side) + ".wav")).string() +
+                             ": write failed: No space left on device; ";
+    size_t n = 0;
+    for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++n;
+    EXPECT_EQ(n, 2u) << side << ": " << errors;
+  }
   double secs = number(*stopped, "secs");
   for (const char* side : {"me", "them"}) {
     auto path = call / (std::string(side) + ".wav");
