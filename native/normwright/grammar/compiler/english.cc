@@ -1360,11 +1360,16 @@ Rule address(const Readings& r) {
       {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
       {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
-  const Rule placeWord = plus(letter() | accept("'") | accept("."));
+  // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
+  const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
   const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
-  const Rule places = star(accept(",") + space + place + star(space + place));
+  // Within a part a word may end in its own dot ("St. Louis").
+  const Rule dotted = plus(letter() | accept("'") | accept("."));
+  const Rule part = star(compose(difference(dotted, inputSide(states) | placeWord), dotted) + space) + place +
+                    star(space + place);
+  const Rule places = star(accept(",") + space + part);
   // "221B": a letter after the house number.
   const Rule houseNumber = house + optional(insert(" ") + byteRange('A', 'Z'));
   // "Apt 4B", "Suite 200", "#12": a unit after the street.
@@ -1377,7 +1382,7 @@ Rule address(const Readings& r) {
                       optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
-  const Rule placesAfter = plus(accept(",") + space + place + star(space + place));
+  const Rule placesAfter = plus(accept(",") + space + part);
   // One copy of the street for the three endings.
   const Rule close = insert("\" }");
   const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |

@@ -530,6 +530,25 @@ TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
   });
 }
 
+// The full stop after an address ends the sentence: the state or place before it is still read,
+// and a dot inside a place ("St. Louis") stays the place's.
+TEST(EnglishGrammars, AddressesEndingASentence) {
+  for (const auto& [state, name] : std::vector<std::pair<std::string, std::string>>{
+           {"PA", "Pennsylvania"}, {"NY", "New York"}, {"WV", "West Virginia"}, {"ID", "Idaho"}}) {
+    for (const auto& [place, placeSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""}, {" Springfield,", " Springfield,"}, {" St. Louis,", " St. Louis,"}}) {
+      const std::string street = "We met at 1905 Elm Rd," + place + " " + state;
+      const std::string said = "We met at nineteen zero five Elm Road," + placeSaid + " " + name;
+      EXPECT_EQ(en::normalize(street + "."), said + ".") << street;
+      EXPECT_EQ(en::normalize(street + " 62701. Then we left."), said + " six two seven zero one. Then we left.") << street;
+      EXPECT_EQ(en::normalize(street + " today."), said + " today.") << street;
+    }
+  }
+  // A place written with its dots keeps them.
+  EXPECT_EQ(en::normalize("We met at 12 Main St, Washington, D.C. on Monday."),
+            "We met at twelve Main Street, Washington, D.C. on Monday.");
+}
+
 // Numbers in running text read by what is around them: a long number before a noun counts and
 // alone (or before a verb) is a code; a four-digit number before a plural noun counts unless a
 // word that introduces a year comes before it; "#" before a number is "number"; a range joined
