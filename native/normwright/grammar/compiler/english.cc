@@ -925,9 +925,11 @@ Rule electronic() {
   return classToken("electronic", optimize(body), true);
 }
 
-// "he/she": words joined by slashes, said in lower case.
+// "he/she": words joined by slashes, said in lower case; a word all in capitals is an
+// abbreviation and keeps them, so it is still spelled out ("TCP/IP").
 Rule slashWords() {
-  const Rule word = compose(plus(letter()), caseFold());
+  const Rule capitals = byteRange('A', 'Z') + plus(byteRange('A', 'Z'));
+  const Rule word = capitals | compose(difference(plus(letter()), capitals), caseFold());
   const Rule tight = word + plus(cross("/", " slash ") + word);
   const Rule spaced = word + plus(cross(" / ", " slash ") + word);
   const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));

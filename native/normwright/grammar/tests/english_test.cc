@@ -85,6 +85,16 @@ TEST(EnglishGrammars, ElectronicAddresses) {
       {"and/or", "and/or"},
       {"3.14", "three point one four"},
   });
+  // Words joined by slashes: a word in capitals is an abbreviation and keeps them, any other
+  // word is said in lower case, whatever the shape of the other words.
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"TCP", "TCP"}, {"IP", "IP"}, {"Input", "input"}, {"output", "output"}, {"iOS", "ios"}, {"QA", "QA"}};
+  for (const auto& [a, saidA] : words) {
+    for (const auto& [b, saidB] : words) {
+      if (a == b) continue;
+      EXPECT_EQ(en::normalize("Use " + a + "/" + b + " here."), "Use " + saidA + " slash " + saidB + " here.");
+    }
+  }
 }
 
 TEST(EnglishGrammars, SerialCodes) {
