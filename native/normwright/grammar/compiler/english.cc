@@ -720,7 +720,7 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -749,6 +749,9 @@ Rule measure(const Readings& r, bool negative = false) {
       afterFraction.push_back(key + insert(" ") +
                               field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
       afterMixed.push_back(units);
+      // "a 5-kg bag": a unit joined to its number by a hyphen is an adjective, said in the
+      // singular and kept joined, as "a 5-kilogram bag" is written.
+      if (k.size() >= 2 && !isWordUnit(k)) adjectives.push_back(erase("-" + k) + insert(std::string("-") + u.one));
     }
   }
   const Rule quantity = sign + (many | decimalQuantity | scaled);
@@ -793,6 +796,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);

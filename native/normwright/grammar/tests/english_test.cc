@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -458,6 +460,17 @@ TEST(EnglishGrammars, MeasuresOfEveryUnit) {
         ASSERT_GE(got.size(), word.size()) << text;
         EXPECT_EQ(got.substr(got.size() - word.size()), word) << text << ": " << got;
         EXPECT_EQ(testing::squashed(got.substr(0, got.size() - word.size()), true), testing::squashed(number))
+            << text << ": " << got;
+      }
+      // Joined by a hyphen before a noun the unit is an adjective: "a 5-kg bag", a five-kilogram bag.
+      const std::string key = u.key;
+      if (std::all_of(key.begin(), key.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+        const std::string text = "a " + std::to_string(n) + "-" + key + " bag";
+        const std::string got = en::normalize(text);
+        const std::string tail = std::string("-") + u.one + " bag";
+        ASSERT_GE(got.size(), tail.size() + 2) << text;
+        EXPECT_EQ(got.substr(got.size() - tail.size()), tail) << text << ": " << got;
+        EXPECT_EQ(testing::squashed(got.substr(2, got.size() - tail.size() - 2), true), testing::squashed(number))
             << text << ": " << got;
       }
     }
