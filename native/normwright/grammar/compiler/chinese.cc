@@ -290,8 +290,14 @@ Rule rangeClass(const Numbers& n) {
   // "8-12%": 百分之八到百分之十二.
   const Rule hundredths = field("numerator", compose(nonZeroDigit() + repeat(digit(), 0, 2), n.positive));
   const Rule percent = classToken("fraction", field("denominator", insert("百")) + insert(" ") + hundredths, true);
+  // "7月7日-7月8日", "3月5日-8日", "5月-6月": a date to a date or to a day of the same month, a
+  // month to a month.
+  const auto said = [](uint64_t v) { return group(v, true); };
+  const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + (accept("日") | cross("号", "日"))), true);
+  const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
+  const Rule date = dateClass(n) | month;
   return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
-         han::rangeOf(percent, percent + erase("%"), "到");
+         han::rangeOf(percent, percent + erase("%"), "到") | han::rangeOf(date, date | day, "到");
 }
 
 // --- whitelist -----------------------------------------------------------------------------

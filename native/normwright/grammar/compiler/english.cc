@@ -720,7 +720,7 @@ Rule measure(const Readings& r, bool negative = false) {
   }
   const Rule scaled = (whole | decimalQuantity) + erase(plus(accept(" "))) + insert(" ") + stringMap(scaleIn);
   std::vector<Rule> alternatives;
-  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany;
+  std::vector<Rule> oneUnit, manyUnits, seconds, afterFraction, afterMixed, dottedOne, dottedMany, adjectives;
   std::vector<std::pair<std::string, std::string>> perUnit;
   for (const auto& u : measureUnits()) {
     for (const auto& k : u.keys) {
@@ -749,6 +749,9 @@ Rule measure(const Readings& r, bool negative = false) {
       afterFraction.push_back(key + insert(" ") +
                               field("units", insert(std::string(vowel ? "of an " : "of a ") + singular)));
       afterMixed.push_back(units);
+      // "a 5-kg bag": a unit joined to its number by a hyphen is an adjective, said in the
+      // singular and kept joined, as "a 5-kilogram bag" is written.
+      if (k.size() >= 2 && !isWordUnit(k)) adjectives.push_back(erase("-" + k) + insert(std::string("-") + u.one));
     }
   }
   const Rule quantity = sign + (many | decimalQuantity | scaled);
@@ -793,6 +796,7 @@ Rule measure(const Readings& r, bool negative = false) {
   const Rule measured = unionOf(alternatives);
   alternatives.push_back(measured + insert(" ") + field("units", per));
   alternatives.push_back(field("quantity", sign + compose(wholeIn, whole)) + insert(" ") + field("units", per));
+  alternatives.push_back(field("quantity", compose(wholeIn, whole) + optimize(unionOf(adjectives))));
   alternatives.push_back(field("quantity", sign + one) + optimize(unionOf(dottedOne)));
   alternatives.push_back(field("quantity", quantity) + optimize(unionOf(dottedMany)));
   return classToken("measure", optimize(unionOf(alternatives)), true);
@@ -925,9 +929,11 @@ Rule electronic() {
   return classToken("electronic", optimize(body), true);
 }
 
-// "he/she": words joined by slashes, said in lower case.
+// "he/she": words joined by slashes, said in lower case; a word all in capitals is an
+// abbreviation and keeps them, so it is still spelled out ("TCP/IP").
 Rule slashWords() {
-  const Rule word = compose(plus(letter()), caseFold());
+  const Rule capitals = byteRange('A', 'Z') + plus(byteRange('A', 'Z'));
+  const Rule word = capitals | compose(difference(plus(letter()), capitals), caseFold());
   const Rule tight = word + plus(cross("/", " slash ") + word);
   const Rule spaced = word + plus(cross(" / ", " slash ") + word);
   const Rule body = difference(inputSide(tight), inputSide(compose(caseFold(), accept("and/or"))));
@@ -1360,11 +1366,16 @@ Rule address(const Readings& r) {
       {"RI", "Rhode Island"}, {"SC", "South Carolina"}, {"SD", "South Dakota"}, {"TN", "Tennessee"},
       {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"}, {"VA", "Virginia"}, {"WA", "Washington"},
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
-  const Rule placeWord = plus(letter() | accept("'") | accept("."));
+  // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
+  const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
   const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
-  const Rule places = star(accept(",") + space + place + star(space + place));
+  // Within a part a word may end in its own dot ("St. Louis").
+  const Rule dotted = plus(letter() | accept("'") | accept("."));
+  const Rule part = star(compose(difference(dotted, inputSide(states) | placeWord), dotted) + space) + place +
+                    star(space + place);
+  const Rule places = star(accept(",") + space + part);
   // "221B": a letter after the house number.
   const Rule houseNumber = house + optional(insert(" ") + byteRange('A', 'Z'));
   // "Apt 4B", "Suite 200", "#12": a unit after the street.
@@ -1377,7 +1388,7 @@ Rule address(const Readings& r) {
                       optional(space + direction);
   // "1428 Elm St. 4 doors down": the dot is the abbreviation's, unless a capital follows (checked
   // by the sentence); before a comma and the places it is the abbreviation's too ("Main St., Austin").
-  const Rule placesAfter = plus(accept(",") + space + place + star(space + place));
+  const Rule placesAfter = plus(accept(",") + space + part);
   // One copy of the street for the three endings.
   const Rule close = insert("\" }");
   const Rule endings = (optional(unit) + places + close) | (erase(".") + ((unit + places) | placesAfter) + close) |

@@ -689,10 +689,9 @@ Rule telephoneClass(const Numbers& n) {
   const Rule fourFourFour = field("number_part", compose(repeat(digit(), 4, 4), n.digits) +
                                                      (repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 2, 2) |
                                                       repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 3, 3)));
-  const Rule phone = classToken("telephone",
-                                optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | mobile |
-                                         tollFree | fourFourFour),
-                                true);
+  const Rule layouts =
+      optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | tollFree | fourFourFour);
+  const Rule phone = classToken("telephone", optimize(layouts | mobile), true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
@@ -702,8 +701,10 @@ Rule telephoneClass(const Numbers& n) {
   // A number of six digits or more named a number ("नंबर", "संख्या") or an id: "खाता संख्या 123456789012".
   Rule named = Rule();
   for (const char* w : {"नंबर", "नम्बर", "नं.", "संख्या", "आईडी", "ID", "पासवर्ड"}) named = named | accept(w);
+  // A named number in groups is read whole, in the layouts of a number alone (a named mobile
+  // number is read as written, without the zero dialled at home).
   const Rule longCued = nameToken(named) + (space() | (insert(" ") + colon)) +
-                        classToken("telephone", field("number_part", compose(repeat(digit(), 6, 16), n.digits)), true);
+                        classToken("telephone", field("number_part", compose(repeat(digit(), 6, 16), n.digits)) | layouts, true);
   return optimize(phone | cued | longCued);
 }
 

@@ -234,8 +234,13 @@ Rule namedNumberClass(const Numbers& n) {
 Rule rangeClass(const Numbers& n) {
   const Rule number = compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive);
   const Rule small = classToken("cardinal", field("integer", number), false);
+  // "7月7日-7月8日", "3月5日-8日", "5月-6月": a date to a date or to a day of the same month, a
+  // month to a month.
+  const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + accept("日")), true);
+  const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
+  const Rule date = dateClass(n) | month;
   return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") |
-         han::rangeOf(timeClass(), timeClass(), "から");
+         han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
 
 // "（4/18）": a month and a day in brackets are a date, not a fraction.

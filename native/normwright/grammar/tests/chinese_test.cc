@@ -82,8 +82,8 @@ TEST(ChineseGrammars, Dates) {
       {"30年", "三十年"},
       {"98年3月", "九八年三月"},
       {"90年代", "九十年代"},
-      // A dash after a date joins it to the next one; it is no minus.
-      {"8月8日-10日", "八月八日-十日"},
+      // A dash after a date joins it to the next one: it is no minus, and is said 到.
+      {"8月8日-10日", "八月八日到十日"},
       // A day written with 号 is said with 日, alone too; a numbered line or building is no day.
       {"2015年08月08号", "二零一五年八月八日"},
       {"30号", "三十日"},
@@ -169,6 +169,29 @@ TEST(ChineseGrammars, RangesAndAddresses) {
       {"版本3.11已经发布", "版本三点十一已经发布"},
       {"工单#8812已关闭", "工单八千八百一十二号已关闭"},
   });
+}
+
+// A range of dates joined by a dash, in every written form of its ends (a full date, a month and
+// day, a day of the same month, a month alone, 号 for 日), is said with 到 and each end as a date.
+TEST(ChineseGrammars, RangesOfDates) {
+  const auto said = [](const std::string& text) { return zh::normalize(text); };
+  for (const auto& dash : {"-", "\u2013"}) {
+    for (int month = 1; month <= 12; month += 5) {
+      for (int day = 1; day <= 28; day += 9) {
+        const std::string m = std::to_string(month), d = std::to_string(day), next = std::to_string(day + 1);
+        const std::vector<std::pair<std::string, std::string>> ends = {
+            {"2024年" + m + "月" + d + "日", m + "月" + next + "日"},
+            {m + "月" + d + "日", m + "月" + next + "日"},
+            {m + "月" + d + "号", next + "号"},
+            {m + "月" + d + "日", next + "日"},
+            {m + "月", std::to_string(month % 12 + 1) + "月"},
+        };
+        for (const auto& [from, to] : ends) {
+          EXPECT_EQ(said("会议" + from + dash + to + "举行"), "会议" + said(from) + "到" + said(to) + "举行") << from << dash << to;
+        }
+      }
+    }
+  }
 }
 
 TEST(ChineseGrammars, Money) {

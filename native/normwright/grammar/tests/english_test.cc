@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -85,6 +87,16 @@ TEST(EnglishGrammars, ElectronicAddresses) {
       {"and/or", "and/or"},
       {"3.14", "three point one four"},
   });
+  // Words joined by slashes: a word in capitals is an abbreviation and keeps them, any other
+  // word is said in lower case, whatever the shape of the other words.
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"TCP", "TCP"}, {"IP", "IP"}, {"Input", "input"}, {"output", "output"}, {"iOS", "ios"}, {"QA", "QA"}};
+  for (const auto& [a, saidA] : words) {
+    for (const auto& [b, saidB] : words) {
+      if (a == b) continue;
+      EXPECT_EQ(en::normalize("Use " + a + "/" + b + " here."), "Use " + saidA + " slash " + saidB + " here.");
+    }
+  }
 }
 
 TEST(EnglishGrammars, SerialCodes) {
@@ -450,6 +462,17 @@ TEST(EnglishGrammars, MeasuresOfEveryUnit) {
         EXPECT_EQ(testing::squashed(got.substr(0, got.size() - word.size()), true), testing::squashed(number))
             << text << ": " << got;
       }
+      // Joined by a hyphen before a noun the unit is an adjective: "a 5-kg bag", a five-kilogram bag.
+      const std::string key = u.key;
+      if (std::all_of(key.begin(), key.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+        const std::string text = "a " + std::to_string(n) + "-" + key + " bag";
+        const std::string got = en::normalize(text);
+        const std::string tail = std::string("-") + u.one + " bag";
+        ASSERT_GE(got.size(), tail.size() + 2) << text;
+        EXPECT_EQ(got.substr(got.size() - tail.size()), tail) << text << ": " << got;
+        EXPECT_EQ(testing::squashed(got.substr(2, got.size() - tail.size() - 2), true), testing::squashed(number))
+            << text << ": " << got;
+      }
     }
     const std::string decimal = std::string("2.5 ") + u.key;
     EXPECT_EQ(en::normalize(decimal), std::string("two point five ") + u.many) << decimal;
@@ -528,6 +551,25 @@ TEST(EnglishGrammars, AddressesMathAndUnitsOfEveryShape) {
       {"2.5-3 kg", "two point five to three kilograms"},
       {"3x4 m", "three x four meters"},
   });
+}
+
+// The full stop after an address ends the sentence: the state or place before it is still read,
+// and a dot inside a place ("St. Louis") stays the place's.
+TEST(EnglishGrammars, AddressesEndingASentence) {
+  for (const auto& [state, name] : std::vector<std::pair<std::string, std::string>>{
+           {"PA", "Pennsylvania"}, {"NY", "New York"}, {"WV", "West Virginia"}, {"ID", "Idaho"}}) {
+    for (const auto& [place, placeSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"", ""}, {" Springfield,", " Springfield,"}, {" St. Louis,", " St. Louis,"}}) {
+      const std::string street = "We met at 1905 Elm Rd," + place + " " + state;
+      const std::string said = "We met at nineteen zero five Elm Road," + placeSaid + " " + name;
+      EXPECT_EQ(en::normalize(street + "."), said + ".") << street;
+      EXPECT_EQ(en::normalize(street + " 62701. Then we left."), said + " six two seven zero one. Then we left.") << street;
+      EXPECT_EQ(en::normalize(street + " today."), said + " today.") << street;
+    }
+  }
+  // A place written with its dots keeps them.
+  EXPECT_EQ(en::normalize("We met at 12 Main St, Washington, D.C. on Monday."),
+            "We met at twelve Main Street, Washington, D.C. on Monday.");
 }
 
 // Numbers in running text read by what is around them: a long number before a noun counts and

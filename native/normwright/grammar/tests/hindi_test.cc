@@ -337,6 +337,38 @@ TEST(HindiGrammars, TelephoneLayouts) {
   });
 }
 
+// Every layout of an Indian number, alone and named ("मेरा नंबर ... है"), in either script of
+// digits, is read digit by digit and whole: no group of it is read as a count.
+TEST(HindiGrammars, TelephoneLayoutsAloneAndNamed) {
+  const std::array<const char*, 10> words = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto digitWords = [&](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c < '0' || c > '9') continue;
+      if (!out.empty()) out += " ";
+      out += words[c - '0'];
+    }
+    return out;
+  };
+  const auto devanagari = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+    return out;
+  };
+  // Ten digits of a mobile number, and landlines with area codes of three to five digits.
+  const std::vector<std::string> numbers = {"98765 43210", "72601-81590", "098765 43210", "072601-81590", "011-2345-6789",
+                                            "022 2345 6789", "(080) 23456789", "0124-2345678", "01234 567890", "1800-180-1551",
+                                            "+91 98765 43210", "+91-72601-81590"};
+  for (const auto& number : numbers) {
+    const std::string said = (number[0] == '+' ? "प्लस " : "") + digitWords(number);
+    for (const std::string& written : {number, devanagari(number)}) {
+      EXPECT_EQ(hi::normalize(written), said) << written;
+      EXPECT_EQ(hi::normalize("मेरा नंबर " + written + " है"), "मेरा नंबर " + said + " है") << written;
+      EXPECT_EQ(hi::normalize("कॉल करें " + written + " पर"), "कॉल करें " + said + " पर") << written;
+    }
+  }
+}
+
 // Ranges of numbers, of amounts with a unit and of years, said with से: an en dash always joins
 // one, a hyphen where no date reads the same text or before a noun.
 TEST(HindiGrammars, RangesWithSe) {

@@ -110,6 +110,29 @@ TEST(JapaneseGrammars, Ranges) {
 }
 
 // Telephone numbers digit by digit with の between the groups; web addresses kept whole.
+// A range of dates joined by a dash, in every written form of its ends (a full date, a month and
+// day, a day of the same month, a month alone), is said with から and each end as a date.
+TEST(JapaneseGrammars, RangesOfDates) {
+  const auto said = [](const std::string& text) { return ja::normalize(text); };
+  for (const std::string dash : {"-", "\u2013"}) {
+    for (int month = 1; month <= 12; month += 5) {
+      for (int day = 1; day <= 28; day += 9) {
+        const std::string m = std::to_string(month), d = std::to_string(day), next = std::to_string(day + 1);
+        const std::vector<std::pair<std::string, std::string>> ends = {
+            {"2024年" + m + "月" + d + "日", m + "月" + next + "日"},
+            {m + "月" + d + "日", m + "月" + next + "日"},
+            {m + "月" + d + "日", next + "日"},
+            {m + "月", std::to_string(month % 12 + 1) + "月"},
+        };
+        for (const auto& [from, to] : ends) {
+          EXPECT_EQ(said("会議は" + from + dash + to + "です"), "会議は" + said(from) + "から" + said(to) + "です")
+              << from << dash << to;
+        }
+      }
+    }
+  }
+}
+
 TEST(JapaneseGrammars, TelephoneNumbersAndAddresses) {
   expectReadings({
       {"電話は03-1234-5678です。", "電話はゼロ三の一二三四の五六七八です。"},
