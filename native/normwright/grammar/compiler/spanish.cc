@@ -1248,7 +1248,14 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced, nonPercent;
   // "10 kg/m²", "3 l/min": a unit over another of the table, "por" and the second in the singular.
-  const Rule per = cross("/", " por ") + stringMap(perUnitNames());
+  // "6 l/100 km": per a number of the second unit, said in the plural.
+  Pairs perMany;
+  for (const Unit& u : units()) {
+    if (isPerUnit(u.key)) perMany.emplace_back(u.key, u.many);
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
+  const Rule per = cross("/", " por ") +
+                   (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany)));
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
@@ -1920,7 +1927,12 @@ Rule verbalizerClasses() {
       if (std::find_if(perNames.begin(), perNames.end(), [&](const auto& p) { return p.first == one; }) == perNames.end())
         perNames.emplace_back(one, one);
     }
-    const Rule perTail = optional(accept(" por ") + stringMap(perNames));
+    Pairs perCounted;
+    for (const Unit& u : units()) {
+      if (isPerUnit(u.key) && std::find_if(perCounted.begin(), perCounted.end(), [&](const auto& p) { return p.first == u.many; }) == perCounted.end())
+        perCounted.emplace_back(u.many, u.many);
+    }
+    const Rule perTail = optional(accept(" por ") + (stringMap(perNames) | (plus(nonSpace() | accept(" ")) + accept(" ") + stringMap(perCounted))));
     const Rule singularUnit = verbalizeField("units", stringMap(singular) + perTail);
     const Rule pluralUnit = verbalizeField("units", unionOf(plural) + perTail);
     // The sign said before one: "menos un grado", "más menos un milímetro".

@@ -554,6 +554,8 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
   expectReadings({
       {"10 kg/m²", "diez kilogramos por metro cuadrado"},
       {"2 t/h", "dos toneladas por hora"},
+      {"6,5 l/100 km", "seis coma cinco litros por cien kilómetros"},
+      {"1 kg/10 m²", "un kilogramo por diez metros cuadrados"},
       // Sizes.
       {"3x4 m", "tres por cuatro metros"},
       {"10 x 20 x 5 cm", "diez por veinte por cinco centímetros"},
