@@ -667,6 +667,13 @@ std::vector<Unit> units() {
   };
 }
 
+// Units that may stand on either side of a "/": none that holds one already, no percent or degree.
+bool isPerUnit(const std::string& written) {
+  return written.find('/') == std::string::npos && written.find('%') == std::string::npos &&
+         written.find("\xC2\xB0") == std::string::npos && written.find("\xEF\xBC\x85") == std::string::npos &&
+         written.find("\xE2\x80\xB0") == std::string::npos;
+}
+
 Rule measureBody(const Numbers& n, const Rule& sign) {
   std::vector<std::pair<std::string, std::string>> one, many;
   for (const auto& u : units()) {
@@ -675,10 +682,18 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
       many.emplace_back(w, u.many);
     }
   }
+  // "10 kg/m²", "3 l/min": a unit over another of the table, "par" and the second in the singular.
+  Pairs over;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (isPerUnit(w)) over.emplace_back(w, u.one);
+    }
+  }
+  const Rule per = optional(cross("/", " par ") + stringMap(over));
   const Rule gap = optionalSpace() + sp();
   const auto unitsOf = [&](const Pairs& pairs) {
-    return (gap + field("units", stringMap(loneCapitals(pairs, false)))) |
-           (space() + sp() + field("units", stringMap(loneCapitals(pairs, true))));
+    return (gap + field("units", stringMap(loneCapitals(pairs, false)) + per)) |
+           (space() + sp() + field("units", stringMap(loneCapitals(pairs, true)) + per));
   };
   // The verbalizer makes the number agree with a feminine unit. A lone degree sign after a space is a degree ("20 °"); "20°" is the twentieth.
   const auto degree = [](const char* word) { return space() + field("units", erase("\xC2\xB0") + insert(word)); };
@@ -1131,6 +1146,12 @@ Rule verbalizerClasses() {
   for (const auto& u : units()) {
     if (u.feminine) feminineForms.push_back(accept(u.one) | accept(u.many));
   }
+  // "vingt et une tonnes par heure": the first unit sets the gender.
+  std::vector<Rule> perNames;
+  for (const auto& u : units()) {
+    if (isPerUnit(u.written.front())) perNames.push_back(accept(u.one));
+  }
+  feminineForms = {optimize(unionOf(feminineForms) + optional(accept(" par ") + unionOf(perNames)))};
   const Rule feminineUnits = unionOf(feminineForms);
   std::vector<Rule> money;
   for (const auto& c : currencies()) money.push_back(verbalizeMoney(c));

@@ -681,6 +681,7 @@ std::vector<Unit> units() {
       {{"ms"}, "millisekunde", "millisekunden", true},
       {{"km/h", "kmh"}, "kilometer pro stunde", "kilometer pro stunde", false},
       {{"m/s"}, "meter pro sekunde", "meter pro sekunde", false},
+      {{"m/s\xC2\xB2", "m/s2"}, "meter pro quadrat sekunde", "meter pro quadrat sekunde", false},
       {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
       {{deg + "C", deg + " C"}, "grad celsius", "grad celsius", false},
       {{deg + "F", deg + " F"}, "grad fahrenheit", "grad fahrenheit", false},
@@ -755,6 +756,9 @@ Rule measureBody(const Numbers& n, const Numbers& fractionSmall, const Rule& sig
       perOne.emplace_back(w, u.one);
     }
   }
+  // "3 kWh/Tag": per a span of the calendar too.
+  for (const auto& [written, said] : Pairs{{"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}})
+    perOne.emplace_back(written, said);
   const Rule gap = optionalSpace() + insert(" ");
   // A unit per another: "2,5 kg/m³" zwei komma fünf kilogramm pro kubik meter.
   // "5 l/100 km": so much per a number of another unit.

@@ -1220,6 +1220,22 @@ bool isCommonWordUnit(std::string_view key) {
   return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 
+// Units that may stand on either side of a "/": none that holds one already, no percent or degree.
+bool isPerUnit(std::string_view key) {
+  return key.find('/') == std::string_view::npos && key != "%" && key != "\xC2\xB0";
+}
+
+const Pairs& perUnitNames() {
+  static const Pairs out = [] {
+    Pairs names;
+    for (const Unit& u : units()) {
+      if (isPerUnit(u.key)) names.emplace_back(u.key, u.one);
+    }
+    return names;
+  }();
+  return out;
+}
+
 // The quantity in its plain form and the unit in the plural: the verbalizer makes them agree.
 // A fraction before the unit ("3 3/5 m", "1/2 mm") is read apart: "tres y tres quintos de metro";
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
@@ -1231,12 +1247,21 @@ Rule measure(const Numbers& n, bool negative, bool commonWords) {
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
   const Rule quantity = field("quantity", sign + optimize(n.amount | decimalIn));
   std::vector<Rule> joined, spaced, nonPercent;
+  // "10 kg/m²", "3 l/min": a unit over another of the table, "por" and the second in the singular.
+  // "6 l/100 km": per a number of the second unit, said in the plural.
+  Pairs perMany;
+  for (const Unit& u : units()) {
+    if (isPerUnit(u.key)) perMany.emplace_back(u.key, u.many);
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
+  const Rule per = cross("/", " por ") +
+                   (stringMap(perUnitNames()) | (count + erase(optional(accept(" "))) + insert(" ") + stringMap(perMany)));
   for (const Unit& u : units()) {
     const std::string_view key(u.key);
     // A degree sign alone after a number is an ordinal ("28°"), but for a negative one.
     if (!negative && key == "\xC2\xB0") continue;
     if (isCommonWordUnit(key) != commonWords) continue;
-    const Rule unit = field("units", erase(u.key) + insert(u.many));
+    const Rule unit = field("units", erase(u.key) + insert(u.many) + (isPerUnit(key) ? optional(per) : epsilon()));
     // Units of one letter are read only after a space ("3 h"), others may abut ("5km").
     const bool letter = key.size() == 1 && key.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0;
     (letter ? spaced : joined).push_back(unit);
@@ -1896,8 +1921,20 @@ Rule verbalizerClasses() {
       singular.emplace_back(u.many, u.one);
       plural.push_back(accept(u.many));
     }
-    const Rule singularUnit = verbalizeField("units", stringMap(singular));
-    const Rule pluralUnit = verbalizeField("units", unionOf(plural));
+    // "kilogramos por metro cuadrado": the first unit agrees, the one after "por" is said once.
+    Pairs perNames;
+    for (const auto& [key, one] : perUnitNames()) {
+      if (std::find_if(perNames.begin(), perNames.end(), [&](const auto& p) { return p.first == one; }) == perNames.end())
+        perNames.emplace_back(one, one);
+    }
+    Pairs perCounted;
+    for (const Unit& u : units()) {
+      if (isPerUnit(u.key) && std::find_if(perCounted.begin(), perCounted.end(), [&](const auto& p) { return p.first == u.many; }) == perCounted.end())
+        perCounted.emplace_back(u.many, u.many);
+    }
+    const Rule perTail = optional(accept(" por ") + (stringMap(perNames) | (plus(nonSpace() | accept(" ")) + accept(" ") + stringMap(perCounted))));
+    const Rule singularUnit = verbalizeField("units", stringMap(singular) + perTail);
+    const Rule pluralUnit = verbalizeField("units", unionOf(plural) + perTail);
     // The sign said before one: "menos un grado", "más menos un milímetro".
     const Rule minusWord = optional(accept("menos ") | accept("más ") | accept("más menos "));
     const Rule comma = star(nonSpace() | accept(" ")) + accept(" coma ") + star(nonSpace() | accept(" "));

@@ -220,6 +220,41 @@ TEST(FrenchGrammars, Measures) {
   });
 }
 
+// A unit over another: the first agrees with the number and sets the gender, the second is said
+// once after "par".
+TEST(FrenchGrammars, UnitOverUnit) {
+  struct Unit {
+    const char* key;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimètre", "millimètres", false}, {"m", "mètre", "mètres", false},
+      {"km", "kilomètre", "kilomètres", false},   {"mg", "milligramme", "milligrammes", false},
+      {"kg", "kilogramme", "kilogrammes", false}, {"t", "tonne", "tonnes", true},
+      {"ml", "millilitre", "millilitres", false}, {"l", "litre", "litres", false},
+      {"m²", "mètre carré", "mètres carrés", false}, {"m³", "mètre cube", "mètres cubes", false},
+      {"h", "heure", "heures", true},             {"min", "minute", "minutes", true},
+      {"s", "seconde", "secondes", true},         {"kWh", "kilowattheure", "kilowattheures", false},
+      {"Mo", "mégaoctet", "mégaoctets", false},   {"kcal", "kilocalorie", "kilocalories", true},
+  };
+  for (const Unit& u : units) {
+    for (const Unit& over : units) {
+      if (&u == &over) continue;
+      const std::string key = std::string(u.key) + "/" + over.key, tail = std::string(" par ") + over.one;
+      EXPECT_EQ(fr::normalize("1 " + key), (u.feminine ? "une " : "un ") + std::string(u.one) + tail) << key;
+      EXPECT_EQ(fr::normalize("21 " + key), (u.feminine ? "vingt et une " : "vingt et un ") + std::string(u.many) + tail) << key;
+      EXPECT_EQ(fr::normalize("Soit 3 " + key + "."), "Soit trois " + std::string(u.many) + tail + ".") << key;
+    }
+  }
+  expectReadings({
+      // A unit that holds a "/" already reads as the table has it.
+      {"50 km/h", "cinquante kilomètres par heure"},
+      {"1 t/h.", "une tonne par heure."},
+  });
+}
+
 TEST(FrenchGrammars, Telephone) {
   expectReadings({
       {"01 23 45 67 89", "zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},

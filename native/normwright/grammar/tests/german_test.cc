@@ -196,7 +196,19 @@ TEST(GermanGrammars, Measure) {
       {"90,4 millionen g", "neunzig komma vier millionen gramm"},
       {"1/2 ft", "ein halb fuß"},
       {"1 1/2 ft", "ein ein halb fuß"},
+      {"9,81 m/s²", "neun komma acht eins meter pro quadrat sekunde"},
   });
+  // Per a span of the calendar: the unit agrees with the number, the span is said once.
+  for (const auto& [unit, one, many] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"kWh", "eine kilowattstunde", "kilowattstunden"}, {"km", "ein kilometer", "kilometer"},
+           {"l", "ein liter", "liter"}, {"t", "eine tonne", "tonnen"}, {"GB", "ein gigabyte", "gigabyte"}}) {
+    for (const auto& [span, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Tag", "tag"}, {"Woche", "woche"}, {"Monat", "monat"}, {"Jahr", "jahr"}}) {
+      EXPECT_EQ(de::normalize("1 " + unit + "/" + span), one + " pro " + said) << unit << span;
+      EXPECT_EQ(de::normalize("Es sind 3 " + unit + "/" + span + "."), "Es sind drei " + many + " pro " + said + ".")
+          << unit << span;
+    }
+  }
 }
 
 TEST(GermanGrammars, Telephone) {

@@ -536,7 +536,26 @@ TEST(SpanishGrammars, UnitsOfTheTable) {
       EXPECT_EQ(es::normalize(written), spoken) << written;
     }
   }
+  // A unit over another: the first agrees with the number, the second is said once ("por").
+  const auto perUnit = [](const Unit& u) {
+    const std::string_view key(u.key);
+    return key.find('/') == std::string_view::npos && key.find("\xC2\xB0") == std::string_view::npos;
+  };
+  for (const Unit& over : units) {
+    if (!perUnit(over)) continue;
+    for (const Unit& u : units) {
+      if (!perUnit(u) || (&u != &units.front() && &over != &units.front() && std::string_view(over.key) != "h")) continue;
+      const std::string tail = std::string(" por ") + over.one;
+      const std::string key = std::string(u.key) + "/" + over.key;
+      EXPECT_EQ(es::normalize("1 " + key), (u.feminine ? "una " : "un ") + std::string(u.one) + tail) << key;
+      EXPECT_EQ(es::normalize("Son 3 " + key + "."), "Son tres " + std::string(u.many) + tail + ".") << key;
+    }
+  }
   expectReadings({
+      {"10 kg/m²", "diez kilogramos por metro cuadrado"},
+      {"2 t/h", "dos toneladas por hora"},
+      {"6,5 l/100 km", "seis coma cinco litros por cien kilómetros"},
+      {"1 kg/10 m²", "un kilogramo por diez metros cuadrados"},
       // Sizes.
       {"3x4 m", "tres por cuatro metros"},
       {"10 x 20 x 5 cm", "diez por veinte por cinco centímetros"},
