@@ -10,12 +10,14 @@ cmake --preset release -DORVIK_WARNINGS_AS_ERRORS=ON >/dev/null
 # Every target, the benchmark programs included: built so that none stops building unseen, never run here.
 cmake --build --preset release -j "$jobs"
 # Logic tests run once. Tests that drive an outside daemon (PulseAudio, Xvfb, AT-SPI) share the
-# machine with everything else; only they get one re-run to absorb a timing hiccup.
+# machine with everything else; only they get one re-run to absorb a timing hiccup. They mostly
+# wait on audio played in real time, so they too run twice as many at once as there are cores
+# (on two cores: 118 s instead of 213 s, with no re-run needed).
 status=0
 # Logic tests run twice as many at once as there are cores: many of them wait on the programs and
 # files they drive.
 ctest --preset release -j "$((jobs * 2))" --timeout 600 -LE daemon || status=1
-ctest --preset release -j "$jobs" --timeout 600 -L daemon --repeat until-pass:2 || status=1
+ctest --preset release -j "$((jobs * 2))" --timeout 600 -L daemon --repeat until-pass:2 || status=1
 # The parsers of outside input, fuzzed a few seconds each from their seeds (needs clang).
 bash scripts/fuzz.sh 4 || status=1
 exit "$status"
