@@ -28,6 +28,7 @@ sonveil::AudioFormat captureBufferFormat(const platform::audio::StreamFormat& f)
 
 }  // namespace
 
+
 CaptureClock nextCaptureClock() {
   static std::atomic<CaptureClock> next{1};
   return next.fetch_add(1);
@@ -185,6 +186,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   // every switch. A new capture that started before the old one ended (a tap that moved to
   // another output) overlaps what the old one gave: that stretch is in the file once.
   if (clock != 0 && lastClock_ && *lastClock_ != clock) {
+    const bool announced = announced_.has_value();
     nextIn_.reset();
     settleOverlap();
     overlapSkip_ = 0;
@@ -197,6 +199,8 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
         beginOverlap(static_cast<int64_t>(std::round(-hole * kRate)));
       }
     }
+    // Where the new capture starts in the file.
+    if (announced) switchAt_ = frames_ + static_cast<int64_t>(held_.size() - overlapLeft_);
     // A capture made after the switch was announced is the one announced (one made before it
     // came from an earlier switch); what the two share is held until it is settled.
     if (announced_ && captured >= *announced_) announced_.reset();
@@ -296,7 +300,7 @@ void Track::silence(int64_t n) {
   static const std::vector<float> zeros(kSilenceBlock, 0.f);
   while (n > 0) {
     size_t block = static_cast<size_t>(std::min<int64_t>(n, kSilenceBlock));
-    write(zeros.data(), block);
+    write(zeros.data(), block, false);
     n -= static_cast<int64_t>(block);
   }
 }
@@ -366,8 +370,40 @@ void Track::releaseHeld(bool done) {
   if (done) announced_.reset();
 }
 
-void Track::write(const float* samples, size_t n) {
+// At a switch the call leaves the old output before the new capture runs: the old one hears
+// silence from then on and the new one the call only from its start. That stretch of silence
+// between the call's sound in the old capture and in the new one is call audio that vanished:
+// it is counted in the gaps like time nothing came for. A stretch that began long before the
+// switch or ends long after it is a pause in the call.
+void Track::noticeQuiet(const float* samples, size_t n, bool captured) {
+  constexpr float kQuiet = 1e-3f;  // -60 dB
+  const auto window = static_cast<int64_t>(kVanishWindow * kRate);
+  if (!captured) {
+    if (quietFrom_) quietGap_ += static_cast<int64_t>(n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t at = frames_ + static_cast<int64_t>(i);
+    if (std::fabs(samples[i]) < kQuiet) {
+      if (!quietFrom_ && heard_) {
+        quietFrom_ = at;
+        quietGap_ = 0;
+      }
+      continue;
+    }
+    if (quietFrom_ && switchAt_ && *quietFrom_ >= *switchAt_ - window && at <= *switchAt_ + window) {
+      const int64_t vanished = at - *quietFrom_ - quietGap_;
+      if (vanished > static_cast<int64_t>(kMinGap * kRate)) gapSecs_ += static_cast<double>(vanished) / kRate;
+    }
+    if (switchAt_ && at > *switchAt_) switchAt_.reset();
+    quietFrom_.reset();
+    heard_ = true;
+  }
+}
+
+void Track::write(const float* samples, size_t n, bool captured) {
   if (n == 0) return;
+  noticeQuiet(samples, n, captured);
   frames_ += static_cast<int64_t>(n);
   if (fileOpen_) {
     made_.insert(made_.end(), samples, samples + n);
@@ -445,6 +481,7 @@ void Track::setPaused(bool paused) {
     // The paused time is simply not on the track: nothing bridges it.
     lastEnd_.reset();
     overlapSkip_ = 0;
+    switchAt_.reset();
     if (paused) {
       pending_.clear();
       runner_->send(VadRunner::Msg::flush(frames_));

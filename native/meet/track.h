@@ -123,7 +123,9 @@ class Track {
   void trimHeld();
   // Writes every held sample; with `done`, the switch is over and nothing more is held.
   void releaseHeld(bool done = false);
-  void write(const float* samples, size_t n);
+  // `captured`: samples of a capture, not silence standing for a gap or a late start.
+  void write(const float* samples, size_t n, bool captured = true);
+  void noticeQuiet(const float* samples, size_t n, bool captured);
   // Hands the samples made since the last call to the file's thread: once per task on the
   // queue, so a batch of buffers costs one write.
   void storeMade();
@@ -173,6 +175,15 @@ class Track {
   size_t overlapAt_ = 0;
   size_t overlapLeft_ = 0;
   std::vector<float> overlap_;
+  // Call audio that vanished at a switch: where the last announced switch's new capture starts
+  // in the file, while it may still end a stretch of silence; where the captured silence at
+  // the end of the file began, after sound; the gap silence written within it; and whether
+  // the side has captured sound yet.
+  static constexpr double kVanishWindow = 0.25;
+  std::optional<int64_t> switchAt_;
+  std::optional<int64_t> quietFrom_;
+  int64_t quietGap_ = 0;
+  bool heard_ = false;
   // Time zero of the file until the first buffer arrives.
   std::optional<platform::Clock::time_point> startedAt_;
   // Owned by disk_. Frames counted but not in the file: a stretch whose write failed. They go

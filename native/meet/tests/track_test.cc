@@ -788,6 +788,62 @@ TEST_F(TrackSwitches, ResampledCapturesOfOtherFormatsKeepTheCallWholeOverTheirOv
   }
 }
 
+// The call leaves the old output at the switch, before the new capture runs: the old capture
+// hears silence from then on, the new one may hear silence at first too (the call's player
+// arrives a moment later), and the call audio in between is gone. That stretch counts as a gap,
+// once, whether the captures overlap or leave a hole (which is filled and counted as well). A
+// pause in the call that began well before the switch, or lasts well after it, is no loss.
+TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
+  struct Case {
+    const char* what;
+    int64_t quietFrom;  // where the old capture falls silent, in frames of the 16 kHz timeline
+    int64_t newFrom;    // where the new capture starts (before 8000: they overlap)
+    int64_t loudFrom;   // where the new capture hears the call
+    double vanished;    // seconds counted, the hole included
+  };
+  const std::vector<Case> cases{
+      {"the call moves with the switch", 8000, 8000, 8000, 0},
+      {"30 ms away, the captures overlapping", 7200, 7680, 7680, 480 / 16000.0},
+      {"the player arrives 20 ms after the new capture", 7200, 7680, 8000, 800 / 16000.0},
+      {"a hole of 50 ms between the captures", 7500, 8800, 8800, 1300 / 16000.0},
+      {"a hole and the player late", 7500, 8800, 9200, 1700 / 16000.0},
+      {"the old capture stopped: only the hole", 8000, 8800, 8800, 800 / 16000.0},
+      {"a pause in the call long before the switch", 2000, 7680, 7680, 0},
+      {"a pause going on long after the switch", 7200, 7680, 16000, 0},
+      {"a flicker shorter than 5 ms", 7950, 8000, 8000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    auto tone16k = [&](int64_t from, uint32_t n, int64_t loudFrom, int64_t loudTo) {
+      auto v = tone(16000, static_cast<size_t>(from), n);
+      for (uint32_t k = 0; k < n; ++k)
+        if (from + k < loudFrom || from + k >= loudTo) v[k] = 0.f;
+      return sonveil::AudioPCMBuffer::fromChannels({v}, 16000);
+    };
+    // Each case on a time of its own, the announcement where the old capture reaches the new one.
+    const auto base = clock_.now() + std::chrono::seconds(1);
+    auto when = [&](int64_t frame) { return base + (at(frame) - start_); };
+    bool announced = false;
+    for (int64_t i = 0; i < 8000; i += 320) {
+      if (!announced && i + 320 >= std::min<int64_t>(c.newFrom, 8000)) {
+        clock_.advance(when(std::min(c.newFrom, i)) - clock_.now());
+        track->expectSwitch();
+        announced = true;
+      }
+      track->add(tone16k(i, 320, 0, c.quietFrom), double(i), 1, when(i));
+    }
+    for (int64_t i = c.newFrom; i < 24000; i += 320) {
+      auto n = static_cast<uint32_t>(std::min<int64_t>(320, 24000 - i));
+      track->add(tone16k(i, n, c.loudFrom, 1 << 30), double(i - c.newFrom), 2, when(i));
+    }
+    EXPECT_NEAR(track->gaps(), c.vanished, 1.5 / 16000);
+    track->finish();
+    EXPECT_EQ(readWav(dir.path() / "them.wav").size(), 24000u);
+  }
+}
+
 // A switch holds the newest samples back only until the new capture has taken over, or a
 // second when none comes; a stop writes what is held, and the level counts it all along.
 TEST_F(TrackSwitches, HeldSamplesReachTheFileWhenTheSwitchEndsOrTheRecordingStops) {
