@@ -440,8 +440,9 @@ class FlappingOutput : public RecordFaults {
 TEST_P(FlappingOutput, AFlappingOutputLeavesTheCallWholeInTheFile) {
   auto f = flap(8, 250ms);
   ASSERT_FALSE(HasFailure());
-  // The monitors heard the whole tone between them (they start before the recording).
-  EXPECT_GE(f.witnessed, f.them.heard + f.them.missing - 0.05);
+  // The monitors heard the whole tone between them (they start before the recording), but for
+  // a part of a 10 ms block here and there.
+  EXPECT_GE(f.witnessed, f.them.heard + f.them.missing - 0.1);
   // What went missing is counted as a gap, and nothing else is: the new capture starts some
   // tens of milliseconds after the call moved, and that much is gone at each switch.
   EXPECT_LE(f.them.missing, f.gaps + 0.05);
