@@ -185,6 +185,7 @@ void Recording::installListeners() {
     ctl().async([this, tapMoved] {
       if (stopped || !tapMoved()) return;
       try {
+        them->expectSwitch();
         tap->switchHost();
       } catch (const std::bad_alloc&) {
         outOfMemory();

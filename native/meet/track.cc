@@ -28,6 +28,7 @@ sonveil::AudioFormat captureBufferFormat(const platform::audio::StreamFormat& f)
 
 }  // namespace
 
+
 CaptureClock nextCaptureClock() {
   static std::atomic<CaptureClock> next{1};
   return next.fetch_add(1);
@@ -112,6 +113,14 @@ void Track::expect(const platform::audio::StreamFormat& streamFormat) {
   });
 }
 
+void Track::expectSwitch() {
+  auto now = clock_.now();
+  flushBatch();
+  queue_->async([this, now] {
+    if (!closed_) announced_ = now;
+  });
+}
+
 void Track::startNow() {
   auto now = clock_.now();
   flushBatch();
@@ -175,26 +184,31 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
   // whole hole is real, however long the capture was away (a sound server that took a minute
   // to come back), and however short: an output that flaps must not shift the side a little at
   // every switch. A new capture that started before the old one ended (a tap that moved to
-  // another output) begins where the old one ended, over as many of its buffers as that takes:
-  // what both heard is in the file once.
-  uint32_t skip = 0;
+  // another output) overlaps what the old one gave: that stretch is in the file once.
   if (clock != 0 && lastClock_ && *lastClock_ != clock) {
+    const bool announced = announced_.has_value();
     nextIn_.reset();
-    coveredUntil_.reset();
+    settleOverlap();
+    overlapSkip_ = 0;
     if (lastEnd_) {
       double hole = seconds(captured - *lastEnd_);
       if (hole * kRate >= 1) {
         fillGap(hole);
       } else if (hole < 0) {
-        coveredUntil_ = *lastEnd_;
+        // To the nearest frame: both ends are steady-clock times, a hair off whole frames.
+        beginOverlap(static_cast<int64_t>(std::round(-hole * kRate)));
       }
     }
-  }
-  if (coveredUntil_) {
-    // To the nearest frame: both ends are steady-clock times, a hair off whole frames.
-    double covered = std::round(seconds(*coveredUntil_ - captured) * rate);
-    skip = static_cast<uint32_t>(std::clamp(covered, 0.0, static_cast<double>(inFrames)));
-    if (skip < inFrames) coveredUntil_.reset();
+    // Where the new capture starts in the file.
+    if (announced) switchAt_ = frames_ + static_cast<int64_t>(held_.size() - overlapLeft_);
+    // A capture made after the switch was announced is the one announced (one made before it
+    // came from an earlier switch); what the two share is held until it is settled.
+    if (announced_ && captured >= *announced_) announced_.reset();
+    trimHeld();
+  } else if (announced_ && captured >= *announced_ + std::chrono::seconds(1)) {
+    // No new capture came (the switch failed or went back): nothing to weigh.
+    announced_.reset();
+    trimHeld();
   }
   const std::optional<platform::Clock::time_point> lastEnd = lastEnd_;
   if (clock != 0) lastClock_ = clock;
@@ -217,17 +231,7 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     }
     nextIn_ = *time + inFrames;
   }
-  if (skip == inFrames) return;
 
-  std::optional<sonveil::AudioPCMBuffer> tail;
-  if (skip > 0) {
-    tail.emplace(format, inFrames - skip);
-    tail->setFrameLength(inFrames - skip);
-    const size_t bytes = format.bytesPerFrame();
-    for (int p = 0; p < format.planeCount(); ++p)
-      std::memcpy(tail->planeData(p), buffer.planeData(p) + skip * bytes, (inFrames - skip) * bytes);
-  }
-  const sonveil::AudioPCMBuffer& input = tail ? *tail : buffer;
   bool handed = false;
   convertInto([&](sonveil::PCMConverter::InputStatus& s) -> const sonveil::AudioPCMBuffer* {
     if (handed) {
@@ -236,12 +240,13 @@ void Track::append(const sonveil::AudioPCMBuffer& buffer, std::optional<double> 
     }
     handed = true;
     s = sonveil::PCMConverter::InputStatus::haveData;
-    return &input;
-  }, input.frameLength());
+    return &buffer;
+  }, inFrames);
 }
 
 void Track::fillGap(double seconds) {
   drainConverter();
+  settleOverlap();
   // (A hole measured on the steady clock is a hair off whole frames either way.)
   silence(static_cast<int64_t>(std::floor(seconds * kRate + 1e-3)));
   gapSecs_ += seconds;
@@ -271,7 +276,7 @@ void Track::convertInto(const Input& input, uint32_t inFrames) {
         float a = std::fabs(samples[i]);
         if (a > peak_) peak_ = a;  // NaN never compares greater
       }
-      write(output);
+      made(samples, output.frameLength());
     }
     if (status != sonveil::PCMConverter::OutputStatus::haveData) return;
   }
@@ -290,19 +295,116 @@ void Track::drainConverter() {
 }
 
 void Track::silence(int64_t n) {
+  // What was held was captured before the stretch this silence stands for.
+  releaseHeld();
+  static const std::vector<float> zeros(kSilenceBlock, 0.f);
   while (n > 0) {
-    uint32_t block = static_cast<uint32_t>(std::min<int64_t>(n, kSilenceBlock));
-    sonveil::AudioPCMBuffer zeros(target(), block);
-    zeros.setFrameLength(block);
-    write(zeros);
-    n -= block;
+    size_t block = static_cast<size_t>(std::min<int64_t>(n, kSilenceBlock));
+    write(zeros.data(), block, false);
+    n -= static_cast<int64_t>(block);
   }
 }
 
-void Track::write(const sonveil::AudioPCMBuffer& buffer) {
-  const uint32_t n = buffer.frameLength();
-  const float* samples = buffer.floatChannelData(0);
-  frames_ += n;
+void Track::made(const float* samples, size_t n) {
+  if (overlapSkip_ > 0) {
+    size_t drop = static_cast<size_t>(std::min<int64_t>(overlapSkip_, static_cast<int64_t>(n)));
+    overlapSkip_ -= static_cast<int64_t>(drop);
+    samples += drop;
+    n -= drop;
+  }
+  if (overlapLeft_ > 0) {
+    size_t take = std::min(overlapLeft_, n);
+    overlap_.insert(overlap_.end(), samples, samples + take);
+    overlapLeft_ -= take;
+    samples += take;
+    n -= take;
+    if (overlapLeft_ == 0) settleOverlap();
+  }
+  held_.insert(held_.end(), samples, samples + n);
+  trimHeld();
+}
+
+void Track::trimHeld() {
+  const size_t keep = announced_ || overlapLeft_ > 0 ? kHold : 0;
+  if (held_.size() <= keep) return;
+  const size_t out = held_.size() - keep;
+  write(held_.data(), out);
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(out));
+}
+
+void Track::beginOverlap(int64_t frames) {
+  // The old capture's last samples, which the resampler still holds, are what the new
+  // capture's first ones are weighed against: both start from a fresh filter.
+  drainConverter();
+  const auto mergeable = static_cast<size_t>(std::min<int64_t>(frames, static_cast<int64_t>(held_.size())));
+  overlapSkip_ = frames - static_cast<int64_t>(mergeable);
+  overlapAt_ = held_.size() - mergeable;
+  overlapLeft_ = mergeable;
+  overlap_.clear();
+}
+
+// Where the output moved, one capture heard the call and the other silence, or the call more
+// quietly; where it did not, both heard the same. Either way the louder block is what was
+// played. Blocks of 5 ms are short against a switch and long against a tone's period.
+void Track::settleOverlap() {
+  constexpr size_t kBlock = 80;
+  for (size_t from = 0; from < overlap_.size(); from += kBlock) {
+    const size_t n = std::min(kBlock, overlap_.size() - from);
+    float* old = held_.data() + overlapAt_ + from;
+    const float* heard = overlap_.data() + from;
+    double oldEnergy = 0, newEnergy = 0;
+    for (size_t i = 0; i < n; ++i) {
+      oldEnergy += static_cast<double>(old[i]) * old[i];
+      newEnergy += static_cast<double>(heard[i]) * heard[i];
+    }
+    if (newEnergy > oldEnergy) std::copy(heard, heard + n, old);
+  }
+  overlap_.clear();
+  overlapLeft_ = 0;
+}
+
+void Track::releaseHeld(bool done) {
+  settleOverlap();
+  write(held_.data(), held_.size());
+  held_.clear();
+  if (done) announced_.reset();
+}
+
+// At a switch the call leaves the old output before the new capture runs: the old one hears
+// silence from then on and the new one the call only from its start. That stretch of silence
+// between the call's sound in the old capture and in the new one is call audio that vanished:
+// it is counted in the gaps like time nothing came for. A stretch that began long before the
+// switch or ends long after it is a pause in the call.
+void Track::noticeQuiet(const float* samples, size_t n, bool captured) {
+  constexpr float kQuiet = 1e-3f;  // -60 dB
+  const auto window = static_cast<int64_t>(kVanishWindow * kRate);
+  if (!captured) {
+    if (quietFrom_) quietGap_ += static_cast<int64_t>(n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t at = frames_ + static_cast<int64_t>(i);
+    if (std::fabs(samples[i]) < kQuiet) {
+      if (!quietFrom_ && heard_) {
+        quietFrom_ = at;
+        quietGap_ = 0;
+      }
+      continue;
+    }
+    if (quietFrom_ && switchAt_ && *quietFrom_ >= *switchAt_ - window && at <= *switchAt_ + window) {
+      const int64_t vanished = at - *quietFrom_ - quietGap_;
+      if (vanished > static_cast<int64_t>(kMinGap * kRate)) gapSecs_ += static_cast<double>(vanished) / kRate;
+    }
+    if (switchAt_ && at > *switchAt_) switchAt_.reset();
+    quietFrom_.reset();
+    heard_ = true;
+  }
+}
+
+void Track::write(const float* samples, size_t n, bool captured) {
+  if (n == 0) return;
+  noticeQuiet(samples, n, captured);
+  frames_ += static_cast<int64_t>(n);
   if (fileOpen_) {
     made_.insert(made_.end(), samples, samples + n);
     // A long gap's silence goes out a second at a time rather than all held in memory.
@@ -364,7 +466,10 @@ void Track::setPaused(bool paused) {
   flushBatch();
   queue_->sync([&] {
     if (paused_ == paused || closed_) return;
-    if (paused) drainConverter();
+    if (paused) {
+      drainConverter();
+      releaseHeld(true);
+    }
     // Paused before the first sound came: until now the side was recording silence.
     if (paused && startedAt_) {
       double lead = std::chrono::duration<double>(clock_.now() - *startedAt_).count();
@@ -375,7 +480,8 @@ void Track::setPaused(bool paused) {
     nextIn_.reset();
     // The paused time is simply not on the track: nothing bridges it.
     lastEnd_.reset();
-    coveredUntil_.reset();
+    overlapSkip_ = 0;
+    switchAt_.reset();
     if (paused) {
       pending_.clear();
       runner_->send(VadRunner::Msg::flush(frames_));
@@ -387,7 +493,7 @@ void Track::setPaused(bool paused) {
 std::pair<float, double> Track::level() {
   flushBatch();
   return queue_->sync([&] {
-    std::pair<float, double> result{peak_, static_cast<double>(frames_) / kRate};
+    std::pair<float, double> result{peak_, static_cast<double>(frames_ + static_cast<int64_t>(held_.size())) / kRate};
     peak_ = 0;
     return result;
   });
@@ -405,6 +511,7 @@ void Track::endInput() {
   queue_->sync([&] {
     if (closed_) return;
     if (!paused_) drainConverter();
+    releaseHeld(true);
     storeMade();
     closed_ = true;
     pending_.clear();

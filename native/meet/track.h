@@ -36,6 +36,10 @@ std::optional<sonveil::AudioPCMBuffer> copy(const platform::audio::BufferList& b
 class Track {
  public:
   static constexpr size_t kChunk = 4096;
+  // While a capture is being replaced, the newest frames (0.2 s) wait before they go to the
+  // file and the speech runner: the longest stretch over which the new capture can still be
+  // weighed against the old one.
+  static constexpr size_t kHold = 3200;
 
   // Creates <dir>/<name>.wav; throws TrackError when it cannot. `clock` is the steady clock
   // buffers are timed on (to place the first buffer and to bridge a restart of the capture).
@@ -58,6 +62,10 @@ class Track {
   // over what waits first).
   void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
            std::optional<platform::Clock::time_point> captured = std::nullopt);
+  // A new capture is about to take over from the running one (the tap follows the output).
+  // Until it has, or for a second at most, the newest samples wait: where the two captures
+  // heard the same moment, the file keeps what the louder one heard, once.
+  void expectSwitch();
   // Makes the converter for buffers in `format` now rather than on the first buffer, so that
   // what the side needs is in hand before the recording is ready. Throws std::bad_alloc when it
   // cannot be made.
@@ -104,7 +112,20 @@ class Track {
   // Silence for a stretch nothing was captured in, counted in gaps.
   void fillGap(double seconds);
   void silence(int64_t frames);
-  void write(const sonveil::AudioPCMBuffer& buffer);
+  // Converted samples of the capture: the last kHold of them wait in held_, where a new capture
+  // that heard the same moment may still replace them.
+  void made(const float* samples, size_t n);
+  // A new capture began `frames` frames before the old one's end.
+  void beginOverlap(int64_t frames);
+  // Keeps, block by block over the overlap, what the louder capture heard.
+  void settleOverlap();
+  // Writes the held samples no switch may still replace.
+  void trimHeld();
+  // Writes every held sample; with `done`, the switch is over and nothing more is held.
+  void releaseHeld(bool done = false);
+  // `captured`: samples of a capture, not silence standing for a gap or a late start.
+  void write(const float* samples, size_t n, bool captured = true);
+  void noticeQuiet(const float* samples, size_t n, bool captured);
   // Hands the samples made since the last call to the file's thread: once per task on the
   // queue, so a batch of buffers costs one write.
   void storeMade();
@@ -139,11 +160,30 @@ class Track {
   std::optional<double> nextIn_;
   double gapSecs_ = 0;
   // Bridging a capture restart: the clock of the last timed buffer and when the last buffer
-  // ended, on the steady clock; and while a new capture's first buffers cover time the old one
-  // already gave, until when they do.
+  // ended, on the steady clock.
   std::optional<CaptureClock> lastClock_;
   std::optional<platform::Clock::time_point> lastEnd_;
-  std::optional<platform::Clock::time_point> coveredUntil_;
+  // The newest samples, not yet written: when the output moves, the old capture may have heard
+  // silence where the new one heard the call.
+  std::vector<float> held_;
+  // When the switch that samples are held for was announced; none while none is under way.
+  std::optional<platform::Clock::time_point> announced_;
+  // While a new capture's first samples cover time the old one already gave: how many of them
+  // are dropped (older than anything held), and the held stretch [overlapAt_, overlapAt_ +
+  // overlap_.size() + overlapLeft_) that they are weighed against, with those that came so far.
+  int64_t overlapSkip_ = 0;
+  size_t overlapAt_ = 0;
+  size_t overlapLeft_ = 0;
+  std::vector<float> overlap_;
+  // Call audio that vanished at a switch: where the last announced switch's new capture starts
+  // in the file, while it may still end a stretch of silence; where the captured silence at
+  // the end of the file began, after sound; the gap silence written within it; and whether
+  // the side has captured sound yet.
+  static constexpr double kVanishWindow = 0.25;
+  std::optional<int64_t> switchAt_;
+  std::optional<int64_t> quietFrom_;
+  int64_t quietGap_ = 0;
+  bool heard_ = false;
   // Time zero of the file until the first buffer arrives.
   std::optional<platform::Clock::time_point> startedAt_;
   // Owned by disk_. Frames counted but not in the file: a stretch whose write failed. They go

@@ -346,6 +346,113 @@ TEST_P(RecordFaults, SwitchingTheDefaultOutputKeepsTheCallsSound) {
   EXPECT_LE(number(*stopped, "them"), 0.2) << *stopped;
 }
 
+// How much of a steady tone a recording holds, in 10 ms blocks: those at more than half the
+// tone's level are heard; quieter ones between the first and the last heard one are missing.
+struct ToneFigures {
+  double heard = 0, missing = 0;
+};
+
+ToneFigures toneIn(const std::vector<float>& s, size_t rate) {
+  const size_t block = rate / 100;
+  std::vector<bool> loud;
+  for (size_t b = 0; (b + 1) * block <= s.size(); ++b) {
+    double energy = 0;
+    for (size_t i = b * block; i < (b + 1) * block; ++i) energy += double(s[i]) * s[i];
+    loud.push_back(std::sqrt(energy / block) > 0.5 * 0.5 / std::sqrt(2.0));
+  }
+  auto first = std::find(loud.begin(), loud.end(), true);
+  auto last = std::find(loud.rbegin(), loud.rend(), true).base();
+  ToneFigures f;
+  for (auto it = first; it < last; ++it) (*it ? f.heard : f.missing) += 0.01;
+  return f;
+}
+
+// What a flapping output left: the call's tone in them.wav and in witness captures of both
+// outputs' monitors beside the recorder, the gaps counted and the recording's length.
+struct FlapFigures {
+  ToneFigures them;
+  double witnessed = 0;  // seconds of tone the two monitors held between them
+  double gaps = 0, secs = 0, themSeconds = 0, meSeconds = 0;
+};
+
+// The default output switched `switches` times, every `every`, between the speakers and the
+// headset under a call player that follows it with a short buffer.
+class FlappingOutput : public RecordFaults {
+ protected:
+  FlapFigures flap(int switches, std::chrono::milliseconds every) {
+    FlapFigures f;
+    auto call = dir_.path() / "call";
+    auto longTone = dir_.path() / "long.wav";
+    writeTone(longTone, 1.0 + switches * std::chrono::duration<double>(every).count() + 1.0);
+    std::vector<std::filesystem::path> witnessFiles;
+    std::vector<pid_t> witnesses;
+    for (const char* sink : {"speakers", "headset"}) {
+      witnessFiles.push_back(dir_.path() / (std::string(sink) + "-witness.wav"));
+      witnesses.push_back(daemon_->spawn({"parecord", "--device=" + std::string(sink) + ".monitor", "--latency-msec=20",
+                                          "--channels=1", "--rate=48000", "--file-format=wav",
+                                          witnessFiles.back().string()}));
+    }
+    auto rec = recording(call);
+    if (HasFailure()) return f;
+    players_.push_back(daemon_->spawn({"paplay", "--latency-msec=30", longTone.string()}));
+    bool heard = false;
+    for (int i = 0; i < 5 && !heard; ++i) {
+      auto level = rec->waitFor("\"level\"", 3s);
+      heard = level && number(*level, "them") > 0.1;
+    }
+    EXPECT_TRUE(heard) << rec->errors();
+    auto next = SteadyClock::now();
+    for (int i = 0; i < switches; ++i) {
+      std::this_thread::sleep_until(next += every);
+      daemon_->pactlOk({"set-default-sink", i % 2 == 0 ? "headset" : "speakers"});
+    }
+    waitpid(players_.back(), nullptr, 0);
+    players_.clear();
+    rec->send("stop\n");
+    auto stopped = rec->waitFor("\"stopped\"");
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(rec->wait(), 0);
+    for (pid_t w : witnesses) {
+      kill(w, SIGINT);
+      waitpid(w, nullptr, 0);
+    }
+    if (!stopped) return f;
+    f.gaps = number(*stopped, "them");
+    f.secs = number(*stopped, "secs");
+    auto them = readWav(call / "them.wav");
+    f.them = toneIn(them, 16000);
+    f.themSeconds = them.size() / 16000.0;
+    f.meSeconds = readWav(call / "me.wav").size() / 16000.0;
+    for (const auto& w : witnessFiles) {
+      f.witnessed += toneIn(readWav(w), 48000).heard;
+    }
+    std::printf("%s: %d switches: them.wav tone %.2f s, missing %.2f s, gaps %.2f s, witnesses %.2f s, "
+                "them.wav %.2f s, me.wav %.2f s, secs %.2f\n",
+                platform::audio::testing::serverName(GetParam()), switches, f.them.heard, f.them.missing, f.gaps,
+                f.witnessed, f.themSeconds, f.meSeconds, f.secs);
+    return f;
+  }
+};
+
+// Where the tap's old and new captures overlap at each switch, one of them heard the call and
+// the other silence: the file keeps the call, so the tone is whole but for what was counted.
+// The witnesses show that the server lost none of it.
+TEST_P(FlappingOutput, AFlappingOutputLeavesTheCallWholeInTheFile) {
+  auto f = flap(8, 250ms);
+  ASSERT_FALSE(HasFailure());
+  // The monitors heard the whole tone between them (they start before the recording), but for
+  // a part of a 10 ms block here and there.
+  EXPECT_GE(f.witnessed, f.them.heard + f.them.missing - 0.1);
+  // What went missing is counted as a gap, and nothing else is: the new capture starts some
+  // tens of milliseconds after the call moved, and that much is gone at each switch.
+  EXPECT_LE(f.them.missing, f.gaps + 0.05);
+  EXPECT_LE(f.gaps, f.them.missing + 0.08);
+  EXPECT_NEAR(f.themSeconds, f.secs, 0.1);
+  EXPECT_NEAR(f.themSeconds, f.meSeconds, 0.2);
+}
+
+
+
 // A restart brings both sides back with one line each for the new microphone and output. On
 // PipeWire the whole stack restarts, and then its Pulse server alone.
 TEST_P(RecordFaults, BothSidesComeBackWhenTheSoundServerRestarts) {
@@ -817,6 +924,8 @@ TEST_P(StartSignals, ARecordingLoadsNoBlasLibraryBeforeAModelRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RecordFaults, platform::audio::testing::soundServers(),
+                         platform::audio::testing::SoundServerName());
+INSTANTIATE_TEST_SUITE_P(, FlappingOutput, platform::audio::testing::soundServers(),
                          platform::audio::testing::SoundServerName());
 INSTANTIATE_TEST_SUITE_P(, StartSignals, platform::audio::testing::soundServers(),
                          platform::audio::testing::SoundServerName());

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <random>
@@ -564,6 +566,316 @@ TEST_F(TrackTest, AFormatChangeLosesNothingTheOldConverterHeld) {
   for (size_t i = 100; i + 100 < s.size(); ++i) worst = std::max(worst, std::fabs(double(s[i]) - ref[i]));
   // The edge between the two captures rings a little (each resampler saw silence beyond it).
   EXPECT_LT(worst, 0.05);
+}
+
+// How the old and the new capture of a switch heard the stretch they share.
+enum class Shared {
+  moved,       // the call left the old output for the new one somewhere in it
+  same,        // both heard the call
+  oldQuieter,  // the old output played it more quietly
+  oldLouder,
+};
+
+const char* nameOf(Shared s) {
+  switch (s) {
+    case Shared::moved: return "moved";
+    case Shared::same: return "same";
+    case Shared::oldQuieter: return "old quieter";
+    case Shared::oldLouder: return "old louder";
+  }
+  return "?";
+}
+
+// One capture of a flapping output: frames [from, end) of the call's time, on a clock of its
+// own, and how it shares its start and its end with its neighbours (`moveIn`, `moveOut`: the
+// frame at which the call moved, for a moved stretch).
+struct Capture {
+  int64_t from = 0, end = 0;
+  Shared in = Shared::same, out = Shared::same;
+  int64_t moveIn = 0, moveOut = 0;
+  int64_t sharedUntil = 0;  // the end of the previous capture, where it reaches into this one
+  int64_t sharedFrom = 0;   // the start of the next capture, where it reaches into this one
+};
+
+// Captures with an overlap of up to `maxOverlap` frames or a hole of up to 5 ms between them.
+std::vector<Capture> flapping(std::mt19937& rng, int count, int64_t maxOverlap, std::vector<Shared> modes) {
+  std::uniform_int_distribution<int64_t> length(4000, 6000), shift(-maxOverlap, 80);
+  std::uniform_int_distribution<size_t> mode(0, modes.size() - 1);
+  std::vector<Capture> out;
+  int64_t from = 0;
+  for (int k = 0; k < count; ++k) {
+    Capture c;
+    c.from = from;
+    c.end = from + length(rng);
+    c.sharedFrom = c.end;
+    if (!out.empty()) {
+      Capture& prev = out.back();
+      c.sharedUntil = std::max(prev.end, c.from);
+      prev.sharedFrom = std::min(prev.end, c.from);
+      c.in = prev.out = modes[mode(rng)];
+      std::uniform_int_distribution<int64_t> at(c.from, c.sharedUntil);
+      c.moveIn = prev.moveOut = at(rng);
+    } else {
+      c.sharedUntil = c.from;
+    }
+    out.push_back(c);
+    // The tap stops the old capture once the new one delivers: a capture reaches into the next
+    // one only.
+    from = std::max(c.end + shift(rng), c.sharedUntil);
+  }
+  return out;
+}
+
+// What capture `c` heard at frame i of a call whose own sound is `call`.
+float heard(const Capture& c, int64_t i, float call) {
+  if (i < c.sharedUntil) {
+    if (c.in == Shared::moved) return i < c.moveIn ? 0.f : call;
+    return c.in == Shared::oldLouder ? 0.25f * call : call;
+  }
+  if (i >= c.sharedFrom) {
+    if (c.out == Shared::moved) return i < c.moveOut ? call : 0.f;
+    return c.out == Shared::oldQuieter ? 0.25f * call : call;
+  }
+  return call;
+}
+
+// A switch under way, as the recording drives it: announced before the new capture starts,
+// while the old one still delivers.
+class TrackSwitches : public TrackTest {
+ protected:
+  platform::Clock::time_point at(int64_t frame) const {
+    return start_ + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(frame / 16000.0));
+  }
+  // Feeds the captures in `rate`-Hz buffers of `fragment` frames (of the 16 kHz timeline),
+  // announcing each switch when the old capture reaches the new one's start.
+  void feed(Track& track, const std::vector<Capture>& captures, int64_t fragment,
+            const std::function<sonveil::AudioPCMBuffer(const Capture&, int64_t, uint32_t)>& make) {
+    for (size_t k = 0; k < captures.size(); ++k) {
+      const Capture& c = captures[k];
+      bool announced = k + 1 == captures.size();
+      for (int64_t i = c.from; i < c.end; i += fragment) {
+        auto n = static_cast<uint32_t>(std::min(fragment, c.end - i));
+        if (!announced && i + n > captures[k + 1].from) {
+          clock_.advance(at(std::max(i, captures[k + 1].from)) - clock_.now());
+          track.expectSwitch();
+          announced = true;
+        }
+        auto buffer = make(c, i, n);
+        double time = 1e6 * static_cast<double>(k + 1) + static_cast<double>(i - c.from) * buffer.format().sampleRate / 16000;
+        track.add(std::move(buffer), time, k + 1, at(i));
+      }
+    }
+  }
+  // Holes between the captures, in frames of the 16 kHz timeline (none after the last).
+  static std::vector<std::pair<int64_t, int64_t>> holes(const std::vector<Capture>& captures) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (size_t k = 1; k < captures.size(); ++k)
+      if (captures[k].from > captures[k - 1].end) out.push_back({captures[k - 1].end, captures[k].from});
+    return out;
+  }
+  platform::Clock::time_point start_ = clock_.now();
+};
+
+// Over the stretch two captures share, the file keeps what the louder one heard, block by
+// block: where the call moved from one output to the other, the call is whole but for a part
+// of the one block the move fell in; where both heard the same, it is that sound once. Every
+// frame lies at its time, and every hole is silence counted as a gap.
+TEST_F(TrackSwitches, WhatTheLouderCaptureHeardIsKeptOverTheirOverlapOnce) {
+  auto value = [](int64_t i) { return static_cast<float>(i % 1000 + 1) / 2000.f; };
+  struct Case {
+    const char* what;
+    std::vector<Shared> modes;
+    int64_t maxOverlap;
+    int64_t fragment;
+  };
+  const std::vector<Case> cases{
+      {"moved, 20 ms fragments", {Shared::moved}, 3200, 320},
+      {"moved, split fragments", {Shared::moved}, 3200, 120},
+      {"moved, 100 ms buffers", {Shared::moved}, 3200, 1600},
+      {"same sound", {Shared::same}, 3200, 320},
+      {"old quieter", {Shared::oldQuieter}, 3200, 320},
+      {"old louder", {Shared::oldLouder}, 3200, 320},
+      {"every kind, short overlaps", {Shared::moved, Shared::same, Shared::oldQuieter, Shared::oldLouder}, 400, 320},
+      {"every kind", {Shared::moved, Shared::same, Shared::oldQuieter, Shared::oldLouder}, 3200, 120},
+  };
+  for (const auto& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      TempDir dir;
+      auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+      std::mt19937 rng(seed);
+      auto captures = flapping(rng, 40, c.maxOverlap, c.modes);
+      feed(*track, captures, c.fragment, [&](const Capture& cap, int64_t from, uint32_t n) {
+        std::vector<float> v(n);
+        for (uint32_t k = 0; k < n; ++k) v[k] = heard(cap, from + k, value(from + k));
+        return sonveil::AudioPCMBuffer::fromChannels({v}, 16000);
+      });
+      double holeSeconds = 0;
+      for (auto [a, b] : holes(captures)) holeSeconds += (b - a) / 16000.0;
+      EXPECT_NEAR(track->gaps(), holeSeconds, 1e-6);
+      track->finish();
+      auto s = readWav(dir.path() / "them.wav");
+      ASSERT_EQ(static_cast<int64_t>(s.size()), captures.back().end);
+      // Frames of the call missing in the file, for each switch where the call moved.
+      size_t wrong = 0, worstMissing = 0;
+      auto hs = holes(captures);
+      size_t missingHere = 0;
+      int64_t lastMove = -1;
+      for (int64_t i = 0; i < static_cast<int64_t>(s.size()); ++i) {
+        bool inHole = std::any_of(hs.begin(), hs.end(), [&](auto h) { return i >= h.first && i < h.second; });
+        float expected = inHole ? 0.f : value(i);
+        if (std::fabs(s[i] - expected) <= 1e-4f) continue;
+        // Only a part of the block a move fell in may be missing, and only as silence.
+        int64_t move = -1;
+        for (const auto& cap : captures)
+          if (cap.in == Shared::moved && std::abs(i - cap.moveIn) < 80) move = cap.moveIn;
+        if (move < 0 || s[i] != 0.f) {
+          ++wrong;
+          continue;
+        }
+        missingHere = move == lastMove ? missingHere + 1 : 1;
+        lastMove = move;
+        worstMissing = std::max(worstMissing, missingHere);
+      }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_LT(worstMissing, 80u);
+    }
+  }
+}
+
+// The same through the resampler, the output moving between 48 kHz stereo and 16 kHz mono
+// outputs (a Bluetooth headset taking over and giving back) and between two 48 kHz ones: the
+// call's tone is whole in every 10 ms of the file but the holes, which are counted.
+TEST_F(TrackSwitches, ResampledCapturesOfOtherFormatsKeepTheCallWholeOverTheirOverlap) {
+  struct Format {
+    double rate;
+    int channels;
+  };
+  const std::vector<Format> formats{{48000, 2}, {16000, 1}, {48000, 2}, {48000, 2}, {16000, 1}, {16000, 1}};
+  for (Shared mode : {Shared::moved, Shared::same, Shared::oldQuieter}) {
+    SCOPED_TRACE(nameOf(mode));
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    std::mt19937 rng(7);
+    auto captures = flapping(rng, 30, 3200, {mode});
+    std::map<const Capture*, Format> formatOf;
+    for (size_t k = 0; k < captures.size(); ++k) formatOf[&captures[k]] = formats[k % formats.size()];
+    feed(*track, captures, 320, [&](const Capture& cap, int64_t from, uint32_t n) {
+      const Format f = formatOf.at(&cap);
+      const auto per = static_cast<int64_t>(f.rate / 16000);
+      auto wave = tone(f.rate, static_cast<size_t>(from * per), static_cast<size_t>(n * per));
+      for (size_t j = 0; j < wave.size(); ++j) wave[j] = heard(cap, from + static_cast<int64_t>(j) / per, wave[j]);
+      return sonveil::AudioPCMBuffer::fromChannels(std::vector<std::vector<float>>(f.channels, wave), f.rate);
+    });
+    auto hs = holes(captures);
+    double holeSeconds = 0;
+    for (auto [a, b] : hs) holeSeconds += (b - a) / 16000.0;
+    EXPECT_NEAR(track->gaps(), holeSeconds, 1e-6);
+    track->finish();
+    auto s = readWav(dir.path() / "them.wav");
+    // Each capture's resampler ends on a whole output frame.
+    EXPECT_NEAR(static_cast<double>(s.size()), static_cast<double>(captures.back().end), captures.size());
+    size_t quiet = 0;
+    for (int64_t b = 1; (b + 2) * 160 < static_cast<int64_t>(s.size()); ++b) {
+      bool nearHole = std::any_of(hs.begin(), hs.end(), [&](auto h) { return b * 160 < h.second + 160 && (b + 1) * 160 > h.first - 160; });
+      if (nearHole) continue;
+      double energy = 0;
+      for (int64_t i = b * 160; i < (b + 1) * 160; ++i) energy += double(s[i]) * s[i];
+      // The tone's RMS is 0.35; a block that lost half of it to a move still has 0.25.
+      quiet += std::sqrt(energy / 160) < 0.2;
+    }
+    EXPECT_EQ(quiet, 0u);
+  }
+}
+
+// The call leaves the old output at the switch, before the new capture runs: the old capture
+// hears silence from then on, the new one may hear silence at first too (the call's player
+// arrives a moment later), and the call audio in between is gone. That stretch counts as a gap,
+// once, whether the captures overlap or leave a hole (which is filled and counted as well). A
+// pause in the call that began well before the switch, or lasts well after it, is no loss.
+TEST_F(TrackSwitches, CallAudioThatVanishesAtASwitchIsCountedOnce) {
+  struct Case {
+    const char* what;
+    int64_t quietFrom;  // where the old capture falls silent, in frames of the 16 kHz timeline
+    int64_t newFrom;    // where the new capture starts (before 8000: they overlap)
+    int64_t loudFrom;   // where the new capture hears the call
+    double vanished;    // seconds counted, the hole included
+  };
+  const std::vector<Case> cases{
+      {"the call moves with the switch", 8000, 8000, 8000, 0},
+      {"30 ms away, the captures overlapping", 7200, 7680, 7680, 480 / 16000.0},
+      {"the player arrives 20 ms after the new capture", 7200, 7680, 8000, 800 / 16000.0},
+      {"a hole of 50 ms between the captures", 7500, 8800, 8800, 1300 / 16000.0},
+      {"a hole and the player late", 7500, 8800, 9200, 1700 / 16000.0},
+      {"the old capture stopped: only the hole", 8000, 8800, 8800, 800 / 16000.0},
+      {"a pause in the call long before the switch", 2000, 7680, 7680, 0},
+      {"a pause going on long after the switch", 7200, 7680, 16000, 0},
+      {"a flicker shorter than 5 ms", 7950, 8000, 8000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    auto tone16k = [&](int64_t from, uint32_t n, int64_t loudFrom, int64_t loudTo) {
+      auto v = tone(16000, static_cast<size_t>(from), n);
+      for (uint32_t k = 0; k < n; ++k)
+        if (from + k < loudFrom || from + k >= loudTo) v[k] = 0.f;
+      return sonveil::AudioPCMBuffer::fromChannels({v}, 16000);
+    };
+    // Each case on a time of its own, the announcement where the old capture reaches the new one.
+    const auto base = clock_.now() + std::chrono::seconds(1);
+    auto when = [&](int64_t frame) { return base + (at(frame) - start_); };
+    bool announced = false;
+    for (int64_t i = 0; i < 8000; i += 320) {
+      if (!announced && i + 320 >= std::min<int64_t>(c.newFrom, 8000)) {
+        clock_.advance(when(std::min(c.newFrom, i)) - clock_.now());
+        track->expectSwitch();
+        announced = true;
+      }
+      track->add(tone16k(i, 320, 0, c.quietFrom), double(i), 1, when(i));
+    }
+    for (int64_t i = c.newFrom; i < 24000; i += 320) {
+      auto n = static_cast<uint32_t>(std::min<int64_t>(320, 24000 - i));
+      track->add(tone16k(i, n, c.loudFrom, 1 << 30), double(i - c.newFrom), 2, when(i));
+    }
+    EXPECT_NEAR(track->gaps(), c.vanished, 1.5 / 16000);
+    track->finish();
+    EXPECT_EQ(readWav(dir.path() / "them.wav").size(), 24000u);
+  }
+}
+
+// A switch holds the newest samples back only until the new capture has taken over, or a
+// second when none comes; a stop writes what is held, and the level counts it all along.
+TEST_F(TrackSwitches, HeldSamplesReachTheFileWhenTheSwitchEndsOrTheRecordingStops) {
+  auto call = [](int64_t from, uint32_t n) { return indexed(from, n); };
+  {
+    // No new capture comes: after a second the file has caught up with the capture.
+    auto track = make("them");
+    track->add(call(0, 1600), 0.0, 1, at(0));
+    track->expectSwitch();
+    for (int64_t i = 1600; i < 16000 * 2; i += 1600) track->add(call(i, 1600), double(i), 1, at(i));
+    EXPECT_DOUBLE_EQ(track->level().second, 2.0);
+    track->gaps();
+    auto s = readWav(dir_.path() / "them.wav");
+    ASSERT_EQ(s.size(), 32000u);
+    EXPECT_NEAR(s[31999], 31999 / 100000.f, 1e-4);
+    track->finish();
+  }
+  for (bool overlapping : {false, true}) {
+    SCOPED_TRACE(overlapping ? "the new capture ends in the overlap" : "no new capture yet");
+    TempDir dir;
+    auto track = std::make_unique<Track>("them", dir.path(), readySpeechModel(model_), clock_);
+    track->add(call(0, 1600), 0.0, 1, at(0));
+    track->expectSwitch();
+    track->add(call(1600, 1600), 1600.0, 1, at(1600));
+    // Half of the new capture's 0.1 s overlap came before the stop.
+    if (overlapping) track->add(call(1600, 800), 0.0, 2, at(1600));
+    EXPECT_DOUBLE_EQ(track->level().second, 0.2);
+    track->finish();
+    auto s = readWav(dir.path() / "them.wav");
+    ASSERT_EQ(s.size(), 3200u);
+    for (size_t i = 0; i < s.size(); i += 400) EXPECT_NEAR(s[i], i / 100000.f, 1e-4) << i;
+  }
 }
 
 TEST_F(TrackTest, LevelReportsThePeakOnceAndTheRecordedSeconds) {
