@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -290,6 +291,54 @@ TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
     for (size_t k = 0; k < y.size(); ++k) wrong += std::fabs(y[k] - exact[k]) > gamma * magnitude[k];
     EXPECT_EQ(wrong, 0) << c.C << " -> " << c.Co << " on " << c.H << "x" << c.W;
   }
+}
+
+// 1-D convolutions over lines of a few floats, several batch entries' positions sharing a
+// panel of the product (a voice-activity chunk's windows): generated lengths, kernels, strides,
+// dilations, pads and batches, each value the chain over the depth rows in order from zero
+// (taps in the padding multiply zeros), then the bias, at every width of register.
+TEST(ComputeTest, ShortLineConvolutionsAreOneChainPerValueAtEveryWidth) {
+  std::mt19937 gen(41);
+  auto pick = [&](std::initializer_list<int64_t> v) { return *(v.begin() + std::uniform_int_distribution<size_t>(0, v.size() - 1)(gen)); };
+  int cases = 0;
+  for (int attempt = 0; cases < 48 && attempt < 1000; ++attempt) {
+    const int64_t L = pick({1, 2, 3, 4, 5, 7, 8, 9, 16, 17}), K = pick({1, 2, 3, 5, 9}), s = pick({1, 2, 3}), d = pick({1, 2});
+    const int64_t before = pick({0, 1, 2}), after = pick({0, 1, 2}), N = pick({1, 3, 8}), C = pick({1, 5, 20}), Co = pick({16, 32});
+    const int64_t O = (L + before + after - (K - 1) * d - 1) / s + 1;
+    if (L + before + after - (K - 1) * d - 1 < 0 || O <= 0) continue;
+    ++cases;
+    const auto xv = test::randomValues(static_cast<size_t>(N * C * L), 50 + attempt);
+    const auto wv = test::randomValues(static_cast<size_t>(Co * C * K), 51 + attempt), bv = test::randomValues(Co, 52 + attempt);
+    ModelBuilder b;
+    b.output("y", b.op("conv", {{"x", b.input("x", DataType::Float32, {N, C, L})}, {"weight", b.constant("w", wv, {Co, C, K})},
+                                {"bias", b.constant("b", bv, {Co})}, {"strides", ints({s})}, {"dilations", ints({d})},
+                                {"pad_type", "custom"}, {"pad", ints({before, after})}}));
+    std::vector<float> expected;
+    for (int64_t n = 0; n < N; ++n)
+      for (int64_t co = 0; co < Co; ++co)
+        for (int64_t o = 0; o < O; ++o) {
+          float sum = 0.0f;
+          for (int64_t c = 0; c < C; ++c)
+            for (int64_t k = 0; k < K; ++k) {
+              const int64_t at = o * s + k * d - before;
+              const float v = at >= 0 && at < L ? xv[static_cast<size_t>((n * C + c) * L + at)] : 0.0f;
+              sum = std::fma(v, wv[static_cast<size_t>((co * C + c) * K + k)], sum);
+            }
+          expected.push_back(kernel::combine(1.0f, sum, 0.0f, 0.0f) + bv[static_cast<size_t>(co)]);
+        }
+    test::TempDir dir;
+    Width width(1);
+    for (int lanes : {16, 8, 1}) {
+      Lanes cap(lanes);
+      const auto y = test::runModel(b, dir, {{"x", test::arrayOf(xv, {N, C, L})}})->multiArray("y")->toFloatVector();
+      ASSERT_EQ(y.size(), expected.size());
+      int wrong = 0;
+      for (size_t k = 0; k < y.size(); ++k) wrong += !sameBits(y[k], expected[k]);
+      EXPECT_EQ(wrong, 0) << N << "x" << C << "x" << L << " kernel " << K << " stride " << s << " dilation " << d << " pads "
+                          << before << "," << after << " -> " << Co << " at " << lanes << " lanes";
+    }
+  }
+  EXPECT_EQ(cases, 48);
 }
 
 // Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float at
