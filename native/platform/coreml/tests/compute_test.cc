@@ -341,6 +341,55 @@ TEST(ComputeTest, ShortLineConvolutionsAreOneChainPerValueAtEveryWidth) {
   EXPECT_EQ(cases, 48);
 }
 
+// An LSTM's input products of all its steps and batch rows, and a step's recurrent products of
+// several batch rows, go as products of a few rows read where they lie: the same bits at every
+// width of register, for widths of whole weight panel groups (16 and 32 units) and not (20), one
+// to nine rows, at one thread and at several.
+TEST(ComputeTest, LstmRowProductsHaveTheBitsOfEveryWidth) {
+  struct Case {
+    int64_t S, B, I, H;
+  };
+  const Case cases[] = {{8, 1, 128, 32}, {5, 1, 7, 16}, {3, 2, 24, 16}, {2, 5, 9, 32}, {9, 1, 16, 20}, {1, 3, 40, 32}};
+  for (const Case& c : cases) {
+    const int64_t S = c.S, B = c.B, I = c.I, H = c.H;
+    ModelBuilder b;
+    const auto outs = b.ops("lstm", {{"x", b.input("x", DataType::Float32, {S, B, I})},
+                                     {"weight_ih", b.constant("wih", test::randomValues(4 * H * I, 60, -0.25f, 0.25f), {4 * H, I})},
+                                     {"weight_hh", b.constant("whh", test::randomValues(4 * H * H, 61, -0.25f, 0.25f), {4 * H, H})},
+                                     {"bias", b.constant("bias", test::randomValues(4 * H, 62), {4 * H})},
+                                     {"initial_h", b.input("h", DataType::Float32, {B, H})},
+                                     {"initial_c", b.input("c", DataType::Float32, {B, H})},
+                                     {"direction", "forward"}, {"output_sequence", true}},
+                            3);
+    b.output("y", outs[0]);
+    b.output("c_out", outs[2]);
+    test::TempDir dir;
+    b.write(dir.path() / "M.mlmodelc");
+    auto model = MLModel::load(dir.path() / "M.mlmodelc");
+    MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(S * B * I, 63), {S, B, I})},
+                                    {"h", test::arrayOf(test::randomValues(B * H, 64), {B, H})},
+                                    {"c", test::arrayOf(test::randomValues(B * H, 65), {B, H})}});
+    auto run = [&](int lanes, int threads) {
+      Lanes cap(lanes);
+      Width width(threads);
+      auto out = model->prediction(in);
+      std::vector<float> r = out->multiArray("y")->toFloatVector(), cell = out->multiArray("c_out")->toFloatVector();
+      r.insert(r.end(), cell.begin(), cell.end());
+      return r;
+    };
+    const std::vector<float> portable = run(1, 1);
+    for (int lanes : {16, 8})
+      for (int threads : {1, 4}) {
+        const std::vector<float> got = run(lanes, threads);
+        ASSERT_EQ(got.size(), portable.size());
+        int wrong = 0;
+        for (size_t k = 0; k < got.size(); ++k) wrong += !sameBits(got[k], portable[k]);
+        EXPECT_EQ(wrong, 0) << S << " steps of " << B << " rows, " << I << " -> " << H << " at " << lanes << " lanes, " << threads
+                            << " threads";
+      }
+  }
+}
+
 // Exponentials of whole runs (silu, sigmoid, softmax) have std::exp's bits for every float at
 // every width of register: a sweep over all bit patterns, the edges of overflow and underflow,
 // infinities and NaN, runs of every length up to a few registers, results written over their
