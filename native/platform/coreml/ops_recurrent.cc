@@ -225,8 +225,8 @@ void lstmUnits(const float* g, const float* bias, const float* peep, int64_t H, 
 }
 
 // Floats of one direction's work buffers for S steps of B rows: the input products of every
-// step, one step's gates, and a row of zeros standing for the bias.
-int64_t lstmPassFloats(int64_t S, int64_t B, int64_t H) { return (S * B + B + 1) * 4 * H; }
+// step (each step's gates are summed over its own), and a row of zeros standing for the bias.
+int64_t lstmPassFloats(int64_t S, int64_t B, int64_t H) { return (S * B + 1) * 4 * H; }
 
 // Runs one direction over x [S, B, I]; writes h at each step into y (stride D*H, offset
 // dirOffset). `work` holds lstmPassFloats(S, B, H) floats.
@@ -235,8 +235,7 @@ void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p,
               float* work) {
   const int64_t G = 4 * H;
   float* xw = work;
-  float* gates = xw + S * B * G;
-  float* noBias = gates + B * G;
+  float* noBias = xw + S * B * G;
   // With packed weights the input products of every step start from the bias.
   const float* bias = p.bias.data();
   if (p.packedIh) {
@@ -248,6 +247,7 @@ void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p,
     std::fill_n(xw, S * B * G, 0.0f);
     recurrentProduct(p.wih.data, x, S * B, I, G, 0.0f, xw, G);
   }
+  float* gates = nullptr;
   auto units = [&](int64_t begin, int64_t end) {
     for (int64_t unit = begin; unit < end;) {
       const int64_t b = unit / H, k = unit % H, m = std::min({end - unit, H - k, kUnitsPerPiece});
@@ -258,7 +258,7 @@ void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p,
   const bool oneThread = computeWidth() == 1;
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
-    std::copy_n(xw + t * B * G, B * G, gates);
+    gates = xw + t * B * G;
     if (p.packedHh) addRowProducts(B, h, H, *p.packedHh, gates, G);
     else recurrentProjection(p.whh.data, h, B, H, G, gates);
     // Units side by side: each costs several exponentials, a step's worth of them as much as
