@@ -122,6 +122,40 @@ inline void lanesOut(const float* c, const float* s, int64_t len, float sign, fl
   }
 }
 
+#if defined(__x86_64__)
+// Bins [0, 4 floor(bins / 4)) of sixteen frames that are four batch entries' four frames (T = 4),
+// as lanesOut writes them: four bins' registers turned round by quarters, so that each entry's
+// four frames of four bins go out in one store (entries `entryFloats` apart, sines `bins` rows
+// of four after the cosines). Returns the bins written.
+// Quarters of a and b as the selector says (_mm512_shuffle_f32x4 without its undefined source,
+// which GCC 12 takes for an uninitialized value).
+#define quarters(a, b, selector) _mm512_maskz_shuffle_f32x4(0xFFFF, a, b, selector)
+__attribute__((target("avx512f"))) int64_t quadBinsOut(const float* re, const float* im, int64_t bins, float sign,
+                                                       const float* bias, float* out, int64_t entryFloats) {
+  constexpr int64_t W = RealFft::kWideLanes;
+  const __m512 signs = _mm512_set1_ps(sign);
+  int64_t k = 0;
+  for (; k + 4 <= bins; k += 4)
+    for (int part = 0; part < 2; ++part) {
+      const float* from = (part ? im : re) + W * k;
+      __m512 r[4];
+      for (int i = 0; i < 4; ++i) {
+        r[i] = _mm512_loadu_ps(from + W * i);
+        if (part) r[i] = _mm512_mul_ps(signs, r[i]);
+        if (bias) r[i] = _mm512_add_ps(r[i], _mm512_set1_ps(bias[part * bins + k + i]));
+      }
+      const __m512 t0 = quarters(r[0], r[1], 0x44), t1 = quarters(r[0], r[1], 0xEE);
+      const __m512 t2 = quarters(r[2], r[3], 0x44), t3 = quarters(r[2], r[3], 0xEE);
+      float* to = out + part * bins * 4 + 4 * k;
+      _mm512_storeu_ps(to, quarters(t0, t2, 0x88));
+      _mm512_storeu_ps(to + entryFloats, quarters(t0, t2, 0xDD));
+      _mm512_storeu_ps(to + 2 * entryFloats, quarters(t1, t3, 0x88));
+      _mm512_storeu_ps(to + 3 * entryFloats, quarters(t1, t3, 0xDD));
+    }
+  return k;
+}
+#undef quarters
+#endif
 }  // namespace
 
 int64_t spectrumScratchFloats(const SpectrumConv& conv) { return RealFft::kWideLanes * (conv.basis.length + 2 * conv.basis.bins); }
@@ -163,16 +197,22 @@ void spectrumConv(const SpectrumConv& conv, const float* x, int64_t N, int64_t L
       }
       conv.fft.forward(lanes, re, im, bins, laneCount);
       // Lanes of one batch entry's consecutive frames go out together.
+      // Sixteen frames that are four entries' four: their first bins four at a time.
+      int64_t done = 0;
+#if defined(__x86_64__)
+      if (laneCount == RealFft::kWideLanes && T == 4 && count == laneCount)
+        done = quadBinsOut(re, im, bins, -sinSign, bias, out + first / T * 2 * bins * T, 2 * bins * T);
+#endif
       for (int64_t l = 0; l < count;) {
         const int64_t entry = (first + l) / T, t = (first + l) % T, len = std::min(count - l, T - t);
         float* cosines = out + entry * 2 * bins * T + t;
         float* sines = cosines + bins * T;
         // sum x_j w_j sin(2 pi k j / n) is minus the transform's imaginary part.
         if (bias) {
-          for (int64_t k = 0; k < bins; ++k)
+          for (int64_t k = done; k < bins; ++k)
             lanesOut(re + laneCount * k + l, im + laneCount * k + l, len, -sinSign, bias[k], bias[bins + k], cosines + k * T, sines + k * T);
         } else {
-          for (int64_t k = 0; k < bins; ++k)
+          for (int64_t k = done; k < bins; ++k)
             lanesOut(re + laneCount * k + l, im + laneCount * k + l, len, -sinSign, cosines + k * T, sines + k * T);
         }
         l += len;

@@ -113,13 +113,19 @@ TEST(FourierBasisTest, SixteenFramesAtOnceHaveTheBitsOfEight) {
   }
   struct Case {
     int64_t N, L, n, stride, before;
+    bool bias;
   };
-  for (const Case& c : {Case{8, 640, 256, 128, 0}, Case{3, 300, 64, 32, 20}, Case{5, 90, 16, 8, 0}}) {
+  // Four frames an entry: whole groups of four entries, with and without a bias.
+  for (const Case& c : {Case{8, 640, 256, 128, 0, false}, Case{8, 640, 256, 128, 0, true}, Case{5, 52, 16, 12, 0, true},
+                        Case{3, 300, 64, 32, 20, false}, Case{5, 90, 16, 8, 0, true}}) {
     const int64_t bins = c.n / 2 + 1;
     ModelBuilder b;
-    b.output("y", b.op("conv", {{"x", b.input("x", DataType::Float32, {c.N, 1, c.L})},
-                                {"weight", b.constant("w", basisOf(c.n, bins, windowOf(Window::hann, c.n), -1), {2 * bins, 1, c.n})},
-                                {"strides", ints({c.stride})}, {"pad_type", "custom"}, {"pad", ints({c.before, c.before})}}));
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", b.input("x", DataType::Float32, {c.N, 1, c.L})},
+        {"weight", b.constant("w", basisOf(c.n, bins, windowOf(Window::hann, c.n), -1), {2 * bins, 1, c.n})},
+        {"strides", ints({c.stride})}, {"pad_type", "custom"}, {"pad", ints({c.before, c.before})}};
+    if (c.bias) args.push_back({"bias", b.constant("bias", test::randomValues(static_cast<size_t>(2 * bins), 20), {2 * bins})});
+    b.output("y", b.op("conv", args));
     test::TempDir dir;
     const auto xv = test::randomValues(static_cast<size_t>(c.N * c.L), 19);
     std::vector<float> got[2];
