@@ -12,6 +12,10 @@
 #include "platform/coreml/op_context.h"
 #include "platform/coreml/planned_function.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace coreml::rt {
 namespace {
 
@@ -172,6 +176,57 @@ struct ConvPositions {
   }
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// Taps of a 1-D kernel the short-line unfolding takes.
+constexpr int64_t kShortLineTaps = 8;
+
+// A 1-D convolution over lines of a few floats (a voice-activity chunk's windows of four frames):
+// the lines that a panel's positions read, one per batch entry and sixteen floats in all, go side
+// by side into one register per channel, and each tap's six values come out of it in one permute
+// (zeros for taps in the padding and rows past `count`). False when the lines do not fit.
+__attribute__((target("avx512f"))) bool unfoldShortLines(const ConvPositions& g, const float* planes, int64_t entryStride,
+                                                         int64_t begin, int64_t count, float* out) {
+  constexpr int64_t kRows = kernel::kMr;
+  const int64_t L = g.in3[2], taps = g.k3[2];
+  if (g.in3[0] != 1 || g.in3[1] != 1 || g.k3[0] != 1 || g.k3[1] != 1 || taps > kShortLineTaps || L > 16) return false;
+  const int64_t first = begin / g.oProd, entries = (begin + count - 1) / g.oProd - first + 1;
+  if (entries * L > 16) return false;
+  alignas(64) int32_t idx[kShortLineTaps][16] = {};
+  __mmask16 keep[kShortLineTaps] = {};
+  for (int64_t ii = 0; ii < count; ++ii) {
+    const int64_t e = (begin + ii) / g.oProd - first, oc = (begin + ii) % g.oProd;
+    for (int64_t kc = 0; kc < taps; ++kc) {
+      const int64_t at = oc * g.s3[2] + kc * g.d3[2] - g.p3[2];
+      if (at < 0 || at >= L) continue;
+      idx[kc][ii] = static_cast<int32_t>(e * L + at);
+      keep[kc] = static_cast<__mmask16>(keep[kc] | (1u << ii));
+    }
+  }
+  __m512i index[kShortLineTaps];
+  for (int64_t kc = 0; kc < taps; ++kc) index[kc] = _mm512_load_si512(idx[kc]);
+  // Entry e's line is loaded into lanes [0, L) and moved up to lanes [e L, e L + L).
+  const __mmask16 line = static_cast<__mmask16>((1u << L) - 1), row = static_cast<__mmask16>((1u << kRows) - 1);
+  __m512i up[16];
+  __mmask16 upLanes[16];
+  for (int64_t e = 1; e < entries; ++e) {
+    alignas(64) int32_t lane[16];
+    for (int64_t j = 0; j < 16; ++j) lane[j] = static_cast<int32_t>((j - e * L) & 15);
+    up[e] = _mm512_load_si512(lane);
+    upLanes[e] = static_cast<__mmask16>(line << (e * L));
+  }
+  const int64_t channels = g.depth / taps;
+  const float* from = planes + first * entryStride;
+  for (int64_t c = 0; c < channels; ++c, from += g.inPlane) {
+    __m512 lines = _mm512_maskz_loadu_ps(line, from);
+    for (int64_t e = 1; e < entries; ++e)
+      lines = _mm512_mask_permutexvar_ps(lines, upLanes[e], up[e], _mm512_maskz_loadu_ps(line, from + e * entryStride));
+    for (int64_t kc = 0; kc < taps; ++kc, out += kRows)
+      _mm512_mask_storeu_ps(out, row, _mm512_maskz_permutexvar_ps(keep[kc], index[kc], lines));
+  }
+  return true;
+}
+#endif
+
 // Positions [begin, begin + count) of a group (count <= 6) unfolded as one packed A panel of
 // the product kernel: for each depth row, the six positions' input values, zeros in the padding
 // and past the last position. `planes` is the group's input of batch entry 0; entries follow at
@@ -179,6 +234,9 @@ struct ConvPositions {
 void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStride, int64_t begin, int64_t count,
                  const float* zeros, float* out) {
   constexpr int64_t kRows = kernel::kMr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (kernel::productLanes() == 16 && unfoldShortLines(g, planes, entryStride, begin, count, out)) return;
+#endif
   int64_t ia[kRows] = {}, ib[kRows] = {}, ic[kRows] = {}, origin[kRows] = {};
   int64_t n = begin / g.oProd, rest = begin % g.oProd;
   int64_t oa = rest / (g.o3[1] * g.o3[2]), ob = rest / g.o3[2] % g.o3[1], oc = rest % g.o3[2];

@@ -6,8 +6,13 @@
 
 #include "platform/coreml/compute.h"
 #include "platform/coreml/exp_floats.h"
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/op_context.h"
 #include "platform/coreml/planned_function.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace coreml::rt {
 namespace {
@@ -57,6 +62,67 @@ std::vector<float> inputProjection(const Tensor& x, const float* w, int64_t gate
 
 void recurrentProjection(const float* w, const float* h, int64_t B, int64_t H, int64_t gates, float* out) {
   recurrentProduct(w, h, B, H, gates, 1.0f, out, gates);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// R rows of x (rows ldx apart) against P panels of a weight group (the group's rows `rowStep`
+// apart) into C (rows ldc apart): each sum one fused multiply-add chain in k order from zero,
+// then added to C in one rounding, as the packed product's tiles give it. Every row keeps its
+// broadcast for all P panels.
+template <int R, int P>
+__attribute__((target("avx512f"))) void rowsOnPanels(int64_t K, const float* x, int64_t ldx, const float* bp, int64_t rowStep,
+                                                     float* C, int64_t ldc) {
+  __m512 acc[R][P];
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 4
+    for (int q = 0; q < P; ++q) acc[r][q] = _mm512_setzero_ps();
+  for (int64_t k = 0; k < K; ++k, bp += rowStep) {
+    __m512 b[P];
+#pragma GCC unroll 4
+    for (int q = 0; q < P; ++q) b[q] = _mm512_loadu_ps(bp + kernel::kNr * q);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+      const __m512 a = _mm512_set1_ps(x[r * ldx + k]);
+#pragma GCC unroll 4
+      for (int q = 0; q < P; ++q) acc[r][q] = _mm512_fmadd_ps(a, b[q], acc[r][q]);
+    }
+  }
+  const __m512 one = _mm512_set1_ps(1.0f);
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r)
+#pragma GCC unroll 4
+    for (int q = 0; q < P; ++q) {
+      float* c = C + r * ldc + kernel::kNr * q;
+      _mm512_storeu_ps(c, _mm512_fmadd_ps(one, acc[r][q], _mm512_loadu_ps(c)));
+    }
+}
+
+using RowsOnPanelsFn = void (*)(int64_t, const float*, int64_t, const float*, int64_t, float*, int64_t);
+constexpr RowsOnPanelsFn kRowsOnPanels[4] = {rowsOnPanels<1, 4>, rowsOnPanels<2, 4>, rowsOnPanels<3, 4>, rowsOnPanels<4, 4>};
+#endif
+
+// C [M, N] += x [M, K] W^T for a few rows (an LSTM's input products of a chunk's steps, a
+// step's batch rows): sixteen lanes, four rows against a group of four panels at a time, the
+// rows read where they lie, where the weight is whole groups; else the packed product, with the
+// same bits.
+void addRowProducts(int64_t M, const float* x, int64_t ldx, const PackedWeights& W, float* C, int64_t ldc) {
+  using namespace kernel;
+  const int64_t N = W.outputs(), K = W.depth();
+  const PanelLayout layout = W.layout();
+#if defined(__x86_64__) || defined(__i386__)
+  if (M > 1 && K > 0 && productLanes() == 16 && layout.group == kPanelGroup && N % (kPanelGroup * kNr) == 0 &&
+      (computeWidth() == 1 || smallProduct(M, N, K))) {
+    for (int64_t r0 = 0; r0 < M; r0 += 4) {
+      const int64_t rows = std::min<int64_t>(4, M - r0);
+      for (int64_t g = 0; g < N / (kPanelGroup * kNr); ++g)
+        kRowsOnPanels[rows - 1](K, x + r0 * ldx, ldx, W.panels() + g * layout.groupFloats, kPanelGroup * kNr,
+                                C + r0 * ldc + g * kPanelGroup * kNr, ldc);
+    }
+    return;
+  }
+#endif
+  gemmPacked(false, M, x, ldx, W, 1.0f, 1.0f, C, ldc);
 }
 
 // Float data of a weight without copying when it is already float.
@@ -159,8 +225,8 @@ void lstmUnits(const float* g, const float* bias, const float* peep, int64_t H, 
 }
 
 // Floats of one direction's work buffers for S steps of B rows: the input products of every
-// step, one step's gates, and a row of zeros standing for the bias.
-int64_t lstmPassFloats(int64_t S, int64_t B, int64_t H) { return (S * B + B + 1) * 4 * H; }
+// step (each step's gates are summed over its own), and a row of zeros standing for the bias.
+int64_t lstmPassFloats(int64_t S, int64_t B, int64_t H) { return (S * B + 1) * 4 * H; }
 
 // Runs one direction over x [S, B, I]; writes h at each step into y (stride D*H, offset
 // dirOffset). `work` holds lstmPassFloats(S, B, H) floats.
@@ -169,19 +235,19 @@ void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p,
               float* work) {
   const int64_t G = 4 * H;
   float* xw = work;
-  float* gates = xw + S * B * G;
-  float* noBias = gates + B * G;
+  float* noBias = xw + S * B * G;
   // With packed weights the input products of every step start from the bias.
   const float* bias = p.bias.data();
   if (p.packedIh) {
     std::fill_n(noBias, G, 0.0f);
     bias = noBias;
     for (int64_t row = 0; row < S * B; ++row) std::copy(p.bias.begin(), p.bias.end(), xw + row * G);
-    gemmPacked(false, S * B, x, I, *p.packedIh, 1.0f, 1.0f, xw, G);
+    addRowProducts(S * B, x, I, *p.packedIh, xw, G);
   } else {
     std::fill_n(xw, S * B * G, 0.0f);
     recurrentProduct(p.wih.data, x, S * B, I, G, 0.0f, xw, G);
   }
+  float* gates = nullptr;
   auto units = [&](int64_t begin, int64_t end) {
     for (int64_t unit = begin; unit < end;) {
       const int64_t b = unit / H, k = unit % H, m = std::min({end - unit, H - k, kUnitsPerPiece});
@@ -192,8 +258,8 @@ void lstmPass(const float* x, int64_t S, int64_t B, int64_t I, const LstmDir& p,
   const bool oneThread = computeWidth() == 1;
   for (int64_t step = 0; step < S; ++step) {
     const int64_t t = reverse ? S - 1 - step : step;
-    std::copy_n(xw + t * B * G, B * G, gates);
-    if (p.packedHh) gemmPacked(false, B, h, H, *p.packedHh, 1.0f, 1.0f, gates, G);
+    gates = xw + t * B * G;
+    if (p.packedHh) addRowProducts(B, h, H, *p.packedHh, gates, G);
     else recurrentProjection(p.whh.data, h, B, H, G, gates);
     // Units side by side: each costs several exponentials, a step's worth of them as much as
     // its products once those are spread over threads.

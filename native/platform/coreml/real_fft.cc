@@ -9,18 +9,27 @@
 namespace coreml::rt {
 namespace {
 
-// Eight lanes; compiled to one AVX register where the function is built for it. The helpers
-// that take or return one are always inlined, so the vector ABI of a call never comes up.
-typedef float V __attribute__((vector_size(32)));
+// Eight or sixteen lanes; compiled to one AVX or AVX-512 register where the function is built
+// for it. The helpers that take or return one are always inlined, so the vector ABI of a call
+// never comes up. Each lane goes through the same operations at either width: the same bits.
+typedef float V8 __attribute__((vector_size(32)));
+typedef float V16 __attribute__((vector_size(64)));
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+template <typename V>
 inline __attribute__((always_inline)) V load(const float* p) {
   V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline __attribute__((always_inline)) void store(float* p, V v) { std::memcpy(p, &v, sizeof v); }
-inline __attribute__((always_inline)) V splat(float x) { return V{x, x, x, x, x, x, x, x}; }
+template <typename V>
+inline __attribute__((always_inline)) void store(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <typename V>
+inline __attribute__((always_inline)) V splat(float x) {
+  return V{} + x;
+}
 
 // Factors of a transform length, fours first: an empty list when one is above 7.
 std::vector<int64_t> factors(int64_t n) {
@@ -39,6 +48,7 @@ void unitRoot(int64_t k, int64_t n, float* re, float* im) {
   *im = static_cast<float>(std::sin(angle));
 }
 
+template <typename V>
 struct Lanes {
   V* re;
   V* im;
@@ -54,9 +64,9 @@ struct Lanes {
 // One Stockham stage: x holds `span`-point transforms interleaved at stride s; each splits into
 // `radix` transforms of span / radix points into y, in order, with no reordering pass after.
 // Radix 2 and 4 in registers; the small odd radices as sums over the radix's roots.
-template <int64_t Radix>
+template <int64_t Radix, typename V>
 inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_t radix, const float* twRe, const float* twIm,
-                                                 const float* rootRe, const float* rootIm, Lanes x, Lanes y) {
+                                                 const float* rootRe, const float* rootIm, Lanes<V> x, Lanes<V> y) {
   const int64_t p = Radix ? Radix : radix, m = span / p;
   for (int64_t q = 0; q < m; ++q) {
     const float* tr = twRe + q * p;
@@ -67,7 +77,7 @@ inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_
     V* yi = y.im + s * p * q;
     const int64_t in = s * m;  // from one input of a butterfly to the next
     if constexpr (Radix == 2) {
-      const V w1r = splat(tr[1]), w1i = splat(ti[1]);
+      const V w1r = splat<V>(tr[1]), w1i = splat<V>(ti[1]);
       for (int64_t t = 0; t < s; ++t) {
         const V a0r = xr[t], a0i = xi[t], a1r = xr[t + in], a1i = xi[t + in];
         yr[t] = a0r + a1r;
@@ -75,8 +85,8 @@ inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_
         ORVIK_TWIDDLE(yr[t + s], yi[t + s], a0r - a1r, a0i - a1i, w1r, w1i);
       }
     } else if constexpr (Radix == 4) {
-      const V w1r = splat(tr[1]), w1i = splat(ti[1]), w2r = splat(tr[2]), w2i = splat(ti[2]), w3r = splat(tr[3]),
-              w3i = splat(ti[3]);
+      const V w1r = splat<V>(tr[1]), w1i = splat<V>(ti[1]), w2r = splat<V>(tr[2]), w2i = splat<V>(ti[2]), w3r = splat<V>(tr[3]),
+              w3i = splat<V>(ti[3]);
       for (int64_t t = 0; t < s; ++t) {
         const V a0r = xr[t], a0i = xi[t], a1r = xr[t + in], a1i = xi[t + in];
         const V a2r = xr[t + 2 * in], a2i = xi[t + 2 * in], a3r = xr[t + 3 * in], a3i = xi[t + 3 * in];
@@ -96,7 +106,7 @@ inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_
           V sr = ar[0], si = ai[0];
           for (int64_t j = 1; j < p; ++j) {
             const int64_t e = j * r % p;
-            const V wr = splat(rootRe[e]), wi = splat(rootIm[e]);
+            const V wr = splat<V>(rootRe[e]), wi = splat<V>(rootIm[e]);
             sr += ar[j] * wr - ai[j] * wi;
             si += ar[j] * wi + ai[j] * wr;
           }
@@ -104,7 +114,7 @@ inline __attribute__((always_inline)) void stage(int64_t span, int64_t s, int64_
             yr[t] = sr;
             yi[t] = si;
           } else {
-            ORVIK_TWIDDLE(yr[t + r * s], yi[t + r * s], sr, si, splat(tr[r]), splat(ti[r]));
+            ORVIK_TWIDDLE(yr[t + r * s], yi[t + r * s], sr, si, splat<V>(tr[r]), splat<V>(ti[r]));
           }
         }
       }
@@ -143,50 +153,51 @@ RealFft::RealFft(int64_t n) : n_(n), points_(n % 2 ? n : n / 2) {
 
 namespace {
 
-template <typename Stages>
+template <typename V, typename Stages>
 inline __attribute__((always_inline)) void transform(int64_t n, int64_t points, const Stages& stages, const float* unRe,
                                                      const float* unIm, const float* frames, float* re, float* im,
                                                      int64_t bins) {
+  constexpr int64_t W = sizeof(V) / sizeof(float);
   // Four arrays of `points` vectors, aligned for them.
   thread_local std::vector<float> work;
-  work.resize(static_cast<size_t>(4 * points * 8 + 8));
+  work.resize(static_cast<size_t>(4 * points * W + W));
   const auto address = reinterpret_cast<uintptr_t>(work.data());
   V* lanes = reinterpret_cast<V*>(address + (-address & (sizeof(V) - 1)));
-  Lanes x{lanes, lanes + points}, y{lanes + 2 * points, lanes + 3 * points};
+  Lanes<V> x{lanes, lanes + points}, y{lanes + 2 * points, lanes + 3 * points};
   const bool even = n % 2 == 0;
   for (int64_t j = 0; j < points; ++j) {
-    x.re[j] = even ? load(frames + 16 * j) : load(frames + 8 * j);
-    x.im[j] = even ? load(frames + 16 * j + 8) : splat(0.0f);
+    x.re[j] = even ? load<V>(frames + 2 * W * j) : load<V>(frames + W * j);
+    x.im[j] = even ? load<V>(frames + 2 * W * j + W) : splat<V>(0.0f);
   }
   int64_t s = 1;
   for (const auto& st : stages) {
     const float *twRe = st.twRe.data(), *twIm = st.twIm.data(), *rootRe = st.rootRe.data(), *rootIm = st.rootIm.data();
     switch (st.radix) {
-      case 4: stage<4>(st.span, s, 4, twRe, twIm, rootRe, rootIm, x, y); break;
-      case 2: stage<2>(st.span, s, 2, twRe, twIm, rootRe, rootIm, x, y); break;
-      default: stage<0>(st.span, s, st.radix, twRe, twIm, rootRe, rootIm, x, y); break;
+      case 4: stage<4, V>(st.span, s, 4, twRe, twIm, rootRe, rootIm, x, y); break;
+      case 2: stage<2, V>(st.span, s, 2, twRe, twIm, rootRe, rootIm, x, y); break;
+      default: stage<0, V>(st.span, s, st.radix, twRe, twIm, rootRe, rootIm, x, y); break;
     }
     std::swap(x, y);
     s *= st.radix;
   }
   if (!even) {
     for (int64_t k = 0; k < bins; ++k) {
-      store(re + 8 * k, x.re[k]);
-      store(im + 8 * k, x.im[k]);
+      store(re + W * k, x.re[k]);
+      store(im + W * k, x.im[k]);
     }
     return;
   }
   // The even and odd samples went in as one complex sequence z: X_k = E_k + e^(-2 pi i k / n) O_k
   // with E_k = (Z_k + conj Z_(m-k)) / 2 and O_k = -i (Z_k - conj Z_(m-k)) / 2.
-  const V half = splat(0.5f);
+  const V half = splat<V>(0.5f);
   for (int64_t k = 0; k < bins; ++k) {
     const int64_t a = k % points, b = (points - k % points) % points;
     const V zr = x.re[a], zi = x.im[a], cr = x.re[b], ci = -x.im[b];
     const V er = (zr + cr) * half, ei = (zi + ci) * half;
     const V orr = (zi - ci) * half, oi = (cr - zr) * half;
-    const V wr = splat(unRe[k]), wi = splat(unIm[k]);
-    store(re + 8 * k, er + (wr * orr - wi * oi));
-    store(im + 8 * k, ei + (wr * oi + wi * orr));
+    const V wr = splat<V>(unRe[k]), wi = splat<V>(unIm[k]);
+    store(re + W * k, er + (wr * orr - wi * oi));
+    store(im + W * k, ei + (wr * oi + wi * orr));
   }
 }
 
@@ -194,25 +205,44 @@ inline __attribute__((always_inline)) void transform(int64_t n, int64_t points, 
 __attribute__((target("avx2,fma"))) void transformAvx2(int64_t n, int64_t points, const std::vector<RealFft::Stage>& stages,
                                                        const float* unRe, const float* unIm, const float* frames, float* re,
                                                        float* im, int64_t bins) {
-  transform(n, points, stages, unRe, unIm, frames, re, im, bins);
+  transform<V8>(n, points, stages, unRe, unIm, frames, re, im, bins);
+}
+
+__attribute__((target("avx512f"))) void transformAvx512(int64_t n, int64_t points, const std::vector<RealFft::Stage>& stages,
+                                                        const float* unRe, const float* unIm, const float* frames, float* re,
+                                                        float* im, int64_t bins) {
+  transform<V16>(n, points, stages, unRe, unIm, frames, re, im, bins);
 }
 #endif
 
 void transformPortable(int64_t n, int64_t points, const std::vector<RealFft::Stage>& stages, const float* unRe,
                        const float* unIm, const float* frames, float* re, float* im, int64_t bins) {
-  transform(n, points, stages, unRe, unIm, frames, re, im, bins);
+  transform<V8>(n, points, stages, unRe, unIm, frames, re, im, bins);
+}
+
+void transformPortableWide(int64_t n, int64_t points, const std::vector<RealFft::Stage>& stages, const float* unRe,
+                           const float* unIm, const float* frames, float* re, float* im, int64_t bins) {
+  transform<V16>(n, points, stages, unRe, unIm, frames, re, im, bins);
 }
 
 }  // namespace
 
-void RealFft::forward(const float* frames, float* re, float* im, int64_t bins) const {
+int64_t RealFft::lanes() { return kernel::productLanes() == 16 ? kWideLanes : kLanes; }
+
+void RealFft::forward(const float* frames, float* re, float* im, int64_t bins, int64_t lanes) const {
+  const bool wide = lanes == kWideLanes;
 #if defined(__x86_64__)
-  if (kernel::hasAvx2Fma()) {
+  if (wide && kernel::productLanes() == 16) {
+    transformAvx512(n_, points_, stages_, unRe_.data(), unIm_.data(), frames, re, im, bins);
+    return;
+  }
+  if (!wide && kernel::hasAvx2Fma()) {
     transformAvx2(n_, points_, stages_, unRe_.data(), unIm_.data(), frames, re, im, bins);
     return;
   }
 #endif
-  transformPortable(n_, points_, stages_, unRe_.data(), unIm_.data(), frames, re, im, bins);
+  if (wide) transformPortableWide(n_, points_, stages_, unRe_.data(), unIm_.data(), frames, re, im, bins);
+  else transformPortable(n_, points_, stages_, unRe_.data(), unIm_.data(), frames, re, im, bins);
 }
 
 }  // namespace coreml::rt

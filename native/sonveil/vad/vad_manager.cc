@@ -172,13 +172,14 @@ VadResult VadManager::processChunkLocked(std::span<const float> chunk,
   const auto started = std::chrono::steady_clock::now();
   const VadState state = inputState ? *inputState : VadState::initial();
 
-  std::vector<float> prepared(static_cast<std::size_t>(chunkSize));
-  if (chunk.size() >= prepared.size()) {
-    std::copy_n(chunk.begin(), prepared.size(), prepared.begin());
-  } else {
-    std::copy(chunk.begin(), chunk.end(), prepared.begin());
-    const float last = chunk.empty() ? 0.0f : chunk.back();
-    std::fill(prepared.begin() + static_cast<std::ptrdiff_t>(chunk.size()), prepared.end(), last);
+  // A whole chunk is read where it lies; a short one is padded with its last sample.
+  const auto length = static_cast<std::size_t>(chunkSize);
+  std::vector<float> padded;
+  std::span<const float> prepared = chunk.first(std::min(chunk.size(), length));
+  if (chunk.size() < length) {
+    padded.assign(length, chunk.empty() ? 0.0f : chunk.back());
+    std::copy(chunk.begin(), chunk.end(), padded.begin());
+    prepared = padded;
   }
   std::vector<float> nextContext(prepared.end() - VadState::contextLength, prepared.end());
 
@@ -210,12 +211,15 @@ VadManager::UnifiedModelOutput VadManager::processUnifiedModelLocked(
         "vad_hidden_state", {1, kStateLength}, coreml::DataType::Float32);
     const auto cellInput = memoryOptimizer_.getPooledBuffer(
         "vad_cell_state", {1, kStateLength}, coreml::DataType::Float32);
-    zero(*audioInput);
+    // What the copies leave out is zero; whole values cover every element the model reads (the
+    // arrays' padding is not read).
+    const auto whole = [](std::size_t size, std::int64_t wanted) { return size >= static_cast<std::size_t>(wanted); };
+    if (!whole(state.context.size(), VadState::contextLength) || !whole(chunk.size(), chunkSize)) zero(*audioInput);
     copyInto(*audioInput, state.context, 0, VadState::contextLength);
     copyInto(*audioInput, chunk, VadState::contextLength, chunkSize);
-    zero(*hiddenInput);
+    if (!whole(state.hiddenState.size(), kStateLength)) zero(*hiddenInput);
     copyInto(*hiddenInput, state.hiddenState, 0, kStateLength);
-    zero(*cellInput);
+    if (!whole(state.cellState.size(), kStateLength)) zero(*cellInput);
     copyInto(*cellInput, state.cellState, 0, kStateLength);
 
     const coreml::MLDictionaryFeatureProvider input({{"audio_input", audioInput},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -289,6 +290,103 @@ TEST(ComputeTest, ConvColumnBlocksGiveTheConvolution) {
     int64_t wrong = 0;
     for (size_t k = 0; k < y.size(); ++k) wrong += std::fabs(y[k] - exact[k]) > gamma * magnitude[k];
     EXPECT_EQ(wrong, 0) << c.C << " -> " << c.Co << " on " << c.H << "x" << c.W;
+  }
+}
+
+// 1-D convolutions over lines of a few floats, several batch entries' positions sharing a
+// panel of the product (a voice-activity chunk's windows): generated lengths, kernels, strides,
+// dilations, pads and batches, each value the chain over the depth rows in order from zero
+// (taps in the padding multiply zeros), then the bias, at every width of register.
+TEST(ComputeTest, ShortLineConvolutionsAreOneChainPerValueAtEveryWidth) {
+  std::mt19937 gen(41);
+  auto pick = [&](std::initializer_list<int64_t> v) { return *(v.begin() + std::uniform_int_distribution<size_t>(0, v.size() - 1)(gen)); };
+  int cases = 0;
+  for (int attempt = 0; cases < 48 && attempt < 1000; ++attempt) {
+    const int64_t L = pick({1, 2, 3, 4, 5, 7, 8, 9, 16, 17}), K = pick({1, 2, 3, 5, 9}), s = pick({1, 2, 3}), d = pick({1, 2});
+    const int64_t before = pick({0, 1, 2}), after = pick({0, 1, 2}), N = pick({1, 3, 8}), C = pick({1, 5, 20}), Co = pick({16, 32});
+    const int64_t O = (L + before + after - (K - 1) * d - 1) / s + 1;
+    if (L + before + after - (K - 1) * d - 1 < 0 || O <= 0) continue;
+    ++cases;
+    const auto xv = test::randomValues(static_cast<size_t>(N * C * L), 50 + attempt);
+    const auto wv = test::randomValues(static_cast<size_t>(Co * C * K), 51 + attempt), bv = test::randomValues(Co, 52 + attempt);
+    ModelBuilder b;
+    b.output("y", b.op("conv", {{"x", b.input("x", DataType::Float32, {N, C, L})}, {"weight", b.constant("w", wv, {Co, C, K})},
+                                {"bias", b.constant("b", bv, {Co})}, {"strides", ints({s})}, {"dilations", ints({d})},
+                                {"pad_type", "custom"}, {"pad", ints({before, after})}}));
+    std::vector<float> expected;
+    for (int64_t n = 0; n < N; ++n)
+      for (int64_t co = 0; co < Co; ++co)
+        for (int64_t o = 0; o < O; ++o) {
+          float sum = 0.0f;
+          for (int64_t c = 0; c < C; ++c)
+            for (int64_t k = 0; k < K; ++k) {
+              const int64_t at = o * s + k * d - before;
+              const float v = at >= 0 && at < L ? xv[static_cast<size_t>((n * C + c) * L + at)] : 0.0f;
+              sum = std::fma(v, wv[static_cast<size_t>((co * C + c) * K + k)], sum);
+            }
+          expected.push_back(kernel::combine(1.0f, sum, 0.0f, 0.0f) + bv[static_cast<size_t>(co)]);
+        }
+    test::TempDir dir;
+    Width width(1);
+    for (int lanes : {16, 8, 1}) {
+      Lanes cap(lanes);
+      const auto y = test::runModel(b, dir, {{"x", test::arrayOf(xv, {N, C, L})}})->multiArray("y")->toFloatVector();
+      ASSERT_EQ(y.size(), expected.size());
+      int wrong = 0;
+      for (size_t k = 0; k < y.size(); ++k) wrong += !sameBits(y[k], expected[k]);
+      EXPECT_EQ(wrong, 0) << N << "x" << C << "x" << L << " kernel " << K << " stride " << s << " dilation " << d << " pads "
+                          << before << "," << after << " -> " << Co << " at " << lanes << " lanes";
+    }
+  }
+  EXPECT_EQ(cases, 48);
+}
+
+// An LSTM's input products of all its steps and batch rows, and a step's recurrent products of
+// several batch rows, go as products of a few rows read where they lie: the same bits at every
+// width of register, for widths of whole weight panel groups (16 and 32 units) and not (20), one
+// to nine rows, at one thread and at several.
+TEST(ComputeTest, LstmRowProductsHaveTheBitsOfEveryWidth) {
+  struct Case {
+    int64_t S, B, I, H;
+  };
+  const Case cases[] = {{8, 1, 128, 32}, {5, 1, 7, 16}, {3, 2, 24, 16}, {2, 5, 9, 32}, {9, 1, 16, 20}, {1, 3, 40, 32}};
+  for (const Case& c : cases) {
+    const int64_t S = c.S, B = c.B, I = c.I, H = c.H;
+    ModelBuilder b;
+    const auto outs = b.ops("lstm", {{"x", b.input("x", DataType::Float32, {S, B, I})},
+                                     {"weight_ih", b.constant("wih", test::randomValues(4 * H * I, 60, -0.25f, 0.25f), {4 * H, I})},
+                                     {"weight_hh", b.constant("whh", test::randomValues(4 * H * H, 61, -0.25f, 0.25f), {4 * H, H})},
+                                     {"bias", b.constant("bias", test::randomValues(4 * H, 62), {4 * H})},
+                                     {"initial_h", b.input("h", DataType::Float32, {B, H})},
+                                     {"initial_c", b.input("c", DataType::Float32, {B, H})},
+                                     {"direction", "forward"}, {"output_sequence", true}},
+                            3);
+    b.output("y", outs[0]);
+    b.output("c_out", outs[2]);
+    test::TempDir dir;
+    b.write(dir.path() / "M.mlmodelc");
+    auto model = MLModel::load(dir.path() / "M.mlmodelc");
+    MLDictionaryFeatureProvider in({{"x", test::arrayOf(test::randomValues(S * B * I, 63), {S, B, I})},
+                                    {"h", test::arrayOf(test::randomValues(B * H, 64), {B, H})},
+                                    {"c", test::arrayOf(test::randomValues(B * H, 65), {B, H})}});
+    auto run = [&](int lanes, int threads) {
+      Lanes cap(lanes);
+      Width width(threads);
+      auto out = model->prediction(in);
+      std::vector<float> r = out->multiArray("y")->toFloatVector(), cell = out->multiArray("c_out")->toFloatVector();
+      r.insert(r.end(), cell.begin(), cell.end());
+      return r;
+    };
+    const std::vector<float> portable = run(1, 1);
+    for (int lanes : {16, 8})
+      for (int threads : {1, 4}) {
+        const std::vector<float> got = run(lanes, threads);
+        ASSERT_EQ(got.size(), portable.size());
+        int wrong = 0;
+        for (size_t k = 0; k < got.size(); ++k) wrong += !sameBits(got[k], portable[k]);
+        EXPECT_EQ(wrong, 0) << S << " steps of " << B << " rows, " << I << " -> " << H << " at " << lanes << " lanes, " << threads
+                            << " threads";
+      }
   }
 }
 

@@ -6,8 +6,10 @@
 #include "platform/coreml/fourier_basis.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/real_fft.h"
 #include "platform/coreml/tests/test_support.h"
 
@@ -75,6 +77,65 @@ TEST(FourierBasisTest, RealTransformsMatchTheDirectSums) {
   }
   // Lengths with a prime factor above 7 (in n, or in n / 2 when n is even) are not taken.
   for (int64_t n : {1, 11, 22, 254, 255, 257}) EXPECT_FALSE(RealFft::supports(n)) << n;
+}
+
+// Sixteen frames at once (sixteen-lane registers, or the portable code when capped below them)
+// give each frame the bits of eight at once; so do spectrum convolutions run sixteen frames a
+// vector, whole groups, a last group of a few frames, frames reaching into the padding.
+TEST(FourierBasisTest, SixteenFramesAtOnceHaveTheBitsOfEight) {
+  struct Cap {
+    explicit Cap(int lanes) { kernel::capProductLanes(lanes); }
+    ~Cap() { kernel::capProductLanes(16); }
+  };
+  constexpr int64_t W = RealFft::kWideLanes, E = RealFft::kLanes;
+  for (int64_t n : {2, 3, 8, 9, 12, 30, 64, 100, 256, 400}) {
+    const RealFft fft(n);
+    const int64_t bins = n / 2 + 1;
+    const auto frames = test::randomValues(static_cast<size_t>(W * n), static_cast<unsigned>(n + 1));
+    std::vector<float> narrow(static_cast<size_t>(2 * W * bins));
+    for (int64_t half = 0; half < 2; ++half) {
+      std::vector<float> in(static_cast<size_t>(E * n)), re(static_cast<size_t>(E * bins)), im(re.size());
+      for (int64_t j = 0; j < n; ++j)
+        for (int64_t l = 0; l < E; ++l) in[E * j + l] = frames[W * j + half * E + l];
+      fft.forward(in.data(), re.data(), im.data(), bins);
+      for (int64_t k = 0; k < bins; ++k)
+        for (int64_t l = 0; l < E; ++l) {
+          narrow[W * k + half * E + l] = re[E * k + l];
+          narrow[W * (bins + k) + half * E + l] = im[E * k + l];
+        }
+    }
+    for (int lanes : {16, 8}) {
+      Cap cap(lanes);
+      std::vector<float> wide(narrow.size());
+      fft.forward(frames.data(), wide.data(), wide.data() + W * bins, bins, W);
+      EXPECT_EQ(std::memcmp(wide.data(), narrow.data(), wide.size() * sizeof(float)), 0) << "length " << n << " at " << lanes;
+    }
+  }
+  struct Case {
+    int64_t N, L, n, stride, before;
+    bool bias;
+  };
+  // Four frames an entry: whole groups of four entries, with and without a bias.
+  for (const Case& c : {Case{8, 640, 256, 128, 0, false}, Case{8, 640, 256, 128, 0, true}, Case{5, 52, 16, 12, 0, true},
+                        Case{3, 300, 64, 32, 20, false}, Case{5, 90, 16, 8, 0, true}}) {
+    const int64_t bins = c.n / 2 + 1;
+    ModelBuilder b;
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", b.input("x", DataType::Float32, {c.N, 1, c.L})},
+        {"weight", b.constant("w", basisOf(c.n, bins, windowOf(Window::hann, c.n), -1), {2 * bins, 1, c.n})},
+        {"strides", ints({c.stride})}, {"pad_type", "custom"}, {"pad", ints({c.before, c.before})}};
+    if (c.bias) args.push_back({"bias", b.constant("bias", test::randomValues(static_cast<size_t>(2 * bins), 20), {2 * bins})});
+    b.output("y", b.op("conv", args));
+    test::TempDir dir;
+    const auto xv = test::randomValues(static_cast<size_t>(c.N * c.L), 19);
+    std::vector<float> got[2];
+    for (int k = 0; k < 2; ++k) {
+      Cap cap(k == 0 ? 16 : 8);
+      got[k] = test::runModel(b, dir, {{"x", test::arrayOf(xv, {c.N, 1, c.L})}})->multiArray("y")->toFloatVector();
+    }
+    EXPECT_TRUE(got[0] == got[1] && std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)) == 0)
+        << c.N << " frames of " << c.L << ", length " << c.n;
+  }
 }
 
 TEST(FourierBasisTest, FindsGeneratedBasesAndNothingElse) {
