@@ -316,13 +316,17 @@ class PulseCapture : public CaptureStream {
     self->scheduleDecision();
   }
 
-  // Seconds the loop thread was ready to run but kept from a processor since the last call: a
-  // starved reader's waits are no sign of an empty queue.
+  // Seconds the loop thread was ready to run but kept from a processor since it last looked: a
+  // starved reader's waits are no sign of an empty queue. It looks at most every 50 ms (a
+  // reader held to a sliver of a processor has little to spare).
   double keptWaiting() {
+    auto now = std::chrono::steady_clock::now();
+    if (waitingSeen_ && now - waitingLookedAt_ < std::chrono::milliseconds(50)) return 0;
     auto total = platform::threadWaitingTime();
     if (!total) return 0;
     double kept = waitingSeen_ ? std::max(0.0, *total - *waitingSeen_) : 0.0;
     waitingSeen_ = total;
+    waitingLookedAt_ = now;
     return kept;
   }
 
@@ -431,7 +435,8 @@ class PulseCapture : public CaptureStream {
   std::vector<float> mixed_;    // the last fragment mixed to mono
   std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
   size_t heldOffset_ = 0;                // frames of the first of them already handed on
-  std::optional<double> waitingSeen_;    // the loop thread's waiting time at the last read
+  std::optional<double> waitingSeen_;    // the loop thread's waiting time when it last looked...
+  std::chrono::steady_clock::time_point waitingLookedAt_;  // ...and when
   bool asking_ = false;                  // for a report of what the server has written
   pa_time_event* timer_ = nullptr;
 };
