@@ -317,11 +317,12 @@ class PulseCapture : public CaptureStream {
   }
 
   // Seconds the loop thread was ready to run but kept from a processor since it last looked: a
-  // starved reader's waits are no sign of an empty queue. It looks at most every 50 ms (a
-  // reader held to a sliver of a processor has little to spare).
+  // starved reader's waits are no sign of an empty queue. It looks at most every 20 ms (a
+  // reader held to a sliver of a processor has little to spare), so before any wait long
+  // enough to matter.
   double keptWaiting() {
     auto now = std::chrono::steady_clock::now();
-    if (waitingSeen_ && now - waitingLookedAt_ < std::chrono::milliseconds(50)) return 0;
+    if (waitingSeen_ && now - waitingLookedAt_ < std::chrono::milliseconds(20)) return 0;
     auto total = platform::threadWaitingTime();
     if (!total) return 0;
     double kept = waitingSeen_ ? std::max(0.0, *total - *waitingSeen_) : 0.0;

@@ -19,10 +19,12 @@ void StreamTimeline::arrive(TimePoint now, uint32_t frames, size_t backlog, doub
   if (writtenAt_ && written_ - arrived_ > kSlack * rate_ + frames) {
     // A queue that holds more than the server keeps, or one that a reader on time waited for
     // (it was told of it before its last fragment and the report was prompt), was no queue.
-    // A reader starved of processor time waits as long between its turns, though (it may not
-    // even be the one kept waiting, but another thread that holds what it needs).
-    bool waited = lastArrival_ && reportedAt_ && !readerLateAt_ && !kept &&
-                  now - std::max(*lastArrival_, *reportedAt_) > span(std::max(0.5 * frames / rate_, kWaited));
+    // A reader starved of processor time waits as long between its turns, though: kept from a
+    // processor for most of the wait, or much of the time lately (it may not even be the one
+    // kept waiting, but another thread that holds what it needs).
+    auto wait = lastArrival_ && reportedAt_ ? now - std::max(*lastArrival_, *reportedAt_) : TimePoint::duration{};
+    bool waited = lastArrival_ && reportedAt_ && !readerLateAt_ && !kept && keptWaiting < 0.5 * seconds(wait) &&
+                  wait > span(std::max(0.5 * frames / rate_, kWaited));
     if ((queueLimit_ > 0 && written_ - arrived_ > queueLimit_) || waited) distrustReport();
   }
   lastArrival_ = now;
