@@ -10,9 +10,12 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/audio/stream_timeline.h"
+#include "platform/base/processors.h"
 #include "platform/concurrency/serial_queue.h"
 
 namespace platform::audio {
@@ -280,6 +283,7 @@ class PulseCapture : public CaptureStream {
   static void onRead(pa_stream* s, size_t, void* ud) {
     auto* self = static_cast<PulseCapture*>(ud);
     size_t frameBytes = pa_frame_size(&self->spec_);
+    double kept = self->keptWaiting();
     for (;;) {
       size_t readable = pa_stream_readable_size(s);
       if (readable == 0 || readable == static_cast<size_t>(-1)) break;
@@ -298,7 +302,7 @@ class PulseCapture : public CaptureStream {
           samples = self->mix(samples, frames);
         }
         auto now = std::chrono::steady_clock::now();
-        self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog);
+        self->timeline_.arrive(now, static_cast<uint32_t>(frames), backlog, std::exchange(kept, 0.0));
         auto pieces = self->timeline_.place(now);
         if (self->held_.empty() && pieces.size() == 1 && pieces[0].frames == frames) {
           if (pieces[0].position) self->deliver(samples, static_cast<uint32_t>(frames), *pieces[0].position);
@@ -310,6 +314,21 @@ class PulseCapture : public CaptureStream {
       pa_stream_drop(s);
     }
     self->scheduleDecision();
+  }
+
+  // Seconds the loop thread was ready to run but kept from a processor since it last looked: a
+  // starved reader's waits are no sign of an empty queue. It looks at most every 20 ms (a
+  // reader held to a sliver of a processor has little to spare), so before any wait long
+  // enough to matter.
+  double keptWaiting() {
+    auto now = std::chrono::steady_clock::now();
+    if (waitingSeen_ && now - waitingLookedAt_ < std::chrono::milliseconds(20)) return 0;
+    auto total = platform::threadWaitingTime();
+    if (!total) return 0;
+    double kept = waitingSeen_ ? std::max(0.0, *total - *waitingSeen_) : 0.0;
+    waitingSeen_ = total;
+    waitingLookedAt_ = now;
+    return kept;
   }
 
   // The mean of each frame's channels, valid until the next call.
@@ -417,6 +436,8 @@ class PulseCapture : public CaptureStream {
   std::vector<float> mixed_;    // the last fragment mixed to mono
   std::deque<std::vector<float>> held_;  // fragments the timeline has not placed yet
   size_t heldOffset_ = 0;                // frames of the first of them already handed on
+  std::optional<double> waitingSeen_;    // the loop thread's waiting time when it last looked...
+  std::chrono::steady_clock::time_point waitingLookedAt_;  // ...and when
   bool asking_ = false;                  // for a report of what the server has written
   pa_time_event* timer_ = nullptr;
 };

@@ -44,6 +44,8 @@ class StreamTimeline {
   // Seconds a report that came long after it was made shows the reader late, unless a prompt
   // one comes first (reports come every second or two while the reader runs).
   static constexpr double kLateFor = 3.0;
+  // The share of the time a reader starved of processor time is kept waiting for one, at least.
+  static constexpr double kStarved = 0.25;
   // Seconds a reader on time may go without a fragment while a queue waits for it (at least
   // half a fragment): longer, and the queue was not there.
   static constexpr double kWaited = 0.03;
@@ -61,8 +63,9 @@ class StreamTimeline {
   // The most frames the server keeps for a reader that does not take them (0: not known).
   void limitQueue(double frames) { queueLimit_ = frames; }
   // A fragment of `frames` frames arrived at `now`; at least `backlog` more frames were captured
-  // after it by then (those already waiting behind it).
-  void arrive(TimePoint now, uint32_t frames, size_t backlog);
+  // after it by then (those already waiting behind it). Since the one before, the reader was
+  // ready to run but kept from a processor for `keptWaiting` seconds (starved of processor time).
+  void arrive(TimePoint now, uint32_t frames, size_t backlog, double keptWaiting = 0);
   // The server said at `when` that it had written `frames` frames of the stream in all, and
   // the report arrived at `now`. What it wrote before the last of them was captured earlier
   // still, whenever it arrives; and a report that took long came behind audio that waited
@@ -90,7 +93,12 @@ class StreamTimeline {
   // The server's last report claimed frames that never came as fast as a queue hands them
   // over: it counted what it dropped, and bounds nothing.
   void distrustReport();
-  // Bounds a fragment by the server's last report.
+  // Whether the reader was kept from a processor much of the time lately, with `keptWaiting`
+  // seconds more since the last arrival.
+  bool starved(TimePoint now, double keptWaiting);
+  // Marks where a full queue began to drop, from a report and the arrivals before it.
+  void noteFill();
+  // Bounds a fragment by the reports that cover it.
   void bound(Held& h) const;
   // From the first arrival behind the wall clock until the stream is in step again or the rest
   // is judged fresh.
@@ -135,7 +143,22 @@ class StreamTimeline {
   std::optional<TimePoint> asked_;       // a report is on its way, asked for then
   std::optional<TimePoint> readerLateAt_;  // the last report showed the reader held up then
   std::optional<TimePoint> reportedAt_;    // when the last report arrived
+  struct Report {
+    double written, at;  // frames the server had written, and when, as a position
+  };
+  std::deque<Report> reports_;  // those that may still bound frames to come, oldest first
+  struct Fill {
+    double written, at, arrived;  // a report, and the frames that had arrived by then
+  };
+  std::optional<Fill> lastReport_;
+  double lastFrames_ = 0;   // frames of the last fragment that arrived
+  std::deque<Fill> reads_;  // since its time: when fragments arrived, and the frames before them
+  std::optional<double> dropsFrom_;   // frames the server had written when its queue was full...
+  std::optional<double> dropsUntil_;  // ...and when it was not any more
+  bool dropsSeen_ = false;            // dropsFrom_ is where it filled, not where it would
+  double keptRecently_ = 0;  // seconds kept waiting, fading (see starved())
   double discount_ = 0;                    // frames the reports counted that never came
+  std::optional<TimePoint> distrustedAt_;  // when a report last did
   std::optional<TimePoint> lastArrival_;
   std::vector<Piece> out_;
 };

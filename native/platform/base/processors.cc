@@ -126,3 +126,15 @@ unsigned usableProcessorCount() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::optional<double> threadWaitingTime() {
+  // "<on a processor> <waiting for one> <time slices>", the first two in nanoseconds.
+  std::ifstream in("/proc/thread-self/schedstat");
+  unsigned long long running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return std::nullopt;
+  return static_cast<double>(waiting) * 1e-9;
+}
+
+}  // namespace platform

@@ -17,3 +17,12 @@ unsigned usableProcessorCount();
 std::optional<double> processorQuota(const std::filesystem::path& root = "/");
 
 }  // namespace platform
+
+namespace platform {
+
+// Seconds the calling thread has spent ready to run but kept from a processor (waiting for its
+// turn, or for its group's quota) since it started; nothing where the system does not say. A
+// stopped thread is not ready to run: the time it stands still does not count.
+std::optional<double> threadWaitingTime();
+
+}  // namespace platform

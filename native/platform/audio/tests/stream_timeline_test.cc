@@ -40,6 +40,7 @@ struct Fragment {
     double at, said = 0, written = 0;
   };
   std::vector<Note> notes = {};
+  double keptWaiting = 0;  // seconds the reader was ready to run but kept from a processor before it
 };
 
 // Where each fragment's frames went: one entry per piece, with the fragment it belongs to.
@@ -83,7 +84,7 @@ std::vector<Placed> run(const std::vector<Fragment>& fragments, double rate, dou
       }
     }
     decide(f.arrival);
-    timeline.arrive(at(f.arrival), f.frames, f.backlog);
+    timeline.arrive(at(f.arrival), f.frames, f.backlog, f.keptWaiting);
     take(at(f.arrival));
   }
   while (auto due = timeline.due()) take(*due);
@@ -142,9 +143,10 @@ struct World {
     double at, by;
   };
   std::vector<Leap> leaps;
-  // The reader is frozen (SIGSTOP) or gets `share` of the time it needs.
+  // The reader is frozen (SIGSTOP) or gets `share` of the time it needs; with a `period`, it
+  // runs for `share` of each period and waits, ready to run, for the rest (a CPU quota).
   struct Hold {
-    double from, to, share = 0;
+    double from, to, share = 0, period = 0;
   };
   std::vector<Hold> holds;
   double jitter = 0.003;    // the reader's delay after a hand-over
@@ -159,6 +161,9 @@ struct World {
   double timingEvery = 1.5;
   // The server's reports count what it dropped for a full queue as written (PipeWire's do).
   bool countsDropped = false;
+  // Judge what is knowable by the frames read and the server's reports alone (with
+  // Backlog::server), not by the rules above for stalls and holds.
+  bool readIndex = false;
   double socket = 0.5;
   unsigned seed = 1;
 
@@ -172,6 +177,8 @@ std::vector<Fragment> World::fragments() const {
   struct Produced {
     double captured, available;
     bool knowable = true;
+    bool counted = true;  // no drop between it and the wall clock's last in-step frame
+    uint64_t end = 0;     // frames the server had written with it
   };
   // What the server hands over, in order.
   std::vector<Produced> produced;
@@ -232,23 +239,39 @@ std::vector<Fragment> World::fragments() const {
     for (const auto& h : holds)
       if (time >= h.from && time < h.to) {
         if (h.share <= 0) return h.to;
+        if (h.period > 0) {
+          double phase = std::fmod(time - h.from, h.period);
+          return phase < h.share * h.period ? time : std::min(h.to, time + h.period - phase);
+        }
         return std::max(time, lastRead + len / h.share);
       }
     return time;
   };
+  // Where the server dropped, as frames it had written by then, and whether it has since the
+  // reader was last in step; and what each of its reports said it had written.
+  std::vector<uint64_t> drops;
+  bool droppedSinceEmpty = false;
+  double inStepAt = -1e9;
+  std::vector<uint64_t> reports;
   auto serve = [&](double upTo) {
     for (; next < produced.size() && produced[next].available <= upTo; ++next) {
       // A full queue drops what the server would add to it: a loss like the one above.
       if ((written - dropped - read) + fragment > queue * rate) {
         for (auto& q : queued)
           if (q.captured >= produced[next].captured - StreamTimeline::kFresh - 2 * len) q.knowable = false;
+        if (drops.empty() || drops.back() != written) drops.push_back(written);
+        droppedSinceEmpty = true;
         if (countsDropped) written += fragment, dropped += fragment;
         continue;
       }
       written += fragment;
       queued.push_back(produced[next]);
+      queued.back().counted = !droppedSinceEmpty && (!countsDropped || produced[next].captured > inStepAt + StreamTimeline::kDecide);
+      queued.back().end = written;
     }
   };
+  std::vector<Produced> taken;  // beside `out`
+  double keptWaiting = 0;
   // The answers nothing is read before come as soon as they are made.
   auto answer = [&](double now) {
     while (!answers.empty() && answers.front().after <= read) {
@@ -278,6 +301,8 @@ std::vector<Fragment> World::fragments() const {
     double when = heldUntil(t);
     if (when > t) {
       heldUpFrom = std::min(heldUpFrom, t);
+      for (const auto& h : holds)
+        if (t >= h.from && t < h.to && h.period > 0) keptWaiting += when - t;
       // What the server hands over meanwhile queues up.
       serve(when);
       t = when;
@@ -304,6 +329,7 @@ std::vector<Fragment> World::fragments() const {
           if (said >= st.from && said < st.to) said = st.to;
         uint64_t inSocket = std::min<uint64_t>(written - dropped - read, static_cast<uint64_t>(socket * rate));
         answers.push_back({read + inSocket, said, static_cast<double>(written)});
+        reports.push_back(written);
       }
     }
     queued.pop_front();
@@ -319,12 +345,35 @@ std::vector<Fragment> World::fragments() const {
         tolerance = std::max(tolerance, behind == 0 && !toldLate ? kUnknowable : StreamTimeline::kSlack + len);
       if (t >= holds[i].to && queued.empty()) drained[i] = true;
     }
-    out.push_back({t, fragment, behind, p.captured, tolerance, heldUpFrom, std::move(notes)});
+    out.push_back({t, fragment, behind, p.captured, tolerance, heldUpFrom, std::move(notes), keptWaiting});
+    taken.push_back(p);
+    keptWaiting = 0;
+    // Back in step: what comes next follows it. (Once a server's reports counted audio it
+    // dropped, where the loss ends shows only by the decision time after that.)
+    if (droppedSinceEmpty && queued.empty() && t - p.available < StreamTimeline::kSlack) {
+      droppedSinceEmpty = false;
+      inStepAt = t;
+    }
     notes.clear();
     heldUpFrom = 1e18;
     lastRead = t;
     t += readCost;
     serve(t);
+  }
+  if (readIndex) {
+    // A fragment's capture time is known from the frames counted since the reader was last in
+    // step when none were dropped since, or from the first report that covers it when none were
+    // dropped between them; near a loss, or after a loss no report covers, it is not. Reports
+    // that count what was dropped tell nothing once anything was: the reader cannot tell how
+    // much of what they count it will never get.
+    for (size_t i = 0; i < out.size(); ++i) {
+      const Produced& p = taken[i];
+      auto report = std::lower_bound(reports.begin(), reports.end(), p.end);
+      bool reported = report != reports.end() &&
+                      std::lower_bound(drops.begin(), drops.end(), countsDropped ? 0 : p.end) ==
+                          std::lower_bound(drops.begin(), drops.end(), *report);
+      out[i].tolerance = p.knowable && (p.counted || reported) ? StreamTimeline::kSlack : kUnknowable;
+    }
   }
   return out;
 }
@@ -444,6 +493,48 @@ TEST(StreamTimeline, AStarvedReaderPlacesLateAudioWhereItWasCaptured) {
     w.duration = 2 + 60 + 3;
     w.holds = {{2, 62, share}};
     expectSoundIn(w, "starved to " + std::to_string(share));
+  }
+}
+
+TEST(StreamTimeline, AReaderStarvedByAProcessorQuotaPlacesWhatItReadsAtItsCaptureTime) {
+  // The recorder held to a sliver of a processor: it runs in bursts, a millisecond every
+  // 100 ms, reads a fragment or two each time, and gets the server's reports long after they
+  // were made. The server's queue fills; PulseAudio then drops what it captures next without
+  // counting it, PipeWire keeps little and counts what it drops. Wherever the frames read and
+  // the reports tell a fragment's capture time, it goes there; nothing is written twice; once
+  // the quota is lifted the side is back on the wall clock.
+  struct Server {
+    const char* name;
+    double queue;
+    bool countsDropped;
+  };
+  for (const Server& server : {Server{"a queue that drops uncounted", 5.0, false},
+                               Server{"a small queue that counts what it drops", 0.12, true}}) {
+    for (double rate : {16000.0, 48000.0}) {
+      for (double seconds : {0.0075, 0.02, 0.05}) {
+        for (double share : {0.01, 0.03}) {
+          for (unsigned seed = 1; seed <= 3; ++seed) {
+            World w;
+            w.rate = rate;
+            w.fragment = static_cast<uint32_t>(std::lround(seconds * rate));
+            w.duration = 2 + 20 + 3;
+            w.holds = {{2, 22, share, 0.1}};
+            w.readCost = std::max(0.0005, 0.025 * seconds);
+            w.queue = server.queue;
+            w.countsDropped = server.countsDropped;
+            w.backlog = World::Backlog::server;
+            w.timingEvery = 1;
+            w.readIndex = true;
+            w.seed = seed;
+            auto fragments = w.fragments();
+            const std::string what = std::string(server.name) + ", share " + std::to_string(share) + ", " + describe(w);
+            auto placed = run(fragments, rate, w.queue * rate);
+            expectSound(fragments, placed, rate, what);
+            if (::testing::Test::HasFailure()) return;
+          }
+        }
+      }
+    }
   }
 }
 

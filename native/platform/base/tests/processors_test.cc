@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "platform/testing/temp_dir.h"
 
@@ -98,6 +101,44 @@ TEST(Processors, QuotaIsTheSmallestLimitOnTheWayUp) {
     for (const auto& [path, text] : c.files) writeFile(root.path() / path, text);
     EXPECT_EQ(processorQuota(root.path()), c.quota) << c.name;
   }
+}
+
+TEST(Processors, AThreadKeptFromItsProcessorCountsTheTimeItWaited) {
+  // Two busy threads on one processor: each waits while the other runs. (Run alone, the wait
+  // grows by what other programs take, never less.)
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  ASSERT_EQ(sched_getaffinity(0, sizeof one, &one), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &one)) ++cpu;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  auto cpuTime = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+  };
+  std::atomic<bool> done{false};
+  auto spin = [&] {
+    sched_setaffinity(0, sizeof one, &one);
+    while (!done.load()) {
+    }
+  };
+  std::thread other(spin);
+  cpu_set_t before;
+  sched_getaffinity(0, sizeof before, &before);
+  sched_setaffinity(0, sizeof one, &one);
+  auto waited = threadWaitingTime();
+  ASSERT_TRUE(waited) << "no scheduler statistics for this thread";
+  double start = cpuTime();
+  while (cpuTime() - start < 0.05) {
+  }
+  auto after = threadWaitingTime();
+  done = true;
+  other.join();
+  sched_setaffinity(0, sizeof before, &before);
+  ASSERT_TRUE(after);
+  EXPECT_GT(*after - *waited, 0.01);
 }
 
 }  // namespace
