@@ -154,13 +154,23 @@ TEST_P(RecordPulse, AFullScaleStereoCallIsRecordedAtItsLevel) {
   std::vector<short> them(static_cast<size_t>(info.frames));
   sf_readf_short(f, them.data(), info.frames);
   sf_close(f);
-  int peak = 0, clipped = 0;
-  for (short v : them) {
-    peak = std::max(peak, std::abs(static_cast<int>(v)));
-    clipped += v == 32767 || v == -32768;
+  // The level is the median of the 10 ms blocks' peaks among those that hold the tone: on a busy
+  // machine the player may underrun, and the resampler rings where the tone breaks off.
+  std::vector<int> peaks;
+  int clipped = 0;
+  for (size_t at = 0; at + 160 <= them.size(); at += 160) {
+    int peak = 0;
+    for (size_t i = at; i < at + 160; ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(them[i])));
+      clipped += them[i] == 32767 || them[i] == -32768;
+    }
+    if (peak > 0.5 * 32768 * played) peaks.push_back(peak);
   }
-  EXPECT_NEAR(peak / 32768.0, played, 0.02);
-  EXPECT_EQ(clipped, 0);
+  ASSERT_GT(peaks.size(), 50u);
+  std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
+  EXPECT_NEAR(peaks[peaks.size() / 2] / 32768.0, played, 0.02);
+  // A server left to mix it down clipped four samples in ten; a break in the tone may ring a few.
+  EXPECT_LT(clipped, static_cast<int>(them.size() / 1000) + 1);
 }
 
 TEST_P(RecordPulse, EveryWayOfStoppingEndsWithOneStoppedLineAndValidFiles) {
