@@ -1,8 +1,11 @@
 #include "platform/base/processors.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -130,10 +133,23 @@ unsigned usableProcessorCount() {
 namespace platform {
 
 std::optional<double> threadWaitingTime() {
+  // The calling thread's own file, opened once and read again from its start: a reader asks
+  // fifty times a second, and opening it each time cost more than the reading.
+  struct File {
+    int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    ~File() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  thread_local File file;
+  if (file.fd < 0) return std::nullopt;
   // "<on a processor> <waiting for one> <time slices>", the first two in nanoseconds.
-  std::ifstream in("/proc/thread-self/schedstat");
+  char text[128];
+  ssize_t n = ::pread(file.fd, text, sizeof text - 1, 0);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
   unsigned long long running = 0, waiting = 0;
-  if (!(in >> running >> waiting)) return std::nullopt;
+  if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return std::nullopt;
   return static_cast<double>(waiting) * 1e-9;
 }
 
