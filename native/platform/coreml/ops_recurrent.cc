@@ -406,11 +406,19 @@ struct GruCall {
         const float* g = xw + (t * B + b) * 3 * H;
         const float* rc = rec3 + b * 3 * H;
         float* hb = h + b * H;
+        // The candidate's sums, then its activation over the run (tanh with std::tanh's bits).
+        float* o = cand + b * H;
         for (int64_t k = 0; k < H; ++k) {
-          const float rk = r[b * H + k], zk = z[b * H + k];
-          const float o = resetAfter ? act(g[H + k] + ibias[H + k] + rk * (rc[H + k] + bias[H + k]))
-                                     : act(g[H + k] + ibias[H + k] + cand[b * H + k] + bias[H + k]);
-          hb[k] = (1.0f - zk) * o + zk * hb[k];
+          const float rk = r[b * H + k];
+          o[k] = resetAfter ? g[H + k] + ibias[H + k] + rk * (rc[H + k] + bias[H + k])
+                            : g[H + k] + ibias[H + k] + o[k] + bias[H + k];
+        }
+        if (act == actTanh) tanhLibraryFloats(o, o, H);
+        else
+          for (int64_t k = 0; k < H; ++k) o[k] = act(o[k]);
+        for (int64_t k = 0; k < H; ++k) {
+          const float zk = z[b * H + k];
+          hb[k] = (1.0f - zk) * o[k] + zk * hb[k];
         }
         if (outputSequence) std::copy_n(hb, H, y + (step * B + b) * H);
       }
