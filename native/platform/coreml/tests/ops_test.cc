@@ -721,7 +721,7 @@ TEST(OpsTest, LayerNormMatchesPerRowChainsBitForBit) {
     std::vector<int64_t> shape;
     std::vector<int64_t> axes;
   };
-  for (const Case& c : std::vector<Case>{{{7, 37}, {-1}}, {{1, 9, 4, 5}, {2, 3}}, {{5, 3, 8}, {1}}, {{4, 1}, {0}}}) {
+  for (const Case& c : std::vector<Case>{{{7, 37}, {-1}}, {{19, 33}, {-1}}, {{1, 9, 4, 5}, {2, 3}}, {{5, 3, 8}, {1}}, {{4, 1}, {0}}}) {
     int64_t n = 1;
     for (int64_t d : c.shape) n *= d;
     const auto xv = test::randomValues(static_cast<size_t>(n), 21, -3.0f, 5.0f);
