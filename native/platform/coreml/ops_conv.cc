@@ -279,6 +279,9 @@ void tapRuns(const ConvPositions& g, int64_t c0, int64_t filled, std::vector<Tap
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Channels ahead of the one unfolded whose input lines are asked for.
+constexpr int64_t kPrefetchChannels = 6;
+
 // Sixteen floats of a group's row: from the input where `load` says (zero elsewhere), stored
 // where `store` says; `to` is the row (tap) and column, `from` the input of channel 0.
 struct Chunk16 {
@@ -289,7 +292,7 @@ struct Chunk16 {
 // unfoldColumns at stride 1 with sixteen lanes: every tap's runs cut into masked chunks once
 // per column group, then each channel is one pass of loads and stores.
 __attribute__((target("avx512f"))) void unfoldColumnsAvx512(const ConvPositions& g, const float* planes, int64_t begin, int64_t count,
-                                                           float* out) {
+                                                           bool prefetch, float* out) {
   using kernel::kNr;
   constexpr int64_t kGroupCols = kernel::kPanelGroup * kNr;
   const int64_t depth = g.depth, channels = depth / g.kProd, panels = (count + kNr - 1) / kNr;
@@ -313,8 +316,16 @@ __attribute__((target("avx512f"))) void unfoldColumnsAvx512(const ConvPositions&
         chunks.push_back({t * width + j, 0, 0, static_cast<__mmask16>((1u << std::min<int64_t>(16, width - j)) - 1)});
     }
     float* group = out + c0 * depth;
+    // With `prefetch` the first tap's input lines of a channel a few ahead are asked for early: a
+    // channel's lines lie a whole plane apart, a stride the processor does not foresee, and come
+    // from beyond the second-level cache once a product of large weights has passed.
+    const int64_t ahead = prefetch ? std::min<int64_t>(kPrefetchChannels, channels) : 0;
+    const size_t firstTap = static_cast<size_t>(std::count_if(chunks.begin(), chunks.end(), [&](const Chunk16& k) { return k.to < width; }));
     for (int64_t c = 0; c < channels; ++c) {
       const float* plane = planes + c * g.inPlane;
+      if (ahead && c + ahead < channels)
+        for (size_t q = 0; q < firstTap; ++q)
+          if (chunks[q].load) _mm_prefetch(reinterpret_cast<const char*>(plane + ahead * g.inPlane + chunks[q].from), _MM_HINT_T0);
       float* rows = group + c * g.kProd * width;
       for (const Chunk16& k : chunks) _mm512_mask_storeu_ps(rows + k.to, k.store, _mm512_maskz_loadu_ps(k.load, plane + k.from));
     }
@@ -325,12 +336,13 @@ __attribute__((target("avx512f"))) void unfoldColumnsAvx512(const ConvPositions&
 // Positions [begin, begin + count) of batch entry 0 (begin within one entry's positions)
 // unfolded as the product's right operand: groups of kPanelGroup panels of 16 positions
 // (kernel::packBGrouped's layout at depth g.depth), zeros in the padding and past the last
-// position. `planes` is the group's input of that entry.
-void unfoldColumns(const ConvPositions& g, const float* planes, int64_t begin, int64_t count, float* out) {
+// position. `planes` is the group's input of that entry; `prefetch`: its lines are likely not in
+// the second-level cache.
+void unfoldColumns(const ConvPositions& g, const float* planes, int64_t begin, int64_t count, bool prefetch, float* out) {
   using kernel::kNr;
 #if defined(__x86_64__) || defined(__i386__)
   if (g.s3[2] == 1 && kernel::productLanes() == 16) {
-    unfoldColumnsAvx512(g, planes, begin, count, out);
+    unfoldColumnsAvx512(g, planes, begin, count, prefetch, out);
     return;
   }
 #endif
@@ -372,12 +384,14 @@ void convWide(ScratchPool* pool, const float* x, const std::vector<PackedWeights
     blockCols = std::clamp<int64_t>((wanted + kGroupCols - 1) / kGroupCols * kGroupCols, kGroupCols, blockCols);
   }
   const int64_t blocks = (g.oProd + blockCols - 1) / blockCols;
+  // Weights this large push the input out of the second-level cache between blocks.
+  const bool prefetch = CoutG * depth >= kWideBlockFloats;
   auto run = [&](int64_t begin, int64_t end) {
     ScratchPool::Lease scratch = ScratchPool::take(pool, static_cast<size_t>(blockCols * depth));
     for (int64_t piece = begin; piece < end; ++piece) {
       const int64_t n = piece / (groups * blocks), gi = piece / blocks % groups, b = piece % blocks;
       const int64_t o0 = b * blockCols, count = std::min(blockCols, g.oProd - o0);
-      unfoldColumns(g, x + (n * Cin + gi * CinG) * g.inPlane, o0, count, scratch.data());
+      unfoldColumns(g, x + (n * Cin + gi * CinG) * g.inPlane, o0, count, prefetch, scratch.data());
       float* out = r + (n * Cout + gi * CoutG) * g.oProd + o0;
       const PackedWeights& w = packed[static_cast<size_t>(gi)];
       kernel::multiplyPacked(CoutG, count, depth, w.panels(), kernel::RowLayout::grouped(depth), scratch.data(),
