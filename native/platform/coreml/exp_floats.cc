@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/coreml/gemm_kernel.h"
 
@@ -280,6 +281,139 @@ void tanhFloats(const float* x, float* out, int64_t n) {
 #endif
     for (; k < m; ++k) out[k0 + k] = tanhFrom(x[k0 + k], e[k]);
   }
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// The C library's tanhf (the classic one: tanh through expm1 of 2|x|, its argument reduction,
+// polynomial and exponent steps as written, in float, unfused), sixteen values at a time for
+// 2^-55 <= |x| < 22.
+// y with `k23` (k shifted to the exponent field) added to its exponent. (The zero-masked forms
+// of the conversions and shifts below are the plain ones: GCC 12 sees the plain ones' undefined
+// sources as used.)
+__attribute__((target("avx512f"))) inline __m512 addExponent(__m512i k23, __m512 y) {
+  return _mm512_castsi512_ps(_mm512_add_epi32(_mm512_castps_si512(y), k23));
+}
+
+__attribute__((target("avx512f"))) __m512 tanhLibraryAvx512(__m512 v) {
+  const __m512i magnitudeBits = _mm512_set1_epi32(0x7fffffff);
+  const __m512i vi = _mm512_castps_si512(v);
+  const __m512i ai = _mm512_and_si512(vi, magnitudeBits);
+  const __m512 a = _mm512_castsi512_ps(ai);
+  const __m512 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f), half = _mm512_set1_ps(0.5f);
+  // |x| >= 1: expm1(2|x|), else expm1(-2|x|).
+  const __mmask16 large = _mm512_cmpge_epi32_mask(ai, _mm512_set1_epi32(0x3f800000));
+  const __m512 twice = _mm512_mul_ps(two, a);
+  const __m512 u = _mm512_mask_blend_ps(large, _mm512_sub_ps(_mm512_setzero_ps(), twice), twice);
+  const __m512i hu = _mm512_castps_si512(twice);  // |u|
+  // Argument reduction: none below ln2 / 2 (k = 0), k = -1 up to 1.5 ln2 (u is negative there),
+  // else k = u / ln2 rounded half away from zero (truncated after adding a half).
+  const __mmask16 reduced = _mm512_cmpgt_epi32_mask(hu, _mm512_set1_epi32(0x3eb17218));
+  const __mmask16 near = _mm512_mask_cmplt_epi32_mask(reduced, hu, _mm512_set1_epi32(0x3F851592));
+  const __mmask16 general = reduced & ~near;
+  const __m512 lnHi = _mm512_set1_ps(6.9313812256e-01f), lnLo = _mm512_set1_ps(9.0580006145e-06f);
+  const __m512 roundHalf = _mm512_mask_blend_ps(large, _mm512_set1_ps(-0.5f), half);
+  const __m512i kGeneral = _mm512_maskz_cvttps_epi32(0xffff, _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(1.4426950216e+00f), u), roundHalf));
+  __m512i k = _mm512_mask_mov_epi32(_mm512_setzero_si512(), general, kGeneral);
+  k = _mm512_mask_mov_epi32(k, near, _mm512_set1_epi32(-1));
+  const __m512 kf = _mm512_maskz_cvtepi32_ps(0xffff, k);
+  // near: hi = u + ln2_hi, lo = -ln2_lo (u < 0); general: hi = u - k ln2_hi, lo = k ln2_lo.
+  __m512 hi = _mm512_mask_blend_ps(near, _mm512_sub_ps(u, _mm512_mul_ps(kf, lnHi)), _mm512_add_ps(u, lnHi));
+  __m512 lo = _mm512_mask_blend_ps(near, _mm512_mul_ps(kf, lnLo), _mm512_sub_ps(_mm512_setzero_ps(), lnLo));
+  const __m512 xr = _mm512_mask_blend_ps(reduced, u, _mm512_sub_ps(hi, lo));
+  const __m512 c = _mm512_maskz_mov_ps(reduced, _mm512_sub_ps(_mm512_sub_ps(hi, xr), lo));
+  const __m512 hfx = _mm512_mul_ps(half, xr), hxs = _mm512_mul_ps(xr, hfx);
+  __m512 q = _mm512_mul_ps(hxs, _mm512_set1_ps(-2.0109921195e-07f));
+  q = _mm512_mul_ps(hxs, _mm512_add_ps(_mm512_set1_ps(4.0082177293e-06f), q));
+  q = _mm512_mul_ps(hxs, _mm512_add_ps(_mm512_set1_ps(-7.9365076090e-05f), q));
+  q = _mm512_mul_ps(hxs, _mm512_add_ps(_mm512_set1_ps(1.5873016091e-03f), q));
+  q = _mm512_mul_ps(hxs, _mm512_add_ps(_mm512_set1_ps(-3.3333335072e-02f), q));
+  const __m512 r1 = _mm512_add_ps(one, q);
+  const __m512 t = _mm512_sub_ps(_mm512_set1_ps(3.0f), _mm512_mul_ps(r1, hfx));
+  __m512 e = _mm512_mul_ps(hxs, _mm512_div_ps(_mm512_sub_ps(r1, t), _mm512_sub_ps(_mm512_set1_ps(6.0f), _mm512_mul_ps(xr, t))));
+  // k = 0.
+  __m512 m = _mm512_sub_ps(xr, _mm512_sub_ps(_mm512_mul_ps(xr, e), hxs));
+  e = _mm512_sub_ps(_mm512_sub_ps(_mm512_mul_ps(xr, _mm512_sub_ps(e, c)), c), hxs);
+  // k = -1.
+  m = _mm512_mask_blend_ps(near, m, _mm512_sub_ps(_mm512_mul_ps(half, _mm512_sub_ps(xr, e)), half));
+  // k <= -2 or k > 56: 1 - (e - x) scaled by 2^k, less one; 2 <= k < 23: (1 - 2^-k) - (e - x)
+  // scaled; 23 <= k <= 56: (x - (e + 2^-k)) + 1 scaled.
+  const __m512i k23 = _mm512_maskz_slli_epi32(0xffff, k, 23);
+  const __m512 outer = _mm512_sub_ps(addExponent(k23, _mm512_sub_ps(one, _mm512_sub_ps(e, xr))), one);
+  const __m512 low = _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_set1_epi32(0x3f800000), _mm512_maskz_srlv_epi32(0xffff, _mm512_set1_epi32(0x1000000), k)));
+  const __m512 small = addExponent(k23, _mm512_sub_ps(low, _mm512_sub_ps(e, xr)));
+  const __m512 tiny = _mm512_castsi512_ps(_mm512_maskz_slli_epi32(0xffff, _mm512_sub_epi32(_mm512_set1_epi32(0x7f), k), 23));
+  const __m512 mid = addExponent(k23, _mm512_add_ps(_mm512_sub_ps(xr, _mm512_add_ps(e, tiny)), one));
+  const __mmask16 kSmall = general & _mm512_cmpge_epi32_mask(k, _mm512_set1_epi32(2)) & _mm512_cmplt_epi32_mask(k, _mm512_set1_epi32(23));
+  const __mmask16 kMid = general & _mm512_cmpge_epi32_mask(k, _mm512_set1_epi32(23)) & _mm512_cmple_epi32_mask(k, _mm512_set1_epi32(56));
+  const __mmask16 kOuter = general & ~kSmall & ~kMid;
+  m = _mm512_mask_blend_ps(kOuter, m, outer);
+  m = _mm512_mask_blend_ps(kSmall, m, small);
+  m = _mm512_mask_blend_ps(kMid, m, mid);
+  // expm1 below 2^-25 in magnitude is its argument.
+  m = _mm512_mask_blend_ps(_mm512_cmplt_epi32_mask(hu, _mm512_set1_epi32(0x33000000)), m, u);
+  // tanh: 1 - 2 / (t + 2) above one, -t / (t + 2) below, with the sign of x.
+  const __m512 denominator = _mm512_add_ps(m, two);
+  const __m512 z = _mm512_mask_blend_ps(large, _mm512_div_ps(_mm512_sub_ps(_mm512_setzero_ps(), m), denominator),
+                                        _mm512_sub_ps(one, _mm512_div_ps(two, denominator)));
+  const __m512i sign = _mm512_and_si512(vi, _mm512_set1_epi32(static_cast<int>(0x80000000u)));
+  return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(z), sign));
+}
+
+// Whole runs of sixteen (returns how many values it did); a run holding a value outside that
+// range (or NaN) goes to std::tanh.
+__attribute__((target("avx512f"))) int64_t tanhLibraryRun(const float* x, float* out, int64_t n) {
+  int64_t k = 0;
+  const __m512i magnitudeBits = _mm512_set1_epi32(0x7fffffff);
+  for (; k + 16 <= n; k += 16) {
+    const __m512 v = _mm512_loadu_ps(x + k);
+    const __m512i ai = _mm512_and_si512(_mm512_castps_si512(v), magnitudeBits);
+    // 2^-55 <= |x| < 22 in every lane, else the library for these sixteen.
+    const __mmask16 inside =
+        _mm512_cmpge_epi32_mask(ai, _mm512_set1_epi32(0x24000000)) & _mm512_cmplt_epi32_mask(ai, _mm512_set1_epi32(0x41b00000));
+    if (inside != 0xffff) {
+      for (int l = 0; l < 16; ++l) out[k + l] = std::tanh(x[k + l]);
+      continue;
+    }
+    _mm512_storeu_ps(out + k, tanhLibraryAvx512(v));
+  }
+  return k;
+}
+
+// Whether the sixteen-lane form gives std::tanh's bits here: over a sweep of the range it
+// handles and the edges of its branches. Another C library's tanhf keeps the library's own.
+bool tanhLanesMatchLibrary() {
+  if (!__builtin_cpu_supports("avx512f")) return false;
+  std::vector<float> x;
+  for (uint32_t bits = 0x24000000; bits < 0x41b00000; bits += 0x1357) {
+    float v;
+    std::memcpy(&v, &bits, 4);
+    x.push_back(v);
+    x.push_back(-v);
+  }
+  for (float edge : {0.17328679f, 0.34657359f, 0.5198604f, 0.99999994f, 1.0f, 1.0000001f, 11.5f, 19.2f, 19.5f, 21.999998f})
+    x.push_back(edge), x.push_back(-edge);
+  while (x.size() % 16) x.push_back(0.5f);
+  std::vector<float> got(x.size());
+  tanhLibraryRun(x.data(), got.data(), static_cast<int64_t>(x.size()));
+  for (size_t k = 0; k < x.size(); ++k) {
+    const float want = std::tanh(x[k]);
+    if (std::memcmp(&want, &got[k], 4) != 0) return false;
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+void tanhLibraryFloats(const float* x, float* out, int64_t n) {
+  int64_t k = 0;
+#if defined(__x86_64__)
+  static const bool ok = tanhLanesMatchLibrary();
+  if (ok && kernel::productLanes() == 16) k = tanhLibraryRun(x, out, n);
+#endif
+  for (; k < n; ++k) out[k] = std::tanh(x[k]);
 }
 
 }  // namespace coreml::rt

@@ -21,4 +21,8 @@ void sigmoidFloats(const float* x, float* out, int64_t n);
 // polynomial below 1/4 in magnitude, (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x above.
 void tanhFloats(const float* x, float* out, int64_t n);
 
+// out[k] = std::tanh(x[k]) with its bits: sixteen at a time where the processor has them and the
+// C library's tanhf is the one this mirrors (checked once against std::tanh), else std::tanh.
+void tanhLibraryFloats(const float* x, float* out, int64_t n);
+
 }  // namespace coreml::rt

@@ -15,9 +15,9 @@ namespace {
 
 // Rows [0, R) of one A panel against one B panel: the sums of every element, one fused
 // multiply-add chain in k order from zero.
-void tileScalar(int64_t R, int64_t K, const float* ap, const float* bp, int64_t rowStep, float* sums) {
+void tileScalar(int64_t R, int64_t K, const float* ap, int64_t aStep, const float* bp, int64_t rowStep, float* sums) {
   for (int64_t x = 0; x < R * kNr; ++x) sums[x] = 0.0f;
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep)
+  for (int64_t k = 0; k < K; ++k, ap += aStep, bp += rowStep)
     for (int64_t ii = 0; ii < R; ++ii)
       for (int64_t jj = 0; jj < kNr; ++jj) sums[ii * kNr + jj] = std::fma(ap[ii], bp[jj], sums[ii * kNr + jj]);
 }
@@ -60,7 +60,7 @@ __attribute__((target("avx2,fma"), noinline)) void storeSumsAvx2(const float* su
 // so that a row or two of activations still keeps twelve chains in flight. Columns [0, cols)
 // are written.
 template <int R, int P>
-__attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
+__attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, int64_t aStep, const float* bp, int64_t panelFloats,
                                                   int64_t rowStep, float alpha, float beta, float* C, int64_t ldc, int64_t cols,
                                                   const float* from, float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 6);
@@ -69,7 +69,7 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 12
     for (int j = 0; j < 2 * P; ++j) acc[ii][j] = from ? _mm256_loadu_ps(from + ii * kNr * P + 8 * j) : _mm256_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep) {
+  for (int64_t k = 0; k < K; ++k, ap += aStep, bp += rowStep) {
     // One or two rows keep their broadcast values for all P panels; more rows have no
     // registers to spare and load theirs again per panel.
     __m256 a[R];
@@ -102,9 +102,10 @@ __attribute__((target("avx2,fma"))) void tileAvx2(int64_t K, const float* ap, co
 // A tile's sums start from `from` (R rows of 16 P, null: zero) and go on `K` rows of the
 // panels; then they are kept in `keep` (same layout) for a later stretch of the depth, or, with
 // `keep` null, finished into C.
-// B panels lie `panelFloats` apart, a panel's rows `rowStep` apart.
-using TileFn = void (*)(int64_t, const float*, const float*, int64_t, int64_t, float, float, float*, int64_t, int64_t, const float*,
-                        float*);
+// A's rows for one k lie side by side, the next k `aStep` further; B panels lie `panelFloats`
+// apart, a panel's rows `rowStep` apart.
+using TileFn = void (*)(int64_t, const float*, int64_t, const float*, int64_t, int64_t, float, float, float*, int64_t, int64_t,
+                        const float*, float*);
 // kTiles[R][P]: R rows against P panels, for R * P <= 6.
 constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
     {},
@@ -118,7 +119,7 @@ constexpr TileFn kTiles[kMr + 1][kMr + 1] = {
 // The same with sixteen-lane registers, one per panel row: R rows against P panels, R P
 // accumulators (at most 24 of the 32 registers).
 template <int R, int P>
-__attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, const float* bp, int64_t panelFloats,
+__attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, int64_t aStep, const float* bp, int64_t panelFloats,
                                                    int64_t rowStep, float alpha, float beta, float* C, int64_t ldc, int64_t cols,
                                                    const float* from, float* keep) {
   static_assert(R >= 1 && P >= 1 && R * P <= 24);
@@ -127,7 +128,7 @@ __attribute__((target("avx512f"))) void tileAvx512(int64_t K, const float* ap, c
   for (int ii = 0; ii < R; ++ii)
 #pragma GCC unroll 8
     for (int q = 0; q < P; ++q) acc[ii][q] = from ? _mm512_loadu_ps(from + ii * kNr * P + kNr * q) : _mm512_setzero_ps();
-  for (int64_t k = 0; k < K; ++k, ap += kMr, bp += rowStep) {
+  for (int64_t k = 0; k < K; ++k, ap += aStep, bp += rowStep) {
     __m512 a[R];
 #pragma GCC unroll 6
     for (int ii = 0; ii < R; ++ii) a[ii] = _mm512_set1_ps(ap[ii]);
@@ -303,12 +304,22 @@ void capProductLanes(int lanes) { laneCap.store(lanes, std::memory_order_relaxed
 
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc) {
-  multiplyPacked(M, N, K, packedA, packedB, PanelLayout::separate(K), alpha, beta, C, ldc);
+  multiplyPacked(M, N, K, packedA, RowLayout::panels(K), packedB, PanelLayout::separate(K), alpha, beta, C, ldc);
 }
 
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, const PanelLayout& layout,
                     float alpha, float beta, float* C, int64_t ldc) {
-  const int64_t mPanels = (M + kMr - 1) / kMr, nPanels = (N + kNr - 1) / kNr, G = layout.group;
+  multiplyPacked(M, N, K, packedA, RowLayout::panels(K), packedB, layout, alpha, beta, C, ldc);
+}
+
+void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const RowLayout& rows, const float* packedB,
+                    const PanelLayout& layout, float alpha, float beta, float* C, int64_t ldc) {
+  const int64_t nPanels = (N + kNr - 1) / kNr, G = layout.group;
+  // A goes in tiles of up to kMr rows, each within one group of A's rows.
+  const int64_t tilesPerGroup = (rows.groupRows + kMr - 1) / kMr, fullGroups = M / rows.groupRows;
+  const int64_t mPanels = fullGroups * tilesPerGroup + (M % rows.groupRows + kMr - 1) / kMr;
+  auto rowsInGroup = [&](int64_t g) { return std::min(rows.groupRows, M - g * rows.groupRows); };
+  auto aStepOf = [&](int64_t g) { return (rowsInGroup(g) + rows.rowRound - 1) / rows.rowRound * rows.rowRound; };
   // Panels of a group lie kNr apart, their rows kNr times the group's panels apart; separate
   // panels lie groupFloats apart, their rows kNr apart.
   auto panelStride = [&]() { return G == 1 ? layout.groupFloats : kNr; };
@@ -328,31 +339,39 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
 #else
   auto perTile = [](int64_t rows) { return kMr / rows; };
 #endif
-  // Rows of A panel p against B panels [q, q + panels), depth rows [k0, k0 + depth): from the
+  // A's tile p: its first row, its rows, and where its rows of depth k0 lie.
+  struct ATile {
+    int64_t i0, rows, step;
+    const float* at;
+  };
+  auto aTile = [&](int64_t p, int64_t k0) {
+    const int64_t g = p / tilesPerGroup, r0 = p % tilesPerGroup * kMr, step = aStepOf(g);
+    return ATile{g * rows.groupRows + r0, std::min(kMr, rowsInGroup(g) - r0), step, packedA + g * rows.groupFloats + r0 + k0 * step};
+  };
+  // Rows of A tile p against B panels [q, q + panels), depth rows [k0, k0 + depth): from the
   // kept sums `from` (null: the first stretch) into `keep` (null: the last, finished into C).
   auto tile = [&](int64_t p, int64_t q, int64_t panels, int64_t k0, int64_t depth, const float* from, float* keep) {
-    const int64_t i0 = p * kMr, rows = std::min(kMr, M - i0), j0 = q * kNr, cols = std::min(N - j0, kNr * panels);
-    const float* ap = packedA + p * kMr * K + k0 * kMr;
+    const ATile a = aTile(p, k0);
+    const int64_t j0 = q * kNr, cols = std::min(N - j0, kNr * panels);
     const float* bp = panelAt(q, k0);
     const int64_t stride = panelStride(), step = rowStep(q);
-    float* c = C + i0 * ldc + j0;
+    float* c = C + a.i0 * ldc + j0;
 #if defined(__x86_64__) || defined(__i386__)
     if (avx512) {
-      kTiles512[rows][panels](depth, ap, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
+      kTiles512[a.rows][panels](depth, a.at, a.step, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
     if (avx2) {
-      kTiles[rows][panels](depth, ap, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
+      kTiles[a.rows][panels](depth, a.at, a.step, bp, stride, step, alpha, beta, c, ldc, cols, from, keep);
       return;
     }
 #endif
     float sums[kMr * kNr];
     for (int64_t t = 0; t < panels; ++t) {
-      tileScalar(rows, K, ap, bp + t * stride, step, sums);
-      storeScalar(sums, kNr, rows, std::min(kNr, cols - t * kNr), alpha, beta, c + t * kNr, ldc);
+      tileScalar(a.rows, depth, a.at, a.step, bp + t * stride, step, sums);
+      storeScalar(sums, kNr, a.rows, std::min(kNr, cols - t * kNr), alpha, beta, c + t * kNr, ldc);
     }
   };
-  auto rowsOf = [&](int64_t p) { return std::min(kMr, M - p * kMr); };
 #if defined(__x86_64__) || defined(__i386__)
   if (avx512 || avx2) {
     // B is read once: for each group of its panels, stretch by stretch of the depth, every A
@@ -385,7 +404,7 @@ void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const
   }
 #endif
   for (int64_t p = 0; p < mPanels; ++p) {
-    const int64_t per = perTile(rowsOf(p));
+    const int64_t per = perTile(aTile(p, 0).rows);
     for (int64_t q = 0, panels = 0; q < nPanels; q += panels) tile(p, q, panels = fit(q, per), 0, K, nullptr, nullptr);
   }
 }

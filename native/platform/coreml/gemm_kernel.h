@@ -46,12 +46,24 @@ void packBGrouped(bool transB, const float* B, int64_t ldb, int64_t K, int64_t N
 constexpr int64_t groupedFloats(int64_t K, int64_t N) { return (N + kNr - 1) / kNr * kNr * K; }
 constexpr PanelLayout groupedLayout(int64_t K) { return {kPanelGroup, kPanelGroup * kNr * K}; }
 
+// Where A's rows lie: in groups of `groupRows` rows, `groupFloats` apart, a group's rows of one k
+// side by side and the next k a whole number of `rowRound` rows further (zero rows past M).
+// packA's panels are groups of kMr rows; weights packed into groups of B panels (packBGrouped)
+// read as A this way too, their outputs as rows: one packed weight serves either side.
+struct RowLayout {
+  int64_t groupRows = kMr, groupFloats = 0, rowRound = kMr;
+  static RowLayout panels(int64_t K) { return {kMr, kMr * K, kMr}; }
+  static RowLayout grouped(int64_t K) { return {kPanelGroup * kNr, kPanelGroup * kNr * K, kNr}; }
+};
+
 // C [M, N] = alpha * A B + beta * C from packed panels of A's M rows and B's N columns (laid out
-// as `layout` says, separate panels when not given).
+// as `layout` says, separate panels when not given; A's as `rows` says, packA's when not given).
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, float alpha, float beta,
                     float* C, int64_t ldc);
 void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const float* packedB, const PanelLayout& layout,
                     float alpha, float beta, float* C, int64_t ldc);
+void multiplyPacked(int64_t M, int64_t N, int64_t K, const float* packedA, const RowLayout& rows, const float* packedB,
+                    const PanelLayout& layout, float alpha, float beta, float* C, int64_t ldc);
 
 // C [1, N] = alpha * a B + beta * C for one row a [K] against packed B (laid out as `layout`
 // says): multiplyPacked's bits, without packing the row or keeping sums between stretches of the

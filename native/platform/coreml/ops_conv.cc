@@ -291,6 +291,178 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
   }
 }
 
+// Output positions per batch entry from which a convolution against packed weights takes the
+// weights as the product's rows and the positions as its columns: the product then writes each
+// output channel's row where it lies (no result block to scatter), and the positions unfold as
+// runs of an input row, sixteen values a store. Fewer positions (a few frames per entry) keep
+// them as rows, where a panel of sixteen would be mostly empty.
+constexpr int64_t kWidePositions = 64;
+// Floats of one block of unfolded positions (256 KiB: it stays in the second-level cache from
+// its unfolding to the product).
+constexpr int64_t kWideBlockFloats = int64_t{1} << 16;
+
+// One run of a column group's positions on one output line, for one tap: where it goes in the
+// group's row, how long it is, where its first position's input lies (channel 0) and which of
+// its positions read inside the input ([lo, hi); none when the tap's line is in the padding).
+struct TapRun {
+  int64_t at, length, from, lo, hi;
+};
+
+// The runs of a column group's positions [c0, c0 + filled) for every tap, tap by tap.
+void tapRuns(const ConvPositions& g, int64_t c0, int64_t filled, std::vector<TapRun>& runs) {
+  runs.clear();
+  for (int64_t ka = 0; ka < g.k3[0]; ++ka)
+    for (int64_t kb = 0; kb < g.k3[1]; ++kb)
+      for (int64_t kc = 0; kc < g.k3[2]; ++kc)
+        for (int64_t j = 0; j < filled;) {
+          const int64_t o = c0 + j, oc = o % g.o3[2], line = o / g.o3[2];
+          const int64_t length = std::min(filled - j, g.o3[2] - oc);
+          const int64_t ia = line / g.o3[1] * g.s3[0] + ka * g.d3[0] - g.p3[0];
+          const int64_t ib = line % g.o3[1] * g.s3[1] + kb * g.d3[1] - g.p3[1];
+          const int64_t ic = oc * g.s3[2] + kc * g.d3[2] - g.p3[2];
+          TapRun run{j, length, (ia * g.in3[1] + ib) * g.in3[2] + ic, 0, 0};
+          if (ia >= 0 && ia < g.in3[0] && ib >= 0 && ib < g.in3[1]) {
+            // Positions oc + t with 0 <= ic + t * s < in.
+            const int64_t s = g.s3[2];
+            run.lo = std::min(length, ic >= 0 ? 0 : (-ic + s - 1) / s);
+            run.hi = std::max(run.lo, std::min(length, g.in3[2] - ic <= 0 ? 0 : (g.in3[2] - ic - 1) / s + 1));
+          }
+          runs.push_back(run);
+          j += length;
+        }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Channels ahead of the one unfolded whose input lines are asked for.
+constexpr int64_t kPrefetchChannels = 6;
+
+// Sixteen floats of a group's row: from the input where `load` says (zero elsewhere), stored
+// where `store` says; `to` is the row (tap) and column, `from` the input of channel 0.
+struct Chunk16 {
+  int64_t to, from;
+  __mmask16 load, store;
+};
+
+// unfoldColumns at stride 1 with sixteen lanes: every tap's runs cut into masked chunks once
+// per column group, then each channel is one pass of loads and stores.
+__attribute__((target("avx512f"))) void unfoldColumnsAvx512(const ConvPositions& g, const float* planes, int64_t begin, int64_t count,
+                                                           bool prefetch, float* out) {
+  using kernel::kNr;
+  constexpr int64_t kGroupCols = kernel::kPanelGroup * kNr;
+  const int64_t depth = g.depth, channels = depth / g.kProd, panels = (count + kNr - 1) / kNr;
+  thread_local std::vector<TapRun> runs;
+  thread_local std::vector<Chunk16> chunks;
+  for (int64_t c0 = 0; c0 < count; c0 += kGroupCols) {
+    const int64_t width = kNr * std::min(kernel::kPanelGroup, panels - c0 / kNr), filled = std::min(width, count - c0);
+    tapRuns(g, begin + c0, filled, runs);
+    const int64_t perTap = static_cast<int64_t>(runs.size()) / g.kProd;
+    chunks.clear();
+    for (int64_t t = 0; t < g.kProd; ++t) {
+      for (const TapRun* run = runs.data() + t * perTap, *end = run + perTap; run < end; ++run)
+        for (int64_t j = 0; j < run->length; j += 16) {
+          const int64_t in0 = std::clamp<int64_t>(run->lo - j, 0, 16), in1 = std::clamp<int64_t>(run->hi - j, 0, 16);
+          const int64_t n = std::min<int64_t>(16, run->length - j);
+          chunks.push_back({t * width + run->at + j, run->from + j, static_cast<__mmask16>(((1u << in1) - 1) & ~((1u << in0) - 1)),
+                            static_cast<__mmask16>((1u << n) - 1)});
+        }
+      // Columns past the last position: zeros.
+      for (int64_t j = filled; j < width; j += 16)
+        chunks.push_back({t * width + j, 0, 0, static_cast<__mmask16>((1u << std::min<int64_t>(16, width - j)) - 1)});
+    }
+    float* group = out + c0 * depth;
+    // With `prefetch` the first tap's input lines of a channel a few ahead are asked for early: a
+    // channel's lines lie a whole plane apart, a stride the processor does not foresee, and come
+    // from beyond the second-level cache once a product of large weights has passed.
+    const int64_t ahead = prefetch ? std::min<int64_t>(kPrefetchChannels, channels) : 0;
+    const size_t firstTap = static_cast<size_t>(std::count_if(chunks.begin(), chunks.end(), [&](const Chunk16& k) { return k.to < width; }));
+    for (int64_t c = 0; c < channels; ++c) {
+      const float* plane = planes + c * g.inPlane;
+      if (ahead && c + ahead < channels)
+        for (size_t q = 0; q < firstTap; ++q)
+          if (chunks[q].load) _mm_prefetch(reinterpret_cast<const char*>(plane + ahead * g.inPlane + chunks[q].from), _MM_HINT_T0);
+      float* rows = group + c * g.kProd * width;
+      for (const Chunk16& k : chunks) _mm512_mask_storeu_ps(rows + k.to, k.store, _mm512_maskz_loadu_ps(k.load, plane + k.from));
+    }
+  }
+}
+#endif
+
+// Positions [begin, begin + count) of batch entry 0 (begin within one entry's positions)
+// unfolded as the product's right operand: groups of kPanelGroup panels of 16 positions
+// (kernel::packBGrouped's layout at depth g.depth), zeros in the padding and past the last
+// position. `planes` is the group's input of that entry; `prefetch`: its lines are likely not in
+// the second-level cache.
+void unfoldColumns(const ConvPositions& g, const float* planes, int64_t begin, int64_t count, bool prefetch, float* out) {
+  using kernel::kNr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (g.s3[2] == 1 && kernel::productLanes() == 16) {
+    unfoldColumnsAvx512(g, planes, begin, count, prefetch, out);
+    return;
+  }
+#endif
+  constexpr int64_t kGroupCols = kernel::kPanelGroup * kNr;
+  const int64_t depth = g.depth, channels = depth / g.kProd, panels = (count + kNr - 1) / kNr;
+  thread_local std::vector<TapRun> runs;
+  for (int64_t c0 = 0; c0 < count; c0 += kGroupCols) {
+    const int64_t width = kNr * std::min(kernel::kPanelGroup, panels - c0 / kNr), filled = std::min(width, count - c0);
+    tapRuns(g, begin + c0, filled, runs);
+    const int64_t perTap = static_cast<int64_t>(runs.size()) / g.kProd;
+    float* group = out + c0 * depth;
+    for (int64_t c = 0; c < channels; ++c) {
+      const float* plane = planes + c * g.inPlane;
+      for (int64_t t = 0; t < g.kProd; ++t) {
+        float* row = group + (c * g.kProd + t) * width;
+        for (const TapRun* run = runs.data() + t * perTap, *end = run + perTap; run < end; ++run)
+          for (int64_t j = 0; j < run->length; ++j)
+            row[run->at + j] = j >= run->lo && j < run->hi ? plane[run->from + j * g.s3[2]] : 0.0f;
+        std::fill(row + filled, row + width, 0.0f);
+      }
+    }
+  }
+}
+
+// A convolution against packed weights with many positions per entry: for each entry and group,
+// blocks of positions unfolded as columns, the packed weights read as the product's rows (each
+// output channel's values written in its own row), then the bias added. Every value is the chain
+// over the depth rows in order plus the bias in one rounding, as convPacked gives it.
+void convWide(ScratchPool* pool, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
+              const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, float* r) {
+  constexpr int64_t kGroupCols = kernel::kPanelGroup * kernel::kNr;
+  const int64_t CoutG = Cout / groups, CinG = Cin / groups, depth = g.depth;
+  const int64_t most = (g.oProd + kGroupCols - 1) / kGroupCols * kGroupCols;
+  int64_t blockCols = std::clamp<int64_t>(kWideBlockFloats / depth / kGroupCols * kGroupCols, kGroupCols, most);
+  const bool pooled = computeWidth() > 1 && !smallProduct(N * g.oProd, Cout, depth);
+  if (pooled) {
+    // At least two pieces a thread.
+    const int64_t wanted = (N * groups * g.oProd + 2 * computeWidth() - 1) / (2 * computeWidth());
+    blockCols = std::clamp<int64_t>((wanted + kGroupCols - 1) / kGroupCols * kGroupCols, kGroupCols, blockCols);
+  }
+  const int64_t blocks = (g.oProd + blockCols - 1) / blockCols;
+  // Weights this large push the input out of the second-level cache between blocks.
+  const bool prefetch = CoutG * depth >= kWideBlockFloats;
+  auto run = [&](int64_t begin, int64_t end) {
+    ScratchPool::Lease scratch = ScratchPool::take(pool, static_cast<size_t>(blockCols * depth));
+    for (int64_t piece = begin; piece < end; ++piece) {
+      const int64_t n = piece / (groups * blocks), gi = piece / blocks % groups, b = piece % blocks;
+      const int64_t o0 = b * blockCols, count = std::min(blockCols, g.oProd - o0);
+      unfoldColumns(g, x + (n * Cin + gi * CinG) * g.inPlane, o0, count, prefetch, scratch.data());
+      float* out = r + (n * Cout + gi * CoutG) * g.oProd + o0;
+      const PackedWeights& w = packed[static_cast<size_t>(gi)];
+      kernel::multiplyPacked(CoutG, count, depth, w.panels(), kernel::RowLayout::grouped(depth), scratch.data(),
+                             kernel::groupedLayout(depth), 1.0f, 0.0f, out, g.oProd);
+      if (bias) {
+        for (int64_t co = 0; co < CoutG; ++co) {
+          const float add = bias[gi * CoutG + co];
+          float* row = out + co * g.oProd;
+          for (int64_t j = 0; j < count; ++j) row[j] += add;
+        }
+      }
+    }
+  };
+  if (pooled) parallelFor(N * groups * blocks, 1, run);
+  else run(0, N * groups * blocks);
+}
+
 // A convolution against packed weights: the positions of every batch entry side by side as the
 // rows of one product per group (a few positions per entry make one product, not one per entry),
 // unfolded straight into the kernel's panels, in blocks that stay in cache; each block's result
@@ -298,6 +470,10 @@ void unfoldPanel(const ConvPositions& g, const float* planes, int64_t entryStrid
 // rows in order plus the bias in one rounding, as gemmSingle gives it.
 void convPacked(ScratchPool* pool, const float* x, const std::vector<PackedWeights>& packed, const float* bias,
                 const ConvPositions& g, int64_t N, int64_t Cin, int64_t Cout, int64_t groups, const float* zeros, float* r) {
+  if (g.oProd >= kWidePositions) {
+    convWide(pool, x, packed, bias, g, N, Cin, Cout, groups, r);
+    return;
+  }
   using kernel::kMr;
   const int64_t CoutG = Cout / groups, CinG = Cin / groups, positions = N * g.oProd, depth = g.depth;
   // Blocks of whole panels, about kColumnBlockFloats of unfolded values each, and at least two

@@ -197,6 +197,47 @@ std::vector<Tensor> opOneHot(OpContext& ctx) {
 // Least query rows per piece when attention is split into blocks of rows.
 constexpr int64_t kRowsPerPiece = 24;
 
+// Softmax over each of `rows` rows of S scores, in place: a fully masked row (all -inf) attends
+// to nothing and gives zeros rather than NaN. Each row's maximum and sum are one chain in element
+// order; rows go kSoftmaxRows at a time, their chains side by side (the same bits, not one
+// chain's latency after another).
+constexpr int64_t kSoftmaxRows = 8;
+
+void softmaxRow(float* row, int64_t S, float m) {
+  if (m == -INFINITY) {
+    std::fill(row, row + S, 0.0f);
+    return;
+  }
+  for (int64_t s = 0; s < S; ++s) row[s] -= m;
+  expFloats(row, row, S);
+}
+
+void softmaxRows(float* scores, int64_t rows, int64_t S) {
+  int64_t l = 0;
+  for (; l + kSoftmaxRows <= rows; l += kSoftmaxRows) {
+    float* row[kSoftmaxRows];
+    float m[kSoftmaxRows], sum[kSoftmaxRows];
+    for (int64_t q = 0; q < kSoftmaxRows; ++q) row[q] = scores + (l + q) * S, m[q] = -INFINITY, sum[q] = 0;
+    for (int64_t s = 0; s < S; ++s)
+      for (int64_t q = 0; q < kSoftmaxRows; ++q) m[q] = std::max(m[q], row[q][s]);
+    for (int64_t q = 0; q < kSoftmaxRows; ++q) softmaxRow(row[q], S, m[q]);
+    for (int64_t s = 0; s < S; ++s)
+      for (int64_t q = 0; q < kSoftmaxRows; ++q) sum[q] += row[q][s];
+    for (int64_t q = 0; q < kSoftmaxRows; ++q)
+      if (m[q] != -INFINITY)
+        for (int64_t s = 0; s < S; ++s) row[q][s] /= sum[q];
+  }
+  for (; l < rows; ++l) {
+    float* row = scores + l * S;
+    float m = -INFINITY, sum = 0;
+    for (int64_t s = 0; s < S; ++s) m = std::max(m, row[s]);
+    softmaxRow(row, S, m);
+    if (m == -INFINITY) continue;
+    for (int64_t s = 0; s < S; ++s) sum += row[s];
+    for (int64_t s = 0; s < S; ++s) row[s] /= sum;
+  }
+}
+
 std::vector<Tensor> opSdpa(OpContext& ctx) {
   TensorPtr q = ctx.in("query"), k = ctx.in("key"), v = ctx.in("value");
   TensorPtr mask = ctx.opt("attn_mask");
@@ -252,19 +293,8 @@ std::vector<Tensor> opSdpa(OpContext& ctx) {
           }
         }
       }
-      float m = -INFINITY;
-      for (int64_t s = 0; s < S; ++s) m = std::max(m, row[s]);
-      if (m == -INFINITY) {
-        // A fully masked row attends to nothing: output zeros rather than NaN.
-        std::fill(row, row + S, 0.0f);
-        continue;
-      }
-      float sum = 0;
-      for (int64_t s = 0; s < S; ++s) row[s] -= m;
-      expFloats(row, row, S);
-      for (int64_t s = 0; s < S; ++s) sum += row[s];
-      for (int64_t s = 0; s < S; ++s) row[s] /= sum;
     }
+    softmaxRows(scores, rows, S);
     if (rows > 0 && EV > 0 && S > 0)
       product(false, rows, EV, S, 1.0f, scores, v->f.data() + b * S * EV, res.f.data() + (b * L + l0) * EV);
   };

@@ -130,9 +130,22 @@ std::vector<Tensor> opLayerNorm(OpContext& ctx) {
   // The last axes normalized, rows one after the other: kRows rows at a time, each row's sums
   // still one chain in element order (the same bits), the chains side by side.
   const bool lastAxes = nKeep == 0 || (keepOff.back() == (nKeep - 1) * nNorm && (nNorm == 0 || normOff.back() == nNorm - 1));
-  constexpr int64_t kRows = 4;
+  constexpr int64_t kRows = 8;
   auto normalize = [&](int64_t base, double mean, double var) {
     const float inv = 1.0f / std::sqrt(static_cast<float>(var) + eps);
+    if (lastAxes) {
+      // A row in order: the same steps over a run, several values an instruction.
+      const float m = static_cast<float>(mean);
+      const float* in = xf + base;
+      float* to = of + base;
+      for (int64_t j = 0; j < nNorm; ++j) {
+        float v = (in[j] - m) * inv;
+        if (gv) v *= gv[j];
+        if (bv) v += bv[j];
+        to[j] = v;
+      }
+      return;
+    }
     for (int64_t j = 0; j < nNorm; ++j) {
       float v = (xf[base + normOff[j]] - static_cast<float>(mean)) * inv;
       if (g) v *= gv[j];

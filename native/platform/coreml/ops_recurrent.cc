@@ -403,88 +403,156 @@ std::optional<StepPlan> planLstm(OpContext& ctx) {
   return p;
 }
 
+// One call of a GRU: its sizes, settings and weights, and the initial state when it is a
+// constant or absent.
+struct GruCall {
+  int64_t S = 0, B = 0, I = 0, H = 0;
+  bool reverse = false, resetAfter = false, outputSequence = false;
+  Act rec = actSigmoid, act = actTanh;
+  // Read where they lie: a copy of the recurrent weights per call cost more than the steps.
+  Weights wih, whh;
+  std::vector<float> bias, ibias, initialH;
+
+  Shape yShape() const { return {outputSequence ? S : 1, B, H}; }
+  Shape stateShape() const { return {B, H}; }
+  // Floats run() works in: the input products of every step, the recurrent products of a
+  // step, and h, r h, the candidate's products, r and z.
+  int64_t workFloats() const { return S * B * 3 * H + B * 3 * H + 5 * B * H; }
+
+  // x [S, B, I] and the initial state h0 [B, H] into y and hOut.
+  void run(const float* x, const float* h0, float* y, float* hOut, float* work) const {
+    float* xw = work;
+    float* rec3 = xw + S * B * 3 * H;
+    float* h = rec3 + B * 3 * H;
+    float* rh = h + B * H;
+    float* cand = rh + B * H;
+    float* r = cand + B * H;
+    float* z = r + B * H;
+    // W x for every time step at once: [S*B, 3H] = X [S*B, I] · W^T.
+    std::fill_n(xw, S * B * 3 * H, 0.0f);
+    recurrentProduct(wih.data, x, S * B, I, 3 * H, 0.0f, xw, 3 * H);
+    std::copy_n(h0, B * H, h);
+    const float* W = whh.data;
+    // Per step: the recurrent products of all rows at once through BLAS (for the candidate
+    // rows only with reset_after; otherwise they take r * h and come after the reset gate).
+    auto product = [&](const float* w, int64_t rows, const float* in, float* out, int64_t ldOut) {
+      recurrentProduct(w, in, B, H, rows, 0.0f, out, ldOut);
+    };
+    for (int64_t step = 0; step < S; ++step) {
+      const int64_t t = reverse ? S - 1 - step : step;
+      // Gate order along 3H: reset, output (candidate), update.
+      if (resetAfter) {
+        product(W, 3 * H, h, rec3, 3 * H);
+      } else {
+        product(W, H, h, rec3, 3 * H);
+        product(W + 2 * H * H, H, h, rec3 + 2 * H, 3 * H);
+      }
+      for (int64_t b = 0; b < B; ++b) {
+        const float* g = xw + (t * B + b) * 3 * H;
+        const float* rc = rec3 + b * 3 * H;
+        const float* hb = h + b * H;
+        float* rb = r + b * H;
+        float* zb = z + b * H;
+        for (int64_t k = 0; k < H; ++k) {
+          rb[k] = g[k] + ibias[k] + rc[k] + bias[k];
+          zb[k] = g[2 * H + k] + ibias[2 * H + k] + rc[2 * H + k] + bias[2 * H + k];
+        }
+        // Sigmoid gates a run at a time, with its bits.
+        if (rec == actSigmoid) {
+          sigmoidFloats(rb, rb, H);
+          sigmoidFloats(zb, zb, H);
+        } else {
+          for (int64_t k = 0; k < H; ++k) rb[k] = rec(rb[k]), zb[k] = rec(zb[k]);
+        }
+        for (int64_t k = 0; k < H; ++k) rh[b * H + k] = rb[k] * hb[k];
+      }
+      // The reset gate scales h before the candidate's recurrent weights.
+      if (!resetAfter) product(W + H * H, H, rh, cand, H);
+      for (int64_t b = 0; b < B; ++b) {
+        const float* g = xw + (t * B + b) * 3 * H;
+        const float* rc = rec3 + b * 3 * H;
+        float* hb = h + b * H;
+        // The candidate's sums, then its activation over the run (tanh with std::tanh's bits).
+        float* o = cand + b * H;
+        for (int64_t k = 0; k < H; ++k) {
+          const float rk = r[b * H + k];
+          o[k] = resetAfter ? g[H + k] + ibias[H + k] + rk * (rc[H + k] + bias[H + k])
+                            : g[H + k] + ibias[H + k] + o[k] + bias[H + k];
+        }
+        if (act == actTanh) tanhLibraryFloats(o, o, H);
+        else
+          for (int64_t k = 0; k < H; ++k) o[k] = act(o[k]);
+        for (int64_t k = 0; k < H; ++k) {
+          const float zk = z[b * H + k];
+          hb[k] = (1.0f - zk) * o[k] + zk * hb[k];
+        }
+        if (outputSequence) std::copy_n(hb, H, y + (step * B + b) * H);
+      }
+    }
+    if (!outputSequence) std::copy_n(h, B * H, y);
+    std::copy_n(h, B * H, hOut);
+  }
+};
+
+GruCall gruCall(OpContext& ctx, const Shape& xShape) {
+  if (xShape.size() != 3) ctx.fail("x must be [S, B, I]");
+  GruCall call;
+  const int64_t S = xShape[0], B = xShape[1], I = xShape[2];
+  call.wih = weights(ctx, "weight_ih");
+  call.whh = weights(ctx, "weight_hh");
+  TensorPtr wt = ctx.in("weight_ih");
+  if (wt->rank() != 2 || wt->shape[0] % 3 != 0 || wt->shape[1] != I) ctx.fail("weight_ih must be [3H, I]");
+  const int64_t H = wt->shape[0] / 3;
+  if (static_cast<int64_t>(call.whh.size) != 3 * H * H) ctx.fail("weight_hh must be [3H, H]");
+  call.S = S, call.B = B, call.I = I, call.H = H;
+  call.bias = floatsOr(ctx, "bias", static_cast<size_t>(3 * H));
+  call.ibias = floatsOr(ctx, "input_bias", static_cast<size_t>(3 * H));
+  call.initialH = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
+  const std::string direction = ctx.stringArg("direction", "forward");
+  if (direction != "forward" && direction != "reverse") ctx.fail("unknown direction '" + direction + "'");
+  call.reverse = direction == "reverse";
+  call.resetAfter = ctx.boolArg("reset_after", false);
+  call.outputSequence = ctx.boolArg("output_sequence", false);
+  call.rec = activation(ctx, "recurrent_activation", "sigmoid");
+  call.act = activation(ctx, "activation", "tanh");
+  return call;
+}
+
 std::vector<Tensor> opGru(OpContext& ctx) {
   TensorPtr xp = ctx.in("x");
   Tensor x = *xp;
   if (x.rank() != 3) ctx.fail("x must be [S, B, I]");
   conformTo(x, ScalarType::Fp32);
-  const int64_t S = x.shape[0], B = x.shape[1], I = x.shape[2];
-  Weights wihW = weights(ctx, "weight_ih");
-  // Read where it lies: a copy of the recurrent weights per call cost more than the steps.
-  Weights whh = weights(ctx, "weight_hh");
-  TensorPtr wt = ctx.in("weight_ih");
-  if (wt->rank() != 2 || wt->shape[0] % 3 != 0 || wt->shape[1] != I) ctx.fail("weight_ih must be [3H, I]");
-  const int64_t H = wt->shape[0] / 3;
-  if (static_cast<int64_t>(whh.size) != 3 * H * H) ctx.fail("weight_hh must be [3H, H]");
-  std::vector<float> bias = floatsOr(ctx, "bias", static_cast<size_t>(3 * H));
-  std::vector<float> ibias = floatsOr(ctx, "input_bias", static_cast<size_t>(3 * H));
-  std::vector<float> h = floatsOr(ctx, "initial_h", static_cast<size_t>(B * H));
-  const std::string direction = ctx.stringArg("direction", "forward");
-  if (direction != "forward" && direction != "reverse") ctx.fail("unknown direction '" + direction + "'");
-  const bool resetAfter = ctx.boolArg("reset_after", false);
-  const bool outputSequence = ctx.boolArg("output_sequence", false);
-  Act rec = activation(ctx, "recurrent_activation", "sigmoid"), act = activation(ctx, "activation", "tanh");
-  std::vector<float> xw = inputProjection(x, wihW.data, 3 * H);
+  const GruCall call = gruCall(ctx, x.shape);
   const ScalarType ot = floatResultType(ctx, *xp);
-  Tensor y = Tensor::floats(ot, {outputSequence ? S : 1, B, H});
-  // Per step: the recurrent products of all rows at once through BLAS (for the candidate
-  // rows only with reset_after; otherwise they take r * h and come after the reset gate).
-  const float* W = whh.data;
-  std::vector<float> rec3(static_cast<size_t>(B * 3 * H)), rh(static_cast<size_t>(B * H)), cand(static_cast<size_t>(B * H));
-  std::vector<float> r(static_cast<size_t>(B * H)), z(static_cast<size_t>(B * H));
-  auto product = [&](const float* w, int64_t rows, const float* in, float* out, int64_t ldOut) {
-    recurrentProduct(w, in, B, H, rows, 0.0f, out, ldOut);
-  };
-  for (int64_t step = 0; step < S; ++step) {
-    const int64_t t = direction == "reverse" ? S - 1 - step : step;
-    // Gate order along 3H: reset, output (candidate), update.
-    if (resetAfter) {
-      product(W, 3 * H, h.data(), rec3.data(), 3 * H);
-    } else {
-      product(W, H, h.data(), rec3.data(), 3 * H);
-      product(W + 2 * H * H, H, h.data(), rec3.data() + 2 * H, 3 * H);
-    }
-    for (int64_t b = 0; b < B; ++b) {
-      const float* g = xw.data() + (t * B + b) * 3 * H;
-      const float* rc = rec3.data() + b * 3 * H;
-      const float* hb = h.data() + b * H;
-      float* rb = r.data() + b * H;
-      float* zb = z.data() + b * H;
-      for (int64_t k = 0; k < H; ++k) {
-        rb[k] = g[k] + ibias[k] + rc[k] + bias[k];
-        zb[k] = g[2 * H + k] + ibias[2 * H + k] + rc[2 * H + k] + bias[2 * H + k];
-      }
-      // Sigmoid gates a run at a time, with its bits.
-      if (rec == actSigmoid) {
-        sigmoidFloats(rb, rb, H);
-        sigmoidFloats(zb, zb, H);
-      } else {
-        for (int64_t k = 0; k < H; ++k) rb[k] = rec(rb[k]), zb[k] = rec(zb[k]);
-      }
-      for (int64_t k = 0; k < H; ++k) rh[b * H + k] = rb[k] * hb[k];
-    }
-    // The reset gate scales h before the candidate's recurrent weights.
-    if (!resetAfter) product(W + H * H, H, rh.data(), cand.data(), H);
-    for (int64_t b = 0; b < B; ++b) {
-      const float* g = xw.data() + (t * B + b) * 3 * H;
-      const float* rc = rec3.data() + b * 3 * H;
-      float* hb = h.data() + b * H;
-      for (int64_t k = 0; k < H; ++k) {
-        const float rk = r[b * H + k], zk = z[b * H + k];
-        const float o = resetAfter ? act(g[H + k] + ibias[H + k] + rk * (rc[H + k] + bias[H + k]))
-                                   : act(g[H + k] + ibias[H + k] + cand[b * H + k] + bias[H + k]);
-        hb[k] = (1.0f - zk) * o + zk * hb[k];
-      }
-      if (outputSequence) std::copy_n(hb, H, y.f.data() + (step * B + b) * H);
-    }
-  }
-  if (!outputSequence) std::copy(h.begin(), h.end(), y.f.begin());
-  Tensor hOut = Tensor::floats(ot, {B, H});
-  std::copy(h.begin(), h.end(), hOut.f.begin());
+  Tensor y = Tensor::floats(ot, call.yShape());
+  Tensor hOut = Tensor::floats(ot, call.stateShape());
+  std::vector<float> work(static_cast<size_t>(call.workFloats()));
+  call.run(x.f.data(), call.initialH.data(), y.f.data(), hOut.f.data(), work.data());
   std::vector<Tensor> out;
   out.push_back(std::move(y));
   out.push_back(std::move(hOut));
   return out;
+}
+
+// A GRU planned: constant weights and settings, x and the initial state read where they lie.
+std::optional<StepPlan> planGru(OpContext& ctx) {
+  for (const char* key : {"weight_ih", "weight_hh", "bias", "input_bias", "direction", "reset_after", "output_sequence",
+                          "recurrent_activation", "activation"})
+    if (!ctx.known(key)) return std::nullopt;
+  TensorPtr x = ctx.in("x");
+  if (ctx.isConstant("x") || x->rank() != 3) return std::nullopt;
+  auto call = std::make_shared<const GruCall>(gruCall(ctx, x->shape));
+  const bool givenH = ctx.has("initial_h") && !ctx.isConstant("initial_h");
+  StepPlan p;
+  p.inputs = {"x"};
+  if (givenH) p.inputs.push_back("initial_h");
+  p.outShapes = {call->yShape(), call->stateShape()};
+  p.scratchFloats = static_cast<size_t>(call->workFloats());
+  p.step = plannedStep([call, givenH](const StepBuffers& b) {
+    call->run(b.in[0], givenH ? b.in[1] : call->initialH.data(), b.out[0], b.out[1], b.scratch);
+  });
+  return p;
 }
 
 std::vector<Tensor> opRnn(OpContext& ctx) {
@@ -541,7 +609,10 @@ std::vector<std::string_view> prepareLstm(OpContext& ctx) {
 
 void registerRecurrentPreparations(std::map<std::string, PrepareFn>& t) { t["lstm"] = prepareLstm; }
 
-void registerRecurrentPlans(std::map<std::string, PlanFn>& t) { t["lstm"] = planLstm; }
+void registerRecurrentPlans(std::map<std::string, PlanFn>& t) {
+  t["lstm"] = planLstm;
+  t["gru"] = planGru;
+}
 
 void registerRecurrentOps(std::map<std::string, OpFn>& t) {
   t["lstm"] = opLstm;

@@ -220,9 +220,11 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   const std::filesystem::path dir = tmpl;
   std::vector<Graph> graphs;
+  // Only the graphs asked for are written: a profile of one is not swamped by making the others.
+  auto wanted = [&](const std::string& name) { return name.rfind(only, 0) == 0; };
 
   // Attention block: q/k/v/out projections, 8 heads of 128, softmax attention, 4x FFN with silu.
-  {
+  if (wanted("attention block 188x1024")) {
     const int64_t T = 188, D = 1024, Hh = 8, Dh = 128, F = 4096;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, T, D});
@@ -263,7 +265,7 @@ int main(int argc, char** argv) {
                       2.0 * T * D * D * 4 + 2.0 * 2 * T * T * D + 2.0 * 2 * T * D * F, blas});
   }
   // conv2d: 64 -> 64 channels, 3x3, same padding, on 56x56 (im2col then GEMM).
-  {
+  if (wanted("conv2d 64x56x56 3x3")) {
     const int64_t C = 64, Hs = 56, K = 3;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, C, Hs, Hs});
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
                       convGemm(C, Hs * Hs, C * K * K)});
   }
   // conv1d: 256 -> 256 channels, kernel 3, same padding, over 1000 frames.
-  {
+  if (wanted("conv1d 256x1000 k3")) {
     const int64_t C = 256, T1 = 1000, K = 3;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, C, T1});
@@ -285,7 +287,7 @@ int main(int argc, char** argv) {
                       convGemm(C, T1, C * K)});
   }
   // One LSTM step, 640 wide.
-  {
+  if (wanted("lstm step 640")) {
     const int64_t H = 640;
     writeLstm(dir / "lstm.mlmodelc", 1, H, 2);
     // Two weight matrices, as in the model (one used twice would stay in cache).
@@ -300,7 +302,7 @@ int main(int argc, char** argv) {
   }
   // The LSTM of a voice-activity chunk: eight windows of 128 through a 128-wide LSTM, the input
   // products of all eight as one product, then eight recurrent steps.
-  {
+  if (wanted("lstm 8 steps of 128")) {
     const int64_t H = 128, S = 8;
     writeLstm(dir / "lstm_seq.mlmodelc", S, H, 22);
     auto w = std::make_shared<std::vector<float>>(2 * 4 * H * H, 0.01f), v = std::make_shared<std::vector<float>>(S * H, 0.1f),
@@ -314,7 +316,7 @@ int main(int argc, char** argv) {
     graphs.push_back({"lstm 8 steps of 128", dir / "lstm_seq.mlmodelc", {{"x", {S, 1, H}}}, 2.0 * 2 * S * 4 * H * H, blas});
   }
   // One GRU step, 512 wide (a streaming enhancer's recurrent layer).
-  {
+  if (wanted("gru step 512")) {
     const int64_t H = 512;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {1, 1, H});
@@ -338,7 +340,7 @@ int main(int argc, char** argv) {
   }
   // A whole model that is one 1024^3 product of its two inputs: what a prediction adds around
   // the arithmetic (reading the inputs, handing out the result).
-  {
+  if (wanted("matmul 1024^3 (inputs)")) {
     const int64_t n = 1024;
     ModelBuilder b;
     auto x = b.input("x", DataType::Float32, {n, n});
@@ -360,7 +362,7 @@ int main(int argc, char** argv) {
     std::printf("%-26s %7s %10s %10s %10s %10s %11s %10s\n", "graph", "threads", "model ms", "BLAS ms", "model/BLAS",
                 "best ratio", "GFLOP/s", "");
     for (const Graph& g : graphs) {
-      if (g.name.rfind(only, 0) != 0) continue;
+      if (!wanted(g.name)) continue;
       const Timing t = measure(g, rounds);
       std::printf("%-26s %7d %10.3f %10.3f %9.2fx %9.2fx %11.2f", g.name.c_str(), threads, t.model * 1e3, t.blas * 1e3,
                   t.model / t.blas, t.bestModel / t.bestBlas, g.flops / t.model / 1e9);

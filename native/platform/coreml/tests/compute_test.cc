@@ -479,6 +479,27 @@ TEST(ComputeTest, GateFunctionsOverEveryFloat) {
   }
 }
 
+// The GRU's candidate through tanhLibraryFloats: std::tanh's bits for every float of a dense
+// sweep (every 1021st bit pattern: each branch of the library's reduction many times over), the
+// edges of those branches, the ends of the range it takes sixteen at a time and what lies
+// beyond (tiny values, zeros, |x| >= 22, infinities, NaN), at every width, in place too.
+TEST(ComputeTest, TanhLibraryFloatsHasTheLibrarysBits) {
+  std::vector<float> x = floatSweep(1021, {0.0f, -0.0f, 1e-30f, 0x1p-55f, 0x1p-25f, 0.17328679f, 0.34657359f, 0.5198604f, 0.99999994f,
+                                         1.0f, 1.0000001f, 19.2f, 19.5f, 21.999998f, 22.0f, -22.0f, 1e30f, INFINITY, -INFINITY});
+  for (int lanes : {16, 8, 1}) {
+    const Lanes cap(lanes);
+    std::vector<float> t(x.size());
+    tanhLibraryFloats(x.data(), t.data(), static_cast<int64_t>(x.size()));
+    int64_t wrong = 0;
+    for (size_t k = 0; k < x.size(); ++k) wrong += !std::isnan(x[k]) && !sameBits(t[k], std::tanh(x[k]));
+    EXPECT_EQ(wrong, 0) << lanes << " lanes";
+  }
+  std::vector<float> run(x.begin() + 5000, x.begin() + 5037), expected(run.size());
+  for (size_t k = 0; k < run.size(); ++k) expected[k] = std::tanh(run[k]);
+  tanhLibraryFloats(run.data(), run.data(), static_cast<int64_t>(run.size()));
+  for (size_t k = 0; k < run.size(); ++k) EXPECT_TRUE(sameBits(run[k], expected[k]) || std::isnan(run[k])) << k;
+}
+
 // parallelFor covers every index once at any width, from several callers at once and from
 // inside its own pieces, and hands a piece's exception back to its caller.
 TEST(ComputeTest, ParallelForCoversEachIndexOnceAndRethrows) {

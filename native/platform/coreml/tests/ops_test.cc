@@ -1,8 +1,10 @@
 // Ops against values computed here with naive loops.
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
+#include "platform/coreml/gemm_kernel.h"
 #include "platform/coreml/tensor.h"
 #include "platform/coreml/tests/test_support.h"
 
@@ -96,26 +98,29 @@ TEST(OpsTest, Fp16OutputsRoundAtOpBoundaries) {
   EXPECT_EQ(outputOf(b, {{"x", test::arrayOf({v}, {1})}})[0], 2.0f * roundToHalf(v));
 }
 
-// Naive conv over [N, C, L] or [N, C, H, W] with groups, dilation and explicit pads.
+// Naive conv over [N, C, L] or [N, C, H, W] with groups, dilation and explicit pads. `chained`:
+// each value one fused multiply-add chain over the taps in order from zero, then the bias added
+// (what a product against packed weights gives), else the bias first and plain sums.
 std::vector<float> naiveConv2d(const std::vector<float>& x, int N, int C, int H, int W, const std::vector<float>& w, int Co,
                                int KH, int KW, int groups, int sh, int sw, int dh, int dw, int pt, int pl, int OH, int OW,
-                               const std::vector<float>& bias) {
+                               const std::vector<float>& bias, bool chained = false) {
   std::vector<float> out;
   const int cg = C / groups, og = Co / groups;
   for (int n = 0; n < N; ++n)
     for (int co = 0; co < Co; ++co)
       for (int oh = 0; oh < OH; ++oh)
         for (int ow = 0; ow < OW; ++ow) {
-          float acc = bias.empty() ? 0.0f : bias[co];
+          float acc = bias.empty() || chained ? 0.0f : bias[co];
           const int g = co / og;
           for (int ci = 0; ci < cg; ++ci)
             for (int kh = 0; kh < KH; ++kh)
               for (int kw = 0; kw < KW; ++kw) {
                 const int ih = oh * sh + kh * dh - pt, iw = ow * sw + kw * dw - pl;
                 if (ih < 0 || ih >= H || iw < 0 || iw >= W) continue;
-                acc += x[((n * C + g * cg + ci) * H + ih) * W + iw] * w[((co * cg + ci) * KH + kh) * KW + kw];
+                const float xv = x[((n * C + g * cg + ci) * H + ih) * W + iw], wv = w[((co * cg + ci) * KH + kh) * KW + kw];
+                acc = chained ? std::fma(xv, wv, acc) : acc + xv * wv;
               }
-          out.push_back(acc);
+          out.push_back(chained && !bias.empty() ? acc + bias[co] : acc);
         }
   return out;
 }
@@ -187,10 +192,13 @@ TEST(OpsTest, ConvMatchesNaiveAcrossPaddingGroupsAndDilation) {
 }
 
 // Convolutions whose constant weight is kept packed (16 or more output channels a group): the
-// positions of every batch entry go through one product per group. Against the naive sums for
+// positions of every batch entry go through one product per group, or, from 64 positions an
+// entry, the weights take the rows and the positions the columns. Against the naive sums for
 // batches of one and of eight entries of a few positions each (their rows share the kernel's
-// panels), 1-D and 2-D, groups, strides, dilations, every padding, kernels of one tap; and the
-// same bits at one thread as at several (the runtime's kernel either way).
+// panels) and of entries of many positions (lines of every length against the columns' groups
+// of 64, taps in the padding at both ends, strides, dilations), 1-D and 2-D, groups, every
+// padding, kernels of one tap: each value is the fused chain over the taps in order plus the
+// bias, bit for bit, the same at one thread as at several (the runtime's kernel either way).
 TEST(OpsTest, ConvWithPackedWeightsMatchesNaiveAtEveryWidth) {
   struct Case {
     int N, Cin, Cout, H, W, kernel, groups, stride, dilation;
@@ -203,6 +211,11 @@ TEST(OpsTest, ConvWithPackedWeightsMatchesNaiveAtEveryWidth) {
       {1, 5, 16, 1, 9, 1, 1, 2, 1, "valid", {}},         {8, 4, 16, 1, 5, 3, 1, 1, 1, "custom", {4, 0}},
       {2, 6, 32, 5, 6, 3, 2, 2, 1, "custom", {1, 0, 0, 2}}, {8, 3, 16, 3, 3, 3, 1, 1, 2, "same", {}},
       {1, 8, 48, 4, 7, 1, 1, 1, 1, "valid", {}},
+      // Many positions an entry.
+      {2, 12, 40, 1, 150, 3, 1, 1, 1, "same", {}},          {1, 8, 32, 11, 13, 3, 2, 1, 1, "same", {}},
+      {1, 4, 16, 20, 19, 3, 1, 2, 1, "custom", {1, 0, 2, 1}}, {2, 6, 32, 1, 100, 3, 2, 1, 2, "custom", {3, 1}},
+      {1, 4, 17, 1, 80, 3, 1, 1, 1, "custom", {4, 5}},       {1, 3, 16, 9, 70, 5, 1, 1, 1, "same", {}},
+      {3, 2, 64, 1, 64, 1, 1, 1, 1, "valid", {}},
   };
   unsigned seed = 90;
   for (const Case& c : cases) {
@@ -252,7 +265,18 @@ TEST(OpsTest, ConvWithPackedWeightsMatchesNaiveAtEveryWidth) {
                  " -> " + std::to_string(c.Cout) + " " + c.padType);
     const auto one = run(1);
     test::expectNear(one, expected, 1e-4f);
+    const auto chained = naiveConv2d(xv, c.N, c.Cin, c.H, c.W, wv, c.Cout, KH, KW, c.groups, sh, c.stride, dh, c.dilation,
+                                     pads[0], pads[2], OH, OW, bv, true);
+    ASSERT_EQ(one.size(), chained.size());
+    EXPECT_EQ(std::memcmp(one.data(), chained.data(), one.size() * sizeof(float)), 0);
     for (int threads : {2, 8}) EXPECT_TRUE(run(threads) == one) << threads << " threads";
+    // Narrower registers, and none (the columns then unfold value by value): the same bits.
+    for (int lanes : {8, 1}) {
+      coreml::rt::kernel::capProductLanes(lanes);
+      const bool same = run(1) == one;
+      coreml::rt::kernel::capProductLanes(16);
+      EXPECT_TRUE(same) << lanes << " lanes";
+    }
   }
 }
 
@@ -697,7 +721,7 @@ TEST(OpsTest, LayerNormMatchesPerRowChainsBitForBit) {
     std::vector<int64_t> shape;
     std::vector<int64_t> axes;
   };
-  for (const Case& c : std::vector<Case>{{{7, 37}, {-1}}, {{1, 9, 4, 5}, {2, 3}}, {{5, 3, 8}, {1}}, {{4, 1}, {0}}}) {
+  for (const Case& c : std::vector<Case>{{{7, 37}, {-1}}, {{19, 33}, {-1}}, {{1, 9, 4, 5}, {2, 3}}, {{5, 3, 8}, {1}}, {{4, 1}, {0}}}) {
     int64_t n = 1;
     for (int64_t d : c.shape) n *= d;
     const auto xv = test::randomValues(static_cast<size_t>(n), 21, -3.0f, 5.0f);

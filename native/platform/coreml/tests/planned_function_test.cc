@@ -259,6 +259,18 @@ TEST(PlannedFunctionTest, LayersGiveTheInterpretersBits) {
     b.output("h_out", outs[1]);
     b.output("c_out", outs[2]);
   };
+  auto gru = [](ModelBuilder& b, const std::string& direction, bool givenState, bool sequence, bool resetAfter) {
+    const int64_t S = 4, B = 2, I = 20, H = 16;
+    std::vector<std::pair<std::string, testing::Arg>> args = {
+        {"x", b.input("x", DataType::Float32, {S, B, I})}, {"weight_ih", weight(b, "wih", {3 * H, I}, 15)},
+        {"weight_hh", weight(b, "whh", {3 * H, H}, 16)},     {"bias", weight(b, "bias", {3 * H}, 17)},
+        {"input_bias", weight(b, "ibias", {3 * H}, 18)},     {"direction", direction},
+        {"output_sequence", sequence},                      {"reset_after", resetAfter}};
+    args.push_back({"initial_h", givenState ? b.input("h", DataType::Float32, {B, H}) : weight(b, "h0", {B, H}, 19)});
+    const auto outs = b.ops("gru", args, 2);
+    b.output("y", outs[0]);
+    b.output("h_out", outs[1]);
+  };
   auto linear = [](ModelBuilder& b, const Shape& xs, int64_t dout, bool bias) {
     std::vector<std::pair<std::string, testing::Arg>> args = {{"x", b.input("x", DataType::Float32, xs)},
                                                               {"weight", weight(b, "w", {dout, xs.back()}, 13)}};
@@ -271,6 +283,7 @@ TEST(PlannedFunctionTest, LayersGiveTheInterpretersBits) {
       {"conv 1-D, groups", [&](ModelBuilder& b) { conv(b, {2, 8, 10}, {32, 4, 3}, {{"groups", 2}, {"pad_type", "valid"}}, true); }},
       {"conv 1-D, dilated", [&](ModelBuilder& b) { conv(b, {1, 8, 14}, {16, 8, 3}, {{"dilations", ints({2})}, {"pad_type", "valid"}}, true); }},
       {"conv 2-D", [&](ModelBuilder& b) { conv(b, {1, 3, 7, 6}, {16, 3, 3, 3}, {{"pad_type", "same"}}, true); }},
+      {"conv 2-D, many positions", [&](ModelBuilder& b) { conv(b, {2, 3, 12, 11}, {16, 3, 3, 3}, {{"pad_type", "same"}}, true); }},
       {"conv too narrow to pack", [&](ModelBuilder& b) { conv(b, {2, 6, 9}, {4, 6, 3}, {{"pad_type", "valid"}}, true); }},
       {"spectrum", [&](ModelBuilder& b) {
          std::vector<float> basis(18 * 16);
@@ -286,6 +299,8 @@ TEST(PlannedFunctionTest, LayersGiveTheInterpretersBits) {
       {"lstm forward, given state", [&](ModelBuilder& b) { lstm(b, "forward", true, true, false); }},
       {"lstm reverse, constant state, last step", [&](ModelBuilder& b) { lstm(b, "reverse", false, false, false); }},
       {"lstm bidirectional, peephole and clip", [&](ModelBuilder& b) { lstm(b, "bidirectional", true, true, true); }},
+      {"gru forward, given state", [&](ModelBuilder& b) { gru(b, "forward", true, true, false); }},
+      {"gru reverse, constant state, last step, reset after", [&](ModelBuilder& b) { gru(b, "reverse", false, false, true); }},
       {"linear, one row", [&](ModelBuilder& b) { linear(b, {1, 40}, 24, true); }},
       {"linear, a few rows", [&](ModelBuilder& b) { linear(b, {3, 40}, 24, false); }},
       {"linear, packed", [&](ModelBuilder& b) { linear(b, {2, 5, 40}, 24, true); }},
