@@ -56,13 +56,14 @@ Rule yearNumber() {
   return optimize(head + tail);
 }
 
-// Devanagari digits read as ASCII digits; every other character copied.
+// Devanagari digits read as ASCII digits; every other character copied. A digit is written at
+// its last byte: written at its first, it would leave each class that reads digits ten ways to
+// follow at every Devanagari character (most of the search's work on Hindi text).
 Rule asciiDigits() {
   const Rule devanagari = accept("\xE0\xA5") + byteRange(0xA6, 0xAF);
   std::vector<Rule> forms{difference(utf8Char(), devanagari)};
   for (int d = 0; d < 10; ++d) {
-    const std::string written = {'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
-    forms.push_back(cross(written, std::string(1, static_cast<char>('0' + d))));
+    forms.push_back(erase("\xE0\xA5") + cross(std::string(1, static_cast<char>(0xA6 + d)), std::string(1, static_cast<char>('0' + d))));
   }
   return optimize(star(unionOf(forms)));
 }
@@ -691,7 +692,8 @@ Rule telephoneClass(const Numbers& n) {
                                                       repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 3, 3)));
   const Rule layouts =
       optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | tollFree | fourFourFour);
-  const Rule phone = classToken("telephone", optimize(layouts | mobile), true);
+  // The mobile number wins over the cardinal that reads the same digits at the same cost.
+  const Rule phone = classToken("telephone", optimize(layouts | weighted(mobile, -0.01f)), true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
