@@ -652,6 +652,9 @@ Rule date(const Readings& r) {
                                            field("month", monthNumber) + s + day,
                                false));
   }
+  // "FY2024", "FY 2024", "FY24": a fiscal year is said as a year, its letters kept.
+  const Rule fiscalYear = (erase(optional(accept(" "))) + numberMap(1000, 2999, 0, yearWords)) | numberMap(10, 99, 0, yearWords);
+  forms.push_back(classToken("date", field("year", accept("FY") + insert(" ") + fiscalYear), false));
   // "3Q2024": a quarter of a year.
   const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
   forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {

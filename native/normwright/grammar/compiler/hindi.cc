@@ -63,7 +63,8 @@ Rule asciiDigits() {
   const Rule devanagari = accept("\xE0\xA5") + byteRange(0xA6, 0xAF);
   std::vector<Rule> forms{difference(utf8Char(), devanagari)};
   for (int d = 0; d < 10; ++d) {
-    forms.push_back(erase("\xE0\xA5") + cross(std::string(1, static_cast<char>(0xA6 + d)), std::string(1, static_cast<char>('0' + d))));
+    const std::string last(1, static_cast<char>(0xA6 + d));
+    forms.push_back(erase("\xE0\xA5") + cross(last, std::string(1, static_cast<char>('0' + d))));
   }
   return optimize(star(unionOf(forms)));
 }
