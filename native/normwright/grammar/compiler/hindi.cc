@@ -551,10 +551,10 @@ bool isCommonWordUnit(const std::string& key) {
 // others.
 Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule sp = insert(" ");
-  // Lone letters that end other words ("1990s", "1st") are units only after a space; letters
-  // that name sections or grades ("कक्षा 5 A") only when joined to the number.
+  // Lone letters that end other words ("1990s", "1st") or name a resolution ("4K") are units only
+  // after a space; letters that name sections or grades ("कक्षा 5 A") only when joined to the number.
   Pairs glued, spaced, gluedOne, spacedOne;
-  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in"};
+  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in", "K"};
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       if (isCommonWordUnit(w) != commonWords) continue;

@@ -451,6 +451,12 @@ TEST(HindiGrammars, CodesOfLettersAndDigits) {
   EXPECT_EQ(hi::normalize("एक्सटेंशन 2045"), "एक्सटेंशन दो शून्य चार पाँच");
   EXPECT_EQ(hi::normalize("यह 10kg है"), "यह दस किलोग्राम है");
   EXPECT_EQ(hi::normalize("यह 5A है"), "यह पाँच एम्पियर है");
+  // "4K", "8K" name a resolution; kelvins are written after a space.
+  for (const int n : {2, 4, 8, 16, 300}) {
+    const std::string said = hi::normalize(std::to_string(n));
+    EXPECT_EQ(hi::normalize("वीडियो " + std::to_string(n) + "K में"), "वीडियो " + said + " के में") << n;
+    EXPECT_EQ(hi::normalize("तापमान " + std::to_string(n) + " K था"), "तापमान " + said + " केल्विन था") << n;
+  }
 }
 
 
@@ -561,6 +567,8 @@ TEST(HindiGrammars, MeetingNotesSentences) {
        "हमने सात दशमलव पाँच घंटे काम किया।"},
       {"क़ीमत में 10% की छूट है।",
        "क़ीमत में दस प्रतिशत की छूट है।"},
+      {"वीडियो 4K में है।",
+       "वीडियो चार के में है।"},
       {"उसने 3 किताबें 450 रुपये में खरीदीं।",
        "उसने तीन किताबें चार सौ पचास रुपये में खरीदीं।"},
       {"यह फ़ाइल 2.3 MB की है।",
