@@ -649,6 +649,15 @@ Rule rangeClass(const Numbers& n) {
          weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
 }
 
+// "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.
+Rule sharesClass() {
+  Pairs pairs;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    pairs.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), cardinalWords(a) + " " + cardinalWords(100 - a));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -910,6 +919,8 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Below a fraction.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass()))), w - 0.1f));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.

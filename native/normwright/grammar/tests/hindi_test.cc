@@ -623,6 +623,17 @@ TEST(HindiGrammars, DevanagariDigitsReadAsAsciiDigits) {
   }
 }
 
+// Shares of a hundred are a split, said as two numbers; other fractions stay fractions.
+TEST(HindiGrammars, SharesOfAHundredAreASplit) {
+  for (int a = 10; a <= 90; ++a) {
+    const std::string left = std::to_string(a), right = std::to_string(100 - a);
+    EXPECT_EQ(hi::normalize("लाभ " + left + "/" + right + " बँटा"),
+              "लाभ " + hi::normalize(left) + " " + hi::normalize(right) + " बँटा") << a;
+    const std::string other = std::to_string(100 - a + 1);
+    EXPECT_EQ(hi::normalize(left + "/" + other), hi::normalize(left) + " बटा " + hi::normalize(other)) << a;
+  }
+}
+
 }  // namespace hindi_test
 }  // namespace
 }  // namespace normwright::grammar
