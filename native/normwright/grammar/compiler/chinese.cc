@@ -348,6 +348,13 @@ Rule namedNumberClass(const Numbers& n) {
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
 }
 
+// "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
+// digits or more, said one by one.
+Rule codeClass(const Numbers& n) {
+  const Rule code = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 3, 6), n.digits);
+  return classToken("cardinal", field("integer", optimize(code)), false);
+}
+
 // --- classifier and verbalizer ---------------------------------------------------------------
 
 Rule classifier() {
@@ -360,7 +367,9 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}});
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
+                          // Dearer than the readings of a unit or a word before the digits ("°C171").
+                          {codeClass(n), 1.2f}});
 }
 
 Rule verbalizerClasses() {

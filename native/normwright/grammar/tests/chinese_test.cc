@@ -394,6 +394,8 @@ TEST(ChineseGrammars, MeetingNotesSentences) {
        "班车七点五分出发，八点五十分到达。"},
       {"每个座位250美元。",
        "每个座位二百五十美元。"},
+      {"航班CA1234于13:45起飞。",
+       "航班CA一二三四于十三点四十五分起飞。"},
       {"出席人数为87人，共120人。",
        "出席人数为八十七人，共一百二十人。"},
       {"发票总额为1,045.50元。",
@@ -460,7 +462,7 @@ TEST(ChineseGrammars, MeetingNotesSentences) {
 
 
 // Digits named as an order, a room, a flight or another code are said one by one, with or
-// without 为, 是 or a colon after the word.
+// without 为, 是 or a colon after the word, and so are digits after capitals that name a code.
 TEST(ChineseGrammars, DigitsAfterANamingWordAreSaidOneByOne) {
   const std::vector<std::string> said = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   const std::vector<std::string> cues = {"订单号", "房间号", "航班号", "会员号", "编号", "尾号", "运单号"};
@@ -474,6 +476,15 @@ TEST(ChineseGrammars, DigitsAfterANamingWordAreSaidOneByOne) {
   }
   // A count after the same words stays a number.
   EXPECT_EQ(zh::normalize("订单有25个"), "订单有二十五个");
+  // Capitals and three digits or more name a flight, a standard or a model: digits one by one.
+  const std::vector<std::string> names = {"CA", "MU", "ISO", "RTX", "G", "GB"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string digits = std::to_string(1 + (x >> 20) % 9) + testing::randomDigits(x, 2, 5);
+    const std::string name = names[static_cast<size_t>(i) % names.size()];
+    EXPECT_EQ(zh::normalize("是" + name + digits + "。"), "是" + name + testing::digitsSaid(digits, said) + "。") << name << digits;
+  }
+  EXPECT_EQ(zh::normalize("价格USD100"), "价格一百美元");
+  EXPECT_EQ(zh::normalize("G7次列车"), "G七次列车");
 }
 
 }  // namespace chinese_test
