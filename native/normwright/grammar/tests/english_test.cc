@@ -741,6 +741,8 @@ TEST(EnglishGrammars, MeetingNotesSentences) {
        "The file is three point five megabytes, down from twelve megabytes."},
       {"Flight UA 857 departs at 13:45.",
        "Flight UA eight hundred and fifty seven departs at thirteen forty five."},
+      {"Order #A-10023 was delivered on 5/2.",
+       "Order number A one zero zero two three was delivered on may second."},
       {"Interest is 6.25% a year.",
        "Interest is six point two five percent a year."},
       {"The new price is $1.2B, up from $950M.",
@@ -801,6 +803,24 @@ TEST(EnglishGrammars, MeetingNotesSentences) {
   for (const auto& [written, spoken] : sentences) EXPECT_EQ(en::normalize(written), spoken) << written;
 }
 
+
+// A number sign before capitals and digits names an order or a ticket: "number", the capitals,
+// the digits one by one, with or without a hyphen between them.
+TEST(EnglishGrammars, NumberSignBeforeACode) {
+  const std::vector<std::string> kDigitWords = {"zero", "one", "two", "three", "four",
+                                                "five", "six", "seven", "eight", "nine"};
+  uint64_t x = 41;
+  for (const char* name : {"A", "PO", "INV", "TKT", "B"}) {
+    for (const char* hyphen : {"", "-"}) {
+      const std::string digits = testing::randomDigits(x, 3, 8);
+      std::string said;
+      for (const char d : digits) said += " " + kDigitWords[static_cast<size_t>(d - '0')];
+      EXPECT_EQ(en::normalize(std::string("Order #") + name + hyphen + digits + " shipped."),
+                std::string("Order number ") + name + said + " shipped.")
+          << name << hyphen << digits;
+    }
+  }
+}
 
 // A fiscal year is said as a year, glued to "FY" or a space after it, in four digits or two.
 TEST(EnglishGrammars, FiscalYearsAreYears) {
