@@ -71,6 +71,11 @@ bool isHanNumberWord(std::string_view piece, bool atEnd) {
   return false;
 }
 
+// A token of text passed through as written: `tokens { name: "..." }`.
+bool isPassedThrough(const Field& token) {
+  return token.value.kind == Val::Kind::List && token.value.list.size() == 1 && token.value.list[0].name == "name";
+}
+
 bool holdsText(const FieldList& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
     return (f.value.kind == Val::Kind::Text && !f.value.text.empty()) ||
@@ -342,8 +347,11 @@ class Road {
     if (!firstToken_) joined = joiner_;
     firstToken_ = false;
     if (piece && !piece->empty()) {
-      // Without a joiner, a pause keeps two numbers apart.
-      if (joiner_.empty() && lastEndsInNumber_ && isHanNumberWord(*piece, false)) joined += "、";
+      // Without a joiner, a pause keeps two numbers apart; a word passed through as written
+      // ("四半期" after "第3") is no number.
+      if (joiner_.empty() && lastEndsInNumber_ && !isPassedThrough(token) && isHanNumberWord(*piece, false)) {
+        joined += "、";
+      }
       lastEndsInNumber_ = joiner_.empty() && isHanNumberWord(*piece, true);
       joined += *piece;
     }

@@ -322,18 +322,20 @@ Rule whitelistClass() {
 }
 
 // "中关村大街27号": a number after a street is a house number, 号 and not a day; "尾号4417", "分机号
-// 2045": digits named as a card's end, a line or a code are said one by one; "3:2": a score or
+// 2045", "订单号为20231105": digits named as a card's end, a line, an order, a room or a code are
+// said one by one; "3:2": a score or
 // ratio (no minute has one digit) is said with 比. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   Rule street = Rule();
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
-  for (const char* w : {"尾号", "尾号为", "尾号是", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号"}) {
+  for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
+                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码"}) {
     cue = cue | accept(w);
   }
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
-  const Rule digits = cue + star(accept(" ")) +
-                      compose(repeat(digit(), 2, 12), n.digits);
+  const Rule linking = optional(accept("为") | accept("是") | accept("：") | accept(":"));
+  const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit(), n.cardinal);
   // "60/40": shares of a hundred are a split, not a fraction.
@@ -344,6 +346,13 @@ Rule namedNumberClass(const Numbers& n) {
                        compose(accept(std::to_string(b)), n.cardinal));
   }
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
+}
+
+// "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three
+// digits or more, said one by one.
+Rule codeClass(const Numbers& n) {
+  const Rule code = repeat(byteRange('A', 'Z'), 1, 4) + compose(repeat(digit(), 3, 6), n.digits);
+  return classToken("cardinal", field("integer", optimize(code)), false);
 }
 
 // --- classifier and verbalizer ---------------------------------------------------------------
@@ -358,7 +367,9 @@ Rule classifier() {
                           {fractionClass(n), 1.1f}, {dateClass(n), 1.0f},    {timeClass(), 1.0f},
                           {moneyClass(n), 1.0f},    {measureClass(n), 1.0f}, {whitelistClass(), 1.1f},
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
-                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f}});
+                          {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
+                          // Dearer than the readings of a unit or a word before the digits ("°C171").
+                          {codeClass(n), 1.2f}});
 }
 
 Rule verbalizerClasses() {

@@ -165,12 +165,15 @@ Rule countedNumber(const Readings& r) {
   return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
 }
 
-// "#4521", "issue #12": a number sign before a number is "number".
+// "#4521", "issue #12": a number sign before a number or a code is "number".
 Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
   const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) | (accept("0") + plus(digit())),
                                r.digits);
-  return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled)), false);
+  // "#A-10023", "#PO4417": an order or ticket of capitals and digits, the digits one by one.
+  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + erase(optional(accept("-"))) +
+                    compose(repeat(digit(), 3, 12), r.digits);
+  return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
 Rule negativeCardinal(const Readings& r) {
@@ -652,6 +655,9 @@ Rule date(const Readings& r) {
                                            field("month", monthNumber) + s + day,
                                false));
   }
+  // "FY2024", "FY 2024", "FY24": a fiscal year is said as a year, its letters kept.
+  const Rule fiscalYear = (erase(optional(accept(" "))) + numberMap(1000, 2999, 0, yearWords)) | numberMap(10, 99, 0, yearWords);
+  forms.push_back(classToken("date", field("year", accept("FY") + insert(" ") + fiscalYear), false));
   // "3Q2024": a quarter of a year.
   const Rule quarterYear = numberMap(0, 99, 2, yearWords) | numberMap(0, 9999, 4, yearWords);
   forms.push_back(classToken("date", field("year", numberMap(1, 4, 0, [&dayWord](uint64_t q) {

@@ -56,13 +56,15 @@ Rule yearNumber() {
   return optimize(head + tail);
 }
 
-// Devanagari digits read as ASCII digits; every other character copied.
+// Devanagari digits read as ASCII digits; every other character copied. A digit is written at
+// its last byte: written at its first, it would leave each class that reads digits ten ways to
+// follow at every Devanagari character (most of the search's work on Hindi text).
 Rule asciiDigits() {
   const Rule devanagari = accept("\xE0\xA5") + byteRange(0xA6, 0xAF);
   std::vector<Rule> forms{difference(utf8Char(), devanagari)};
   for (int d = 0; d < 10; ++d) {
-    const std::string written = {'\xE0', '\xA5', static_cast<char>(0xA6 + d)};
-    forms.push_back(cross(written, std::string(1, static_cast<char>('0' + d))));
+    const std::string last(1, static_cast<char>(0xA6 + d));
+    forms.push_back(erase("\xE0\xA5") + cross(last, std::string(1, static_cast<char>('0' + d))));
   }
   return optimize(star(unionOf(forms)));
 }
@@ -549,10 +551,10 @@ bool isCommonWordUnit(const std::string& key) {
 // others.
 Rule measureBody(const Numbers& n, const Rule& sign, bool commonWords) {
   const Rule sp = insert(" ");
-  // Lone letters that end other words ("1990s", "1st") are units only after a space; letters
-  // that name sections or grades ("कक्षा 5 A") only when joined to the number.
+  // Lone letters that end other words ("1990s", "1st") or name a resolution ("4K") are units only
+  // after a space; letters that name sections or grades ("कक्षा 5 A") only when joined to the number.
   Pairs glued, spaced, gluedOne, spacedOne;
-  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in"};
+  const std::vector<std::string> notGlued = {"s", "h", "t", "st", "in", "K"};
   for (const auto& u : units()) {
     for (const auto& w : u.written) {
       if (isCommonWordUnit(w) != commonWords) continue;
@@ -647,6 +649,15 @@ Rule rangeClass(const Numbers& n) {
          weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
 }
 
+// "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.
+Rule sharesClass() {
+  Pairs pairs;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    pairs.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), cardinalWords(a) + " " + cardinalWords(100 - a));
+  }
+  return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -691,7 +702,8 @@ Rule telephoneClass(const Numbers& n) {
                                                       repeat(erase(separator) + sp + compose(repeat(digit(), 4, 4), n.digits), 3, 3)));
   const Rule layouts =
       optimize(international | bracketedAbroad | joinedCountry | national | zeroFirst | tollFree | fourFourFour);
-  const Rule phone = classToken("telephone", optimize(layouts | mobile), true);
+  // The mobile number wins over the cardinal that reads the same digits at the same cost.
+  const Rule phone = classToken("telephone", optimize(layouts | weighted(mobile, -0.01f)), true);
   // Digits named as such are said one by one: "अंक 1234", "पिन कोड ११००२३", "पिनकोड: 110001".
   Rule cue = Rule();
   for (const char* w : {"अंक", "कोड", "पिन", "पिनकोड", "ओटीपी", "OTP", "PIN", "otp", "एक्सटेंशन"}) cue = cue | accept(w);
@@ -907,6 +919,8 @@ Rule classifier() {
     if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) std::fprintf(stderr, "%s %zu\n", name, optimized.numStates());
     classes.push_back(weighted(optimized, w));
   }
+  // Below a fraction.
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass()))), w - 0.1f));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.

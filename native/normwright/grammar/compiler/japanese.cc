@@ -176,6 +176,7 @@ Rule measureClass(const Numbers& n) {
       {{"mA"}, "ミリアンペア"}, {{"mAh"}, "ミリアンペア時"},
       {{"Hz"}, "ヘルツ"}, {{"kHz"}, "キロヘルツ"}, {{"MHz"}, "メガヘルツ"}, {{"GHz"}, "ギガヘルツ"},
       {{"KB", "kB"}, "キロバイト"}, {{"MB"}, "メガバイト"}, {{"GB"}, "ギガバイト"}, {{"TB"}, "テラバイト"},
+      {{"kbps"}, "キロビット毎秒"}, {{"Mbps"}, "メガビット毎秒"}, {{"Gbps"}, "ギガビット毎秒"},
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
   };
   return han::measureClass(n, minus(), units);
@@ -205,9 +206,9 @@ Rule telephoneClass() {
 }
 
 // "丸の内1-9-1": three numbers or more joined by dashes are an address's parts, said with の (a
-// range has two); "末尾4417", "内線2045": digits named as a card's end, an extension or a code
-// are said one by one; "3:2": a score or ratio (no minute has one digit) is said with 対. The
-// word before is part of the token.
+// range has two); "末尾4417", "内線2045", "注文番号は20231105": digits named as a card's end, an
+// extension, an order or a code are said one by one; "3:2": a score or ratio (no minute has one
+// digit) is said with 対. The word before is part of the token.
 Rule namedNumberClass(const Numbers& n) {
   std::vector<std::string> words(kDigits.begin(), kDigits.end());
   words[0] = "ゼロ";
@@ -216,8 +217,12 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule dash = cross("-", "の") | cross("\xEF\xBC\x8D", "の") | cross("\xE2\x88\x92", "の");
   const Rule address = part + dash + part + plus(dash + part);
   Rule cue = Rule();
-  for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号"}) cue = cue | accept(w);
-  const Rule named = cue + optional(accept("は") | accept("が")) + compose(repeat(digit(), 2, 12), digitsSaid);
+  for (const char* w : {"末尾", "下4桁", "下四桁", "内線", "暗証番号", "認証コード", "確認コード", "会員番号", "注文番号",
+                        "予約番号", "受付番号", "伝票番号", "管理番号", "お客様番号", "問い合わせ番号", "追跡番号"}) {
+    cue = cue | accept(w);
+  }
+  const Rule linking = optional(accept("は") | accept("が") | accept("：") | accept(":"));
+  const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
                      compose(digit(), n.cardinal);
   // "60/40": shares of a hundred are a split, not a fraction.

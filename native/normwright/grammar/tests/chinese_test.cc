@@ -338,6 +338,155 @@ TEST(ChineseGrammars, RealText) {
   });
 }
 
+
+// Sentences of the kind a meeting-notes application speaks, in the forms writers use (prices,
+// dates, times, ranges, versions, telephone numbers, measures, ordinals, large numbers, addresses,
+// percentages, fractions, money with cents, amounts per unit): each read whole and right.
+TEST(ChineseGrammars, MeetingNotesSentences) {
+  const std::vector<std::pair<const char*, const char*>> sentences = {
+      {"本季度预算为12,500元。",
+       "本季度预算为一万两千五百元。"},
+      {"收入增长了4.5%，达到320万元。",
+       "收入增长了百分之四点五，达到三百二十万元。"},
+      {"会议定在2025年3月4日上午10:30。",
+       "会议定在二零二五年三月四日上午十点三十分。"},
+      {"请在12月15日前提交报告。",
+       "请在十二月十五日前提交报告。"},
+      {"门票每张45元，三张120元。",
+       "门票每张四十五元，三张一百二十元。"},
+      {"服务器有64GB内存和2TB硬盘。",
+       "服务器有六十四GB内存和二TB硬盘。"},
+      {"上传速度平均为150Mbps。",
+       "上传速度平均为一百五十Mbps。"},
+      {"会议从下午2点到4点。",
+       "会议从下午两点到四点。"},
+      {"截止日期从6月3日推迟到6月17日。",
+       "截止日期从六月三日推迟到六月十七日。"},
+      {"大约1,250人报名，约占目标的3/4。",
+       "大约一千二百五十人报名，约占目标的四分之三。"},
+      {"每周需要2.5公斤咖啡。",
+       "每周需要二点五公斤咖啡。"},
+      {"发布版本是3.14.2。",
+       "发布版本是三点十四点二。"},
+      {"夜间气温降到-5°C。",
+       "夜间气温降到负五摄氏度。"},
+      {"她48分钟跑了10公里。",
+       "她四十八分钟跑了十公里。"},
+      {"每月9.99美元，或每年99美元。",
+       "每月九点九九美元，或每年九十九美元。"},
+      {"2023年我们卖出了15000台。",
+       "二零二三年我们卖出了一万五千台。"},
+      {"会议持续了1小时45分钟。",
+       "会议持续了一小时四十五分钟。"},
+      {"我们的目标是99.9%的可用性。",
+       "我们的目标是百分之九十九点九的可用性。"},
+      {"文件大小为3.5MB。",
+       "文件大小为三点五MB。"},
+      {"订单号为20231105。",
+       "订单号为二零二三一一零五。"},
+      {"年利率为6.25%。",
+       "年利率为百分之六点二五。"},
+      {"这块地长120米，宽80米。",
+       "这块地长一百二十米，宽八十米。"},
+      {"延迟从250毫秒降到80毫秒。",
+       "延迟从二百五十毫秒降到八十毫秒。"},
+      {"班车7:05出发，8:50到达。",
+       "班车七点五分出发，八点五十分到达。"},
+      {"每个座位250美元。",
+       "每个座位二百五十美元。"},
+      {"航班CA1234于13:45起飞。",
+       "航班CA一二三四于十三点四十五分起飞。"},
+      {"出席人数为87人，共120人。",
+       "出席人数为八十七人，共一百二十人。"},
+      {"发票总额为1,045.50元。",
+       "发票总额为一千零四十五点五零元。"},
+      {"2019年至2021年成本上涨了30%。",
+       "二零一九年至二零二一年成本上涨了百分之三十。"},
+      {"投票结果是7比2。",
+       "投票结果是七比二。"},
+      {"2.0版本将于2026年第一季度发布。",
+       "二点零版本将于二零二六年第一季度发布。"},
+      {"利润率约为18.5%。",
+       "利润率约为百分之十八点五。"},
+      {"限速每小时120公里。",
+       "限速每小时一百二十公里。"},
+      {"每6小时加5毫升。",
+       "每六小时加五毫升。"},
+      {"团队从8人增加到23人。",
+       "团队从八人增加到二十三人。"},
+      {"仓库面积为5万平方米。",
+       "仓库面积为五万平方米。"},
+      {"我们获得了2300条评论，平均4.8分。",
+       "我们获得了两千三百条评论，平均四点八分。"},
+      {"贷款25万元，期限30年。",
+       "贷款二十五万元，期限三十年。"},
+      {"她出生于1990年7月14日。",
+       "她出生于一九九零年七月十四日。"},
+      {"第3季度的销售额为1.2亿元。",
+       "第三季度的销售额为一点二亿元。"},
+      {"房间号是1808。",
+       "房间号是一八零八。"},
+      {"会议室在3楼。",
+       "会议室在三楼。"},
+      {"我们计划招聘10-15人。",
+       "我们计划招聘十到十五人。"},
+      {"今年是第5届大会。",
+       "今年是第五届大会。"},
+      {"价格上涨了约20%。",
+       "价格上涨了约百分之二十。"},
+      {"手续费为0.5%。",
+       "手续费为百分之零点五。"},
+      {"请在晚上8点前回复。",
+       "请在晚上八点前回复。"},
+      {"他们花了3.5个小时。",
+       "他们花了三点五个小时。"},
+      {"共有1,024个用户。",
+       "共有一千零二十四个用户。"},
+      {"比分是3:1。",
+       "比分是三比一。"},
+      {"温度在20到25度之间。",
+       "温度在二十到二十五度之间。"},
+      {"12月31日是最后一天。",
+       "十二月三十一日是最后一天。"},
+      {"我们还有2周时间。",
+       "我们还有两周时间。"},
+      {"报名费为￥300。",
+       "报名费为三百元。"},
+      {"距离大约是1.5公里。",
+       "距离大约是一点五公里。"},
+      {"这是第1次会议。",
+       "这是第一次会议。"},
+  };
+  for (const auto& [written, spoken] : sentences) EXPECT_EQ(zh::normalize(written), spoken) << written;
+}
+
+
+// Digits named as an order, a room, a flight or another code are said one by one, with or
+// without 为, 是 or a colon after the word, and so are digits after capitals that name a code.
+TEST(ChineseGrammars, DigitsAfterANamingWordAreSaidOneByOne) {
+  const std::vector<std::string> said = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const std::vector<std::string> cues = {"订单号", "房间号", "航班号", "会员号", "编号", "尾号", "运单号"};
+  const std::vector<std::string> links = {"", "为", "是", ":"};
+  uint64_t x = 29;
+  for (int i = 0; i < 56; ++i) {
+    const std::string digits = testing::randomDigits(x, 2, 12);
+    const std::string spoken = testing::digitsSaid(digits, said);
+    const std::string cue = cues[static_cast<size_t>(i) % cues.size()] + links[static_cast<size_t>(i / 7) % links.size()];
+    EXPECT_EQ(zh::normalize("我的" + cue + digits + "。"), "我的" + cue + spoken + "。") << cue << digits;
+  }
+  // A count after the same words stays a number.
+  EXPECT_EQ(zh::normalize("订单有25个"), "订单有二十五个");
+  // Capitals and three digits or more name a flight, a standard or a model: digits one by one.
+  const std::vector<std::string> names = {"CA", "MU", "ISO", "RTX", "G", "GB"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string digits = std::to_string(1 + (x >> 20) % 9) + testing::randomDigits(x, 2, 5);
+    const std::string name = names[static_cast<size_t>(i) % names.size()];
+    EXPECT_EQ(zh::normalize("是" + name + digits + "。"), "是" + name + testing::digitsSaid(digits, said) + "。") << name << digits;
+  }
+  EXPECT_EQ(zh::normalize("价格USD100"), "价格一百美元");
+  EXPECT_EQ(zh::normalize("G7次列车"), "G七次列车");
+}
+
 }  // namespace chinese_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -683,6 +683,156 @@ TEST(EnglishGrammars, NumbersByWhatIsAroundThem) {
   });
 }
 
+
+// Sentences of the kind a meeting-notes application speaks, in the forms writers use (prices,
+// dates, times, ranges, versions, telephone numbers, measures, ordinals, large numbers, addresses,
+// percentages, fractions, money with cents, amounts per unit): each read whole and right.
+TEST(EnglishGrammars, MeetingNotesSentences) {
+  const std::vector<std::pair<const char*, const char*>> sentences = {
+      {"The budget is $12,500.75 for Q3.",
+       "The budget is twelve thousand five hundred dollars seventy five cents for Q three."},
+      {"Revenue grew 4.5% to $3.2 million last quarter.",
+       "Revenue grew four point five percent to three point two million dollars last quarter."},
+      {"We'll meet on Tuesday, March 4, 2025 at 10:30 a.m.",
+       "We'll meet on Tuesday, march fourth, twenty twenty five at ten thirty AM."},
+      {"The call starts at 9am PST and ends at 11:15am.",
+       "The call starts at nine AM PST and ends at eleven fifteen AM."},
+      {"Please send it by 12/15/2024.",
+       "Please send it by december fifteenth twenty twenty four."},
+      {"Tickets cost £45 each, or €120 for three.",
+       "Tickets cost forty five pounds each, or one hundred and twenty euros for three."},
+      {"Our office is at 1600 Amphitheatre Pkwy, Mountain View, CA 94043.",
+       "Our office is at sixteen hundred Amphitheatre Parkway, Mountain View, California nine four zero four three."},
+      {"Upload speed was 150 Mbps on average.",
+       "Upload speed was one hundred and fifty megabits per second on average."},
+      {"Room 4B is booked from 2-4 pm.",
+       "Room four B is booked from two to four PM."},
+      {"The deadline moved from June 3rd to June 17th.",
+       "The deadline moved from june third to june seventeenth."},
+      {"About 1,250 people signed up, roughly 3/4 of the target.",
+       "About one thousand two hundred and fifty people signed up, roughly three quarters of the target."},
+      {"We need 2.5 kg of coffee per week.",
+       "We need two point five kilograms of coffee per week."},
+      {"The release is version 3.14.2, not 3.14.1.",
+       "The release is version three point fourteen point two, not three point fourteen point one."},
+      {"Write to support@acme.io or visit https://acme.io/help.",
+       "Write to support at acme dot io or visit HTTPS colon slash slash acme dot io slash help."},
+      {"The temperature dropped to -5°C overnight.",
+       "The temperature dropped to minus five degrees Celsius overnight."},
+      {"She ran 10 km in 48 minutes.",
+       "She ran ten kilometers in forty eight minutes."},
+      {"It costs $9.99/month or $99 per year.",
+       "It costs nine dollars ninety nine cents per month or ninety nine dollars per year."},
+      {"The 2nd and 3rd floors are closed until the 21st.",
+       "The second and third floors are closed until the twenty first."},
+      {"Sales were up 12 percent in FY2024.",
+       "Sales were up twelve percent in FY twenty twenty four."},
+      {"The contract runs 2023-2026.",
+       "The contract runs twenty twenty three to twenty twenty six."},
+      {"We shipped 15,000 units in 2023.",
+       "We shipped fifteen thousand units in twenty twenty three."},
+      {"Dial +1 212 555 0199 for the New York office.",
+       "Dial plus one, two one two, five five five, zero one nine nine for the New York office."},
+      {"The meeting lasted 1h 45m.",
+       "The meeting lasted one hour forty five minutes."},
+      {"Our goal is 99.9% uptime.",
+       "Our goal is ninety nine point nine percent uptime."},
+      {"The file is 3.5 MB, down from 12 MB.",
+       "The file is three point five megabytes, down from twelve megabytes."},
+      {"Flight UA 857 departs at 13:45.",
+       "Flight UA eight hundred and fifty seven departs at thirteen forty five."},
+      {"Order #A-10023 was delivered on 5/2.",
+       "Order number A one zero zero two three was delivered on may second."},
+      {"Interest is 6.25% a year.",
+       "Interest is six point two five percent a year."},
+      {"The new price is $1.2B, up from $950M.",
+       "The new price is one point two billion dollars, up from nine hundred fifty million dollars."},
+      {"The lot is 120 ft by 80 ft.",
+       "The lot is one hundred and twenty feet by eighty feet."},
+      {"Mix 2 1/2 cups of flour with 1/3 cup of sugar.",
+       "Mix two and a half cups of flour with one third cup of sugar."},
+      {"The CEO said revenue hit $4,000,000 in the first half.",
+       "The CEO said revenue hit four million dollars in the first half."},
+      {"Latency fell from 250 ms to 80 ms.",
+       "Latency fell from two hundred and fifty milliseconds to eighty milliseconds."},
+      {"The bus leaves at 7:05 and arrives at 8:50.",
+       "The bus leaves at seven oh five and arrives at eight fifty."},
+      {"Dr. Smith will join at 3 p.m.",
+       "doctor Smith will join at three PM."},
+      {"The car does 35 mpg on the highway.",
+       "The car does thirty five miles per gallon on the highway."},
+      {"It weighs about 150 lbs.",
+       "It weighs about one hundred and fifty pounds."},
+      {"Attendance was 87 out of 120.",
+       "Attendance was eighty seven out of one hundred and twenty."},
+      {"Unit 12, 45 Baker St., London.",
+       "Unit twelve, forty five Baker Street, London."},
+      {"The invoice total was $1,045.50 including tax.",
+       "The invoice total was one thousand and forty five dollars fifty cents including tax."},
+      {"Sprint 14 ends on Friday the 13th.",
+       "Sprint fourteen ends on Friday the thirteenth."},
+      {"Between 2019 and 2021, costs rose 30%.",
+       "Between twenty nineteen and twenty twenty one, costs rose thirty percent."},
+      {"Reach her at jane.doe@example.com.",
+       "Reach her at jane dot doe at example dot com."},
+      {"We are 3 hours ahead of New York.",
+       "We are three hours ahead of New York."},
+      {"Version 2.0 ships in Q1 2026.",
+       "Version two point zero ships in the first quarter of twenty twenty six."},
+      {"Profit margin is around 18.5%.",
+       "Profit margin is around eighteen point five percent."},
+      {"The 747 can carry 416 passengers.",
+       "The seven hundred and forty seven can carry four hundred and sixteen passengers."},
+      {"Speed limit is 65 mph.",
+       "Speed limit is sixty five miles per hour."},
+      {"Add 5 ml of the solution every 6 hours.",
+       "Add five milliliters of the solution every six hours."},
+      {"Our team grew from 8 to 23 people.",
+       "Our team grew from eight to twenty three people."},
+      {"The warehouse covers 50,000 sq ft.",
+       "The warehouse covers fifty thousand square feet."},
+      {"Meet me at Gate 22 at 6:40 tomorrow.",
+       "Meet me at Gate twenty two at six forty tomorrow."},
+      {"We got 4.8 stars from 2,300 reviews.",
+       "We got four point eight stars from two thousand three hundred reviews."},
+      {"She was born on 14 July 1990.",
+       "She was born on the fourteenth of july nineteen ninety."},
+      {"Plan B costs $20 more per user.",
+       "Plan B costs twenty dollars more per user."},
+  };
+  for (const auto& [written, spoken] : sentences) EXPECT_EQ(en::normalize(written), spoken) << written;
+}
+
+
+// A number sign before capitals and digits names an order or a ticket: "number", the capitals,
+// the digits one by one, with or without a hyphen between them.
+TEST(EnglishGrammars, NumberSignBeforeACode) {
+  const std::vector<std::string> kDigitWords = {"zero", "one", "two", "three", "four",
+                                                "five", "six", "seven", "eight", "nine"};
+  uint64_t x = 41;
+  for (const char* name : {"A", "PO", "INV", "TKT", "B"}) {
+    for (const char* hyphen : {"", "-"}) {
+      const std::string digits = testing::randomDigits(x, 3, 8);
+      std::string said;
+      for (const char d : digits) said += " " + kDigitWords[static_cast<size_t>(d - '0')];
+      EXPECT_EQ(en::normalize(std::string("Order #") + name + hyphen + digits + " shipped."),
+                std::string("Order number ") + name + said + " shipped.")
+          << name << hyphen << digits;
+    }
+  }
+}
+
+// A fiscal year is said as a year, glued to "FY" or a space after it, in four digits or two.
+TEST(EnglishGrammars, FiscalYearsAreYears) {
+  for (int year = 1990; year <= 2040; year += 3) {
+    const std::string y = std::to_string(year);
+    const std::string said = en::normalize("in " + y).substr(3);
+    EXPECT_EQ(en::normalize("Sales in FY" + y + " rose."), "Sales in FY " + said + " rose.") << y;
+    EXPECT_EQ(en::normalize("the FY " + y + " plan"), "the FY " + said + " plan") << y;
+    EXPECT_EQ(en::normalize("FY" + y.substr(2) + " plan"), "FY " + en::normalize(y.substr(2)) + " plan") << y;
+  }
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar

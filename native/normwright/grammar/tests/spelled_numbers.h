@@ -114,4 +114,13 @@ inline std::string digitsSaid(std::string_view text, const std::vector<std::stri
   return out;
 }
 
+// A run of `least` to `most` digits drawn from the generator `x` (advanced), as codes have them.
+inline std::string randomDigits(uint64_t& x, int least, int most) {
+  x = x * 6364136223846793005ull + 1442695040888963407ull;
+  std::string out;
+  const int count = least + static_cast<int>((x >> 35) % static_cast<uint64_t>(most - least + 1));
+  for (int d = 0; d < count; ++d) out += static_cast<char>('0' + (x >> (2 * d + 3)) % 10);
+  return out;
+}
+
 }  // namespace normwright::grammar::testing
