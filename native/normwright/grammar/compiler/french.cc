@@ -419,6 +419,15 @@ Rule dateClass() {
 
 // --- time ----------------------------------------------------------------------------------
 
+Pairs timeZones() {
+  Pairs zones;
+  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
+  return zones;
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("plus", "moins", cardinalWords)); }
+
 Rule timeClass() {
   const auto hourWord = [](uint64_t h) { return feminine(cardinalWords(h)); };
   const auto hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
@@ -427,9 +436,7 @@ Rule timeClass() {
   const Rule seconds = field("seconds", numberMap(0, 59, 2, minuteWord));
   const Rule colon = erase(":");
   const Rule h = optionalSpace() + erase(accept("h") | accept("H")) + optionalSpace();
-  std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
-  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "moins", cardinalWords))));
   const Rule body = unionOf({
       // 14h30, 14 h 30, 14h, 8H05
       hours + h + optional((sp() + minutes) | erase("00")),
@@ -540,8 +547,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
 }
 
-// "€/mois": the rate's unit follows as a word of its own ("euros par mois").
-Rule perUnit() {
+// "€/mois": the rate's unit follows as a word of its own ("euros par mois"); "€/100 g": so much
+// per a number of a unit, in the plural ("par cent grammes").
+Rule perUnit(const Numbers& n) {
   const Rule unit = stringMap({{"an", "an"},         {"mois", "mois"},           {"jour", "jour"},
                                {"j", "jour"},         {"semaine", "semaine"},     {"nuit", "nuit"},
                                {"h", "heure"},        {"heure", "heure"},         {"personne", "personne"},
@@ -550,15 +558,19 @@ Rule perUnit() {
                                {"km", "kilomètre"},   {"m\xC2\xB2", "mètre carré"}, {"m2", "mètre carré"},
                                {"kWh", "kilowattheure"}, {"min", "minute"},       {"mot", "mot"},
                                {"page", "page"},      {"unité", "unité"},         {"action", "action"}});
-  return optional(insert(" ") + nameToken(cross("/", "par ") + unit));
+  const Rule counted = stringMap({{"kg", "kilogrammes"}, {"g", "grammes"}, {"l", "litres"}, {"L", "litres"},
+                                  {"ml", "millilitres"}, {"km", "kilomètres"}, {"m\xC2\xB2", "mètres carrés"},
+                                  {"kWh", "kilowattheures"}, {"mots", "mots"}});
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  return optional(insert(" ") + nameToken(cross("/", "par ") + (unit | (count + optionalSpace() + sp() + counted))));
 }
 
 Rule moneyClass(const Numbers& n) {
-  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
+  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit(n);
 }
 Rule negativeMoneyClass(const Numbers& n) {
   const Rule lead = minusMark();
-  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
+  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit(n);
 }
 
 // The money fields of one currency in spoken order, the currency agreeing with the amount.
@@ -628,6 +640,7 @@ std::vector<Unit> units() {
       {{"ms"}, "milliseconde", "millisecondes", true},
       {{"km/h"}, "kilomètre par heure", "kilomètres par heure", false},
       {{"m/s"}, "mètre par seconde", "mètres par seconde", false},
+      {{"m/s\xC2\xB2", "m/s2"}, "mètre par seconde carrée", "mètres par seconde carrée", false},
       {{deg + "C", deg + " C"}, "degré Celsius", "degrés Celsius", false},
       {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
       {{"K"}, "kelvin", "kelvins", false},
@@ -689,7 +702,15 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
       if (isPerUnit(w)) over.emplace_back(w, u.one);
     }
   }
-  const Rule per = optional(cross("/", " par ") + stringMap(over));
+  // "6,5 l/100 km": per a number of the second unit, in the plural.
+  Pairs overMany;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (isPerUnit(w)) overMany.emplace_back(w, u.many);
+    }
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  const Rule per = optional(cross("/", " par ") + (stringMap(over) | (count + optionalSpace() + sp() + stringMap(overMany))));
   const Rule gap = optionalSpace() + sp();
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + per)) |
@@ -1076,6 +1097,13 @@ Rule rangeMarks() {
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
 Rule rangeDash() { return nameToken(gluedOrSpaced(accept(kRangeDash)) + insert("à")); }
 
+// "p. 12-18": pages in a range are said in the plural.
+Rule pageRangeClass(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  return nameToken(cross("p.", "pages") | cross("pp.", "pages")) + space() +
+         classToken("cardinal", field("integer", part + erase(accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash)) + insert(" à ") + part), false);
+}
+
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
@@ -1126,6 +1154,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n)), w));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

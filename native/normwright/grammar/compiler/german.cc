@@ -417,6 +417,17 @@ Rule versionWord() {
 
 // --- time ----------------------------------------------------------------------------------
 
+Pairs timeZones() {
+  Pairs zones;
+  for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
+    zones.emplace_back(z, spacedLetters(ascii_lower(z)));
+  }
+  return zones;
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("plus", "minus", cardinalWords)); }
+
 Rule timeClass() {
   const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
@@ -429,11 +440,7 @@ Rule timeClass() {
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
   const Rule clock = optionalSpace() + unionOf(uhr);
-  std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
-    zones.emplace_back(z, spacedLetters(ascii_lower(z)));
-  }
-  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "minus", cardinalWords))));
   const Rule colon = erase(":");
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
@@ -604,7 +611,13 @@ Rule moneyClass(const Numbers& n, bool negative) {
                                    {"kg", "kilogramm"}, {"g", "gramm"},
                                    {"l", "liter"}, {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
                                    {"km", "kilometer"}, {"kWh", "kilowattstunde"}, {"Mo.", "monat"}, {"J.", "jahr"}});
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + rateUnit));
+  // "5 €/100 g": so much per a number of a unit ("pro ein hundert gramm").
+  const Rule countedUnit = stringMap({{"kg", "kilogramm"}, {"g", "gramm"}, {"l", "liter"}, {"ml", "milliliter"},
+                                      {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
+                                      {"km", "kilometer"}, {"kWh", "kilowattstunden"}, {"Stück", "stück"}});
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+                                                                                      countedUnit))));
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -1055,7 +1068,7 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing;
   for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
-                        "evtl.", "bzgl."}) {
+                        "evtl.", "bzgl.", "MwSt.", "USt."}) {
     closing = closing | accept(w);
   }
   return periodAfter(compose(closing, whitelistClass()), true, false);
@@ -1094,6 +1107,17 @@ Rule postalCodeClass(const Numbers& n) {
          nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
 }
 
+// "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
+// 12-18": pages in a range are said in the plural.
+Rule numberInParts(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule dash = accept("-") | accept("\xE2\x80\x93");
+  return (nameToken(cross("Nr.", "nummer")) + space() +
+          classToken("cardinal", field("integer", part + cross("-", " strich ") + part), false)) |
+         (nameToken(cross("S.", "seiten")) + space() +
+          classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
+}
+
 // "#4521": a number after a number sign is a number, "nummer".
 Rule numberSignClass(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "nummer ") + n.cardinal), false);
@@ -1101,8 +1125,10 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
+  // "3 x täglich": also a space before the "x".
   return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
-                                                     erase(accept("x") | accept("\xC3\x97")) + insert(" mal")),
+                                                     erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
+                                                     insert(" mal")),
                     false);
 }
 
@@ -1258,7 +1284,9 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
-  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en")) |
+  // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
+  const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
+  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en") + joinedDate) |
                        (before(wordsStartingEitherCase({"der"})) + date("e")));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
@@ -1316,6 +1344,7 @@ Rule classifier() {
   // Cheaper than the comma, the number and the town apart.
   classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
+  classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
@@ -1324,7 +1353,7 @@ Rule classifier() {
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate()),
+               yearAfterWord() | weekdayDate() | numberInParts(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

@@ -314,6 +314,14 @@ Rule capitalsAndNumber(const Rule& number) {
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
 }
 
+Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words) {
+  const Rule hours = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutes = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
+  const Rule sign = cross("+", std::string(plus) + " ") | cross("-", std::string(minus) + " ") |
+                    cross("\xE2\x88\x92", std::string(minus) + " ");
+  return erase(optional(accept(" "))) + insert(" ") + sign + erase(optional(accept(" "))) + hours + optional(minutes);
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

@@ -507,7 +507,7 @@ FractionReading fractionReadingOf(const Numbers& n) {
   const auto tag = [&](std::string_view name, const Rule& r) { return field(name, r); };
   // Denominators up to 1000 from a map; round thousands and millions as the glued count and
   // "milésimo" or "millonésimo" ("diezmilésimo", "millonésimo"), written plain or grouped.
-  Pairs one, many;
+  Pairs one, many, manyFeminine;
   for (uint64_t d = 2; d < 1000; ++d) {
     const std::string w = denominatorWord(d);
     if (w.empty()) continue;
@@ -681,7 +681,7 @@ Rule date(const Numbers& n) {
 }
 
 // Time zones: spelled ("u t c"), but for those named by their country ("hora estándar de paraguay").
-Rule timeZone() {
+Pairs timeZones() {
   Pairs zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "wet", "west", "eet", "eest", "bst", "ist", "msk", "est",
                         "edt", "cst", "cdt", "mst", "mdt", "pst", "pdt", "akst", "akdt", "hst", "ast", "adt",
@@ -701,13 +701,16 @@ Rule timeZone() {
                                            {"uyst", "uruguay"}}) {
     for (const auto& v : caseVariants(code)) zones.emplace_back(v, "hora de verano de " + country);
   }
-  // An offset: "utc +1", "gmt-4:30" (menos cuatro treinta).
-  const Rule hoursOffset = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
-  const Rule minutesOffset = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
-  const Rule offset = erase(optional(accept(" "))) + insert(" ") + (cross("+", "más ") | cross("-", "menos ")) +
-                      erase(optional(accept(" "))) + hoursOffset + optional(minutesOffset);
-  return erase(" ") + insert(" ") + field("zone", stringMap(zones) + optional(offset));
+  return zones;
 }
+
+// An offset: "utc +1", "gmt-4:30" (menos cuatro treinta).
+Rule timeZone() {
+  return erase(" ") + insert(" ") + field("zone", stringMap(timeZones()) + optional(zoneOffset("más", "menos", words)));
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("más", "menos", words)); }
 
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
@@ -1084,12 +1087,26 @@ Rule money(const Numbers& n, bool negative) {
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
                     (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
                     centSign;
-  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes").
-  const Rule rateUnit = stringMap({{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"semana", "semana"},
-                                   {"hora", "hora"}, {"h", "hora"}, {"noche", "noche"}, {"persona", "persona"},
-                                   {"kg", "kilogramo"}, {"g", "gramo"}, {"l", "litro"}, {"m\xC2\xB2", "metro cuadrado"},
-                                   {"km", "kilómetro"}, {"kWh", "kilovatio hora"}, {"min", "minuto"}, {"unidad", "unidad"}});
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + rateUnit));
+  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
+  // so much per a number of it, in the plural ("por cien gramos").
+  Pairs one, many, manyFeminine;
+  for (const auto& [written, said, plural] : std::vector<std::array<const char*, 3>>{
+           {"mes", "mes", "meses"}, {"año", "año", "años"}, {"día", "día", "días"}, {"semana", "semana", "semanas"},
+           {"hora", "hora", "horas"}, {"h", "hora", "horas"}, {"noche", "noche", "noches"}, {"persona", "persona", "personas"},
+           {"kg", "kilogramo", "kilogramos"}, {"g", "gramo", "gramos"}, {"l", "litro", "litros"}, {"ml", "mililitro", "mililitros"},
+           {"m\xC2\xB2", "metro cuadrado", "metros cuadrados"}, {"km", "kilómetro", "kilómetros"},
+           {"kWh", "kilovatio hora", "kilovatios hora"}, {"min", "minuto", "minutos"}, {"unidad", "unidad", "unidades"}}) {
+    one.emplace_back(written, said);
+    const std::string_view w(said);
+    // A unit written as a word is written in the plural after a number too ("€/2 horas").
+    (w == "hora" || w == "semana" || w == "noche" || w == "persona" || w == "unidad" ? manyFeminine : many)
+        .emplace_back(w == written ? plural : written, plural);
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
+  const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
+  const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
+                       (compose(count, feminine()) + gapBefore + stringMap(manyFeminine));
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + (stringMap(one) | counted)));
   return classToken("money", optimize(body), false) + rate;
 }
 
@@ -1510,7 +1527,7 @@ Rule periodMarked(const Rule& c) {
 Rule closingAbbreviations() {
   Rule closing;
   for (const char* w : {"etc.", "aprox.", "sig.", "máx.", "mín.", "a.C.", "d.C.", "a.m.", "p.m.", "ee. uu.", "EE. UU.",
-                        "ee.uu.", "EE.UU."}) {
+                        "ee.uu.", "EE.UU.", "págs.", "pp."}) {
     closing = closing | accept(w);
   }
   const Rule any = star(anyByte());
@@ -1711,7 +1728,11 @@ Rule numberBeforeNoun(const Numbers& n) {
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
                                  compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
+  // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
+  // scale is a noun itself ("un millón de usuarios").
+  const Rule scaled = classToken("cardinal", field("integer", compose(n.amount, endsInScale()) + insert(" de")), false) +
+                      noun(compose(plural, g.masculine | g.feminine));
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -1775,6 +1796,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.

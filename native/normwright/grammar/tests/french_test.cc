@@ -558,6 +558,41 @@ TEST(FrenchGrammars, TolerancesAndStreets) {
   });
 }
 
+// A zone's offset is said with its sign ("(UTC+1)"); amounts and measures per a number of a
+// unit say the number ("5 €/100 g", "6,5 l/100 km"); "m/s²" and pages in a range are read.
+TEST(FrenchGrammars, OffsetsRatesAndPages) {
+  for (const char* zone : {"UTC", "GMT", "CET"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "plus"}, {"-", "moins"}}) {
+        const std::string text = std::string("La réunion de 10 h (") + zone + sign + std::to_string(h) + ") est annulée";
+        EXPECT_EQ(testing::squashed(fr::normalize(text)),
+                  "laréuniondedixheures" + testing::squashed(zone) + said + testing::squashed(cardinal(h)) + "estannulée")
+            << text;
+      }
+    }
+  }
+  for (const int64_t n : testing::sampleNumbers(30, 40, 9997, 47)) {
+    const int64_t count = n + 2;
+    const std::string price = "Ça coûte 5 \u20ac/" + std::to_string(count) + " g ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(price)), "Çacoûtecinqeurospar" + testing::squashed(cardinal(count)) + "grammesici")
+        << price;
+    const std::string use = "Elle consomme 6,5 l/" + std::to_string(count) + " km ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(use)),
+              "elleconsommesixvirgulecinqlitrespar" + testing::squashed(cardinal(count)) + "kilomètresici")
+        << use;
+    const int64_t first = n % 400 + 1;
+    const std::string pages = "Voir les p. " + std::to_string(first) + "-" + std::to_string(count) + " du rapport";
+    EXPECT_EQ(testing::squashed(fr::normalize(pages)),
+              "voirlespages" + testing::squashed(cardinal(first)) + "à" + testing::squashed(cardinal(count)) + "durapport")
+        << pages;
+  }
+  expectReadings({
+      {"L'accélération vaut 9,81 m/s².", "L'accélération vaut neuf virgule quatre-vingt-un mètres par seconde carrée."},
+      {"Voir p. 12.", "Voir page douze."},
+      {"Le jambon coûte 5 €/100 g.", "Le jambon coûte cinq euros par cent grammes."},
+  });
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -684,6 +684,71 @@ TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
   });
 }
 
+// A zone's offset is said with its sign, after a time and apart from one ("(UTC+1)").
+TEST(GermanGrammars, ZoneOffsets) {
+  for (const char* zone : {"UTC", "GMT", "MEZ"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "plus"}, {"-", "minus"}}) {
+        const std::string offset = zone + sign + std::to_string(h);
+        const std::string zoneSaid = testing::squashed(zone) + said + cardinal(h);
+        const std::string afterTime = "Beginn 9:15 Uhr " + offset + " heute";
+        EXPECT_EQ(testing::squashed(de::normalize(afterTime)), "beginnneunuhrfünfzehn" + zoneSaid + "heute") << afterTime;
+        const std::string apart = "Beginn um 10 Uhr (" + offset + ") heute";
+        EXPECT_EQ(testing::squashed(de::normalize(apart)), "beginnumzehnuhr" + zoneSaid + "heute") << apart;
+      }
+    }
+  }
+  expectReadings({
+      {"Das Meeting um 10 Uhr (UTC+1) fällt aus.", "Das Meeting um zehn uhr (u t c plus eins) fällt aus."},
+      {"ab 14:00 Uhr UTC+5:30", "ab vierzehn uhr u t c plus fünf dreißig"},
+  });
+}
+
+// "5 €/100 g": an amount per a number of a unit says the number; "Nr. 12-34" is one number in
+// parts, "S. 12-18" pages in the plural; "3 x täglich" so many times.
+TEST(GermanGrammars, RatesPartsPagesAndTimes) {
+  const std::vector<std::pair<std::string, std::string>> units = {{"g", "gramm"}, {"kg", "kilogramm"}, {"ml", "milliliter"}, {"km", "kilometer"}};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 40, 9999, 31)) {
+    const int64_t count = n + 2 > 9999 ? 9999 : n + 2;
+    const auto& [unit, said] = units[i++ % units.size()];
+    const std::string rate = "Es kostet 5 \u20ac/" + std::to_string(count) + " " + unit + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(rate)), "eskostetfünfeuropro" + cardinal(count) + said) << rate;
+    const int64_t other = (n * 7) % 900 + 1;
+    const std::string part = "Siehe Nr. " + std::to_string(count) + "-" + std::to_string(other) + " heute";
+    EXPECT_EQ(testing::squashed(de::normalize(part)), "siehenummer" + cardinal(count) + "strich" + cardinal(other) + "heute")
+        << part;
+    const std::string pages = "Siehe S. " + std::to_string(other) + "-" + std::to_string(count) + " heute";
+    EXPECT_EQ(testing::squashed(de::normalize(pages)), "sieheseiten" + cardinal(other) + "bis" + cardinal(count) + "heute")
+        << pages;
+  }
+  for (int64_t n = 1; n <= 20; ++n) {
+    const std::string text = "Bitte " + std::to_string(n) + " x täglich nehmen";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "bitte" + cardinal(n) + "maltäglichnehmen") << text;
+  }
+  expectReadings({
+      {"Die Größe ist 3 x 4 m.", "Die Größe ist drei mal vier meter."},
+      {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
+      {"Der Preis ist 5 € zzgl. MwSt. Danach zahlen wir.", "Der Preis ist fünf euro zuzüglich mehrwertsteuer. Danach zahlen wir."},
+  });
+}
+
+// A second date joined by "und" or "oder" agrees as the first: "am 24.12. und 31.12.".
+TEST(GermanGrammars, JoinedDatesAgree) {
+  const std::vector<std::string> months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                           "september", "oktober", "november", "dezember"};
+  for (const int64_t n : testing::sampleNumbers(0, 60, 28 * 12 * 28 * 12, 37)) {
+    const int64_t d1 = n % 28 + 1, m1 = n / 28 % 12 + 1, d2 = n / 336 % 28 + 1, m2 = n / 9408 % 12 + 1;
+    const char* link = n % 2 ? "und" : "oder";
+    const std::string text = "Am " + std::to_string(d1) + "." + std::to_string(m1) + ". " + link + " " + std::to_string(d2) +
+                             "." + std::to_string(m2) + ". bleibt es zu.";
+    const std::string said = "am" + testing::squashed(testing::spelledByIcu("de", d1, "%spellout-ordinal-n")) + months[m1 - 1] +
+                             link + testing::squashed(testing::spelledByIcu("de", d2, "%spellout-ordinal-n")) +
+                             months[m2 - 1] + "bleibteszu";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), said) << text;
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -956,6 +956,53 @@ TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
   }
 }
 
+// A zone's offset is said with its sign, after a time and apart from one ("(UTC+1)").
+TEST(SpanishGrammars, ZoneOffsets) {
+  for (const char* zone : {"UTC", "GMT", "CET"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "más"}, {"-", "menos"}}) {
+        const std::string offset = zone + sign + std::to_string(h);
+        const std::string zoneSaid = testing::squashed(zone) + said + testing::squashed(icu("%spellout-numbering", h));
+        const std::string apart = "La reunión de las 10:00 (" + offset + ") se cancela";
+        EXPECT_EQ(testing::squashed(es::normalize(apart)), "lareunióndelasdiez" + zoneSaid + "secancela") << apart;
+      }
+    }
+  }
+  expectReadings({{"La reunión de las 10:00 (UTC+1) se cancela.", "La reunión de las diez (u t c más uno) se cancela."}});
+}
+
+// A number that ends in a scale word takes "de" before its noun ("un millón de usuarios"); any
+// other does not. "5 €/100 g": a price per a number of a unit, which agrees with it.
+TEST(SpanishGrammars, ScalesBeforeNounsAndRatesPerCount) {
+  for (const int64_t n : sampleNumbers(30, 40, 999'999, 41)) {
+    const int64_t millions = (n + 1) * 1'000'000;
+    std::string written = std::to_string(millions);
+    for (int at = static_cast<int>(written.size()) - 3; at > 0; at -= 3) written.insert(static_cast<size_t>(at), ".");
+    const std::string text = "Ya tenemos " + written + " usuarios y " + std::to_string(millions + 5) + " descargas.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)),
+              "yatenemos" + testing::squashed(icu("%spellout-cardinal-masculine", millions)) + "deusuariosy" +
+                  testing::squashed(icu("%spellout-cardinal-feminine", millions + 5)) + "descargas")
+        << text;
+  }
+  for (const int64_t n : sampleNumbers(30, 40, 9997, 43)) {
+    const int64_t count = n + 2;
+    const std::string grams = "Cuesta 5 \u20ac/" + std::to_string(count) + " g hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(grams)),
+              "cuestacincoeurospor" + testing::squashed(icu("%spellout-cardinal-masculine", count)) + "gramoshoy")
+        << grams;
+    const std::string hours = "Cuesta 5 \u20ac/" + std::to_string(count) + " horas hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(hours)),
+              "cuestacincoeurospor" + testing::squashed(icu("%spellout-cardinal-feminine", count)) + "horashoy")
+        << hours;
+  }
+  expectReadings({
+      {"Ya tenemos 1.000.000 usuarios.", "Ya tenemos un millón de usuarios."},
+      {"Tenemos 2.500.000 usuarios.", "Tenemos dos millones quinientos mil usuarios."},
+      {"El jamón cuesta 5 €/100 g.", "El jamón cuesta cinco euros por cien gramos."},
+      {"El informe tiene 120 págs. Luego vamos.", "El informe tiene ciento veinte páginas. Luego vamos."},
+  });
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
