@@ -379,6 +379,14 @@ Rule yearAfterWord() {
          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
 }
 
+// "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
+// case; a counted noun has a capital) is the year.
+Rule yearFirst() {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
+         nameToken(weighted(plus(lower), TokenWeights{}.word - 0.2f));
+}
+
 // "Python 3.12", "Version 3.11", "Update von 1.2 auf 1.3", "Kapitel 4.1": after a version word, a
 // product's name or a part of a text, and after such a number, numbers with points are a
 // version or a section, never a date. These words (cheaper than other words) and such numbers
@@ -929,6 +937,8 @@ const char kRangeEnd[] = "\xF6";
 // Around a token that must neither begin the text nor be followed by anything.
 const char kNotFirst[] = "\xFC";
 const char kLast[] = "\xF7";
+// Before a token that only begins the text.
+const char kOnlyFirst[] = "\xC0";
 
 // The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
 // signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
@@ -1007,7 +1017,7 @@ Rule seamFilter() {
   const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
-  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
+  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
   // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
   // before it and a number's start glued after it.
   const Rule joined = accept(" ") + erase(kAbut);
@@ -1016,7 +1026,7 @@ Rule seamFilter() {
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd;
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
-  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate)));
+  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
   const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
   return optimize(compose(allowed, eraseMarks));
@@ -1345,6 +1355,7 @@ Rule classifier() {
   classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
   classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
+  classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
