@@ -1026,7 +1026,8 @@ const std::vector<std::string>& feminineNouns() {
                           "personne", "page", "ligne", "place", "chose", "victoire", "défaite", "étape",
                           "édition", "version", "partie", "saison", "question", "réponse", "raison", "idée",
                           "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce",
-                          "décennie", "génération", "fraction", "part", "unité", "entreprise"}) {
+                          "décennie", "génération", "fraction", "part", "unité", "entreprise", "réunion", "tâche",
+                          "clé", "fiche", "note", "demande", "offre", "commande", "salle", "date", "liste", "somme"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }
@@ -1035,12 +1036,20 @@ const std::vector<std::string>& feminineNouns() {
   return nouns;
 }
 
-// Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun of the
-// tables ends in "une" instead.
+// Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun ends in
+// "une" instead.
 Rule agreementBeforeNouns() {
   const Rule anything = star(anyByte());
   Rule feminine;
   for (const auto& w : feminineNouns()) feminine = feminine | accept(w);
+  // Nouns by endings that are feminine but for the masculine ones listed ("licences", "factures").
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  Rule endings, masculine;
+  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine"}) endings = endings | accept(e);
+  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine"}) {
+    masculine = masculine | accept(w) | accept(after(w, "s"));
+  }
+  feminine = feminine | difference(plus(lower) + endings + optional(accept("s")), masculine);
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
   const Rule rewrite = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") +
@@ -1115,7 +1124,9 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
                weights.word));
   const Rule marks = optimize(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
-  const Rule range = weighted(rangeDash(), 0.5f - 2 * weights.adjacent);
+  // "1 € = 1,08 $": an equals sign with white space around it is said "égale".
+  const Rule equals = nameToken(erase(plus(whitespaceChar())) + cross("=", "égale") + erase(plus(whitespaceChar())));
+  const Rule range = weighted(rangeDash() | equals, 0.5f - 2 * weights.adjacent);
   return removeEpsilons(compose(marks, sentence({.classes = classes | range,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.

@@ -336,9 +336,20 @@ Rule weekdayDate() {
   const Rule weekday = weekdayName();
   // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
   const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  // "bis Fr., 14 Uhr", "am Di.": a weekday's abbreviation before a comma or after "am", "bis",
+  // "ab" is the weekday, not a title ("Fr." frau).
+  std::vector<std::string> links;
+  for (const char* w : {"am", "bis", "ab", "seit", "jeden"}) {
+    for (const auto& v : caseVariants(w)) links.push_back(v);
+  }
+  Rule link;
+  for (const auto& w : links) link = link | accept(w);
+  const Rule abbreviated = compose(byteRange('A', 'Z') + byteRange('a', 'z') + accept("."), weekday);
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
-         nameToken(weekday + dash + weekday);
+         nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
+         // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
+         weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }
 
 Rule dateClass() {
@@ -359,7 +370,8 @@ Rule dateClass() {
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
-  const Rule decades = field("year", decade + erase("er"));
+  // "in den 90ern": the dative's ending stays.
+  const Rule decades = field("year", decade + (erase("er") | cross("ern", "n")));
   // "1990-1995", "1914-18": a range of years says its years as years (a second part of two
   // digits past the months, which "1990-05" is).
   const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
@@ -371,10 +383,10 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
-// "im Jahr 1989": after the word "Jahr" a number of four digits is a year.
+// "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
 Rule yearAfterWord() {
   std::vector<Rule> words;
-  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr"}) words.push_back(accept(w));
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr"}) words.push_back(accept(w));
   return nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
 }
@@ -1142,6 +1154,11 @@ Rule timesClass(const Numbers& small) {
                     false);
 }
 
+// "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
+Rule equalsSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
+}
+
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
 Rule timesSign() {
   return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("x") | accept("\xC3\x97")) + insert("mal")) +
@@ -1251,8 +1268,36 @@ Rule oneBeforeANoun() {
   // White space, not glue: "size=1K" has no noun.
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Genders& g = genders();
-  return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
-                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter | g.notFeminine) + marks)));
+  const Rule feminine = words(feminineNouns()) | g.feminine;
+  const Rule other = words(otherNouns()) | g.neuter | g.notFeminine;
+  const auto noun = [&](const Rule& nouns) { return gap + nameToken(nouns + marks); };
+  // Masculine nouns: by name and by endings no feminine or neuter noun has here.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule endings;
+  for (const char* e : {"or", "er", "ling", "ismus", "ist", "eur", "ant"}) endings = endings | accept(e);
+  const Rule masculine = optimize(difference(
+      compose(g.notFeminine, words({"Tag", "Monat", "Termin", "Moment", "Platz", "Raum", "Euro", "Dollar", "Cent", "Punkt",
+                                    "Schritt", "Fall", "Satz", "Mann", "Vertrag", "Bericht",
+                                    "Antrag", "Stuhl", "Tisch", "Schrank", "Schlüssel", "Ausweis", "Account", "Server",
+                                    "Test", "Plan", "Kurs", "Preis", "Wert", "Zugang", "Link", "Brief"}) |
+                                  (byteRange('A', 'Z') + star(lower) + endings)),
+      g.neuter));
+  // The word before, cheaper than a word alone.
+  const auto before = [](const std::vector<std::string>& list) {
+    return nameToken(weighted(wordsStartingEitherCase(list), TokenWeights{}.word - 6)) + insert(" ") +
+           erase(plus(whitespaceChar()));
+  };
+  // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
+  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
+  // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
+  // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
+                                  "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
+                                  "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
+                                  "nimmt", "planen", "plant"});
+  return optimize((one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
+                  (accusative + one("einen") + noun(masculine)));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -1357,7 +1402,7 @@ Rule classifier() {
   classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(

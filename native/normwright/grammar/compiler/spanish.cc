@@ -1164,6 +1164,9 @@ const std::vector<Unit>& units() {
       {"GB", "gigabyte", "gigabytes"},       {"TB", "terabyte", "terabytes"},
       {"Mb", "megabit", "megabits"},         {"Gb", "gigabit", "gigabits"},
       {"Mbps", "megabit por segundo", "megabits por segundo"},
+      {"Mbit/s", "megabit por segundo", "megabits por segundo"}, {"Mb/s", "megabit por segundo", "megabits por segundo"},
+      {"Gbit/s", "gigabit por segundo", "gigabits por segundo"}, {"Gbps", "gigabit por segundo", "gigabits por segundo"},
+      {"kbit/s", "kilobit por segundo", "kilobits por segundo"},
       {"kcal", "kilocaloría", "kilocalorías", true}, {"cal", "caloría", "calorías", true},
       {"dB", "decibelio", "decibelios"},     {"Pa", "pascal", "pascales"},
       {"hPa", "hectopascal", "hectopascales"}, {"atm", "atmósfera", "atmósferas", true},
@@ -1548,8 +1551,14 @@ constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
 
 // "5-10 horas", "9:00 – 17:00": a hyphen or an en dash between two numbers is said "a".
+// "1 € = 1,08 $": an equals sign between two amounts or numbers is said "igual a"; "40 m x 25 m":
+// an "x" between two sizes with their units is said "por".
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) +
+  const Rule by = accept("x") | accept("\xC3\x97");
+  return insert(kRangeStart) +
+         nameToken((gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) |
+                   (gluedOrSpaced(accept("=")) + insert("igual a")) |
+                   (erase(plus(whitespaceChar())) + erase(by) + erase(plus(whitespaceChar())) + insert("por"))) +
          insert(kRangeEnd);
 }
 

@@ -593,6 +593,30 @@ TEST(FrenchGrammars, OffsetsRatesAndPages) {
   });
 }
 
+// "1 € = 1,08 $": an equals sign with white space around it is said; "vingt et une" before a
+// feminine noun told by its ending, "vingt et un" before a masculine one of the same ending.
+TEST(FrenchGrammars, EqualsAndFeminineEndings) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99'999, 61)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string text = "Cours : " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "cours" + testing::squashed(cardinal(a)) + "euroségale" + testing::squashed(cardinal(b)) + "dollarsici")
+        << text;
+  }
+  for (const char* noun : {"licences", "factures", "réunions", "sessions", "copies", "machines", "adresses",
+                           "villes", "étapes", "qualités", "tâches", "notes"}) {
+    for (const int64_t n : {1, 21, 31, 41, 51, 61, 81, 101, 1001}) {
+      const std::string text = std::to_string(n) + " " + noun;
+      const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
+  for (const char* noun : {"magazines", "génies", "silences", "postes"}) {
+    EXPECT_EQ(fr::normalize(std::string("21 ") + noun), std::string("vingt et un ") + noun);
+  }
+  expectReadings({{"Le cours est à 1 € = 1,08 $.", "Le cours est à un euro égale un dollar huit cents."}});
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(FrenchGrammars, WrittenMeetingNotes) {
@@ -731,6 +755,72 @@ TEST(FrenchGrammars, WrittenMeetingNotes) {
        "La vitesse maximale est de cent trente kilomètres par heure."},
       {"Le XXIe siècle a commencé en 2001.",
        "Le vingt et unième siècle a commencé en deux mille un."},
+      {"Le cours est à 1 € = 1,08 $.",
+       "Le cours est à un euro égale un dollar huit cents."},
+      {"L'équipe compte 12 personnes.",
+       "L'équipe compte douze personnes."},
+      {"L'enquête a eu lieu du 01/02 au 15/02/2025.",
+       "L'enquête a eu lieu du premier février au quinze février deux mille vingt-cinq."},
+      {"L'offre est valable jusqu'au 31/3.",
+       "L'offre est valable jusqu'au trente et un mars."},
+      {"L'appareil a besoin de 230 V et 16 A.",
+       "L'appareil a besoin de deux cent trente volts et seize ampères."},
+      {"La connexion fait 100 Mbit/s.",
+       "La connexion fait cent mégabits par seconde."},
+      {"On est joignables de 9 h à 12 h et de 13 h à 17 h.",
+       "On est joignables de neuf heures à douze heures et de treize heures à dix-sept heures."},
+      {"La version 3.0.1 corrige 14 bugs.",
+       "La version trois point zéro point un corrige quatorze bugs."},
+      {"La remise est de 10 % dès 500 € d'achat.",
+       "La remise est de dix pour cent dès cinq cents euros d'achat."},
+      {"Il est né en 1985.",
+       "Il est né en mille neuf cent quatre-vingt-cinq."},
+      {"C'était dans les années 90.",
+       "C'était dans les années quatre-vingt-dix."},
+      {"Appelle le 112.",
+       "Appelle le cent douze."},
+      {"En 2030, on veut être neutres en carbone.",
+       "En deux mille trente, on veut être neutres en carbone."},
+      {"Le trajet Paris–Lyon dure 2 h 30.",
+       "Le trajet Paris–Lyon dure deux heures trente."},
+      {"La séance a lieu de 10h30 à 12h00.",
+       "La séance a lieu de dix heures trente à douze heures."},
+      {"Les coûts sont entre 5 000 et 7 500 €.",
+       "Les coûts sont entre cinq mille et sept mille cinq cents euros."},
+      {"La température est tombée à -5 °C.",
+       "La température est tombée à moins cinq degrés Celsius."},
+      {"La réponse est arrivée après 2 semaines.",
+       "La réponse est arrivée après deux semaines."},
+      {"Voir le point 3.2 de l'ordre du jour.",
+       "Voir le point trois point deux de l'ordre du jour."},
+      {"Le compte rendu du 3 septembre est prêt.",
+       "Le compte rendu du trois septembre est prêt."},
+      {"Ça coûte 19,99 $ par mois.",
+       "Ça coûte dix-neuf dollars quatre-vingt-dix-neuf cents par mois."},
+      {"Mon numéro : 01.23.45.67.89",
+       "Mon numéro : zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"Le serveur a l'IP 192.168.0.12.",
+       "Le serveur a l'IP cent quatre-vingt-douze point cent soixante-huit point zéro point douze."},
+      {"Il habite au 7 bis rue Victor-Hugo.",
+       "Il habite au sept bis rue Victor-Hugo."},
+      {"La livraison arrive sous 3-4 jours ouvrés.",
+       "La livraison arrive sous trois à quatre jours ouvrés."},
+      {"On est les n° 1 du marché.",
+       "On est les numéro un du marché."},
+      {"On a vendu 21 licences et 21 postes.",
+       "On a vendu vingt et une licences et vingt et un postes."},
+      {"Il manque 1 500 € pour l'objectif.",
+       "Il manque mille cinq cents euros pour l'objectif."},
+      {"Le vol AF 1234 part à 7 h 05.",
+       "Le vol AF mille deux cent trente-quatre part à sept heures cinq."},
+      {"Il y a 3 réunions le 5/6.",
+       "Il y a trois réunions le cinq juin."},
+      {"Ça progresse de 2,5 % sur un an.",
+       "Ça progresse de deux virgule cinq pour cent sur un an."},
+      {"Le 2e trimestre 2024 a été bon.",
+       "Le deuxième trimestre deux mille vingt-quatre a été bon."},
+      {"Il est 14 h 30 à Paris, soit 8 h 30 à New York.",
+       "Il est quatorze heures trente à Paris, soit huit heures trente à New York."},
   });
 }
 

@@ -759,6 +759,60 @@ TEST(GermanGrammars, JoinedDatesAgree) {
   }
 }
 
+// "1 € = 1,08 $": an equals sign between amounts is said; one before a noun agrees with a
+// preposition or a verb before it ("mit einem", "für einen Monitor"); weekdays' abbreviations
+// before a comma or after "bis" are weekdays; decades keep the dative's "n"; a year after
+// "Jahrgang" is a year.
+TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99'999, 53)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string text = "Kurs: " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ heute";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "kurs" + cardinal(a) + "eurogleich" + cardinal(b) + "dollarheute") << text;
+  }
+  struct Noun {
+    const char* word;
+    const char* dative;
+    const char* accusative;
+  };
+  const std::vector<Noun> nouns = {{"Monitor", "einem", "einen"}, {"Drucker", "einem", "einen"}, {"Termin", "einem", "einen"},
+                                   {"Woche", "einer", "eine"},    {"Lizenz", "einer", "eine"},    {"Stunde", "einer", "eine"},
+                                   {"Projekt", "einem", "ein"},   {"Ticket", "einem", "ein"},     {"Dokument", "einem", "ein"}};
+  for (const auto& noun : nouns) {
+    for (const char* word : {"mit", "nach", "von", "seit", "bei"}) {
+      const std::string text = std::string("Es geht ") + word + " 1 " + noun.word + " los.";
+      EXPECT_EQ(de::normalize(text), std::string("Es geht ") + word + " " + noun.dative + " " + noun.word + " los.") << text;
+    }
+    for (const char* word : {"für", "ohne", "haben", "braucht", "gibt", "bestellt"}) {
+      const std::string text = std::string("Wir ") + word + " 1 " + noun.word + " heute.";
+      EXPECT_EQ(de::normalize(text), std::string("Wir ") + word + " " + noun.accusative + " " + noun.word + " heute.") << text;
+    }
+    // Before a verb it is the subject.
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun.word + " fehlt."),
+              std::string(noun.dative == std::string("einer") ? "eine " : "ein ") + noun.word + " fehlt.");
+  }
+  const std::vector<std::pair<std::string, std::string>> days = {{"Mo.", "montag"},  {"Di.", "dienstag"}, {"Mi.", "mittwoch"},
+                                                                 {"Do.", "donnerstag"}, {"Fr.", "freitag"}, {"Sa.", "samstag"},
+                                                                 {"So.", "sonntag"}};
+  for (const auto& [written, said] : days) {
+    EXPECT_EQ(de::normalize("Bitte bis " + written + ", 14 Uhr melden."), "Bitte bis " + said + ", vierzehn uhr melden.");
+    EXPECT_EQ(de::normalize("Wir sehen uns am " + written), "Wir sehen uns am " + said);
+  }
+  for (int64_t d = 2; d <= 9; ++d) {
+    const std::string text = "In den " + std::to_string(d * 10) + "ern war das so.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "inden" + cardinal(d * 10) + "ernwardasso") << text;
+  }
+  for (int64_t y = 1100; y <= 1999; y += 41) {
+    const std::string text = "Er ist Jahrgang " + std::to_string(y) + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "eristjahrgang" + testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")))
+        << text;
+  }
+  expectReadings({
+      {"Frau Meier kommt mit Fr. Schulz.", "Frau Meier kommt mit frau Schulz."},
+      {"Das Treffen ist am Di., 12.11.2024.", "Das Treffen ist am dienstag, zwölften november zwei tausend vier und zwanzig."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(GermanGrammars, WrittenMeetingNotes) {
@@ -893,6 +947,72 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
        "Das Treffen ist am dienstag, zwölften november zwei tausend vier und zwanzig."},
       {"Gebäude B, 2. Stock, Zimmer 214.",
        "Gebäude B, zweiter Stock, Zimmer zwei hundert vierzehn."},
+      {"Der Kurs liegt bei 1 € = 1,08 $.",
+       "Der Kurs liegt bei ein euro gleich ein dollar acht cent."},
+      {"Wir haben 1 Monitor bestellt.",
+       "Wir haben einen Monitor bestellt."},
+      {"Er hat für 1 Monitor bezahlt.",
+       "Er hat für einen Monitor bezahlt."},
+      {"Mit 1 Monitor reicht es nicht.",
+       "Mit einem Monitor reicht es nicht."},
+      {"Das Team besteht aus 12 Personen.",
+       "Das Team besteht aus zwölf Personen."},
+      {"Der Umsatz im Q4 lag bei 1,2 Mio. €.",
+       "Der Umsatz im Q vier lag bei eins komma zwei millionen euro."},
+      {"Die Umfrage lief vom 01.02. bis 15.02.2025.",
+       "Die Umfrage lief vom ersten februar bis fünfzehnten februar zwei tausend fünf und zwanzig."},
+      {"Das Angebot gilt bis 31.3.",
+       "Das Angebot gilt bis ein und dreißigsten märz."},
+      {"Bitte meldet euch bis Fr., 14 Uhr.",
+       "Bitte meldet euch bis freitag, vierzehn uhr."},
+      {"Das Gerät braucht 230 V und 16 A.",
+       "Das Gerät braucht zwei hundert dreißig volt und sechzehn ampere."},
+      {"Die Leitung hat 100 Mbit/s.",
+       "Die Leitung hat ein hundert megabit pro sekunde."},
+      {"Wir sind von 9–12 und 13–17 Uhr erreichbar.",
+       "Wir sind von neun bis zwölf und dreizehn bis siebzehn uhr erreichbar."},
+      {"Version 3.0.1 behebt 14 Fehler.",
+       "Version drei punkt null punkt eins behebt vierzehn Fehler."},
+      {"Der Rabatt beträgt 10 % ab 500 € Bestellwert.",
+       "Der Rabatt beträgt zehn prozent ab fünf hundert euro Bestellwert."},
+      {"Die Halle ist 40 m x 25 m groß.",
+       "Die Halle ist vierzig meter mal fünf und zwanzig meter groß."},
+      {"Er ist Jahrgang 1985.",
+       "Er ist Jahrgang neunzehn hundert fünf und achtzig."},
+      {"Das war in den 90ern.",
+       "Das war in den neunzigern."},
+      {"Im Jahr 2030 wollen wir klimaneutral sein.",
+       "Im Jahr zwei tausend dreißig wollen wir klimaneutral sein."},
+      {"Es gibt 2 Optionen: A oder B.",
+       "Es gibt zwei Optionen: A oder B."},
+      {"Die Strecke Köln–Berlin dauert 4,5 Std.",
+       "Die Strecke Köln–Berlin dauert vier komma fünf stunden."},
+      {"Die Sitzung dauert von 10:30–12:00 Uhr.",
+       "Die Sitzung dauert von zehn uhr dreißig bis zwölf uhr."},
+      {"Die Kosten liegen zwischen 5.000 und 7.500 €.",
+       "Die Kosten liegen zwischen fünf tausend und sieben tausend fünf hundert euro."},
+      {"Wir sind die Nr. 1 im Markt.",
+       "Wir sind die nummer eins im Markt."},
+      {"Die Temperatur fiel auf -5 °C.",
+       "Die Temperatur fiel auf minus fünf grad celsius."},
+      {"Der Preis stieg um 3,5 Prozentpunkte.",
+       "Der Preis stieg um drei komma fünf Prozentpunkte."},
+      {"Die Antwort kam nach 2 Wochen.",
+       "Die Antwort kam nach zwei Wochen."},
+      {"Bitte Punkt 3.2 der Agenda beachten.",
+       "Bitte Punkt drei punkt zwei der Agenda beachten."},
+      {"Das Protokoll vom 3.9. liegt vor.",
+       "Das Protokoll vom dritten september liegt vor."},
+      {"Es kostet 19,99 $ im Monat.",
+       "Es kostet neunzehn dollar neun und neunzig cent im Monat."},
+      {"Meine Nummer: 0171-2345678",
+       "Meine Nummer: null eins sieben eins zwei drei vier fünf sechs sieben acht"},
+      {"Der Server hat die IP 192.168.0.12.",
+       "Der Server hat die IP ein hundert zwei und neunzig punkt ein hundert acht und sechzig punkt null punkt zwölf."},
+      {"Er wohnt in der Goethestraße 7b.",
+       "Er wohnt in der Goethestraße sieben b."},
+      {"Die Lieferung kommt in 3-4 Werktagen.",
+       "Die Lieferung kommt in drei bis vier Werktagen."},
   });
 }
 

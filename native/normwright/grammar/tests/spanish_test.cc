@@ -1003,6 +1003,28 @@ TEST(SpanishGrammars, ScalesBeforeNounsAndRatesPerCount) {
   });
 }
 
+// "1 € = 1,08 $": an equals sign between amounts is said "igual a"; "40 m x 25 m" "por"; rates of
+// bits per second are units.
+TEST(SpanishGrammars, EqualsSizesAndBitRates) {
+  for (const int64_t n : sampleNumbers(0, 30, 99'999, 59)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string money = "Cambio: " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(money)),
+              "cambio" + testing::squashed(icu("%spellout-cardinal-masculine", a)) + "eurosiguala" +
+                  testing::squashed(icu("%spellout-cardinal-masculine", b)) + "dólareshoy")
+        << money;
+    const std::string size = "Mide " + std::to_string(a) + " m x " + std::to_string(b) + " m hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(size)),
+              "mide" + testing::squashed(icu("%spellout-cardinal-masculine", a)) + "metrospor" +
+                  testing::squashed(icu("%spellout-cardinal-masculine", b)) + "metroshoy")
+        << size;
+  }
+  expectReadings({
+      {"La conexión es de 100 Mbit/s.", "La conexión es de cien megabits por segundo."},
+      {"Sube a 1 Gbit/s.", "Sube a un gigabit por segundo."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(SpanishGrammars, WrittenMeetingNotes) {
@@ -1139,6 +1161,70 @@ TEST(SpanishGrammars, WrittenMeetingNotes) {
        "El capítulo siete empieza en la página treinta y cuatro."},
       {"La velocidad máxima es 120 km/h.",
        "La velocidad máxima es ciento veinte kilómetros por hora."},
+      {"El cambio está en 1 € = 1,08 $.",
+       "El cambio está en un euro igual a un dólar ocho centavos."},
+      {"El equipo tiene 12 personas.",
+       "El equipo tiene doce personas."},
+      {"La encuesta fue del 01/02 al 15/02/2025.",
+       "La encuesta fue del primero de febrero al quince de febrero de dos mil veinticinco."},
+      {"La oferta vale hasta el 31/3.",
+       "La oferta vale hasta el treinta y uno de marzo."},
+      {"El aparato necesita 230 V y 16 A.",
+       "El aparato necesita doscientos treinta voltios y dieciséis amperios."},
+      {"La conexión es de 100 Mbit/s.",
+       "La conexión es de cien megabits por segundo."},
+      {"Atendemos de 9 a 12 y de 13 a 17 h.",
+       "Atendemos de nueve a doce y de trece a diecisiete horas."},
+      {"La versión 3.0.1 corrige 14 errores.",
+       "La versión tres punto cero punto uno corrige catorce errores."},
+      {"El descuento es del 10 % a partir de 500 €.",
+       "El descuento es del diez por ciento a partir de quinientos euros."},
+      {"La nave mide 40 m x 25 m.",
+       "La nave mide cuarenta metros por veinticinco metros."},
+      {"Nació en 1985.",
+       "Nació en mil novecientos ochenta y cinco."},
+      {"Eso fue en los años 90.",
+       "Eso fue en los años noventa."},
+      {"Llama al 112.",
+       "Llama al ciento doce."},
+      {"En 2030 queremos ser neutrales.",
+       "En dos mil treinta queremos ser neutrales."},
+      {"La sesión es de 10:30 a 12:00.",
+       "La sesión es de diez y media a doce."},
+      {"Los costes están entre 5.000 y 7.500 €.",
+       "Los costes están entre cinco mil y siete mil quinientos euros."},
+      {"La temperatura bajó a -5 °C.",
+       "La temperatura bajó a menos cinco grados celsius."},
+      {"La respuesta llegó tras 2 semanas.",
+       "La respuesta llegó tras dos semanas."},
+      {"Mira el punto 3.2 del orden del día.",
+       "Mira el punto tres punto dos del orden del día."},
+      {"El acta del 3 de septiembre ya está.",
+       "El acta del tres de septiembre ya está."},
+      {"Cuesta 19,99 $ al mes.",
+       "Cuesta diecinueve dólares noventa y nueve centavos al mes."},
+      {"Mi número: 91-234-56-78",
+       "Mi número: nueve uno dos tres cuatro cinco seis siete ocho"},
+      {"El servidor tiene la IP 192.168.0.12.",
+       "El servidor tiene la IP uno nueve dos punto uno seis ocho punto cero punto uno dos."},
+      {"Vive en la calle Goya 7, 3.º B.",
+       "Vive en la calle Goya siete, tercero B."},
+      {"La entrega llega en 3-4 días laborables.",
+       "La entrega llega en tres a cuatro días laborables."},
+      {"Somos los n.º 1 del mercado.",
+       "Somos los número uno del mercado."},
+      {"Hemos vendido 21 licencias y 21 equipos.",
+       "Hemos vendido veintiuna licencias y veintiún equipos."},
+      {"Son 200 páginas y 300 documentos.",
+       "Son doscientas páginas y trescientos documentos."},
+      {"Faltan 1.500 € para el objetivo.",
+       "Faltan mil quinientos euros para el objetivo."},
+      {"El vuelo IB 3170 sale a las 7:05.",
+       "El vuelo IB tres mil ciento setenta sale a las siete y cinco."},
+      {"Hay 3 reuniones el 5/6.",
+       "Hay tres reuniones el cinco de junio."},
+      {"Sube un 2,5 % interanual.",
+       "Sube un dos coma cinco por ciento interanual."},
   });
 }
 
