@@ -793,6 +793,14 @@ Rule postalCodeClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
+// The accented letters of French words in an address ("élysée"), spelled as written.
+Pairs accentedLetters(Pairs chars) {
+  for (const char* l : {"é", "è", "ê", "ë", "à", "â", "ç", "î", "ï", "ô", "û", "ù", "É", "È", "Ê", "À", "Â", "Ç", "Î", "Ô"}) {
+    chars.emplace_back(l, l);
+  }
+  return chars;
+}
+
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
@@ -800,7 +808,7 @@ const AddressWords& addressWords() {
       .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
                 {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
                 {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}},
-      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .chars = accentedLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10})),
       .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
                 {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
                 {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
@@ -1090,6 +1098,8 @@ Rule noBreakSpaceTokens() {
 // A hyphen or an en dash between two digits, glued to both or spaced from both, may be a range's
 // dash: marked as a byte UTF-8 text never holds, which only the range's token reads.
 constexpr const char* kRangeDash = "\xF5";
+// An equals sign with white space around it before a number ("1 € = 1,08 $").
+constexpr const char* kEquals = "\xF4";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1099,7 +1109,9 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit())),
+  const Rule equals = plus(whitespaceChar()) + cross("=", kEquals) + plus(whitespaceChar()) +
+                     optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals),
                           difference(anyText, anyText + chain + anyText)));
 }
 
@@ -1124,8 +1136,8 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
                weights.word));
   const Rule marks = optimize(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
-  // "1 € = 1,08 $": an equals sign with white space around it is said "égale".
-  const Rule equals = nameToken(erase(plus(whitespaceChar())) + cross("=", "égale") + erase(plus(whitespaceChar())));
+  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
+  const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));
   const Rule range = weighted(rangeDash() | equals, 0.5f - 2 * weights.adjacent);
   return removeEpsilons(compose(marks, sentence({.classes = classes | range,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,

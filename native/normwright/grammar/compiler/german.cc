@@ -849,13 +849,24 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
+// The letters of an address and, spelled as written in lower case, the language's own ones.
+Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
+  for (const auto& l : lower) {
+    chars.emplace_back(l, l);
+    for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+      if (l == small) chars.emplace_back(capital, l);
+    }
+  }
+  return chars;
+}
+
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
                 {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
-      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .chars = withLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}), {"ä", "ö", "ü", "ß"}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
                 {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},

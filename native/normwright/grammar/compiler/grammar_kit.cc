@@ -362,8 +362,14 @@ Rule labelReading(const AddressWords& words) {
   const Rule one = stringMap(words.chars);
   const Rule spelled = one + star(insert(" ") + one);
   const Rule knownWords = stringMap(words.known);
-  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(letter() | digit()), spelled), 0.01f));
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+  // Letters beyond ASCII that the language spells ("köln") belong to labels too.
+  Pairs others;
+  for (const auto& c : words.chars) {
+    if (static_cast<unsigned char>(c.first[0]) >= 0x80) others.push_back(c);
+  }
+  const Rule labelChar = others.empty() ? letter() | digit() : letter() | digit() | inputSide(stringMap(others));
+  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(labelChar), spelled), 0.01f));
+  return optimize(knownWords | compose(difference(plus(labelChar), inputSide(knownWords)), spelled));
 }
 
 Rule markReadings(const AddressWords& words, std::string_view chars) {

@@ -1435,8 +1435,11 @@ Rule telephone(const Numbers& n) {
                                -0.5f);
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
+  // "(91) 123 45 67", "(976) 12 34 56": the area code in brackets before the groups by two.
+  const Rule areaPairs = area + ((group(3, 3) + pairSep + group(2, 2)) | (group(2, 2) + pairSep + group(2, 2))) + pairSep +
+                         group(2, 2);
   const Rule national = field("number_part", (((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
-                                                 group(2, 2) + pairSep + group(2, 2)) | threes) +
+                                                 group(2, 2) + pairSep + group(2, 2)) | threes | areaPairs) +
                         optional(extension);
   // "0-800-hermano", "1-800-123-4567": the service prefix read as a number, the word after it kept
   // or the digits after it read one by one.

@@ -617,6 +617,17 @@ TEST(FrenchGrammars, EqualsAndFeminineEndings) {
   expectReadings({{"Le cours est à 1 € = 1,08 $.", "Le cours est à un euro égale un dollar huit cents."}});
 }
 
+// Addresses whose labels hold accented letters are spelled whole, those letters as written.
+TEST(FrenchGrammars, AddressesWithAccents) {
+  expectReadings({
+      {"Écris à hélène@exemple.fr.", "Écris à h é l è n e arobase e x e m p l e point f r."},
+      {"https://fr.wikipedia.org/wiki/Élysée",
+       "h t t p s deux-points barre oblique barre oblique f r point w i k i p e d i a point org barre oblique w i k i barre "
+       "oblique É l y s é e"},
+      {"www.forêt-noël.fr", "w w w point f o r ê t tiret n o ë l point f r"},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(FrenchGrammars, WrittenMeetingNotes) {

@@ -813,6 +813,23 @@ TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
   });
 }
 
+// Addresses whose labels hold umlauts or ß are spelled whole, those letters as written.
+TEST(GermanGrammars, AddressesWithUmlauts) {
+  for (const char* name : {"köln", "müller", "bücher", "straße", "größe", "äpfel"}) {
+    std::string spelled;
+    for (size_t i = 0; name[i] != '\0';) {
+      const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
+      spelled += (spelled.empty() ? "" : " ") + std::string(name + i, len);
+      i += len;
+    }
+    EXPECT_EQ(de::normalize(std::string("www.") + name + ".de"), "w w w punkt " + spelled + " punkt d e") << name;
+    EXPECT_EQ(de::normalize(std::string("info@") + name + ".de"), "info at " + spelled + " punkt d e") << name;
+    EXPECT_EQ(de::normalize(std::string("https://a.de/") + name), "h t t p s doppelpunkt slash slash a punkt d e slash " + spelled)
+        << name;
+  }
+  expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(GermanGrammars, WrittenMeetingNotes) {

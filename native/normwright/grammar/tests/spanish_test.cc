@@ -1025,6 +1025,20 @@ TEST(SpanishGrammars, EqualsSizesAndBitRates) {
   });
 }
 
+// A landline with its area code in brackets, the rest grouped by two, is read digit by digit.
+TEST(SpanishGrammars, AreaCodesInBrackets) {
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const int64_t n : sampleNumbers(0, 40, 10'000'000, 67)) {
+    const std::string d = std::to_string(910'000'000 + n * 7 % 90'000'000);
+    const std::string two = "(" + d.substr(0, 2) + ") " + d.substr(2, 3) + " " + d.substr(5, 2) + " " + d.substr(7, 2);
+    const std::string three = "(" + d.substr(0, 3) + ") " + d.substr(3, 2) + " " + d.substr(5, 2) + " " + d.substr(7, 2);
+    for (const std::string& number : {two, three}) {
+      const std::string text = "Llamad al " + number + " hoy";
+      EXPECT_EQ(testing::squashed(es::normalize(text)), "llamadal" + testing::digitsSaid(d, digitWords) + "hoy") << text;
+    }
+  }
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(SpanishGrammars, WrittenMeetingNotes) {
