@@ -1049,7 +1049,9 @@ const std::vector<std::string>& feminineNouns() {
 Rule agreementBeforeNouns() {
   const Rule anything = star(anyByte());
   Rule feminine;
-  for (const auto& w : feminineNouns()) feminine = feminine | accept(w);
+  for (const auto& w : feminineNouns()) {
+    if (w != "fois") feminine = feminine | accept(w);
+  }
   // Nouns by endings that are feminine but for the masculine ones listed ("licences", "factures").
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   Rule endings, masculine;
@@ -1060,10 +1062,15 @@ Rule agreementBeforeNouns() {
   feminine = feminine | difference(plus(lower) + endings + optional(accept("s")), masculine);
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
-  const Rule rewrite = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") +
-                       accept("\" } } tokens { name: \"") + feminine + star(asciiPunctuation()) + accept("\"");
+  // "une fois par jour", but "un fois deux" between sizes: "fois" before a word only.
+  const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
+                    (accept("fois") + plus(asciiPunctuation()) + accept("\""));
+  const Rule start = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") + accept("\" } } tokens { name: \"");
+  const Rule rewrite = start + ((feminine + star(asciiPunctuation()) + accept("\"")) | fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
-  return optimize(star(unchanged + rewrite) + unchanged);
+  // "1 fois" at the end of the text.
+  const Rule last = start + accept("fois\" }") + star(accept(" "));
+  return optimize(star(unchanged + rewrite) + (difference(unchanged, anything + inputSide(last)) | (unchanged + last)));
 }
 
 // --- classifier and verbalizer -------------------------------------------------------------
@@ -1100,6 +1107,8 @@ Rule noBreakSpaceTokens() {
 constexpr const char* kRangeDash = "\xF5";
 // An equals sign with white space around it before a number ("1 € = 1,08 $").
 constexpr const char* kEquals = "\xF4";
+// A multiplication sign between sizes or after a number ("3 x 4 m", "3x par jour").
+constexpr const char* kTimes = "\xF3";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1111,7 +1120,13 @@ Rule rangeMarks() {
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
   const Rule equals = plus(whitespaceChar()) + cross("=", kEquals) + plus(whitespaceChar()) +
                      optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals),
+  // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
+  const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
+  const Rule ws = plus(whitespaceChar());
+  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
+  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
+                     (digit() + optional(ws) + by + ws + letterStart);
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
                           difference(anyText, anyText + chain + anyText)));
 }
 
@@ -1138,7 +1153,9 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   // The range's dash is cheaper than a mark, also with the two joins it always has.
   // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
   const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));
-  const Rule range = weighted(rangeDash() | equals, 0.5f - 2 * weights.adjacent);
+  // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
+  const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
+  const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
   return removeEpsilons(compose(marks, sentence({.classes = classes | range,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.

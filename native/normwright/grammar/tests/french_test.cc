@@ -628,6 +628,33 @@ TEST(FrenchGrammars, AddressesWithAccents) {
   });
 }
 
+// A multiplication sign between sizes, glued or spaced, or after a number before a word, is said
+// "fois" ("un fois deux", but "une fois par jour"); an "x" among words and the "0x" of a
+// hexadecimal number are not.
+TEST(FrenchGrammars, TimesSign) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 9'999, 71)) {
+    const int64_t a = n + 1, b = (n * 17) % 999 + 2;
+    const std::string said = "lapiècemesure" + testing::squashed(cardinal(a)) + "fois" + testing::squashed(cardinal(b)) + "mètres";
+    for (const char* by : {"x", " x ", "\u00d7", " \u00d7 "}) {
+      const std::string text = "La pièce mesure " + std::to_string(a) + by + std::to_string(b) + " m";
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), said) << text;
+    }
+  }
+  for (int64_t n = 1; n <= 12; ++n) {
+    const std::string text = "Il faut " + std::to_string(n) + "x par jour";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "ilfaut" + testing::squashed(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + "foisparjour")
+        << text;
+  }
+  expectReadings({
+      {"La halle mesure 40 m x 25 m.", "La halle mesure quarante mètres fois vingt-cinq mètres."},
+      {"Le code 0x1F est faux.", "Le code 0x1F est faux."},
+      {"Le facteur x est grand.", "Le facteur x est grand."},
+      {"Il vient 1 fois par mois.", "Il vient une fois par mois."},
+      {"C'était 1 fois.", "C'était une fois."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(FrenchGrammars, WrittenMeetingNotes) {
