@@ -939,6 +939,13 @@ Rule whitelistClass() {
       {"env.", "environ"},
       {"bd", "boulevard"},
       {"p.", "page"},
+      {"lun.", "lundi"},
+      {"mar.", "mardi"},
+      {"mer.", "mercredi"},
+      {"jeu.", "jeudi"},
+      {"ven.", "vendredi"},
+      {"sam.", "samedi"},
+      {"dim.", "dimanche"},
       {"Bd", "boulevard"},
       {"vs", "versus"},
       {"Mr", "monsieur"},
@@ -1046,27 +1053,52 @@ const std::vector<std::string>& feminineNouns() {
 
 // Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun ends in
 // "une" instead.
-Rule agreementBeforeNouns() {
-  const Rule anything = star(anyByte());
+// Feminine nouns: those of the tables (but "fois") and those told by their endings, but for the
+// masculine ones listed ("licences", "factures"; not "magazines").
+// Verbs share these endings ("commence", "termine"): after a number other than one, a noun told
+// by its ending must be in the plural (`plural`).
+Rule feminineNoun(bool plural = false) {
   Rule feminine;
   for (const auto& w : feminineNouns()) {
     if (w != "fois") feminine = feminine | accept(w);
   }
-  // Nouns by endings that are feminine but for the masculine ones listed ("licences", "factures").
   const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
   Rule endings, masculine;
   for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine"}) endings = endings | accept(e);
   for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine"}) {
     masculine = masculine | accept(w) | accept(after(w, "s"));
   }
-  feminine = feminine | difference(plus(lower) + endings + optional(accept("s")), masculine);
+  return optimize(feminine | difference(plus(lower) + endings + (plural ? accept("s") : optional(accept("s"))), masculine));
+}
+
+// "½ heure" une demi-heure, "½ litre" un demi-litre: the half joined to its noun.
+Rule halfBeforeNoun() {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule nouns = compose(plus(lower), feminineNoun());
+  const Rule gap = erase(plus(whitespaceChar()));
+  return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
+                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + plus(lower), nouns)));
+}
+
+// "l'année 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto two = [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); };
+  return classToken("cardinal", field("integer", yearAndNext(invariable, two)), false);
+}
+
+Rule agreementBeforeNouns() {
+  const Rule anything = star(anyByte());
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
   // "une fois par jour", but "un fois deux" between sizes: "fois" before a word only.
   const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
                     (accept("fois") + plus(asciiPunctuation()) + accept("\""));
-  const Rule start = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") + accept("\" } } tokens { name: \"");
-  const Rule rewrite = start + ((feminine + star(asciiPunctuation()) + accept("\"")) | fois);
+  const auto startOf = [](const Rule& number) {
+    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
+  };
+  const Rule start = startOf(endsInUn);
+  const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
+  const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
   // "1 fois" at the end of the text.
   const Rule last = start + accept("fois\" }") + star(accept(" "));
@@ -1194,7 +1226,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
-  classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n)), w));
+  classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

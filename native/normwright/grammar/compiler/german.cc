@@ -383,6 +383,12 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
+// "Wintersemester 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
+  return classToken("date", field("year", yearAndNext(yearWords, two)), false);
+}
+
 // "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
 Rule yearAfterWord() {
   std::vector<Rule> words;
@@ -1244,7 +1250,7 @@ const Genders& genders() {
         "Beispiel", "Treffen", "Meeting", "Gespräch", "Team", "Level", "Update", "Release", "Feature",
         "Interface", "Feld", "Fenster", "Stück", "Angebot", "Ergebnis", "Modul", "Element", "Argument",
         "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel", "Drittel", "Jubiläum", "Turnier",
-        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "Kriterium", "Video",
+        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "OG", "UG", "EG", "Kriterium", "Video",
         "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
         "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
@@ -1306,7 +1312,14 @@ Rule oneBeforeANoun() {
                                   "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
                                   "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
                                   "nimmt", "planen", "plant"});
-  return optimize((one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+  // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
+  // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
+  const auto half = [](const char* said) { return nameToken(cross("\xC2\xBD", said)); };
+  const Rule halves = (half("eine halbe") + noun(feminine)) | (half("ein halbes") + noun(g.neuter)) |
+                      (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
+                      (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
+                      (accusative + half("einen halben") + noun(masculine));
+  return optimize(halves | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
                   (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
                   (accusative + one("einen") + noun(masculine)));
 }
@@ -1411,6 +1424,8 @@ Rule classifier() {
   classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
   classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(markedClass(optimize(yearAndNextClass())), w - 0.1f));
   classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
   classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));

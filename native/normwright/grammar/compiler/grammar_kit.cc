@@ -322,6 +322,15 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
   return erase(optional(accept(" "))) + insert(" ") + sign + erase(optional(accept(" "))) + hours + optional(minutes);
 }
 
+Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two) {
+  Pairs pairs;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    const uint64_t next = (y + 1) % 100;
+    pairs.emplace_back(std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next), year(y) + " " + two(next));
+  }
+  return stringMap(pairs);
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

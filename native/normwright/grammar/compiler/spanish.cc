@@ -709,6 +709,15 @@ Rule timeZone() {
   return erase(" ") + insert(" ") + field("zone", stringMap(timeZones()) + optional(zoneOffset("más", "menos", words)));
 }
 
+// "el curso 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto year = [](uint64_t y) {
+    return std::string(y >= 2000 ? "dos mil" : "mil") + (y % 1000 ? " " + below1000(y % 1000, kPlain) : "");
+  };
+  const auto two = [](uint64_t v) { return v < 10 ? "cero " + words(v) : words(v); };
+  return classToken("cardinal", field("integer", yearAndNext(year, two)), false);
+}
+
 // "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
 Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("más", "menos", words)); }
 
@@ -1744,7 +1753,10 @@ Rule numberBeforeNoun(const Numbers& n) {
   // scale is a noun itself ("un millón de usuarios").
   const Rule scaled = classToken("cardinal", field("integer", compose(n.amount, endsInScale()) + insert(" de")), false) +
                       noun(compose(plural, g.masculine | g.feminine));
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled);
+  // "½ hora" media hora, "½ kilo" medio kilo.
+  const Rule half = (nameToken(cross("\xC2\xBD", "media")) + noun(g.feminine)) |
+                    (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled) | optimize(half);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -1809,6 +1821,8 @@ Rule classifier() {
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.

@@ -655,6 +655,30 @@ TEST(FrenchGrammars, TimesSign) {
   });
 }
 
+// "2024/25": a year and the next one's last two digits, no fraction; "½" joined to its noun;
+// weekdays' abbreviations.
+TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
+    // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
+    std::string year = testing::squashed(cardinal(y));
+    if (year.ends_with("vingts") || year.ends_with("cents")) year.pop_back();
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "lannée" + year + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
+        << text;
+  }
+  expectReadings({
+      {"Venez ½ heure plus tôt.", "Venez une demi-heure plus tôt."},
+      {"Ajoutez ½ litre.", "Ajoutez un demi-litre."},
+      // A verb after a number is no noun, though it ends as feminine nouns do.
+      {"Le lot 21 termine la série.", "Le lot vingt et un termine la série."},
+      {"Il reste 1 licence.", "Il reste une licence."},
+      {"Le bureau est ouvert du lun. au ven. de 8 h à 18 h.",
+       "Le bureau est ouvert du lundi au vendredi de huit heures à dix-huit heures."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(FrenchGrammars, WrittenMeetingNotes) {

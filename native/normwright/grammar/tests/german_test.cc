@@ -830,6 +830,28 @@ TEST(GermanGrammars, AddressesWithUmlauts) {
   expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
 }
 
+// "2024/25": a year and the next one's last two digits, no fraction; "½" before a noun agrees
+// with it and with a preposition before it.
+TEST(GermanGrammars, YearAndNextAndHalves) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "Im Jahr " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " war es so.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "imjahr" + testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")) +
+                  (next < 10 ? "null" : "") + cardinal(next) + "waresso")
+        << text;
+  }
+  expectReadings({
+      {"Bitte ½ Stunde früher kommen.", "Bitte eine halbe Stunde früher kommen."},
+      {"Das dauert ½ Jahr.", "Das dauert ein halbes Jahr."},
+      {"Es fehlt ½ Tag.", "Es fehlt ein halber Tag."},
+      {"Nach ½ Tag war es fertig.", "Nach einem halben Tag war es fertig."},
+      {"Mit ½ Stunde Verspätung.", "Mit einer halben Stunde Verspätung."},
+      {"Wir planen für ½ Tag.", "Wir planen für einen halben Tag."},
+      {"Sie wohnt in der Müllerstr. 12a, 3. OG.", "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(GermanGrammars, WrittenMeetingNotes) {

@@ -1039,6 +1039,22 @@ TEST(SpanishGrammars, AreaCodesInBrackets) {
   }
 }
 
+// "2024/25": a year and the next one's last two digits, no fraction; "½" before a noun agrees.
+TEST(SpanishGrammars, YearAndNextAndHalves) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "El curso " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " fue así.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)),
+              "elcurso" + testing::squashed(icu("%spellout-numbering", y)) + (next < 10 ? "cero" : "") +
+                  testing::squashed(icu("%spellout-numbering", next)) + "fueasí")
+        << text;
+  }
+  expectReadings({
+      {"Llegad ½ hora antes.", "Llegad media hora antes."},
+      {"Compra ½ kilo de pan.", "Compra medio kilo de pan."},
+  });
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(SpanishGrammars, WrittenMeetingNotes) {
