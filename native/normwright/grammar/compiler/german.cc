@@ -471,6 +471,11 @@ Rule timeClass() {
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, counted)) + colon + sp + seconds;
+  // "9.00–17.00 Uhr": a dotted time before a range's dash takes the "Uhr" of the second.
+  const Rule dotted = (hours + erase(".") + sp + minutes) | (hours + erase(".00"));
+  const Rule toDash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace();
+  const Rule dottedRange = classToken("time", dotted, true) + toDash + insert(" ") + nameToken(insert("bis")) + insert(" ") +
+                           classToken("time", dotted + (clock | (optionalSpace() + erase("h"))) + zone, true);
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
       (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
@@ -481,7 +486,7 @@ Rule timeClass() {
       // 14h30
       hours + erase("h") + sp + minutes + zone,
   });
-  return classToken("time", optimize(body), true);
+  return classToken("time", optimize(body), true) | optimize(dottedRange);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -1365,8 +1370,12 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
-  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en") + joinedDate) |
-                       (before(wordsStartingEitherCase({"der"})) + date("e")));
+  // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
+  const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
+  const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
+                           insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
+  out.dates = optimize(slashedAlone | (before(dateOblique) + optional(weekday) + optional(slashed("en")) + date("en") + joinedDate) |
+                       (before(wordsStartingEitherCase({"der"})) + optional(slashed("e")) + date("e")));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }

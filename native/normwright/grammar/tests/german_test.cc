@@ -852,6 +852,37 @@ TEST(GermanGrammars, YearAndNextAndHalves) {
   });
 }
 
+// "9.00–17.00 Uhr": a dotted time before a range's dash is a time too; "3./4. Mai": two days of
+// one month, agreeing with the word before them.
+TEST(GermanGrammars, DottedTimeRangesAndTwoDays) {
+  for (int64_t h = 0; h <= 22; ++h) {
+    for (const int64_t m : {0, 5, 30, 45}) {
+      const std::string mm = m < 10 ? "0" + std::to_string(m) : std::to_string(m);
+      const std::string text = "Offen von " + std::to_string(h) + "." + mm + "\u2013" + std::to_string(h + 1) + ".00 Uhr heute";
+      const std::string hour = h == 1 ? "ein" : cardinal(h);
+      EXPECT_EQ(testing::squashed(de::normalize(text)),
+                "offenvon" + hour + "uhr" + (m ? cardinal(m) : "") + "bis" + (h + 1 == 1 ? "ein" : cardinal(h + 1)) + "uhrheute")
+          << text;
+    }
+  }
+  const std::vector<std::string> months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                           "september", "oktober", "november", "dezember"};
+  for (int64_t d = 1; d <= 27; d += 2) {
+    const std::string month = months[static_cast<size_t>(d % 12)];
+    std::string written = month;
+    written[0] = static_cast<char>(written[0] - 'a' + 'A');
+    if (month == "märz") written = "März";
+    const std::string days = std::to_string(d) + "./" + std::to_string(d + 1) + ". " + written;
+    const auto said = [&](const char* ruleSet) {
+      return testing::squashed(testing::spelledByIcu("de", d, ruleSet)) + "und" +
+             testing::squashed(testing::spelledByIcu("de", d + 1, ruleSet)) + month;
+    };
+    EXPECT_EQ(testing::squashed(de::normalize("Wir kommen am " + days + " an.")), "wirkommenam" + said("%spellout-ordinal-n") + "an")
+        << days;
+    EXPECT_EQ(testing::squashed(de::normalize("Der " + days + " ist frei.")), "der" + said("%spellout-ordinal") + "istfrei") << days;
+  }
+}
+
 // Sentences of meeting notes written apart from every other case, in the forms writers use: no
 // digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
 TEST(GermanGrammars, WrittenMeetingNotes) {
@@ -1052,6 +1083,56 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
        "Er wohnt in der Goethestraße sieben b."},
       {"Die Lieferung kommt in 3-4 Werktagen.",
        "Die Lieferung kommt in drei bis vier Werktagen."},
+      {"Die Tickets kosten 10–20 €.",
+       "Die Tickets kosten zehn bis zwanzig euro."},
+      {"Wir arbeiten von 9.00–17.00 Uhr.",
+       "Wir arbeiten von neun uhr bis siebzehn uhr."},
+      {"Der Kurs findet am 3./4. Mai statt.",
+       "Der Kurs findet am dritten und vierten mai statt."},
+      {"Urlaub vom 1.–3. Juli.",
+       "Urlaub vom ersten bis dritten juli."},
+      {"Der Umsatz stieg um +5 %.",
+       "Der Umsatz stieg um plus fünf prozent."},
+      {"Die Kosten sanken um −3 %.",
+       "Die Kosten sanken um minus drei prozent."},
+      {"Wir suchen eine 3-Zimmer-Wohnung.",
+       "Wir suchen eine drei-Zimmer-Wohnung."},
+      {"Wir sind unter den Top 3.",
+       "Wir sind unter den Top drei."},
+      {"Das Wintersemester 2024/25 beginnt bald.",
+       "Das Wintersemester zwei tausend vier und zwanzig fünf und zwanzig beginnt bald."},
+      {"Im H1 2025 planen wir den Launch.",
+       "Im H eins zwei tausend fünf und zwanzig planen wir den Launch."},
+      {"Tel.: +49 30 12345-0",
+       "telefon: plus neun und vierzig drei null eins zwei drei vier fünf null"},
+      {"Die Besprechung dauert ca. 20 Min.",
+       "Die Besprechung dauert circa zwanzig minuten."},
+      {"Es waren rund 20–30 % weniger.",
+       "Es waren rund zwanzig bis dreißig prozent weniger."},
+      {"Der Akku ist zu 80 % geladen.",
+       "Der Akku ist zu achtzig prozent geladen."},
+      {"Bitte ½ Stunde früher kommen.",
+       "Bitte eine halbe Stunde früher kommen."},
+      {"Wir liegen auf Platz 1.",
+       "Wir liegen auf Platz eins."},
+      {"Die Rechnung über 1.234,50 € ist bezahlt.",
+       "Die Rechnung über ein tausend zwei hundert vier und dreißig euro fünfzig cent ist bezahlt."},
+      {"Bis 2026 wollen wir 50 % mehr Umsatz.",
+       "Bis zwei tausend sechs und zwanzig wollen wir fünfzig prozent mehr Umsatz."},
+      {"Der Vertrag läuft vom 01.01.2025 bis 31.12.2026.",
+       "Der Vertrag läuft vom ersten januar zwei tausend fünf und zwanzig bis ein und dreißigsten dezember zwei tausend sechs und zwanzig."},
+      {"Die Antwort kam am 2. um 14 Uhr.",
+       "Die Antwort kam am zweiten um vierzehn uhr."},
+      {"Er ist 1,85 m groß und wiegt 80 kg.",
+       "Er ist eins komma acht fünf meter groß und wiegt achtzig kilogramm."},
+      {"Das Büro ist Mo.–Fr. von 8 bis 18 Uhr offen.",
+       "Das Büro ist montag bis freitag von acht bis achtzehn uhr offen."},
+      {"Sie wohnt in der Müllerstr. 12a, 3. OG.",
+       "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+      {"Die Präsentation ist 15 MB groß.",
+       "Die Präsentation ist fünfzehn megabyte groß."},
+      {"Der Flug LH 456 landet um 22:10.",
+       "Der Flug LH vier hundert sechs und fünfzig landet um zwei und zwanzig uhr zehn."},
   });
 }
 
