@@ -419,6 +419,15 @@ Rule dateClass() {
 
 // --- time ----------------------------------------------------------------------------------
 
+Pairs timeZones() {
+  Pairs zones;
+  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
+  return zones;
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("plus", "moins", cardinalWords)); }
+
 Rule timeClass() {
   const auto hourWord = [](uint64_t h) { return feminine(cardinalWords(h)); };
   const auto hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
@@ -427,9 +436,7 @@ Rule timeClass() {
   const Rule seconds = field("seconds", numberMap(0, 59, 2, minuteWord));
   const Rule colon = erase(":");
   const Rule h = optionalSpace() + erase(accept("h") | accept("H")) + optionalSpace();
-  std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"UTC", "GMT", "CET", "CEST", "HNE", "EST", "PST"}) zones.emplace_back(z, spacedLetters(z));
-  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "moins", cardinalWords))));
   const Rule body = unionOf({
       // 14h30, 14 h 30, 14h, 8H05
       hours + h + optional((sp() + minutes) | erase("00")),
@@ -540,8 +547,9 @@ Rule moneyBody(const Numbers& n, const Rule& sign, const Rule& lead, const Rule&
   return (amount(sign) + gap + currency(behind)) | (lead + currency(before) + gap + amount(signLater)) | between;
 }
 
-// "€/mois": the rate's unit follows as a word of its own ("euros par mois").
-Rule perUnit() {
+// "€/mois": the rate's unit follows as a word of its own ("euros par mois"); "€/100 g": so much
+// per a number of a unit, in the plural ("par cent grammes").
+Rule perUnit(const Numbers& n) {
   const Rule unit = stringMap({{"an", "an"},         {"mois", "mois"},           {"jour", "jour"},
                                {"j", "jour"},         {"semaine", "semaine"},     {"nuit", "nuit"},
                                {"h", "heure"},        {"heure", "heure"},         {"personne", "personne"},
@@ -550,15 +558,19 @@ Rule perUnit() {
                                {"km", "kilomètre"},   {"m\xC2\xB2", "mètre carré"}, {"m2", "mètre carré"},
                                {"kWh", "kilowattheure"}, {"min", "minute"},       {"mot", "mot"},
                                {"page", "page"},      {"unité", "unité"},         {"action", "action"}});
-  return optional(insert(" ") + nameToken(cross("/", "par ") + unit));
+  const Rule counted = stringMap({{"kg", "kilogrammes"}, {"g", "grammes"}, {"l", "litres"}, {"L", "litres"},
+                                  {"ml", "millilitres"}, {"km", "kilomètres"}, {"m\xC2\xB2", "mètres carrés"},
+                                  {"kWh", "kilowattheures"}, {"mots", "mots"}});
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  return optional(insert(" ") + nameToken(cross("/", "par ") + (unit | (count + optionalSpace() + sp() + counted))));
 }
 
 Rule moneyClass(const Numbers& n) {
-  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit();
+  return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit(n);
 }
 Rule negativeMoneyClass(const Numbers& n) {
   const Rule lead = minusMark();
-  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit();
+  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit(n);
 }
 
 // The money fields of one currency in spoken order, the currency agreeing with the amount.
@@ -628,6 +640,7 @@ std::vector<Unit> units() {
       {{"ms"}, "milliseconde", "millisecondes", true},
       {{"km/h"}, "kilomètre par heure", "kilomètres par heure", false},
       {{"m/s"}, "mètre par seconde", "mètres par seconde", false},
+      {{"m/s\xC2\xB2", "m/s2"}, "mètre par seconde carrée", "mètres par seconde carrée", false},
       {{deg + "C", deg + " C"}, "degré Celsius", "degrés Celsius", false},
       {{deg + "F", deg + " F"}, "degré Fahrenheit", "degrés Fahrenheit", false},
       {{"K"}, "kelvin", "kelvins", false},
@@ -689,7 +702,15 @@ Rule measureBody(const Numbers& n, const Rule& sign) {
       if (isPerUnit(w)) over.emplace_back(w, u.one);
     }
   }
-  const Rule per = optional(cross("/", " par ") + stringMap(over));
+  // "6,5 l/100 km": per a number of the second unit, in the plural.
+  Pairs overMany;
+  for (const auto& u : units()) {
+    for (const auto& w : u.written) {
+      if (isPerUnit(w)) overMany.emplace_back(w, u.many);
+    }
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.number);
+  const Rule per = optional(cross("/", " par ") + (stringMap(over) | (count + optionalSpace() + sp() + stringMap(overMany))));
   const Rule gap = optionalSpace() + sp();
   const auto unitsOf = [&](const Pairs& pairs) {
     return (gap + field("units", stringMap(loneCapitals(pairs, false)) + per)) |
@@ -772,6 +793,14 @@ Rule postalCodeClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
+// The accented letters of French words in an address ("élysée"), spelled as written.
+Pairs accentedLetters(Pairs chars) {
+  for (const char* l : {"é", "è", "ê", "ë", "à", "â", "ç", "î", "ï", "ô", "û", "ù", "É", "È", "Ê", "À", "Â", "Ç", "Î", "Ô"}) {
+    chars.emplace_back(l, l);
+  }
+  return chars;
+}
+
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
@@ -779,7 +808,7 @@ const AddressWords& addressWords() {
       .known = {{"com", "com"},     {"org", "org"},         {"net", "net"},     {"info", "info"},
                 {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"},
                 {"orange", "orange"}, {"free", "free"},     {"wanadoo", "wanadoo"}, {"laposte", "laposte"}},
-      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .chars = accentedLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10})),
       .marks = {{".", "point"},  {"-", "tiret"},        {"_", "tiret bas"}, {"/", "barre oblique"},
                 {":", "deux-points"}, {"+", "plus"},    {"~", "tilde"},     {"?", "point d'interrogation"},
                 {"=", "égal"},   {"&", "et commercial"}, {"%", "pour cent"}, {"#", "dièse"}},
@@ -910,6 +939,13 @@ Rule whitelistClass() {
       {"env.", "environ"},
       {"bd", "boulevard"},
       {"p.", "page"},
+      {"lun.", "lundi"},
+      {"mar.", "mardi"},
+      {"mer.", "mercredi"},
+      {"jeu.", "jeudi"},
+      {"ven.", "vendredi"},
+      {"sam.", "samedi"},
+      {"dim.", "dimanche"},
       {"Bd", "boulevard"},
       {"vs", "versus"},
       {"Mr", "monsieur"},
@@ -1005,7 +1041,8 @@ const std::vector<std::string>& feminineNouns() {
                           "personne", "page", "ligne", "place", "chose", "victoire", "défaite", "étape",
                           "édition", "version", "partie", "saison", "question", "réponse", "raison", "idée",
                           "ville", "voiture", "maison", "femme", "fille", "équipe", "chambre", "pièce",
-                          "décennie", "génération", "fraction", "part", "unité", "entreprise"}) {
+                          "décennie", "génération", "fraction", "part", "unité", "entreprise", "réunion", "tâche",
+                          "clé", "fiche", "note", "demande", "offre", "commande", "salle", "date", "liste", "somme"}) {
       out.emplace_back(w);
       if (std::string_view(w) != "fois") out.push_back(after(w, "s"));
     }
@@ -1014,18 +1051,58 @@ const std::vector<std::string>& feminineNouns() {
   return nouns;
 }
 
-// Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun of the
-// tables ends in "une" instead.
+// Rewrites the classifier's tagged text: a cardinal ending in "un" before a feminine noun ends in
+// "une" instead.
+// Feminine nouns: those of the tables (but "fois") and those told by their endings, but for the
+// masculine ones listed ("licences", "factures"; not "magazines").
+// Verbs share these endings ("commence", "termine"): after a number other than one, a noun told
+// by its ending must be in the plural (`plural`).
+Rule feminineNoun(bool plural = false) {
+  Rule feminine;
+  for (const auto& w : feminineNouns()) {
+    if (w != "fois") feminine = feminine | accept(w);
+  }
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  Rule endings, masculine;
+  for (const char* e : {"tion", "sion", "ence", "ance", "ette", "ité", "esse", "ure", "ie", "ine"}) endings = endings | accept(e);
+  for (const char* w : {"silence", "mercure", "murmure", "génie", "incendie", "parapluie", "sosie", "magazine"}) {
+    masculine = masculine | accept(w) | accept(after(w, "s"));
+  }
+  return optimize(feminine | difference(plus(lower) + endings + (plural ? accept("s") : optional(accept("s"))), masculine));
+}
+
+// "½ heure" une demi-heure, "½ litre" un demi-litre: the half joined to its noun.
+Rule halfBeforeNoun() {
+  const Rule lower = byteRange('a', 'z') | (accept("\xC3") + byteRange(0x80, 0xBF));
+  const Rule nouns = compose(plus(lower), feminineNoun());
+  const Rule gap = erase(plus(whitespaceChar()));
+  return nameToken((cross("\xC2\xBD", "une demi-") + gap + nouns) |
+                   (cross("\xC2\xBD", "un demi-") + gap + difference(lower + plus(lower), nouns)));
+}
+
+// "l'année 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto two = [](uint64_t v) { return v < 10 ? "zéro " + cardinalWords(v) : cardinalWords(v); };
+  return classToken("cardinal", field("integer", yearAndNext(invariable, two)), false);
+}
+
 Rule agreementBeforeNouns() {
   const Rule anything = star(anyByte());
-  Rule feminine;
-  for (const auto& w : feminineNouns()) feminine = feminine | accept(w);
   const Rule value = star(difference(anyByte(), accept("\"")));
   const Rule endsInUn = optional(value + anyOf(" -'")) + accept("un");
-  const Rule rewrite = accept("tokens { cardinal { integer: \"") + endsInUn + insert("e") +
-                       accept("\" } } tokens { name: \"") + feminine + star(asciiPunctuation()) + accept("\"");
+  // "une fois par jour", but "un fois deux" between sizes: "fois" before a word only.
+  const Rule fois = (accept("fois\" } tokens { name: \"") + letterIn("abcdefghijklmnopqrstuvwxyz", {})) |
+                    (accept("fois") + plus(asciiPunctuation()) + accept("\""));
+  const auto startOf = [](const Rule& number) {
+    return accept("tokens { cardinal { integer: \"") + number + insert("e") + accept("\" } } tokens { name: \"");
+  };
+  const Rule start = startOf(endsInUn);
+  const Rule noun = (startOf(accept("un")) + feminineNoun()) | (startOf(difference(endsInUn, accept("un"))) + feminineNoun(true));
+  const Rule rewrite = (noun + star(asciiPunctuation()) + accept("\"")) | (start + fois);
   const Rule unchanged = difference(anything, anything + inputSide(rewrite) + anything);
-  return optimize(star(unchanged + rewrite) + unchanged);
+  // "1 fois" at the end of the text.
+  const Rule last = start + accept("fois\" }") + star(accept(" "));
+  return optimize(star(unchanged + rewrite) + (difference(unchanged, anything + inputSide(last)) | (unchanged + last)));
 }
 
 // --- classifier and verbalizer -------------------------------------------------------------
@@ -1060,6 +1137,10 @@ Rule noBreakSpaceTokens() {
 // A hyphen or an en dash between two digits, glued to both or spaced from both, may be a range's
 // dash: marked as a byte UTF-8 text never holds, which only the range's token reads.
 constexpr const char* kRangeDash = "\xF5";
+// An equals sign with white space around it before a number ("1 € = 1,08 $").
+constexpr const char* kEquals = "\xF4";
+// A multiplication sign between sizes or after a number ("3 x 4 m", "3x par jour").
+constexpr const char* kTimes = "\xF3";
 
 Rule rangeMarks() {
   const Rule dash = cross("-", kRangeDash) | cross("\xE2\x80\x93", kRangeDash);
@@ -1069,12 +1150,27 @@ Rule rangeMarks() {
   const Rule otherDash = accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash);
   const Rule chain = (accept(kRangeDash) + plus(digit()) + otherDash + digit()) |
                      (digit() + otherDash + plus(digit()) + accept(kRangeDash));
-  return optimize(compose(star(utf8Char() | (digit() + marked + digit())),
+  const Rule equals = plus(whitespaceChar()) + cross("=", kEquals) + plus(whitespaceChar()) +
+                     optional(accept("$") | accept("\xE2\x82\xAC") | accept("\xC2\xA3")) + digit();
+  // "3x4", "10x20 cm" (not the "0x" of a hexadecimal number), "40 m x 25 m", "3 x par jour".
+  const Rule by = cross("x", kTimes) | cross("\xC3\x97", kTimes);
+  const Rule ws = plus(whitespaceChar());
+  const Rule letterStart = byteRange('a', 'z') | byteRange('A', 'Z') | accept("\xC3");
+  const Rule times = ((nonZeroDigit() | (digit() + accept("0"))) + by + digit()) | (ws + by + ws + digit()) |
+                     (digit() + optional(ws) + by + ws + letterStart);
+  return optimize(compose(star(utf8Char() | (digit() + marked + digit()) | equals | times),
                           difference(anyText, anyText + chain + anyText)));
 }
 
 // "5-10 heures", "14:00 – 15:30": a range said with "à".
 Rule rangeDash() { return nameToken(gluedOrSpaced(accept(kRangeDash)) + insert("à")); }
+
+// "p. 12-18": pages in a range are said in the plural.
+Rule pageRangeClass(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 4), n.number);
+  return nameToken(cross("p.", "pages") | cross("pp.", "pages")) + space() +
+         classToken("cardinal", field("integer", part + erase(accept("-") | accept("\xE2\x80\x93") | accept(kRangeDash)) + insert(" à ") + part), false);
+}
 
 // The shared sentence rule, written so that each class appears twice rather than three times
 // (the first token, then every later one): signed classes only at the start, after white space
@@ -1087,7 +1183,11 @@ Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
                weights.word));
   const Rule marks = optimize(compose(compose(noBreakSpaceMarks(), wordEndMarks()), rangeMarks()));
   // The range's dash is cheaper than a mark, also with the two joins it always has.
-  const Rule range = weighted(rangeDash(), 0.5f - 2 * weights.adjacent);
+  // "1 € = 1,08 $": an equals sign with white space around it before a number is said "égale".
+  const Rule equals = nameToken(gluedOrSpaced(accept(kEquals)) + insert("égale"));
+  // "3 x 4 m" trois fois quatre mètres, "3x par jour" trois fois par jour.
+  const Rule times = nameToken(gluedOrSpaced(accept(kTimes)) + insert("fois"));
+  const Rule range = weighted(rangeDash() | equals | times, 0.5f - 2 * weights.adjacent);
   return removeEpsilons(compose(marks, sentence({.classes = classes | range,
                    .classesAfterSpace = optional(opener + weighted(insert(" "), weights.adjacent)) + signedClasses,
                    // Priced per mark, so that "14 %." reads the "%" with the number rather than with the period.
@@ -1126,6 +1226,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
                                                negativeMoneyClass(n)),

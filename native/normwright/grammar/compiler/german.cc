@@ -336,9 +336,20 @@ Rule weekdayDate() {
   const Rule weekday = weekdayName();
   // "Mo.-Fr.", "Mo - Fr": a range of weekdays.
   const Rule dash = optionalSpace() + (erase("-") | erase("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
+  // "bis Fr., 14 Uhr", "am Di.": a weekday's abbreviation before a comma or after "am", "bis",
+  // "ab" is the weekday, not a title ("Fr." frau).
+  std::vector<std::string> links;
+  for (const char* w : {"am", "bis", "ab", "seit", "jeden"}) {
+    for (const auto& v : caseVariants(w)) links.push_back(v);
+  }
+  Rule link;
+  for (const auto& w : links) link = link | accept(w);
+  const Rule abbreviated = compose(byteRange('A', 'Z') + byteRange('a', 'z') + accept("."), weekday);
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
-         nameToken(weekday + dash + weekday);
+         nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
+         // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
+         weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);
 }
 
 Rule dateClass() {
@@ -359,7 +370,8 @@ Rule dateClass() {
   const Rule decade = compose(numberMap(1, 99, 0, cardinalWords) |
                                   (numberMap(100, 299, 0, [](uint64_t y) { return yearWords(y * 10); }) + erase("0")),
                               lastWord(nouns));
-  const Rule decades = field("year", decade + erase("er"));
+  // "in den 90ern": the dative's ending stays.
+  const Rule decades = field("year", decade + (erase("er") | cross("ern", "n")));
   // "1990-1995", "1914-18": a range of years says its years as years (a second part of two
   // digits past the months, which "1990-05" is).
   const Rule dash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace() + insert(" bis ");
@@ -371,12 +383,26 @@ Rule dateClass() {
                   weighted(classToken("date", decades, false), -3.5f));
 }
 
-// "im Jahr 1989": after the word "Jahr" a number of four digits is a year.
+// "Wintersemester 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto two = [](uint64_t v) { return v < 10 ? "null " + cardinalWords(v) : cardinalWords(v); };
+  return classToken("date", field("year", yearAndNext(yearWords, two)), false);
+}
+
+// "im Jahr 1989", "Jahrgang 1985": after the word "Jahr" a number of four digits is a year.
 Rule yearAfterWord() {
   std::vector<Rule> words;
-  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr"}) words.push_back(accept(w));
+  for (const char* w : {"Jahr", "Jahre", "Jahres", "Jahren", "jahr", "Jahrgang", "Baujahr", "Geburtsjahr"}) words.push_back(accept(w));
   return nameToken(weighted(unionOf(words), 100 - 0.2f)) + space() +
          classToken("date", field("year", numberMap(1000, 2099, 0, yearWords)), false);
+}
+
+// "1999 hatten wir": a number of a year's size that begins the text before a verb (a word in lower
+// case; a counted noun has a capital) is the year.
+Rule yearFirst() {
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  return classToken("date", field("year", numberMap(1100, 1999, 0, yearWords)), false) + space() +
+         nameToken(weighted(plus(lower), TokenWeights{}.word - 0.2f));
 }
 
 // "Python 3.12", "Version 3.11", "Update von 1.2 auf 1.3", "Kapitel 4.1": after a version word, a
@@ -417,6 +443,17 @@ Rule versionWord() {
 
 // --- time ----------------------------------------------------------------------------------
 
+Pairs timeZones() {
+  Pairs zones;
+  for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
+    zones.emplace_back(z, spacedLetters(ascii_lower(z)));
+  }
+  return zones;
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("plus", "minus", cardinalWords)); }
+
 Rule timeClass() {
   const auto hourWord = [](uint64_t h) { return h == 1 ? std::string("ein") : cardinalWords(h); };
   const Rule hours = field("hours", numberMap(0, 24, 0, hourWord) | numberMap(0, 9, 2, hourWord));
@@ -429,15 +466,16 @@ Rule timeClass() {
   std::vector<Rule> uhr;
   for (const auto& v : caseVariants("uhr")) uhr.push_back(erase(v));
   const Rule clock = optionalSpace() + unionOf(uhr);
-  std::vector<std::pair<std::string, std::string>> zones;
-  for (const char* z : {"MEZ", "MESZ", "UTC", "GMT", "CET", "CEST", "EST", "PST"}) {
-    zones.emplace_back(z, spacedLetters(ascii_lower(z)));
-  }
-  const Rule zone = optional(space() + field("zone", stringMap(zones)));
+  const Rule zone = optional(space() + field("zone", stringMap(timeZones()) + optional(zoneOffset("plus", "minus", cardinalWords))));
   const Rule colon = erase(":");
   // With seconds every part is said, zeros too: "00:00:00" null uhr null minuten null sekunden.
   const Rule hm = (hours + colon + sp + minutes) | (hours + erase(":00"));
   const Rule hms = hours + colon + sp + field("minutes", numberMap(0, 59, 2, counted)) + colon + sp + seconds;
+  // "9.00–17.00 Uhr": a dotted time before a range's dash takes the "Uhr" of the second.
+  const Rule dotted = (hours + erase(".") + sp + minutes) | (hours + erase(".00"));
+  const Rule toDash = optionalSpace() + erase(accept("-") | accept("\xE2\x80\x93")) + optionalSpace();
+  const Rule dottedRange = classToken("time", dotted, true) + toDash + insert(" ") + nameToken(insert("bis")) + insert(" ") +
+                           classToken("time", dotted + (clock | (optionalSpace() + erase("h"))) + zone, true);
   const Rule body = unionOf({
       // 11:30, 11:30 Uhr, 23:30:15 Uhr, 14:30h
       (hm | hms) + optional(clock | (optionalSpace() + erase("h"))) + zone,
@@ -448,7 +486,7 @@ Rule timeClass() {
       // 14h30
       hours + erase("h") + sp + minutes + zone,
   });
-  return classToken("time", optimize(body), true);
+  return classToken("time", optimize(body), true) | optimize(dottedRange);
 }
 
 // Scores and ratios: "3:1" drei zu eins, "98:87". A time has two digits after the colon and
@@ -604,7 +642,13 @@ Rule moneyClass(const Numbers& n, bool negative) {
                                    {"kg", "kilogramm"}, {"g", "gramm"},
                                    {"l", "liter"}, {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
                                    {"km", "kilometer"}, {"kWh", "kilowattstunde"}, {"Mo.", "monat"}, {"J.", "jahr"}});
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + rateUnit));
+  // "5 €/100 g": so much per a number of a unit ("pro ein hundert gramm").
+  const Rule countedUnit = stringMap({{"kg", "kilogramm"}, {"g", "gramm"}, {"l", "liter"}, {"ml", "milliliter"},
+                                      {"m", "meter"}, {"m\xC2\xB2", "quadrat meter"}, {"qm", "quadrat meter"},
+                                      {"km", "kilometer"}, {"kWh", "kilowattstunden"}, {"Stück", "stück"}});
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.cardinal);
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "pro ") + (rateUnit | (count + optionalSpace() + insert(" ") +
+                                                                                      countedUnit))));
   return classToken("money", optimize(body), true) + rate;
 }
 
@@ -816,13 +860,24 @@ Rule telephoneClass(const Numbers& n) {
 
 // --- electronic ----------------------------------------------------------------------------
 
+// The letters of an address and, spelled as written in lower case, the language's own ones.
+Pairs withLetters(Pairs chars, std::initializer_list<std::string> lower) {
+  for (const auto& l : lower) {
+    chars.emplace_back(l, l);
+    for (const auto& [small, capital] : Pairs{{"ä", "Ä"}, {"ö", "Ö"}, {"ü", "Ü"}}) {
+      if (l == small) chars.emplace_back(capital, l);
+    }
+  }
+  return chars;
+}
+
 // Labels spelled letter by letter but for a few words said whole ("com", "g mail"), marks by name,
 // the top-level domains a bare host ends in.
 const AddressWords& addressWords() {
   static const AddressWords words = {
       .known = {{"com", "com"},   {"org", "org"},         {"net", "net"},       {"info", "info"},
                 {"gmail", "g mail"}, {"hotmail", "hotmail"}, {"yahoo", "yahoo"}, {"outlook", "outlook"}},
-      .chars = lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}),
+      .chars = withLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}), {"ä", "ö", "ü", "ß"}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
                 {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},
@@ -916,6 +971,8 @@ const char kRangeEnd[] = "\xF6";
 // Around a token that must neither begin the text nor be followed by anything.
 const char kNotFirst[] = "\xFC";
 const char kLast[] = "\xF7";
+// Before a token that only begins the text.
+const char kOnlyFirst[] = "\xC0";
 
 // The first byte of a letter: an ASCII one or a Latin, Greek or Cyrillic one (not the marks and
 // signs of U+0080-U+00BF and U+2000 up: a quote or a currency sign after a unit is no word).
@@ -994,7 +1051,7 @@ Rule seamFilter() {
   const Rule allowed = difference(difference(any, any + bad + any), notAfterVersion + accept(kNeedsVersion) + any);
   const Rule marks = anyOf(std::string(kEndsInDigit) + kAbut + kStartsWithDigit + kUnitEnd + kDate + kVersion +
                            kNeedsVersion + kYears);
-  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst);
+  const Rule ownMarks = anyOf(std::string(kRangeStart) + kRangeEnd + kLast + kNotFirst + kOnlyFirst);
   // The marks of a range's dash (or a size's "x") go only with a number's end (or a unit's) glued
   // before it and a number's start glued after it.
   const Rule joined = accept(" ") + erase(kAbut);
@@ -1003,7 +1060,7 @@ Rule seamFilter() {
   const Rule step = difference(anyByte(), marks | ownMarks) | erase(marks) | rangeStart | rangeEnd;
   // A token marked as never first nor followed: not after the marks a text may begin with, and
   // only at the end.
-  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate)));
+  const Rule first = star(erase(accept(kStartsWithDigit) | accept(kDate) | accept(kOnlyFirst)));
   const Rule rest = step | erase(kNotFirst);
   const Rule eraseMarks = first + optional(step + star(rest)) + optional(erase(kLast));
   return optimize(compose(allowed, eraseMarks));
@@ -1055,7 +1112,7 @@ Rule periodAfter(const Rule& c, bool first, bool atTextEnd = true) {
 Rule sentenceEndingAbbreviations() {
   Rule closing;
   for (const char* w : {"usw.", "Usw.", "etc.", "u.a.", "u. a.", "o.ä.", "p.a.", "p. a.", "Mio.", "Mrd.", "Tsd.", "ggf.",
-                        "evtl.", "bzgl."}) {
+                        "evtl.", "bzgl.", "MwSt.", "USt."}) {
     closing = closing | accept(w);
   }
   return periodAfter(compose(closing, whitelistClass()), true, false);
@@ -1094,6 +1151,17 @@ Rule postalCodeClass(const Numbers& n) {
          nameToken(upper + plus(lower) + star(accept("-") + upper + plus(lower)) + star(asciiPunctuation()));
 }
 
+// "Nr. 12-34": numbers joined by a hyphen after "Nr." are one number in parts, no range; "S.
+// 12-18": pages in a range are said in the plural.
+Rule numberInParts(const Numbers& n) {
+  const Rule part = compose(nonZeroDigit() + repeat(digit(), 0, 5), n.cardinal);
+  const Rule dash = accept("-") | accept("\xE2\x80\x93");
+  return (nameToken(cross("Nr.", "nummer")) + space() +
+          classToken("cardinal", field("integer", part + cross("-", " strich ") + part), false)) |
+         (nameToken(cross("S.", "seiten")) + space() +
+          classToken("cardinal", field("integer", part + erase(dash) + insert(" bis ") + part), false));
+}
+
 // "#4521": a number after a number sign is a number, "nummer".
 Rule numberSignClass(const Numbers& n) {
   return classToken("cardinal", field("integer", cross("#", "nummer ") + n.cardinal), false);
@@ -1101,9 +1169,16 @@ Rule numberSignClass(const Numbers& n) {
 
 // "2x pro Woche": a number with an "x" is so many times.
 Rule timesClass(const Numbers& small) {
+  // "3 x täglich": also a space before the "x".
   return classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 2), small.cardinal) +
-                                                     erase(accept("x") | accept("\xC3\x97")) + insert(" mal")),
+                                                     erase(optional(accept(" ")) + (accept("x") | accept("\xC3\x97"))) +
+                                                     insert(" mal")),
                     false);
+}
+
+// "1 € = 1,08 $": an equals sign between two amounts or numbers is said "gleich".
+Rule equalsSign() {
+  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("=")) + insert("gleich")) + insert(kRangeEnd);
 }
 
 // "3x4 m", "12 cm x 4 cm": an "x" between two sizes is said "mal".
@@ -1180,7 +1255,7 @@ const Genders& genders() {
         "Beispiel", "Treffen", "Meeting", "Gespräch", "Team", "Level", "Update", "Release", "Feature",
         "Interface", "Feld", "Fenster", "Stück", "Angebot", "Ergebnis", "Modul", "Element", "Argument",
         "Dokument", "Objekt", "Thema", "Rennen", "Finale", "Viertel", "Drittel", "Jubiläum", "Turnier",
-        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "Kriterium", "Video",
+        "Konzert", "Album", "Heft", "Blatt", "Stockwerk", "Geschoss", "Obergeschoss", "OG", "UG", "EG", "Kriterium", "Video",
         "Foto", "Büro", "Kino", "Datum", "Zentrum", "Studium", "Semester", "Gebäude", "Gebiet", "Gesetz",
         "Verfahren", "Kapital", "Lied", "Ticket", "Gleis", "Tutorial", "Webinar", "Seminar", "Festival"};
     // Masculine and neuter nouns in "-e": no feminine reading for them.
@@ -1215,8 +1290,43 @@ Rule oneBeforeANoun() {
   // White space, not glue: "size=1K" has no noun.
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Genders& g = genders();
-  return optimize((one("eine") + gap + nameToken((words(feminineNouns()) | g.feminine) + marks)) |
-                  (one("ein") + gap + nameToken((words(otherNouns()) | g.neuter | g.notFeminine) + marks)));
+  const Rule feminine = words(feminineNouns()) | g.feminine;
+  const Rule other = words(otherNouns()) | g.neuter | g.notFeminine;
+  const auto noun = [&](const Rule& nouns) { return gap + nameToken(nouns + marks); };
+  // Masculine nouns: by name and by endings no feminine or neuter noun has here.
+  const Rule lower = byteRange('a', 'z') | accept("ä") | accept("ö") | accept("ü") | accept("ß");
+  Rule endings;
+  for (const char* e : {"or", "er", "ling", "ismus", "ist", "eur", "ant"}) endings = endings | accept(e);
+  const Rule masculine = optimize(difference(
+      compose(g.notFeminine, words({"Tag", "Monat", "Termin", "Moment", "Platz", "Raum", "Euro", "Dollar", "Cent", "Punkt",
+                                    "Schritt", "Fall", "Satz", "Mann", "Vertrag", "Bericht",
+                                    "Antrag", "Stuhl", "Tisch", "Schrank", "Schlüssel", "Ausweis", "Account", "Server",
+                                    "Test", "Plan", "Kurs", "Preis", "Wert", "Zugang", "Link", "Brief"}) |
+                                  (byteRange('A', 'Z') + star(lower) + endings)),
+      g.neuter));
+  // The word before, cheaper than a word alone.
+  const auto before = [](const std::vector<std::string>& list) {
+    return nameToken(weighted(wordsStartingEitherCase(list), TokenWeights{}.word - 6)) + insert(" ") +
+           erase(plus(whitespaceChar()));
+  };
+  // "mit 1 Monitor" mit einem Monitor: after a preposition that asks for the dative.
+  const Rule dative = before({"mit", "von", "bei", "nach", "aus", "zu", "seit", "gegenüber", "samt", "nebst"});
+  // "für 1 Monitor", "Wir haben 1 Monitor bestellt": after a preposition that asks for the
+  // accusative or a verb of having, needing or getting, a masculine noun takes "einen".
+  const Rule accusative = before({"für", "durch", "gegen", "ohne", "haben", "habe", "hat", "hatte", "hatten", "brauchen",
+                                  "brauche", "braucht", "benötigen", "benötigt", "bestellen", "bestelle", "bestellt",
+                                  "kaufen", "kaufe", "kauft", "bekommen", "bekommt", "suchen", "sucht", "gibt", "nehmen",
+                                  "nimmt", "planen", "plant"});
+  // "½ Stunde" eine halbe Stunde, "½ Jahr" ein halbes Jahr, "½ Tag" ein halber Tag; "nach ½ Tag"
+  // nach einem halben Tag, "für ½ Tag" für einen halben Tag.
+  const auto half = [](const char* said) { return nameToken(cross("\xC2\xBD", said)); };
+  const Rule halves = (half("eine halbe") + noun(feminine)) | (half("ein halbes") + noun(g.neuter)) |
+                      (half("ein halber") + noun(difference(other, feminine | g.neuter))) |
+                      (dative + half("einer halben") + noun(feminine)) | (dative + half("einem halben") + noun(other)) |
+                      (accusative + half("einen halben") + noun(masculine));
+  return optimize(halves | (one("eine") + noun(feminine)) | (one("ein") + noun(other)) |
+                  (dative + one("einer") + noun(feminine)) | (dative + one("einem") + noun(other)) |
+                  (accusative + one("einen") + noun(masculine)));
 }
 
 // Ordinals and dates that agree with an article or a preposition before them or, without one,
@@ -1258,8 +1368,14 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
-  out.dates = optimize((before(dateOblique) + optional(weekday) + date("en")) |
-                       (before(wordsStartingEitherCase({"der"})) + date("e")));
+  // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
+  const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
+  // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
+  const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
+  const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
+                           insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
+  out.dates = optimize(slashedAlone | (before(dateOblique) + optional(weekday) + optional(slashed("en")) + date("en") + joinedDate) |
+                       (before(wordsStartingEitherCase({"der"})) + optional(slashed("e")) + date("e")));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
@@ -1316,15 +1432,19 @@ Rule classifier() {
   // Cheaper than the comma, the number and the town apart.
   classes.push_back(weighted(markedClass(optimize(postalCodeClass(n))), w + TokenWeights{}.word));
   classes.push_back(versionWord());
+  classes.push_back(weighted(markedClass(optimize(zoneWithOffset())), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(markedClass(optimize(yearAndNextClass())), w - 0.1f));
+  classes.push_back(insert(kOnlyFirst) + weighted(markedClass(optimize(yearFirst())), w));
   // Cheaper than the dash as a mark, also with the two joins to its neighbours it always has.
-  classes.push_back(weighted(rangeDash() | timesSign(), 0.5f - 2 * TokenWeights{}.adjacent));
+  classes.push_back(weighted(rangeDash() | timesSign() | equalsSign(), 0.5f - 2 * TokenWeights{}.adjacent));
   // Signed numbers, and the classes that begin with a letter: these never start inside a word,
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate()),
+               yearAfterWord() | weekdayDate() | numberInParts(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

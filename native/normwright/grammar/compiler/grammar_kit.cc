@@ -314,6 +314,23 @@ Rule capitalsAndNumber(const Rule& number) {
          classToken("cardinal", field("integer", compose(nonZeroDigit() + repeat(digit(), 0, 5), number)), false);
 }
 
+Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words) {
+  const Rule hours = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
+  const Rule minutes = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
+  const Rule sign = cross("+", std::string(plus) + " ") | cross("-", std::string(minus) + " ") |
+                    cross("\xE2\x88\x92", std::string(minus) + " ");
+  return erase(optional(accept(" "))) + insert(" ") + sign + erase(optional(accept(" "))) + hours + optional(minutes);
+}
+
+Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two) {
+  Pairs pairs;
+  for (uint64_t y = 1900; y <= 2098; ++y) {
+    const uint64_t next = (y + 1) % 100;
+    pairs.emplace_back(std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next), year(y) + " " + two(next));
+  }
+  return stringMap(pairs);
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {
@@ -354,8 +371,14 @@ Rule labelReading(const AddressWords& words) {
   const Rule one = stringMap(words.chars);
   const Rule spelled = one + star(insert(" ") + one);
   const Rule knownWords = stringMap(words.known);
-  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(letter() | digit()), spelled), 0.01f));
-  return optimize(knownWords | compose(difference(plus(letter() | digit()), inputSide(knownWords)), spelled));
+  // Letters beyond ASCII that the language spells ("köln") belong to labels too.
+  Pairs others;
+  for (const auto& c : words.chars) {
+    if (static_cast<unsigned char>(c.first[0]) >= 0x80) others.push_back(c);
+  }
+  const Rule labelChar = others.empty() ? letter() | digit() : letter() | digit() | inputSide(stringMap(others));
+  if (words.knownByWeight) return optimize(knownWords | weighted(compose(plus(labelChar), spelled), 0.01f));
+  return optimize(knownWords | compose(difference(plus(labelChar), inputSide(knownWords)), spelled));
 }
 
 Rule markReadings(const AddressWords& words, std::string_view chars) {

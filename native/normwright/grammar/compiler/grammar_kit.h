@@ -181,6 +181,14 @@ Rule slashedDayMonth();
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
 Rule capitalsAndNumber(const Rule& number);
 
+// The offset after a time zone's letters ("UTC+1", "GMT -4:30", "utc + 5:45"): the sign said
+// `plus` or `minus`, the hours (0..14) and any minutes by `words`; spaces around the sign dropped.
+Rule zoneOffset(std::string_view plus, std::string_view minus, const std::function<std::string(uint64_t)>& words);
+
+// "2024/25": a year and the last two digits of the next (a school or business year), the year
+// said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
+Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);
+
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
 // is a unit only after a space, as "1K" is more often a code.
 Pairs loneCapitals(const Pairs& keys, bool capital);

@@ -507,7 +507,7 @@ FractionReading fractionReadingOf(const Numbers& n) {
   const auto tag = [&](std::string_view name, const Rule& r) { return field(name, r); };
   // Denominators up to 1000 from a map; round thousands and millions as the glued count and
   // "milésimo" or "millonésimo" ("diezmilésimo", "millonésimo"), written plain or grouped.
-  Pairs one, many;
+  Pairs one, many, manyFeminine;
   for (uint64_t d = 2; d < 1000; ++d) {
     const std::string w = denominatorWord(d);
     if (w.empty()) continue;
@@ -681,7 +681,7 @@ Rule date(const Numbers& n) {
 }
 
 // Time zones: spelled ("u t c"), but for those named by their country ("hora estándar de paraguay").
-Rule timeZone() {
+Pairs timeZones() {
   Pairs zones;
   for (const char* z : {"utc", "gmt", "cet", "cest", "wet", "west", "eet", "eest", "bst", "ist", "msk", "est",
                         "edt", "cst", "cdt", "mst", "mdt", "pst", "pdt", "akst", "akdt", "hst", "ast", "adt",
@@ -701,13 +701,25 @@ Rule timeZone() {
                                            {"uyst", "uruguay"}}) {
     for (const auto& v : caseVariants(code)) zones.emplace_back(v, "hora de verano de " + country);
   }
-  // An offset: "utc +1", "gmt-4:30" (menos cuatro treinta).
-  const Rule hoursOffset = numberMap(0, 14, 0, words) | numberMap(0, 9, 2, words);
-  const Rule minutesOffset = erase(":00") | (erase(":") + insert(" ") + numberMap(1, 59, 2, words));
-  const Rule offset = erase(optional(accept(" "))) + insert(" ") + (cross("+", "más ") | cross("-", "menos ")) +
-                      erase(optional(accept(" "))) + hoursOffset + optional(minutesOffset);
-  return erase(" ") + insert(" ") + field("zone", stringMap(zones) + optional(offset));
+  return zones;
 }
+
+// An offset: "utc +1", "gmt-4:30" (menos cuatro treinta).
+Rule timeZone() {
+  return erase(" ") + insert(" ") + field("zone", stringMap(timeZones()) + optional(zoneOffset("más", "menos", words)));
+}
+
+// "el curso 2024/25": a year and the next one's last two digits.
+Rule yearAndNextClass() {
+  const auto year = [](uint64_t y) {
+    return std::string(y >= 2000 ? "dos mil" : "mil") + (y % 1000 ? " " + below1000(y % 1000, kPlain) : "");
+  };
+  const auto two = [](uint64_t v) { return v < 10 ? "cero " + words(v) : words(v); };
+  return classToken("cardinal", field("integer", yearAndNext(year, two)), false);
+}
+
+// "(UTC+1)", "GMT-5" apart from a time: the zone and its offset.
+Rule zoneWithOffset() { return nameToken(stringMap(timeZones()) + zoneOffset("más", "menos", words)); }
 
 Rule timeOfDay(const Numbers& n) {
   const auto hourWord = [](uint64_t h) { return h == 0 ? std::string("cero") : below100(h, kFeminine); };
@@ -1084,12 +1096,26 @@ Rule money(const Numbers& n, bool negative) {
   const Rule body = (sign + gap + amounts) | (code + space + amounts) | (unionOf(gluedCodes) + insert(" ") + amounts) |
                     (unionOf(gluedWithCents) + insert(" ") + finer) | (amounts + optimize((gap + major) | named)) | scaledOf | scaledSign |
                     centSign;
-  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes").
-  const Rule rateUnit = stringMap({{"mes", "mes"}, {"año", "año"}, {"día", "día"}, {"semana", "semana"},
-                                   {"hora", "hora"}, {"h", "hora"}, {"noche", "noche"}, {"persona", "persona"},
-                                   {"kg", "kilogramo"}, {"g", "gramo"}, {"l", "litro"}, {"m\xC2\xB2", "metro cuadrado"},
-                                   {"km", "kilómetro"}, {"kWh", "kilovatio hora"}, {"min", "minuto"}, {"unidad", "unidad"}});
-  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + rateUnit));
+  // "1.800 €/mes": the rate's unit follows as a word of its own ("euros por mes"); "5 €/100 g":
+  // so much per a number of it, in the plural ("por cien gramos").
+  Pairs one, many, manyFeminine;
+  for (const auto& [written, said, plural] : std::vector<std::array<const char*, 3>>{
+           {"mes", "mes", "meses"}, {"año", "año", "años"}, {"día", "día", "días"}, {"semana", "semana", "semanas"},
+           {"hora", "hora", "horas"}, {"h", "hora", "horas"}, {"noche", "noche", "noches"}, {"persona", "persona", "personas"},
+           {"kg", "kilogramo", "kilogramos"}, {"g", "gramo", "gramos"}, {"l", "litro", "litros"}, {"ml", "mililitro", "mililitros"},
+           {"m\xC2\xB2", "metro cuadrado", "metros cuadrados"}, {"km", "kilómetro", "kilómetros"},
+           {"kWh", "kilovatio hora", "kilovatios hora"}, {"min", "minuto", "minutos"}, {"unidad", "unidad", "unidades"}}) {
+    one.emplace_back(written, said);
+    const std::string_view w(said);
+    // A unit written as a word is written in the plural after a number too ("€/2 horas").
+    (w == "hora" || w == "semana" || w == "noche" || w == "persona" || w == "unidad" ? manyFeminine : many)
+        .emplace_back(w == written ? plural : written, plural);
+  }
+  const Rule count = compose(difference(nonZeroDigit() + repeat(digit(), 0, 3), accept("1")), n.plain);
+  const Rule gapBefore = erase(optional(accept(" "))) + insert(" ");
+  const Rule counted = (compose(count, apocope()) + gapBefore + stringMap(many)) |
+                       (compose(count, feminine()) + gapBefore + stringMap(manyFeminine));
+  const Rule rate = optional(insert(" ") + nameToken(cross("/", "por ") + (stringMap(one) | counted)));
   return classToken("money", optimize(body), false) + rate;
 }
 
@@ -1147,6 +1173,9 @@ const std::vector<Unit>& units() {
       {"GB", "gigabyte", "gigabytes"},       {"TB", "terabyte", "terabytes"},
       {"Mb", "megabit", "megabits"},         {"Gb", "gigabit", "gigabits"},
       {"Mbps", "megabit por segundo", "megabits por segundo"},
+      {"Mbit/s", "megabit por segundo", "megabits por segundo"}, {"Mb/s", "megabit por segundo", "megabits por segundo"},
+      {"Gbit/s", "gigabit por segundo", "gigabits por segundo"}, {"Gbps", "gigabit por segundo", "gigabits por segundo"},
+      {"kbit/s", "kilobit por segundo", "kilobits por segundo"},
       {"kcal", "kilocaloría", "kilocalorías", true}, {"cal", "caloría", "calorías", true},
       {"dB", "decibelio", "decibelios"},     {"Pa", "pascal", "pascales"},
       {"hPa", "hectopascal", "hectopascales"}, {"atm", "atmósfera", "atmósferas", true},
@@ -1415,8 +1444,11 @@ Rule telephone(const Numbers& n) {
                                -0.5f);
   // Spanish nine-digit numbers grouped by two: "91 234 56 78", "612 34 56 78".
   const Rule pairSep = erase(anyOf("- ")) + insert(" ");
+  // "(91) 123 45 67", "(976) 12 34 56": the area code in brackets before the groups by two.
+  const Rule areaPairs = area + ((group(3, 3) + pairSep + group(2, 2)) | (group(2, 2) + pairSep + group(2, 2))) + pairSep +
+                         group(2, 2);
   const Rule national = field("number_part", (((group(2, 2) + pairSep + group(3, 3)) | (group(3, 3) + pairSep + group(2, 2))) + pairSep +
-                                                 group(2, 2) + pairSep + group(2, 2)) | threes) +
+                                                 group(2, 2) + pairSep + group(2, 2)) | threes | areaPairs) +
                         optional(extension);
   // "0-800-hermano", "1-800-123-4567": the service prefix read as a number, the word after it kept
   // or the digits after it read one by one.
@@ -1510,7 +1542,7 @@ Rule periodMarked(const Rule& c) {
 Rule closingAbbreviations() {
   Rule closing;
   for (const char* w : {"etc.", "aprox.", "sig.", "máx.", "mín.", "a.C.", "d.C.", "a.m.", "p.m.", "ee. uu.", "EE. UU.",
-                        "ee.uu.", "EE.UU."}) {
+                        "ee.uu.", "EE.UU.", "págs.", "pp."}) {
     closing = closing | accept(w);
   }
   const Rule any = star(anyByte());
@@ -1531,8 +1563,14 @@ constexpr char kRangeStart[] = "\xF5";
 constexpr char kRangeEnd[] = "\xF6";
 
 // "5-10 horas", "9:00 – 17:00": a hyphen or an en dash between two numbers is said "a".
+// "1 € = 1,08 $": an equals sign between two amounts or numbers is said "igual a"; "40 m x 25 m":
+// an "x" between two sizes with their units is said "por".
 Rule rangeDash() {
-  return insert(kRangeStart) + nameToken(gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) +
+  const Rule by = accept("x") | accept("\xC3\x97");
+  return insert(kRangeStart) +
+         nameToken((gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) |
+                   (gluedOrSpaced(accept("=")) + insert("igual a")) |
+                   (erase(plus(whitespaceChar())) + erase(by) + erase(plus(whitespaceChar())) + insert("por"))) +
          insert(kRangeEnd);
 }
 
@@ -1711,7 +1749,14 @@ Rule numberBeforeNoun(const Numbers& n) {
                         agreeing(compose(difference(any, accept("1")), number), compose(plural, g.masculine),
                                  compose(plural, g.feminine));
   const Rule ordinalShort = classToken("ordinal", field("integer", ordinalNumber()) + masculineOrdinalMark() + ordinalForm("er"), true);
-  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine));
+  // "1.000.000 usuarios": a number that ends in a scale word takes "de" before its noun, as the
+  // scale is a noun itself ("un millón de usuarios").
+  const Rule scaled = classToken("cardinal", field("integer", compose(n.amount, endsInScale()) + insert(" de")), false) +
+                      noun(compose(plural, g.masculine | g.feminine));
+  // "½ hora" media hora, "½ kilo" medio kilo.
+  const Rule half = (nameToken(cross("\xC2\xBD", "media")) + noun(g.feminine)) |
+                    (nameToken(cross("\xC2\xBD", "medio")) + noun(g.masculine));
+  return optimize(cardinal) | optimize(ordinalShort + noun(g.masculine)) | optimize(scaled) | optimize(half);
 }
 
 // "978-3-16-148410-0", "12-345-678": a code in parts, read digit by digit.
@@ -1775,6 +1820,9 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(zoneWithOffset()), w));
+  // Cheaper than the fraction of the same digits.
+  classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"
   // must not become the number 1 and the telephone number 990-2000. Four dotted groups are a
   // thousands-grouped number first, an address otherwise.

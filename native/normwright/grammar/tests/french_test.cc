@@ -558,6 +558,382 @@ TEST(FrenchGrammars, TolerancesAndStreets) {
   });
 }
 
+// A zone's offset is said with its sign ("(UTC+1)"); amounts and measures per a number of a
+// unit say the number ("5 €/100 g", "6,5 l/100 km"); "m/s²" and pages in a range are read.
+TEST(FrenchGrammars, OffsetsRatesAndPages) {
+  for (const char* zone : {"UTC", "GMT", "CET"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "plus"}, {"-", "moins"}}) {
+        const std::string text = std::string("La réunion de 10 h (") + zone + sign + std::to_string(h) + ") est annulée";
+        EXPECT_EQ(testing::squashed(fr::normalize(text)),
+                  "laréuniondedixheures" + testing::squashed(zone) + said + testing::squashed(cardinal(h)) + "estannulée")
+            << text;
+      }
+    }
+  }
+  for (const int64_t n : testing::sampleNumbers(30, 40, 9997, 47)) {
+    const int64_t count = n + 2;
+    const std::string price = "Ça coûte 5 \u20ac/" + std::to_string(count) + " g ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(price)), "Çacoûtecinqeurospar" + testing::squashed(cardinal(count)) + "grammesici")
+        << price;
+    const std::string use = "Elle consomme 6,5 l/" + std::to_string(count) + " km ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(use)),
+              "elleconsommesixvirgulecinqlitrespar" + testing::squashed(cardinal(count)) + "kilomètresici")
+        << use;
+    const int64_t first = n % 400 + 1;
+    const std::string pages = "Voir les p. " + std::to_string(first) + "-" + std::to_string(count) + " du rapport";
+    EXPECT_EQ(testing::squashed(fr::normalize(pages)),
+              "voirlespages" + testing::squashed(cardinal(first)) + "à" + testing::squashed(cardinal(count)) + "durapport")
+        << pages;
+  }
+  expectReadings({
+      {"L'accélération vaut 9,81 m/s².", "L'accélération vaut neuf virgule quatre-vingt-un mètres par seconde carrée."},
+      {"Voir p. 12.", "Voir page douze."},
+      {"Le jambon coûte 5 €/100 g.", "Le jambon coûte cinq euros par cent grammes."},
+  });
+}
+
+// "1 € = 1,08 $": an equals sign with white space around it is said; "vingt et une" before a
+// feminine noun told by its ending, "vingt et un" before a masculine one of the same ending.
+TEST(FrenchGrammars, EqualsAndFeminineEndings) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99'999, 61)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string text = "Cours : " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ ici";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "cours" + testing::squashed(cardinal(a)) + "euroségale" + testing::squashed(cardinal(b)) + "dollarsici")
+        << text;
+  }
+  for (const char* noun : {"licences", "factures", "réunions", "sessions", "copies", "machines", "adresses",
+                           "villes", "étapes", "qualités", "tâches", "notes"}) {
+    for (const int64_t n : {1, 21, 31, 41, 51, 61, 81, 101, 1001}) {
+      const std::string text = std::to_string(n) + " " + noun;
+      const std::string said = testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine") + " " + noun;
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), testing::squashed(said)) << text;
+    }
+  }
+  for (const char* noun : {"magazines", "génies", "silences", "postes"}) {
+    EXPECT_EQ(fr::normalize(std::string("21 ") + noun), std::string("vingt et un ") + noun);
+  }
+  expectReadings({{"Le cours est à 1 € = 1,08 $.", "Le cours est à un euro égale un dollar huit cents."}});
+}
+
+// Addresses whose labels hold accented letters are spelled whole, those letters as written.
+TEST(FrenchGrammars, AddressesWithAccents) {
+  expectReadings({
+      {"Écris à hélène@exemple.fr.", "Écris à h é l è n e arobase e x e m p l e point f r."},
+      {"https://fr.wikipedia.org/wiki/Élysée",
+       "h t t p s deux-points barre oblique barre oblique f r point w i k i p e d i a point org barre oblique w i k i barre "
+       "oblique É l y s é e"},
+      {"www.forêt-noël.fr", "w w w point f o r ê t tiret n o ë l point f r"},
+  });
+}
+
+// A multiplication sign between sizes, glued or spaced, or after a number before a word, is said
+// "fois" ("un fois deux", but "une fois par jour"); an "x" among words and the "0x" of a
+// hexadecimal number are not.
+TEST(FrenchGrammars, TimesSign) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 9'999, 71)) {
+    const int64_t a = n + 1, b = (n * 17) % 999 + 2;
+    const std::string said = "lapiècemesure" + testing::squashed(cardinal(a)) + "fois" + testing::squashed(cardinal(b)) + "mètres";
+    for (const char* by : {"x", " x ", "\u00d7", " \u00d7 "}) {
+      const std::string text = "La pièce mesure " + std::to_string(a) + by + std::to_string(b) + " m";
+      EXPECT_EQ(testing::squashed(fr::normalize(text)), said) << text;
+    }
+  }
+  for (int64_t n = 1; n <= 12; ++n) {
+    const std::string text = "Il faut " + std::to_string(n) + "x par jour";
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "ilfaut" + testing::squashed(testing::spelledByIcu("fr", n, "%spellout-cardinal-feminine")) + "foisparjour")
+        << text;
+  }
+  expectReadings({
+      {"La halle mesure 40 m x 25 m.", "La halle mesure quarante mètres fois vingt-cinq mètres."},
+      {"Le code 0x1F est faux.", "Le code 0x1F est faux."},
+      {"Le facteur x est grand.", "Le facteur x est grand."},
+      {"Il vient 1 fois par mois.", "Il vient une fois par mois."},
+      {"C'était 1 fois.", "C'était une fois."},
+  });
+}
+
+// "2024/25": a year and the next one's last two digits, no fraction; "½" joined to its noun;
+// weekdays' abbreviations.
+TEST(FrenchGrammars, YearAndNextHalvesAndWeekdays) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "L'année " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " commence.";
+    // A year keeps no plural "s" ("mille neuf cent quatre-vingt").
+    std::string year = testing::squashed(cardinal(y));
+    if (year.ends_with("vingts") || year.ends_with("cents")) year.pop_back();
+    EXPECT_EQ(testing::squashed(fr::normalize(text)),
+              "lannée" + year + (next < 10 ? "zéro" : "") + testing::squashed(cardinal(next)) + "commence")
+        << text;
+  }
+  expectReadings({
+      {"Venez ½ heure plus tôt.", "Venez une demi-heure plus tôt."},
+      {"Ajoutez ½ litre.", "Ajoutez un demi-litre."},
+      // A verb after a number is no noun, though it ends as feminine nouns do.
+      {"Le lot 21 termine la série.", "Le lot vingt et un termine la série."},
+      {"Il reste 1 licence.", "Il reste une licence."},
+      {"Le bureau est ouvert du lun. au ven. de 8 h à 18 h.",
+       "Le bureau est ouvert du lundi au vendredi de huit heures à dix-huit heures."},
+  });
+}
+
+// Sentences of meeting notes written apart from every other case, in the forms writers use: no
+// digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
+TEST(FrenchGrammars, WrittenMeetingNotes) {
+  expectReadings({
+      {"L'ordinateur coûte 1 299,99 € TTC.",
+       "L'ordinateur coûte mille deux cent quatre-vingt-dix-neuf euros quatre-vingt-dix-neuf centimes TTC."},
+      {"On prévoit environ 12 500 euros par trimestre.",
+       "On prévoit environ douze mille cinq cents euros par trimestre."},
+      {"L'abonnement coûte 9,90 €/mois.",
+       "L'abonnement coûte neuf euros quatre-vingt-dix centimes par mois."},
+      {"La licence est à 49 € par utilisateur et par an.",
+       "La licence est à quarante-neuf euros par utilisateur et par an."},
+      {"Merci de rendre le dossier avant le 15/01/2025.",
+       "Merci de rendre le dossier avant le quinze janvier deux mille vingt-cinq."},
+      {"La réunion a été déplacée au 3 avril.",
+       "La réunion a été déplacée au trois avril."},
+      {"Le 1er mai, le bureau est fermé.",
+       "Le premier mai, le bureau est fermé."},
+      {"On se voit lundi 7 octobre à 14 h.",
+       "On se voit lundi sept octobre à quatorze heures."},
+      {"La date limite est le 30.06.2025.",
+       "La date limite est le trente juin deux mille vingt-cinq."},
+      {"L'appel commence à 9 h 15.",
+       "L'appel commence à neuf heures quinze."},
+      {"La permanence est de 13h00 à 14h30.",
+       "La permanence est de treize heures à quatorze heures trente."},
+      {"On commence à 8h30.",
+       "On commence à huit heures trente."},
+      {"Le webinaire a lieu de 16 h à 17 h 30.",
+       "Le webinaire a lieu de seize heures à dix-sept heures trente."},
+      {"La réunion de 10 h (UTC+1) est annulée.",
+       "La réunion de dix heures (U T C plus un) est annulée."},
+      {"Il faut 3-5 jours pour la migration.",
+       "Il faut trois à cinq jours pour la migration."},
+      {"Le tableau a 20–25 colonnes.",
+       "Le tableau a vingt à vingt-cinq colonnes."},
+      {"Le serveur tourne sous Ubuntu 22.04.",
+       "Le serveur tourne sous Ubuntu vingt-deux point zéro quatre."},
+      {"Merci de passer à la version 2.4.1.",
+       "Merci de passer à la version deux point quatre point un."},
+      {"Appelle-moi au 06 12 34 56 78.",
+       "Appelle-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
+      {"Le support est au +33 1 23 45 67 89.",
+       "Le support est au plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."},
+      {"L'adresse est 42 rue de la Paix, 75002 Paris.",
+       "L'adresse est quarante-deux rue de la Paix, soixante-quinze zéro zéro deux Paris."},
+      {"On est au 4e étage, salle 4.17.",
+       "On est au quatrième étage, salle quatre point dix-sept."},
+      {"Le colis pèse 2,5 kg.",
+       "Le colis pèse deux virgule cinq kilogrammes."},
+      {"La salle fait 35 m² et 3 m de haut.",
+       "La salle fait trente-cinq mètres carrés et trois mètres de haut."},
+      {"Le parcours fait 12,3 km.",
+       "Le parcours fait douze virgule trois kilomètres."},
+      {"La batterie tient environ 8 h.",
+       "La batterie tient environ huit heures."},
+      {"Le fichier fait 250 Mo.",
+       "Le fichier fait deux cent cinquante mégaoctets."},
+      {"La température de la salle serveur était de 27 °C.",
+       "La température de la salle serveur était de vingt-sept degrés Celsius."},
+      {"On consomme 120 kWh par mois.",
+       "On consomme cent vingt kilowattheures par mois."},
+      {"Il est arrivé 2e au concours.",
+       "Il est arrivé deuxième au concours."},
+      {"C'est déjà la 5e tentative.",
+       "C'est déjà la cinquième tentative."},
+      {"Au 3e trimestre, c'était mieux.",
+       "Au troisième trimestre, c'était mieux."},
+      {"C'est la 1re fois que ça arrive.",
+       "C'est la première fois que ça arrive."},
+      {"On a maintenant 1 250 000 téléchargements.",
+       "On a maintenant un million deux cent cinquante mille téléchargements."},
+      {"Le chiffre d'affaires est passé à 4,2 M€.",
+       "Le chiffre d'affaires est passé à quatre virgule deux millions d'euros."},
+      {"Le budget est de 2 milliards d'euros.",
+       "Le budget est de deux milliards d'euros."},
+      {"Au total, il y avait 18 340 participants.",
+       "Au total, il y avait dix-huit mille trois cent quarante participants."},
+      {"Les détails sont sur https://intranet.societe.fr/projets/alpha.",
+       "Les détails sont sur h t t p s deux-points barre oblique barre oblique i n t r a n e t point s o c i e t e point f r barre oblique p r o j e t s barre oblique a l p h a."},
+      {"Écrivez à marie.dupont@societe.fr.",
+       "Écrivez à m a r i e point d u p o n t arobase s o c i e t e point f r."},
+      {"La doc est sur www.exemple.org/aide.",
+       "La doc est sur w w w point e x e m p l e point org barre oblique a i d e."},
+      {"Le taux est de 12,5 %.",
+       "Le taux est de douze virgule cinq pour cent."},
+      {"C'est 0,5 % de moins que l'an dernier.",
+       "C'est zéro virgule cinq pour cent de moins que l'an dernier."},
+      {"Environ 3/4 des sondés sont satisfaits.",
+       "Environ trois quarts des sondés sont satisfaits."},
+      {"Seul 1/3 du budget a été dépensé.",
+       "Seul un tiers du budget a été dépensé."},
+      {"La pizza a coûté 12,50 € et la boisson 3,20 €.",
+       "La pizza a coûté douze euros cinquante centimes et la boisson trois euros vingt centimes."},
+      {"Il touche 2 750,00 € brut.",
+       "Il touche deux mille sept cent cinquante euros brut."},
+      {"Le jambon coûte 5 €/100 g.",
+       "Le jambon coûte cinq euros par cent grammes."},
+      {"Le train part à 7h42 du quai 5.",
+       "Le train part à sept heures quarante-deux du quai cinq."},
+      {"Du 12 au 16 août, je suis en congé.",
+       "Du douze au seize août, je suis en congé."},
+      {"La présentation compte 24 diapositives.",
+       "La présentation compte vingt-quatre diapositives."},
+      {"En 1999, on n'avait pas encore de serveur.",
+       "En mille neuf cent quatre-vingt-dix-neuf, on n'avait pas encore de serveur."},
+      {"Le client a 15 % de remise sur 2 000 €.",
+       "Le client a quinze pour cent de remise sur deux mille euros."},
+      {"Le rendez-vous est le mardi 12/11/2024 à 10h30.",
+       "Le rendez-vous est le mardi douze novembre deux mille vingt-quatre à dix heures trente."},
+      {"Bâtiment B, 2e étage, bureau 214.",
+       "Bâtiment B, deuxième étage, bureau deux cent quatorze."},
+      {"L'accélération vaut 9,81 m/s².",
+       "L'accélération vaut neuf virgule quatre-vingt-un mètres par seconde carrée."},
+      {"Voir les p. 12-18 du rapport.",
+       "Voir les pages douze à dix-huit du rapport."},
+      {"Le vol part à 18 h 45 heure de Paris.",
+       "Le vol part à dix-huit heures quarante-cinq heure de Paris."},
+      {"On est arrivés à 23h15 et repartis à 1h30.",
+       "On est arrivés à vingt-trois heures quinze et repartis à une heure trente."},
+      {"Le prix au kilo est de 3,49 $.",
+       "Le prix au kilo est de trois dollars quarante-neuf cents."},
+      {"Ça coûte 0,99 € l'unité.",
+       "Ça coûte quatre-vingt-dix-neuf centimes l'unité."},
+      {"Ça vaut 1 500 dollars.",
+       "Ça vaut mille cinq cents dollars."},
+      {"Le rapport fait 120 pages.",
+       "Le rapport fait cent vingt pages."},
+      {"Mme Martin arrive le 2 juin.",
+       "madame Martin arrive le deux juin."},
+      {"On paie 45,5 € par personne.",
+       "On paie quarante-cinq euros cinquante centimes par personne."},
+      {"Le chapitre 7 commence p. 34.",
+       "Le chapitre sept commence page trente-quatre."},
+      {"La vitesse maximale est de 130 km/h.",
+       "La vitesse maximale est de cent trente kilomètres par heure."},
+      {"Le XXIe siècle a commencé en 2001.",
+       "Le vingt et unième siècle a commencé en deux mille un."},
+      {"Le cours est à 1 € = 1,08 $.",
+       "Le cours est à un euro égale un dollar huit cents."},
+      {"L'équipe compte 12 personnes.",
+       "L'équipe compte douze personnes."},
+      {"L'enquête a eu lieu du 01/02 au 15/02/2025.",
+       "L'enquête a eu lieu du premier février au quinze février deux mille vingt-cinq."},
+      {"L'offre est valable jusqu'au 31/3.",
+       "L'offre est valable jusqu'au trente et un mars."},
+      {"L'appareil a besoin de 230 V et 16 A.",
+       "L'appareil a besoin de deux cent trente volts et seize ampères."},
+      {"La connexion fait 100 Mbit/s.",
+       "La connexion fait cent mégabits par seconde."},
+      {"On est joignables de 9 h à 12 h et de 13 h à 17 h.",
+       "On est joignables de neuf heures à douze heures et de treize heures à dix-sept heures."},
+      {"La version 3.0.1 corrige 14 bugs.",
+       "La version trois point zéro point un corrige quatorze bugs."},
+      {"La remise est de 10 % dès 500 € d'achat.",
+       "La remise est de dix pour cent dès cinq cents euros d'achat."},
+      {"Il est né en 1985.",
+       "Il est né en mille neuf cent quatre-vingt-cinq."},
+      {"C'était dans les années 90.",
+       "C'était dans les années quatre-vingt-dix."},
+      {"Appelle le 112.",
+       "Appelle le cent douze."},
+      {"En 2030, on veut être neutres en carbone.",
+       "En deux mille trente, on veut être neutres en carbone."},
+      {"Le trajet Paris–Lyon dure 2 h 30.",
+       "Le trajet Paris–Lyon dure deux heures trente."},
+      {"La séance a lieu de 10h30 à 12h00.",
+       "La séance a lieu de dix heures trente à douze heures."},
+      {"Les coûts sont entre 5 000 et 7 500 €.",
+       "Les coûts sont entre cinq mille et sept mille cinq cents euros."},
+      {"La température est tombée à -5 °C.",
+       "La température est tombée à moins cinq degrés Celsius."},
+      {"La réponse est arrivée après 2 semaines.",
+       "La réponse est arrivée après deux semaines."},
+      {"Voir le point 3.2 de l'ordre du jour.",
+       "Voir le point trois point deux de l'ordre du jour."},
+      {"Le compte rendu du 3 septembre est prêt.",
+       "Le compte rendu du trois septembre est prêt."},
+      {"Ça coûte 19,99 $ par mois.",
+       "Ça coûte dix-neuf dollars quatre-vingt-dix-neuf cents par mois."},
+      {"Mon numéro : 01.23.45.67.89",
+       "Mon numéro : zéro un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"Le serveur a l'IP 192.168.0.12.",
+       "Le serveur a l'IP cent quatre-vingt-douze point cent soixante-huit point zéro point douze."},
+      {"Il habite au 7 bis rue Victor-Hugo.",
+       "Il habite au sept bis rue Victor-Hugo."},
+      {"La livraison arrive sous 3-4 jours ouvrés.",
+       "La livraison arrive sous trois à quatre jours ouvrés."},
+      {"On est les n° 1 du marché.",
+       "On est les numéro un du marché."},
+      {"On a vendu 21 licences et 21 postes.",
+       "On a vendu vingt et une licences et vingt et un postes."},
+      {"Il manque 1 500 € pour l'objectif.",
+       "Il manque mille cinq cents euros pour l'objectif."},
+      {"Le vol AF 1234 part à 7 h 05.",
+       "Le vol AF mille deux cent trente-quatre part à sept heures cinq."},
+      {"Il y a 3 réunions le 5/6.",
+       "Il y a trois réunions le cinq juin."},
+      {"Ça progresse de 2,5 % sur un an.",
+       "Ça progresse de deux virgule cinq pour cent sur un an."},
+      {"Le 2e trimestre 2024 a été bon.",
+       "Le deuxième trimestre deux mille vingt-quatre a été bon."},
+      {"Il est 14 h 30 à Paris, soit 8 h 30 à New York.",
+       "Il est quatorze heures trente à Paris, soit huit heures trente à New York."},
+      {"Les billets coûtent 10–20 €.",
+       "Les billets coûtent dix à vingt euros."},
+      {"On travaille de 9h00 à 17h00.",
+       "On travaille de neuf heures à dix-sept heures."},
+      {"Le cours a lieu les 3 et 4 mai.",
+       "Le cours a lieu les trois et quatre mai."},
+      {"Les ventes ont augmenté de +5 %.",
+       "Les ventes ont augmenté de plus cinq pour cent."},
+      {"C'est 1,5 fois plus grand.",
+       "C'est un virgule cinq fois plus grand."},
+      {"On cherche un appartement de 3 pièces.",
+       "On cherche un appartement de trois pièces."},
+      {"On est dans le top 3.",
+       "On est dans le top trois."},
+      {"L'année universitaire 2024/25 commence bientôt.",
+       "L'année universitaire deux mille vingt-quatre vingt-cinq commence bientôt."},
+      {"Tél. : +33 1 23 45 67 89",
+       "téléphone : plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf"},
+      {"La réunion dure env. 20 min.",
+       "La réunion dure environ vingt minutes."},
+      {"C'était 20-30 % de moins.",
+       "C'était vingt à trente pour cent de moins."},
+      {"La batterie est chargée à 80 %.",
+       "La batterie est chargée à quatre-vingts pour cent."},
+      {"Venez ½ heure plus tôt.",
+       "Venez une demi-heure plus tôt."},
+      {"On est à la 1re place.",
+       "On est à la première place."},
+      {"La facture de 1 234,50 € est payée.",
+       "La facture de mille deux cent trente-quatre euros cinquante centimes est payée."},
+      {"Le contrat court du 01/01/2025 au 31/12/2026.",
+       "Le contrat court du premier janvier deux mille vingt-cinq au trente et un décembre deux mille vingt-six."},
+      {"Il mesure 1,85 m et pèse 80 kg.",
+       "Il mesure un virgule quatre-vingt-cinq mètre et pèse quatre-vingts kilogrammes."},
+      {"Le bureau est ouvert du lun. au ven. de 8 h à 18 h.",
+       "Le bureau est ouvert du lundi au vendredi de huit heures à dix-huit heures."},
+      {"Elle habite 12 bis, rue Mayor, 3e étage.",
+       "Elle habite douze bis, rue Mayor, troisième étage."},
+      {"La présentation fait 15 Mo.",
+       "La présentation fait quinze mégaoctets."},
+      {"Le vol AF 456 atterrit à 22h10.",
+       "Le vol AF quatre cent cinquante-six atterrit à vingt-deux heures dix."},
+      {"Il y a 2 345 salariés dans 12 pays.",
+       "Il y a deux mille trois cent quarante-cinq salariés dans douze pays."},
+      {"25 % de 200, c'est 50.",
+       "vingt-cinq pour cent de deux cents, c'est cinquante."},
+      {"On paie 1 200 €/mois de loyer.",
+       "On paie mille deux cents euros par mois de loyer."},
+  });
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

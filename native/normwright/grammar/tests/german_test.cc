@@ -684,6 +684,458 @@ TEST(GermanGrammars, TolerancesAbbreviationsAndSentenceEnds) {
   });
 }
 
+// A year's number that begins the text before a verb is the year; before a noun, or later, a count.
+TEST(GermanGrammars, YearBeginningTheText) {
+  for (int64_t y = 1100; y <= 1999; y += 37) {
+    const std::string year = std::to_string(y);
+    EXPECT_EQ(testing::squashed(de::normalize(year + " hatten wir " + year + " Kunden.")),
+              testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")) + "hattenwir" + cardinal(y) + "kunden")
+        << y;
+  }
+}
+
+// A zone's offset is said with its sign, after a time and apart from one ("(UTC+1)").
+TEST(GermanGrammars, ZoneOffsets) {
+  for (const char* zone : {"UTC", "GMT", "MEZ"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "plus"}, {"-", "minus"}}) {
+        const std::string offset = zone + sign + std::to_string(h);
+        const std::string zoneSaid = testing::squashed(zone) + said + cardinal(h);
+        const std::string afterTime = "Beginn 9:15 Uhr " + offset + " heute";
+        EXPECT_EQ(testing::squashed(de::normalize(afterTime)), "beginnneunuhrfünfzehn" + zoneSaid + "heute") << afterTime;
+        const std::string apart = "Beginn um 10 Uhr (" + offset + ") heute";
+        EXPECT_EQ(testing::squashed(de::normalize(apart)), "beginnumzehnuhr" + zoneSaid + "heute") << apart;
+      }
+    }
+  }
+  expectReadings({
+      {"Das Meeting um 10 Uhr (UTC+1) fällt aus.", "Das Meeting um zehn uhr (u t c plus eins) fällt aus."},
+      {"ab 14:00 Uhr UTC+5:30", "ab vierzehn uhr u t c plus fünf dreißig"},
+  });
+}
+
+// "5 €/100 g": an amount per a number of a unit says the number; "Nr. 12-34" is one number in
+// parts, "S. 12-18" pages in the plural; "3 x täglich" so many times.
+TEST(GermanGrammars, RatesPartsPagesAndTimes) {
+  const std::vector<std::pair<std::string, std::string>> units = {{"g", "gramm"}, {"kg", "kilogramm"}, {"ml", "milliliter"}, {"km", "kilometer"}};
+  size_t i = 0;
+  for (const int64_t n : testing::sampleNumbers(0, 40, 9999, 31)) {
+    const int64_t count = n + 2 > 9999 ? 9999 : n + 2;
+    const auto& [unit, said] = units[i++ % units.size()];
+    const std::string rate = "Es kostet 5 \u20ac/" + std::to_string(count) + " " + unit + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(rate)), "eskostetfünfeuropro" + cardinal(count) + said) << rate;
+    const int64_t other = (n * 7) % 900 + 1;
+    const std::string part = "Siehe Nr. " + std::to_string(count) + "-" + std::to_string(other) + " heute";
+    EXPECT_EQ(testing::squashed(de::normalize(part)), "siehenummer" + cardinal(count) + "strich" + cardinal(other) + "heute")
+        << part;
+    const std::string pages = "Siehe S. " + std::to_string(other) + "-" + std::to_string(count) + " heute";
+    EXPECT_EQ(testing::squashed(de::normalize(pages)), "sieheseiten" + cardinal(other) + "bis" + cardinal(count) + "heute")
+        << pages;
+  }
+  for (int64_t n = 1; n <= 20; ++n) {
+    const std::string text = "Bitte " + std::to_string(n) + " x täglich nehmen";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "bitte" + cardinal(n) + "maltäglichnehmen") << text;
+  }
+  expectReadings({
+      {"Die Größe ist 3 x 4 m.", "Die Größe ist drei mal vier meter."},
+      {"Die Rechnung Nr. 2024-0312 ist offen.", "Die Rechnung nummer zwei null zwei vier null drei eins zwei ist offen."},
+      {"Der Preis ist 5 € zzgl. MwSt. Danach zahlen wir.", "Der Preis ist fünf euro zuzüglich mehrwertsteuer. Danach zahlen wir."},
+  });
+}
+
+// A second date joined by "und" or "oder" agrees as the first: "am 24.12. und 31.12.".
+TEST(GermanGrammars, JoinedDatesAgree) {
+  const std::vector<std::string> months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                           "september", "oktober", "november", "dezember"};
+  for (const int64_t n : testing::sampleNumbers(0, 60, 28 * 12 * 28 * 12, 37)) {
+    const int64_t d1 = n % 28 + 1, m1 = n / 28 % 12 + 1, d2 = n / 336 % 28 + 1, m2 = n / 9408 % 12 + 1;
+    const char* link = n % 2 ? "und" : "oder";
+    const std::string text = "Am " + std::to_string(d1) + "." + std::to_string(m1) + ". " + link + " " + std::to_string(d2) +
+                             "." + std::to_string(m2) + ". bleibt es zu.";
+    const std::string said = "am" + testing::squashed(testing::spelledByIcu("de", d1, "%spellout-ordinal-n")) + months[m1 - 1] +
+                             link + testing::squashed(testing::spelledByIcu("de", d2, "%spellout-ordinal-n")) +
+                             months[m2 - 1] + "bleibteszu";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), said) << text;
+  }
+}
+
+// "1 € = 1,08 $": an equals sign between amounts is said; one before a noun agrees with a
+// preposition or a verb before it ("mit einem", "für einen Monitor"); weekdays' abbreviations
+// before a comma or after "bis" are weekdays; decades keep the dative's "n"; a year after
+// "Jahrgang" is a year.
+TEST(GermanGrammars, EqualsAgreementWeekdaysAndYears) {
+  for (const int64_t n : testing::sampleNumbers(0, 30, 99'999, 53)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string text = "Kurs: " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ heute";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "kurs" + cardinal(a) + "eurogleich" + cardinal(b) + "dollarheute") << text;
+  }
+  struct Noun {
+    const char* word;
+    const char* dative;
+    const char* accusative;
+  };
+  const std::vector<Noun> nouns = {{"Monitor", "einem", "einen"}, {"Drucker", "einem", "einen"}, {"Termin", "einem", "einen"},
+                                   {"Woche", "einer", "eine"},    {"Lizenz", "einer", "eine"},    {"Stunde", "einer", "eine"},
+                                   {"Projekt", "einem", "ein"},   {"Ticket", "einem", "ein"},     {"Dokument", "einem", "ein"}};
+  for (const auto& noun : nouns) {
+    for (const char* word : {"mit", "nach", "von", "seit", "bei"}) {
+      const std::string text = std::string("Es geht ") + word + " 1 " + noun.word + " los.";
+      EXPECT_EQ(de::normalize(text), std::string("Es geht ") + word + " " + noun.dative + " " + noun.word + " los.") << text;
+    }
+    for (const char* word : {"für", "ohne", "haben", "braucht", "gibt", "bestellt"}) {
+      const std::string text = std::string("Wir ") + word + " 1 " + noun.word + " heute.";
+      EXPECT_EQ(de::normalize(text), std::string("Wir ") + word + " " + noun.accusative + " " + noun.word + " heute.") << text;
+    }
+    // Before a verb it is the subject.
+    EXPECT_EQ(de::normalize(std::string("1 ") + noun.word + " fehlt."),
+              std::string(noun.dative == std::string("einer") ? "eine " : "ein ") + noun.word + " fehlt.");
+  }
+  const std::vector<std::pair<std::string, std::string>> days = {{"Mo.", "montag"},  {"Di.", "dienstag"}, {"Mi.", "mittwoch"},
+                                                                 {"Do.", "donnerstag"}, {"Fr.", "freitag"}, {"Sa.", "samstag"},
+                                                                 {"So.", "sonntag"}};
+  for (const auto& [written, said] : days) {
+    EXPECT_EQ(de::normalize("Bitte bis " + written + ", 14 Uhr melden."), "Bitte bis " + said + ", vierzehn uhr melden.");
+    EXPECT_EQ(de::normalize("Wir sehen uns am " + written), "Wir sehen uns am " + said);
+  }
+  for (int64_t d = 2; d <= 9; ++d) {
+    const std::string text = "In den " + std::to_string(d * 10) + "ern war das so.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)), "inden" + cardinal(d * 10) + "ernwardasso") << text;
+  }
+  for (int64_t y = 1100; y <= 1999; y += 41) {
+    const std::string text = "Er ist Jahrgang " + std::to_string(y) + ".";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "eristjahrgang" + testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")))
+        << text;
+  }
+  expectReadings({
+      {"Frau Meier kommt mit Fr. Schulz.", "Frau Meier kommt mit frau Schulz."},
+      {"Das Treffen ist am Di., 12.11.2024.", "Das Treffen ist am dienstag, zwölften november zwei tausend vier und zwanzig."},
+  });
+}
+
+// Addresses whose labels hold umlauts or ß are spelled whole, those letters as written.
+TEST(GermanGrammars, AddressesWithUmlauts) {
+  for (const char* name : {"köln", "müller", "bücher", "straße", "größe", "äpfel"}) {
+    std::string spelled;
+    for (size_t i = 0; name[i] != '\0';) {
+      const size_t len = static_cast<unsigned char>(name[i]) >= 0xC0 ? 2 : 1;
+      spelled += (spelled.empty() ? "" : " ") + std::string(name + i, len);
+      i += len;
+    }
+    EXPECT_EQ(de::normalize(std::string("www.") + name + ".de"), "w w w punkt " + spelled + " punkt d e") << name;
+    EXPECT_EQ(de::normalize(std::string("info@") + name + ".de"), "info at " + spelled + " punkt d e") << name;
+    EXPECT_EQ(de::normalize(std::string("https://a.de/") + name), "h t t p s doppelpunkt slash slash a punkt d e slash " + spelled)
+        << name;
+  }
+  expectReadings({{"Er heißt Jürgen.", "Er heißt Jürgen."}});
+}
+
+// "2024/25": a year and the next one's last two digits, no fraction; "½" before a noun agrees
+// with it and with a preposition before it.
+TEST(GermanGrammars, YearAndNextAndHalves) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "Im Jahr " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " war es so.";
+    EXPECT_EQ(testing::squashed(de::normalize(text)),
+              "imjahr" + testing::squashed(testing::spelledByIcu("de", y, "%spellout-numbering-year")) +
+                  (next < 10 ? "null" : "") + cardinal(next) + "waresso")
+        << text;
+  }
+  expectReadings({
+      {"Bitte ½ Stunde früher kommen.", "Bitte eine halbe Stunde früher kommen."},
+      {"Das dauert ½ Jahr.", "Das dauert ein halbes Jahr."},
+      {"Es fehlt ½ Tag.", "Es fehlt ein halber Tag."},
+      {"Nach ½ Tag war es fertig.", "Nach einem halben Tag war es fertig."},
+      {"Mit ½ Stunde Verspätung.", "Mit einer halben Stunde Verspätung."},
+      {"Wir planen für ½ Tag.", "Wir planen für einen halben Tag."},
+      {"Sie wohnt in der Müllerstr. 12a, 3. OG.", "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+  });
+}
+
+// "9.00–17.00 Uhr": a dotted time before a range's dash is a time too; "3./4. Mai": two days of
+// one month, agreeing with the word before them.
+TEST(GermanGrammars, DottedTimeRangesAndTwoDays) {
+  for (int64_t h = 0; h <= 22; ++h) {
+    for (const int64_t m : {0, 5, 30, 45}) {
+      const std::string mm = m < 10 ? "0" + std::to_string(m) : std::to_string(m);
+      const std::string text = "Offen von " + std::to_string(h) + "." + mm + "\u2013" + std::to_string(h + 1) + ".00 Uhr heute";
+      const std::string hour = h == 1 ? "ein" : cardinal(h);
+      EXPECT_EQ(testing::squashed(de::normalize(text)),
+                "offenvon" + hour + "uhr" + (m ? cardinal(m) : "") + "bis" + (h + 1 == 1 ? "ein" : cardinal(h + 1)) + "uhrheute")
+          << text;
+    }
+  }
+  const std::vector<std::string> months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                           "september", "oktober", "november", "dezember"};
+  for (int64_t d = 1; d <= 27; d += 2) {
+    const std::string month = months[static_cast<size_t>(d % 12)];
+    std::string written = month;
+    written[0] = static_cast<char>(written[0] - 'a' + 'A');
+    if (month == "märz") written = "März";
+    const std::string days = std::to_string(d) + "./" + std::to_string(d + 1) + ". " + written;
+    const auto said = [&](const char* ruleSet) {
+      return testing::squashed(testing::spelledByIcu("de", d, ruleSet)) + "und" +
+             testing::squashed(testing::spelledByIcu("de", d + 1, ruleSet)) + month;
+    };
+    EXPECT_EQ(testing::squashed(de::normalize("Wir kommen am " + days + " an.")), "wirkommenam" + said("%spellout-ordinal-n") + "an")
+        << days;
+    EXPECT_EQ(testing::squashed(de::normalize("Der " + days + " ist frei.")), "der" + said("%spellout-ordinal") + "istfrei") << days;
+  }
+}
+
+// Sentences of meeting notes written apart from every other case, in the forms writers use: no
+// digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
+TEST(GermanGrammars, WrittenMeetingNotes) {
+  expectReadings({
+      {"Wir rechnen mit ca. 12.500 Euro pro Quartal.",
+       "Wir rechnen mit circa zwölf tausend fünf hundert euro pro Quartal."},
+      {"Das Abo kostet 9,90 EUR/Monat.",
+       "Das Abo kostet neun euro neunzig cent pro monat."},
+      {"Die Lizenz liegt bei 49 € pro Nutzer und Jahr.",
+       "Die Lizenz liegt bei neun und vierzig euro pro Nutzer und Jahr."},
+      {"Bitte bis zum 15.01.2025 einreichen.",
+       "Bitte bis zum fünfzehnten januar zwei tausend fünf und zwanzig einreichen."},
+      {"Der Termin wurde auf den 3. April verschoben.",
+       "Der Termin wurde auf den dritten april verschoben."},
+      {"Am 1. Mai ist das Büro geschlossen.",
+       "Am ersten mai ist das Büro geschlossen."},
+      {"Wir treffen uns Montag, den 7.10., um 14 Uhr.",
+       "Wir treffen uns Montag, den siebten oktober, um vierzehn uhr."},
+      {"Die Deadline ist der 30.06.",
+       "Die Deadline ist der dreißigste juni."},
+      {"Das Release ist für KW 23 geplant.",
+       "Das Release ist für KW drei und zwanzig geplant."},
+      {"Der Call beginnt um 9:15 Uhr MEZ.",
+       "Der Call beginnt um neun uhr fünfzehn m e z."},
+      {"Die Sprechstunde ist von 13:00 bis 14:30 Uhr.",
+       "Die Sprechstunde ist von dreizehn uhr bis vierzehn uhr dreißig."},
+      {"Wir starten um 8.30 Uhr.",
+       "Wir starten um acht uhr dreißig."},
+      {"Das Webinar läuft 16:00–17:30 Uhr.",
+       "Das Webinar läuft sechzehn uhr bis siebzehn uhr dreißig."},
+      {"Das Meeting um 10 Uhr (UTC+1) fällt aus.",
+       "Das Meeting um zehn uhr (u t c plus eins) fällt aus."},
+      {"Wir brauchen 3–5 Tage für die Migration.",
+       "Wir brauchen drei bis fünf Tage für die Migration."},
+      {"Die Tabelle hat 20–25 Spalten.",
+       "Die Tabelle hat zwanzig bis fünf und zwanzig Spalten."},
+      {"Der Server läuft auf Ubuntu 22.04.",
+       "Der Server läuft auf Ubuntu zwei und zwanzig punkt null vier."},
+      {"Bitte auf Version 2.4.1 aktualisieren.",
+       "Bitte auf Version zwei punkt vier punkt eins aktualisieren."},
+      {"Wir testen gerade Node 20.",
+       "Wir testen gerade Node zwanzig."},
+      {"Ruf mich an unter 0176 12345678.",
+       "Ruf mich an unter null eins sieben sechs eins zwei drei vier fünf sechs sieben acht."},
+      {"Die Hotline erreicht ihr unter +49 (0)30 1234567.",
+       "Die Hotline erreicht ihr unter plus neun und vierzig drei null eins zwei drei vier fünf sechs sieben."},
+      {"Fax: 030/987654-21",
+       "Fax: null drei null neun acht sieben sechs fünf vier zwei eins"},
+      {"Die Adresse ist Lindenallee 42, 10115 Berlin.",
+       "Die Adresse ist Lindenallee zwei und vierzig, eins null eins eins fünf Berlin."},
+      {"Wir sitzen im 4. OG, Raum 4.17.",
+       "Wir sitzen im vierten OG, Raum vier punkt siebzehn."},
+      {"Das Paket wiegt 2,5 kg.",
+       "Das Paket wiegt zwei komma fünf kilogramm."},
+      {"Der Raum hat 35 m² und ist 3 m hoch.",
+       "Der Raum hat fünf und dreißig quadrat meter und ist drei meter hoch."},
+      {"Die Strecke ist 12,3 km lang.",
+       "Die Strecke ist zwölf komma drei kilometer lang."},
+      {"Der Akku hält ca. 8 Std.",
+       "Der Akku hält circa acht stunden."},
+      {"Die Datei ist 250 MB groß.",
+       "Die Datei ist zwei hundert fünfzig megabyte groß."},
+      {"Die Temperatur im Serverraum lag bei 27 °C.",
+       "Die Temperatur im Serverraum lag bei sieben und zwanzig grad celsius."},
+      {"Wir verbrauchen 120 kWh pro Monat.",
+       "Wir verbrauchen ein hundert zwanzig kilowattstunden pro Monat."},
+      {"Er wurde 2. im Wettbewerb.",
+       "Er wurde zweiter im Wettbewerb."},
+      {"Das ist bereits der 5. Versuch.",
+       "Das ist bereits der fünfte Versuch."},
+      {"Zum 10. Jubiläum gibt es eine Feier.",
+       "Zum zehnten Jubiläum gibt es eine Feier."},
+      {"Im 3. Quartal lief es besser.",
+       "Im dritten Quartal lief es besser."},
+      {"Wir haben jetzt 1.250.000 Downloads.",
+       "Wir haben jetzt eine million zwei hundert fünfzig tausend Downloads."},
+      {"Der Umsatz stieg auf 4,2 Mio. €.",
+       "Der Umsatz stieg auf vier komma zwei millionen euro."},
+      {"Das Budget beträgt 2 Mrd. Euro.",
+       "Das Budget beträgt zwei milliarden euro."},
+      {"Insgesamt waren es 18.340 Teilnehmer.",
+       "Insgesamt waren es achtzehn tausend drei hundert vierzig Teilnehmer."},
+      {"Details stehen unter https://intranet.firma.de/projekte/alpha.",
+       "Details stehen unter h t t p s doppelpunkt slash slash i n t r a n e t punkt f i r m a punkt d e slash p r o j e k t e slash a l p h a."},
+      {"Schreib an max.mustermann@firma.de.",
+       "Schreib an m a x punkt m u s t e r m a n n at f i r m a punkt d e."},
+      {"Die Doku liegt auf www.beispiel.org/hilfe.",
+       "Die Doku liegt auf w w w punkt b e i s p i e l punkt org slash h i l f e."},
+      {"Die Quote liegt bei 12,5 %.",
+       "Die Quote liegt bei zwölf komma fünf prozent."},
+      {"Das sind 0,5 % weniger als im Vorjahr.",
+       "Das sind null komma fünf prozent weniger als im Vorjahr."},
+      {"Etwa 3/4 der Befragten waren zufrieden.",
+       "Etwa drei viertel der Befragten waren zufrieden."},
+      {"Nur 1/3 des Budgets ist verbraucht.",
+       "Nur ein drittel des Budgets ist verbraucht."},
+      {"Die Pizza kostete 12,50 € und das Getränk 3,20 €.",
+       "Die Pizza kostete zwölf euro fünfzig cent und das Getränk drei euro zwanzig cent."},
+      {"Er bekommt 2.750,00 € brutto.",
+       "Er bekommt zwei tausend sieben hundert fünfzig euro brutto."},
+      {"Kaffee kostet 4 €/kg mehr als letztes Jahr.",
+       "Kaffee kostet vier euro pro kilogramm mehr als letztes Jahr."},
+      {"Der Zug fährt um 7:42 Uhr ab Gleis 5.",
+       "Der Zug fährt um sieben uhr zwei und vierzig ab Gleis fünf."},
+      {"Vom 12. bis 16. August bin ich im Urlaub.",
+       "Vom zwölften bis sechzehnten august bin ich im Urlaub."},
+      {"Vom 12.–16. August bin ich im Urlaub.",
+       "Vom zwölften bis sechzehnten august bin ich im Urlaub."},
+      {"Die Präsentation hat 24 Folien.",
+       "Die Präsentation hat vier und zwanzig Folien."},
+      {"1999 hatten wir noch keinen Server.",
+       "neunzehn hundert neun und neunzig hatten wir noch keinen Server."},
+      {"Am 24.12. und 31.12. bleibt das Büro zu.",
+       "Am vier und zwanzigsten dezember und ein und dreißigsten dezember bleibt das Büro zu."},
+      {"Bitte 3 x täglich einnehmen.",
+       "Bitte drei mal täglich einnehmen."},
+      {"Das betrifft Nr. 12-34 der Liste.",
+       "Das betrifft nummer zwölf strich vier und dreißig der Liste."},
+      {"Wir brauchen einen Monitor und 1 Tastatur.",
+       "Wir brauchen einen Monitor und eine Tastatur."},
+      {"Die Miete beträgt 850 € warm.",
+       "Die Miete beträgt acht hundert fünfzig euro warm."},
+      {"Es sind noch 2 Stunden und 15 Minuten.",
+       "Es sind noch zwei Stunden und fünfzehn Minuten."},
+      {"Der Kunde zahlt 15 % Rabatt auf 2.000 €.",
+       "Der Kunde zahlt fünfzehn prozent Rabatt auf zwei tausend euro."},
+      {"Die Besprechung am 5.3. beginnt um 10.",
+       "Die Besprechung am fünften märz beginnt um zehn."},
+      {"Unser Ziel: 100 Kunden bis Ende Q4.",
+       "Unser Ziel: ein hundert Kunden bis Ende Q vier."},
+      {"Das Treffen ist am Di., 12.11.2024.",
+       "Das Treffen ist am dienstag, zwölften november zwei tausend vier und zwanzig."},
+      {"Gebäude B, 2. Stock, Zimmer 214.",
+       "Gebäude B, zweiter Stock, Zimmer zwei hundert vierzehn."},
+      {"Der Kurs liegt bei 1 € = 1,08 $.",
+       "Der Kurs liegt bei ein euro gleich ein dollar acht cent."},
+      {"Wir haben 1 Monitor bestellt.",
+       "Wir haben einen Monitor bestellt."},
+      {"Er hat für 1 Monitor bezahlt.",
+       "Er hat für einen Monitor bezahlt."},
+      {"Mit 1 Monitor reicht es nicht.",
+       "Mit einem Monitor reicht es nicht."},
+      {"Das Team besteht aus 12 Personen.",
+       "Das Team besteht aus zwölf Personen."},
+      {"Der Umsatz im Q4 lag bei 1,2 Mio. €.",
+       "Der Umsatz im Q vier lag bei eins komma zwei millionen euro."},
+      {"Die Umfrage lief vom 01.02. bis 15.02.2025.",
+       "Die Umfrage lief vom ersten februar bis fünfzehnten februar zwei tausend fünf und zwanzig."},
+      {"Das Angebot gilt bis 31.3.",
+       "Das Angebot gilt bis ein und dreißigsten märz."},
+      {"Bitte meldet euch bis Fr., 14 Uhr.",
+       "Bitte meldet euch bis freitag, vierzehn uhr."},
+      {"Das Gerät braucht 230 V und 16 A.",
+       "Das Gerät braucht zwei hundert dreißig volt und sechzehn ampere."},
+      {"Die Leitung hat 100 Mbit/s.",
+       "Die Leitung hat ein hundert megabit pro sekunde."},
+      {"Wir sind von 9–12 und 13–17 Uhr erreichbar.",
+       "Wir sind von neun bis zwölf und dreizehn bis siebzehn uhr erreichbar."},
+      {"Version 3.0.1 behebt 14 Fehler.",
+       "Version drei punkt null punkt eins behebt vierzehn Fehler."},
+      {"Der Rabatt beträgt 10 % ab 500 € Bestellwert.",
+       "Der Rabatt beträgt zehn prozent ab fünf hundert euro Bestellwert."},
+      {"Die Halle ist 40 m x 25 m groß.",
+       "Die Halle ist vierzig meter mal fünf und zwanzig meter groß."},
+      {"Er ist Jahrgang 1985.",
+       "Er ist Jahrgang neunzehn hundert fünf und achtzig."},
+      {"Das war in den 90ern.",
+       "Das war in den neunzigern."},
+      {"Im Jahr 2030 wollen wir klimaneutral sein.",
+       "Im Jahr zwei tausend dreißig wollen wir klimaneutral sein."},
+      {"Es gibt 2 Optionen: A oder B.",
+       "Es gibt zwei Optionen: A oder B."},
+      {"Die Strecke Köln–Berlin dauert 4,5 Std.",
+       "Die Strecke Köln–Berlin dauert vier komma fünf stunden."},
+      {"Die Sitzung dauert von 10:30–12:00 Uhr.",
+       "Die Sitzung dauert von zehn uhr dreißig bis zwölf uhr."},
+      {"Die Kosten liegen zwischen 5.000 und 7.500 €.",
+       "Die Kosten liegen zwischen fünf tausend und sieben tausend fünf hundert euro."},
+      {"Wir sind die Nr. 1 im Markt.",
+       "Wir sind die nummer eins im Markt."},
+      {"Die Temperatur fiel auf -5 °C.",
+       "Die Temperatur fiel auf minus fünf grad celsius."},
+      {"Der Preis stieg um 3,5 Prozentpunkte.",
+       "Der Preis stieg um drei komma fünf Prozentpunkte."},
+      {"Die Antwort kam nach 2 Wochen.",
+       "Die Antwort kam nach zwei Wochen."},
+      {"Bitte Punkt 3.2 der Agenda beachten.",
+       "Bitte Punkt drei punkt zwei der Agenda beachten."},
+      {"Das Protokoll vom 3.9. liegt vor.",
+       "Das Protokoll vom dritten september liegt vor."},
+      {"Es kostet 19,99 $ im Monat.",
+       "Es kostet neunzehn dollar neun und neunzig cent im Monat."},
+      {"Meine Nummer: 0171-2345678",
+       "Meine Nummer: null eins sieben eins zwei drei vier fünf sechs sieben acht"},
+      {"Der Server hat die IP 192.168.0.12.",
+       "Der Server hat die IP ein hundert zwei und neunzig punkt ein hundert acht und sechzig punkt null punkt zwölf."},
+      {"Er wohnt in der Goethestraße 7b.",
+       "Er wohnt in der Goethestraße sieben b."},
+      {"Die Lieferung kommt in 3-4 Werktagen.",
+       "Die Lieferung kommt in drei bis vier Werktagen."},
+      {"Die Tickets kosten 10–20 €.",
+       "Die Tickets kosten zehn bis zwanzig euro."},
+      {"Wir arbeiten von 9.00–17.00 Uhr.",
+       "Wir arbeiten von neun uhr bis siebzehn uhr."},
+      {"Der Kurs findet am 3./4. Mai statt.",
+       "Der Kurs findet am dritten und vierten mai statt."},
+      {"Urlaub vom 1.–3. Juli.",
+       "Urlaub vom ersten bis dritten juli."},
+      {"Der Umsatz stieg um +5 %.",
+       "Der Umsatz stieg um plus fünf prozent."},
+      {"Die Kosten sanken um −3 %.",
+       "Die Kosten sanken um minus drei prozent."},
+      {"Wir suchen eine 3-Zimmer-Wohnung.",
+       "Wir suchen eine drei-Zimmer-Wohnung."},
+      {"Wir sind unter den Top 3.",
+       "Wir sind unter den Top drei."},
+      {"Das Wintersemester 2024/25 beginnt bald.",
+       "Das Wintersemester zwei tausend vier und zwanzig fünf und zwanzig beginnt bald."},
+      {"Im H1 2025 planen wir den Launch.",
+       "Im H eins zwei tausend fünf und zwanzig planen wir den Launch."},
+      {"Tel.: +49 30 12345-0",
+       "telefon: plus neun und vierzig drei null eins zwei drei vier fünf null"},
+      {"Die Besprechung dauert ca. 20 Min.",
+       "Die Besprechung dauert circa zwanzig minuten."},
+      {"Es waren rund 20–30 % weniger.",
+       "Es waren rund zwanzig bis dreißig prozent weniger."},
+      {"Der Akku ist zu 80 % geladen.",
+       "Der Akku ist zu achtzig prozent geladen."},
+      {"Bitte ½ Stunde früher kommen.",
+       "Bitte eine halbe Stunde früher kommen."},
+      {"Wir liegen auf Platz 1.",
+       "Wir liegen auf Platz eins."},
+      {"Die Rechnung über 1.234,50 € ist bezahlt.",
+       "Die Rechnung über ein tausend zwei hundert vier und dreißig euro fünfzig cent ist bezahlt."},
+      {"Bis 2026 wollen wir 50 % mehr Umsatz.",
+       "Bis zwei tausend sechs und zwanzig wollen wir fünfzig prozent mehr Umsatz."},
+      {"Der Vertrag läuft vom 01.01.2025 bis 31.12.2026.",
+       "Der Vertrag läuft vom ersten januar zwei tausend fünf und zwanzig bis ein und dreißigsten dezember zwei tausend sechs und zwanzig."},
+      {"Die Antwort kam am 2. um 14 Uhr.",
+       "Die Antwort kam am zweiten um vierzehn uhr."},
+      {"Er ist 1,85 m groß und wiegt 80 kg.",
+       "Er ist eins komma acht fünf meter groß und wiegt achtzig kilogramm."},
+      {"Das Büro ist Mo.–Fr. von 8 bis 18 Uhr offen.",
+       "Das Büro ist montag bis freitag von acht bis achtzehn uhr offen."},
+      {"Sie wohnt in der Müllerstr. 12a, 3. OG.",
+       "Sie wohnt in der Müllerstraße zwölf a, drittes OG."},
+      {"Die Präsentation ist 15 MB groß.",
+       "Die Präsentation ist fünfzehn megabyte groß."},
+      {"Der Flug LH 456 landet um 22:10.",
+       "Der Flug LH vier hundert sechs und fünfzig landet um zwei und zwanzig uhr zehn."},
+  });
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

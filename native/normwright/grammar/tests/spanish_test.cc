@@ -956,6 +956,354 @@ TEST(SpanishGrammars, TextWithoutNumbersComesBackAsWritten) {
   }
 }
 
+// A zone's offset is said with its sign, after a time and apart from one ("(UTC+1)").
+TEST(SpanishGrammars, ZoneOffsets) {
+  for (const char* zone : {"UTC", "GMT", "CET"}) {
+    for (int64_t h = 0; h <= 14; ++h) {
+      for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{{"+", "más"}, {"-", "menos"}}) {
+        const std::string offset = zone + sign + std::to_string(h);
+        const std::string zoneSaid = testing::squashed(zone) + said + testing::squashed(icu("%spellout-numbering", h));
+        const std::string apart = "La reunión de las 10:00 (" + offset + ") se cancela";
+        EXPECT_EQ(testing::squashed(es::normalize(apart)), "lareunióndelasdiez" + zoneSaid + "secancela") << apart;
+      }
+    }
+  }
+  expectReadings({{"La reunión de las 10:00 (UTC+1) se cancela.", "La reunión de las diez (u t c más uno) se cancela."}});
+}
+
+// A number that ends in a scale word takes "de" before its noun ("un millón de usuarios"); any
+// other does not. "5 €/100 g": a price per a number of a unit, which agrees with it.
+TEST(SpanishGrammars, ScalesBeforeNounsAndRatesPerCount) {
+  for (const int64_t n : sampleNumbers(30, 40, 999'999, 41)) {
+    const int64_t millions = (n + 1) * 1'000'000;
+    std::string written = std::to_string(millions);
+    for (int at = static_cast<int>(written.size()) - 3; at > 0; at -= 3) written.insert(static_cast<size_t>(at), ".");
+    const std::string text = "Ya tenemos " + written + " usuarios y " + std::to_string(millions + 5) + " descargas.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)),
+              "yatenemos" + testing::squashed(icu("%spellout-cardinal-masculine", millions)) + "deusuariosy" +
+                  testing::squashed(icu("%spellout-cardinal-feminine", millions + 5)) + "descargas")
+        << text;
+  }
+  for (const int64_t n : sampleNumbers(30, 40, 9997, 43)) {
+    const int64_t count = n + 2;
+    const std::string grams = "Cuesta 5 \u20ac/" + std::to_string(count) + " g hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(grams)),
+              "cuestacincoeurospor" + testing::squashed(icu("%spellout-cardinal-masculine", count)) + "gramoshoy")
+        << grams;
+    const std::string hours = "Cuesta 5 \u20ac/" + std::to_string(count) + " horas hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(hours)),
+              "cuestacincoeurospor" + testing::squashed(icu("%spellout-cardinal-feminine", count)) + "horashoy")
+        << hours;
+  }
+  expectReadings({
+      {"Ya tenemos 1.000.000 usuarios.", "Ya tenemos un millón de usuarios."},
+      {"Tenemos 2.500.000 usuarios.", "Tenemos dos millones quinientos mil usuarios."},
+      {"El jamón cuesta 5 €/100 g.", "El jamón cuesta cinco euros por cien gramos."},
+      {"El informe tiene 120 págs. Luego vamos.", "El informe tiene ciento veinte páginas. Luego vamos."},
+  });
+}
+
+// "1 € = 1,08 $": an equals sign between amounts is said "igual a"; "40 m x 25 m" "por"; rates of
+// bits per second are units.
+TEST(SpanishGrammars, EqualsSizesAndBitRates) {
+  for (const int64_t n : sampleNumbers(0, 30, 99'999, 59)) {
+    const int64_t a = n + 2, b = (n * 13) % 999 + 2;
+    const std::string money = "Cambio: " + std::to_string(a) + " \u20ac = " + std::to_string(b) + " $ hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(money)),
+              "cambio" + testing::squashed(icu("%spellout-cardinal-masculine", a)) + "eurosiguala" +
+                  testing::squashed(icu("%spellout-cardinal-masculine", b)) + "dólareshoy")
+        << money;
+    const std::string size = "Mide " + std::to_string(a) + " m x " + std::to_string(b) + " m hoy";
+    EXPECT_EQ(testing::squashed(es::normalize(size)),
+              "mide" + testing::squashed(icu("%spellout-cardinal-masculine", a)) + "metrospor" +
+                  testing::squashed(icu("%spellout-cardinal-masculine", b)) + "metroshoy")
+        << size;
+  }
+  expectReadings({
+      {"La conexión es de 100 Mbit/s.", "La conexión es de cien megabits por segundo."},
+      {"Sube a 1 Gbit/s.", "Sube a un gigabit por segundo."},
+  });
+}
+
+// A landline with its area code in brackets, the rest grouped by two, is read digit by digit.
+TEST(SpanishGrammars, AreaCodesInBrackets) {
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  for (const int64_t n : sampleNumbers(0, 40, 10'000'000, 67)) {
+    const std::string d = std::to_string(910'000'000 + n * 7 % 90'000'000);
+    const std::string two = "(" + d.substr(0, 2) + ") " + d.substr(2, 3) + " " + d.substr(5, 2) + " " + d.substr(7, 2);
+    const std::string three = "(" + d.substr(0, 3) + ") " + d.substr(3, 2) + " " + d.substr(5, 2) + " " + d.substr(7, 2);
+    for (const std::string& number : {two, three}) {
+      const std::string text = "Llamad al " + number + " hoy";
+      EXPECT_EQ(testing::squashed(es::normalize(text)), "llamadal" + testing::digitsSaid(d, digitWords) + "hoy") << text;
+    }
+  }
+}
+
+// "2024/25": a year and the next one's last two digits, no fraction; "½" before a noun agrees.
+TEST(SpanishGrammars, YearAndNextAndHalves) {
+  for (int64_t y = 1900; y <= 2098; y += 7) {
+    const int64_t next = (y + 1) % 100;
+    const std::string text = "El curso " + std::to_string(y) + "/" + (next < 10 ? "0" : "") + std::to_string(next) + " fue así.";
+    EXPECT_EQ(testing::squashed(es::normalize(text)),
+              "elcurso" + testing::squashed(icu("%spellout-numbering", y)) + (next < 10 ? "cero" : "") +
+                  testing::squashed(icu("%spellout-numbering", next)) + "fueasí")
+        << text;
+  }
+  expectReadings({
+      {"Llegad ½ hora antes.", "Llegad media hora antes."},
+      {"Compra ½ kilo de pan.", "Compra medio kilo de pan."},
+  });
+}
+
+// Sentences of meeting notes written apart from every other case, in the forms writers use: no
+// digit lost or doubled, no sign left unread, nothing a listener would take wrongly.
+TEST(SpanishGrammars, WrittenMeetingNotes) {
+  expectReadings({
+      {"El portátil cuesta 1.299,99 € con IVA.",
+       "El portátil cuesta mil doscientos noventa y nueve euros noventa y nueve céntimos con IVA."},
+      {"Calculamos unos 12.500 euros por trimestre.",
+       "Calculamos unos doce mil quinientos euros por trimestre."},
+      {"La suscripción cuesta 9,90 €/mes.",
+       "La suscripción cuesta nueve euros noventa céntimos por mes."},
+      {"La licencia sale a 49 € por usuario y año.",
+       "La licencia sale a cuarenta y nueve euros por usuario y año."},
+      {"Hay que entregarlo antes del 15/01/2025.",
+       "Hay que entregarlo antes del quince de enero de dos mil veinticinco."},
+      {"La reunión se movió al 3 de abril.",
+       "La reunión se movió al tres de abril."},
+      {"El 1 de mayo la oficina está cerrada.",
+       "El primero de mayo la oficina está cerrada."},
+      {"Nos vemos el lunes 7 de octubre a las 14:00.",
+       "Nos vemos el lunes siete de octubre a las catorce."},
+      {"La fecha límite es el 30-06-2025.",
+       "La fecha límite es el treinta de junio de dos mil veinticinco."},
+      {"La llamada empieza a las 9:15 h.",
+       "La llamada empieza a las nueve y cuarto."},
+      {"El horario de atención es de 13:00 a 14:30.",
+       "El horario de atención es de trece a catorce y media."},
+      {"Empezamos a las 8.30.",
+       "Empezamos a las ocho y media."},
+      {"El webinar es de 16:00–17:30.",
+       "El webinar es de dieciséis a diecisiete y media."},
+      {"La reunión de las 10:00 (UTC+1) se cancela.",
+       "La reunión de las diez (u t c más uno) se cancela."},
+      {"Necesitamos 3-5 días para la migración.",
+       "Necesitamos tres a cinco días para la migración."},
+      {"La tabla tiene 20–25 columnas.",
+       "La tabla tiene veinte a veinticinco columnas."},
+      {"El servidor usa Ubuntu 22.04.",
+       "El servidor usa Ubuntu veintidós punto cero cuatro."},
+      {"Actualizad a la versión 2.4.1, por favor.",
+       "Actualizad a la versión dos punto cuatro punto uno, por favor."},
+      {"Llámame al 612 345 678.",
+       "Llámame al seis uno dos tres cuatro cinco seis siete ocho."},
+      {"El teléfono de soporte es +34 91 123 45 67.",
+       "El teléfono de soporte es más treinta y cuatro nueve uno uno dos tres cuatro cinco seis siete."},
+      {"Mi fijo es el 91 555 12 34.",
+       "Mi fijo es el nueve uno cinco cinco cinco uno dos tres cuatro."},
+      {"La dirección es Calle Mayor 42, 28013 Madrid.",
+       "La dirección es Calle Mayor cuarenta y dos, dos ocho cero uno tres Madrid."},
+      {"Estamos en la 4.ª planta, sala 4.17.",
+       "Estamos en la cuarta planta, sala cuatro punto diecisiete."},
+      {"El paquete pesa 2,5 kg.",
+       "El paquete pesa dos coma cinco kilogramos."},
+      {"La sala tiene 35 m² y 3 m de alto.",
+       "La sala tiene treinta y cinco metros cuadrados y tres metros de alto."},
+      {"El recorrido es de 12,3 km.",
+       "El recorrido es de doce coma tres kilómetros."},
+      {"La batería dura unas 8 h.",
+       "La batería dura unas ocho horas."},
+      {"El archivo pesa 250 MB.",
+       "El archivo pesa doscientos cincuenta megabytes."},
+      {"La temperatura de la sala de servidores fue de 27 °C.",
+       "La temperatura de la sala de servidores fue de veintisiete grados celsius."},
+      {"Consumimos 120 kWh al mes.",
+       "Consumimos ciento veinte kilovatios hora al mes."},
+      {"Quedó 2.º en el concurso.",
+       "Quedó segundo en el concurso."},
+      {"Es ya el 5.º intento.",
+       "Es ya el quinto intento."},
+      {"En el 3.er trimestre fue mejor.",
+       "En el tercer trimestre fue mejor."},
+      {"Es la 1.ª vez que pasa.",
+       "Es la primera vez que pasa."},
+      {"Ya tenemos 1.250.000 descargas.",
+       "Ya tenemos un millón doscientos cincuenta mil descargas."},
+      {"Ya tenemos 1.000.000 usuarios.",
+       "Ya tenemos un millón de usuarios."},
+      {"La facturación subió a 4,2 millones de €.",
+       "La facturación subió a cuatro coma dos millones de euros."},
+      {"El presupuesto es de 2.000 millones de euros.",
+       "El presupuesto es de dos mil millones de euros."},
+      {"En total fueron 18.340 participantes.",
+       "En total fueron dieciocho mil trescientos cuarenta participantes."},
+      {"Los detalles están en https://intranet.empresa.es/proyectos/alfa.",
+       "Los detalles están en h t t p s dos puntos barra barra i n t r a n e t punto e m p r e s a punto e s barra p r o y e c t o s barra a l f a."},
+      {"Escribid a maria.lopez@empresa.es.",
+       "Escribid a m a r i a punto l o p e z arroba e m p r e s a punto e s."},
+      {"La documentación está en www.ejemplo.org/ayuda.",
+       "La documentación está en w w w punto e j e m p l o punto o r g barra a y u d a."},
+      {"La cuota es del 12,5 %.",
+       "La cuota es del doce coma cinco por ciento."},
+      {"Es un 0,5 % menos que el año pasado.",
+       "Es un cero coma cinco por ciento menos que el año pasado."},
+      {"Unos 3/4 de los encuestados están contentos.",
+       "Unos tres cuartos de los encuestados están contentos."},
+      {"Solo se ha gastado 1/3 del presupuesto.",
+       "Solo se ha gastado un tercio del presupuesto."},
+      {"La pizza costó 12,50 € y la bebida 3,20 €.",
+       "La pizza costó doce euros cincuenta céntimos y la bebida tres euros veinte céntimos."},
+      {"Cobra 2.750,00 € brutos.",
+       "Cobra dos mil setecientos cincuenta euros brutos."},
+      {"El jamón cuesta 5 €/100 g.",
+       "El jamón cuesta cinco euros por cien gramos."},
+      {"El tren sale a las 7:42 del andén 5.",
+       "El tren sale a las siete y cuarenta y dos del andén cinco."},
+      {"Del 12 al 16 de agosto estoy de vacaciones.",
+       "Del doce al dieciséis de agosto estoy de vacaciones."},
+      {"La presentación tiene 24 diapositivas.",
+       "La presentación tiene veinticuatro diapositivas."},
+      {"En 1999 todavía no teníamos servidor.",
+       "En mil novecientos noventa y nueve todavía no teníamos servidor."},
+      {"El cliente tiene un 15 % de descuento sobre 2.000 €.",
+       "El cliente tiene un quince por ciento de descuento sobre dos mil euros."},
+      {"La cita es el martes 12/11/2024 a las 10:30 h.",
+       "La cita es el martes doce de noviembre de dos mil veinticuatro a las diez y media."},
+      {"Edificio B, 2.ª planta, despacho 214.",
+       "Edificio B, segunda planta, despacho doscientos catorce."},
+      {"El vuelo sale a las 18:45 hora peninsular.",
+       "El vuelo sale a las dieciocho y cuarenta y cinco hora peninsular."},
+      {"Llegamos a las 23:15 y nos fuimos a la 1:30.",
+       "Llegamos a las veintitrés y cuarto y nos fuimos a la una y media."},
+      {"Son las 12:00 del mediodía.",
+       "Son las doce del mediodía."},
+      {"El precio por kilo es de 3,49 $.",
+       "El precio por kilo es de tres dólares cuarenta y nueve centavos."},
+      {"Nos costó 0,99 € la unidad.",
+       "Nos costó noventa y nueve céntimos la unidad."},
+      {"Vale 1.500 dólares.",
+       "Vale mil quinientos dólares."},
+      {"La Sra. García llega el 2 de junio.",
+       "La señora García llega el dos de junio."},
+      {"Pagamos 45,5 € por persona.",
+       "Pagamos cuarenta y cinco euros cincuenta céntimos por persona."},
+      {"El capítulo 7 empieza en la pág. 34.",
+       "El capítulo siete empieza en la página treinta y cuatro."},
+      {"La velocidad máxima es 120 km/h.",
+       "La velocidad máxima es ciento veinte kilómetros por hora."},
+      {"El cambio está en 1 € = 1,08 $.",
+       "El cambio está en un euro igual a un dólar ocho centavos."},
+      {"El equipo tiene 12 personas.",
+       "El equipo tiene doce personas."},
+      {"La encuesta fue del 01/02 al 15/02/2025.",
+       "La encuesta fue del primero de febrero al quince de febrero de dos mil veinticinco."},
+      {"La oferta vale hasta el 31/3.",
+       "La oferta vale hasta el treinta y uno de marzo."},
+      {"El aparato necesita 230 V y 16 A.",
+       "El aparato necesita doscientos treinta voltios y dieciséis amperios."},
+      {"La conexión es de 100 Mbit/s.",
+       "La conexión es de cien megabits por segundo."},
+      {"Atendemos de 9 a 12 y de 13 a 17 h.",
+       "Atendemos de nueve a doce y de trece a diecisiete horas."},
+      {"La versión 3.0.1 corrige 14 errores.",
+       "La versión tres punto cero punto uno corrige catorce errores."},
+      {"El descuento es del 10 % a partir de 500 €.",
+       "El descuento es del diez por ciento a partir de quinientos euros."},
+      {"La nave mide 40 m x 25 m.",
+       "La nave mide cuarenta metros por veinticinco metros."},
+      {"Nació en 1985.",
+       "Nació en mil novecientos ochenta y cinco."},
+      {"Eso fue en los años 90.",
+       "Eso fue en los años noventa."},
+      {"Llama al 112.",
+       "Llama al ciento doce."},
+      {"En 2030 queremos ser neutrales.",
+       "En dos mil treinta queremos ser neutrales."},
+      {"La sesión es de 10:30 a 12:00.",
+       "La sesión es de diez y media a doce."},
+      {"Los costes están entre 5.000 y 7.500 €.",
+       "Los costes están entre cinco mil y siete mil quinientos euros."},
+      {"La temperatura bajó a -5 °C.",
+       "La temperatura bajó a menos cinco grados celsius."},
+      {"La respuesta llegó tras 2 semanas.",
+       "La respuesta llegó tras dos semanas."},
+      {"Mira el punto 3.2 del orden del día.",
+       "Mira el punto tres punto dos del orden del día."},
+      {"El acta del 3 de septiembre ya está.",
+       "El acta del tres de septiembre ya está."},
+      {"Cuesta 19,99 $ al mes.",
+       "Cuesta diecinueve dólares noventa y nueve centavos al mes."},
+      {"Mi número: 91-234-56-78",
+       "Mi número: nueve uno dos tres cuatro cinco seis siete ocho"},
+      {"El servidor tiene la IP 192.168.0.12.",
+       "El servidor tiene la IP uno nueve dos punto uno seis ocho punto cero punto uno dos."},
+      {"Vive en la calle Goya 7, 3.º B.",
+       "Vive en la calle Goya siete, tercero B."},
+      {"La entrega llega en 3-4 días laborables.",
+       "La entrega llega en tres a cuatro días laborables."},
+      {"Somos los n.º 1 del mercado.",
+       "Somos los número uno del mercado."},
+      {"Hemos vendido 21 licencias y 21 equipos.",
+       "Hemos vendido veintiuna licencias y veintiún equipos."},
+      {"Son 200 páginas y 300 documentos.",
+       "Son doscientas páginas y trescientos documentos."},
+      {"Faltan 1.500 € para el objetivo.",
+       "Faltan mil quinientos euros para el objetivo."},
+      {"El vuelo IB 3170 sale a las 7:05.",
+       "El vuelo IB tres mil ciento setenta sale a las siete y cinco."},
+      {"Hay 3 reuniones el 5/6.",
+       "Hay tres reuniones el cinco de junio."},
+      {"Sube un 2,5 % interanual.",
+       "Sube un dos coma cinco por ciento interanual."},
+      {"Las entradas cuestan 10–20 €.",
+       "Las entradas cuestan diez a veinte euros."},
+      {"Trabajamos de 9.00 a 17.00 h.",
+       "Trabajamos de nueve a diecisiete."},
+      {"El curso es el 3 y 4 de mayo.",
+       "El curso es el tres y cuatro de mayo."},
+      {"Las ventas subieron un +5 %.",
+       "Las ventas subieron un más cinco por ciento."},
+      {"Es 1,5 veces más grande.",
+       "Es una coma cinco veces más grande."},
+      {"Buscamos un piso de 3 habitaciones.",
+       "Buscamos un piso de tres habitaciones."},
+      {"Estamos en el top 3.",
+       "Estamos en el top tres."},
+      {"El curso 2024/25 empieza pronto.",
+       "El curso dos mil veinticuatro veinticinco empieza pronto."},
+      {"Tel.: +34 91 123 45 67",
+       "teléfono: más treinta y cuatro nueve uno uno dos tres cuatro cinco seis siete"},
+      {"La reunión dura aprox. 20 min.",
+       "La reunión dura aproximadamente veinte minutos."},
+      {"Fueron un 20-30 % menos.",
+       "Fueron un veinte a treinta por ciento menos."},
+      {"La batería está al 80 %.",
+       "La batería está al ochenta por ciento."},
+      {"Llegad ½ hora antes.",
+       "Llegad media hora antes."},
+      {"Estamos en el puesto n.º 1.",
+       "Estamos en el puesto número uno."},
+      {"La factura de 1.234,50 € está pagada.",
+       "La factura de mil doscientos treinta y cuatro euros cincuenta céntimos está pagada."},
+      {"El contrato va del 01/01/2025 al 31/12/2026.",
+       "El contrato va del primero de enero de dos mil veinticinco al treinta y uno de diciembre de dos mil veintiséis."},
+      {"Mide 1,85 m y pesa 80 kg.",
+       "Mide uno coma ochenta y cinco metros y pesa ochenta kilogramos."},
+      {"La oficina abre de lunes a viernes de 8 a 18 h.",
+       "La oficina abre de lunes a viernes de ocho a dieciocho horas."},
+      {"La presentación ocupa 15 MB.",
+       "La presentación ocupa quince megabytes."},
+      {"El vuelo IB 456 aterriza a las 22:10.",
+       "El vuelo IB cuatrocientos cincuenta y seis aterriza a las veintidós y diez."},
+      {"Hay 2.345 empleados en 12 países.",
+       "Hay dos mil trescientos cuarenta y cinco empleados en doce países."},
+      {"El 25 % de 200 es 50.",
+       "El veinticinco por ciento de doscientos es cincuenta."},
+      {"Pagamos 1.200 €/mes de alquiler.",
+       "Pagamos mil doscientos euros por mes de alquiler."},
+  });
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
