@@ -55,8 +55,14 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) onlyClass = argv[++i];
   }
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(argv[1], error), end; !error && it != end; it.increment(error))
+    if (it->path().extension() == ".txt") files.push_back(it->path());
+  if (error) {
+    std::fprintf(stderr, "%s: can't read the cases folder %s: %s (give the folder of the .txt case files)\n", argv[0],
+                 argv[1], error.message().c_str());
+    return 2;
+  }
   std::sort(files.begin(), files.end());
   size_t allCases = 0, allExact = 0, allTrimmed = 0;
   for (const auto& path : files) {
