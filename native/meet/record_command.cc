@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "meet/commands.h"
 #include "meet/device_queries.h"
@@ -53,6 +54,27 @@ bool askMicPermission() {
 // A side whose last sound ended longer ago than this when the recording stops is behind: its
 // capture was lost or stalled. Delivery keeps well within it.
 constexpr double kBehind = 0.25;
+
+// At a stop, sound captured just before it may still be on its way (the server's queue, a reader
+// held up on a busy machine): a side that is delivering gets this long to hand it over.
+constexpr auto kDrainPatience = std::chrono::milliseconds(300);
+
+// Waits until every side still delivering has handed over what it captured up to `end`, or the
+// patience is over. A side that stalled is not waited for: the fill after it stands for that.
+void awaitCaptureUpTo(const std::vector<Track*>& sides, platform::Clock::time_point end) {
+  auto& clock = platform::SteadyClock::shared();
+  const auto behind = std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(kBehind));
+  const auto close = std::chrono::milliseconds(5);
+  auto waiting = [&] {
+    for (Track* side : sides) {
+      auto until = side->handedUntil();
+      if (until && end - *until <= behind && *until < end - close) return true;
+    }
+    return false;
+  };
+  const auto deadline = clock.now() + kDrainPatience;
+  while (waiting() && clock.now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 CaptureCallback feed(std::shared_ptr<Track> track) {
   return [track](const BufferList& list, std::optional<double> time, CaptureClock clock) {
@@ -186,6 +208,10 @@ void Recording::stop(bool onCtl) {
   const auto end = platform::SteadyClock::shared().now();
   stopped = true;
   if (onCtl) {
+    std::vector<Track*> delivering;
+    if (micStarted) delivering.push_back(me.get());
+    if (tapStarted) delivering.push_back(them.get());
+    awaitCaptureUpTo(delivering, end);
     if (micStarted) microphone->stop();
     if (tapStarted) tap->stop();
   }

@@ -78,10 +78,17 @@ void Track::add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, Capt
   double length = buffer.format().sampleRate > 0 ? buffer.frameLength() / buffer.format().sampleRate : 0.0;
   if (!captured)
     captured = clock_.now() - std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(length));
+  auto ends = *captured + std::chrono::duration_cast<platform::Clock::duration>(std::chrono::duration<double>(length));
   std::lock_guard lock(batchMutex_);
+  if (!handedUntil_ || ends > *handedUntil_) handedUntil_ = ends;
   batch_.push_back(Cycle{std::move(buffer), time, clock, *captured});
   batchSeconds_ += length;
   if (batchSeconds_ >= kBatchSeconds) postBatchLocked();
+}
+
+std::optional<platform::Clock::time_point> Track::handedUntil() {
+  std::lock_guard lock(batchMutex_);
+  return handedUntil_;
 }
 
 void Track::postBatchLocked() {

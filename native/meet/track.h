@@ -62,6 +62,8 @@ class Track {
   // over what waits first).
   void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
            std::optional<platform::Clock::time_point> captured = std::nullopt);
+  // When the newest buffer handed over ends, on the steady clock; none before the first.
+  std::optional<platform::Clock::time_point> handedUntil();
   // A new capture is about to take over from the running one (the tap follows the output).
   // Until it has, or for a second at most, the newest samples wait: where the two captures
   // heard the same moment, the file keeps what the louder one heard, once.
@@ -146,6 +148,7 @@ class Track {
   std::mutex batchMutex_;
   std::vector<Cycle> batch_;  // under batchMutex_
   double batchSeconds_ = 0;   // under batchMutex_
+  std::optional<platform::Clock::time_point> handedUntil_;  // under batchMutex_
 
   // Owned by queue_.
   std::unique_ptr<sonveil::PCMConverter> converter_;

@@ -406,6 +406,45 @@ TEST_F(Scenario, ASideThatNeverDeliveredIsFilledToTheStopAndCounted) {
   EXPECT_NE(stopped.find(R"("them":0.0)"), std::string::npos) << stopped;
 }
 
+// The stop comes while the microphone's last tenth of a second is still on its way (a reader
+// held up on a busy machine): it is waited for, so the file holds the sound up to the stop and
+// both sides end together, with nothing counted as a gap.
+TEST_F(Scenario, SoundCapturedBeforeTheStopButStillOnItsWayIsInTheFile) {
+  DeviceId mic = 0;
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
+    auto now = std::chrono::steady_clock::now();
+    auto call = FakeCycle::sine(f, 16000, 440, 0.5f, 0.0);
+    call.hostTime = now - 1s;
+    fake->deliverTap(call);
+    auto early = FakeCycle::sine(f, 13600, 440, 0.5f, 0.0);
+    early.hostTime = now - 1s;
+    fake->deliver(mic, early);
+    say("stop\n");
+    std::this_thread::sleep_for(50ms);
+    auto late = FakeCycle::sine(f, 2400, 440, 0.5f, 13600.0);
+    late.hostTime = now - 150ms;
+    fake->deliver(mic, late);
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto l = lines(r.out);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), R"({"stopped":{"gaps":{"me":0.0,"them":0.0},"secs":1.0}})");
+  for (const char* side : {"me.wav", "them.wav"}) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open((dir.path() / side).c_str(), SFM_READ, &info);
+    ASSERT_TRUE(file) << side;
+    sf_close(file);
+    EXPECT_EQ(info.frames, 16000) << side;
+  }
+}
+
 }  // namespace record_scenario_test
 }  // namespace
 }  // namespace orvik::meet
