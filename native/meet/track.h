@@ -58,7 +58,7 @@ class Track {
   // Hands over one captured buffer (already a copy) with its device sample time, the clock
   // that time belongs to and, when the system says, when its first frame was captured (else
   // its arrival less its length stands for that). Returns at once; the work runs on the side's
-  // queue in call order, a tenth of a second of buffers at a time (every other call hands
+  // queue in call order, half a second of buffers at a time (every other call hands
   // over what waits first).
   void add(sonveil::AudioPCMBuffer buffer, std::optional<double> time, CaptureClock clock = 0,
            std::optional<platform::Clock::time_point> captured = std::nullopt);
@@ -98,9 +98,11 @@ class Track {
     CaptureClock clock;
     platform::Clock::time_point captured;
   };
-  // Seconds of buffers that wait before the queue takes them in one go: the side's worker then
-  // wakes ten times a second, not once for every capture cycle.
-  static constexpr double kBatchSeconds = 0.1;
+  // Seconds of buffers that wait before the queue takes them in one go: the side's worker wakes
+  // twice a second, not once for every capture cycle, writes the file as often, and the speech
+  // runner gets two chunks at a time, the second on caches the first made warm. The level
+  // line, a pause, a switch and the stop hand over what waits at once.
+  static constexpr double kBatchSeconds = 0.5;
   // Hands the waiting buffers to the queue; the caller holds batchMutex_.
   void postBatchLocked();
   // Hands the waiting buffers to the queue ahead of whatever the caller puts on it next.

@@ -313,9 +313,9 @@ TEST_F(TrackWrites, AStretchThatFailedIsWrittenAsSilenceOnceThereIsRoomWithOneWa
   EXPECT_FLOAT_EQ(fed[1].first, 4096 / 100000.f);
 }
 
-// Capture cycles of 20 ms reach the worker and the file a tenth of a second at a time, and
+// Capture cycles of 20 ms reach the worker and the file half a second at a time, and
 // whatever is asked of the track next (here the level) sees every cycle handed over before it.
-TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
+TEST_F(TrackWrites, CaptureCyclesReachTheFileHalfASecondAtATimeInOrder) {
   for (uint32_t cycle : {160u, 320u, 1000u}) {
     file_ = std::make_shared<FlakyFile::State>();
     auto track = make();
@@ -327,8 +327,8 @@ TEST_F(TrackWrites, CaptureCyclesReachTheFileATenthOfASecondAtATimeInOrder) {
     for (uint32_t i = 0; i < cycles * cycle; ++i) expected.push_back(static_cast<float>(i) / 100000.f);
     std::lock_guard lock(file_->mutex);
     EXPECT_EQ(file_->data, expected) << cycle;
-    // One write per tenth of a second, and one for what was left when the level was asked.
-    EXPECT_LE(file_->appends, 11u) << cycle;
+    // One write per half second, and one for what was left when the level was asked.
+    EXPECT_LE(file_->appends, 3u) << cycle;
   }
 }
 
