@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,9 +147,15 @@ std::optional<double> threadWaitingTime() {
   ssize_t n = ::pread(file.fd, text, sizeof text - 1, 0);
   if (n <= 0) return std::nullopt;
   text[n] = '\0';
-  unsigned long long running = 0, waiting = 0;
-  if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return std::nullopt;
-  return static_cast<double>(waiting) * 1e-9;
+  // Parsed by hand: sscanf's set-up cost more than the read.
+  const char* p = text;
+  unsigned long long field[2] = {0, 0};
+  for (auto& value : field) {
+    while (*p == ' ') ++p;
+    if (*p < '0' || *p > '9') return std::nullopt;
+    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+  }
+  return static_cast<double>(field[1]) * 1e-9;
 }
 
 }  // namespace platform
