@@ -5,12 +5,20 @@
 # (native/fuzz/corpus/<name>/). New inputs stay in a temporary folder; a failure leaves its
 # input under build/fuzz/artifacts/. Without clang it does nothing.
 #   scripts/fuzz.sh [seconds per harness, default 4] [harness names...]
+#   scripts/fuzz.sh --build-only        builds the harnesses, runs none
+#   scripts/fuzz.sh --built [seconds] [harness names...]
+#                                       runs them as built, without building first
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, skipped"
   exit 0
 fi
+build=1 run=1
+case "${1:-}" in
+  --build-only) run=0; shift ;;
+  --built) build=0; shift ;;
+esac
 seconds="${1:-4}"
 shift || true
 names=("$@")
@@ -21,13 +29,16 @@ fi
 
 # The grammars come from the release build when there is one (brought up to date first): the
 # same archives, without compiling and running the compiler under the sanitizers.
-grammar_compiler=(-DORVIK_GRAMMAR_COMPILER=)
-if [ -f build/release/build.ninja ]; then
-  cmake --build build/release --target normwright_grammar_data normwright_grammar_archives >/dev/null
-  grammar_compiler=(-DORVIK_GRAMMAR_COMPILER="$PWD/build/release/native/normwright/grammar/compiler/normwright_grammar_compiler")
+if ((build)); then
+  grammar_compiler=(-DORVIK_GRAMMAR_COMPILER=)
+  if [ -f build/release/build.ninja ]; then
+    cmake --build build/release --target normwright_grammar_data normwright_grammar_archives >/dev/null
+    grammar_compiler=(-DORVIK_GRAMMAR_COMPILER="$PWD/build/release/native/normwright/grammar/compiler/normwright_grammar_compiler")
+  fi
+  cmake --preset fuzz "${grammar_compiler[@]}" >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)"
 fi
-cmake --preset fuzz "${grammar_compiler[@]}" >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+((run)) || exit 0
 
 artifacts="build/fuzz/artifacts"
 mkdir -p "$artifacts"
