@@ -330,7 +330,9 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
   for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
-                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码"}) {
+                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码",
+                        // A number dialled: "拨打110", "致电95588".
+                        "拨打", "致电", "热线", "手机号"}) {
     cue = cue | accept(w);
   }
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");

@@ -1233,11 +1233,15 @@ Rule math(const Readings& r) {
                                                                      accept("\xC3\x97") | accept("\xC3\xB7") |
                                                                      accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
   const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
+  // "5 > 3", "2<7": a comparison of two numbers alone; "<" and ">" elsewhere may be a tag's.
+  const Rule spaces = erase(star(accept(" ")));
+  const Rule comparison = number + spaces + insert(" ") + stringMap({{"<", "less than"}, {">", "greater than"}}) +
+                          spaces + insert(" ") + number;
   const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
   const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
-  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression)));
+  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression) | comparison));
 }
 
 int romanLetterValue(char c) {

@@ -6,6 +6,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -831,6 +832,129 @@ TEST(EnglishGrammars, FiscalYearsAreYears) {
     EXPECT_EQ(en::normalize("the FY " + y + " plan"), "the FY " + said + " plan") << y;
     EXPECT_EQ(en::normalize("FY" + y.substr(2) + " plan"), "FY " + en::normalize(y.substr(2)) + " plan") << y;
   }
+}
+
+// Variants of the cases of the address, math, measure, punctuation and serial classes: other
+// numbers of each shape, other street types, states, units and operators, other layouts, at the
+// end of a sentence and inside one.
+TEST(EnglishGrammars, VariantsOfTheClassCases) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  // With "and" after a hundred followed by more, as amounts and measures say it.
+  const auto withAnd = [&](int64_t n) {
+    std::string w = words(n);
+    for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
+      const std::string rest = w.substr(at + 8);
+      if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
+    }
+    return w;
+  };
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const auto oneByOne = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    return out;
+  };
+  // A house number: in pairs from four digits, the hundreds and a pair from three, digit by digit
+  // with a zero inside.
+  const auto house = [&](int n) -> std::string {
+    if (n < 100) return words(n);
+    if (n < 1000) {
+      if (n % 100 == 0) return words(n);
+      if (n % 100 < 10) return oneByOne(std::to_string(n));
+      return words(n / 100) + " " + words(n % 100);
+    }
+    if (n % 100 == 0) return words(n / 100) + " hundred";
+    if (n % 100 < 10) return words(n / 100) + " " + oneByOne(std::to_string(n % 100 + 100).substr(1));
+    return words(n / 100) + " " + words(n % 100);
+  };
+  std::vector<testing::Variant> v;
+  uint64_t x = 7;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Dr", "Drive"},
+      {"Ln", "Lane"},   {"Ct", "Court"},   {"Pl", "Place"}, {"Hwy", "Highway"},   {"Expy", "Expressway"}};
+  const std::vector<std::pair<std::string, std::string>> states = {
+      {"CA", "California"}, {"NY", "New York"}, {"FL", "Florida"}, {"TX", "Texas"},     {"WA", "Washington"},
+      {"IL", "Illinois"},   {"MA", "Massachusetts"}, {"OH", "Ohio"}, {"GA", "Georgia"}, {"AZ", "Arizona"}};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"", ""}, {"N ", "North "}, {"S ", "South "}, {"E ", "East "}, {"W ", "West "}};
+  for (const int n : {3, 17, 48, 100, 123, 219, 305, 480, 708, 999, 1428, 1600, 2025, 2788, 3007, 4510, 9876}) {
+    const auto& [type, typeSaid] = types[pick(types.size())];
+    const auto& [state, stateSaid] = states[pick(states.size())];
+    const auto& [side, sideSaid] = sides[pick(sides.size())];
+    const std::string zip = std::to_string(10000 + pick(89999));
+    const std::string street = std::to_string(n) + " " + side + "Maple " + type;
+    const std::string said = house(n) + " " + sideSaid + "Maple " + typeSaid;
+    v.push_back({"address", street + ", Springfield, " + state + " " + zip,
+                 said + ", Springfield, " + stateSaid + " " + oneByOne(zip)});
+    v.push_back({"address", "The office is at " + street + ", Springfield, " + state + ".",
+                 "The office is at " + said + ", Springfield, " + stateSaid + "."});
+    const int th = 1 + static_cast<int>(pick(40));
+    const std::string ordinal = testing::spacedWords(testing::spelledByIcu("en", th, "%spellout-ordinal"));
+    const std::string suffix = th % 10 == 1 && th != 11 ? "st" : th % 10 == 2 && th != 12 ? "nd" : th % 10 == 3 && th != 13 ? "rd" : "th";
+    v.push_back({"address", std::to_string(n) + " " + side + std::to_string(th) + suffix + " " + type,
+                 house(n) + " " + sideSaid + ordinal + " " + typeSaid});
+  }
+  const std::vector<std::pair<std::string, std::string>> ops = {
+      {"+", "plus"}, {"-", "minus"}, {"*", "times"}, {"\u00d7", "times"}, {"\u00f7", "divided by"},
+      {"\u2260", "not equal to"}, {"\u2264", "less than or equal to"}, {"\u2265", "greater than or equal to"}};
+  for (size_t i = 0; i < 24; ++i) {
+    const auto& [op, opSaid] = ops[i % ops.size()];
+    const int a = static_cast<int>(pick(1000)), b = static_cast<int>(pick(100)), c = static_cast<int>(pick(2000));
+    const std::string gap = i % 3 == 0 ? " " : "";
+    v.push_back({"math", std::to_string(a) + gap + op + gap + std::to_string(b) + gap + "=" + gap + std::to_string(c),
+                 words(a) + " " + opSaid + " " + words(b) + " equals " + words(c)});
+    const std::string letter(1, static_cast<char>('a' + pick(26)));
+    v.push_back({"math", letter + "=" + std::to_string(b) + gap + op + gap + "x",
+                 letter + " equals " + words(b) + " " + opSaid + " x"});
+    v.push_back({"math", std::to_string(a) + gap + (i % 2 ? ">" : "<") + gap + std::to_string(b),
+                 words(a) + (i % 2 ? " greater than " : " less than ") + words(b)});
+  }
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"kg", "kilogram", "kilograms"},  {"km", "kilometer", "kilometers"}, {"mbps", "megabit per second", "megabits per second"},
+      {"\u00b0C", "degree Celsius", "degrees Celsius"}, {"lbs", "pound", "pounds"}, {"hrs", "hour", "hours"},
+      {"mos", "month", "months"},       {"wk", "week", "weeks"},           {"yr", "year", "years"},
+      {"km\u00b3", "cubic kilometer", "cubic kilometers"}, {"mi", "mile", "miles"}, {"GB", "gigabyte", "gigabytes"}};
+  for (const auto& [key, one, many] : units) {
+    const int n = 2 + static_cast<int>(pick(5000));
+    const int m = n + 1 + static_cast<int>(pick(300));
+    v.push_back({"measure", std::to_string(n) + " " + key, withAnd(n) + " " + many});
+    v.push_back({"measure", "1" + key, "one " + one});
+    v.push_back({"measure", "It weighs " + std::to_string(n) + key + ".", "It weighs " + withAnd(n) + " " + many + "."});
+    v.push_back({"measure", std::to_string(n) + "-" + std::to_string(m) + key, withAnd(n) + " to " + withAnd(m) + " " + many});
+    v.push_back({"measure", std::to_string(n % 10) + ".5 " + key, words(n % 10) + " point five " + many});
+    v.push_back({"measure", "3 1/2 " + key, "three and a half " + many});
+    v.push_back({"measure", std::to_string(n % 90 + 2) + " million " + key, words(n % 90 + 2) + " million " + many});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = 2 + static_cast<int>(pick(98));
+    const std::string w = words(n);
+    v.push_back({"punctuation", std::to_string(n) + "!", w + "!"});
+    v.push_back({"punctuation", "(" + std::to_string(n) + ")Hello", "(" + w + ") Hello"});
+    v.push_back({"punctuation", std::to_string(n) + "kg.", withAnd(n) + " kilograms."});
+    v.push_back({"punctuation", "This (" + std::to_string(n) + " items) and...", "This (" + w + " items) and..."});
+    v.push_back({"punctuation", "``text " + std::to_string(n) + "`` text", "\"text " + w + "\" text"});
+    v.push_back({"punctuation", "I'm " + std::to_string(n) + ", she's " + std::to_string(n + 1) + "!",
+                 "I'm " + w + ", she's " + words(n + 1) + "!"});
+    v.push_back({"punctuation", "he said " + std::to_string(n) + "? ok", "he said " + w + "? ok"});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const char letter = static_cast<char>('A' + pick(26));
+    const int two = 10 + static_cast<int>(pick(90));
+    const std::string code = testing::randomDigits(x, 5, 7);
+    const int alone = 100 + static_cast<int>(pick(900));
+    v.push_back({"serial", std::string(1, letter) + std::to_string(two), std::string(1, letter) + " " + words(two)});
+    v.push_back({"serial", std::string("ab") + std::to_string(two) + "c", "ab " + words(two) + " c"});
+    v.push_back({"serial", "XJ-" + std::to_string(two) + "/" + code + "-zz",
+                 "XJ-" + words(two) + "/" + oneByOne(code) + "-zz"});
+    v.push_back({"serial", std::to_string(alone) + "-car", words(alone) + "-car"});
+    v.push_back({"serial", "@" + std::to_string(two), "at " + words(two)});
+    v.push_back({"serial", "my pnr is q" + std::to_string((two % 9 + 1) * 1000), "my pnr is q " + words((two % 9 + 1) * 1000)});
+  }
+  testing::expectVariants("en", v, en::normalize);
 }
 
 }  // namespace english_test
