@@ -734,7 +734,22 @@ Rule telephoneClass(const Numbers& n) {
   // number is read as written, without the zero dialled at home).
   const Rule longCued = nameToken(named) + (space() | (insert(" ") + colon)) +
                         classToken("telephone", field("number_part", compose(repeat(digit(), 6, 16), n.digits)) | layouts, true);
-  return optimize(phone | cued | longCued);
+  // "नंबर था 2157114007", "कॉल करो 1168911-4573": after a number's name and a verb, or after a call,
+  // digits in one group or in groups are read one by one whatever digit they start with (a mobile
+  // number with the zero it has alone).
+  const Rule mobileShape = byteRange('6', '9') + repeat(digit(), 9, 9);
+  const Rule digitRun = compose(difference(repeat(digit(), 6, 6) + star(digit()), mobileShape), n.digits) |
+                        (insert(after(kHindi[0], " ")) + compose(mobileShape, n.digits));
+  const Rule grouped = compose(repeat(digit(), 3, 8), n.digits) + repeat(erase(separator) + sp + group, 1, 3);
+  Rule verb = Rule();
+  for (const char* w : {"था", "थी", "है", "हैं"}) verb = verb | accept(w);
+  Rule call = Rule();
+  for (const char* w : {"कॉल करो", "कॉल करें", "कॉल करिए", "कॉल कीजिए", "फ़ोन करो", "फ़ोन करें", "फोन करो", "फोन करें"}) {
+    call = call | accept(w);
+  }
+  const Rule dialled = classToken("telephone", field("number_part", digitRun | grouped), true);
+  const Rule afterVerb = (nameToken(named) + space() + nameToken(verb) + space() + dialled) | (nameToken(call) + space() + dialled);
+  return optimize(phone | cued | longCued | afterVerb);
 }
 
 // --- electronic ----------------------------------------------------------------------------
