@@ -245,6 +245,7 @@ Rule measureClass(const Numbers& n) {
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
+      {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return han::measureClass(n, minus(), units, amountWords(n));
 }
@@ -340,6 +341,17 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit(), n.cardinal);
+  // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
+  // the score named before it is 比, not a range.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  const Rule dashed = goals + (cross("-", "比") | cross("\xE2\x80\x93", "比")) + goals;
+  Rule result = Rule();
+  for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平"}) {
+    result = result | accept(w);
+  }
+  Rule scoreCue = Rule();
+  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
+  const Rule game = (dashed + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
   Rule shares = Rule();
   for (int a = 10; a <= 90; ++a) {
@@ -347,7 +359,7 @@ Rule namedNumberClass(const Numbers& n) {
     shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
                        compose(accept(std::to_string(b)), n.cardinal));
   }
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
 }
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three

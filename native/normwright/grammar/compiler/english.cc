@@ -170,9 +170,11 @@ Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
   const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) | (accept("0") + plus(digit())),
                                r.digits);
-  // "#A-10023", "#PO4417": an order or ticket of capitals and digits, the digits one by one.
-  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + erase(optional(accept("-"))) +
-                    compose(repeat(digit(), 3, 12), r.digits);
+  // "#A-10023", "#PO4417", "#INV-2024-0173": an order or ticket of capitals and digits, the digits
+  // one by one, group after group.
+  const auto group = [&](int least) { return compose(repeat(digit(), least, 12), r.digits); };
+  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + ((erase("-") + group(2)) | group(3)) +
+                    star(erase("-") + insert(" ") + group(1));
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
@@ -561,8 +563,10 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule zoneField = space + sp + field("zone", zone);
   const Rule h = field("hours", hour);
   const Rule colon = erase(":");
-  // Hours and minutes: "o'clock" for a full hour without a day half.
-  const Rule hm = h + colon + sp + field("minutes", minuteSaid);
+  // Hours and minutes: "o'clock" for a full hour without a day half. One digit on each side is a
+  // ratio or a score ("3:1"), not a time.
+  const Rule anyHm = h + colon + sp + field("minutes", minuteSaid);
+  const Rule hm = compose(difference(inputSide(anyHm), digit() + accept(":") + digit()), anyHm);
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
@@ -797,6 +801,11 @@ Rule measure(const Readings& r, bool negative = false) {
                                                    {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
                                                    {"ft2", "square feet"}, {"km3", "cubic kilometers"},
                                                    {"km\xC2\xB3", "cubic kilometers"}})));
+  // "6'2\"", "5\u20326\u2033": a height in feet and inches.
+  const Rule feet = numberMap(1, 9, 0, [](uint64_t n) { return words(n) + (n == 1 ? " foot" : " feet"); });
+  const Rule inches = numberMap(0, 11, 0, [](uint64_t n) { return words(n) + (n == 1 ? " inch" : " inches"); });
+  alternatives.push_back(field("quantity", feet + erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + inches +
+                                               erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
   // "10 kg/m", "5/hr": a measure or a number, per one unit.
   const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
   const Rule measured = unionOf(alternatives);
@@ -1057,6 +1066,8 @@ Rule range(const Readings& r) {
                0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
+      // "a 3:1 ratio", "won 4:2": one digit on each side of a colon.
+      compose(digit(), number) + erase(":") + word("to") + compose(digit(), number),
       number + erase("x") + word("x") + number,
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
   };

@@ -563,6 +563,13 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"time", std::to_string(hours) + "小时", words(hours) + "小时"});
     v.push_back({"time", std::to_string(hours) + "个钟头", words(hours) + "个钟头"});
   }
+  // A dash between the goals of a game, told by the result or the score named, is 比.
+  for (const char* result : {"获胜", "战胜对手", "落败"}) {
+    const int a = pick(0, 9), b = pick(0, 9);
+    v.push_back({"score", "他们以" + std::to_string(a) + "-" + std::to_string(b) + result,
+                 "他们以" + words(a) + "比" + words(b) + result});
+    v.push_back({"score", "比分为" + std::to_string(a) + "-" + std::to_string(b) + "。", "比分为" + words(a) + "比" + words(b) + "。"});
+  }
   // A number dialled is said digit by digit.
   for (const char* cue : {"请拨打", "请致电", "服务热线", "手机号"}) {
     const std::string number = testing::randomDigits(x, 3, 11);

@@ -55,7 +55,7 @@ TEST(EnglishGrammars, Readings) {
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
-      {"5'11\"", "five ' eleven\""},
+      {"5'11\"", "five feet eleven inches"},
       {"version 3.0.1", "version three point zero point one"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
@@ -955,6 +955,31 @@ TEST(EnglishGrammars, VariantsOfTheClassCases) {
     v.push_back({"serial", "my pnr is q" + std::to_string((two % 9 + 1) * 1000), "my pnr is q " + words((two % 9 + 1) * 1000)});
   }
   testing::expectVariants("en", v, en::normalize);
+}
+
+// One digit on each side of a colon is a ratio or a score, never a time; a height in feet and
+// inches; a ticket's digit groups after a number sign said one by one, group after group.
+TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  for (int a = 1; a <= 9; ++a) {
+    const int b = (a * 7) % 10;
+    EXPECT_EQ(en::normalize("a ratio of " + std::to_string(a) + ":" + std::to_string(b) + " overall"),
+              "a ratio of " + words(a) + " to " + words(b) + " overall") << a << b;
+    for (int inches = 0; inches <= 11; inches += 5) {
+      const std::string height = std::to_string(a) + "'" + std::to_string(inches) + "\"";
+      EXPECT_EQ(en::normalize("He is " + height + " tall."),
+                "He is " + words(a) + (a == 1 ? " foot " : " feet ") + words(inches) + (inches == 1 ? " inch" : " inches") +
+                    " tall.") << height;
+    }
+  }
+  expectReadings({
+      {"at 3:15", "at three fifteen"},
+      {"12:5", "twelve oh five"},
+      {"She's 5\u20326\u2033 now.", "She's five feet six inches now."},
+      {"I've 20' and 14/ they're", "I've twenty ' and fourteen slash they're"},
+      {"Invoice #INV-2024-0173 is overdue.", "Invoice number INV two zero two four zero one seven three is overdue."},
+      {"#PO-88-12", "number PO eight eight one two"},
+  });
 }
 
 }  // namespace english_test
