@@ -1389,7 +1389,9 @@ Rule address(const Readings& r) {
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
   // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
   const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
-  const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
+  // "98101-1234": a ZIP code with its four more digits, all said one by one.
+  const Rule zip = compose(repeat(digit(), 5, 5), r.digits) +
+                   optional(cross("-", " ") + compose(repeat(digit(), 4, 4), r.digits));
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
   // Within a part a word may end in its own dot ("St. Louis").

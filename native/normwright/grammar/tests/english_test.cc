@@ -890,6 +890,9 @@ TEST(EnglishGrammars, VariantsOfTheClassCases) {
     const std::string said = house(n) + " " + sideSaid + "Maple " + typeSaid;
     v.push_back({"address", street + ", Springfield, " + state + " " + zip,
                  said + ", Springfield, " + stateSaid + " " + oneByOne(zip)});
+    const std::string plusFour = std::to_string(1000 + pick(8999));
+    v.push_back({"address", street + ", Springfield, " + state + " " + zip + "-" + plusFour,
+                 said + ", Springfield, " + stateSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour)});
     v.push_back({"address", "The office is at " + street + ", Springfield, " + state + ".",
                  "The office is at " + said + ", Springfield, " + stateSaid + "."});
     const int th = 1 + static_cast<int>(pick(40));
