@@ -38,9 +38,10 @@ const std::string beforeWord = "\x14";        // a reading only before a word th
 const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
+const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -163,6 +164,15 @@ Rule cardinal(const Readings& r) {
 Rule countedNumber(const Readings& r) {
   const Rule digits = compose(nonZeroDigit() + repeat(digit(), 4, 17), r.withAnd);
   return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
+}
+
+// "250k users", "1.5M downloads": a count with a letter for its scale, before a plural noun ("a
+// 10k run" keeps its letter).
+Rule scaledCount(const Readings& r) {
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
+  const Rule amount = whole + optional(cross(".", " point ") + r.digits);
+  const Rule scale = stringMap({{"k", " thousand"}, {"K", " thousand"}, {"M", " million"}, {"B", " billion"}, {"bn", " billion"}});
+  return classToken("cardinal", field("integer", amount + scale), false) + insert(beforePlural);
 }
 
 // "#4521", "issue #12": a number sign before a number or a code is "number".
@@ -1500,8 +1510,12 @@ Rule digitsAfterCue(const Readings& r) {
       classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
   const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
   const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
+  const Rule group = compose(repeat(digit(), 2, 12), r.digits);
+  const Rule idDigits = classToken("cardinal", field("integer", group + star(erase(" ") + insert(" ") + group)), false);
+  const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
   // Below "in" before a year, which reads any other year-like number as one.
-  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits);
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1655,6 +1669,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
           difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
+      any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -1703,7 +1718,7 @@ Rule classifier() {
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
-  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
+  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));

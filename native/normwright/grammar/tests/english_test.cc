@@ -985,6 +985,36 @@ TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
   });
 }
 
+// A count with a letter for its scale reads the scale before a plural noun, and keeps the letter
+// before anything else ("a 10k run"); an id's digit groups are said one by one.
+TEST(EnglishGrammars, ScaledCountsAndIds) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {"k", "thousand"}, {"K", "thousand"}, {"M", "million"}, {"B", "billion"}};
+  uint64_t x = 3;
+  for (const auto& [letter, scale] : scales) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string digits = std::to_string(1 + static_cast<int>((x = x * 6364136223846793005ull + 1) >> 40) % 999);
+      EXPECT_EQ(en::normalize("We have " + digits + letter + " users."), "We have " + words(std::stoi(digits)) + " " + scale + " users.")
+          << digits << letter;
+      EXPECT_EQ(en::normalize("about " + digits + ".5" + letter + " downloads"),
+                "about " + words(std::stoi(digits)) + " point five " + scale + " downloads") << digits << letter;
+    }
+  }
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  for (const char* cue : {"Meeting ID: ", "ID ", "my id "}) {
+    const std::string a = testing::randomDigits(x, 3, 3), b = testing::randomDigits(x, 4, 4), c = testing::randomDigits(x, 4, 4);
+    std::string said;
+    for (const char d : a + b + c) said += (said.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    EXPECT_EQ(en::normalize(std::string(cue) + a + " " + b + " " + c + " today"), std::string(cue) + said + " today") << cue;
+  }
+  expectReadings({
+      {"He ran a 10k run.", "He ran a ten k run."},
+      {"The 3M company", "The three M company"},
+      {"$250k.", "two hundred fifty thousand dollars."},
+  });
+}
+
 }  // namespace english_test
 }  // namespace
 }  // namespace normwright::grammar
