@@ -1555,6 +1555,12 @@ Rule markRun() {
                w + 2 * claim),
       weighted(markToken(closing, false, true) + insert(spacedFromReading), w + claim),
       weighted(insert(notAfterReading) + markToken(dash, false, true) + insert(spacedFromReading), w + claim),
+      // "~5 min", "<200ms": a sign glued before a reading, and after none, is said.
+      weighted(insert(notAfterReading) + insert(markEdge) +
+                   nameToken(stringMap({{"~", "about"}, {"\xE2\x89\x88", "about"}, {"<", "less than"}}) +
+                             insert(keepSpace)) +
+                   insert(markEdge) + insert(spacedFromReading),
+               w + 2 * claim),
   });
 }
 

@@ -968,6 +968,11 @@ TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
     const int b = (a * 7) % 10;
     EXPECT_EQ(en::normalize("a ratio of " + std::to_string(a) + ":" + std::to_string(b) + " overall"),
               "a ratio of " + words(a) + " to " + words(b) + " overall") << a << b;
+    // A sign glued before a number is said; a "<" after a reading or before a word stays a mark.
+    const int n = a * 11;
+    EXPECT_EQ(en::normalize("it takes ~" + std::to_string(n) + " min."), "it takes about " + words(n) + " minutes.") << n;
+    EXPECT_EQ(en::normalize("latency <" + std::to_string(n) + "ms today"), "latency less than " + words(n) + " milliseconds today")
+        << n;
     for (int inches = 0; inches <= 11; inches += 5) {
       const std::string height = std::to_string(a) + "'" + std::to_string(inches) + "\"";
       EXPECT_EQ(en::normalize("He is " + height + " tall."),
@@ -976,6 +981,7 @@ TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
     }
   }
   expectReadings({
+      {"<b>5</b>", "<b> five </b>"},
       {"at 3:15", "at three fifteen"},
       {"12:5", "twelve oh five"},
       {"She's 5\u20326\u2033 now.", "She's five feet six inches now."},
