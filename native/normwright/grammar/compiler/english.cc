@@ -1076,8 +1076,9 @@ Rule range(const Readings& r) {
                0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
-      // "a 3:1 ratio", "won 4:2": one digit on each side of a colon.
-      compose(digit(), number) + erase(":") + word("to") + compose(digit(), number),
+      // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
+      // a minute's two after it.
+      compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       number + erase("x") + word("x") + number,
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
   };

@@ -982,6 +982,8 @@ TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
   }
   expectReadings({
       {"<b>5</b>", "<b> five </b>"},
+      {"a 1:100 scale", "a one to one hundred scale"},
+      {"1:500", "one to five hundred"},
       {"at 3:15", "at three fifteen"},
       {"12:5", "twelve oh five"},
       {"She's 5\u20326\u2033 now.", "She's five feet six inches now."},
