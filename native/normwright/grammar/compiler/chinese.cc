@@ -174,7 +174,9 @@ Rule dateClass(const Numbers& n) {
   // "98年": a two-digit year of the last century's second half is a year by itself (九八年);
   // round ones and smaller ones may be spans ("50年", "30年": 五十年, 三十年).
   const Rule lateYear = field("year", compose(anyOf("56789") + nonZeroDigit(), n.digits) + accept("年"));
-  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
+  // "2024财年", "2024学年": a fiscal or school year is a year too.
+  const Rule namedYear = field("year", fourDigits + (accept("财年") | accept("学年") | accept("年度")));
+  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | namedYear | (month + sp + day) |
                        field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear | lateYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;

@@ -529,6 +529,7 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"date", era + (i % 2 ? "b.c." : "bc"), "公元前" + oneByOne(era) + "年"});
     v.push_back({"date", era + "年" + std::to_string(m) + "月bc", "公元前" + oneByOne(era) + "年" + words(m) + "月"});
     v.push_back({"date", "纪元" + era + "年", "纪元" + oneByOne(era) + "年"});
+    v.push_back({"date", year + (i % 2 ? "财年收入" : "学年"), oneByOne(year) + (i % 2 ? "财年收入" : "学年")});
   }
   const std::vector<std::pair<std::string, std::string>> symbols = {{"$", "美元"}, {"€", "欧元"}, {"£", "英镑"}, {"₩", "韩元"}};
   const std::vector<std::string> named = {"美元", "欧元", "英镑", "韩元", "日元", "港元", "元", "块", "毛", "角"};
