@@ -675,6 +675,13 @@ Rule sharesClass() {
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
 }
 
+// "3:1", "1:100": a ratio, said with अनुपात; a colon before two digits is a time's.
+Rule ratioClass(const Numbers& n) {
+  const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule right = compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
+  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false);
+}
+
 // --- telephone -----------------------------------------------------------------------------
 
 Rule telephoneClass(const Numbers& n) {
@@ -952,7 +959,7 @@ Rule classifier() {
     classes.push_back(weighted(optimized, w));
   }
   // Below a fraction.
-  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass()))), w - 0.1f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.

@@ -801,6 +801,11 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     v.push_back({"whitelist", title + name, said + " " + name});
     v.push_back({"whitelist", "कल " + title + " " + name + " आएंगे", "कल " + said + " " + name + " आएंगे"});
   }
+  // A ratio is said with अनुपात; a colon before two digits stays a time's.
+  for (int i = 0; i < 6; ++i) {
+    const int a = pick(1, 9), b = i % 2 ? pick(1, 9) : pick(100, 999);
+    add("ratio", "यह " + std::to_string(a) + ":" + std::to_string(b) + " है", "यह " + words(a) + " अनुपात " + words(b) + " है");
+  }
   testing::expectVariants("hi", v, hi::normalize);
 }
 
