@@ -662,8 +662,11 @@ Rule rangeClass(const Numbers& n) {
                                 false);
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
   const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
+  // "9:00-10:30": from a time to a time.
+  const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
   return (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
-         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
+         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
+         clockTimes;
 }
 
 // "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.

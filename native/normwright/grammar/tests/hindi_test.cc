@@ -801,6 +801,14 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     v.push_back({"whitelist", title + name, said + " " + name});
     v.push_back({"whitelist", "कल " + title + " " + name + " आएंगे", "कल " + said + " " + name + " आएंगे"});
   }
+  // From a time to a time, with a hyphen or an en dash: से between them.
+  for (int i = 0; i < 6; ++i) {
+    const int from = pick(1, 10), to = from + pick(1, 2);
+    const int minutes = pick(10, 59);
+    add("time", "हम " + std::to_string(from) + ":00" + (i % 2 ? "-" : "–") + std::to_string(to) + ":" +
+                    std::to_string(minutes) + " तक व्यस्त हैं",
+        "हम " + words(from) + " बजे से " + words(to) + " बजकर " + words(minutes) + " मिनट तक व्यस्त हैं");
+  }
   // A ratio is said with अनुपात; a colon before two digits stays a time's.
   for (int i = 0; i < 6; ++i) {
     const int a = pick(1, 9), b = i % 2 ? pick(1, 9) : pick(100, 999);
