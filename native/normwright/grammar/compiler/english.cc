@@ -1242,7 +1242,10 @@ Rule math(const Readings& r) {
   const Rule exponent = compose(noLeadingZero(), r.plain) | plus(letter());
   const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}, {"^2", "squared"}, {"^3", "cubed"}}) |
                      weighted(erase("^") + insert("to the power of ") + exponent, 0.1f);
-  const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
+  const Rule pi = cross("\xCF\x80", "pi");
+  // "2πr": a number and letters beside pi.
+  const Rule piTerm = optional(number + insert(" ")) + pi + optional(insert(" ") + plus(letter()));
+  const Rule operand = (number | plus(letter()) | piTerm) + optional(insert(" ") + power);
   const Rule gap = erase(star(accept(" "))) + tokenBreak();
   const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
   // Two operands side by side need a space between them.

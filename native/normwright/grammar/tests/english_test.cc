@@ -983,6 +983,9 @@ TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
   expectReadings({
       {"<b>5</b>", "<b> five </b>"},
       {"a 1:100 scale", "a one to one hundred scale"},
+      {"2\u03c0=6.28", "two pi equals six point two eight"},
+      {"A=\u03c0r\u00b2", "A equals pi r squared"},
+      {"C = 2\u03c0r", "C equals two pi r"},
       {"1:500", "one to five hundred"},
       {"at 3:15", "at three fifteen"},
       {"12:5", "twelve oh five"},
