@@ -220,6 +220,9 @@ Rule moneyClass(const Numbers& n) {
       {{"A$", "AUD"}, {"AUD"}, "澳元"},
       {{"C$", "CAD"}, {"CAD"}, "加元"},
       {{"NT$", "TWD"}, {"TWD"}, "新台币"},
+      {{"S$", "SGD"}, {"SGD"}, "新加坡元"},
+      {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
+      {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
   return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
 }

@@ -531,7 +531,9 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"date", "纪元" + era + "年", "纪元" + oneByOne(era) + "年"});
     v.push_back({"date", year + (i % 2 ? "财年收入" : "学年"), oneByOne(year) + (i % 2 ? "财年收入" : "学年")});
   }
-  const std::vector<std::pair<std::string, std::string>> symbols = {{"$", "美元"}, {"€", "欧元"}, {"£", "英镑"}, {"₩", "韩元"}};
+  const std::vector<std::pair<std::string, std::string>> symbols = {{"$", "美元"},   {"€", "欧元"},       {"£", "英镑"},
+                                                                     {"₩", "韩元"},   {"S$", "新加坡元"}, {"฿", "泰铢"},
+                                                                     {"A$", "澳元"}, {"HK$", "港元"}};
   const std::vector<std::string> named = {"美元", "欧元", "英镑", "韩元", "日元", "港元", "元", "块", "毛", "角"};
   for (int i = 0; i < 16; ++i) {
     // No leading 2: a bare 2 and round thousands of it are said 两 before a currency.
