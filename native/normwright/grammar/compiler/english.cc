@@ -1518,8 +1518,18 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule group = compose(repeat(digit(), 2, 12), r.digits);
   const Rule idDigits = classToken("cardinal", field("integer", group + star(erase(" ") + insert(" ") + group)), false);
   const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
+  // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
+  // a telephone number, not a range.
+  const Rule local = classToken("telephone",
+                                field("number_part", compose(repeat(digit(), 3, 3), r.digits) + erase("-") + insert(", ") +
+                                                         compose(repeat(digit(), 4, 4), r.digits)),
+                                true);
+  const Rule call = nameToken(words({"call", "phone", "tel", "tel.", "fax", "dial", "text"})) +
+                    optional(insert(" ") + nameToken(accept(":"))) + optional(gap + nameToken(words({"me", "us"}))) +
+                    optional(gap + nameToken(accept("at")));
   // Below "in" before a year, which reads any other year-like number as one.
-  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits);
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits) |
+         (call + gap + local);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".

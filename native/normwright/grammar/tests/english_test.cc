@@ -1019,7 +1019,17 @@ TEST(EnglishGrammars, ScaledCountsAndIds) {
     for (const char d : a + b + c) said += (said.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
     EXPECT_EQ(en::normalize(std::string(cue) + a + " " + b + " " + c + " today"), std::string(cue) + said + " today") << cue;
   }
+  // A local number after a call is a telephone number; the same digits alone before a noun a range.
+  for (const char* cue : {"Call me at ", "phone: ", "Text ", "dial "}) {
+    const std::string a = std::to_string(200 + (x = x * 6364136223846793005ull + 1) % 800), b = testing::randomDigits(x, 4, 4);
+    std::string said;
+    for (const char d : a) said += (said.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    said += ",";
+    for (const char d : b) said += " " + digit[static_cast<size_t>(d - '0')];
+    EXPECT_EQ(en::normalize(std::string(cue) + a + "-" + b + " today."), std::string(cue) + said + " today.") << cue << a << b;
+  }
   expectReadings({
+      {"We had 100-1000 users.", "We had one hundred to one thousand users."},
       {"He ran a 10k run.", "He ran a ten k run."},
       {"The 3M company", "The three M company"},
       {"$250k.", "two hundred fifty thousand dollars."},
