@@ -174,7 +174,9 @@ Rule dateClass(const Numbers& n) {
   // "98年": a two-digit year of the last century's second half is a year by itself (九八年);
   // round ones and smaller ones may be spans ("50年", "30年": 五十年, 三十年).
   const Rule lateYear = field("year", compose(anyOf("56789") + nonZeroDigit(), n.digits) + accept("年"));
-  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | (month + sp + day) |
+  // "2024财年", "2024学年": a fiscal or school year is a year too.
+  const Rule namedYear = field("year", fourDigits + (accept("财年") | accept("学年") | accept("年度")));
+  const Rule written = (field("year", fourDigits + accept("年")) + monthDay) | namedYear | (month + sp + day) |
                        field("year", yearRange) | padded | loneDay | shortYear | twoDigitYear | lateYear;
   // 公元前221年: any year after an era is said digit by digit.
   const Rule eraFirst = eraPrefix + field("year", anyYear + accept("年")) + monthDay;
@@ -218,6 +220,9 @@ Rule moneyClass(const Numbers& n) {
       {{"A$", "AUD"}, {"AUD"}, "澳元"},
       {{"C$", "CAD"}, {"CAD"}, "加元"},
       {{"NT$", "TWD"}, {"TWD"}, "新台币"},
+      {{"S$", "SGD"}, {"SGD"}, "新加坡元"},
+      {{"\xE0\xB8\xBF", "THB"}, {"THB"}, "泰铢"},
+      {{"CHF"}, {"CHF"}, "瑞士法郎"},
   };
   return han::moneyClass(n, minus(), quantityWord(), currencies, amountWords(n));
 }
@@ -245,6 +250,7 @@ Rule measureClass(const Numbers& n) {
       {{"Hz"}, "赫兹"}, {{"kHz"}, "千赫兹"}, {{"MHz"}, "兆赫兹"}, {{"GHz"}, "吉赫兹"},
       {{"kcal"}, "千卡"}, {{"cal"}, "卡"}, {{"Pa"}, "帕"}, {{"kPa"}, "千帕"}, {{"MPa"}, "兆帕"},
       {{"dB"}, "分贝"},
+      {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return han::measureClass(n, minus(), units, amountWords(n));
 }
@@ -330,7 +336,9 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"路", "街", "道", "巷", "弄", "胡同", "里", "村", "号院"}) street = street | accept(w);
   Rule cue = Rule();
   for (const char* w : {"尾号", "分机", "分机号", "验证码", "密码", "工号", "卡号", "账号", "编号", "订单号", "单号",
-                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码"}) {
+                        "运单号", "房间号", "房号", "航班号", "车次", "学号", "会员号", "号码",
+                        // A number dialled: "拨打110", "致电95588".
+                        "拨打", "致电", "热线", "手机号"}) {
     cue = cue | accept(w);
   }
   const Rule houseNumber = street + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive) + accept("号");
@@ -338,6 +346,17 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule digits = cue + linking + star(accept(" ")) + compose(repeat(digit(), 2, 12), n.digits);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "比") +
                      compose(digit(), n.cardinal);
+  // "以2-1获胜", "比分为3-0": a dash between the goals of a game told by the result after it or
+  // the score named before it is 比, not a range.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  const Rule dashed = goals + (cross("-", "比") | cross("\xE2\x80\x93", "比")) + goals;
+  Rule result = Rule();
+  for (const char* w : {"获胜", "胜", "取胜", "战胜", "击败", "负", "落败", "告负", "输", "赢", "险胜", "大胜", "完胜", "逆转", "领先", "战平", "打平"}) {
+    result = result | accept(w);
+  }
+  Rule scoreCue = Rule();
+  for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
+  const Rule game = (dashed + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
   Rule shares = Rule();
   for (int a = 10; a <= 90; ++a) {
@@ -345,7 +364,7 @@ Rule namedNumberClass(const Numbers& n) {
     shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
                        compose(accept(std::to_string(b)), n.cardinal));
   }
-  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | shares)), false);
+  return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
 }
 
 // "CA1234", "ISO9001", "RTX4090": a flight, a standard or a model named by capitals and three

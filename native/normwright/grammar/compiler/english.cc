@@ -38,9 +38,10 @@ const std::string beforeWord = "\x14";        // a reading only before a word th
 const std::string notBeforeCount = "\x15";    // a reading never before a plural noun (a year, see date)
 const std::string unitDot = "\x16";           // a unit took the dot after it: only before more of the sentence
 const std::string halfDot = "\x17";           // "p.m." took its last dot: only before a zone or more of the sentence
+const std::string beforePlural = "\x18";      // a reading only before a plural noun ("250k users")
 const std::string sentenceTags = markEdge + glue + readingOpen + readingClose + afterReading + notAfterReading +
                                  spacedFromNext + spacedFromReading + dotTaken + pointOpen + wordUnit + signedOpen +
-                                 beforeWord + notBeforeCount + unitDot + halfDot;
+                                 beforeWord + notBeforeCount + unitDot + halfDot + beforePlural;
 // Two reach the post-processor: a space kept where the input has none (written as a second space,
 // of which the respacing against the input takes one), and a piece joined to the word before it.
 const std::string keepSpace = "\x03";
@@ -165,14 +166,25 @@ Rule countedNumber(const Readings& r) {
   return weighted(classToken("cardinal", field("integer", digits), false) + insert(beforeWord), -0.01f);
 }
 
+// "250k users", "1.5M downloads": a count with a letter for its scale, before a plural noun ("a
+// 10k run" keeps its letter).
+Rule scaledCount(const Readings& r) {
+  const Rule whole = compose(nonZeroDigit() + repeat(digit(), 0, 2), r.plain);
+  const Rule amount = whole + optional(cross(".", " point ") + r.digits);
+  const Rule scale = stringMap({{"k", " thousand"}, {"K", " thousand"}, {"M", " million"}, {"B", " billion"}, {"bn", " billion"}});
+  return classToken("cardinal", field("integer", amount + scale), false) + insert(beforePlural);
+}
+
 // "#4521", "issue #12": a number sign before a number or a code is "number".
 Rule numberSign(const Readings& r) {
   const Rule shortNumber = compose(nonZeroDigit() + repeat(digit(), 0, 3), r.withAnd);
   const Rule spelled = compose((nonZeroDigit() + repeat(digit(), 4, 4) + star(digit())) | (accept("0") + plus(digit())),
                                r.digits);
-  // "#A-10023", "#PO4417": an order or ticket of capitals and digits, the digits one by one.
-  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + erase(optional(accept("-"))) +
-                    compose(repeat(digit(), 3, 12), r.digits);
+  // "#A-10023", "#PO4417", "#INV-2024-0173": an order or ticket of capitals and digits, the digits
+  // one by one, group after group.
+  const auto group = [&](int least) { return compose(repeat(digit(), least, 12), r.digits); };
+  const Rule code = plus(byteRange('A', 'Z')) + insert(" ") + ((erase("-") + group(2)) | group(3)) +
+                    star(erase("-") + insert(" ") + group(1));
   return classToken("cardinal", field("integer", cross("#", "number ") + (shortNumber | spelled | code)), false);
 }
 
@@ -561,8 +573,10 @@ Rule timeOfDay(bool lastDotTaken = false) {
   const Rule zoneField = space + sp + field("zone", zone);
   const Rule h = field("hours", hour);
   const Rule colon = erase(":");
-  // Hours and minutes: "o'clock" for a full hour without a day half.
-  const Rule hm = h + colon + sp + field("minutes", minuteSaid);
+  // Hours and minutes: "o'clock" for a full hour without a day half. One digit on each side is a
+  // ratio or a score ("3:1"), not a time.
+  const Rule anyHm = h + colon + sp + field("minutes", minuteSaid);
+  const Rule hm = compose(difference(inputSide(anyHm), digit() + accept(":") + digit()), anyHm);
   const Rule oclock = h + colon + erase(zeroMinutes) + insert(" minutes: \"o'clock\"");
   const Rule fullHour = h + colon + erase(zeroMinutes);
   // Hours, minutes and seconds, each with its unit.
@@ -797,6 +811,11 @@ Rule measure(const Readings& r, bool negative = false) {
                                                    {"mm2", "square millimeters"}, {"mm\xC2\xB2", "square millimeters"},
                                                    {"ft2", "square feet"}, {"km3", "cubic kilometers"},
                                                    {"km\xC2\xB3", "cubic kilometers"}})));
+  // "6'2\"", "5\u20326\u2033": a height in feet and inches.
+  const Rule feet = numberMap(1, 9, 0, [](uint64_t n) { return words(n) + (n == 1 ? " foot" : " feet"); });
+  const Rule inches = numberMap(0, 11, 0, [](uint64_t n) { return words(n) + (n == 1 ? " inch" : " inches"); });
+  alternatives.push_back(field("quantity", feet + erase(accept("'") | accept("\xE2\x80\xB2")) + insert(" ") + inches +
+                                               erase(accept("\"") | accept("''") | accept("\xE2\x80\xB3"))));
   // "10 kg/m", "5/hr": a measure or a number, per one unit.
   const Rule per = space + erase("/") + space + insert("per ") + stringMap(perUnit);
   const Rule measured = unionOf(alternatives);
@@ -1057,6 +1076,9 @@ Rule range(const Readings& r) {
                0.04f),
       weighted(number + erase(optional(accept(" ")) + enDash + optional(accept(" "))) + word("to") + number, 0.04f),
       number + erase("+") + word("plus") + number,
+      // "a 3:1 ratio", "won 4:2", "a 1:100 scale": one digit before a colon, and one or more than
+      // a minute's two after it.
+      compose(digit(), number) + erase(":") + word("to") + compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), number),
       number + erase("x") + word("x") + number,
       nameToken(cross("mid-", "mid")) + insert(" ") + (decadeToken() | year),
   };
@@ -1220,7 +1242,10 @@ Rule math(const Readings& r) {
   const Rule exponent = compose(noLeadingZero(), r.plain) | plus(letter());
   const Rule power = stringMap({{"\xC2\xB2", "squared"}, {"\xC2\xB3", "cubed"}, {"^2", "squared"}, {"^3", "cubed"}}) |
                      weighted(erase("^") + insert("to the power of ") + exponent, 0.1f);
-  const Rule operand = (number | plus(letter())) + optional(insert(" ") + power);
+  const Rule pi = cross("\xCF\x80", "pi");
+  // "2πr": a number and letters beside pi.
+  const Rule piTerm = optional(number + insert(" ")) + pi + optional(insert(" ") + plus(letter()));
+  const Rule operand = (number | plus(letter()) | piTerm) + optional(insert(" ") + power);
   const Rule gap = erase(star(accept(" "))) + tokenBreak();
   const Rule realGap = erase(plus(accept(" "))) + tokenBreak();
   // Two operands side by side need a space between them.
@@ -1233,11 +1258,15 @@ Rule math(const Readings& r) {
                                                                      accept("\xC3\x97") | accept("\xC3\xB7") |
                                                                      accept("\xE2\x88\x9A") | accept("\xC2\xB7"));
   const Rule hasEquals = star(anyByte()) + relation + star(anyByte());
+  // "5 > 3", "2<7": a comparison of two numbers alone; "<" and ">" elsewhere may be a tag's.
+  const Rule spaces = erase(star(accept(" ")));
+  const Rule comparison = number + spaces + insert(" ") + stringMap({{"<", "less than"}, {">", "greater than"}}) +
+                          spaces + insert(" ") + number;
   const Rule hasDigit = star(anyByte()) + digit() + star(anyByte());
   // Letters alone only with an operator that is no word mark: "x + y = z", not "a=b" or "e-mail=x".
   const Rule operatorSign = anyOf("+*") | difference(inputSide(op), anyOf("-/=<>")) | inputSide(power);
   const Rule hasOperator = star(anyByte()) + operatorSign + star(anyByte());
-  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression)));
+  return nameToken(optimize(compose(compose(hasEquals, hasDigit | hasOperator), expression) | comparison));
 }
 
 int romanLetterValue(char c) {
@@ -1374,7 +1403,9 @@ Rule address(const Readings& r) {
       {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"}});
   // A place's dots are inside it ("St.Louis"); a dot at its end is the sentence's ("..., PA.").
   const Rule placeWord = star(letter() | accept("'") | accept(".")) + (letter() | accept("'"));
-  const Rule zip = compose(repeat(digit(), 5, 5), r.digits);
+  // "98101-1234": a ZIP code with its four more digits, all said one by one.
+  const Rule zip = compose(repeat(digit(), 5, 5), r.digits) +
+                   optional(cross("-", " ") + compose(repeat(digit(), 4, 4), r.digits));
   const Rule place = states | compose(difference(placeWord, inputSide(states)), placeWord) | zip;
   // After the street: ", Place, ST 12345" (a comma before each part, words within a part).
   // Within a part a word may end in its own dot ("St. Louis").
@@ -1483,8 +1514,22 @@ Rule digitsAfterCue(const Readings& r) {
       classToken("cardinal", field("integer", compose(difference(repeat(digit(), 2, 4), year), r.digits)), false);
   const Rule ending = nameToken(words({"ending", "ends", "end"})) + gap + nameToken(words({"in", "with"}));
   const Rule named = nameToken(words({"pin", "ext", "ext.", "extension", "passcode"}));
+  // "Meeting ID: 845 2291 0034": an id's digits one by one, in its groups, with or without a colon.
+  const Rule group = compose(repeat(digit(), 2, 12), r.digits);
+  const Rule idDigits = classToken("cardinal", field("integer", group + star(erase(" ") + insert(" ") + group)), false);
+  const Rule id = nameToken(words({"id", "ID"})) + optional(insert(" ") + nameToken(accept(":")));
+  // "call 555-1234", "phone: 555-0199": a local number of three and four digits after a call is
+  // a telephone number, not a range.
+  const Rule local = classToken("telephone",
+                                field("number_part", compose(repeat(digit(), 3, 3), r.digits) + erase("-") + insert(", ") +
+                                                         compose(repeat(digit(), 4, 4), r.digits)),
+                                true);
+  const Rule call = nameToken(words({"call", "phone", "tel", "tel.", "fax", "dial", "text"})) +
+                    optional(insert(" ") + nameToken(accept(":"))) + optional(gap + nameToken(words({"me", "us"}))) +
+                    optional(gap + nameToken(accept("at")));
   // Below "in" before a year, which reads any other year-like number as one.
-  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits);
+  return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits) |
+         (call + gap + local);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".
@@ -1524,6 +1569,12 @@ Rule markRun() {
                w + 2 * claim),
       weighted(markToken(closing, false, true) + insert(spacedFromReading), w + claim),
       weighted(insert(notAfterReading) + markToken(dash, false, true) + insert(spacedFromReading), w + claim),
+      // "~5 min", "<200ms": a sign glued before a reading, and after none, is said.
+      weighted(insert(notAfterReading) + insert(markEdge) +
+                   nameToken(stringMap({{"~", "about"}, {"\xE2\x89\x88", "about"}, {"<", "less than"}}) +
+                             insert(keepSpace)) +
+                   insert(markEdge) + insert(spacedFromReading),
+               w + 2 * claim),
   });
 }
 
@@ -1638,6 +1689,7 @@ Rule englishSentence(const Rule& classes, const Rule& signedClasses, const Rule&
       any + anyOf(unitDot + halfDot) + accept(" preserve_order: true } }" + readingClose) +
           difference(any, accept(" ") + (opens | (accept("tokens { name: \"") + (byteRange('a', 'z') | digit()))) + any),
       any + accept(notBeforeCount) + nextWord(pluralNoun),
+      any + accept(beforePlural) + difference(any, nextWord(pluralNoun)),
       // A street type that took the dot after it comes last or before a word in lower case or a
       // reading ("Elm St. 4 doors"); before a capital the dot ends the sentence.
       any + accept(dotTaken) +
@@ -1686,7 +1738,7 @@ Rule classifier() {
   classes.push_back(weighted(digitsAfterCue(r), TokenWeights{}.word + 1.0f));
   // Below a fraction.
   classes.push_back(weighted(sharesOfAHundred(), 1.0f));
-  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r)), w));
+  classes.push_back(weighted(optimize(countedNumber(r) | numberSign(r) | scaledCount(r)), w));
   const Rule pointFirst = weighted(optimize(compose(dotFirst, decimals | measures)), w);
   // Above a number and a mark: "5.5 lbs." is a measure and a full stop.
   classes.push_back(weighted(whitelist(), 3.5f));

@@ -426,6 +426,8 @@ const std::vector<Unit>& units() {
         {{"mm", "मि.मी.", "मिमी"}, "मिलीमीटर"},
         {{"cm", "से.मी.", "सेमी"}, "सेंटीमीटर"},
         {{"dm"}, "डेसीमीटर"},
+        {{"dam"}, "डेकामीटर"},
+        {{"hm"}, "हेक्टोमीटर"},
         {{"m", "मी."}, "मीटर"},
         {{"km", "कि.मी.", "किमी"}, "किलोमीटर"},
         {{micro1 + "m", micro2 + "m"}, "माइक्रोमीटर"},
@@ -438,6 +440,9 @@ const std::vector<Unit>& units() {
         {{micro1 + "g", micro2 + "g", "mcg"}, "माइक्रोग्राम"},
         {{"g", "ग्रा."}, "ग्राम"},
         {{"dg"}, "डेसीग्राम"},
+        {{"cg"}, "सेंटीग्राम"},
+        {{"dag"}, "डेकाग्राम"},
+        {{"hg"}, "हेक्टोग्राम"},
         {{"kg", "कि.ग्रा.", "किग्रा"}, "किलोग्राम"},
         {{"t"}, "टन"},
         {{"q"}, "क्विंटल"},
@@ -447,6 +452,9 @@ const std::vector<Unit>& units() {
         {{"ml", "mL"}, "मिलीलीटर"},
         {{"cl"}, "सेंटीलीटर"},
         {{"dl"}, "डेसीलीटर"},
+        {{"kl", "kL"}, "किलोलीटर"},
+        {{"hl"}, "हेक्टोलीटर"},
+        {{"fl oz"}, "फ्लूइड आउन्स"},
         {{"l", "L", "ली."}, "लीटर"},
         {{"gal"}, "गैलन"},
         {{"qt"}, "क्वार्ट"},
@@ -462,12 +470,18 @@ const std::vector<Unit>& units() {
         {{"m" + cube, "m3"}, "घन मीटर"},
         {{"cm" + cube, "cm3", "cc"}, "घन सेंटीमीटर"},
         {{"ft" + cube}, "घन फीट", "घन फुट"},
+        {{"mm" + cube}, "घन मिलीमीटर"},
+        {{"km" + cube}, "घन किलोमीटर"},
+        {{"in" + cube}, "घन इंच"},
+        {{"yd" + cube}, "घन यार्ड"},
         {{"ha"}, "हेक्टेयर"},
         {{"ac"}, "एकड़"},
         {{"h", "hr", "hrs"}, "घंटे", "घंटा"},
         {{"min"}, "मिनट"},
         {{"s", "sec"}, "सेकंड"},
         {{"ms"}, "मिलीसेकंड"},
+        {{micro1 + "s", micro2 + "s"}, "माइक्रोसेकंड"},
+        {{"ns"}, "नैनोसेकंड"},
         {{"km/h", "kmph", "kmh"}, "किलोमीटर प्रति घंटा"},
         {{"mph"}, "मील प्रति घंटा"},
         {{deg + "C", deg + " C"}, "डिग्री सेल्सियस"},
@@ -492,6 +506,9 @@ const std::vector<Unit>& units() {
         {{"MB"}, "मेगाबाइट"},
         {{"GB"}, "गीगाबाइट"},
         {{"TB"}, "टेराबाइट"},
+        {{"kb", "Kb"}, "किलोबिट"},
+        {{"Mb"}, "मेगाबिट"},
+        {{"Gb"}, "गीगाबिट"},
         {{"kbps"}, "किलोबिट प्रति सेकंड"},
         {{"Mbps", "mbps"}, "मेगाबिट प्रति सेकंड"},
         {{"Gbps", "gbps"}, "गीगाबिट प्रति सेकंड"},
@@ -645,8 +662,11 @@ Rule rangeClass(const Numbers& n) {
                                 false);
   const Rule devanagari = accept("\xE0") + byteRange(0xA4, 0xA5) + byteRange(0x80, 0xBF);
   const Rule noun = nameToken(difference(plus(devanagari), postpositionOrMonth()));
+  // "9:00-10:30": from a time to a time.
+  const Rule clockTimes = timeClass() + (hyphen | enDash) + timeClass();
   return (number + (weighted(enDash, -0.05f) | weighted(hyphen, 0.05f)) + (number | measure)) |
-         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f);
+         weighted(number + hyphen + number + space() + noun, TokenWeights{}.word - 0.1f) | weighted(years, -0.1f) |
+         clockTimes;
 }
 
 // "60/40", "50/50": shares of a hundred are a split, said as the two numbers, not a fraction.
@@ -656,6 +676,13 @@ Rule sharesClass() {
     pairs.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), cardinalWords(a) + " " + cardinalWords(100 - a));
   }
   return classToken("cardinal", field("integer", stringMap(pairs)), false);
+}
+
+// "3:1", "1:100": a ratio, said with अनुपात; a colon before two digits is a time's.
+Rule ratioClass(const Numbers& n) {
+  const Rule left = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal);
+  const Rule right = compose(digit() | (nonZeroDigit() + repeat(digit(), 2, 3)), n.cardinal);
+  return classToken("cardinal", field("integer", left + cross(":", " अनुपात ") + right), false);
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -717,7 +744,22 @@ Rule telephoneClass(const Numbers& n) {
   // number is read as written, without the zero dialled at home).
   const Rule longCued = nameToken(named) + (space() | (insert(" ") + colon)) +
                         classToken("telephone", field("number_part", compose(repeat(digit(), 6, 16), n.digits)) | layouts, true);
-  return optimize(phone | cued | longCued);
+  // "नंबर था 2157114007", "कॉल करो 1168911-4573": after a number's name and a verb, or after a call,
+  // digits in one group or in groups are read one by one whatever digit they start with (a mobile
+  // number with the zero it has alone).
+  const Rule mobileShape = byteRange('6', '9') + repeat(digit(), 9, 9);
+  const Rule digitRun = compose(difference(repeat(digit(), 6, 6) + star(digit()), mobileShape), n.digits) |
+                        (insert(after(kHindi[0], " ")) + compose(mobileShape, n.digits));
+  const Rule grouped = compose(repeat(digit(), 3, 8), n.digits) + repeat(erase(separator) + sp + group, 1, 3);
+  Rule verb = Rule();
+  for (const char* w : {"था", "थी", "है", "हैं"}) verb = verb | accept(w);
+  Rule call = Rule();
+  for (const char* w : {"कॉल करो", "कॉल करें", "कॉल करिए", "कॉल कीजिए", "फ़ोन करो", "फ़ोन करें", "फोन करो", "फोन करें"}) {
+    call = call | accept(w);
+  }
+  const Rule dialled = classToken("telephone", field("number_part", digitRun | grouped), true);
+  const Rule afterVerb = (nameToken(named) + space() + nameToken(verb) + space() + dialled) | (nameToken(call) + space() + dialled);
+  return optimize(phone | cued | longCued | afterVerb);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -920,7 +962,7 @@ Rule classifier() {
     classes.push_back(weighted(optimized, w));
   }
   // Below a fraction.
-  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass()))), w - 0.1f));
+  classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, sharesClass() | ratioClass(n)))), w - 0.1f));
   // Dearer than a measure ("5A", "10kg") and a version that read the same text.
   classes.push_back(weighted(outputAfterFirstByte(optimize(compose(digitsIn, serialClass(n)))), w + 0.7f));
   // Dearer than a date or an address that reads the same text.

@@ -225,6 +225,17 @@ Rule namedNumberClass(const Numbers& n) {
   const Rule named = cue + linking + compose(repeat(digit(), 2, 12), digitsSaid);
   const Rule score = compose(nonZeroDigit() + repeat(digit(), 0, 2), n.cardinal) + cross(":", "対") +
                      compose(digit(), n.cardinal);
+  // "3-1で勝った", "スコアは2-0": a dash between the goals of a game told by the result after it
+  // or the score named before it is 対, not a range.
+  const Rule goals = compose(digit() | (nonZeroDigit() + digit()), n.cardinal);
+  const Rule dashed = goals + (cross("-", "対") | cross("\xE2\x80\x93", "対")) + goals;
+  Rule result = Rule();
+  for (const char* w : {"勝", "負", "敗", "引き分", "リード", "逆転", "快勝", "完勝", "圧勝", "惜敗", "下", "破"}) {
+    result = result | accept(w);
+  }
+  Rule scoreCue = Rule();
+  for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
+  const Rule game = (dashed + accept("で") + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
   Rule shares = Rule();
   for (int a = 10; a <= 90; ++a) {
@@ -232,7 +243,7 @@ Rule namedNumberClass(const Numbers& n) {
     shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "対") +
                        compose(accept(std::to_string(b)), n.cardinal));
   }
-  return classToken("cardinal", field("integer", optimize(address | named | score | shares)), false);
+  return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
 }
 
 // "5-10分", "12–15ページ": numbers joined by a dash or an en dash, said with から.

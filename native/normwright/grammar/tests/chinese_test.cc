@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -485,6 +488,97 @@ TEST(ChineseGrammars, DigitsAfterANamingWordAreSaidOneByOne) {
   }
   EXPECT_EQ(zh::normalize("价格USD100"), "价格一百美元");
   EXPECT_EQ(zh::normalize("G7次列车"), "G七次列车");
+}
+
+// Variants of the cases of the date, money and time classes: other years, months, days and eras,
+// other amounts, currencies and layouts, other hours and durations, alone and in a sentence.
+TEST(ChineseGrammars, VariantsOfTheClassCases) {
+  const auto words = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  const auto oneByOne = [&](const std::string& digits) { return testing::digitsSaid(digits, digit); };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  uint64_t x = 13;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 16; ++i) {
+    const int y = pick(1000, 2099), m = pick(1, 12), d = pick(1, 31);
+    const std::string year = std::to_string(y), said = oneByOne(year) + "年" + words(m) + "月" + words(d) + "日";
+    v.push_back({"date", year + "年" + two(m) + "月" + two(d) + "号", said});
+    v.push_back({"date", year + "年" + std::to_string(m) + "月" + std::to_string(d) + "日", said});
+    v.push_back({"date", "会议定于" + year + "年" + std::to_string(m) + "月" + std::to_string(d) + "日举行",
+                 "会议定于" + said + "举行"});
+    // Two digits alone before 年 may count years ("41年"); with a zero first they name one.
+    const std::string short_year = "0" + std::to_string(i % 10);
+    v.push_back({"date", short_year + "年", oneByOne(short_year) + "年"});
+    v.push_back({"date", year.substr(2) + "年" + std::to_string(m) + "月", oneByOne(year.substr(2)) + "年" + words(m) + "月"});
+    v.push_back({"date", year.substr(2) + "." + std::to_string(m) + "." + std::to_string(d),
+                 oneByOne(year.substr(2)) + "年" + words(m) + "月" + words(d) + "日"});
+    v.push_back({"date", std::to_string(d) + (i % 2 ? "号" : "日"), words(d) + "日"});
+    v.push_back({"date", "现在是入冬的" + std::to_string(m) + "月", "现在是入冬的" + words(m) + "月"});
+    const std::string era = std::to_string(pick(100, 2999));
+    v.push_back({"date", "公元" + era + "年", "公元" + oneByOne(era) + "年"});
+    v.push_back({"date", "公元前" + era + "年", "公元前" + oneByOne(era) + "年"});
+    v.push_back({"date", era + (i % 2 ? "a.d." : "ad"), "公元" + oneByOne(era) + "年"});
+    v.push_back({"date", era + (i % 2 ? "b.c." : "bc"), "公元前" + oneByOne(era) + "年"});
+    v.push_back({"date", era + "年" + std::to_string(m) + "月bc", "公元前" + oneByOne(era) + "年" + words(m) + "月"});
+    v.push_back({"date", "纪元" + era + "年", "纪元" + oneByOne(era) + "年"});
+    v.push_back({"date", year + (i % 2 ? "财年收入" : "学年"), oneByOne(year) + (i % 2 ? "财年收入" : "学年")});
+  }
+  const std::vector<std::pair<std::string, std::string>> symbols = {{"$", "美元"},   {"€", "欧元"},       {"£", "英镑"},
+                                                                     {"₩", "韩元"},   {"S$", "新加坡元"}, {"฿", "泰铢"},
+                                                                     {"A$", "澳元"}, {"HK$", "港元"}};
+  const std::vector<std::string> named = {"美元", "欧元", "英镑", "韩元", "日元", "港元", "元", "块", "毛", "角"};
+  for (int i = 0; i < 16; ++i) {
+    // No leading 2: a bare 2 and round thousands of it are said 两 before a currency.
+    const int n = pick(3, 9) * static_cast<int>(std::pow(10, pick(0, 5))) + pick(0, 999);
+    const auto& [symbol, currency] = symbols[static_cast<size_t>(i) % symbols.size()];
+    v.push_back({"money", symbol + std::to_string(n), words(n) + currency});
+    v.push_back({"money", "您的银行账户余额为" + symbol + std::to_string(n), "您的银行账户余额为" + words(n) + currency});
+    const std::string& word = named[static_cast<size_t>(i) % named.size()];
+    v.push_back({"money", std::to_string(n) + word, words(n) + word});
+    v.push_back({"money", "每" + std::to_string(n) + word + "能兑换", "每" + words(n) + word + "能兑换"});
+    const int whole = pick(3, 99);
+    v.push_back({"money", std::to_string(whole) + ".5万" + word, words(whole) + "点五万" + word});
+    v.push_back({"money", symbol + std::to_string(whole) + ".5万", words(whole) + "点五万" + currency});
+  }
+  const auto hour = [&](int h) { return h == 2 ? std::string("两") : words(h); };
+  for (int i = 0; i < 16; ++i) {
+    const int h = pick(0, 23), m = pick(1, 59), sec = pick(1, 59), quarter = pick(1, 3);
+    v.push_back({"time", two(h) + ":" + two(m), hour(h) + "点" + words(m) + "分"});
+    v.push_back({"time", std::to_string(h) + ":00", hour(h) + "点"});
+    v.push_back({"time", std::to_string(h) + ":" + two(m) + ":" + two(sec), hour(h) + "点" + words(m) + "分" + words(sec) + "秒"});
+    v.push_back({"time", std::to_string(h) + "点", hour(h) + "点"});
+    v.push_back({"time", std::to_string(h) + "点" + std::to_string(m) + "分" + std::to_string(sec) + "秒",
+                 hour(h) + "点" + words(m) + "分" + words(sec) + "秒"});
+    v.push_back({"time", std::to_string(h) + "点" + std::to_string(quarter) + "刻", hour(h) + "点" + words(quarter) + "刻"});
+    v.push_back({"time", std::to_string(h) + "点差" + std::to_string(m) + "分", hour(h) + "点差" + words(m) + "分"});
+    const int hours = pick(3, 48);
+    v.push_back({"time", std::to_string(hours) + "个小时" + std::to_string(m) + "分钟" + std::to_string(sec) + "秒",
+                 words(hours) + "个小时" + words(m) + "分钟" + words(sec) + "秒"});
+    v.push_back({"time", "航班预计会延误" + std::to_string(hours) + "个小时", "航班预计会延误" + words(hours) + "个小时"});
+    v.push_back({"time", std::to_string(hours) + "小时", words(hours) + "小时"});
+    v.push_back({"time", std::to_string(hours) + "个钟头", words(hours) + "个钟头"});
+  }
+  // A dash between the goals of a game, told by the result or the score named, is 比.
+  for (const char* result : {"获胜", "战胜对手", "落败"}) {
+    const int a = pick(0, 9), b = pick(0, 9);
+    v.push_back({"score", "他们以" + std::to_string(a) + "-" + std::to_string(b) + result,
+                 "他们以" + words(a) + "比" + words(b) + result});
+    v.push_back({"score", "比分为" + std::to_string(a) + "-" + std::to_string(b) + "。", "比分为" + words(a) + "比" + words(b) + "。"});
+  }
+  // A number dialled is said digit by digit.
+  for (const char* cue : {"请拨打", "请致电", "服务热线", "手机号"}) {
+    const std::string number = testing::randomDigits(x, 3, 11);
+    v.push_back({"telephone", cue + number + "。", cue + oneByOne(number) + "。"});
+  }
+  testing::expectVariants("zh", v, zh::normalize);
 }
 
 }  // namespace chinese_test

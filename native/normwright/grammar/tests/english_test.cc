@@ -6,6 +6,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -54,7 +55,7 @@ TEST(EnglishGrammars, Readings) {
       {"It costs $12 - cheap!", "It costs twelve dollars - cheap!"},
       {"single quote. '4", "single quote. ' four"},
       {"rock 'n' roll, '90s", "rock 'n' roll, nineties"},
-      {"5'11\"", "five ' eleven\""},
+      {"5'11\"", "five feet eleven inches"},
       {"version 3.0.1", "version three point zero point one"},
   };
   for (const auto& c : cases) EXPECT_EQ(en::normalize(c.written), c.spoken) << c.written;
@@ -831,6 +832,208 @@ TEST(EnglishGrammars, FiscalYearsAreYears) {
     EXPECT_EQ(en::normalize("the FY " + y + " plan"), "the FY " + said + " plan") << y;
     EXPECT_EQ(en::normalize("FY" + y.substr(2) + " plan"), "FY " + en::normalize(y.substr(2)) + " plan") << y;
   }
+}
+
+// Variants of the cases of the address, math, measure, punctuation and serial classes: other
+// numbers of each shape, other street types, states, units and operators, other layouts, at the
+// end of a sentence and inside one.
+TEST(EnglishGrammars, VariantsOfTheClassCases) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  // With "and" after a hundred followed by more, as amounts and measures say it.
+  const auto withAnd = [&](int64_t n) {
+    std::string w = words(n);
+    for (size_t at = 0; (at = w.find("hundred ", at)) != std::string::npos; at += 8) {
+      const std::string rest = w.substr(at + 8);
+      if (rest.rfind("thousand", 0) != 0 && rest.rfind("million", 0) != 0) w.insert(at + 8, "and ");
+    }
+    return w;
+  };
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const auto oneByOne = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) out += (out.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    return out;
+  };
+  // A house number: in pairs from four digits, the hundreds and a pair from three, digit by digit
+  // with a zero inside.
+  const auto house = [&](int n) -> std::string {
+    if (n < 100) return words(n);
+    if (n < 1000) {
+      if (n % 100 == 0) return words(n);
+      if (n % 100 < 10) return oneByOne(std::to_string(n));
+      return words(n / 100) + " " + words(n % 100);
+    }
+    if (n % 100 == 0) return words(n / 100) + " hundred";
+    if (n % 100 < 10) return words(n / 100) + " " + oneByOne(std::to_string(n % 100 + 100).substr(1));
+    return words(n / 100) + " " + words(n % 100);
+  };
+  std::vector<testing::Variant> v;
+  uint64_t x = 7;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  const std::vector<std::pair<std::string, std::string>> types = {
+      {"St", "Street"}, {"Ave", "Avenue"}, {"Rd", "Road"}, {"Blvd", "Boulevard"}, {"Dr", "Drive"},
+      {"Ln", "Lane"},   {"Ct", "Court"},   {"Pl", "Place"}, {"Hwy", "Highway"},   {"Expy", "Expressway"}};
+  const std::vector<std::pair<std::string, std::string>> states = {
+      {"CA", "California"}, {"NY", "New York"}, {"FL", "Florida"}, {"TX", "Texas"},     {"WA", "Washington"},
+      {"IL", "Illinois"},   {"MA", "Massachusetts"}, {"OH", "Ohio"}, {"GA", "Georgia"}, {"AZ", "Arizona"}};
+  const std::vector<std::pair<std::string, std::string>> sides = {
+      {"", ""}, {"N ", "North "}, {"S ", "South "}, {"E ", "East "}, {"W ", "West "}};
+  for (const int n : {3, 17, 48, 100, 123, 219, 305, 480, 708, 999, 1428, 1600, 2025, 2788, 3007, 4510, 9876}) {
+    const auto& [type, typeSaid] = types[pick(types.size())];
+    const auto& [state, stateSaid] = states[pick(states.size())];
+    const auto& [side, sideSaid] = sides[pick(sides.size())];
+    const std::string zip = std::to_string(10000 + pick(89999));
+    const std::string street = std::to_string(n) + " " + side + "Maple " + type;
+    const std::string said = house(n) + " " + sideSaid + "Maple " + typeSaid;
+    v.push_back({"address", street + ", Springfield, " + state + " " + zip,
+                 said + ", Springfield, " + stateSaid + " " + oneByOne(zip)});
+    const std::string plusFour = std::to_string(1000 + pick(8999));
+    v.push_back({"address", street + ", Springfield, " + state + " " + zip + "-" + plusFour,
+                 said + ", Springfield, " + stateSaid + " " + oneByOne(zip) + " " + oneByOne(plusFour)});
+    v.push_back({"address", "The office is at " + street + ", Springfield, " + state + ".",
+                 "The office is at " + said + ", Springfield, " + stateSaid + "."});
+    const int th = 1 + static_cast<int>(pick(40));
+    const std::string ordinal = testing::spacedWords(testing::spelledByIcu("en", th, "%spellout-ordinal"));
+    const std::string suffix = th % 10 == 1 && th != 11 ? "st" : th % 10 == 2 && th != 12 ? "nd" : th % 10 == 3 && th != 13 ? "rd" : "th";
+    v.push_back({"address", std::to_string(n) + " " + side + std::to_string(th) + suffix + " " + type,
+                 house(n) + " " + sideSaid + ordinal + " " + typeSaid});
+  }
+  const std::vector<std::pair<std::string, std::string>> ops = {
+      {"+", "plus"}, {"-", "minus"}, {"*", "times"}, {"\u00d7", "times"}, {"\u00f7", "divided by"},
+      {"\u2260", "not equal to"}, {"\u2264", "less than or equal to"}, {"\u2265", "greater than or equal to"}};
+  for (size_t i = 0; i < 24; ++i) {
+    const auto& [op, opSaid] = ops[i % ops.size()];
+    const int a = static_cast<int>(pick(1000)), b = static_cast<int>(pick(100)), c = static_cast<int>(pick(2000));
+    const std::string gap = i % 3 == 0 ? " " : "";
+    v.push_back({"math", std::to_string(a) + gap + op + gap + std::to_string(b) + gap + "=" + gap + std::to_string(c),
+                 words(a) + " " + opSaid + " " + words(b) + " equals " + words(c)});
+    const std::string letter(1, static_cast<char>('a' + pick(26)));
+    v.push_back({"math", letter + "=" + std::to_string(b) + gap + op + gap + "x",
+                 letter + " equals " + words(b) + " " + opSaid + " x"});
+    v.push_back({"math", std::to_string(a) + gap + (i % 2 ? ">" : "<") + gap + std::to_string(b),
+                 words(a) + (i % 2 ? " greater than " : " less than ") + words(b)});
+  }
+  const std::vector<std::tuple<std::string, std::string, std::string>> units = {
+      {"kg", "kilogram", "kilograms"},  {"km", "kilometer", "kilometers"}, {"mbps", "megabit per second", "megabits per second"},
+      {"\u00b0C", "degree Celsius", "degrees Celsius"}, {"lbs", "pound", "pounds"}, {"hrs", "hour", "hours"},
+      {"mos", "month", "months"},       {"wk", "week", "weeks"},           {"yr", "year", "years"},
+      {"km\u00b3", "cubic kilometer", "cubic kilometers"}, {"mi", "mile", "miles"}, {"GB", "gigabyte", "gigabytes"}};
+  for (const auto& [key, one, many] : units) {
+    const int n = 2 + static_cast<int>(pick(5000));
+    const int m = n + 1 + static_cast<int>(pick(300));
+    v.push_back({"measure", std::to_string(n) + " " + key, withAnd(n) + " " + many});
+    v.push_back({"measure", "1" + key, "one " + one});
+    v.push_back({"measure", "It weighs " + std::to_string(n) + key + ".", "It weighs " + withAnd(n) + " " + many + "."});
+    v.push_back({"measure", std::to_string(n) + "-" + std::to_string(m) + key, withAnd(n) + " to " + withAnd(m) + " " + many});
+    v.push_back({"measure", std::to_string(n % 10) + ".5 " + key, words(n % 10) + " point five " + many});
+    v.push_back({"measure", "3 1/2 " + key, "three and a half " + many});
+    v.push_back({"measure", std::to_string(n % 90 + 2) + " million " + key, words(n % 90 + 2) + " million " + many});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int n = 2 + static_cast<int>(pick(98));
+    const std::string w = words(n);
+    v.push_back({"punctuation", std::to_string(n) + "!", w + "!"});
+    v.push_back({"punctuation", "(" + std::to_string(n) + ")Hello", "(" + w + ") Hello"});
+    v.push_back({"punctuation", std::to_string(n) + "kg.", withAnd(n) + " kilograms."});
+    v.push_back({"punctuation", "This (" + std::to_string(n) + " items) and...", "This (" + w + " items) and..."});
+    v.push_back({"punctuation", "``text " + std::to_string(n) + "`` text", "\"text " + w + "\" text"});
+    v.push_back({"punctuation", "I'm " + std::to_string(n) + ", she's " + std::to_string(n + 1) + "!",
+                 "I'm " + w + ", she's " + words(n + 1) + "!"});
+    v.push_back({"punctuation", "he said " + std::to_string(n) + "? ok", "he said " + w + "? ok"});
+  }
+  for (int i = 0; i < 12; ++i) {
+    const char letter = static_cast<char>('A' + pick(26));
+    const int two = 10 + static_cast<int>(pick(90));
+    const std::string code = testing::randomDigits(x, 5, 7);
+    const int alone = 100 + static_cast<int>(pick(900));
+    v.push_back({"serial", std::string(1, letter) + std::to_string(two), std::string(1, letter) + " " + words(two)});
+    v.push_back({"serial", std::string("ab") + std::to_string(two) + "c", "ab " + words(two) + " c"});
+    v.push_back({"serial", "XJ-" + std::to_string(two) + "/" + code + "-zz",
+                 "XJ-" + words(two) + "/" + oneByOne(code) + "-zz"});
+    v.push_back({"serial", std::to_string(alone) + "-car", words(alone) + "-car"});
+    v.push_back({"serial", "@" + std::to_string(two), "at " + words(two)});
+    v.push_back({"serial", "my pnr is q" + std::to_string((two % 9 + 1) * 1000), "my pnr is q " + words((two % 9 + 1) * 1000)});
+  }
+  testing::expectVariants("en", v, en::normalize);
+}
+
+// One digit on each side of a colon is a ratio or a score, never a time; a height in feet and
+// inches; a ticket's digit groups after a number sign said one by one, group after group.
+TEST(EnglishGrammars, RatiosHeightsAndTicketGroups) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  for (int a = 1; a <= 9; ++a) {
+    const int b = (a * 7) % 10;
+    EXPECT_EQ(en::normalize("a ratio of " + std::to_string(a) + ":" + std::to_string(b) + " overall"),
+              "a ratio of " + words(a) + " to " + words(b) + " overall") << a << b;
+    // A sign glued before a number is said; a "<" after a reading or before a word stays a mark.
+    const int n = a * 11;
+    EXPECT_EQ(en::normalize("it takes ~" + std::to_string(n) + " min."), "it takes about " + words(n) + " minutes.") << n;
+    EXPECT_EQ(en::normalize("latency <" + std::to_string(n) + "ms today"), "latency less than " + words(n) + " milliseconds today")
+        << n;
+    for (int inches = 0; inches <= 11; inches += 5) {
+      const std::string height = std::to_string(a) + "'" + std::to_string(inches) + "\"";
+      EXPECT_EQ(en::normalize("He is " + height + " tall."),
+                "He is " + words(a) + (a == 1 ? " foot " : " feet ") + words(inches) + (inches == 1 ? " inch" : " inches") +
+                    " tall.") << height;
+    }
+  }
+  expectReadings({
+      {"<b>5</b>", "<b> five </b>"},
+      {"a 1:100 scale", "a one to one hundred scale"},
+      {"2\u03c0=6.28", "two pi equals six point two eight"},
+      {"A=\u03c0r\u00b2", "A equals pi r squared"},
+      {"C = 2\u03c0r", "C equals two pi r"},
+      {"1:500", "one to five hundred"},
+      {"at 3:15", "at three fifteen"},
+      {"12:5", "twelve oh five"},
+      {"She's 5\u20326\u2033 now.", "She's five feet six inches now."},
+      {"I've 20' and 14/ they're", "I've twenty ' and fourteen slash they're"},
+      {"Invoice #INV-2024-0173 is overdue.", "Invoice number INV two zero two four zero one seven three is overdue."},
+      {"#PO-88-12", "number PO eight eight one two"},
+  });
+}
+
+// A count with a letter for its scale reads the scale before a plural noun, and keeps the letter
+// before anything else ("a 10k run"); an id's digit groups are said one by one.
+TEST(EnglishGrammars, ScaledCountsAndIds) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {"k", "thousand"}, {"K", "thousand"}, {"M", "million"}, {"B", "billion"}};
+  uint64_t x = 3;
+  for (const auto& [letter, scale] : scales) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string digits = std::to_string(1 + static_cast<int>((x = x * 6364136223846793005ull + 1) >> 40) % 999);
+      EXPECT_EQ(en::normalize("We have " + digits + letter + " users."), "We have " + words(std::stoi(digits)) + " " + scale + " users.")
+          << digits << letter;
+      EXPECT_EQ(en::normalize("about " + digits + ".5" + letter + " downloads"),
+                "about " + words(std::stoi(digits)) + " point five " + scale + " downloads") << digits << letter;
+    }
+  }
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  for (const char* cue : {"Meeting ID: ", "ID ", "my id "}) {
+    const std::string a = testing::randomDigits(x, 3, 3), b = testing::randomDigits(x, 4, 4), c = testing::randomDigits(x, 4, 4);
+    std::string said;
+    for (const char d : a + b + c) said += (said.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    EXPECT_EQ(en::normalize(std::string(cue) + a + " " + b + " " + c + " today"), std::string(cue) + said + " today") << cue;
+  }
+  // A local number after a call is a telephone number; the same digits alone before a noun a range.
+  for (const char* cue : {"Call me at ", "phone: ", "Text ", "dial "}) {
+    const std::string a = std::to_string(200 + (x = x * 6364136223846793005ull + 1) % 800), b = testing::randomDigits(x, 4, 4);
+    std::string said;
+    for (const char d : a) said += (said.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    said += ",";
+    for (const char d : b) said += " " + digit[static_cast<size_t>(d - '0')];
+    EXPECT_EQ(en::normalize(std::string(cue) + a + "-" + b + " today."), std::string(cue) + said + " today.") << cue << a << b;
+  }
+  expectReadings({
+      {"We had 100-1000 users.", "We had one hundred to one thousand users."},
+      {"He ran a 10k run.", "He ran a ten k run."},
+      {"The 3M company", "The three M company"},
+      {"$250k.", "two hundred fifty thousand dollars."},
+  });
 }
 
 }  // namespace english_test

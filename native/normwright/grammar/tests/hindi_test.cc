@@ -4,6 +4,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -632,6 +633,188 @@ TEST(HindiGrammars, SharesOfAHundredAreASplit) {
     const std::string other = std::to_string(100 - a + 1);
     EXPECT_EQ(hi::normalize(left + "/" + other), hi::normalize(left) + " बटा " + hi::normalize(other)) << a;
   }
+}
+
+// Variants of the cases of the date, electronic, measure, telephone and abbreviation classes:
+// other days, months, years and eras, other names, domains and addresses, units and amounts,
+// numbers in each layout a writer uses, in either script of digits, alone and in a sentence.
+TEST(HindiGrammars, VariantsOfTheClassCases) {
+  const auto words = [](int64_t n) {
+    std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+    for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+    }
+    return text;
+  };
+  // A year: in hundreds, but the years of the two thousands as a number.
+  const auto year = [&](int y) {
+    if (y >= 2000 && y < 2100) return words(y);
+    return words(y / 100) + " सौ" + (y % 100 ? " " + words(y % 100) : "");
+  };
+  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto oneByOne = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
+    }
+    return out;
+  };
+  const auto devanagari = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+    }
+    return out;
+  };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  static const std::array<const char*, 12> kMonths = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून",
+                                                      "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
+  uint64_t x = 5;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  std::vector<testing::Variant> v;
+  // Both scripts of digits for each written form.
+  const auto add = [&](const char* kind, const std::string& written, const std::string& spoken) {
+    v.push_back({kind, written, spoken});
+    if (devanagari(written) != written) v.push_back({kind, devanagari(written), spoken});
+  };
+  for (int i = 0; i < 14; ++i) {
+    const int month = 1 + i % 12, day = pick(1, 28), y = pick(1100, 2199);
+    const std::string dayMonth = words(day) + " " + kMonths[static_cast<size_t>(month - 1)];
+    add("date", two(day) + "-" + two(month), dayMonth);
+    add("date", two(day) + "-" + two(month) + "-" + std::to_string(y), dayMonth + " " + year(y));
+    add("date", two(month) + "-" + std::to_string(y), std::string(kMonths[static_cast<size_t>(month - 1)]) + " " + year(y));
+    const int bc = pick(100, 999), after = bc - pick(10, 90);
+    add("date", std::to_string(bc) + " ई. पू.", words(bc) + " ईसा पूर्व");
+    add("date", std::to_string(bc) + "-" + std::to_string(after) + " ई. पू.", words(bc) + " से " + words(after) + " ईसा पूर्व");
+    const int century = pick(5, 30);
+    add("date", std::to_string(century) + "वीं सदी", words(century) + "वीं सदी");
+    add("date", std::to_string(century) + "वीं शताब्दी", words(century) + "वीं शताब्दी");
+    const int past = pick(1200, 1999);
+    for (const char* after : {"में", "की", "के", "तक"}) add("date", std::to_string(past) + " " + after, year(past) + " " + after);
+    add("date", "सन " + std::to_string(past), "सन " + year(past));
+    const int first = pick(1900, 1990), last = first % 100 + pick(1, 9);
+    add("date", std::to_string(first) + "-" + two(last) + " तक", year(first) + " से " + words(last) + " तक");
+  }
+  const std::vector<std::pair<std::string, std::string>> mailHosts = {
+      {"gmail", "जीमेल"}, {"yahoo", "याहू"}, {"hotmail", "हॉटमेल"}, {"live", "लाइव"}, {"outlook", "आउटलुक"}};
+  const std::vector<std::pair<std::string, std::string>> tlds = {
+      {"com", "कॉम"}, {"in", "इन"}, {"org", "ऑर्ग"}, {"net", "नेट"}, {"edu", "ई डी यू"}, {"info", "इन्फो"}};
+  static const std::array<const char*, 26> kLetters = {
+      "ए", "बी", "सी", "डी", "ई", "एफ", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+      "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+  const auto spelled = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      out += out.empty() ? "" : " ";
+      out += c >= '0' && c <= '9' ? digitWord[static_cast<size_t>(c - '0')] : kLetters[static_cast<size_t>(c - 'a')];
+    }
+    return out;
+  };
+  const std::string slash = " फॉरवर्ड स्लैश";
+  for (int i = 0; i < 12; ++i) {
+    // Names no site or word has: spelled letter by letter.
+    std::string name;
+    for (int k = pick(3, 6); k > 0; --k) name += static_cast<char>('a' + pick(0, 25));
+    name.replace(0, 1, "q");
+    const std::string withDigits = name + std::to_string(pick(1, 99));
+    const auto& [host, hostSaid] = mailHosts[static_cast<size_t>(i) % mailHosts.size()];
+    const auto& [tld, tldSaid] = tlds[static_cast<size_t>(i) % tlds.size()];
+    add("electronic", withDigits + "@" + host + ".com", spelled(withDigits) + " एट " + hostSaid + " डॉट कॉम");
+    add("electronic", name + "." + tld, spelled(name) + " डॉट " + tldSaid);
+    add("electronic", "https://" + name + "." + tld + "/",
+        "एच टी टी पी एस कोलन" + slash + slash + " " + spelled(name) + " डॉट " + tldSaid + slash);
+    add("electronic", "http://www." + name + "." + tld,
+        "एच टी टी पी कोलन" + slash + slash + " डब्ल्यू डब्ल्यू डब्ल्यू डॉट " + spelled(name) + " डॉट " + tldSaid);
+    const std::string ip = std::to_string(pick(1, 255)) + "." + std::to_string(pick(0, 255)) + "." +
+                           std::to_string(pick(0, 255)) + "." + std::to_string(pick(1, 254));
+    std::string ipSaid;
+    for (const char c : ip) {
+      ipSaid += ipSaid.empty() ? "" : " ";
+      ipSaid += c == '.' ? "डॉट" : digitWord[static_cast<size_t>(c - '0')];
+    }
+    v.push_back({"electronic", ip, ipSaid});
+    v.push_back({"electronic", "आईपी पता है " + ip, "आईपी पता है " + ipSaid});
+    v.push_back({"electronic", name + ".pdf", spelled(name) + " डॉट पी डी एफ"});
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"m²", "वर्ग मीटर"}, {"km²", "वर्ग किलोमीटर"}, {"ha", "हेक्टेयर"}, {"ac", "एकड़"}, {"m", "मीटर"},
+      {"ft", "फीट"}, {"yd", "यार्ड"}, {"µm", "माइक्रोमीटर"}, {"mi/hr", "मील प्रति घंटा"}, {"°C", "डिग्री सेल्सियस"},
+      {"K", "केल्विन"}, {"L", "लीटर"}, {"ml", "मिलीलीटर"}, {"qt", "क्वार्ट"}, {"gal", "गैलन"}, {"pt", "पिंट"},
+      {"g", "ग्राम"}, {"kg", "किलोग्राम"}, {"mg", "मिलीग्राम"}, {"dg", "डेसीग्राम"}, {"cg", "सेंटीग्राम"},
+      {"dag", "डेकाग्राम"}, {"hg", "हेक्टोग्राम"}, {"t", "टन"}, {"st", "स्टोन"}, {"oz", "आउन्स"}, {"q", "क्विंटल"},
+      {"cm", "सेंटीमीटर"}, {"mm", "मिलीमीटर"}, {"km", "किलोमीटर"}, {"in", "इंच"}, {"mi", "मील"}, {"cm²", "वर्ग सेंटीमीटर"},
+      {"ft²", "वर्ग फीट"}, {"mi²", "वर्ग मील"}, {"m³", "घन मीटर"}, {"km³", "घन किलोमीटर"}, {"cl", "सेंटीलीटर"},
+      {"dl", "डेसीलीटर"}, {"kl", "किलोलीटर"}, {"hl", "हेक्टोलीटर"}, {"°F", "डिग्री फ़ारेनहाइट"}, {"lb", "पाउंड"},
+      {"dm", "डेसीमीटर"}, {"nm", "नैनोमीटर"}, {"ms", "मिलीसेकंड"}, {"µs", "माइक्रोसेकंड"}, {"ns", "नैनोसेकंड"}};
+  for (const auto& [key, said] : units) {
+    const int n = pick(2, 99), whole = pick(1, 99), part = pick(1, 99);
+    add("measure", std::to_string(n) + " " + key, words(n) + " " + said);
+    add("measure", std::to_string(whole) + "." + std::to_string(part) + " " + key,
+        words(whole) + " दशमलव " + oneByOne(std::to_string(part)) + " " + said);
+    add("measure", "यह " + std::to_string(n) + " " + key + " है।", "यह " + words(n) + " " + said + " है।");
+  }
+  for (int i = 0; i < 6; ++i) {
+    const int a = pick(2, 30), b = pick(2, 30);
+    add("measure", std::to_string(a) + "x" + std::to_string(b) + " का कमरा", words(a) + " बाई " + words(b) + " का कमरा");
+    const int y = pick(2, 99);
+    add("measure", std::to_string(y) + " yr", words(y) + " साल");
+  }
+  for (int i = 0; i < 10; ++i) {
+    std::string mobile = std::to_string(pick(6, 9));
+    for (int k = 0; k < 9; ++k) mobile += static_cast<char>('0' + pick(0, 9));
+    add("telephone", "मेरा पुराना नंबर था " + mobile, "मेरा पुराना नंबर था शून्य " + oneByOne(mobile));
+    // A number of another kind after the same words is read one by one too, without the zero.
+    std::string other = std::to_string(pick(1, 5));
+    for (int k = 0; k < pick(6, 11); ++k) other += static_cast<char>('0' + pick(0, 9));
+    add("telephone", "मेरा पुराना नंबर था " + other, "मेरा पुराना नंबर था " + oneByOne(other));
+    add("telephone", "मेरा नंबर है " + other, "मेरा नंबर है " + oneByOne(other));
+    const std::string head = std::to_string(pick(1000000, 5999999)), tail = std::to_string(pick(1000, 9999));
+    add("telephone", "इसपे कॉल करो " + head + "-" + tail, "इसपे कॉल करो " + oneByOne(head + tail));
+    const std::string country = std::to_string(pick(1, 99));
+    add("telephone", "+" + country + " " + mobile + " मेरे इस नंबर पे कॉल करो",
+        "प्लस " + oneByOne(country) + " " + oneByOne(mobile) + " मेरे इस नंबर पे कॉल करो");
+    const std::string ext = std::to_string(pick(100, 999));
+    add("telephone", "+" + country + " " + mobile + " " + ext, "प्लस " + oneByOne(country + mobile + ext));
+    std::string landline = "0";
+    for (int k = 0; k < 6; ++k) landline += static_cast<char>('0' + pick(0, 9));
+    const std::string rest = std::to_string(pick(1000, 9999));
+    add("telephone", "इसपे कॉल करो " + landline + "-" + rest, "इसपे कॉल करो " + oneByOne(landline + rest));
+    const std::string card = std::to_string(pick(1000, 9999));
+    add("telephone", "भुगतान के लिए कार्ड के आखिरी अंक " + card + " दर्ज करें",
+        "भुगतान के लिए कार्ड के आखिरी अंक " + oneByOne(card) + " दर्ज करें");
+    const std::string pin = std::to_string(pick(110001, 855999));
+    add("telephone", "मेरा पिन कोड " + pin + " है", "मेरा पिन कोड " + oneByOne(pin) + " है");
+    const std::string area = "0" + std::to_string(pick(1000, 9999)), local = std::to_string(pick(200000, 999999));
+    add("telephone", "(" + area + ") " + local, oneByOne(area + local));
+  }
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"प्रो.", "प्रोफेसर"}, {"इं.", "इंजीनियर"}, {"ले.", "लेफ्टिनेंट"}, {"मा.", "मास्टर"}, {"कु.", "कुमारी"},
+      {"डॉ.", "डॉक्टर"},    {"स्व.", "स्वर्गीय"}, {"कै.", "कैप्टन"},      {"पं.", "पंडित"}};
+  const std::vector<std::string> names = {"सीमा", "राहुल", "अनीता", "विकास", "मोहन", "गीता"};
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const auto& [title, said] = titles[i];
+    const std::string& name = names[i % names.size()];
+    v.push_back({"whitelist", title + " " + name, said + " " + name});
+    v.push_back({"whitelist", title + name, said + " " + name});
+    v.push_back({"whitelist", "कल " + title + " " + name + " आएंगे", "कल " + said + " " + name + " आएंगे"});
+  }
+  // From a time to a time, with a hyphen or an en dash: से between them.
+  for (int i = 0; i < 6; ++i) {
+    const int from = pick(1, 10), to = from + pick(1, 2);
+    const int minutes = pick(10, 59);
+    add("time", "हम " + std::to_string(from) + ":00" + (i % 2 ? "-" : "–") + std::to_string(to) + ":" +
+                    std::to_string(minutes) + " तक व्यस्त हैं",
+        "हम " + words(from) + " बजे से " + words(to) + " बजकर " + words(minutes) + " मिनट तक व्यस्त हैं");
+  }
+  // A ratio is said with अनुपात; a colon before two digits stays a time's.
+  for (int i = 0; i < 6; ++i) {
+    const int a = pick(1, 9), b = i % 2 ? pick(1, 9) : pick(100, 999);
+    add("ratio", "यह " + std::to_string(a) + ":" + std::to_string(b) + " है", "यह " + words(a) + " अनुपात " + words(b) + " है");
+  }
+  testing::expectVariants("hi", v, hi::normalize);
 }
 
 }  // namespace hindi_test

@@ -199,6 +199,18 @@ TEST(JapaneseGrammars, NumbersNamedByTheirShape) {
     }
     const std::string s = std::to_string((x >> 40) % 10);
     EXPECT_EQ(ja::normalize("スコアは" + a + ":" + s), "スコアは" + ja::normalize(a) + "対" + ja::normalize(s)) << a << s;
+    // A dash between goals is 対 too, told by the score named before or the result after.
+    const std::string goals = std::to_string((x >> 44) % 10);
+    EXPECT_EQ(ja::normalize("スコアは" + s + "-" + goals + "です"),
+              "スコアは" + ja::normalize(s) + "対" + ja::normalize(goals) + "です") << s << goals;
+    for (const char* dash : {"-", "\u2013"}) {
+      for (const char* result : {"で勝った", "で負けた", "で逆転した"}) {
+        EXPECT_EQ(ja::normalize("試合は" + s + dash + goals + result),
+                  "試合は" + ja::normalize(s) + "対" + ja::normalize(goals) + result)
+            << s << goals << result;
+      }
+    }
+    EXPECT_EQ(ja::normalize(c + "-" + b + "日で終わる"), ja::normalize(c) + "から" + ja::normalize(b) + "日で終わる") << c << b;
   }
   // Shares of a hundred are a split; other fractions stay fractions.
   for (int a = 10; a <= 90; a += 9) {
