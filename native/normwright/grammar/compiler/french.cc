@@ -227,7 +227,8 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
                             compose(n.number, ordinalize()));
   const Rule two = compose(digitsIn, accept("2"));
   return unionOf({
-      erase(one) + insert("premier") + erase(er),
+      // "1e" too, as some write it.
+      erase(one) + insert("premier") + erase(er | accept("e") | accept("\xE1\xB5\x89")),
       erase(one) + insert("premiers") + erase(er + s),
       erase(one) + insert("première") + erase(re),
       erase(one) + insert("premières") + erase(re + s),

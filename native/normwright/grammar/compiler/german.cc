@@ -515,11 +515,11 @@ struct Currency {
 
 const std::vector<Currency>& currencies() {
   static const std::vector<Currency> all = {
-      {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
-      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
-      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence", "penny"},
-      {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
-      {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
+      {{"\xE2\x82\xAC", "EUR", "eur"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro", "eur"}, "euro", "cent"},
+      {{"$", "US$", "USD", "usd"}, {"$", "USD", "US$", "Dollar", "dollar", "usd"}, "dollar", "cent"},
+      {{"\xC2\xA3", "GBP", "gbp"}, {"\xC2\xA3", "GBP", "gbp"}, "pfund", "pence", "penny"},
+      {{"\xC2\xA5", "JPY", "jpy"}, {"\xC2\xA5", "JPY", "Yen", "yen", "jpy"}, "yen", nullptr},
+      {{"CHF", "Fr.", "chf"}, {"CHF", "Fr.", "Franken", "franken", "chf"}, "franken", "rappen"},
       {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB", "Rubel"}, "rubel", "kopeken", "kopeke", true},
       {{"\xE2\x82\xA9", "KRW"}, {"\xE2\x82\xA9", "KRW", "Won"}, "won", nullptr},
       {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan", nullptr},
@@ -584,7 +584,11 @@ Rule moneyClass(const Numbers& n, bool negative) {
     const auto withCents = [=](const Rule& cents) {
       return optimize((positive + sp + field("fractional_part", cents)) | zeroCents(cents));
     };
-    return Amounts{optimize(whole | large | decimal), positive, anyDecimal, zeroCents, withCents};
+    // "$1,000,000": two groups or more after commas are thousands, as English amounts are written.
+    const Rule commaGrouped = field(
+        "integer_part",
+        sign + compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(erase(",") + repeat(digit(), 3, 3), 2, 6), n.number));
+    return Amounts{optimize(whole | large | decimal | commaGrouped), positive, anyDecimal, zeroCents, withCents};
   };
   const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
   const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
@@ -716,7 +720,7 @@ std::vector<Unit> units() {
       {{"cm\xC2\xB2", "cm2"}, "quadrat zentimeter", "quadrat zentimeter", false},
       {{"mm\xC2\xB2", "mm2"}, "quadrat millimeter", "quadrat millimeter", false},
       {{"m\xC2\xB3", "m3"}, "kubik meter", "kubik meter", false},
-      {{"cm\xC2\xB3", "cm3", "ccm"}, "kubik zentimeter", "kubik zentimeter", false},
+      {{"cm\xC2\xB3", "cm3", "ccm", "cc"}, "kubik zentimeter", "kubik zentimeter", false},
       {{"mm\xC2\xB3", "mm3"}, "kubik millimeter", "kubik millimeter", false},
       {{"ha"}, "hektar", "hektar", false},
       {{"h", "Std.", "std."}, "stunde", "stunden", true},
@@ -727,8 +731,8 @@ std::vector<Unit> units() {
       {{"m/s"}, "meter pro sekunde", "meter pro sekunde", false},
       {{"m/s\xC2\xB2", "m/s2"}, "meter pro quadrat sekunde", "meter pro quadrat sekunde", false},
       {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
-      {{deg + "C", deg + " C"}, "grad celsius", "grad celsius", false},
-      {{deg + "F", deg + " F"}, "grad fahrenheit", "grad fahrenheit", false},
+      {{deg + "C", deg + " C", deg + "c", deg + " c"}, "grad celsius", "grad celsius", false},
+      {{deg + "F", deg + " F", deg + "f", deg + " f"}, "grad fahrenheit", "grad fahrenheit", false},
       {{deg}, "grad", "grad", false},
       {{"K"}, "kelvin", "kelvin", false},
       {{"%", "\xEF\xBC\x85"}, "prozent", "prozent", false},
@@ -753,13 +757,18 @@ std::vector<Unit> units() {
       {{"TB", "tb"}, "terabyte", "terabyte", false},
       {{"Mbit/s", "MBit/s", "Mbps", "mbps"}, "megabit pro sekunde", "megabit pro sekunde", false},
       {{"kcal"}, "kilokalorie", "kilokalorien", true},
-      {{"PS"}, "pferdestärke", "pferdestärken", true},
+      {{"PS", "ps"}, "pferdestärke", "pferdestärken", true},
       {{"ft"}, "fuß", "fuß", false},
       {{"mi"}, "meile", "meilen", true},
       {{"lb", "lbs"}, "pfund", "pfund", false},
       {{"oz"}, "unze", "unzen", true},
       {{"bar"}, "bar", "bar", false},
       {{"hPa"}, "hektopascal", "hektopascal", false},
+      {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
+      {{"kn"}, "knoten", "knoten", false},
+      {{"mol"}, "mol", "mol", false},
+      {{"lm"}, "lumen", "lumen", false},
+      {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
       {{"dB"}, "dezibel", "dezibel", false},
       {{micro1 + "s", micro2 + "s"}, "mikrosekunde", "mikrosekunden", true},
@@ -769,7 +778,7 @@ std::vector<Unit> units() {
       {{"Sek"}, "sekunde", "sekunden", true},
       {{"kbit/s", "kBit/s", "kbps", "Kbps"}, "kilobit pro sekunde", "kilobit pro sekunde", false},
       {{"Gbit/s", "GBit/s", "Gbps", "gbps"}, "gigabit pro sekunde", "gigabit pro sekunde", false},
-      {{"mW"}, "milliwatt", "milliwatt", false},
+      {{"mW", "mw"}, "milliwatt", "milliwatt", false},
       {{"GW"}, "gigawatt", "gigawatt", false},
       {{"Wh"}, "wattstunde", "wattstunden", true},
       {{"MWh"}, "megawattstunde", "megawattstunden", true},
@@ -897,7 +906,7 @@ Rule germanElectronicClass() {
   const AddressWords& words = addressWords();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =
-      compose(letter() + repeat(letter() | digit(), 2, 2) + star(anyByte()), labelsJoinedBy(words, "._-"));
+      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(words, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
   const Rule label = optimize(difference(name, accept("www") | accept("WWW")));

@@ -595,7 +595,7 @@ Rule era() {
   return erase(" ") + field("era", stringMap(eras));
 }
 
-Rule date(const Numbers& n) {
+Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
   const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
@@ -648,6 +648,20 @@ Rule date(const Numbers& n) {
   forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
   // marzo 2020: month and year without "de".
   forms.push_back(monthName + gap + fourDigitYear);
+  // 15 ene, 8 de feb.: an abbreviated month after a day needs no year (a token of its own, which
+  // ends where a word would: "1 de agosto" is no "ago" before "sto."); 2-feb-2022 as a whole.
+  if (abbreviatedAlone) {
+    return classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
+  }
+  std::vector<Rule> bareShort;
+  for (int m = 0; m < 12; ++m) {
+    for (const auto& v : caseVariants(kShort[m])) bareShort.push_back(cross(v, kMonths[m]));
+  }
+  for (const auto& v : caseVariants("sept")) bareShort.push_back(cross(v, "septiembre"));
+  for (const char* mark : {"-", "/"}) {
+    forms.push_back(day + erase(mark) + insert(" ") + field("month", unionOf(bareShort)) + erase(mark) + insert(" ") +
+                    fourDigitYear);
+  }
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
   forms.push_back(eraYear + insert(" ") + era());
@@ -655,6 +669,10 @@ Rule date(const Numbers& n) {
   // fields in that order). 2023/12/31 and 1989-10-10: the year first, the same mark twice.
   std::vector<Rule> reordered;
   reordered.push_back(monthName + gap + day + optional(optional(erase(",")) + gap + fourDigitYear));
+  // 2024-03: a year and a month in two digits, but for a season written as two years ("2010-11").
+  const Rule season = repeat(digit(), 2, 2) + (accept("09-10") | accept("10-11") | accept("11-12"));
+  reordered.push_back(compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 2, 2), season),
+                              fourDigitYear + erase("-") + insert(" ") + monthNumber));
   for (const char* mark : {"-", "/", "."}) {
     reordered.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
                                     repeat(digit(), 1, 2),
@@ -1162,6 +1180,8 @@ const std::vector<Unit>& units() {
       {"\xC2\xBA" "c", "grado centígrado", "grados centígrados"},
       {"\xC2\xBA c", "grado centígrado", "grados centígrados"},
       {"\xC2\xB0 F", "grado fahrenheit", "grados fahrenheit"},
+      {"\xC2\xB0" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0 f", "grado fahrenheit", "grados fahrenheit"},
+      {"\xC2\xBA" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xBA f", "grado fahrenheit", "grados fahrenheit"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
@@ -1215,6 +1235,9 @@ const std::vector<Unit>& units() {
       {"Kb", "kilobit", "kilobits"},         {"kb", "kilobyte", "kilobytes"},
       {"mb", "megabyte", "megabytes"},       {"gb", "gigabyte", "gigabytes"},
       {"tb", "terabyte", "terabytes"},       {"kw", "kilovatio", "kilovatios"},
+      {"w", "vatio", "vatios"},              {"v", "voltio", "voltios"},
+      {"mw", "milivatio", "milivatios"},     {"mv", "milivoltio", "milivoltios"},
+      {"kv", "kilovoltio", "kilovoltios"},
       {"kwh", "kilovatio hora", "kilovatios hora"}, {"khz", "kilohercio", "kilohercios"},
       {"mhz", "megahercio", "megahercios"},  {"ghz", "gigahercio", "gigahercios"},
       {"mm2", "milímetro cuadrado", "milímetros cuadrados"}, {"dm3", "decímetro cúbico", "decímetros cúbicos"},
@@ -1396,8 +1419,9 @@ Rule electronic() {
 // around an @ in other text stay as they are.
 Rule handle() {
   const Rule letters = addressChar(false);
-  // Underscores only between letters and digits: "@usuario_1".
-  const Rule body = letters + plus(optional(insert(" ") + cross("_", "guion bajo")) + insert(" ") + letters);
+  // Underscores and dots only between letters and digits: "@usuario_1", "@ana.garcia".
+  const Rule link = cross("_", "guion bajo") | cross(".", "punto");
+  const Rule body = letters + plus(optional(insert(" ") + link) + insert(" ") + letters);
   return classToken("electronic", field("domain", cross("@", "arroba ") + optimize(body)), true);
 }
 
@@ -1801,7 +1825,8 @@ Rule classifier() {
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
-  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)}};
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
+                                                       {"short date", date(n, true)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -1836,7 +1861,8 @@ Rule classifier() {
                           .amounts = unionOf(amountClasses),
                           .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
                           .afterSpace = signedClasses,
-                          .amountsAfterSpace = weighted(optimize(measure(n, true, false) | money(n, true)), w)});
+                          .amountsAfterSpace =
+                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true)), w)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
