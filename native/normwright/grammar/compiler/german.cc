@@ -573,7 +573,7 @@ Rule moneyClass(const Numbers& n, bool negative) {
                         field("quantity", erase(" ") + quantityWord())) |
                        oneAndScale(sign, "integer_part", "quantity");
     const Rule whole = field("integer_part", sign + n.ein) +
-                       optional(erase(",-") | erase(",--") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
+                       optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
     const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
     const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
@@ -865,6 +865,16 @@ Rule telephoneClass(const Numbers& n) {
                                               (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
   return classToken("telephone", optimize(international | national), true);
+}
+
+// "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
+// stands for that number and is not said (it is no minus).
+Rule extensionClass(const Numbers& n) {
+  const Rule word = accept("Durchwahl") | accept("durchwahl");
+  return classToken("telephone",
+                    field("number_part", word + optional(accept(":")) + accept(" ") + erase("-") +
+                                             compose(repeat(digit(), 1, 6), n.digits)),
+                    true);
 }
 
 // --- electronic ----------------------------------------------------------------------------
@@ -1453,7 +1463,7 @@ Rule classifier() {
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
                markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n)),
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

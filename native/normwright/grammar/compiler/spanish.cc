@@ -658,9 +658,15 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
     for (const auto& v : caseVariants(kShort[m])) bareShort.push_back(cross(v, kMonths[m]));
   }
   for (const auto& v : caseVariants("sept")) bareShort.push_back(cross(v, "septiembre"));
-  for (const char* mark : {"-", "/"}) {
-    forms.push_back(day + erase(mark) + insert(" ") + field("month", unionOf(bareShort)) + erase(mark) + insert(" ") +
-                    fourDigitYear);
+  // 15-VI-2020: the month in roman numerals too.
+  Pairs romanMonths;
+  for (uint64_t m = 1; m <= 12; ++m) {
+    romanMonths.emplace_back(roman(m), kMonths[m - 1]);
+    romanMonths.emplace_back(ascii_lower(roman(m)), kMonths[m - 1]);
+  }
+  const Rule writtenMonth = unionOf(bareShort) | stringMap(romanMonths);
+  for (const char* mark : {"-", "/", "."}) {
+    forms.push_back(day + erase(mark) + insert(" ") + field("month", writtenMonth) + erase(mark) + insert(" ") + fourDigitYear);
   }
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
@@ -1483,7 +1489,19 @@ Rule telephone(const Numbers& n) {
                                                 stringMap(prefixes) +
                                                 ((cross("-", " ") + name) |
                                                  (dash + group(3, 4) + optional(dash + group(3, 4)))));
-  return classToken("telephone", optimize(withCountry | usual | national | service), true);
+  // "teléfono 600123456", "Tel.: 912345678": after a word for a telephone, nine digits in one run
+  // are its number, not a count of millions.
+  Pairs phoneWords;
+  for (const auto& [written, said] : Pairs{{"teléfono", "teléfono"}, {"tel.", "teléfono"}, {"tlf.", "teléfono"},
+                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"}}) {
+    // A word keeps its capital, an abbreviation is said as the whitelist says it.
+    const std::string capital = ascii_upper(written.substr(0, 1)) + written.substr(1);
+    phoneWords.emplace_back(written, said);
+    phoneWords.emplace_back(capital, written == said ? capital : said);
+  }
+  const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
+                                                  compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  return classToken("telephone", optimize(withCountry | usual | national | service | afterWord), true);
 }
 
 // An IP address, digit by digit.

@@ -1259,6 +1259,8 @@ TEST(GermanGrammars, VariantsOfEachClass) {
                         placed(place, cardinal(n) + " " + major));
         }
         tally.check("money", money("1"), say(money("1")), "ein " + major);
+        for (const char* noCents : {",-", ",\u2013", ",00"})
+          tally.check("money", money(std::to_string(n) + noCents), say(money(std::to_string(n) + noCents)), cardinal(n) + " " + major);
         tally.check("money", money("3 Mio."), say(money("3 Mio.")), "drei millionen " + major);
         tally.check("money", money("4,5 millionen"), say(money("4,5 millionen")), "vier komma fünf millionen " + major);
         if (cur.minorOne == nullptr) continue;
@@ -1347,6 +1349,14 @@ TEST(GermanGrammars, VariantsOfEachClass) {
       }
       tally.check("electronic", handle, say(handle), handleSaid);
     }
+  }
+  // An extension after a hyphen is no negative number.
+  uint64_t x = 5;
+  for (int i = 0; i < 8; ++i) {
+    const std::string extension = testing::randomDigits(x, 1, 5);
+    const std::string text = "Tel. 089 1234-0, Durchwahl -" + extension + ".";
+    tally.check("telephone", text, say(text),
+                "telefon null acht neun eins zwei drei vier null, Durchwahl " + spell(extension) + ".");
   }
   for (int64_t n = 1; n <= 9; ++n) {
     for (const char* noun : {"Drucker", "Film", "Modell"}) {

@@ -1337,7 +1337,9 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     for (const std::string& written : {d + " " + abbreviation, d + " " + abbreviation + ".", d + " de " + abbreviation + ".",
                                        d + " de " + name})
       checkPlaced("date", written, dayWords + " de " + name, written.find(name) == std::string::npos);
-    for (const std::string& written : {d + "-" + abbreviation + "-" + y, d + " " + abbreviation + " " + y})
+    static const std::array<const char*, 12> kRoman = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    for (const std::string& written : {d + "-" + abbreviation + "-" + y, d + " " + abbreviation + " " + y,
+                                       d + "-" + kRoman[month - 1] + "-" + y, d + "." + kRoman[month - 1] + "." + y})
       checkPlaced("date", written, dayWords + " de " + name + " de " + number(year));
     for (const std::string& written : {y + "-" + two(month), two(month) + "/" + y, name + " de " + y})
       checkPlaced("date", written, name + " de " + number(year));
@@ -1389,6 +1391,11 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
       checkPlaced("telephone", "+58 " + written, "más cincuenta y ocho " + digits(written));
       checkPlaced("telephone", written + " ext. " + ext, digits(written) + " extensión " + digits(ext));
     }
+    // Nine digits in one run after a word for a telephone.
+    const std::string run = std::string(1, static_cast<char>('6' + i % 4)) + testing::randomDigits(x, 8, 8);
+    for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+             {"teléfono ", "teléfono "}, {"Tel.: ", "teléfono: "}, {"móvil ", "móvil "}, {"Móvil: ", "Móvil: "}})
+      checkPlaced("telephone", word + run, said + digits(run));
     const std::string spanish = "9" + testing::randomDigits(x, 2, 2) + " " + b + " " + c.substr(0, 3);
     checkPlaced("telephone", spanish, digits(spanish));
     checkPlaced("telephone", "+34 " + spanish, "más treinta y cuatro " + digits(spanish));
