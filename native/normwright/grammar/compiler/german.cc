@@ -163,8 +163,13 @@ Rule negativeCardinalClass(const Numbers& n) {
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
 
+// A hyphen or an en dash between two numbers of a range.
+Rule rangeMark() { return accept("-") | accept("\xE2\x80\x93"); }
+
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
+  const Rule one = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
+  // "1.-3. Platz": erster bis dritter.
+  return one | (one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one);
 }
 
 // "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
@@ -1379,8 +1384,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule strong = wordsStartingEitherCase({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
   const Genders& g = genders();
   AgreedOrdinals out;
-  out.oblique = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")));
-  out.leading = optimize(out.oblique | (before(weak) + ordinal("e")));
+  // "der 1.-3. Platz": a range of ordinals, both agreeing, "bis" between them.
+  const auto upTo = [&](const char* e) { return optional(ordinal(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
+  out.oblique = optimize((before(oblique) + upTo("en") + ordinal("en")) | (dativeDer + upTo("en") + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + upTo("e") + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");

@@ -1287,6 +1287,20 @@ TEST(GermanGrammars, VariantsOfEachClass) {
       tally.check("ordinal", written, say(written), ordinal);
   }
 
+  // Ranges of ordinals agree as one ordinal does.
+  for (size_t i = 4; i + 1 < numbers.size(); i += 3) {
+    const int64_t a = numbers[i] % 50 + 1, b = a + 1 + numbers[i + 1] % 20;
+    for (const char* dash : {"-", "\u2013"}) {
+      const std::string range = std::to_string(a) + "." + dash + std::to_string(b) + ".";
+      for (const auto& [before, after, ruleSet] : std::vector<std::tuple<std::string, std::string, const char*>>{
+               {"", " Platz", "%spellout-ordinal-r"}, {"der ", " Platz", "%spellout-ordinal"}, {"am ", " Tag", "%spellout-ordinal-n"}}) {
+        const std::string text = before + range + after;
+        tally.check("ordinal", text, say(text),
+                    before + testing::spelledByIcu("de", a, ruleSet) + " bis " + testing::spelledByIcu("de", b, ruleSet) + after);
+      }
+    }
+  }
+
   for (int h = 0; h <= 24; ++h) {
     const int m = (h * 17 + 7) % 60, sec = (h * 23 + 11) % 60;
     const std::string hh = (h < 10 ? "0" : "") + std::to_string(h), mm = (m < 10 ? "0" : "") + std::to_string(m);
