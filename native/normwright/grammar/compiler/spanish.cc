@@ -1947,7 +1947,7 @@ Rule verbalizerClasses() {
   const Rule plural = currencyName(anyCurrency, Name::Plural);
   const Rule centsAmount = (verbalizeField("fractional_part", un)) |
                            verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope()));
-  std::vector<Rule> moneyBodies;
+  std::vector<Rule> moneyBodies, pluralsWithCents;
   for (const bool fem : {false, true}) {
     const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
     const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
@@ -1966,6 +1966,7 @@ Rule verbalizerClasses() {
     }
     moneyBodies.push_back(oneAmount + insert(" ") + optimize(unionOf(singulars)));
     moneyBodies.push_back(manyAmount + insert(" ") + optimize(unionOf(plurals)));
+    pluralsWithCents.insert(pluralsWithCents.end(), plurals.begin(), plurals.end());
     // Four decimals or more are read as a decimal: "uno coma dos tres cuatro cinco euros".
     const Rule gendered = currencyName(ofGender, Name::Plural);
     const Rule decimalAmount = verbalizeField("integer_part", fem ? compose(v, feminine()) : v) + insert(" coma ") +
@@ -1988,7 +1989,8 @@ Rule verbalizerClasses() {
   const Rule milScale = accept("mil ") + v;
   const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(wordsValue(), accept("mil")), milScale)) +
                        insert(" de ");
-  moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
+  // "dos millones de dólares cincuenta centavos": cents after round millions too.
+  moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + optimize(unionOf(pluralsWithCents)));
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, apocope())) + ofScale + plural);
   moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") +
                         verbalizeField("quantity", milScale) + insert(" de ") + plural);

@@ -1500,6 +1500,15 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     }
   }
 
+  // Round millions with cents: "de" after the scale, the cents after the currency.
+  for (const int64_t millions : {1, 2, 21, 300}) {
+    const int64_t cents = 10 + millions % 89;
+    const std::string amount = (millions == 300 ? "300" : std::to_string(millions)) + ".000.000," + std::to_string(cents);
+    const std::string said = icu("%spellout-cardinal-masculine", millions * 1'000'000) + " de ";
+    checkPlaced("money", "\u20ac" + amount, said + "euros " + icu("%spellout-cardinal-masculine", cents) + " céntimos");
+    checkPlaced("money", amount + " $", said + "dólares " + icu("%spellout-cardinal-masculine", cents) + " centavos");
+  }
+
   for (const int64_t n : sampleNumbers(0, 30, 999, 89)) {
     if (n == 0) continue;
     const std::string masculine = icu("%spellout-ordinal-masculine", n), feminine = icu("%spellout-ordinal-feminine", n);
