@@ -1485,10 +1485,16 @@ Rule telephone(const Numbers& n) {
   Pairs prefixes;
   for (const uint64_t p : {800, 900, 888, 877, 866, 855, 844, 833}) prefixes.emplace_back(std::to_string(p), words(p));
   const Rule name = plus(difference(wordChar(), asciiPunctuation()));
-  const Rule service = field("number_part", (cross("0", "cero") | cross("1", "uno")) + erase("-") + insert(" ") +
-                                                stringMap(prefixes) +
+  // "0800-hermano" too: the zero may be glued to the prefix ("1800" is a year).
+  const Rule service = field("number_part", ((cross("0", "cero") + erase(optional(accept("-")))) | (cross("1", "uno") + erase("-"))) +
+                                                insert(" ") + stringMap(prefixes) +
                                                 ((cross("-", " ") + name) |
-                                                 (dash + group(3, 4) + optional(dash + group(3, 4)))));
+                                                 (dash + group(3, 4) + optional(dash + group(3, 4))))) +
+                       optional(extensionNamed);
+  // "0412-1234567", "0212-1234567": an area code with its leading zero, then the number in one
+  // group; no range starts with a zero.
+  const Rule trunkArea = field("number_part", compose(accept("0") + repeat(digit(), 2, 4), digits) + dash + group(6, 8)) +
+                         optional(extensionNamed);
   // "teléfono 600123456", "Tel.: 912345678": after a word for a telephone, nine digits in one run
   // are its number, not a count of millions.
   Pairs phoneWords;
@@ -1501,7 +1507,9 @@ Rule telephone(const Numbers& n) {
   }
   const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
                                                   compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
-  return classToken("telephone", optimize(withCountry | usual | national | service | afterWord), true);
+  // The service prefix read as a number wins over the same digits spelled in groups.
+  return classToken("telephone", optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord),
+                    true);
 }
 
 // An IP address, digit by digit.

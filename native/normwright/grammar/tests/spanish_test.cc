@@ -1391,6 +1391,12 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
       checkPlaced("telephone", "+58 " + written, "más cincuenta y ocho " + digits(written));
       checkPlaced("telephone", written + " ext. " + ext, digits(written) + " extensión " + digits(ext));
     }
+    // An area code with its leading zero before one group; a service prefix, also with an extension.
+    const std::string area = "0" + testing::randomDigits(x, 2, 3) + "-" + testing::randomDigits(x, 7, 7);
+    checkPlaced("telephone", area, digits(area));
+    checkPlaced("telephone", "1-800-" + b + "-" + c + " ext. " + ext,
+                "uno ochocientos " + digits(b + c) + " extensión " + digits(ext));
+    checkPlaced("telephone", "0800-" + b + "-" + c, "cero ochocientos " + digits(b + c));
     // Nine digits in one run after a word for a telephone.
     const std::string run = std::string(1, static_cast<char>('6' + i % 4)) + testing::randomDigits(x, 8, 8);
     for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
