@@ -1403,7 +1403,10 @@ Rule electronic() {
   // A port after the host: "localhost:8080".
   const Rule port = optional(cross(":", " dos puntos ") + spellDigits(digitWords(), " "));
   const Rule host = optimize(star(label + dotWord) + label + port);
-  const Rule knownHost = optimize(plus(label + dotWord) + tld + port);
+  // "abc.com.sm", "sat.gob.mx": any country's domain after a second-level one.
+  const Rule secondLevel =
+      compose(accept("com") | accept("gob") | accept("org") | accept("edu") | accept("net") | accept("co"), label);
+  const Rule knownHost = optimize(plus(label + dotWord) + (tld | (secondLevel + dotWord + compose(letter() + letter(), label))) + port);
   const Rule pathChars = addressChar(true);
   // A mark that ends the sentence after a URL is not part of its path.
   const Rule endsInMark = star(anyByte()) + anyOf(".,;:!?");

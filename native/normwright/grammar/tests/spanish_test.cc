@@ -1425,6 +1425,8 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
       checkPlaced("electronic", users[i] + "@" + host + "." + domain,
                   spell(users[i]) + " arroba " + spell(host) + " punto " + domainSaid);
       checkPlaced("electronic", "www." + host + "." + domain, "w w w punto " + spell(host) + " punto " + domainSaid);
+      const std::string country = {static_cast<char>('a' + (i * 7 + d * 3) % 26), static_cast<char>('a' + (i * 5 + d * 11) % 26)};
+      checkPlaced("electronic", host + ".com." + country, spell(host) + " punto com punto " + spell(country));
       checkPlaced("electronic", "https://www." + host + "." + domain + "/" + users[i],
                   "h t t p s dos puntos barra barra w w w punto " + spell(host) + " punto " + domainSaid + " barra " + spell(users[i]));
     }
