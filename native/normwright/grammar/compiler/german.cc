@@ -904,14 +904,17 @@ const AddressWords& addressWords() {
       .chars = withLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}), {"ä", "ö", "ü", "ß"}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},
+                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}, {"@", "at"},
+                {"(", "klammer auf"}, {")", "klammer zu"}, {"!", "ausrufezeichen"}, {"*", "stern"},
+                {"$", "dollar"}, {",", "komma"}, {";", "semikolon"}, {"'", "apostroph"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                   {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
                   {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
-      .pathStopsBeforeMark = true};
+      .pathStopsBeforeMark = true,
+      .pathMarks = "/-_.?=&%#~+|@()!*$,;'"};
   return words;
 }
 

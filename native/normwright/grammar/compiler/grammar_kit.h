@@ -212,6 +212,9 @@ struct AddressWords {
   bool knownByWeight = false;
   // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
   bool pathStopsBeforeMark = false;
+  // The marks a path may hold, each said by its name in `marks`; brackets only in pairs, so that
+  // a bracket closing around an address is not read as its own.
+  std::string pathMarks = "/-_.?=&%#~+|";
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.

@@ -1335,6 +1335,9 @@ TEST(GermanGrammars, VariantsOfEachClass) {
   const std::vector<std::pair<std::string, std::string>> domains = {
       {"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"}, {"at", "a t"}, {"ch", "c h"}};
   const std::vector<std::string> users = {"abc", "jkl", "xy7", "qrs12", "mk"};
+  const auto checkUrl = [&](const std::string& url, const std::string& urlSaid) {
+    for (const auto& place : places) tally.check("electronic", placed(place, url), say(placed(place, url)), placed(place, urlSaid));
+  };
   for (size_t i = 0; i < users.size(); ++i) {
     const auto& [host, hostSaid] = hosts[i % hosts.size()];
     for (size_t d = 0; d < domains.size(); ++d) {
@@ -1363,6 +1366,25 @@ TEST(GermanGrammars, VariantsOfEachClass) {
       }
       tally.check("electronic", handle, say(handle), handleSaid);
     }
+  }
+  // Marks inside a path are named, brackets in pairs; a bracket around the address stays the text's.
+  for (const auto& [mark, said] : std::vector<std::pair<std::string, std::string>>{
+           {"@", "at"}, {"!", "ausrufezeichen"}, {"*", "stern"}, {",", "komma"}, {";", "semikolon"}, {"$", "dollar"}}) {
+    for (size_t i = 0; i < users.size(); ++i) {
+      const std::string url = "https://www." + users[i] + ".de/" + users[(i + 1) % users.size()] + mark + users[(i + 2) % users.size()];
+      checkUrl(url, "h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+                        spell(users[(i + 1) % users.size()]) + " " + said + " " + spell(users[(i + 2) % users.size()]));
+    }
+  }
+  for (size_t i = 0; i < users.size(); ++i) {
+    const std::string path = "wiki/" + users[i] + "_(" + users[(i + 1) % users.size()] + ")";
+    const std::string pathSaid = "w i k i slash " + spell(users[i]) + " unterstrich klammer auf " +
+                                 spell(users[(i + 1) % users.size()]) + " klammer zu";
+    checkUrl("https://de.wikipedia.org/" + path, "h t t p s doppelpunkt slash slash d e punkt w i k i p e d i a punkt org slash " + pathSaid);
+    const std::string bracketed = "(siehe https://www." + users[i] + ".de/" + users[(i + 3) % users.size()] + ")";
+    tally.check("electronic", bracketed, say(bracketed),
+                "(siehe h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+                    spell(users[(i + 3) % users.size()]) + ")");
   }
   // An extension after a hyphen is no negative number.
   uint64_t x = 5;
