@@ -1344,6 +1344,13 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     for (const std::string& written : {y + "-" + two(month), two(month) + "/" + y, name + " de " + y})
       checkPlaced("date", written, name + " de " + number(year));
   }
+  // A year and the next two digits is a season, not a month.
+  for (const int year : {1989, 2009, 2010, 2011}) {
+    const std::string written = "la temporada " + std::to_string(year) + "-" + two((year + 1) % 100);
+    tally.check("date", written, say(written), "la temporada " + number(year) + " a " + number((year + 1) % 100));
+  }
+  for (const char* season : {"2000-01", "2001-02", "2005-06"})
+    EXPECT_EQ(say(season).find(" de "), std::string::npos) << season << ": " << say(season);
   for (const auto& [era, said] : std::vector<std::pair<std::string, std::string>>{
            {"a. c.", "antes de cristo"}, {"a.C.", "antes de cristo"}, {"d. c.", "después de cristo"},
            {"d.C.", "después de cristo"}, {"a. e. c.", "antes de la era común"}}) {
