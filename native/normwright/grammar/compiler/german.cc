@@ -363,8 +363,9 @@ Rule dateClass() {
   const Rule inOrder = datesInOrder();
   // 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + monthNumber() + erase("-") + sp + field("day", dayReading());
-  // 2003-03: a year and its month
-  const Rule yearMonth = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord));
+  // 2003-03: a year and its month; "2010-11" is a season.
+  const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
+                                 year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
   // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
   std::vector<std::pair<std::string, std::string>> nouns = {
       {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};

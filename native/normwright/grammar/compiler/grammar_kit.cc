@@ -331,6 +331,16 @@ Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::fu
   return stringMap(pairs);
 }
 
+Rule yearHyphenNext() {
+  Rule next;
+  for (int y = 0; y <= 11; ++y) {
+    char text[6];
+    std::snprintf(text, sizeof text, "%02d-%02d", y, y + 1);
+    next = next | accept(text);
+  }
+  return repeat(digit(), 2, 2) + next;
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {

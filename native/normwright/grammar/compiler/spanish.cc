@@ -677,14 +677,7 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   reordered.push_back(monthName + gap + day + optional(optional(erase(",")) + gap + fourDigitYear));
   // 2024-03: a year and a month in two digits, but for a season written as a year and the next
   // ("2001-02", "2010-11").
-  Rule nextYear;
-  for (int y = 0; y <= 11; ++y) {
-    char text[6];
-    std::snprintf(text, sizeof text, "%02d-%02d", y, y + 1);
-    nextYear = nextYear | accept(text);
-  }
-  const Rule season = repeat(digit(), 2, 2) + nextYear;
-  reordered.push_back(compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 2, 2), season),
+  reordered.push_back(compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 2, 2), yearHyphenNext()),
                               fourDigitYear + erase("-") + insert(" ") + monthNumber));
   for (const char* mark : {"-", "/", "."}) {
     reordered.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +

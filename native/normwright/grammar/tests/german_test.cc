@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
@@ -1286,6 +1287,18 @@ TEST(GermanGrammars, VariantsOfEachClass) {
     for (const std::string& written : {std::to_string(n) + ".", grouped(n, ".") + "."})
       tally.check("ordinal", written, say(written), ordinal);
   }
+
+  // A year and its month, but a year and the next year's two digits is a season.
+  for (int month = 1; month <= 12; ++month) {
+    const int year = 1990 + month * 3;
+    const std::string text = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+    const std::string said = std::string(std::array<const char*, 12>{"januar", "februar", "märz", "april", "mai", "juni", "juli",
+                                                                     "august", "september", "oktober", "november", "dezember"}[month - 1]) +
+                             " " + testing::spelledByIcu("de", year, "%spellout-numbering-year");
+    tally.check("date", text, say(text), said);
+  }
+  for (const char* season : {"2009-10", "2010-11", "2011-12", "2001-02"})
+    EXPECT_EQ(say(std::string("die Saison ") + season).find("ber"), std::string::npos) << season;
 
   // Ranges of ordinals agree as one ordinal does.
   for (size_t i = 4; i + 1 < numbers.size(); i += 3) {
