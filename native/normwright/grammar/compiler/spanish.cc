@@ -595,6 +595,10 @@ Rule era() {
   return erase(" ") + field("era", stringMap(eras));
 }
 
+// After an abbreviated month with its period ("el 10 mar."): before a capital or at the end of
+// the text that period ends the sentence too, and is written again.
+constexpr char kMonthEnd[] = "\xF9";
+
 Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
   const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
@@ -651,7 +655,9 @@ Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   // 15 ene, 8 de feb.: an abbreviated month after a day needs no year (a token of its own, which
   // ends where a word would: "1 de agosto" is no "ago" before "sto."); 2-feb-2022 as a whole.
   if (abbreviatedAlone) {
-    return classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
+    const Rule alone = classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
+    const Rule any = star(anyByte());
+    return optimize(compose(difference(any, any + accept(".")), alone) | (compose(any + accept("."), alone) + insert(kMonthEnd)));
   }
   std::vector<Rule> bareShort;
   for (int m = 0; m < 12; ++m) {
@@ -1694,7 +1700,11 @@ Rule spanishSentence(const SpanishClasses& c) {
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
-  const Rule endings = star(difference(anyByte(), accept(kAbbreviationEnd)) | erase(kAbbreviationEnd) | (period + capital));
+  const Rule monthPeriod = weighted(cross(kMonthEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule anyEnding = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
+                              ((period | monthPeriod) + capital));
+  // At the end of a text of more than the date alone ("Fue el 10 mar.").
+  const Rule endings = anyEnding | compose(star(anyByte()) + accept("} tokens {") + star(anyByte()), anyEnding + monthPeriod);
   const Rule filter = optimize(compose(
       (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
   return removeEpsilons(compose(marked, filter));

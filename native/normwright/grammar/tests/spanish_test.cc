@@ -1316,12 +1316,10 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     const auto at = place.find('%');
     return place.substr(0, at) + x + place.substr(at + 1);
   };
-  // An abbreviation's period at the end of a sentence is the sentence's too: no place adds another,
-  // and a sentence's period after an abbreviation would be taken for its own.
-  const auto checkPlaced = [&](const std::string& cls, const std::string& written, const std::string& said,
-                               bool abbreviation = false) {
+  // An abbreviation's period at the end of a sentence is the sentence's too: no place adds another.
+  const auto checkPlaced = [&](const std::string& cls, const std::string& written, const std::string& said) {
     for (const auto& place : places) {
-      if ((abbreviation || written.back() == '.') && place.back() == '.') continue;
+      if (written.back() == '.' && place.back() == '.') continue;
       tally.check(cls, placed(place, written), say(placed(place, written)), placed(place, said));
     }
   };
@@ -1336,7 +1334,10 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     const std::string dayWords = day == 1 ? "primero" : number(day), d = std::to_string(day), y = std::to_string(year);
     for (const std::string& written : {d + " " + abbreviation, d + " " + abbreviation + ".", d + " de " + abbreviation + ".",
                                        d + " de " + name})
-      checkPlaced("date", written, dayWords + " de " + name, written.find(name) == std::string::npos);
+      checkPlaced("date", written, dayWords + " de " + name);
+    // The period of a month abbreviated at the end of the text ends the sentence too.
+    tally.check("date", "Fue el " + d + " " + abbreviation + ".", say("Fue el " + d + " " + abbreviation + "."),
+                "Fue el " + dayWords + " de " + name + ".");
     static const std::array<const char*, 12> kRoman = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
     for (const std::string& written : {d + "-" + abbreviation + "-" + y, d + " " + abbreviation + " " + y,
                                        d + "-" + kRoman[month - 1] + "-" + y, d + "." + kRoman[month - 1] + "." + y})
