@@ -546,11 +546,12 @@ MinorForms minorForms(const Currency& c) {
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
 // currency sign written first: then the currency's fields come first and the verbalizer, which
 // knows every currency, says them after the amount. Both keep one field order per token.
-// `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
-Rule moneyClass(const Numbers& n, bool negative) {
+// `sign`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
+// read by `sign` and said as `said`.
+Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view said = "") {
   const Rule sp = insert(" ");
-  const Rule readMinus = negative ? minusMark() : epsilon();
-  const Rule sayMinus = negative ? insert("minus ") : epsilon();
+  const Rule readMinus = sign;
+  const Rule sayMinus = said.empty() ? epsilon() : insert(std::string(said));
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
   std::vector<std::pair<std::string, std::string>> centPairs, tenths;
@@ -1437,7 +1438,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
-      {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
+      {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
       {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
@@ -1472,7 +1473,8 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
+               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
+                                    moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
                yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n)),
       w);

@@ -1260,6 +1260,11 @@ TEST(GermanGrammars, VariantsOfEachClass) {
                         placed(place, cardinal(n) + " " + major));
         }
         tally.check("money", money("1"), say(money("1")), "ein " + major);
+        for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+                 {"-", "minus "}, {"+", "plus "}, {"\u00b1", "plus minus "}}) {
+          const std::string text = "Die Abweichung ist " + mark + money(std::to_string(n)) + ".";
+          tally.check("money", text, say(text), "Die Abweichung ist " + word + cardinal(n) + " " + major + ".");
+        }
         for (const char* noCents : {",-", ",\u2013", ",00"})
           tally.check("money", money(std::to_string(n) + noCents), say(money(std::to_string(n) + noCents)), cardinal(n) + " " + major);
         tally.check("money", money("3 Mio."), say(money("3 Mio.")), "drei millionen " + major);
