@@ -1033,7 +1033,9 @@ bool isLetters(std::string_view text) {
 // and marks cents with an empty "currency_min"; the verbalizer reads the currency first and lays
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
 // Negative amounts ("-5 €", "-$5", "$-5") are said with "menos" before the amount.
-Rule money(const Numbers& n, bool negative) {
+// `negative`: an amount with a sign before it, read by `mark` and said as `said`.
+Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
+           const Rule& mark = erase(accept("-") | accept("\xE2\x88\x92"))) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
   // then never has three decimals.
   const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
@@ -1058,7 +1060,7 @@ Rule money(const Numbers& n, bool negative) {
   const Rule sign = optimize(unionOf(signs));
   const Rule code = optimize(unionOf(codes));
   const Rule major = optimize(sign | code);
-  const Rule minus = negative ? insert("menos ") : epsilon();
+  const Rule minus = negative ? insert(said) : epsilon();
   const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
   const Rule integer = field("integer_part", minus + amount);
   const Rule noMinor = optional(erase((accept(",") + (accept("00") | accept("0"))) | accept(".00")));
@@ -1118,7 +1120,7 @@ Rule money(const Numbers& n, bool negative) {
   if (negative) {
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
     // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
-    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
+    const Rule& m = mark;
     const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
                       (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
@@ -1901,7 +1903,10 @@ Rule classifier() {
                           .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
                           .afterSpace = signedClasses,
                           .amountsAfterSpace =
-                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true)), w)});
+                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) |
+                                                money(n, true, "más ", erase("+")) |
+                                                money(n, true, "más menos ", erase("\xC2\xB1"))),
+                                       w)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
@@ -1918,7 +1923,9 @@ Rule verbalizerClasses() {
   const Rule one = accept("uno");
   const Rule un = compose(one, apocope());
   const Rule scaleEnd = endsInScale();
-  const Rule agreeing = optimize(difference(difference(wordsValue(), one), scaleEnd));
+  // One with its sign ("menos un euro") is one too.
+  const Rule signedOne = optional(accept("menos ") | accept("más ") | accept("más menos ")) + one;
+  const Rule agreeing = optimize(difference(difference(wordsValue(), signedOne), scaleEnd));
 
   // "1 mil millones" is "mil millones".
   const Rule oneBeforeMil = verbalizeField("integer_part", erase("uno"));
@@ -1971,7 +1978,7 @@ Rule verbalizerClasses() {
   std::vector<Rule> moneyBodies, pluralsWithCents;
   for (const bool fem : {false, true}) {
     const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
-    const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
+    const Rule oneAmount = verbalizeField("integer_part", compose(signedOne, fem ? feminineOne() : apocope()));
     const Rule manyAmount = verbalizeField("integer_part", compose(agreeing, fem ? feminine() : apocope()));
     // The amount agrees with the currency's gender; the cents' unit is the currency's own.
     std::vector<Rule> singulars, plurals;

@@ -935,6 +935,19 @@ TEST(FrenchGrammars, WrittenMeetingNotes) {
   });
 }
 
+// A sign before an amount of money is said, before the amount or before the currency written first.
+TEST(FrenchGrammars, SignsBeforeAmounts) {
+  for (const int64_t n : {2, 11, 350, 4200}) {
+    for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+             {"-", "moins "}, {"+", "plus "}, {"\u00b1", "plus ou moins "}}) {
+      const std::string said = word + cardinal(n) + " euros";
+      for (const std::string& written : {mark + std::to_string(n) + " \u20ac", mark + "\u20ac" + std::to_string(n)}) {
+        EXPECT_EQ(fr::normalize("L'écart est de " + written + "."), "L'écart est de " + said + ".") << written;
+      }
+    }
+  }
+}
+
 // Ordinals beyond the cases they were built from: every magnitude, each way of writing the ending,
 // alone and in a sentence, read as ICU's ordinal.
 TEST(FrenchGrammars, VariantsOfOrdinals) {

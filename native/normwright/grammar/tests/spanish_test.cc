@@ -1516,6 +1516,16 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     }
   }
 
+  // A sign before an amount is said.
+  for (const int64_t n : {1, 2, 17, 350, 4200}) {
+    for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+             {"-", "menos "}, {"+", "más "}, {"\u00b1", "más menos "}}) {
+      const std::string said = word + icu("%spellout-cardinal-masculine", n) + (n == 1 ? " euro" : " euros");
+      checkPlaced("money", mark + std::to_string(n) + " \u20ac", said);
+      checkPlaced("money", mark + "\u20ac" + std::to_string(n), said);
+    }
+  }
+
   // Round millions with cents: "de" after the scale, the cents after the currency.
   for (const int64_t millions : {1, 2, 21, 300}) {
     const int64_t cents = 10 + millions % 89;
