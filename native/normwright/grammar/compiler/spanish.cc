@@ -595,8 +595,8 @@ Rule era() {
   return erase(" ") + field("era", stringMap(eras));
 }
 
-// After an abbreviated month with its period ("el 10 mar."): before a capital or at the end of
-// the text that period ends the sentence too, and is written again.
+// After an abbreviated month with its period ("Fue el 10 mar."): before a capital or at the end of
+// the text that period ends the sentence too, and is written again (also after a date alone).
 constexpr char kMonthEnd[] = "\xF9";
 
 Rule date(const Numbers& n, bool abbreviatedAlone = false) {
@@ -1703,10 +1703,9 @@ Rule spanishSentence(const SpanishClasses& c) {
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
   const Rule monthPeriod = weighted(cross(kMonthEnd, " tokens { name: \".\" }"), -0.1f);
-  const Rule anyEnding = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
-                              ((period | monthPeriod) + capital));
-  // At the end of a text of more than the date alone ("Fue el 10 mar.").
-  const Rule endings = anyEnding | compose(star(anyByte()) + accept("} tokens {") + star(anyByte()), anyEnding + monthPeriod);
+  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
+                            ((period | monthPeriod) + capital)) +
+                       optional(monthPeriod);
   const Rule filter = optimize(compose(
       (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
   return removeEpsilons(compose(marked, filter));

@@ -1317,10 +1317,13 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     return place.substr(0, at) + x + place.substr(at + 1);
   };
   // An abbreviation's period at the end of a sentence is the sentence's too: no place adds another.
-  const auto checkPlaced = [&](const std::string& cls, const std::string& written, const std::string& said) {
+  // `periodEnds`: that period is written again at the end of the text.
+  const auto checkPlaced = [&](const std::string& cls, const std::string& written, const std::string& said,
+                               bool periodEnds = false) {
     for (const auto& place : places) {
       if (written.back() == '.' && place.back() == '.') continue;
-      tally.check(cls, placed(place, written), say(placed(place, written)), placed(place, said));
+      const bool last = periodEnds && written.back() == '.' && place.back() == '%';
+      tally.check(cls, placed(place, written), say(placed(place, written)), placed(place, said) + (last ? "." : ""));
     }
   };
 
@@ -1334,7 +1337,7 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     const std::string dayWords = day == 1 ? "primero" : number(day), d = std::to_string(day), y = std::to_string(year);
     for (const std::string& written : {d + " " + abbreviation, d + " " + abbreviation + ".", d + " de " + abbreviation + ".",
                                        d + " de " + name})
-      checkPlaced("date", written, dayWords + " de " + name);
+      checkPlaced("date", written, dayWords + " de " + name, true);
     // The period of a month abbreviated at the end of the text ends the sentence too.
     tally.check("date", "Fue el " + d + " " + abbreviation + ".", say("Fue el " + d + " " + abbreviation + "."),
                 "Fue el " + dayWords + " de " + name + ".");
