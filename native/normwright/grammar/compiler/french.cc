@@ -227,7 +227,8 @@ Rule ordinalReading(const Numbers& n, const Rule& digitsIn) {
                             compose(n.number, ordinalize()));
   const Rule two = compose(digitsIn, accept("2"));
   return unionOf({
-      erase(one) + insert("premier") + erase(er),
+      // "1e" too, as some write it.
+      erase(one) + insert("premier") + erase(er | accept("e") | accept("\xE1\xB5\x89")),
       erase(one) + insert("premiers") + erase(er + s),
       erase(one) + insert("première") + erase(re),
       erase(one) + insert("premières") + erase(re + s),
@@ -568,15 +569,20 @@ Rule perUnit(const Numbers& n) {
 Rule moneyClass(const Numbers& n) {
   return classToken("money", optimize(moneyBody(n, epsilon(), epsilon(), epsilon())), false) + perUnit(n);
 }
-Rule negativeMoneyClass(const Numbers& n) {
-  const Rule lead = minusMark();
-  return classToken("money", optimize(moneyBody(n, minusSign(), lead, insert("moins "))), false) + perUnit(n);
+// "-5 €", "-€5", and "+5 €", "±5 €": the sign said before the amount.
+Rule signedMoneyClass(const Numbers& n) {
+  std::vector<Rule> bodies;
+  for (const auto& [mark, said] : std::vector<std::pair<Rule, std::string>>{
+           {minusMark(), "moins "}, {erase("+"), "plus "}, {erase("\xC2\xB1"), "plus ou moins "}}) {
+    bodies.push_back(moneyBody(n, mark + insert(said), mark, insert(said)));
+  }
+  return classToken("money", optimize(unionOf(bodies)), false) + perUnit(n);
 }
 
 // The money fields of one currency in spoken order, the currency agreeing with the amount.
 Rule verbalizeMoney(const Currency& c) {
   const Rule v = fieldValue();
-  const Rule sign = optional(accept("moins "));
+  const Rule sign = optional(accept("moins ") | accept("plus ") | accept("plus ou moins "));
   const Rule one = optional(accept("d'") | accept("D'")) + sign + (accept("un") | accept("zéro"));
   const Rule scaleNoun = unionOf({accept("million"), accept("millions"), accept("milliard"), accept("milliards"),
                                   accept("billion"), accept("billions")});
@@ -1231,7 +1237,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   const Rule signedClasses = weighted(optimize(negativeCardinalClass(full) | negativeDecimalClass(n) |
                                                negativeFractionClass(small) | negativeMeasureClass(n) |
-                                               negativeMoneyClass(n)),
+                                               signedMoneyClass(n)),
                                       w);
   return compose(compose(frenchSentence(unionOf(classes), signedClasses), elision()), agreementBeforeNouns());
 }

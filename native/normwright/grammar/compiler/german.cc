@@ -163,8 +163,13 @@ Rule negativeCardinalClass(const Numbers& n) {
 
 Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordinalize())); }
 
+// A hyphen or an en dash between two numbers of a range.
+Rule rangeMark() { return accept("-") | accept("\xE2\x80\x93"); }
+
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
+  const Rule one = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
+  // "1.-3. Platz": erster bis dritter.
+  return one | (one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one);
 }
 
 // "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
@@ -358,8 +363,9 @@ Rule dateClass() {
   const Rule inOrder = datesInOrder();
   // 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
   const Rule iso = year + erase("-") + sp + monthNumber() + erase("-") + sp + field("day", dayReading());
-  // 2003-03: a year and its month
-  const Rule yearMonth = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord));
+  // 2003-03: a year and its month; "2010-11" is a season.
+  const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
+                                 year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
   // Decades and numbers as nouns: "90er" neunziger, "1990er" neunzehn hundert neunziger, "3er" dreier.
   std::vector<std::pair<std::string, std::string>> nouns = {
       {"eins", "einer"},     {"sieben", "siebener"}, {"hundert", "hunderter"}, {"tausend", "tausender"}};
@@ -515,11 +521,11 @@ struct Currency {
 
 const std::vector<Currency>& currencies() {
   static const std::vector<Currency> all = {
-      {{"\xE2\x82\xAC", "EUR"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro"}, "euro", "cent"},
-      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar", "dollar"}, "dollar", "cent"},
-      {{"\xC2\xA3", "GBP"}, {"\xC2\xA3", "GBP"}, "pfund", "pence", "penny"},
-      {{"\xC2\xA5", "JPY"}, {"\xC2\xA5", "JPY", "Yen", "yen"}, "yen", nullptr},
-      {{"CHF", "Fr."}, {"CHF", "Fr.", "Franken", "franken"}, "franken", "rappen"},
+      {{"\xE2\x82\xAC", "EUR", "eur"}, {"\xE2\x82\xAC", "EUR", "Euro", "euro", "eur"}, "euro", "cent"},
+      {{"$", "US$", "USD", "usd"}, {"$", "USD", "US$", "Dollar", "dollar", "usd"}, "dollar", "cent"},
+      {{"\xC2\xA3", "GBP", "gbp"}, {"\xC2\xA3", "GBP", "gbp"}, "pfund", "pence", "penny"},
+      {{"\xC2\xA5", "JPY", "jpy"}, {"\xC2\xA5", "JPY", "Yen", "yen", "jpy"}, "yen", nullptr},
+      {{"CHF", "Fr.", "chf"}, {"CHF", "Fr.", "Franken", "franken", "chf"}, "franken", "rappen"},
       {{"\xE2\x82\xBD", "RUB"}, {"\xE2\x82\xBD", "RUB", "Rubel"}, "rubel", "kopeken", "kopeke", true},
       {{"\xE2\x82\xA9", "KRW"}, {"\xE2\x82\xA9", "KRW", "Won"}, "won", nullptr},
       {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan", nullptr},
@@ -540,11 +546,12 @@ MinorForms minorForms(const Currency& c) {
 // Fields in the order they are said (amount, currency, cents, cent word), except after a
 // currency sign written first: then the currency's fields come first and the verbalizer, which
 // knows every currency, says them after the amount. Both keep one field order per token.
-// `negative`: amounts with a minus, written before the amount ("-5 €") or the sign ("-€5").
-Rule moneyClass(const Numbers& n, bool negative) {
+// `sign`: amounts with a sign, written before the amount ("-5 €", "+5 €") or the currency ("-€5"),
+// read by `sign` and said as `said`.
+Rule moneyClass(const Numbers& n, const Rule& sign = epsilon(), std::string_view said = "") {
   const Rule sp = insert(" ");
-  const Rule readMinus = negative ? minusMark() : epsilon();
-  const Rule sayMinus = negative ? insert("minus ") : epsilon();
+  const Rule readMinus = sign;
+  const Rule sayMinus = said.empty() ? epsilon() : insert(std::string(said));
   // Cents: two digits (or one, in tenths), a lone 1 is "ein".
   const auto centWord = [](uint64_t v) { return v == 1 ? std::string("ein") : cardinalWords(v); };
   std::vector<std::pair<std::string, std::string>> centPairs, tenths;
@@ -573,7 +580,7 @@ Rule moneyClass(const Numbers& n, bool negative) {
                         field("quantity", erase(" ") + quantityWord())) |
                        oneAndScale(sign, "integer_part", "quantity");
     const Rule whole = field("integer_part", sign + n.ein) +
-                       optional(erase(",-") | erase(",--") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
+                       optional(erase(",-") | erase(",--") | erase(",\xE2\x80\x93") | erase(accept(",") + plus(accept("0"))) | erase(".00"));
     // More than two digits after the comma are no cents: "2,555 €" is zwei komma fünf fünf fünf euro.
     const Rule fine = difference(repeat(digit(), 3, 3) + star(digit()), repeat(digit(), 2, 2) + plus(accept("0")));
     const Rule decimal = field("integer_part", sign + komma + compose(fine, n.fraction));
@@ -584,7 +591,11 @@ Rule moneyClass(const Numbers& n, bool negative) {
     const auto withCents = [=](const Rule& cents) {
       return optimize((positive + sp + field("fractional_part", cents)) | zeroCents(cents));
     };
-    return Amounts{optimize(whole | large | decimal), positive, anyDecimal, zeroCents, withCents};
+    // "$1,000,000": two groups or more after commas are thousands, as English amounts are written.
+    const Rule commaGrouped = field(
+        "integer_part",
+        sign + compose(nonZeroDigit() + repeat(digit(), 0, 2) + repeat(erase(",") + repeat(digit(), 3, 3), 2, 6), n.number));
+    return Amounts{optimize(whole | large | decimal | commaGrouped), positive, anyDecimal, zeroCents, withCents};
   };
   const Amounts trailing = amounts(readMinus + sayMinus);  // the sign comes after the amount
   const Amounts prefixed = amounts(sayMinus);           // the minus was read before the sign
@@ -716,7 +727,7 @@ std::vector<Unit> units() {
       {{"cm\xC2\xB2", "cm2"}, "quadrat zentimeter", "quadrat zentimeter", false},
       {{"mm\xC2\xB2", "mm2"}, "quadrat millimeter", "quadrat millimeter", false},
       {{"m\xC2\xB3", "m3"}, "kubik meter", "kubik meter", false},
-      {{"cm\xC2\xB3", "cm3", "ccm"}, "kubik zentimeter", "kubik zentimeter", false},
+      {{"cm\xC2\xB3", "cm3", "ccm", "cc"}, "kubik zentimeter", "kubik zentimeter", false},
       {{"mm\xC2\xB3", "mm3"}, "kubik millimeter", "kubik millimeter", false},
       {{"ha"}, "hektar", "hektar", false},
       {{"h", "Std.", "std."}, "stunde", "stunden", true},
@@ -727,8 +738,8 @@ std::vector<Unit> units() {
       {{"m/s"}, "meter pro sekunde", "meter pro sekunde", false},
       {{"m/s\xC2\xB2", "m/s2"}, "meter pro quadrat sekunde", "meter pro quadrat sekunde", false},
       {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
-      {{deg + "C", deg + " C"}, "grad celsius", "grad celsius", false},
-      {{deg + "F", deg + " F"}, "grad fahrenheit", "grad fahrenheit", false},
+      {{deg + "C", deg + " C", deg + "c", deg + " c"}, "grad celsius", "grad celsius", false},
+      {{deg + "F", deg + " F", deg + "f", deg + " f"}, "grad fahrenheit", "grad fahrenheit", false},
       {{deg}, "grad", "grad", false},
       {{"K"}, "kelvin", "kelvin", false},
       {{"%", "\xEF\xBC\x85"}, "prozent", "prozent", false},
@@ -753,13 +764,18 @@ std::vector<Unit> units() {
       {{"TB", "tb"}, "terabyte", "terabyte", false},
       {{"Mbit/s", "MBit/s", "Mbps", "mbps"}, "megabit pro sekunde", "megabit pro sekunde", false},
       {{"kcal"}, "kilokalorie", "kilokalorien", true},
-      {{"PS"}, "pferdestärke", "pferdestärken", true},
+      {{"PS", "ps"}, "pferdestärke", "pferdestärken", true},
       {{"ft"}, "fuß", "fuß", false},
       {{"mi"}, "meile", "meilen", true},
       {{"lb", "lbs"}, "pfund", "pfund", false},
       {{"oz"}, "unze", "unzen", true},
       {{"bar"}, "bar", "bar", false},
       {{"hPa"}, "hektopascal", "hektopascal", false},
+      {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
+      {{"kn"}, "knoten", "knoten", false},
+      {{"mol"}, "mol", "mol", false},
+      {{"lm"}, "lumen", "lumen", false},
+      {{"lx"}, "lux", "lux", false},
       {{"Pa"}, "pascal", "pascal", false},
       {{"dB"}, "dezibel", "dezibel", false},
       {{micro1 + "s", micro2 + "s"}, "mikrosekunde", "mikrosekunden", true},
@@ -769,7 +785,7 @@ std::vector<Unit> units() {
       {{"Sek"}, "sekunde", "sekunden", true},
       {{"kbit/s", "kBit/s", "kbps", "Kbps"}, "kilobit pro sekunde", "kilobit pro sekunde", false},
       {{"Gbit/s", "GBit/s", "Gbps", "gbps"}, "gigabit pro sekunde", "gigabit pro sekunde", false},
-      {{"mW"}, "milliwatt", "milliwatt", false},
+      {{"mW", "mw"}, "milliwatt", "milliwatt", false},
       {{"GW"}, "gigawatt", "gigawatt", false},
       {{"Wh"}, "wattstunde", "wattstunden", true},
       {{"MWh"}, "megawattstunde", "megawattstunden", true},
@@ -858,6 +874,16 @@ Rule telephoneClass(const Numbers& n) {
   return classToken("telephone", optimize(international | national), true);
 }
 
+// "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
+// stands for that number and is not said (it is no minus).
+Rule extensionClass(const Numbers& n) {
+  const Rule word = accept("Durchwahl") | accept("durchwahl");
+  return classToken("telephone",
+                    field("number_part", word + optional(accept(":")) + accept(" ") + erase("-") +
+                                             compose(repeat(digit(), 1, 6), n.digits)),
+                    true);
+}
+
 // --- electronic ----------------------------------------------------------------------------
 
 // The letters of an address and, spelled as written in lower case, the language's own ones.
@@ -880,14 +906,17 @@ const AddressWords& addressWords() {
       .chars = withLetters(lettersAndDigits({kUnits.begin(), kUnits.begin() + 10}), {"ä", "ö", "ü", "ß"}),
       .marks = {{".", "punkt"}, {"-", "bindestrich"}, {"_", "unterstrich"}, {"/", "slash"}, {":", "doppelpunkt"},
                 {"+", "plus"},  {"~", "tilde"},       {"?", "fragezeichen"}, {"=", "gleichheitszeichen"}, {"&", "und"},
-                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}},
+                {"%", "prozent"}, {"#", "raute"}, {"|", "senkrechter strich"}, {"@", "at"},
+                {"(", "klammer auf"}, {")", "klammer zu"}, {"!", "ausrufezeichen"}, {"*", "stern"},
+                {"$", "dollar"}, {",", "komma"}, {";", "semikolon"}, {"'", "apostroph"}},
       .domains = {{"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"},
                   {"at", "a t"}, {"ch", "c h"}, {"eu", "e u"}, {"info", "info"},
                   {"io", "i o"}, {"edu", "e d u"}, {"gov", "g o v"}, {"fr", "f r"}, {"uk", "u k"},
                   {"it", "i t"}, {"es", "e s"}, {"nl", "n l"}, {"be", "b e"}, {"pl", "p l"},
                   {"us", "u s"}, {"co", "c o"}, {"tv", "t v"}, {"me", "m e"}, {"biz", "b i z"},
                   {"dev", "d e v"}, {"app", "app"}, {"ai", "a i"}, {"li", "l i"}, {"lu", "l u"}},
-      .pathStopsBeforeMark = true};
+      .pathStopsBeforeMark = true,
+      .pathMarks = "/-_.?=&%#~+|@()!*$,;'"};
   return words;
 }
 
@@ -897,7 +926,7 @@ Rule germanElectronicClass() {
   const AddressWords& words = addressWords();
   // Three characters at least: "@a" among marks is no handle.
   const Rule handleName =
-      compose(letter() + repeat(letter() | digit(), 2, 2) + star(anyByte()), labelsJoinedBy(words, "._-"));
+      compose(letter() + (letter() | digit()) + plus(anyByte()), labelsJoinedBy(words, "._-"));
   const Rule handle = field("domain", cross("@", "at ") + handleName);
   const Rule name = plus(letter() | digit()) + star(accept("-") + plus(letter() | digit()));
   const Rule label = optimize(difference(name, accept("www") | accept("WWW")));
@@ -1360,8 +1389,10 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule strong = wordsStartingEitherCase({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
   const Genders& g = genders();
   AgreedOrdinals out;
-  out.oblique = optimize((before(oblique) + ordinal("en")) | (dativeDer + ordinal("en")));
-  out.leading = optimize(out.oblique | (before(weak) + ordinal("e")));
+  // "der 1.-3. Platz": a range of ordinals, both agreeing, "bis" between them.
+  const auto upTo = [&](const char* e) { return optional(ordinal(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
+  out.oblique = optimize((before(oblique) + upTo("en") + ordinal("en")) | (dativeDer + upTo("en") + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + upTo("e") + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
@@ -1407,7 +1438,7 @@ Rule classifier() {
       {"cardinal", cardinalClass(full)}, {"decimal", decimalClass(n, small)}, {"fraction", fractionClass(n)},
       {"date", dateClass()},          {"time", timeClass()},         {"score", scoreClass(small)},
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
-      {"money", moneyClass(n, false)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
+      {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
       {"sentence end", numberEndsSentence(n)}};
   std::vector<Rule> classes;
@@ -1442,9 +1473,10 @@ Rule classifier() {
   // which spares trying them at every letter.
   const Rule signedClasses = weighted(
       optimize(negativeCardinalClass(full) | negativeDecimalClass(n) | negativeFractionClass(n) |
-               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, true))) |
+               markUnitEnd(optimize(negativeMeasureClass(n, small) | moneyClass(n, minusMark(), "minus ") |
+                                    moneyClass(n, erase("+"), "plus ") | moneyClass(n, erase("\xC2\xB1"), "plus minus "))) |
                germanElectronicClass() | whitelistClass() | sentenceEndingAbbreviations() |
-               yearAfterWord() | weekdayDate() | numberInParts(n)),
+               yearAfterWord() | weekdayDate() | numberInParts(n) | extensionClass(n)),
       w);
   const AgreedOrdinals agreed = agreedOrdinals(n);
   classes.push_back(

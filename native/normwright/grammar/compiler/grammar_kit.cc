@@ -331,6 +331,16 @@ Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::fu
   return stringMap(pairs);
 }
 
+Rule yearHyphenNext() {
+  Rule next;
+  for (int y = 0; y <= 11; ++y) {
+    char text[6];
+    std::snprintf(text, sizeof text, "%02d-%02d", y, y + 1);
+    next = next | accept(text);
+  }
+  return repeat(digit(), 2, 2) + next;
+}
+
 Pairs loneCapitals(const Pairs& keys, bool capital) {
   Pairs out;
   for (const auto& k : keys) {
@@ -421,12 +431,16 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   }
   const Rule protocol = field("protocol", stringMap(protocols));
   // A path after the host: "/a/b-c?x=1", possibly ending in a slash.
-  const Rule pathMarks = markReadings(words, "/-_.?=&%#~+|");
+  const Rule pathMarks = markReadings(words, words.pathMarks);
   const Rule label = labelReading(words);
   // Labels and runs of marks take turns; marks may come first ("/?q=1").
   const Rule labels = label + star(sp + pathMarks + sp + label) + optional(sp + pathMarks);
   Rule path = sp + cross("/", slash) + optional(sp + (labels | (pathMarks + optional(sp + labels))));
   if (words.pathStopsBeforeMark) path = compose(difference(star(anyByte()), star(anyByte()) + anyOf(".,;:!?")), path);
+  if (words.pathMarks.find('(') != std::string::npos) {
+    const Rule other = difference(anyByte(), anyOf("()"));
+    path = compose(star(other | (accept("(") + star(other) + accept(")"))), path);
+  }
   const Rule www = compose(accept("www.") + star(anyByte()), domain);
   // A port after the host: ":8080" said digit by digit.
   const Rule port = optional(sp + cross(":", said(words.marks, ":")) + sp + compose(plus(digit()), labelReading(words)));

@@ -189,6 +189,10 @@ Rule zoneOffset(std::string_view plus, std::string_view minus, const std::functi
 // said by `year` and the two digits by `two` (0..99; "05" as the language says a leading zero).
 Rule yearAndNext(const std::function<std::string(uint64_t)>& year, const std::function<std::string(uint64_t)>& two);
 
+// "2010-11", "2001-02": four digits of a year, a hyphen and the next year's last two digits, a
+// season that a year-and-month reading must leave alone (they look like months 01 to 12).
+Rule yearHyphenNext();
+
 // The unit keys that are (`capital`) or are not one capital letter alone: such a key ("K", "A")
 // is a unit only after a space, as "1K" is more often a code.
 Pairs loneCapitals(const Pairs& keys, bool capital);
@@ -212,6 +216,9 @@ struct AddressWords {
   bool knownByWeight = false;
   // A path ends before a final ".", ",", ";", ":", "!" or "?": that mark ends the sentence.
   bool pathStopsBeforeMark = false;
+  // The marks a path may hold, each said by its name in `marks`; brackets only in pairs, so that
+  // a bracket closing around an address is not read as its own.
+  std::string pathMarks = "/-_.?=&%#~+|";
 };
 
 // Every ASCII letter as written, lower case first, then each digit as its word.

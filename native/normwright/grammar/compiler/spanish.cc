@@ -595,7 +595,11 @@ Rule era() {
   return erase(" ") + field("era", stringMap(eras));
 }
 
-Rule date(const Numbers& n) {
+// After an abbreviated month with its period ("Fue el 10 mar."): before a capital or at the end of
+// the text that period ends the sentence too, and is written again (also after a date alone).
+constexpr char kMonthEnd[] = "\xF9";
+
+Rule date(const Numbers& n, bool abbreviatedAlone = false) {
   const Rule day = field("day", numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord));
   const Rule paddedDay = field("day", numberMap(1, 9, 2, dayWord));
   const auto monthOf = [](uint64_t m) { return std::string(kMonths[m - 1]); };
@@ -648,6 +652,28 @@ Rule date(const Numbers& n) {
   forms.push_back(day + deWord + insert(" ") + anyMonthName + beforeYear + year);
   // marzo 2020: month and year without "de".
   forms.push_back(monthName + gap + fourDigitYear);
+  // 15 ene, 8 de feb.: an abbreviated month after a day needs no year (a token of its own, which
+  // ends where a word would: "1 de agosto" is no "ago" before "sto."); 2-feb-2022 as a whole.
+  if (abbreviatedAlone) {
+    const Rule alone = classToken("date", optimize(day + (gap | (deWord + insert(" "))) + field("month", unionOf(shortNames))), true);
+    const Rule any = star(anyByte());
+    return optimize(compose(difference(any, any + accept(".")), alone) | (compose(any + accept("."), alone) + insert(kMonthEnd)));
+  }
+  std::vector<Rule> bareShort;
+  for (int m = 0; m < 12; ++m) {
+    for (const auto& v : caseVariants(kShort[m])) bareShort.push_back(cross(v, kMonths[m]));
+  }
+  for (const auto& v : caseVariants("sept")) bareShort.push_back(cross(v, "septiembre"));
+  // 15-VI-2020: the month in roman numerals too.
+  Pairs romanMonths;
+  for (uint64_t m = 1; m <= 12; ++m) {
+    romanMonths.emplace_back(roman(m), kMonths[m - 1]);
+    romanMonths.emplace_back(ascii_lower(roman(m)), kMonths[m - 1]);
+  }
+  const Rule writtenMonth = unionOf(bareShort) | stringMap(romanMonths);
+  for (const char* mark : {"-", "/", "."}) {
+    forms.push_back(day + erase(mark) + insert(" ") + field("month", writtenMonth) + erase(mark) + insert(" ") + fourDigitYear);
+  }
   // 10.000 a. c., 300 d. C.
   const Rule eraYear = field("year", compose(noLeadingZero() | groupedDigits("."), n.plain));
   forms.push_back(eraYear + insert(" ") + era());
@@ -655,6 +681,10 @@ Rule date(const Numbers& n) {
   // fields in that order). 2023/12/31 and 1989-10-10: the year first, the same mark twice.
   std::vector<Rule> reordered;
   reordered.push_back(monthName + gap + day + optional(optional(erase(",")) + gap + fourDigitYear));
+  // 2024-03: a year and a month in two digits, but for a season written as a year and the next
+  // ("2001-02", "2010-11").
+  reordered.push_back(compose(difference(repeat(digit(), 4, 4) + accept("-") + repeat(digit(), 2, 2), yearHyphenNext()),
+                              fourDigitYear + erase("-") + insert(" ") + monthNumber));
   for (const char* mark : {"-", "/", "."}) {
     reordered.push_back(compose(repeat(digit(), 4, 4) + accept(mark) + repeat(digit(), 1, 2) + accept(mark) +
                                     repeat(digit(), 1, 2),
@@ -1003,7 +1033,9 @@ bool isLetters(std::string_view text) {
 // and marks cents with an empty "currency_min"; the verbalizer reads the currency first and lays
 // the amount out before it with the right agreement. So one amount grammar serves every currency.
 // Negative amounts ("-5 €", "-$5", "$-5") are said with "menos" before the amount.
-Rule money(const Numbers& n, bool negative) {
+// `negative`: an amount with a sign before it, read by `mark` and said as `said`.
+Rule money(const Numbers& n, bool negative, const std::string& said = "menos ",
+           const Rule& mark = erase(accept("-") | accept("\xE2\x88\x92"))) {
   // An amount may group thousands by one comma too ("$1,500", "$1,234.56"); a decimal amount
   // then never has three decimals.
   const Rule wholeIn = optimize(noLeadingZero() | thousandsGrouped() | groupedDigits(","));
@@ -1028,7 +1060,7 @@ Rule money(const Numbers& n, bool negative) {
   const Rule sign = optimize(unionOf(signs));
   const Rule code = optimize(unionOf(codes));
   const Rule major = optimize(sign | code);
-  const Rule minus = negative ? insert("menos ") : epsilon();
+  const Rule minus = negative ? insert(said) : epsilon();
   const Rule amount = optimize(compose(compose(upTo18Digits(), wholeIn | accept("0")), n.plain));
   const Rule integer = field("integer_part", minus + amount);
   const Rule noMinor = optional(erase((accept(",") + (accept("00") | accept("0"))) | accept(".00")));
@@ -1088,7 +1120,7 @@ Rule money(const Numbers& n, bool negative) {
   if (negative) {
     // "-5 €", "-€5", "€-5": the minus before the amount or before the sign written first;
     // "-3,2 millones de €", "-2 dólares": before an amount with its currency's name.
-    const Rule m = erase(accept("-") | accept("\xE2\x88\x92"));
+    const Rule& m = mark;
     const Rule body = (m + major + gap + amounts) | (major + gap + m + amounts) | (m + amounts + gap + major) |
                       (m + amounts + named) | (m + scaledOf) | (m + scaledSign);
     return classToken("money", optimize(body), false);
@@ -1162,6 +1194,8 @@ const std::vector<Unit>& units() {
       {"\xC2\xBA" "c", "grado centígrado", "grados centígrados"},
       {"\xC2\xBA c", "grado centígrado", "grados centígrados"},
       {"\xC2\xB0 F", "grado fahrenheit", "grados fahrenheit"},
+      {"\xC2\xB0" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xB0 f", "grado fahrenheit", "grados fahrenheit"},
+      {"\xC2\xBA" "f", "grado fahrenheit", "grados fahrenheit"}, {"\xC2\xBA f", "grado fahrenheit", "grados fahrenheit"},
       {"K", "kelvin", "kelvin"},             {"W", "vatio", "vatios"},
       {"kW", "kilovatio", "kilovatios"},     {"MW", "megavatio", "megavatios"},
       {"kWh", "kilovatio hora", "kilovatios hora"}, {"V", "voltio", "voltios"},
@@ -1215,6 +1249,9 @@ const std::vector<Unit>& units() {
       {"Kb", "kilobit", "kilobits"},         {"kb", "kilobyte", "kilobytes"},
       {"mb", "megabyte", "megabytes"},       {"gb", "gigabyte", "gigabytes"},
       {"tb", "terabyte", "terabytes"},       {"kw", "kilovatio", "kilovatios"},
+      {"w", "vatio", "vatios"},              {"v", "voltio", "voltios"},
+      {"mw", "milivatio", "milivatios"},     {"mv", "milivoltio", "milivoltios"},
+      {"kv", "kilovoltio", "kilovoltios"},
       {"kwh", "kilovatio hora", "kilovatios hora"}, {"khz", "kilohercio", "kilohercios"},
       {"mhz", "megahercio", "megahercios"},  {"ghz", "gigahercio", "gigahercios"},
       {"mm2", "milímetro cuadrado", "milímetros cuadrados"}, {"dm3", "decímetro cúbico", "decímetros cúbicos"},
@@ -1374,7 +1411,10 @@ Rule electronic() {
   // A port after the host: "localhost:8080".
   const Rule port = optional(cross(":", " dos puntos ") + spellDigits(digitWords(), " "));
   const Rule host = optimize(star(label + dotWord) + label + port);
-  const Rule knownHost = optimize(plus(label + dotWord) + tld + port);
+  // "abc.com.sm", "sat.gob.mx": any country's domain after a second-level one.
+  const Rule secondLevel =
+      compose(accept("com") | accept("gob") | accept("org") | accept("edu") | accept("net") | accept("co"), label);
+  const Rule knownHost = optimize(plus(label + dotWord) + (tld | (secondLevel + dotWord + compose(letter() + letter(), label))) + port);
   const Rule pathChars = addressChar(true);
   // A mark that ends the sentence after a URL is not part of its path.
   const Rule endsInMark = star(anyByte()) + anyOf(".,;:!?");
@@ -1396,8 +1436,9 @@ Rule electronic() {
 // around an @ in other text stay as they are.
 Rule handle() {
   const Rule letters = addressChar(false);
-  // Underscores only between letters and digits: "@usuario_1".
-  const Rule body = letters + plus(optional(insert(" ") + cross("_", "guion bajo")) + insert(" ") + letters);
+  // Underscores and dots only between letters and digits: "@usuario_1", "@ana.garcia".
+  const Rule link = cross("_", "guion bajo") | cross(".", "punto");
+  const Rule body = letters + plus(optional(insert(" ") + link) + insert(" ") + letters);
   return classToken("electronic", field("domain", cross("@", "arroba ") + optimize(body)), true);
 }
 
@@ -1455,11 +1496,31 @@ Rule telephone(const Numbers& n) {
   Pairs prefixes;
   for (const uint64_t p : {800, 900, 888, 877, 866, 855, 844, 833}) prefixes.emplace_back(std::to_string(p), words(p));
   const Rule name = plus(difference(wordChar(), asciiPunctuation()));
-  const Rule service = field("number_part", (cross("0", "cero") | cross("1", "uno")) + erase("-") + insert(" ") +
-                                                stringMap(prefixes) +
+  // "0800-hermano" too: the zero may be glued to the prefix ("1800" is a year).
+  const Rule service = field("number_part", ((cross("0", "cero") + erase(optional(accept("-")))) | (cross("1", "uno") + erase("-"))) +
+                                                insert(" ") + stringMap(prefixes) +
                                                 ((cross("-", " ") + name) |
-                                                 (dash + group(3, 4) + optional(dash + group(3, 4)))));
-  return classToken("telephone", optimize(withCountry | usual | national | service), true);
+                                                 (dash + group(3, 4) + optional(dash + group(3, 4))))) +
+                       optional(extensionNamed);
+  // "0412-1234567", "0212-1234567": an area code with its leading zero, then the number in one
+  // group; no range starts with a zero.
+  const Rule trunkArea = field("number_part", compose(accept("0") + repeat(digit(), 2, 4), digits) + dash + group(6, 8)) +
+                         optional(extensionNamed);
+  // "teléfono 600123456", "Tel.: 912345678": after a word for a telephone, nine digits in one run
+  // are its number, not a count of millions.
+  Pairs phoneWords;
+  for (const auto& [written, said] : Pairs{{"teléfono", "teléfono"}, {"tel.", "teléfono"}, {"tlf.", "teléfono"},
+                                           {"tfno.", "teléfono"}, {"móvil", "móvil"}, {"fax", "fax"}}) {
+    // A word keeps its capital, an abbreviation is said as the whitelist says it.
+    const std::string capital = ascii_upper(written.substr(0, 1)) + written.substr(1);
+    phoneWords.emplace_back(written, said);
+    phoneWords.emplace_back(capital, written == said ? capital : said);
+  }
+  const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
+                                                  compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  // The service prefix read as a number wins over the same digits spelled in groups.
+  return classToken("telephone", optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord),
+                    true);
 }
 
 // An IP address, digit by digit.
@@ -1641,7 +1702,10 @@ Rule spanishSentence(const SpanishClasses& c) {
   // The period of an abbreviation written again where it ends the sentence (kAbbreviationEnd).
   const Rule period = weighted(cross(kAbbreviationEnd, " tokens { name: \".\" }"), -0.1f);
   const Rule capital = accept(" tokens { name: \"") + (byteRange('A', 'Z') | (accept("\xC3") + byteRange(0x81, 0x9A)));
-  const Rule endings = star(difference(anyByte(), accept(kAbbreviationEnd)) | erase(kAbbreviationEnd) | (period + capital));
+  const Rule monthPeriod = weighted(cross(kMonthEnd, " tokens { name: \".\" }"), -0.1f);
+  const Rule endings = star(difference(anyByte(), anyOf("\xF8\xF9")) | erase(kAbbreviationEnd) | erase(kMonthEnd) |
+                            ((period | monthPeriod) + capital)) +
+                       optional(monthPeriod);
   const Rule filter = optimize(compose(
       (star(step) + optional(afterClass | afterUnit | afterCommonWord | unitMarks | commonWordMarks)) | whole, endings));
   return removeEpsilons(compose(marked, filter));
@@ -1801,7 +1865,8 @@ Rule classifier() {
       {"fraction", fraction(n, false)}, {"date", date(n)},              {"time", periodMarked(timeOfDay(n))},
       {"electronic", electronic()},     {"whitelist", closingAbbreviations()}, {"roman", romanOrdinal()},
       {"hyphenated", hyphenated(n)},    {"nouns", numberBeforeNoun(n)}};
-  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)}};
+  std::vector<std::pair<const char*, Rule>> amounts = {{"money", money(n, false)}, {"measure", measure(n, false, false)},
+                                                       {"short date", date(n, true)}};
   if (std::getenv("NORMWRIGHT_GRAMMAR_SIZES")) {  // where the states go, when a change bloats it
     for (const auto& [name, rule] : named) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
     for (const auto& [name, rule] : amounts) std::fprintf(stderr, "%s %zu\n", name, rule.numStates());
@@ -1836,7 +1901,11 @@ Rule classifier() {
                           .amounts = unionOf(amountClasses),
                           .commonWordAmounts = weighted(optimize(measure(n, false, true)), w),
                           .afterSpace = signedClasses,
-                          .amountsAfterSpace = weighted(optimize(measure(n, true, false) | money(n, true)), w)});
+                          .amountsAfterSpace =
+                              weighted(optimize(measure(n, true, false) | measure(n, true, true) | money(n, true) |
+                                                money(n, true, "más ", erase("+")) |
+                                                money(n, true, "más menos ", erase("\xC2\xB1"))),
+                                       w)});
 }
 
 // The values of the number classes' fields: words of letters, accented letters and spaces. A
@@ -1853,7 +1922,9 @@ Rule verbalizerClasses() {
   const Rule one = accept("uno");
   const Rule un = compose(one, apocope());
   const Rule scaleEnd = endsInScale();
-  const Rule agreeing = optimize(difference(difference(wordsValue(), one), scaleEnd));
+  // One with its sign ("menos un euro") is one too.
+  const Rule signedOne = optional(accept("menos ") | accept("más ") | accept("más menos ")) + one;
+  const Rule agreeing = optimize(difference(difference(wordsValue(), signedOne), scaleEnd));
 
   // "1 mil millones" is "mil millones".
   const Rule oneBeforeMil = verbalizeField("integer_part", erase("uno"));
@@ -1903,10 +1974,10 @@ Rule verbalizerClasses() {
   const Rule plural = currencyName(anyCurrency, Name::Plural);
   const Rule centsAmount = (verbalizeField("fractional_part", un)) |
                            verbalizeField("fractional_part", compose(difference(wordsValue(), one), apocope()));
-  std::vector<Rule> moneyBodies;
+  std::vector<Rule> moneyBodies, pluralsWithCents;
   for (const bool fem : {false, true}) {
     const auto ofGender = [&](const Currency& c) { return c.feminine == fem; };
-    const Rule oneAmount = verbalizeField("integer_part", compose(one, fem ? feminineOne() : apocope()));
+    const Rule oneAmount = verbalizeField("integer_part", compose(signedOne, fem ? feminineOne() : apocope()));
     const Rule manyAmount = verbalizeField("integer_part", compose(agreeing, fem ? feminine() : apocope()));
     // The amount agrees with the currency's gender; the cents' unit is the currency's own.
     std::vector<Rule> singulars, plurals;
@@ -1922,6 +1993,7 @@ Rule verbalizerClasses() {
     }
     moneyBodies.push_back(oneAmount + insert(" ") + optimize(unionOf(singulars)));
     moneyBodies.push_back(manyAmount + insert(" ") + optimize(unionOf(plurals)));
+    pluralsWithCents.insert(pluralsWithCents.end(), plurals.begin(), plurals.end());
     // Four decimals or more are read as a decimal: "uno coma dos tres cuatro cinco euros".
     const Rule gendered = currencyName(ofGender, Name::Plural);
     const Rule decimalAmount = verbalizeField("integer_part", fem ? compose(v, feminine()) : v) + insert(" coma ") +
@@ -1944,7 +2016,8 @@ Rule verbalizerClasses() {
   const Rule milScale = accept("mil ") + v;
   const Rule ofScale = insert(" ") + verbalizeField("quantity", difference(difference(wordsValue(), accept("mil")), milScale)) +
                        insert(" de ");
-  moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + plural);
+  // "dos millones de dólares cincuenta centavos": cents after round millions too.
+  moneyBodies.push_back(verbalizeField("integer_part", compose(v, scaleEnd)) + insert(" de ") + optimize(unionOf(pluralsWithCents)));
   moneyBodies.push_back(verbalizeField("integer_part", compose(v, apocope())) + ofScale + plural);
   moneyBodies.push_back(verbalizeField("integer_part", compose(difference(v, one), apocope())) + insert(" ") +
                         verbalizeField("quantity", milScale) + insert(" de ") + plural);

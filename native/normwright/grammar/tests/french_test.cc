@@ -5,6 +5,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
 
 namespace normwright::grammar {
 namespace {
@@ -932,6 +933,53 @@ TEST(FrenchGrammars, WrittenMeetingNotes) {
       {"On paie 1 200 €/mois de loyer.",
        "On paie mille deux cents euros par mois de loyer."},
   });
+}
+
+// A sign before an amount of money is said, before the amount or before the currency written first.
+TEST(FrenchGrammars, SignsBeforeAmounts) {
+  for (const int64_t n : {2, 11, 350, 4200}) {
+    for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+             {"-", "moins "}, {"+", "plus "}, {"\u00b1", "plus ou moins "}}) {
+      const std::string said = word + cardinal(n) + " euros";
+      for (const std::string& written : {mark + std::to_string(n) + " \u20ac", mark + "\u20ac" + std::to_string(n)}) {
+        EXPECT_EQ(fr::normalize("L'écart est de " + written + "."), "L'écart est de " + said + ".") << written;
+      }
+    }
+  }
+}
+
+// Ordinals beyond the cases they were built from: every magnitude, each way of writing the ending,
+// alone and in a sentence, read as ICU's ordinal.
+TEST(FrenchGrammars, VariantsOfOrdinals) {
+  testing::VariantTally tally("fr");
+  std::vector<int64_t> numbers = testing::sampleNumbers(31, 40, 2'000'000, 97);
+  for (size_t i = 32; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 5; ++k) limit *= 10;
+    numbers[i] = numbers[i] % limit + 1;
+  }
+  for (size_t i = 1; i < numbers.size(); ++i) {
+    const int64_t n = numbers[i];
+    // ICU joins a closing eleven to its hundred with "et" ("cent-et-onzième"); the conventions say "cent onzième".
+    const auto conventional = [](std::string text) {
+      for (size_t at; (at = text.find("cent-et-onzi")) != std::string::npos;) text.replace(at, 12, "cent onzi");
+      return text;
+    };
+    const std::string masculine = conventional(testing::spelledByIcu("fr", n, "%spellout-ordinal-masculine"));
+    const std::string feminine = conventional(testing::spelledByIcu("fr", n, "%spellout-ordinal-feminine"));
+    const std::string digits = std::to_string(n);
+    const std::vector<std::string> endings = n == 1 ? std::vector<std::string>{"er", "e", "\u1d49\u02b3", "\u00b0"}
+                                                    : std::vector<std::string>{"e", "\u00e8me", "eme", "i\u00e8me", "\u1d49", "\u00b0"};
+    const std::string ending = endings[i % endings.size()];
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {digits + ending, masculine},
+             {"le " + digits + ending + " étage", "le " + masculine + " étage"},
+             {"Il est arrivé " + digits + ending + ".", "Il est arrivé " + masculine + "."},
+             {"la " + digits + (n == 1 ? "re" : "e") + " fois", "la " + feminine + " fois"},
+             {"les " + digits + (n == 1 ? "ers" : "es") + " rangs", "les " + masculine + "s rangs"}}) {
+      tally.check("ordinal", written, fr::normalize(written), said);
+    }
+  }
 }
 
 }  // namespace french_test

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
 
 namespace normwright::grammar {
 namespace {
@@ -1134,6 +1136,288 @@ TEST(GermanGrammars, WrittenMeetingNotes) {
       {"Der Flug LH 456 landet um 22:10.",
        "Der Flug LH vier hundert sechs und fünfzig landet um zwei und zwanzig uhr zehn."},
   });
+}
+
+// Variants of the classes' written forms beyond the cases they were built from: other numbers,
+// units, currencies, layouts and places in a sentence, each read by the class's convention.
+TEST(GermanGrammars, VariantsOfEachClass) {
+  testing::VariantTally tally("de");
+  const auto say = [](const std::string& text) { return de::normalize(text); };
+  // Whole numbers of every size, and ICU's ordinal with the nominative masculine ending.
+  // Random numbers cut to one to seven digits in turn, so that every magnitude comes up.
+  std::vector<int64_t> numbers = testing::sampleNumbers(3, 24, 2'000'000, 41);
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    int64_t limit = 10;
+    for (size_t k = 0; k < i % 7; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+  const auto one = [](bool feminine) { return std::string(feminine ? "eine" : "ein"); };
+  const std::vector<std::string> places = {"%", "Es sind %.", "Wir haben % gemessen."};
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+
+  struct Unit {
+    std::vector<std::string> written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {{"m"}, "meter", "meter", false},                  {{"km"}, "kilometer", "kilometer", false},
+      {{"cm"}, "zentimeter", "zentimeter", false},        {{"mm"}, "millimeter", "millimeter", false},
+      {{"\u03bcm", "\u00b5m"}, "mikrometer", "mikrometer", false},
+      {{"kg"}, "kilogramm", "kilogramm", false},          {{"g"}, "gramm", "gramm", false},
+      {{"mg"}, "milligramm", "milligramm", false},        {{"t"}, "tonne", "tonnen", true},
+      {{"l"}, "liter", "liter", false},                   {{"ml"}, "milliliter", "milliliter", false},
+      {{"h"}, "stunde", "stunden", true},                 {{"min"}, "minute", "minuten", true},
+      {{"s"}, "sekunde", "sekunden", true},               {{"ms"}, "millisekunde", "millisekunden", true},
+      {{"km/h", "kmh"}, "kilometer pro stunde", "kilometer pro stunde", false},
+      {{"m/s"}, "meter pro sekunde", "meter pro sekunde", false},
+      {{"mph"}, "meile pro stunde", "meilen pro stunde", true},
+      {{"m\u00b2", "qm"}, "quadrat meter", "quadrat meter", false},
+      {{"km\u00b2"}, "quadrat kilometer", "quadrat kilometer", false},
+      {{"cm\u00b3", "ccm", "cc"}, "kubik zentimeter", "kubik zentimeter", false},
+      {{"m\u00b3"}, "kubik meter", "kubik meter", false},
+      {{"mV", "mv"}, "millivolt", "millivolt", false},     {{"V"}, "volt", "volt", false},
+      {{"kV", "kv"}, "kilovolt", "kilovolt", false},       {{"W"}, "watt", "watt", false},
+      {{"mW", "mw"}, "milliwatt", "milliwatt", false},     {{"kW", "kw"}, "kilowatt", "kilowatt", false},
+      {{"kWh"}, "kilowattstunde", "kilowattstunden", true},
+      {{"\u00b0C", "\u00b0 C", "\u00b0c", "\u00b0 c"}, "grad celsius", "grad celsius", false},
+      {{"\u00b0F", "\u00b0f"}, "grad fahrenheit", "grad fahrenheit", false},
+      {{"%"}, "prozent", "prozent", false},               {{"MB", "mb"}, "megabyte", "megabyte", false},
+      {{"GB", "gb"}, "gigabyte", "gigabyte", false},      {{"Hz"}, "hertz", "hertz", false},
+      {{"GHz", "ghz"}, "gigahertz", "gigahertz", false},  {{"ft"}, "fuß", "fuß", false},
+      {{"PS", "ps"}, "pferdestärke", "pferdestärken", true},
+      {{"hPa"}, "hektopascal", "hektopascal", false},     {{"kPa", "kpa"}, "kilopascal", "kilopascal", false},
+      {{"bar"}, "bar", "bar", false},                     {{"dB"}, "dezibel", "dezibel", false},
+      {{"ha"}, "hektar", "hektar", false},                {{"mi"}, "meile", "meilen", true},
+      {{"lb", "lbs"}, "pfund", "pfund", false},           {{"oz"}, "unze", "unzen", true},
+      {{"kcal"}, "kilokalorie", "kilokalorien", true},    {{"kn"}, "knoten", "knoten", false},
+      {{"mol"}, "mol", "mol", false},                     {{"lm"}, "lumen", "lumen", false},
+      {{"lx"}, "lux", "lux", false},
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const auto& unit = units[u];
+    for (size_t w = 0; w < unit.written.size(); ++w) {
+      const std::string& written = unit.written[w];
+      const int64_t n = numbers[4 + (u * 3 + w) % (numbers.size() - 4)] + 2;
+      const std::string many = cardinal(n) + " " + unit.many;
+      for (const std::string gap : {" ", "\u00a0", ""}) {
+        if (gap.empty() && (written.size() == 1 || written[0] == '%')) continue;  // "5m" alone may be a code
+        for (const auto& place : places) tally.check("measure", placed(place, std::to_string(n) + gap + written),
+                                                     say(placed(place, std::to_string(n) + gap + written)), placed(place, many));
+      }
+      const std::string single = "1 " + written;
+      tally.check("measure", single, say(single), one(unit.feminine) + " " + unit.one);
+      const std::string decimal = std::to_string(n) + ",5 " + written;
+      tally.check("measure", decimal, say(decimal), cardinal(n) + " komma fünf " + unit.many);
+      const std::string negative = "-" + std::to_string(n) + " " + written;
+      tally.check("measure", negative, say(negative), "minus " + many);
+      const std::string scaled = "2,5 millionen " + written;
+      tally.check("measure", scaled, say(scaled), "zwei komma fünf millionen " + std::string(unit.many));
+      if (!unit.feminine && written.find('/') == std::string::npos && written != "%") {
+        const std::string fraction = std::to_string(n) + " 3/4 " + written;
+        tally.check("measure", fraction, say(fraction), cardinal(n) + " drei viertel " + unit.many);
+      }
+      if (std::string_view(unit.many).find("pro") == std::string_view::npos && written != "%" && written.find('\xb0') == std::string::npos) {
+        const std::string per = std::to_string(n) + "/" + written;
+        tally.check("measure", per, say(per), cardinal(n) + " pro " + unit.one);
+      }
+    }
+  }
+
+  struct Currency {
+    std::vector<std::string> before, after;
+    const char* major;
+    const char* minorOne;  // nullptr: no cents
+    const char* minorMany;
+  };
+  const std::vector<Currency> currencies = {
+      {{"\u20ac", "EUR", "eur"}, {"\u20ac", "EUR", "Euro", "eur"}, "euro", "ein cent", "cent"},
+      {{"$", "USD", "usd"}, {"$", "USD", "Dollar", "usd"}, "dollar", "ein cent", "cent"},
+      {{"\u00a3", "GBP", "gbp"}, {"\u00a3", "GBP", "gbp"}, "pfund", "ein penny", "pence"},
+      {{"CHF", "chf"}, {"CHF", "Franken", "chf"}, "franken", "ein rappen", "rappen"},
+      {{"\u00a5", "JPY", "jpy"}, {"\u00a5", "JPY", "Yen", "jpy"}, "yen", nullptr, nullptr},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    const auto& cur = currencies[c];
+    const std::string major(cur.major);
+    for (int side = 0; side < 2; ++side) {
+      const auto& signs = side == 0 ? cur.before : cur.after;
+      for (size_t s = 0; s < signs.size(); ++s) {
+        const std::string& sign = signs[s];
+        const bool letters = sign.size() > 1 && sign[0] >= 'A';
+        const auto money = [&](const std::string& amount) {
+          if (side == 1) return amount + " " + sign;
+          return sign + (letters ? " " : "") + amount;
+        };
+        const int64_t n = numbers[4 + (c * 7 + s * 3 + side) % (numbers.size() - 4)] + 2;
+        for (const std::string& amount : {std::to_string(n), grouped(n, ".")}) {
+          for (const auto& place : places)
+            tally.check("money", placed(place, money(amount)), say(placed(place, money(amount))),
+                        placed(place, cardinal(n) + " " + major));
+        }
+        tally.check("money", money("1"), say(money("1")), "ein " + major);
+        for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+                 {"-", "minus "}, {"+", "plus "}, {"\u00b1", "plus minus "}}) {
+          const std::string text = "Die Abweichung ist " + mark + money(std::to_string(n)) + ".";
+          tally.check("money", text, say(text), "Die Abweichung ist " + word + cardinal(n) + " " + major + ".");
+        }
+        for (const char* noCents : {",-", ",\u2013", ",00"})
+          tally.check("money", money(std::to_string(n) + noCents), say(money(std::to_string(n) + noCents)), cardinal(n) + " " + major);
+        tally.check("money", money("3 Mio."), say(money("3 Mio.")), "drei millionen " + major);
+        tally.check("money", money("4,5 millionen"), say(money("4,5 millionen")), "vier komma fünf millionen " + major);
+        if (cur.minorOne == nullptr) continue;
+        const int64_t cents = 2 + n % 97;
+        const std::string centDigits = (cents < 10 ? "0" : "") + std::to_string(cents);
+        tally.check("money", money(std::to_string(n) + "," + centDigits), say(money(std::to_string(n) + "," + centDigits)),
+                    cardinal(n) + " " + major + " " + cardinal(cents) + " " + cur.minorMany);
+        tally.check("money", money("0," + centDigits), say(money("0," + centDigits)), cardinal(cents) + " " + cur.minorMany);
+        tally.check("money", money("0,01"), say(money("0,01")), cur.minorOne);
+        tally.check("money", money("1,01"), say(money("1,01")), "ein " + major + " " + cur.minorOne);
+      }
+    }
+  }
+  // Thousands grouped with commas after a currency sign, as English amounts are written.
+  for (const int64_t n : {1'000'000, 2'500'000, 12'345'678}) {
+    const std::string text = "$" + grouped(n, ",");
+    tally.check("money", text, say(text), cardinal(n) + " dollar");
+  }
+
+  for (const int64_t n : numbers) {
+    if (n == 0) continue;
+    const std::string ordinal = testing::spelledByIcu("de", n, "%spellout-ordinal-r");
+    for (const std::string& written : {std::to_string(n) + ".", grouped(n, ".") + "."})
+      tally.check("ordinal", written, say(written), ordinal);
+  }
+
+  // A year and its month, but a year and the next year's two digits is a season.
+  for (int month = 1; month <= 12; ++month) {
+    const int year = 1990 + month * 3;
+    const std::string text = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+    const std::string said = std::string(std::array<const char*, 12>{"januar", "februar", "märz", "april", "mai", "juni", "juli",
+                                                                     "august", "september", "oktober", "november", "dezember"}[month - 1]) +
+                             " " + testing::spelledByIcu("de", year, "%spellout-numbering-year");
+    tally.check("date", text, say(text), said);
+  }
+  for (const char* season : {"2009-10", "2010-11", "2011-12", "2001-02"})
+    EXPECT_EQ(say(std::string("die Saison ") + season).find("ber"), std::string::npos) << season;
+
+  // Ranges of ordinals agree as one ordinal does.
+  for (size_t i = 4; i + 1 < numbers.size(); i += 3) {
+    const int64_t a = numbers[i] % 50 + 1, b = a + 1 + numbers[i + 1] % 20;
+    for (const char* dash : {"-", "\u2013"}) {
+      const std::string range = std::to_string(a) + "." + dash + std::to_string(b) + ".";
+      for (const auto& [before, after, ruleSet] : std::vector<std::tuple<std::string, std::string, const char*>>{
+               {"", " Platz", "%spellout-ordinal-r"}, {"der ", " Platz", "%spellout-ordinal"}, {"am ", " Tag", "%spellout-ordinal-n"}}) {
+        const std::string text = before + range + after;
+        tally.check("ordinal", text, say(text),
+                    before + testing::spelledByIcu("de", a, ruleSet) + " bis " + testing::spelledByIcu("de", b, ruleSet) + after);
+      }
+    }
+  }
+
+  for (int h = 0; h <= 24; ++h) {
+    const int m = (h * 17 + 7) % 60, sec = (h * 23 + 11) % 60;
+    const std::string hh = (h < 10 ? "0" : "") + std::to_string(h), mm = (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string ss = (sec < 10 ? "0" : "") + std::to_string(sec);
+    const std::string hour = h == 1 ? "ein" : cardinal(h);
+    const std::string minutes = m == 0 ? "" : " " + cardinal(m);
+    for (const std::string& written : {hh + ":" + mm + " Uhr", std::to_string(h) + ":" + mm + " Uhr",
+                                       std::to_string(h) + "." + mm + " Uhr", hh + ":" + mm + "Uhr", hh + ":" + mm + " h",
+                                       hh + ":" + mm}) {
+      for (const std::string& place : {std::string("%"), std::string("Wir beginnen um %."), std::string("Ab % ist offen.")})
+        tally.check("time", placed(place, written), say(placed(place, written)), placed(place, hour + " uhr" + minutes));
+    }
+    tally.check("time", hh + " Uhr", say(hh + " Uhr"), hour + " uhr");
+    const std::string full = hh + ":" + mm + ":" + ss + " Uhr";
+    tally.check("time", full, say(full),
+                hour + " uhr " + (m == 1 ? "eine minute" : cardinal(m) + " minuten") + " " +
+                    (sec == 1 ? "eine sekunde" : cardinal(sec) + " sekunden"));
+  }
+
+  // Addresses spelled but for the words said whole; the marks named; digits said one by one.
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  const auto spell = [&](const std::string& label) {
+    std::string out;
+    for (const char ch : label) {
+      if (!out.empty()) out += ' ';
+      out += ch >= '0' && ch <= '9' ? digitWords[static_cast<size_t>(ch - '0')] : std::string(1, ch);
+    }
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> hosts = {
+      {"gmail", "g mail"}, {"xyz", "x y z"}, {"qwb", "q w b"}, {"hotmail", "hotmail"}, {"kbd", "k b d"}};
+  const std::vector<std::pair<std::string, std::string>> domains = {
+      {"com", "com"}, {"de", "d e"}, {"org", "org"}, {"net", "net"}, {"at", "a t"}, {"ch", "c h"}};
+  const std::vector<std::string> users = {"abc", "jkl", "xy7", "qrs12", "mk"};
+  const auto checkUrl = [&](const std::string& url, const std::string& urlSaid) {
+    for (const auto& place : places) tally.check("electronic", placed(place, url), say(placed(place, url)), placed(place, urlSaid));
+  };
+  for (size_t i = 0; i < users.size(); ++i) {
+    const auto& [host, hostSaid] = hosts[i % hosts.size()];
+    for (size_t d = 0; d < domains.size(); ++d) {
+      const auto& [domain, domainSaid] = domains[(d + i) % domains.size()];
+      const std::string mail = users[i] + "@" + host + "." + domain;
+      const std::string mailSaid = spell(users[i]) + " at " + hostSaid + " punkt " + domainSaid;
+      for (const auto& place : places) tally.check("electronic", placed(place, mail), say(placed(place, mail)), placed(place, mailSaid));
+      const std::string dotted = users[i] + "." + users[(i + 1) % users.size()] + "@" + host + "." + domain;
+      tally.check("electronic", dotted, say(dotted),
+                  spell(users[i]) + " punkt " + spell(users[(i + 1) % users.size()]) + " at " + hostSaid + " punkt " + domainSaid);
+      const std::string site = "www." + users[i] + "." + domain;
+      const std::string siteSaid = "w w w punkt " + spell(users[i]) + " punkt " + domainSaid;
+      for (const auto& place : places) tally.check("electronic", placed(place, site), say(placed(place, site)), placed(place, siteSaid));
+      for (const char* protocol : {"http", "https"}) {
+        const std::string url = std::string(protocol) + "://" + site + "/" + users[(i + d) % users.size()];
+        const std::string urlSaid = spell(protocol) + " doppelpunkt slash slash " + siteSaid + " slash " + spell(users[(i + d) % users.size()]);
+        for (const auto& place : places) tally.check("electronic", placed(place, url), say(placed(place, url)), placed(place, urlSaid));
+      }
+    }
+    for (const std::string& handle : {"@" + users[i] + "x", "@" + users[i] + "_" + users[(i + 2) % users.size()],
+                                      "@" + users[i] + "." + users[(i + 3) % users.size()]}) {
+      std::string handleSaid = "at";
+      for (const char ch : handle.substr(1)) {
+        handleSaid += " ";
+        handleSaid += ch == '_' ? "unterstrich" : ch == '.' ? "punkt" : spell(std::string(1, ch));
+      }
+      tally.check("electronic", handle, say(handle), handleSaid);
+    }
+  }
+  // Marks inside a path are named, brackets in pairs; a bracket around the address stays the text's.
+  for (const auto& [mark, said] : std::vector<std::pair<std::string, std::string>>{
+           {"@", "at"}, {"!", "ausrufezeichen"}, {"*", "stern"}, {",", "komma"}, {";", "semikolon"}, {"$", "dollar"}}) {
+    for (size_t i = 0; i < users.size(); ++i) {
+      const std::string url = "https://www." + users[i] + ".de/" + users[(i + 1) % users.size()] + mark + users[(i + 2) % users.size()];
+      checkUrl(url, "h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+                        spell(users[(i + 1) % users.size()]) + " " + said + " " + spell(users[(i + 2) % users.size()]));
+    }
+  }
+  for (size_t i = 0; i < users.size(); ++i) {
+    const std::string path = "wiki/" + users[i] + "_(" + users[(i + 1) % users.size()] + ")";
+    const std::string pathSaid = "w i k i slash " + spell(users[i]) + " unterstrich klammer auf " +
+                                 spell(users[(i + 1) % users.size()]) + " klammer zu";
+    checkUrl("https://de.wikipedia.org/" + path, "h t t p s doppelpunkt slash slash d e punkt w i k i p e d i a punkt org slash " + pathSaid);
+    const std::string bracketed = "(siehe https://www." + users[i] + ".de/" + users[(i + 3) % users.size()] + ")";
+    tally.check("electronic", bracketed, say(bracketed),
+                "(siehe h t t p s doppelpunkt slash slash w w w punkt " + spell(users[i]) + " punkt d e slash " +
+                    spell(users[(i + 3) % users.size()]) + ")");
+  }
+  // An extension after a hyphen is no negative number.
+  uint64_t x = 5;
+  for (int i = 0; i < 8; ++i) {
+    const std::string extension = testing::randomDigits(x, 1, 5);
+    const std::string text = "Tel. 089 1234-0, Durchwahl -" + extension + ".";
+    tally.check("telephone", text, say(text),
+                "telefon null acht neun eins zwei drei vier null, Durchwahl " + spell(extension) + ".");
+  }
+  for (int64_t n = 1; n <= 9; ++n) {
+    for (const char* noun : {"Drucker", "Film", "Modell"}) {
+      const std::string text = std::to_string(n) + "-D-" + noun;
+      tally.check("electronic", text, say(text), cardinal(n) + "d" + noun);
+    }
+  }
 }
 
 }  // namespace german_test

@@ -5,6 +5,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_tally.h"
 
 namespace normwright::grammar {
 namespace {
@@ -1302,6 +1303,253 @@ TEST(SpanishGrammars, WrittenMeetingNotes) {
       {"Pagamos 1.200 €/mes de alquiler.",
        "Pagamos mil doscientos euros por mes de alquiler."},
   });
+}
+
+// Variants of the classes' written forms beyond the cases they were built from: other numbers,
+// months, units, currencies, layouts and places in a sentence, each read by the class's convention.
+TEST(SpanishGrammars, VariantsOfEachClass) {
+  testing::VariantTally tally("es");
+  const auto say = [](const std::string& text) { return es::normalize(text); };
+  const auto number = [](int64_t n) { return icu("%spellout-numbering", n); };
+  const std::vector<std::string> places = {"%", "Es %.", "Desde % hasta hoy."};
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  // An abbreviation's period at the end of a sentence is the sentence's too: no place adds another.
+  // `periodEnds`: that period is written again at the end of the text.
+  const auto checkPlaced = [&](const std::string& cls, const std::string& written, const std::string& said,
+                               bool periodEnds = false) {
+    for (const auto& place : places) {
+      if (written.back() == '.' && place.back() == '.') continue;
+      const bool last = periodEnds && written.back() == '.' && place.back() == '%';
+      tally.check(cls, placed(place, written), say(placed(place, written)), placed(place, said) + (last ? "." : ""));
+    }
+  };
+
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  for (int month = 1; month <= 12; ++month) {
+    const std::string name = kMonths[month - 1];
+    const std::string abbreviation = month == 9 ? "sept" : name.substr(0, 3);
+    const int day = 1 + (month * 7) % 28, year = 1900 + (month * 37) % 130;
+    const std::string dayWords = day == 1 ? "primero" : number(day), d = std::to_string(day), y = std::to_string(year);
+    for (const std::string& written : {d + " " + abbreviation, d + " " + abbreviation + ".", d + " de " + abbreviation + ".",
+                                       d + " de " + name})
+      checkPlaced("date", written, dayWords + " de " + name, true);
+    // The period of a month abbreviated at the end of the text ends the sentence too.
+    tally.check("date", "Fue el " + d + " " + abbreviation + ".", say("Fue el " + d + " " + abbreviation + "."),
+                "Fue el " + dayWords + " de " + name + ".");
+    static const std::array<const char*, 12> kRoman = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    for (const std::string& written : {d + "-" + abbreviation + "-" + y, d + " " + abbreviation + " " + y,
+                                       d + "-" + kRoman[month - 1] + "-" + y, d + "." + kRoman[month - 1] + "." + y})
+      checkPlaced("date", written, dayWords + " de " + name + " de " + number(year));
+    for (const std::string& written : {y + "-" + two(month), two(month) + "/" + y, name + " de " + y})
+      checkPlaced("date", written, name + " de " + number(year));
+  }
+  // A year and the next two digits is a season, not a month.
+  for (const int year : {1989, 2009, 2010, 2011}) {
+    const std::string written = "la temporada " + std::to_string(year) + "-" + two((year + 1) % 100);
+    tally.check("date", written, say(written), "la temporada " + number(year) + " a " + number((year + 1) % 100));
+  }
+  for (const char* season : {"2000-01", "2001-02", "2005-06"})
+    EXPECT_EQ(say(season).find(" de "), std::string::npos) << season << ": " << say(season);
+  for (const auto& [era, said] : std::vector<std::pair<std::string, std::string>>{
+           {"a. c.", "antes de cristo"}, {"a.C.", "antes de cristo"}, {"d. c.", "después de cristo"},
+           {"d.C.", "después de cristo"}, {"a. e. c.", "antes de la era común"}}) {
+    for (const int64_t n : {5, 44, 300, 1200, 10000}) {
+      const std::string written = (n == 10000 ? std::string("10.000") : std::to_string(n)) + " " + era;
+      tally.check("date", written, say(written), number(n) + " " + said);
+    }
+  }
+  for (const auto& [roman, n] : std::vector<std::pair<std::string, int64_t>>{{"iv", 4}, {"xii", 12}, {"xviii", 18}, {"XX", 20}, {"xxi", 21}}) {
+    checkPlaced("date", "siglo " + roman, "siglo " + number(n));
+  }
+
+  const auto hour = [](int h) { return icu("%spellout-cardinal-feminine", h); };
+  for (int h = 0; h <= 23; ++h) {
+    const int m = (h * 13 + 2) % 60;
+    const std::string minutes = m == 0 ? "" : m == 15 ? " y cuarto" : m == 30 ? " y media" : " y " + number(m);
+    for (const std::string& written : {std::to_string(h) + ":" + two(m), two(h) + ":" + two(m), two(h) + "." + two(m) + " h"})
+      checkPlaced("time", written, hour(h) + minutes);
+    for (const auto& [zone, said] : std::vector<std::pair<std::string, std::string>>{
+             {"utc", "u t c"}, {"gmt", "g m t"}, {"cet", "c e t"}, {"UTC", "u t c"}, {"clt", "hora estándar de chile"}}) {
+      checkPlaced("time", two(h) + ":" + two(m) + " " + zone, hour(h) + minutes + " " + said);
+    }
+    if (h >= 1 && h <= 11) {
+      checkPlaced("time", std::to_string(h) + ":" + two(m) + " a.m.", hour(h) + minutes + " de la mañana");
+      checkPlaced("time", std::to_string(h) + ":" + two(m) + " p.m.", hour(h) + minutes + (h >= 8 ? " de la noche" : " de la tarde"));
+    }
+  }
+
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  const auto digits = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c < '0' || c > '9') continue;
+      if (!out.empty()) out += ' ';
+      out += digitWords[static_cast<size_t>(c - '0')];
+    }
+    return out;
+  };
+  uint64_t x = 71;
+  for (int i = 0; i < 12; ++i) {
+    const std::string a = testing::randomDigits(x, 3, 3), b = testing::randomDigits(x, 3, 3), c = testing::randomDigits(x, 4, 4);
+    const std::string ext = testing::randomDigits(x, 1, 3);
+    for (const std::string& written : {a + "-" + b + "-" + c, "(" + a + ") " + b + "-" + c, a + " " + b + " " + c}) {
+      checkPlaced("telephone", written, digits(written));
+      checkPlaced("telephone", "+58 " + written, "más cincuenta y ocho " + digits(written));
+      checkPlaced("telephone", written + " ext. " + ext, digits(written) + " extensión " + digits(ext));
+    }
+    // An area code with its leading zero before one group; a service prefix, also with an extension.
+    const std::string area = "0" + testing::randomDigits(x, 2, 3) + "-" + testing::randomDigits(x, 7, 7);
+    checkPlaced("telephone", area, digits(area));
+    checkPlaced("telephone", "1-800-" + b + "-" + c + " ext. " + ext,
+                "uno ochocientos " + digits(b + c) + " extensión " + digits(ext));
+    checkPlaced("telephone", "0800-" + b + "-" + c, "cero ochocientos " + digits(b + c));
+    // Nine digits in one run after a word for a telephone.
+    const std::string run = std::string(1, static_cast<char>('6' + i % 4)) + testing::randomDigits(x, 8, 8);
+    for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+             {"teléfono ", "teléfono "}, {"Tel.: ", "teléfono: "}, {"móvil ", "móvil "}, {"Móvil: ", "Móvil: "}})
+      checkPlaced("telephone", word + run, said + digits(run));
+    const std::string spanish = "9" + testing::randomDigits(x, 2, 2) + " " + b + " " + c.substr(0, 3);
+    checkPlaced("telephone", spanish, digits(spanish));
+    checkPlaced("telephone", "+34 " + spanish, "más treinta y cuatro " + digits(spanish));
+  }
+
+  const auto spell = [&](const std::string& label) {
+    std::string out;
+    for (const char ch : label) {
+      if (!out.empty()) out += ' ';
+      out += ch >= '0' && ch <= '9' ? digitWords[static_cast<size_t>(ch - '0')] : std::string(1, ch);
+    }
+    return out;
+  };
+  const std::vector<std::string> users = {"abc", "jkl", "xy7", "qrs12", "mk", "lopez"};
+  const std::vector<std::pair<std::string, std::string>> domains = {
+      {"com", "com"}, {"es", "e s"}, {"mx", "m x"}, {"org", "o r g"}, {"com.ar", "com punto a r"}};
+  for (size_t i = 0; i < users.size(); ++i) {
+    for (size_t d = 0; d < domains.size(); ++d) {
+      const auto& [domain, domainSaid] = domains[(d + i) % domains.size()];
+      const std::string& host = users[(i + d + 1) % users.size()];
+      checkPlaced("electronic", users[i] + "@" + host + "." + domain,
+                  spell(users[i]) + " arroba " + spell(host) + " punto " + domainSaid);
+      checkPlaced("electronic", "www." + host + "." + domain, "w w w punto " + spell(host) + " punto " + domainSaid);
+      const std::string country = {static_cast<char>('a' + (i * 7 + d * 3) % 26), static_cast<char>('a' + (i * 5 + d * 11) % 26)};
+      checkPlaced("electronic", host + ".com." + country, spell(host) + " punto com punto " + spell(country));
+      checkPlaced("electronic", "https://www." + host + "." + domain + "/" + users[i],
+                  "h t t p s dos puntos barra barra w w w punto " + spell(host) + " punto " + domainSaid + " barra " + spell(users[i]));
+    }
+    for (const std::string& handle : {"@" + users[i] + "x", "@" + users[i] + "_" + users[(i + 2) % users.size()],
+                                      "@" + users[i] + "." + users[(i + 3) % users.size()]}) {
+      std::string handleSaid = "arroba";
+      for (const char ch : handle.substr(1)) {
+        handleSaid += " ";
+        handleSaid += ch == '_' ? "guion bajo" : ch == '.' ? "punto" : spell(std::string(1, ch));
+      }
+      tally.check("electronic", handle, say(handle), handleSaid);
+    }
+  }
+
+  struct Unit {
+    std::vector<std::string> written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {{"m"}, "metro", "metros", false},          {{"km"}, "kilómetro", "kilómetros", false},
+      {{"kg"}, "kilogramo", "kilogramos", false},  {{"g"}, "gramo", "gramos", false},
+      {{"l"}, "litro", "litros", false},           {{"ml"}, "mililitro", "mililitros", false},
+      {{"h"}, "hora", "horas", true},              {{"s"}, "segundo", "segundos", false},
+      {{"mph"}, "milla por hora", "millas por hora", true},
+      {{"km/h", "kph"}, "kilómetro por hora", "kilómetros por hora", false},
+      {{"m\u00b2"}, "metro cuadrado", "metros cuadrados", false},
+      {{"m\u00b3"}, "metro cúbico", "metros cúbicos", false},
+      {{"\u00b0 c", "\u00b0c"}, "grado centígrado", "grados centígrados", false},
+      {{"\u00b0C", "\u00b0 C"}, "grado celsius", "grados celsius", false},
+      {{"\u00b0F", "\u00b0 F", "\u00b0f", "\u00b0 f"}, "grado fahrenheit", "grados fahrenheit", false},
+      {{"W", "w"}, "vatio", "vatios", false},      {{"kW", "kw"}, "kilovatio", "kilovatios", false},
+      {{"V", "v"}, "voltio", "voltios", false},    {{"GB"}, "gigabyte", "gigabytes", false},
+      {{"t"}, "tonelada", "toneladas", true},
+  };
+  const std::vector<int64_t> amounts = sampleNumbers(0, 40, 9'999, 83);
+  for (size_t u = 0; u < units.size(); ++u) {
+    for (size_t w = 0; w < units[u].written.size(); ++w) {
+      const auto& unit = units[u];
+      const int64_t n = amounts[(u * 5 + w) % amounts.size()] + 2;
+      const std::string gender = unit.feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine";
+      checkPlaced("measure", std::to_string(n) + " " + unit.written[w], icu(gender.c_str(), n) + " " + unit.many);
+      tally.check("measure", "1 " + unit.written[w], say("1 " + unit.written[w]), std::string(unit.feminine ? "una " : "un ") + unit.one);
+      tally.check("measure", "-" + std::to_string(n) + " " + unit.written[w], say("-" + std::to_string(n) + " " + unit.written[w]),
+                  "menos " + icu(gender.c_str(), n) + " " + unit.many);
+    }
+  }
+
+  // A unit that is also a word ("2020 ha sido") is read only at the end of a phrase.
+  for (const int64_t n : {2, 35, 480, 2269}) {
+    const std::string area = std::to_string(n) + " ha";
+    const std::string said = icu("%spellout-cardinal-feminine", n) + " hectáreas";
+    tally.check("measure", area, say(area), said);
+    tally.check("measure", "Son " + area + ".", say("Son " + area + "."), "Son " + said + ".");
+    tally.check("measure", "-" + area, say("-" + area), "menos " + said);
+  }
+
+  struct Currency {
+    std::vector<std::string> written;
+    const char* one;
+    const char* many;
+  };
+  const std::vector<Currency> currencies = {
+      {{"\u20ac", "eur", "EUR"}, "euro", "euros"},    {{"$"}, "dólar", "dólares"},
+      {{"usd", "US$"}, "dólar estadounidense", "dólares estadounidenses"},
+      {{"\u00a3", "gbp"}, "libra", "libras"},          {{"mxn", "MXN"}, "peso mexicano", "pesos mexicanos"},
+      {{"VES"}, "bolívar", "bolívares"},        {{"cop"}, "peso colombiano", "pesos colombianos"},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    for (size_t w = 0; w < currencies[c].written.size(); ++w) {
+      const auto& cur = currencies[c];
+      const std::string& sign = cur.written[w];
+      const int64_t n = amounts[(c * 7 + w) % amounts.size()] + 2;
+      const bool feminine = std::string_view(cur.one) == "libra";
+      const std::string said = icu(feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n) + " " + cur.many;
+      checkPlaced("money", std::to_string(n) + " " + sign, said);
+      if (sign.size() > 2 || sign == "$") checkPlaced("money", sign + (sign.size() > 2 ? " " : "") + std::to_string(n), said);
+    }
+  }
+
+  // A sign before an amount is said.
+  for (const int64_t n : {1, 2, 17, 350, 4200}) {
+    for (const auto& [mark, word] : std::vector<std::pair<std::string, std::string>>{
+             {"-", "menos "}, {"+", "más "}, {"\u00b1", "más menos "}}) {
+      const std::string said = word + icu("%spellout-cardinal-masculine", n) + (n == 1 ? " euro" : " euros");
+      checkPlaced("money", mark + std::to_string(n) + " \u20ac", said);
+      checkPlaced("money", mark + "\u20ac" + std::to_string(n), said);
+    }
+  }
+
+  // Round millions with cents: "de" after the scale, the cents after the currency.
+  for (const int64_t millions : {1, 2, 21, 300}) {
+    const int64_t cents = 10 + millions % 89;
+    const std::string amount = (millions == 300 ? "300" : std::to_string(millions)) + ".000.000," + std::to_string(cents);
+    const std::string said = icu("%spellout-cardinal-masculine", millions * 1'000'000) + " de ";
+    checkPlaced("money", "\u20ac" + amount, said + "euros " + icu("%spellout-cardinal-masculine", cents) + " céntimos");
+    checkPlaced("money", amount + " $", said + "dólares " + icu("%spellout-cardinal-masculine", cents) + " centavos");
+  }
+
+  for (const int64_t n : sampleNumbers(0, 30, 999, 89)) {
+    if (n == 0) continue;
+    const std::string masculine = icu("%spellout-ordinal-masculine", n), feminine = icu("%spellout-ordinal-feminine", n);
+    if (masculine.find(' ') != std::string::npos || n > 10) continue;  // one word: no spelling of the tens to mend
+    checkPlaced("ordinal", "el " + std::to_string(n) + ".º lugar", "el " + (n == 1 ? std::string("primer") : n == 3 ? std::string("tercer") : masculine) + " lugar");
+    checkPlaced("ordinal", "la " + std::to_string(n) + ".ª edición", "la " + feminine + " edición");
+  }
+  for (const auto& [roman, n] : std::vector<std::pair<std::string, int64_t>>{
+           {"II", 2}, {"III", 3}, {"IV", 4}, {"VI", 6}, {"IX", 9}, {"X", 10}}) {
+    tally.check("ordinal", roman, say(roman), icu("%spellout-ordinal-masculine", n));
+    checkPlaced("ordinal", "Felipe " + roman, "Felipe " + icu("%spellout-ordinal-masculine", n));
+  }
 }
 
 }  // namespace spanish_test

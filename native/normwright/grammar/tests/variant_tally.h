@@ -1,0 +1,49 @@
+#pragma once
+
+// Generated variants of a class's written forms, checked against their expected readings and
+// counted per class: the figures printed at the end show how far each class's rules hold beyond
+// the cases they were built from.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "normwright/grammar/tests/spelled_numbers.h"
+
+namespace normwright::grammar::testing {
+
+class VariantTally {
+ public:
+  explicit VariantTally(std::string language) : language_(std::move(language)) {}
+  VariantTally(const VariantTally&) = delete;
+  VariantTally& operator=(const VariantTally&) = delete;
+  ~VariantTally() {
+    for (const auto& [cls, count] : counts_)
+      std::printf("%s %-12s %4d variants, %d wrong\n", language_.c_str(), cls.c_str(), count.first, count.second);
+  }
+
+  // Letters compared as squashed() has them (ICU joins words the conventions space), and the
+  // mark that ends the text, which a sentence must keep.
+  void check(const std::string& cls, const std::string& written, const std::string& got, const std::string& want) {
+    auto& count = counts_[cls];
+    ++count.first;
+    if (squashed(got) == squashed(want) && lastMark(got) == lastMark(want)) return;
+    ++count.second;
+    ADD_FAILURE() << language_ << " " << cls << ": " << written << "\n  got:  " << got << "\n  want: " << want;
+  }
+
+ private:
+  static char lastMark(std::string_view text) {
+    const char last = text.empty() ? ' ' : text.back();
+    return last == '.' || last == ',' || last == '?' || last == '!' ? last : ' ';
+  }
+
+  std::string language_;
+  std::map<std::string, std::pair<int, int>> counts_;
+};
+
+}  // namespace normwright::grammar::testing
