@@ -2,8 +2,13 @@
 // call, a null source for the microphone), with the real voice-activity model installed the way
 // setup installs it, next to two `parecord`s recording the same two devices.
 //
-//   orvik_meet_record_memory_bench [seconds] [program] [parecord fragment ms]
+//   orvik_meet_record_memory_bench [seconds] [program] [parecord fragment ms] [alongside]
 //       (default 10 s of recording, the built orvik-meet, parecord's own fragments)
+//
+// With "alongside", the parecords record at the same time as the recorder and both are measured
+// over the same span: on a machine whose load changes from one moment to the next the two
+// shares are then taken under the same conditions (run after run, a share taken alone swings by
+// half).
 //
 // With a fragment size, both parecords take fragments of that many milliseconds
 // (--latency-msec), as the recorder's monitored output does: the same wake-ups per second.
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const std::string program = argc > 2 && *argv[2] ? argv[2] : ORVIK_MEET_PROGRAM;
   const int fragmentMs = argc > 3 ? std::atoi(argv[3]) : 0;
+  const bool alongside = argc > 4 && std::string(argv[4]) == "alongside";
   signal(SIGPIPE, SIG_IGN);
   TempDir dir;
 
@@ -176,6 +182,25 @@ int main(int argc, char** argv) {
   env["XDG_DATA_HOME"] = (dir.path / "data").string();
   env["XDG_CACHE_HOME"] = (dir.path / "cache").string();
   env["REGISTRY_URL"] = "http://127.0.0.1:9";  // the model is installed: nothing to fetch
+  pid_t mic = -1, call = -1;
+  auto parecord = [&](const std::string& device, const std::string& file) {
+    std::vector<std::string> args = {"parecord", "--device=" + device};
+    if (fragmentMs > 0) args.push_back("--latency-msec=" + std::to_string(fragmentMs));
+    args.push_back((dir.path / file).string());
+    return daemon->spawn(args);
+  };
+  auto startParecords = [&] {
+    mic = parecord("mic", "mic.wav");
+    call = parecord("speakers.monitor", "call.wav");
+  };
+  if (alongside) {
+    startParecords();
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // their start-up left out
+  }
+  long parecords = 0;
+  double parecordsSpan = 0;
+  CpuUse parecordsCpu;
+
   const fs::path events = dir.path / "events.txt";
   int stdinWrite = -1;
   const pid_t recorder =
@@ -187,14 +212,21 @@ int main(int argc, char** argv) {
   }
   long peak = 0;
   const CpuUse cpuAtReady = cpuUse(recorder), vadAtReady = cpuUse(recorder, "vad ");
+  const CpuUse parecordsAtReady = alongside ? cpuUse(mic) + cpuUse(call) : CpuUse{};
   const auto from = Clock::now();
   const auto until = from + std::chrono::duration<double>(seconds);
   while (Clock::now() < until) {
     peak = std::max(peak, procField(recorder, "status", "VmRSS"));
+    if (alongside)
+      parecords = std::max(parecords, procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   const double recorderSpan = secondsSince(from);
   const CpuUse recorderCpu = cpuUse(recorder) - cpuAtReady, vadCpu = cpuUse(recorder, "vad ") - vadAtReady;
+  if (alongside) {
+    parecordsSpan = recorderSpan;
+    parecordsCpu = cpuUse(mic) + cpuUse(call) - parecordsAtReady;
+  }
   const long hwm = procField(recorder, "status", "VmHWM");
   const long addressSpace = procField(recorder, "status", "VmPeak");
   const long threads = procField(recorder, "status", "Threads");
@@ -209,25 +241,20 @@ int main(int argc, char** argv) {
                  WIFSIGNALED(status) ? "signal" : "exit code", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status),
                  (readFile(events) + readFile(events.string() + ".err")).c_str());
 
-  auto parecord = [&](const std::string& device, const std::string& file) {
-    std::vector<std::string> args = {"parecord", "--device=" + device};
-    if (fragmentMs > 0) args.push_back("--latency-msec=" + std::to_string(fragmentMs));
-    args.push_back((dir.path / file).string());
-    return daemon->spawn(args);
-  };
-  const pid_t mic = parecord("mic", "mic.wav");
-  const pid_t call = parecord("speakers.monitor", "call.wav");
-  // Their start-up left out, as the recorder's is: the same span of recording.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const CpuUse parecordsAtStart = cpuUse(mic) + cpuUse(call);
-  const auto parecordsFrom = Clock::now();
-  long parecords = 0;
-  while (secondsSince(parecordsFrom) < seconds) {
-    parecords = std::max(parecords, procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Alongside, they started with the recorder and were measured over its span.
+  if (!alongside) {
+    startParecords();
+    // Their start-up left out, as the recorder's is: the same span of recording.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const CpuUse parecordsAtStart = cpuUse(mic) + cpuUse(call);
+    const auto parecordsFrom = Clock::now();
+    while (secondsSince(parecordsFrom) < seconds) {
+      parecords = std::max(parecords, procField(mic, "status", "VmRSS") + procField(call, "status", "VmRSS"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    parecordsSpan = secondsSince(parecordsFrom);
+    parecordsCpu = cpuUse(mic) + cpuUse(call) - parecordsAtStart;
   }
-  const double parecordsSpan = secondsSince(parecordsFrom);
-  const CpuUse parecordsCpu = cpuUse(mic) + cpuUse(call) - parecordsAtStart;
   platform::audio::testing::stopProcess(mic);
   platform::audio::testing::stopProcess(call);
 
@@ -235,8 +262,9 @@ int main(int argc, char** argv) {
               "%.0f MiB, %ld threads; at the end %.1f MiB anonymous, %.1f MiB mapped from files%s\n",
               seconds, mib(peak), mib(hwm), mib(addressSpace), threads, mib(anon), mib(rss - anon),
               stopped ? "" : " (NO STOPPED LINE)");
-  std::printf("two parecords on the same devices (%s): %.1f MiB together at their peak; the recorder at %.2fx\n",
+  std::printf("two parecords on the same devices (%s%s): %.1f MiB together at their peak; the recorder at %.2fx\n",
               fragmentMs > 0 ? ("fragments of " + std::to_string(fragmentMs) + " ms").c_str() : "their own fragments",
+              alongside ? ", recording alongside" : "",
               mib(parecords), static_cast<double>(peak) / static_cast<double>(parecords));
   const double recorderShare = recorderCpu.seconds / recorderSpan, parecordsShare = parecordsCpu.seconds / parecordsSpan;
   std::printf("CPU while recording: the recorder %.2f%% of a core, the two parecords %.2f%%; the recorder at %.2fx "
