@@ -328,9 +328,17 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
       s.inAt = k + klen;
       continue;
     }
+    // A mark the result has inside a word ("dix-sept") that answers an input mark with another
+    // character than a space beside it ("de -17") is the word's own, paired only because the
+    // counts agree: no space goes into the word. ("a - b" read "a-b" gets its spaces back.)
+    const auto wordCharacter = [&](const Element& e) {
+      return !e.cleared && e.spaces == 0 && !elementIsSpace(e) && markOf(elementChar(e)) < 0;
+    };
+    const bool inWord = !valid && hasBefore && hasAfter && (before != " " || after != " ") &&
+                        wordCharacter(elements_[o - 1]) && wordCharacter(elements_[o + 1]);
     // The quotes, dashes and ellipsis only take out the spaces the joiner put beside them; the
     // spaces the input has there are not added back ("a –b" read "a–b" stays so).
-    const bool adds = m < kAsciiCount;
+    const bool adds = m < kAsciiCount && !inWord;
     if (hasBefore) {
       Element& left = elements_[o - 1];
       if (elementIsSpace(left) && before != " ") {

@@ -191,6 +191,9 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"a (word) b", "a ( word ) b", "a (word) b"},
       {"x,y", "x , y", "x,y"},
       {"a - b", "a-b", "a - b"},
+      // A word's own hyphen that the counts pair with the input's minus gets no space inside it.
+      {"L'\u00e9cart est de -17 kg.", "L'\u00e9cart est de moins dix-sept kilogrammes.",
+       "L'\u00e9cart est de moins dix-sept kilogrammes."},
       {"say ``hi'' now", "say \" hi \" now", "say \"hi \" now"},
       // A mark given a space by an earlier mark no longer counts as that mark: the second quote
       // is matched by its neighbours alone.
@@ -243,9 +246,17 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
                            "\u203a", "\u2013", "\u2014", "\u2026"}) {
     if (typographic) marks.emplace_back(mark);
   }
+  const std::vector<std::string> allMarks = {"\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e", "\u2018", "\u2019",
+                                             "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};
+  // A character of a word: not a space, not a mark, not changed by an earlier mark.
+  const auto wordCharacter = [&](const std::string& c) {
+    if (c.empty() || c == " " || c.back() == ' ') return false;
+    if (c.size() == 1) return std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c[0]) == std::string_view::npos;
+    return std::find(allMarks.begin(), allMarks.end(), c) == allMarks.end();
+  };
   for (const std::string& p : marks) {
     if (std::find(I.begin(), I.end(), p) == I.end()) continue;
-    const bool adds = p.size() == 1;  // the typographic marks only take spaces out
+    const bool asciiMark = p.size() == 1;  // the typographic marks only take spaces out
     const bool equal = std::count(I.begin(), I.end(), p) == std::count(N.begin(), N.end(), p);
     size_t in = 0, out = 0;
     while (true) {
@@ -261,6 +272,11 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
         in = k + 1;
         continue;
       }
+      // A mark inside a word of the result answering an input mark with a character beside it
+      // that is no space: the word's own mark, and no space goes into the word.
+      const bool inWord = !valid && o > 0 && k > 0 && !oLast && !kLast && (I[k - 1] != " " || I[k + 1] != " ") &&
+                          wordCharacter(N[o - 1]) && wordCharacter(N[o + 1]);
+      const bool adds = asciiMark && !inWord;
       if (o > 0 && k > 0) {
         if (N[o - 1] == " " && I[k - 1] != " ") N[o - 1] = "";
         else if (adds && N[o - 1] != " " && I[k - 1] == " ") N[o - 1] += " ";

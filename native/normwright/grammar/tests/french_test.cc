@@ -212,6 +212,9 @@ TEST(FrenchGrammars, Measures) {
       {"100 m²", "cent mètres carrés"},
       {"20°C", "vingt degrés Celsius"},
       {"-5 °C", "moins cinq degrés Celsius"},
+      // The number's own hyphen is not spaced like the minus before it.
+      {"L'écart est de -17 kg.", "L'écart est de moins dix-sept kilogrammes."},
+      {"-22 °C", "moins vingt-deux degrés Celsius"},
       {"(-5 °C)", "(moins cinq degrés Celsius)"},
       {"20 °", "vingt degrés"},
       {"18%", "dix-huit pour cent"},
