@@ -25,9 +25,10 @@ fuzz_build=$!
 # files they drive.
 ctest --preset release -j "$((jobs * 2))" --timeout 600 -LE daemon || status=1
 ctest --preset release -j "$((jobs * 2))" --timeout 600 -L daemon --repeat until-pass:2 || status=1
-# The parsers of outside input, fuzzed a few seconds each from their seeds (needs clang).
+# The parsers of outside input, fuzzed two seconds each from their seeds after replaying the inputs
+# that once broke them (needs clang; `scripts/fuzz.sh 60` fuzzes longer).
 if wait "$fuzz_build"; then
-  bash scripts/fuzz.sh --built 4 || status=1
+  bash scripts/fuzz.sh --built 2 || status=1
 else
   cat "$fuzz_log"
   echo "fuzz: the harnesses did not build" >&2
