@@ -80,6 +80,13 @@ class Scenario : public ::testing::Test {
       return runMain(args);
     });
   }
+  // The usual devices: a desk microphone and speakers, both the defaults; the microphone's id.
+  DeviceId deskAndSpeakers() {
+    DeviceId mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
+    fake->setDefaultInput(mic);
+    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
+    return mic;
+  }
   void say(const std::string& line) { [[maybe_unused]] ssize_t n = ::write(input, line.data(), line.size()); }
   static void waitUntil(const std::function<bool()>& ready) {
     for (int i = 0; i < 200 && !ready(); ++i) std::this_thread::sleep_for(10ms);
@@ -162,11 +169,7 @@ TEST_F(Scenario, RecordsPausesAndSummarisesBothSides) {
   DeviceId mic = 0;
   engines->model->script[0] = {testing::startAt(0), false};
   StreamFormat f{16000, 1, true};
-  auto setup = [&] {
-    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
-    fake->setDefaultInput(mic);
-    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
-  };
+  auto setup = [&] { mic = deskAndSpeakers(); };
   auto r = run({"record", dir.path().string(), "desk"}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
     fake->deliver(mic, FakeCycle::sine(f, 16000, 440, 0.5f, 0.0));
@@ -332,11 +335,7 @@ TEST_F(Scenario, AStopNeverWaitsForAnAudioSystemThatDoesNotAnswer) {
 TEST_F(Scenario, AStallOfHalfAMinuteOnBothSidesKeepsOneClockAndIsCounted) {
   DeviceId mic = 0;
   StreamFormat f{16000, 1, true};
-  auto setup = [&] {
-    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
-    fake->setDefaultInput(mic);
-    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
-  };
+  auto setup = [&] { mic = deskAndSpeakers(); };
   auto r = run({"record", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
     // Captured before the stall, as the system says; then a second captured now.
@@ -370,11 +369,7 @@ TEST_F(Scenario, AStallOfHalfAMinuteOnBothSidesKeepsOneClockAndIsCounted) {
 TEST_F(Scenario, ASideThatNeverDeliveredIsFilledToTheStopAndCounted) {
   DeviceId mic = 0;
   StreamFormat f{16000, 1, true};
-  auto setup = [&] {
-    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
-    fake->setDefaultInput(mic);
-    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
-  };
+  auto setup = [&] { mic = deskAndSpeakers(); };
   auto r = run({"record", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
     std::this_thread::sleep_for(1s);
@@ -412,11 +407,7 @@ TEST_F(Scenario, ASideThatNeverDeliveredIsFilledToTheStopAndCounted) {
 TEST_F(Scenario, SoundCapturedBeforeTheStopButStillOnItsWayIsInTheFile) {
   DeviceId mic = 0;
   StreamFormat f{16000, 1, true};
-  auto setup = [&] {
-    mic = fake->addDevice(device("desk", "Desk Mic", 1, 0));
-    fake->setDefaultInput(mic);
-    fake->setDefaultOutput(fake->addDevice(device("spk", "Speakers", 0, 2)));
-  };
+  auto setup = [&] { mic = deskAndSpeakers(); };
   auto r = run({"record", dir.path().string()}, setup, [&] {
     waitUntil([&] { return fake->runningInputs(mic) > 0 && fake->runningTaps() > 0; });
     auto now = std::chrono::steady_clock::now();
