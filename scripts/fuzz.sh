@@ -8,17 +8,24 @@
 #   scripts/fuzz.sh --build-only        builds the harnesses, runs none
 #   scripts/fuzz.sh --built [seconds] [harness names...]
 #                                       runs them as built, without building first
+#   --quick (before the rest)           builds them unoptimized: under half the build time, for
+#                                       a short check; a plain build brings -O1 back for longer runs
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, skipped"
   exit 0
 fi
-build=1 run=1
-case "${1:-}" in
-  --build-only) run=0; shift ;;
-  --built) build=0; shift ;;
-esac
+build=1 run=1 quick=0
+while (($#)); do
+  case "$1" in
+    --build-only) run=0 ;;
+    --built) build=0 ;;
+    --quick) quick=1 ;;
+    *) break ;;
+  esac
+  shift
+done
 seconds="${1:-4}"
 shift || true
 names=("$@")
@@ -35,7 +42,14 @@ if ((build)); then
     cmake --build build/release --target normwright_grammar_data normwright_grammar_archives >/dev/null
     grammar_compiler=(-DORVIK_GRAMMAR_COMPILER="$PWD/build/release/native/normwright/grammar/compiler/normwright_grammar_compiler")
   fi
-  cmake --preset fuzz "${grammar_compiler[@]}" >/dev/null
+  # The sanitizers' instrumentation is most of the build's time, and the optimizer's passes over
+  # it most of that: unoptimized, the harnesses build in under half the time and run a few times
+  # slower, which a few seconds' check does not notice.
+  level=()
+  if ((quick)); then
+    level=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -gline-tables-only")
+  fi
+  cmake --preset fuzz "${grammar_compiler[@]}" "${level[@]}" >/dev/null
   cmake --build --preset fuzz -j "$(nproc)"
 fi
 ((run)) || exit 0

@@ -43,7 +43,7 @@ PACKAGES=(
   # the CMU dictionary the build converts into the LuxTTS pronunciation lexicon
   festlex-cmu
   # fuzzing harnesses: clang with the libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()

@@ -14,12 +14,12 @@ cmake --build --preset release -j "$jobs"
 # wait on audio played in real time, so they too run twice as many at once as there are cores
 # (on two cores: 118 s instead of 213 s, with no re-run needed).
 status=0
-# The fuzz harnesses (a second build, with the sanitizers) build at the lowest priority beside
-# the tests: the tests' waits, above all the daemon tests' sound played in real time, leave
-# processor time that the build takes; a test never waits for it.
+# The fuzz harnesses (a second build, with the sanitizers, unoptimized for this short check)
+# build at the lowest priority beside the tests: the tests' waits, above all the daemon tests'
+# sound played in real time, leave processor time that the build takes; a test never waits for it.
 fuzz_log="$(mktemp)"
 trap 'rm -f "$fuzz_log"' EXIT
-nice -n 19 bash scripts/fuzz.sh --build-only >"$fuzz_log" 2>&1 &
+nice -n 19 bash scripts/fuzz.sh --quick --build-only >"$fuzz_log" 2>&1 &
 fuzz_build=$!
 # Logic tests run twice as many at once as there are cores: many of them wait on the programs and
 # files they drive.

@@ -2044,7 +2044,8 @@ Rule verbalizerClasses() {
     }
     // "kilogramos por metro cuadrado": the first unit agrees, the one after "por" is said once.
     Pairs perNames;
-    for (const auto& [key, one] : perUnitNames()) {
+    for (const auto& entry : perUnitNames()) {
+      const std::string& one = entry.second;
       if (std::find_if(perNames.begin(), perNames.end(), [&](const auto& p) { return p.first == one; }) == perNames.end())
         perNames.emplace_back(one, one);
     }
