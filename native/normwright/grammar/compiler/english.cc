@@ -641,6 +641,12 @@ Rule date(const Readings& r) {
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
   forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
+  // "Mon, Sept 8": a weekday written short before a date is said whole.
+  const Rule weekday = stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
+                                  {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
+                                  {"Sat", "Saturday"}, {"Sun", "Sunday"}});
+  forms.push_back(nameToken(weekday + optional(erase("."))) + insert(" ") + nameToken(accept(",")) + space +
+                  classToken("date", (monthDay | dayMonth) + optional(space + year), true));
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));

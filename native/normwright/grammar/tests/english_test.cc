@@ -1436,8 +1436,13 @@ TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
     EXPECT_EQ(en::normalize("$3.4" + letters + " in sales"), "three point four " + scale + " dollars in sales") << letters;
     EXPECT_EQ(en::normalize("\u00a312" + letters), "twelve " + scale + " pounds") << letters;
   }
-  // "F1" stays a name; the quarters are read.
-  expectReadings({{"Q1 and Q2 results", "Q one and Q two results"}, {"The F1 race", "The F1 race"}});
+  // "F1" stays a name; the quarters are read. A weekday written short before a date is said whole.
+  expectReadings({{"Q1 and Q2 results", "Q one and Q two results"},
+                  {"The F1 race", "The F1 race"},
+                  {"The budget review is Mon, Sept 8 at 2:30pm EST.",
+                   "The budget review is Monday, september eighth at two thirty PM EST."},
+                  {"Due Fri., Jan 9, 2026.", "Due Friday, january ninth, twenty twenty six."},
+                  {"Sat, 3 May", "Saturday, the third of may"}});
 }
 
 }  // namespace english_test
