@@ -151,5 +151,64 @@ TEST(RoundTrip, EnglishDigitStringsKeepTheirLeadingZeros) {
   }
 }
 
+
+// The digits of a telephone number and the plus before a country code: how its groups are kept
+// apart in writing is the writer's choice.
+std::string dialled(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if ((c >= '0' && c <= '9') || c == '+') out += c;
+  }
+  return out;
+}
+
+// Telephone numbers in the layouts writers use, said group by group, read back in a sentence give
+// the same number; so do dates in their other layouts, full hours of a 24-hour clock, amounts with
+// a scale, and signed decimals.
+TEST(RoundTrip, EnglishOtherLayoutsReadBackToTheirValue) {
+  uint64_t x = 31;
+  const auto digits = [&](int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      out += static_cast<char>('0' + (x >> 33) % 10);
+    }
+    return out;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string area = std::to_string(201 + i * 19 % 790), exchange = std::to_string(200 + i * 37 % 800), line = digits(4);
+    for (const std::string& number : {"(" + area + ") " + exchange + "-" + line, area + "-" + exchange + "-" + line,
+                                      "+1 " + area + " " + exchange + " " + line, "1-800-" + exchange + "-" + line,
+                                      "+1-" + area + "-" + exchange + "-" + line}) {
+      const std::string said = spoken("call " + number + " today");
+      const std::string back = writtenAgainInText(said);
+      EXPECT_EQ(dialled(back), dialled(number)) << number << ": " << said << ": " << back;
+      EXPECT_TRUE(back.starts_with("call ") && back.ends_with(" today")) << back;
+    }
+  }
+  const char* months[] = {"january", "february", "march",     "april",   "may",      "june",
+                          "july",    "august",   "september", "october", "november", "december"};
+  for (const uint64_t n : spread(12 * 28 * 200, 60, 23)) {
+    const int month = static_cast<int>(n % 12) + 1, day = static_cast<int>(n / 12 % 28) + 1, year = 1900 + static_cast<int>(n / 12 / 28 % 200);
+    const std::string mm = (month < 10 ? "0" : "") + std::to_string(month), dd = (day < 10 ? "0" : "") + std::to_string(day);
+    const std::string dayFirst = std::to_string(day) + " " + months[month - 1] + " " + std::to_string(year);
+    EXPECT_EQ(writtenAgainInText(spoken(dayFirst)), dayFirst) << dayFirst << ": " << spoken(dayFirst);
+    const std::string iso = std::to_string(year) + "-" + mm + "-" + dd;
+    EXPECT_EQ(writtenAgainInText(spoken(iso)), std::string(months[month - 1]) + " " + std::to_string(day) + " " + std::to_string(year))
+        << iso << ": " << spoken(iso);
+  }
+  // A full hour of the 24-hour clock; "thirteen thirty" alone is as much a year or a count.
+  for (int hour = 13; hour <= 23; ++hour) {
+    const std::string written = std::to_string(hour) + ":00";
+    EXPECT_EQ(writtenAgain(spoken(written)), written) << written << ": " << spoken(written);
+  }
+  for (const uint64_t n : spread(100'000, 30, 29)) {
+    const std::string scaled = "$" + std::to_string(n % 1000 + 1) + "." + std::to_string(n % 9 + 1) + " million";
+    EXPECT_EQ(writtenAgain(spoken(scaled)), scaled) << scaled << ": " << spoken(scaled);
+    const std::string decimal = "-" + std::to_string(n) + "." + std::to_string(n % 97 + 1);
+    EXPECT_EQ(writtenAgain(spoken(decimal)), decimal) << decimal << ": " << spoken(decimal);
+  }
+}
+
 }  // namespace round_trip_test
 }  // namespace

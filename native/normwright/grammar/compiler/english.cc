@@ -465,7 +465,8 @@ Rule money(const Readings& r, bool negative = false) {
   std::vector<std::pair<std::string, std::string>> scaleWordsIn = {
       {"trillion", "trillion"}, {"billion", "billion"}, {"million", "million"}, {"thousand", "thousand"}};
   for (const auto& [letter, word] : std::vector<std::pair<std::string, std::string>>{
-           {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"}}) {
+           {"t", "trillion"}, {"b", "billion"}, {"m", "million"}, {"k", "thousand"},
+           {"tn", "trillion"}, {"bn", "billion"}, {"mn", "million"}}) {
     scaleWordsIn.emplace_back(letter, word);
     scaleWordsIn.emplace_back(ascii_upper(letter), word);
   }
@@ -629,7 +630,9 @@ Rule date(const Readings& r) {
   const auto dayWord = [](uint64_t d) { return tn::en::date::ordinal_word(static_cast<uint32_t>(d)); };
   const Rule dayNumber = numberMap(1, 31, 0, dayWord) | numberMap(1, 9, 2, dayWord);
   const Rule dayWithSuffix = dayNumber + optional(erase(anyOfWords({"st", "nd", "rd", "th"})));
-  const Rule day = field("day", dayWithSuffix);
+  // "Jan 12-14", "12–14 March": days of one month, said as a range of days.
+  const Rule dayRange = dayWithSuffix + (erase("-") | erase("\xE2\x80\x93")) + insert(" to ") + dayWithSuffix;
+  const Rule day = field("day", dayWithSuffix | dayRange);
   const Rule year = field("year", numberMap(1000, 2999, 0, yearWords));
   const Rule space = erase(plus(accept(" "))) + insert(" ");
   const Rule monthDay = month + space + day;
@@ -638,6 +641,12 @@ Rule date(const Readings& r) {
   std::vector<Rule> forms;
   forms.push_back(classToken("date", monthDay + optional(space + year), true));
   forms.push_back(classToken("date", optional(erase("the") + erase(plus(accept(" ")))) + dayMonth + optional(space + year), true));
+  // "Mon, Sept 8": a weekday written short before a date is said whole.
+  const Rule weekday = stringMap({{"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"},
+                                  {"Thu", "Thursday"}, {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"},
+                                  {"Sat", "Saturday"}, {"Sun", "Sunday"}});
+  forms.push_back(nameToken(weekday + optional(erase("."))) + insert(" ") + nameToken(accept(",")) + space +
+                  classToken("date", (monthDay | dayMonth) + optional(space + year), true));
   // "Jan. 5th, 2024": the comma stays between the date and its year.
   forms.push_back(classToken("date", monthDay | dayMonth, true) + insert(" ") + nameToken(accept(",")) +
                   erase(" ") + insert(" ") + classToken("date", year, false));
@@ -1018,8 +1027,9 @@ Rule serial(const Readings& r, bool alone = false) {
                                             lettered | compose(difference(star(anyByte()), hasLetter), plainSegment));
   // A slash at the end is said: "14/" is "fourteen slash".
   const Rule code = seg + star(anyOf("-/") + seg) + optional(cross("/", " slash"));
-  // "F1", "Q2", "CO2" are names; a code has a digit or a symbol said as a word.
-  const Rule capitalsAndLowDigit = plus(byteRange('A', 'Z')) + anyOf("012");
+  // "F1", "CO2" are names ("Q1" and "Q2" quarters, read as "Q3" is); a code has a digit or a
+  // symbol said as a word.
+  const Rule capitalsAndLowDigit = difference(plus(byteRange('A', 'Z')) + anyOf("012"), accept("Q1") | accept("Q2"));
   const Rule any = star(anyByte());
   const Rule hasDigit = any + digit() + any;
   const auto written = [](const Pairs& pairs) {
@@ -1187,7 +1197,8 @@ Rule whitelist() {
       {"Blvd.", "boulevard"},   {"Dept.", "department"},   {"Inc.", "incorporated"},
       {"Corp.", "corporation"}, {"Ltd.", "limited"},       {"Co.", "company"},
       {"No.", "number"},        {"approx.", "approximately"}, {"tv", "TV"},
-      {"ssn", "SSN"},           {"401(k)", "four oh one k"},
+      {"ssn", "SSN"},           {"401(k)", "four oh one k"},  {"403(b)", "four oh three b"},
+      {"457(b)", "four fifty seven b"},
   };
   // A word with a final dot: before a space the dot is the word's ("Dr. Evil"); elsewhere it
   // may close the sentence and stays ("..., etc.").
@@ -1492,8 +1503,14 @@ Rule slashDate() {
     }
   }
   const Rule gap = erase(plus(accept(" "))) + insert(" ");
+  // "from 3/10 to 3/21": two of them joined as a span are both dates where either is unlike a
+  // fraction.
+  const Rule unlike = compose(optimize(unlikeFraction), date);
+  const Rule join = gap + nameToken(cueWords({"to", "through", "until", "till", "and"})) + gap;
+  const Rule span = (unlike + join + date) | (date + join + unlike);
   return (nameToken(sure) + optional(insert(" ") + nameToken(accept(","))) + gap + date) |
-         (nameToken(likely) + gap + compose(optimize(unlikeFraction), date));
+         (nameToken(likely) + gap + (compose(optimize(unlikeFraction), date) | span)) |
+         (nameToken(cueWords({"between"})) + gap + span);
 }
 
 // "card ending in 8876", "PIN 0426", "extension 2045": the digits that name a card, a code or a
@@ -1527,9 +1544,15 @@ Rule digitsAfterCue(const Readings& r) {
   const Rule call = nameToken(words({"call", "phone", "tel", "tel.", "fax", "dial", "text"})) +
                     optional(insert(" ") + nameToken(accept(":"))) + optional(gap + nameToken(words({"me", "us"}))) +
                     optional(gap + nameToken(accept("at")));
+  // "won 3-1", "the game ended 2-2", "a 3-1 win": a score is said with "to", never a dash.
+  const Rule goals = compose(nonZeroDigit() + optional(digit()), r.plain) | r.zero;
+  const Rule score = classToken("cardinal", field("integer", goals + erase("-") + insert(" to ") + goals), false);
+  const Rule beforeScore = nameToken(words({"won", "lost", "beat", "tied", "drew", "game", "match", "score", "scored",
+                                            "ended", "finished", "final"}));
+  const Rule afterScore = nameToken(words({"win", "victory", "loss", "defeat", "lead", "draw", "tie"}));
   // Below "in" before a year, which reads any other year-like number as one.
   return weighted(ending + gap + notYear, TokenWeights{}.word - 0.5f) | (named + gap + digits) | (id + gap + idDigits) |
-         (call + gap + local);
+         (call + gap + local) | (beforeScore + gap + score) | (score + gap + afterScore);
 }
 
 // Backquote pairs are quotes: "``b``" is "\"b\"".

@@ -197,7 +197,10 @@ Rule quantityWord() {
   for (const auto& [written, spoken] : Pairs{{"million", "मिलियन"}, {"billion", "बिलियन"}, {"trillion", "ट्रिलियन"}}) {
     for (const auto& v : caseVariants(written)) pairs.emplace_back(v, spoken);
   }
-  return optimize(stringMap(pairs));
+  // "1.25 लाख करोड़", "5 हज़ार करोड़": a scale of a scale, said as written.
+  const Rule lower = stringMap({{"हज़ार", "हज़ार"}, {"हजार", "हज़ार"}, {"लाख", "लाख"}});
+  const Rule upper = stringMap({{"करोड़", "करोड़"}, {"करोड", "करोड़"}, {"अरब", "अरब"}});
+  return optimize(stringMap(pairs) | (lower + accept(" ") + upper));
 }
 
 Rule decimalNumber(const Numbers& n) { return n.cardinal + cross(".", " दशमलव ") + n.digits; }
@@ -295,8 +298,10 @@ Rule dateClass() {
   const Rule namedComma = field("month", monthName() + optional(accept(",")));
   const Rule inOrder = unionOf({
       unionOf(numeric),
-      // 12-07, 05/06: day and month, both in two digits ("5-6" is a range)
-      field("day", numberMap(1, 31, 2, cardinalWords)) + erase(anyOf("-/.")) + sp +
+      // 12-07, 05/06: day and month, both in two digits ("5-6" is a range); with a dot only
+      // after a zero ("01.07"), as "12.05" is a decimal
+      ((field("day", numberMap(1, 31, 2, cardinalWords)) + erase(anyOf("-/"))) |
+       (field("day", numberMap(1, 9, 2, cardinalWords)) + erase("."))) + sp +
           field("month", numberMap(1, 12, 2, monthWord)),
       // 30 मई 2070, 26 जनवरी, 1950, 30 मई, मई 2070
       day + space() + ((namedComma + space() + year) | named),
@@ -309,10 +314,12 @@ Rule dateClass() {
   const Rule iso = year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)) + erase("-") + sp +
                    field("day", numberMap(1, 31, 2, cardinalWords));
   std::vector<Rule> monthYear;
-  for (const char* mark : {"-", "/", "."}) {
+  for (const char* mark : {"-", "/"}) {
     // 03-2010: a month in two digits and a year
     monthYear.push_back(field("month", numberMap(1, 12, 2, monthWord)) + erase(mark) + sp + year);
   }
+  // With a dot only after a zero: "11.2051" is a decimal.
+  monthYear.push_back(field("month", numberMap(1, 9, 2, monthWord)) + erase(".") + sp + year);
   return optimize(classToken("date", inOrder | unionOf(monthYear), true) | classToken("date", iso | monthFirst, false) |
                   yearInContext());
 }

@@ -7,6 +7,7 @@
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
+#include "normwright/grammar/tests/variant_tally.h"
 
 namespace normwright::grammar {
 namespace {
@@ -1034,6 +1035,414 @@ TEST(EnglishGrammars, ScaledCountsAndIds) {
       {"The 3M company", "The three M company"},
       {"$250k.", "two hundred fifty thousand dollars."},
   });
+}
+
+
+// Variants of the cases of the cardinal, date, electronic, money, ordinal, range, time, whitelist
+// and word classes: other numbers of every magnitude and grouping, other months, layouts and
+// years, other names, domains and currencies, each alone and inside a sentence or ending one.
+TEST(EnglishGrammars, VariantsOfTheOtherClasses) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto ordinal = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  const auto year = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering-year")); };
+  const auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  const std::vector<std::string> digit = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+  const auto oneByOne = [&](const std::string& digits) {
+    std::string out;
+    for (const char d : digits) {
+      if (d >= '0' && d <= '9') out += (out.empty() ? "" : " ") + digit[static_cast<size_t>(d - '0')];
+    }
+    return out;
+  };
+  const auto suffix = [](int64_t n) -> std::string {
+    if (n % 100 >= 11 && n % 100 <= 13) return "th";
+    return n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+  };
+  uint64_t x = 11;
+  const auto pick = [&](size_t count) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((x >> 33) % count);
+  };
+  // A number's "and" after "hundred" or "thousand" is the only liberty: ICU never says it, the
+  // conventions say it in the last group.
+  testing::ExactTally tally("en", en::normalize, [](std::string text) {
+    for (const std::string from : {"hundred and ", "thousand and "}) {
+      for (size_t at; (at = text.find(from)) != std::string::npos;) text.erase(at + from.size() - 4, 4);
+    }
+    return text;
+  });
+
+  // Cardinals: every magnitude, grouped and not (four digits only grouped: alone they are years),
+  // signed, with leading zeros, alone, in a sentence and ending one.
+  int64_t scale = 1;
+  for (const int64_t raw : testing::sampleNumbers(0, 60, 999'999'999'999'999'999, 5)) {
+    scale = scale >= 100'000'000'000'000'000 ? 1 : scale * 10;
+    const int64_t n = raw / scale;
+    const std::string said = words(n);
+    tally.check("cardinal", grouped(n), said);
+    tally.check("cardinal", "-" + grouped(n), "minus " + said);
+    tally.check("cardinal", "We counted " + grouped(n) + " of them.", "We counted " + said + " of them.");
+    tally.check("cardinal", "The total was " + grouped(n) + ".", "The total was " + said + ".");
+    // Five digits or more alone are a code, said digit by digit.
+    if (n < 1000) tally.check("cardinal", std::to_string(n), said);
+  }
+  for (const int length : {2, 3, 5}) {
+    const std::string code = "0" + testing::randomDigits(x, length, length);
+    tally.check("cardinal", code, oneByOne(code));
+  }
+
+  // Dates: a day, a month written each way and a year, in the orders writers use.
+  const std::vector<std::string> months = {"january", "february", "march",     "april",   "may",      "june",
+                                           "july",    "august",   "september", "october", "november", "december"};
+  for (int i = 0; i < 36; ++i) {
+    const int m = static_cast<int>(pick(12)), d = 1 + static_cast<int>(pick(28));
+    const int y = i % 3 == 0 ? 2000 + static_cast<int>(pick(40)) : 1100 + static_cast<int>(pick(999));
+    const std::string& month = months[static_cast<size_t>(m)];
+    std::string cap = month;
+    cap[0] = static_cast<char>(std::toupper(cap[0]));
+    std::string upper = month.substr(0, 3);
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    const std::string abbr = month.substr(0, 3) + (month.size() > 3 ? "." : "");
+    const std::string ys = std::to_string(y), ds = std::to_string(d);
+    const std::string mm = (m < 9 ? "0" : "") + std::to_string(m + 1), dd = (d < 10 ? "0" : "") + ds;
+    tally.check("date", ds + " " + month + " " + ys, "the " + ordinal(d) + " of " + month + " " + year(y));
+    tally.check("date", ds + suffix(d) + " " + cap + " " + ys, "the " + ordinal(d) + " of " + month + " " + year(y));
+    tally.check("date", ds + " " + month.substr(0, 3) + " " + ys, "the " + ordinal(d) + " of " + month + " " + year(y));
+    tally.check("date", cap + " " + ds + " " + ys, month + " " + ordinal(d) + " " + year(y));
+    tally.check("date", upper + (i % 2 ? ". " : " ") + ds + " " + ys, month + " " + ordinal(d) + " " + year(y));
+    tally.check("date", abbr + " " + ds, month + " " + ordinal(d));
+    tally.check("date", ds + " " + month, "the " + ordinal(d) + " of " + month);
+    tally.check("date", month + " " + ys, month + " " + year(y));
+    tally.check("date", ys + "-" + mm + "-" + dd, month + " " + ordinal(d) + " " + year(y));
+    tally.check("date", ys + "/" + mm + "/" + dd, month + " " + ordinal(d) + " " + year(y));
+    if (d > 12) {
+      tally.check("date", dd + "-" + mm + "-" + ys, "the " + ordinal(d) + " of " + month + " " + year(y));
+      tally.check("date", dd + "." + mm + "." + ys, "the " + ordinal(d) + " of " + month + " " + year(y));
+    } else {
+      tally.check("date", mm + "." + dd + "." + ys, month + " " + ordinal(d) + " " + year(y));
+    }
+    if (ys[2] != '0') tally.check("date", mm + "/" + dd + "/" + ys.substr(2), month + " " + ordinal(d) + " " + words(std::stoi(ys.substr(2))));
+    tally.check("date", "It was signed on " + cap + " " + ds + ", " + ys + ".",
+                "It was signed on " + month + " " + ordinal(d) + ", " + year(y) + ".");
+  }
+  for (int decade = 1110; decade < 2100; decade += 70) {
+    std::string said = year(decade);
+    const std::string last = said.substr(said.rfind(' ') + 1);
+    said = said.substr(0, said.size() - last.size()) +
+           (last.back() == 'y' ? last.substr(0, last.size() - 1) + "ies" : last + "s");
+    tally.check("date", std::to_string(decade) + "s", said);
+    tally.check("date", std::to_string(decade) + " s", said);
+  }
+  for (int q = 1; q <= 4; ++q) {
+    const int yy = 10 + static_cast<int>(pick(30));
+    tally.check("date", "Growth in " + std::to_string(q) + "Q" + std::to_string(yy) + " was flat",
+                "Growth in the " + ordinal(q) + " quarter of " + words(yy) + " was flat");
+  }
+
+  // Electronic addresses: other names, hosts and endings; a country's ending in capitals.
+  const std::vector<std::string> users = {"anna", "team", "sales", "jo", "info"};
+  const std::vector<std::string> hosts = {"gmail", "hotmail", "example", "outlook", "mydomain"};
+  for (const std::string top : {"com", "org", "net", "edu", "gov"}) {
+    const std::string& user = users[pick(users.size())];
+    const std::string& host = hosts[pick(hosts.size())];
+    const int n = 1 + static_cast<int>(pick(99));
+    tally.check("electronic", user + "@" + host + "." + top, user + " at " + host + " dot " + top);
+    tally.check("electronic", user + std::to_string(n) + "@" + host + "." + top,
+                user + " " + oneByOne(std::to_string(n)) + " at " + host + " dot " + top);
+    tally.check("electronic", "write to " + user + "@" + host + "." + top + ".", "write to " + user + " at " + host + " dot " + top + ".");
+    tally.check("electronic", host + "." + top, host + " dot " + top);
+    tally.check("electronic", "see www." + host + "." + top + " now", "see WWW dot " + host + " dot " + top + " now");
+    tally.check("electronic", "https://" + host + "." + top + "/my-page",
+                "HTTPS colon slash slash " + host + " dot " + top + " slash my dash page");
+    tally.check("electronic", "http://www." + host + "." + top, "HTTP colon slash slash WWW dot " + host + " dot " + top);
+    tally.check("electronic", user + "_" + host + "@" + host + "." + top, user + " underscore " + host + " at " + host + " dot " + top);
+  }
+  for (const std::string top : {"de", "fr", "it", "es", "nl", "jp"}) {
+    std::string upper = top;
+    for (char& c : upper) c = static_cast<char>(std::toupper(c));
+    const std::string& user = users[pick(users.size())];
+    const std::string& host = hosts[pick(hosts.size())];
+    tally.check("electronic", user + "@" + host + "." + top, user + " at " + host + " dot " + upper);
+    tally.check("electronic", user + "@" + host + ".com." + top, user + " at " + host + " dot com dot " + upper);
+    tally.check("electronic", "https://www." + host + ".com." + top, "HTTPS colon slash slash WWW dot " + host + " dot com dot " + upper);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string card = testing::randomDigits(x, 4, 4);
+    tally.check("electronic", "the card ending in " + card + " works", "the card ending in " + oneByOne(card) + " works");
+  }
+
+  // Money: other amounts of each shape, cents, scales and currencies.
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string>> currencies = {
+      {"$", "dollar", "dollars", "cent", "cents"}, {"\u00a3", "pound", "pounds", "penny", "pence"},
+      {"\u20ac", "euro", "euros", "cent", "cents"}};
+  for (const int64_t raw : testing::sampleNumbers(3, 40, 99'999'999, 17)) {
+    const auto& [sign, one, many, minorOne, minorMany] = currencies[pick(currencies.size())];
+    const int64_t n = raw % 7 == 0 ? raw % 1000 : raw;
+    const std::string unit = n == 1 ? one : many;
+    const int cents = 1 + static_cast<int>(pick(99));
+    const std::string cc = (cents < 10 ? "0" : "") + std::to_string(cents);
+    const std::string minor = words(cents) + " " + (cents == 1 ? minorOne : minorMany);
+    tally.check("money", sign + grouped(n), words(n) + " " + unit);
+    if (n >= 10000) tally.check("money", sign + std::to_string(n), words(n) + " " + unit);
+    tally.check("money", sign + grouped(n) + ".00", words(n) + " " + unit);
+    tally.check("money", sign + grouped(n) + "." + cc, n == 0 ? minor : words(n) + " " + unit + " " + minor);
+    tally.check("money", "It costs " + sign + grouped(n) + "." + cc + ".",
+                "It costs " + (n == 0 ? minor : words(n) + " " + unit + " " + minor) + ".");
+    tally.check("money", sign + grouped(n) + "." + cc + "7", words(n) + " point " + oneByOne(cc + "7") + " " + many);
+  }
+  for (const auto& [letter, scaleWord] : std::vector<std::pair<std::string, std::string>>{
+           {" billion", "billion"}, {" million", "million"}, {"b", "billion"}, {"M", "million"}, {" trillion", "trillion"}}) {
+    const int n = 2 + static_cast<int>(pick(900));
+    const int tenth = 1 + static_cast<int>(pick(9));
+    tally.check("money", "$" + std::to_string(n) + letter, words(n) + " " + scaleWord + " dollars");
+    tally.check("money", "$" + std::to_string(n) + "." + std::to_string(tenth) + letter,
+                words(n) + " point " + words(tenth) + " " + scaleWord + " dollars");
+    tally.check("money", "\u00a5" + std::to_string(n) + letter, words(n) + " " + scaleWord + " yen");
+  }
+
+  // Ordinals: the right suffix makes an ordinal; another is said after the number.
+  for (const int64_t n : testing::sampleNumbers(40, 40, 100000, 23)) {
+    if (n == 0) continue;
+    tally.check("ordinal", std::to_string(n) + suffix(n), ordinal(n));
+    if (n >= 1000) tally.check("ordinal", grouped(n) + suffix(n), ordinal(n));
+    tally.check("ordinal", "the " + std::to_string(n) + suffix(n) + " time", "the " + ordinal(n) + " time");
+    const std::string wrong = suffix(n) == "th" ? (n % 10 == 2 ? "st" : "nd") : "th";
+    // Past two digits the number before a suffix that does not agree is a code, digit by digit.
+    tally.check("ordinal", std::to_string(n) + wrong, (n < 100 ? words(n) : oneByOne(std::to_string(n))) + " " + wrong);
+  }
+
+  // Ranges: numbers before a noun or with an en dash, amounts, times, decades, signs.
+  for (int i = 0; i < 16; ++i) {
+    const int a = 1 + static_cast<int>(pick(500)), b = a + 1 + static_cast<int>(pick(500));
+    tally.check("range", std::to_string(a) + "-" + std::to_string(b) + " days", words(a) + " to " + words(b) + " days");
+    tally.check("range", std::to_string(a) + "\u2013" + std::to_string(b), words(a) + " to " + words(b));
+    tally.check("range", "$" + std::to_string(a) + "-$" + std::to_string(b), words(a) + " dollars to " + words(b) + " dollars");
+    const int c = static_cast<int>(pick(100)), e = static_cast<int>(pick(100));
+    const std::string ccs = (c < 10 ? "0" : "") + std::to_string(c), ecs = (e < 10 ? "0" : "") + std::to_string(e);
+    tally.check("range", "$" + std::to_string(a) + "." + ccs + "-$" + std::to_string(b) + "." + ecs,
+                words(a) + " dollars" + (c ? " " + words(c) + (c == 1 ? " cent" : " cents") : "") + " to " + words(b) + " dollars" +
+                    (e ? " " + words(e) + (e == 1 ? " cent" : " cents") : ""));
+    const int h1 = 1 + static_cast<int>(pick(11)), h2 = h1 + 1;
+    tally.check("range", std::to_string(h1) + "am-" + std::to_string(h2) + "pm", words(h1) + " AM to " + words(h2) + " PM");
+    tally.check("range", std::to_string(h1) + "pm-" + std::to_string(h2) + "pm", words(h1) + " PM to " + words(h2) + " PM");
+    const int d1 = 1800 + 10 * static_cast<int>(pick(20)), d2 = d1 + 20;
+    const auto decade = [&](int y) {
+      std::string said = year(y);
+      const std::string last = said.substr(said.rfind(' ') + 1);
+      return said.substr(0, said.size() - last.size()) + (last.back() == 'y' ? last.substr(0, last.size() - 1) + "ies" : last + "s");
+    };
+    tally.check("range", std::to_string(d1) + "s-" + std::to_string(d2) + "s", decade(d1) + " to " + decade(d2));
+    tally.check("range", std::to_string(a) + "+" + std::to_string(b), words(a) + " plus " + words(b));
+    tally.check("range", std::to_string(h1) + "x" + std::to_string(h2), words(h1) + " x " + words(h2));
+  }
+
+  // Times: hours and minutes with each way of writing the half of the day, seconds, zones.
+  const std::vector<std::pair<std::string, std::string>> halves = {
+      {" am", " AM"}, {" a.m.", " AM"}, {"am", " AM"}, {" PM", " PM"}, {" p.m.", " PM"}, {"pm", " PM"}, {" P.M.", " PM"}};
+  for (int i = 0; i < 40; ++i) {
+    const int h = 1 + static_cast<int>(pick(12)), m = static_cast<int>(pick(60));
+    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string minutes = m == 0 ? "" : m < 10 ? " oh " + words(m) : " " + words(m);
+    const auto& [half, halfSaid] = halves[pick(halves.size())];
+    tally.check("time", std::to_string(h) + ":" + mm + half, words(h) + minutes + halfSaid);
+    tally.check("time", "We start at " + std::to_string(h) + ":" + mm + half + " sharp", "We start at " + words(h) + minutes + halfSaid + " sharp");
+    tally.check("time", std::to_string(h) + half, words(h) + halfSaid);
+    const int h24 = 13 + static_cast<int>(pick(11));
+    tally.check("time", std::to_string(h24) + ":" + mm, words(h24) + (m == 0 ? " o'clock" : minutes));
+    const int s = static_cast<int>(pick(60));
+    const std::string ss = (s < 10 ? "0" : "") + std::to_string(s);
+    tally.check("time", std::to_string(h24) + ":" + mm + ":" + ss,
+                words(h24) + " hours " + words(m) + (m == 1 ? " minute" : " minutes") + " and " + words(s) + (s == 1 ? " second" : " seconds"));
+    const std::string zone = i % 3 == 0 ? "EST" : i % 3 == 1 ? "PST" : "GMT";
+    tally.check("time", std::to_string(h) + ":" + mm + half + " " + zone, words(h) + minutes + halfSaid + " " + zone);
+  }
+
+  // Whitelisted words: titles and initials before other names, "tv" anywhere.
+  for (const std::string name : {"Evil", "Watson", "Jones", "Strange"}) {
+    tally.check("whitelist", "Dr. " + name, "doctor " + name);
+    tally.check("whitelist", "We asked Dr. " + name + " today.", "We asked doctor " + name + " today.");
+    tally.check("whitelist", "Mr. " + name + " called", "mister " + name + " called");
+  }
+  for (const std::string initials : {"J. R.", "T. S.", "E. B."}) {
+    tally.check("whitelist", initials + " Smith", std::string{initials[0], initials[3]} + " Smith");
+  }
+  tally.check("whitelist", "I watch tv daily", "I watch TV daily");
+  tally.check("whitelist", "a 403(b) plan", "a four oh three b plan");
+
+  // Words come back as written, marks kept; a lone sign is said.
+  for (const std::string word : {"aalto", "zebra's", "Hello there!", "Why not?", "yes, we may.", "mar", "may"}) {
+    tally.check("word", word, word);
+  }
+  for (int i = 0; i < 6; ++i) {
+    const int n = 2 + static_cast<int>(pick(97));
+    tally.check("word", "$ and " + std::to_string(n) + "% or %", "dollar and " + words(n) + " percent or percent");
+    tally.check("word", "!" + std::to_string(n), "! " + words(n));
+  }
+}
+
+
+// More sentences of meeting notes, written apart from the grammars' cases: each read whole and
+// right.
+TEST(EnglishGrammars, MoreMeetingNotesSentences) {
+  expectReadings({
+      {"The license costs $349 per seat per year.",
+       "The license costs three hundred and forty nine dollars per seat per year."},
+      {"Our Q2 revenue was $2.75 million, up 8% from Q1.",
+       "Our Q two revenue was two point seven five million dollars, up eight percent from Q one."},
+      {"The offsite is on Thursday, October 9, 2025.",
+       "The offsite is on Thursday, october ninth, twenty twenty five."},
+      {"Standup moved to 9:15 a.m. starting next week.",
+       "Standup moved to nine fifteen AM starting next week."},
+      {"The review window is 3-5 business days.",
+       "The review window is three to five business days."},
+      {"We're upgrading to Node 20.11 next sprint.",
+       "We're upgrading to Node twenty point eleven next sprint."},
+      {"Call the help desk at (415) 555-0178.",
+       "Call the help desk at four one five, five five five, zero one seven eight."},
+      {"Ship it to 221 Elm St, Apt 4, Boston, MA 02118.",
+       "Ship it to two twenty one Elm Street, apartment four, Boston, Massachusetts zero two one one eight."},
+      {"The rack draws 4.2 kW at peak.",
+       "The rack draws four point two kilowatts at peak."},
+      {"She finished 3rd out of 57 runners.",
+       "She finished third out of fifty seven runners."},
+      {"The database holds 48,500,000 rows.",
+       "The database holds forty eight million five hundred thousand rows."},
+      {"Ask Mr. Patel about the NDA.",
+       "Ask mister Patel about the NDA."},
+      {"The docs live at https://docs.example.org/setup.",
+       "The docs live at HTTPS colon slash slash docs dot example dot org slash setup."},
+      {"Send the slides to mark.lee@contoso.com by noon.",
+       "Send the slides to mark dot lee at contoso dot com by noon."},
+      {"Churn fell to 2.3% in November.",
+       "Churn fell to two point three percent in November."},
+      {"We won the game 3-1 on Saturday.",
+       "We won the game three to one on Saturday."},
+      {"The workshop runs 90 minutes with a 15-minute break.",
+       "The workshop runs ninety minutes with a fifteen-minute break."},
+      {"Tickets are €35 for students and €50 otherwise.",
+       "Tickets are thirty five euros for students and fifty euros otherwise."},
+      {"The 4th of July falls on a Friday this year.",
+       "The fourth of July falls on a Friday this year."},
+      {"The meeting is on 2025-11-03 at 14:00.",
+       "The meeting is on november third twenty twenty five at fourteen o'clock."},
+      {"The warranty covers 24 months or 36,000 miles.",
+       "The warranty covers twenty four months or thirty six thousand miles."},
+      {"We hired 12 engineers in 2024 and plan 20 more in 2025.",
+       "We hired twelve engineers in twenty twenty four and plan twenty more in twenty twenty five."},
+      {"The server is at 10.0.0.12 on port 8080.",
+       "The server is at one zero dot zero dot zero dot one two on port eight thousand eighty."},
+      {"The train leaves at 6:45 pm and arrives at 10:20 pm.",
+       "The train leaves at six forty five PM and arrives at ten twenty PM."},
+      {"Please budget between $5,000 and $7,500.",
+       "Please budget between five thousand dollars and seven thousand five hundred dollars."},
+      {"The new model is 30% faster and 2x cheaper.",
+       "The new model is thirty percent faster and two x cheaper."},
+      {"We need about 1.5 TB of storage.",
+       "We need about one point five terabytes of storage."},
+      {"Her flight lands at 11:05 p.m. on Sunday.",
+       "Her flight lands at eleven oh five PM on Sunday."},
+      {"Version 1.4.7 fixed the login bug.",
+       "Version one point four point seven fixed the login bug."},
+      {"The conference runs Jan 12-14, 2026.",
+       "The conference runs january twelfth to fourteenth, twenty twenty six."},
+      {"He lives at 77 Sunset Blvd, Los Angeles, CA 90028.",
+       "He lives at seventy seven Sunset Boulevard, Los Angeles, California nine zero zero two eight."},
+      {"The office is 25 km from the airport.",
+       "The office is twenty five kilometers from the airport."},
+      {"We spent £1,200 on catering.",
+       "We spent one thousand two hundred pounds on catering."},
+      {"Our NPS went from 42 to 57.",
+       "Our NPS went from forty two to fifty seven."},
+      {"The keynote is 45 min long.",
+       "The keynote is forty five minutes long."},
+      {"Fill in the form by Friday, Dec. 5.",
+       "Fill in the form by Friday, december fifth."},
+      {"The population is about 8.3 million.",
+       "The population is about eight point three million."},
+      {"The kickoff is on the 1st of March.",
+       "The kickoff is on the first of March."},
+      {"Prices start at $19.99 a month.",
+       "Prices start at nineteen dollars ninety nine cents a month."},
+      {"The loan is 250,000 dollars at 4.75%.",
+       "The loan is two hundred fifty thousand dollars at four point seven five percent."},
+      {"We're at 85% of the Q4 target.",
+       "We're at eighty five percent of the Q four target."},
+      {"Temperatures will drop to 32°F tonight.",
+       "Temperatures will drop to thirty two degrees Fahrenheit tonight."},
+      {"The 2025 roadmap has 14 items.",
+       "The twenty twenty five roadmap has fourteen items."},
+      {"The ETA is 20 minutes.",
+       "The ETA is twenty minutes."},
+      {"Our score was 98 out of 100.",
+       "Our score was ninety eight out of one hundred."},
+      {"The call lasted 1 hour and 20 minutes.",
+       "The call lasted one hour and twenty minutes."},
+      {"Mrs. Chen approved a budget of $1.5M.",
+       "misses Chen approved a budget of one point five million dollars."},
+      {"The sprint runs from 3/10 to 3/21.",
+       "The sprint runs from march tenth to march twenty first."},
+      {"We shipped v2.3.1 on 9/30.",
+       "We shipped v two point three point one on september thirtieth."},
+      {"Revenue was $3.4bn in FY25.",
+       "Revenue was three point four billion dollars in FY twenty five."},
+      {"The room fits 12-15 people.",
+       "The room fits twelve to fifteen people."},
+      {"It's a 3-hour drive from here.",
+       "It's a three-hour drive from here."},
+      {"Call 1-800-555-0199 for support.",
+       "Call one, eight zero zero, five five five, zero one nine nine for support."},
+      {"The fee is 1.5% of $20,000.",
+       "The fee is one point five percent of twenty thousand dollars."},
+  });
+}
+
+// Scores said with "to" after a word of a game or before a word of its outcome; days of one month
+// as a range of days; two slashed dates joined as a span; a scale written short after an amount.
+TEST(EnglishGrammars, ScoresDayRangesAndShortScales) {
+  const auto words = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-numbering")); };
+  const auto ordinal = [](int64_t n) { return testing::spacedWords(testing::spelledByIcu("en", n, "%spellout-ordinal")); };
+  for (int a = 0; a <= 12; a += 3) {
+    const int b = (a * 5 + 2) % 11;
+    const std::string score = std::to_string(a) + "-" + std::to_string(b), said = words(a) + " to " + words(b);
+    for (const char* cue : {"won", "lost", "the game", "it ended"}) {
+      EXPECT_EQ(en::normalize(std::string("We ") + cue + " " + score + " today."), std::string("We ") + cue + " " + said + " today.")
+          << cue << " " << score;
+    }
+    EXPECT_EQ(en::normalize("a " + score + " win"), "a " + said + " win") << score;
+  }
+  const std::vector<std::string> months = {"january", "february", "march", "april", "may", "june",
+                                           "july", "august", "september", "october", "november", "december"};
+  for (int m = 1; m <= 12; ++m) {
+    const int first = 1 + m * 7 % 20, last = first + 1 + m % 8;
+    const std::string& month = months[static_cast<size_t>(m - 1)];
+    std::string cap = month.substr(0, 3);
+    cap[0] = static_cast<char>(std::toupper(cap[0]));
+    const std::string days = std::to_string(first) + (m % 2 ? "-" : "\u2013") + std::to_string(last);
+    EXPECT_EQ(en::normalize("It runs " + cap + " " + days + ", 2026."),
+              "It runs " + month + " " + ordinal(first) + " to " + ordinal(last) + ", twenty twenty six.") << days;
+    EXPECT_EQ(en::normalize("It runs " + days + " " + month + "."),
+              "It runs the " + ordinal(first) + " to " + ordinal(last) + " of " + month + ".") << days;
+    const std::string from = std::to_string(m) + "/" + std::to_string(first % 12 + 1);
+    const std::string to = std::to_string(m) + "/" + std::to_string(13 + m);
+    EXPECT_EQ(en::normalize("from " + from + " to " + to),
+              "from " + month + " " + ordinal(first % 12 + 1) + " to " + month + " " + ordinal(13 + m)) << from;
+  }
+  for (const auto& [letters, scale] : std::vector<std::pair<std::string, std::string>>{
+           {"bn", "billion"}, {"mn", "million"}, {"tn", "trillion"}}) {
+    EXPECT_EQ(en::normalize("$3.4" + letters + " in sales"), "three point four " + scale + " dollars in sales") << letters;
+    EXPECT_EQ(en::normalize("\u00a312" + letters), "twelve " + scale + " pounds") << letters;
+  }
+  // "F1" stays a name; the quarters are read. A weekday written short before a date is said whole.
+  expectReadings({{"Q1 and Q2 results", "Q one and Q two results"},
+                  {"The F1 race", "The F1 race"},
+                  {"The budget review is Mon, Sept 8 at 2:30pm EST.",
+                   "The budget review is Monday, september eighth at two thirty PM EST."},
+                  {"Due Fri., Jan 9, 2026.", "Due Friday, january ninth, twenty twenty six."},
+                  {"Sat, 3 May", "Saturday, the third of may"}});
 }
 
 }  // namespace english_test

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_cases.h"
+#include "normwright/grammar/tests/variant_tally.h"
 
 namespace normwright::grammar {
 namespace {
@@ -815,6 +817,272 @@ TEST(HindiGrammars, VariantsOfTheClassCases) {
     add("ratio", "यह " + std::to_string(a) + ":" + std::to_string(b) + " है", "यह " + words(a) + " अनुपात " + words(b) + " है");
   }
   testing::expectVariants("hi", v, hi::normalize);
+}
+
+
+// Variants of the cases of the cardinal, decimal, fraction, money, ordinal, time and word
+// classes: numbers of every magnitude, in either script of digits and each grouping, other
+// currencies and their minor units, other ordinal endings, times of the day with and without a
+// part of the day, each alone and in a sentence.
+TEST(HindiGrammars, VariantsOfTheOtherClasses) {
+  const auto words = [](int64_t n) {
+    std::string text = testing::spellOut("hi", "%spellout-numbering", n);
+    for (const auto& [icu, said] : {std::pair<std::string, std::string>{"पन्द्रह", "पंद्रह"}, {"उनासी", "उन्यासी"}}) {
+      for (size_t at; (at = text.find(icu)) != std::string::npos;) text.replace(at, icu.size(), said);
+    }
+    return text;
+  };
+  const std::array<const char*, 10> digitWord = {"शून्य", "एक", "दो", "तीन", "चार", "पाँच", "छह", "सात", "आठ", "नौ"};
+  const auto oneByOne = [&](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + std::string(digitWord[static_cast<size_t>(c - '0')]);
+    }
+    return out;
+  };
+  const auto devanagari = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      out += c >= '0' && c <= '9' ? "\xE0\xA5" + std::string(1, static_cast<char>(0xA6 + (c - '0'))) : std::string(1, c);
+    }
+    return out;
+  };
+  // Indian grouping: the last three digits, then twos ("1,23,45,678").
+  const auto indian = [](int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 2) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+  };
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  uint64_t x = 29;
+  const auto pick = [&](int least, int most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int>((x >> 33) % static_cast<uint64_t>(most - least + 1));
+  };
+  testing::ExactTally tally("hi", hi::normalize);
+  // Both scripts of digits for each written form.
+  const auto check = [&](const std::string& cls, const std::string& written, const std::string& spoken) {
+    tally.check(cls, written, spoken);
+    if (devanagari(written) != written) tally.check(cls, devanagari(written), spoken);
+  };
+
+  // Ten digits from 6 to 9 are a mobile number, not a count.
+  const auto mobileShaped = [](int64_t n) { return n >= 6'000'000'000 && n < 10'000'000'000; };
+  int64_t scale = 1;
+  for (const int64_t raw : testing::sampleNumbers(0, 50, 9'999'999'999'999, 31)) {
+    scale = scale >= 1'000'000'000'000 ? 1 : scale * 10;
+    const int64_t n = raw / scale;
+    if (mobileShaped(n)) continue;
+    const std::string said = words(n);
+    check("cardinal", std::to_string(n), said);
+    check("cardinal", indian(n), said);
+    check("cardinal", "-" + std::to_string(n), "ऋण " + said);
+    check("cardinal", "कुल " + std::to_string(n) + " लोग आए।", "कुल " + said + " लोग आए।");
+    check("cardinal", "गिनती " + indian(n) + " रही।", "गिनती " + said + " रही।");
+  }
+  for (const int length : {1, 2, 4}) {
+    const std::string code = "0" + testing::randomDigits(x, length, length);
+    check("cardinal", code, oneByOne(code));
+  }
+
+  for (const int64_t raw : testing::sampleNumbers(12, 24, 99'999'999, 37)) {
+    const int64_t n = raw % 3 == 0 ? raw % 1000 : raw;
+    const std::string fraction = testing::randomDigits(x, 1, 4);
+    check("decimal", std::to_string(n) + "." + fraction, words(n) + " दशमलव " + oneByOne(fraction));
+    check("decimal", "-" + std::to_string(n) + "." + fraction, "ऋण " + words(n) + " दशमलव " + oneByOne(fraction));
+    check("decimal", "दर " + indian(n) + "." + fraction + " रही।", "दर " + words(n) + " दशमलव " + oneByOne(fraction) + " रही।");
+    // Shaped as a day and a month, or a month and a year, with a dot: still a decimal without a
+    // zero before ("05.2024" is May).
+    const int day = pick(10, 31), month = pick(10, 12), year = pick(1900, 2099);
+    check("decimal", "दर " + two(day) + "." + two(month) + " प्रतिशत",
+          "दर " + words(day) + " दशमलव " + oneByOne(two(month)) + " प्रतिशत");
+    check("decimal", two(month) + "." + std::to_string(year), words(month) + " दशमलव " + oneByOne(std::to_string(year)));
+  }
+
+  for (int i = 0; i < 24; ++i) {
+    const int a = pick(0, 5000), b = pick(32, 9999);
+    check("fraction", std::to_string(a) + "/" + std::to_string(b), words(a) + " बटा " + words(b));
+    const int whole = pick(1, 99), top = pick(1, 8), bottom = top + pick(1, 9);
+    check("fraction", std::to_string(whole) + " " + std::to_string(top) + "/" + std::to_string(bottom),
+          words(whole) + " और " + words(top) + " बटा " + words(bottom));
+  }
+
+  // Currencies: their sign, their name and their minor unit.
+  const std::vector<std::tuple<std::string, std::string, std::string>> currencies = {
+      {"₹", "रुपए", "पैसे"},   {"$", "डॉलर", "सेंट"},   {"£", "पाउंड", "पेंस"}, {"₩", "वॉन", "जिओन"},
+      {"₺", "लीरा", "कुरस"}, {"¥", "येन", "सेन"},       {"₦", "नाइरा", "कोबो"}, {"৳", "टका", "पैसे"}};
+  for (const int64_t raw : testing::sampleNumbers(3, 48, 99'99'99'999, 41)) {
+    const auto& [sign, major, minor] = currencies[static_cast<size_t>(pick(0, static_cast<int>(currencies.size()) - 1))];
+    const int64_t n = raw % 4 == 0 ? raw % 10000 : raw;
+    if (n == 0) continue;
+    const int cents = pick(1, 99);
+    check("money", sign + std::to_string(n), words(n) + " " + major);
+    check("money", sign + indian(n), words(n) + " " + major);
+    check("money", sign + std::to_string(n) + "." + two(cents), words(n) + " " + major + " " + words(cents) + " " + minor);
+    check("money", "कीमत " + sign + indian(n) + " है।", "कीमत " + words(n) + " " + major + " है।");
+    for (const std::string scales : {"लाख करोड़", "हज़ार करोड़"}) {
+      check("money", sign + std::to_string(n % 100) + "." + std::to_string(cents % 9 + 1) + " " + scales,
+            words(n % 100) + " दशमलव " + digitWord[static_cast<size_t>(cents % 9 + 1)] + " " + scales + " " + major);
+    }
+  }
+
+  // Ordinals: every ending, the five numbers with forms of their own.
+  for (const int64_t n : testing::sampleNumbers(30, 30, 20000, 43)) {
+    if (n == 0 || n == 1 || n == 2 || n == 3 || n == 4 || n == 6) continue;
+    for (const char* ending : {"वां", "वीं", "वें", "वाँ"}) {
+      check("ordinal", std::to_string(n) + ending, words(n) + ending);
+    }
+    check("ordinal", "यह " + std::to_string(n) + "वीं बार है", "यह " + words(n) + "वीं बार है");
+  }
+  for (const auto& [n, stem, endings] : std::vector<std::tuple<int, std::string, std::string>>{
+           {1, "पह", "ला"}, {2, "दूस", "रा"}, {3, "तीस", "रा"}, {4, "चौ", "था"}, {6, "छ", "ठा"}}) {
+    const std::string consonant = endings.substr(0, endings.size() - 3);  // the ending without its vowel sign
+    for (const std::string vowel : {"ा", "ी", "े"}) {
+      check("ordinal", std::to_string(n) + consonant + vowel, stem + consonant + vowel);
+    }
+  }
+
+  // Times: a full hour, hours and minutes, seconds; a part of the day before.
+  for (int i = 0; i < 30; ++i) {
+    const int h = pick(0, 23), m = pick(1, 59), s = pick(1, 59);
+    const std::string hh = i % 2 ? two(h) : std::to_string(h);
+    check("time", hh + ":00", words(h) + " बजे");
+    check("time", hh + ":" + two(m), words(h) + " बजकर " + words(m) + " मिनट");
+    check("time", hh + ":" + two(m) + ":" + two(s), words(h) + " बजकर " + words(m) + " मिनट " + words(s) + " सेकंड");
+    const int h12 = pick(1, 12);
+    for (const std::string part : {"सुबह", "दोपहर के", "शाम", "रात"}) {
+      check("time", part + " " + std::to_string(h12) + ":" + two(m) + " बजे", part + " " + words(h12) + " बजकर " + words(m) + " मिनट");
+      check("time", part + " " + std::to_string(h12) + ":00 बजे तक", part + " " + words(h12) + " बजे तक");
+    }
+  }
+
+  for (const std::string word : {"नमस्ते!", "क्या हाल है?", "ठीक है।", "आना-जाना", "बहुत अच्छा!", "किताब", "हाँ, ज़रूर।"}) {
+    tally.check("word", word, word);
+  }
+}
+
+
+// More sentences of meeting notes, written apart from the grammars' cases: each read whole and
+// right.
+TEST(HindiGrammars, MoreMeetingNotesSentences) {
+  expectReadings({
+      {"बैठक 15 मार्च 2025 को सुबह 10:30 बजे होगी।",
+       "बैठक पंद्रह मार्च दो हज़ार पच्चीस को सुबह दस बजकर तीस मिनट होगी।"},
+      {"इस लाइसेंस की कीमत ₹4,999 प्रति वर्ष है।",
+       "इस लाइसेंस की कीमत चार हज़ार नौ सौ निन्यानबे रुपए प्रति वर्ष है।"},
+      {"हमारी बिक्री 12% बढ़ी।",
+       "हमारी बिक्री बारह प्रतिशत बढ़ी।"},
+      {"कृपया 98765 43210 पर कॉल करें।",
+       "कृपया नौ आठ सात छह पाँच चार तीन दो एक शून्य पर कॉल करें।"},
+      {"टीम में 25 लोग हैं।",
+       "टीम में पच्चीस लोग हैं।"},
+      {"रिपोर्ट 3-4 दिन में तैयार होगी।",
+       "रिपोर्ट तीन से चार दिन में तैयार होगी।"},
+      {"हमने 2,50,000 रुपये खर्च किए।",
+       "हमने दो लाख पचास हज़ार रुपये खर्च किए।"},
+      {"नया संस्करण अगले हफ़्ते आएगा।",
+       "नया संस्करण अगले हफ़्ते आएगा।"},
+      {"वह दौड़ में 2रा आया।",
+       "वह दौड़ में दूसरा आया।"},
+      {"कार्यालय 12 किमी दूर है।",
+       "कार्यालय बारह किलोमीटर दूर है।"},
+      {"ईमेल admin@example.com पर भेजें।",
+       "ईमेल ए डी एम आई एन एट ई एक्स ए एम पी एल ई डॉट कॉम पर भेजें।"},
+      {"वेबसाइट www.example.in देखें।",
+       "वेबसाइट डब्ल्यू डब्ल्यू डब्ल्यू डॉट ई एक्स ए एम पी एल ई डॉट इन देखें।"},
+      {"भारत ने 287 रन बनाए।",
+       "भारत ने दो सौ सत्तासी रन बनाए।"},
+      {"प्रस्तुति 45 मिनट की होगी।",
+       "प्रस्तुति पैंतालीस मिनट की होगी।"},
+      {"कंपनी का राजस्व ₹3.5 करोड़ रहा।",
+       "कंपनी का राजस्व तीन दशमलव पाँच करोड़ रुपए रहा।"},
+      {"तापमान 38 °C तक पहुँचा।",
+       "तापमान अड़तीस डिग्री सेल्सियस तक पहुँचा।"},
+      {"अगली बैठक 05/12/2025 को है।",
+       "अगली बैठक पाँच दिसंबर दो हज़ार पच्चीस को है।"},
+      {"कॉल शाम 6:00 बजे है।",
+       "कॉल शाम छह बजे है।"},
+      {"यह उसका 10वां साल है।",
+       "यह उसका दसवां साल है।"},
+      {"कुल 1,20,000 उपयोगकर्ता जुड़े।",
+       "कुल एक लाख बीस हज़ार उपयोगकर्ता जुड़े।"},
+      {"टिकट $25 का है।",
+       "टिकट पच्चीस डॉलर का है।"},
+      {"सत्र 2:15 से 3:45 तक चलेगा।",
+       "सत्र दो बजकर पंद्रह मिनट से तीन बजकर पैंतालीस मिनट तक चलेगा।"},
+      {"उत्पादन में 0.5% की गिरावट आई।",
+       "उत्पादन में शून्य दशमलव पाँच प्रतिशत की गिरावट आई।"},
+      {"डॉ. मेहता 11 बजे आएँगे।",
+       "डॉक्टर मेहता ग्यारह बजे आएँगे।"},
+      {"3/4 काम पूरा हो गया है।",
+       "तीन बटा चार काम पूरा हो गया है।"},
+      {"फ़ाइल का आकार 250 MB है।",
+       "फ़ाइल का आकार दो सौ पचास मेगाबाइट है।"},
+      {"हम 21वीं सदी में हैं।",
+       "हम इक्कीसवीं सदी में हैं।"},
+      {"परियोजना 2023-2026 तक चलेगी।",
+       "परियोजना दो हज़ार तेईस से दो हज़ार छब्बीस तक चलेगी।"},
+      {"पिछले साल 1.2 लाख ग्राहक जुड़े।",
+       "पिछले साल एक दशमलव दो लाख ग्राहक जुड़े।"},
+      {"आज का तापमान -2 डिग्री है।",
+       "आज का तापमान ऋण दो डिग्री है।"},
+      {"उनका जन्म 1985 में हुआ था।",
+       "उनका जन्म उन्नीस सौ पचासी में हुआ था।"},
+      {"दूरी 5.5 किलोमीटर है।",
+       "दूरी पाँच दशमलव पाँच किलोमीटर है।"},
+      {"किराया ₹12,500 महीना है।",
+       "किराया बारह हज़ार पाँच सौ रुपए महीना है।"},
+      {"मीटिंग 20 मिनट देर से शुरू हुई।",
+       "मीटिंग बीस मिनट देर से शुरू हुई।"},
+      {"बजट का 1/3 हिस्सा विपणन पर है।",
+       "बजट का एक बटा तीन हिस्सा विपणन पर है।"},
+      {"संपर्क नंबर +91 22 2345 6789 है।",
+       "संपर्क नंबर प्लस नौ एक दो दो दो तीन चार पाँच छह सात आठ नौ है।"},
+      {"हमें 500 GB स्टोरेज चाहिए।",
+       "हमें पाँच सौ गीगाबाइट स्टोरेज चाहिए।"},
+      {"यह उनकी 3री यात्रा थी।",
+       "यह उनकी तीसरी यात्रा थी।"},
+      {"सर्वर 99.9% समय चालू रहा।",
+       "सर्वर निन्यानबे दशमलव नौ प्रतिशत समय चालू रहा।"},
+      {"वेतन में 7.5% की वृद्धि हुई।",
+       "वेतन में सात दशमलव पाँच प्रतिशत की वृद्धि हुई।"},
+      {"£40 की किताब मिली।",
+       "चालीस पाउंड की किताब मिली।"},
+      {"रात 11:59 बजे तक जमा करें।",
+       "रात ग्यारह बजकर उनसठ मिनट तक जमा करें।"},
+      {"इस साल 365 दिन हैं।",
+       "इस साल तीन सौ पैंसठ दिन हैं।"},
+      {"बैठक 9:00-10:30 तक चलेगी।",
+       "बैठक नौ बजे से दस बजकर तीस मिनट तक चलेगी।"},
+      {"कुल खर्च $1,250.50 रहा।",
+       "कुल खर्च एक हज़ार दो सौ पचास डॉलर पचास सेंट रहा।"},
+      {"यह 1st प्रयास था।",
+       "यह फ़र्स्ट प्रयास था।"},
+      {"सोमवार, 3 मार्च को 4 बजे मिलेंगे।",
+       "सोमवार, तीन मार्च को चार बजे मिलेंगे।"},
+      {"दस्तावेज़ https://example.in/docs/v2 पर है।",
+       "दस्तावेज़ एच टी टी पी एस कोलन फॉरवर्ड स्लैश फॉरवर्ड स्लैश ई एक्स ए एम पी एल ई डॉट इन फॉरवर्ड स्लैश डी ओ सी एस फॉरवर्ड स्लैश वी दो पर है।"},
+      {"कुल 2 घंटे 30 मिनट लगे।",
+       "कुल दो घंटे तीस मिनट लगे।"},
+      {"बजट ₹1.25 लाख करोड़ का है।",
+       "बजट एक दशमलव दो पाँच लाख करोड़ रुपए का है।"},
+      {"उसका स्कोर 450/500 रहा।",
+       "उसका स्कोर चार सौ पचास बटा पाँच सौ रहा।"},
+      {"मेरा ईमेल priya.sharma@gmail.com है।",
+       "मेरा ईमेल पी आर आई वाई ए डॉट एस एच ए आर एम ए एट जीमेल डॉट कॉम है।"},
+      {"ऑर्डर 7 जुलाई, 2024 को भेजा गया।",
+       "ऑर्डर सात जुलाई, दो हज़ार चौबीस को भेजा गया।"},
+      {"वज़न 2.5 कि.ग्रा. है।",
+       "वज़न दो दशमलव पाँच किलोग्राम है।"},
+      {"क़ीमत 10-15% बढ़ सकती है।",
+       "क़ीमत दस से पंद्रह प्रतिशत बढ़ सकती है।"},
+      {"दिल्ली से आगरा 233 किमी है।",
+       "दिल्ली से आगरा दो सौ तैंतीस किलोमीटर है।"},
+      {"लक्ष्य का 60% पूरा हुआ।",
+       "लक्ष्य का साठ प्रतिशत पूरा हुआ।"},
+      {"भुगतान 31/03/2025 तक करें।",
+       "भुगतान इकतीस मार्च दो हज़ार पच्चीस तक करें।"},
+  });
 }
 
 }  // namespace hindi_test

@@ -46,4 +46,35 @@ class VariantTally {
   std::map<std::string, std::pair<int, int>> counts_;
 };
 
+// Readings of generated variants compared whole (case, spacing and marks), counted per class.
+// `canonical` takes out a liberty both sides may take (nothing, by default).
+class ExactTally {
+ public:
+  using Normalize = std::string (*)(std::string_view);
+  using Canonical = std::string (*)(std::string);
+  ExactTally(std::string language, Normalize normalize, Canonical canonical = nullptr)
+      : language_(std::move(language)), normalize_(normalize), canonical_(canonical) {}
+  ExactTally(const ExactTally&) = delete;
+  ExactTally& operator=(const ExactTally&) = delete;
+  ~ExactTally() {
+    for (const auto& [cls, count] : counts_)
+      std::printf("%s %-12s %4d variants, %d wrong\n", language_.c_str(), cls.c_str(), count.first, count.second);
+  }
+
+  void check(const std::string& cls, const std::string& written, const std::string& want) {
+    const std::string got = normalize_(written);
+    auto& count = counts_[cls];
+    ++count.first;
+    if (canonical_ ? canonical_(got) == canonical_(want) : got == want) return;
+    ++count.second;
+    ADD_FAILURE() << language_ << " " << cls << ": " << written << "\n  got:  " << got << "\n  want: " << want;
+  }
+
+ private:
+  std::string language_;
+  Normalize normalize_;
+  Canonical canonical_;
+  std::map<std::string, std::pair<int, int>> counts_;
+};
+
 }  // namespace normwright::grammar::testing

@@ -131,8 +131,9 @@ std::optional<std::string> minutes_to(std::string_view t, const Suffixes& suffix
 // The minutes after an hour word: "thirty", "oh five", "forty five".
 std::optional<std::int64_t> minutes_after_hour(const std::vector<std::string_view>& words) {
   if (words.size() == 2) {
+    // A full hour is said with "o'clock": "two zero" is digits, not 2:00.
     const auto minutes = spoken_i64(words[1]);
-    if (in_range(minutes, 0, 59)) return minutes;
+    if (in_range(minutes, 1, 59)) return minutes;
     return std::nullopt;
   }
   if (words.size() != 3) return std::nullopt;

@@ -72,6 +72,7 @@ TEST(SpokenTime, PeriodsAndZonesInTheCallersCase) {
   expect_class_table(time::parse, {
       {"two thirty", "02:30"},
       {"two five", "02:05"},
+      {"two zero", nullptr},
       {"seven oh five", "07:05"},
       {"eleven forty five pm", "11:45 p.m."},
       {"three p m", "03:00 p.m."},
