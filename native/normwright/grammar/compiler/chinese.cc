@@ -45,18 +45,20 @@ std::string scaled(uint64_t v, int level, bool head) {
   return group(v, head) + kScales[static_cast<size_t>(level)];
 }
 
+NumberSystem numberSystem() {
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4};
+  s.top = [](uint64_t v, int level) { return scaled(v, level, true); };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    if (v == 0) return "";
+    return std::string(v < 1000 ? "零" : "") + scaled(v, level, false);
+  };
+  s.gapWord = "零";
+  return s;
+}
+
 const Numbers& numbers() {
-  static const Numbers n = [] {
-    NumberSystem s;
-    s.groupDigits = {4, 4, 4};
-    s.top = [](uint64_t v, int level) { return scaled(v, level, true); };
-    s.lower = [](uint64_t v, int level) -> std::string {
-      if (v == 0) return "";
-      return std::string(v < 1000 ? "零" : "") + scaled(v, level, false);
-    };
-    s.gapWord = "零";
-    return han::numbers(s);
-  }();
+  static const Numbers n = han::numbers(numberSystem());
   return n;
 }
 
@@ -104,11 +106,17 @@ Rule amountWords(const Numbers& n) {
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
+// "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word it
+// begins, "2万元"); "1万2000": 一万两千.
+Rule scaledNumber() {
+  static const Rule rule = optimize((numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
+                                    (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿")) |
+                                    han::scaleWordsBetweenGroups(numbers(), "万", "亿"));
+  return rule;
+}
+
 Rule cardinalClass(const Numbers& n) {
-  // "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word
-  // it begins, "2万元").
-  const Rule scaledGroup = (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
-                           (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿"));
+  const Rule scaledGroup = scaledNumber();
   // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
   std::vector<Rule> places;
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
@@ -302,8 +310,15 @@ Rule rangeClass(const Numbers& n) {
   const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + (accept("日") | cross("号", "日"))), true);
   const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
   const Rule date = dateClass(n) | month;
-  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
-         han::rangeOf(percent, percent + erase("%"), "到") | han::rangeOf(date, date | day, "到");
+  // "2.5-3kg", "1.5万-2万元", "3.5-4.5倍": decimals at either end, the measure word after the
+  // range read with it; a 2 before a measure word is 两.
+  const Rule decimal = han::rangeDecimal(n, quantityWord());
+  const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
+  const Rule word = optional(insert(" ") + nameToken(measureWords()));
+  // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
+  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+         han::rangeOf(time, time, "到") | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         han::rangeOf(date, date | day, "到");
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -316,7 +331,7 @@ Rule whitelistClass() {
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
                         "cnn", "usa", "nhk", "sim", "vcd", "mtv", "ai", "app", "api", "ok", "id", "pk", "pos", "gre",
-                        "wwf", "ocr", "seo", "erp", "crm", "hr"}) {
+                        "wwf", "ocr", "seo", "erp", "crm", "hr", "kpi", "okr", "roi", "sql", "vpn", "ip"}) {
     const std::string upper = ascii_upper(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);

@@ -108,9 +108,30 @@ Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
   return weighted(version, 0.6f) | weighted(after + (version | twoParts), 99.5f);
 }
 
-Rule rangeOf(const Rule& from, const Rule& to, const std::string& word) {
-  const Rule dash = erase(asciiSpaces() + (accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D")) + asciiSpaces());
+Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves) {
+  Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D");
+  if (waves) marks = marks | rangeMarks();
+  const Rule dash = erase(asciiSpaces() + marks + asciiSpaces());
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
+}
+
+Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
+  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal);
+  return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +
+                                   optional(insert(" ") + field("quantity", quantity)), true);
+}
+
+Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion) {
+  // The scale words go and the groups after them stand for four digits each ("3亿500万" is
+  // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it
+  // so, which is no number's reading.
+  const Rule four = repeat(digit(), 4, 4);
+  const Rule group = (insert("000") + digit()) | (insert("00") + repeat(digit(), 2, 2)) |
+                     (insert("0") + repeat(digit(), 3, 3)) | four;
+  const Rule head = nonZeroDigit() + repeat(digit(), 0, 3);
+  const Rule tens = head + erase(tenThousand) + four;
+  const Rule hundreds = head + erase(hundredMillion) + group + erase(tenThousand) + (four | insert("0000"));
+  return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
 Rule webAddress() {

@@ -30,17 +30,19 @@ std::string group(uint64_t v, bool beforeScale) {
 
 std::string said(uint64_t v) { return v == 0 ? "零" : group(v, false); }
 
+NumberSystem numberSystem() {
+  static const std::array<const char*, 4> kScales = {"", "万", "億", "兆"};
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4, 4};
+  s.top = [](uint64_t v, int level) { return group(v, level > 0) + kScales[static_cast<size_t>(level)]; };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    return v == 0 ? "" : group(v, level > 0) + kScales[static_cast<size_t>(level)];
+  };
+  return s;
+}
+
 const Numbers& numbers() {
-  static const Numbers n = [] {
-    static const std::array<const char*, 4> kScales = {"", "万", "億", "兆"};
-    NumberSystem s;
-    s.groupDigits = {4, 4, 4, 4};
-    s.top = [](uint64_t v, int level) { return group(v, level > 0) + kScales[static_cast<size_t>(level)]; };
-    s.lower = [](uint64_t v, int level) -> std::string {
-      return v == 0 ? "" : group(v, level > 0) + kScales[static_cast<size_t>(level)];
-    };
-    return han::numbers(s);
-  }();
+  static const Numbers n = han::numbers(numberSystem());
   return n;
 }
 
@@ -50,14 +52,22 @@ Rule quantityWord() { return han::quantityWord({"万", "億", "兆", "千万", "
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
+// "1000万": 一千万, as in 10000000; the scale word is part of the number (and taken before the
+// word it begins, "1000万円"); "1万2000": 一万二千.
+Rule scaledNumber() {
+  static const Rule rule = [] {
+    static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
+    Rule scaledGroup = Rule();
+    for (const char* scale : kScales) {
+      scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
+    }
+    return optimize(scaledGroup | han::scaleWordsBetweenGroups(numbers(), "万", "億"));
+  }();
+  return rule;
+}
+
 Rule cardinalClass(const Numbers& n) {
-  // "1000万": 一千万, as in 10000000; the scale word is part of the number (and taken before the
-  // word it begins, "1000万円").
-  static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
-  Rule scaledGroup = Rule();
-  for (const char* scale : kScales) {
-    scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
-  }
+  const Rule scaledGroup = scaledNumber();
   // "#8812": a number sign before a number is 番 after it.
   const Rule numberSign = erase("#") + n.positive + insert("番");
   return han::cardinalClass(n, minus(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
@@ -255,7 +265,10 @@ Rule rangeClass(const Numbers& n) {
   const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + accept("日")), true);
   const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
   const Rule date = dateClass(n) | month;
-  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") |
+  // "2.5-3kg", "1.5万-2万円": decimals at either end; "5%-8%".
+  const Rule decimal = han::rangeDecimal(n, quantityWord());
+  return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(percentClass(n), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
 

@@ -274,7 +274,8 @@ TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
 
 // Real text: versions, codes and slashes between numbers.
 // Two readings that meet on number words without a space are kept apart by a pause; a reading
-// that ends in a measure word needs none.
+// that ends in a measure word needs none. Four digits after 万 are the rest of the number the
+// writer wrote ("143万9307": 1439307).
 TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
   uint64_t x = 11;
   for (int i = 0; i < 40; ++i) {
@@ -282,7 +283,9 @@ TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
     const std::string a = std::to_string(1 + (x >> 33) % 999);
     const std::string b = std::to_string(1 + (x >> 17) % 9999);
     for (const char* mark : {"%", "万"}) {
-      EXPECT_EQ(zh::normalize(a + mark + b + "人"), zh::normalize(a + mark) + "、" + zh::normalize(b + "人")) << a << mark << b;
+      const std::string after = b.size() == 4 && mark == std::string("万") ? zh::normalize(a + b + "人")
+                                                                          : zh::normalize(a + mark) + "、" + zh::normalize(b + "人");
+      EXPECT_EQ(zh::normalize(a + mark + b + "人"), after) << a << mark << b;
     }
     EXPECT_EQ(zh::normalize(a + "元" + b + "个"), zh::normalize(a + "元") + zh::normalize(b + "个")) << a << "元" << b;
     // A scale or unit written after the number multiplies it, as written.
@@ -579,6 +582,175 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"telephone", cue + number + "。", cue + oneByOne(number) + "。"});
   }
   testing::expectVariants("zh", v, zh::normalize);
+}
+
+
+// The reading with 两 said as 二: ICU says 二 where the grammars say 两 before 千, 万 and 亿 and
+// before a measure word, a choice checked by the tests of that rule.
+std::string withoutLiang(std::string_view text) {
+  std::string out = zh::normalize(text);
+  for (size_t at; (at = out.find("两")) != std::string::npos;) out.replace(at, 3, "二");
+  return out;
+}
+
+// Variants of the cases of the classes the last variants left out: whole numbers and ordinals of
+// every magnitude, decimals with signs and scale words, fractions and percentages, measures with
+// the units writers use, abbreviations in every case and spacing, and text with nothing to read,
+// each alone and in a sentence.
+TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
+  const auto icu = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  // Each group of four digits as ICU says it; a later group that starts with a zero, or follows
+  // groups of zeros, is said after 零, and its ten with its one ("五十万零一十"), where ICU drops
+  // the 零 before a group's hundreds.
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return icu(n);
+    static const char* kScales[] = {"", "万", "亿"};
+    std::string out;
+    bool gap = false;
+    for (int level = 2; level >= 0; --level) {
+      int64_t scale = 1;
+      for (int i = 0; i < level; ++i) scale *= 10000;
+      const int64_t group = level == 2 ? n / scale : n / scale % 10000;
+      if (group == 0) {
+        gap = !out.empty();
+        continue;
+      }
+      std::string said = icu(group);
+      if (!out.empty() && (group < 1000 || gap)) {
+        if (said.rfind("十", 0) == 0) said = "一" + said;
+        said = "零" + said;
+      }
+      out += said + kScales[level];
+      gap = false;
+    }
+    return out;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 41;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  // A number of `digits` digits, often with runs of zeros as the cases have them ("50010").
+  const auto number = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : (pick(0, 1) ? "0" : "1");
+    return std::stoll(text);
+  };
+  const auto grouped = [](int64_t n) {
+    std::string text = std::to_string(n);
+    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(static_cast<size_t>(at), ",");
+    return text;
+  };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 48; ++i) {
+    const int64_t n = number(1 + i % 12);
+    const std::string w = std::to_string(n), said = words(n);
+    v.push_back({"cardinal", w, said});
+    v.push_back({"cardinal", "负" + w, "负" + said});
+    v.push_back({"cardinal", "-" + w, "负" + said});
+    v.push_back({"cardinal", "我今天买了" + w + "个苹果", "我今天买了" + said + "个苹果"});
+    v.push_back({"cardinal", "境内有" + w + "条河流。", "境内有" + said + "条河流。"});
+    v.push_back({"cardinal", "总数是" + w + "。", "总数是" + said + "。"});
+    if (n >= 1000) v.push_back({"cardinal", "共" + grouped(n) + "人", "共" + said + "人"});
+    v.push_back({"ordinal", "第" + w, "第" + said});
+    v.push_back({"ordinal", "成绩一直是全年级第" + w, "成绩一直是全年级第" + said});
+    v.push_back({"ordinal", "名单到第" + w + "都是客户", "名单到第" + said + "都是客户"});
+    v.push_back({"ordinal", "他得了第" + w + "名。", "他得了第" + said + "名。"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t whole = i % 4 == 0 ? 0 : number(1 + i % 8);
+    std::string fraction;
+    for (int d = static_cast<int>(pick(1, 6)); d > 0; --d) fraction += std::to_string(pick(0, 9));
+    const std::string w = std::to_string(whole) + "." + fraction;
+    const std::string said = words(whole) + "点" + testing::digitsSaid(fraction, digit);
+    v.push_back({"decimal", w, said});
+    v.push_back({"decimal", "-" + w, "负" + said});
+    v.push_back({"decimal", "负" + w, "负" + said});
+    for (const char* scale : {"万", "亿"}) v.push_back({"decimal", w + scale, said + scale});
+    v.push_back({"decimal", "-" + w + "亿", "负" + said + "亿"});
+    v.push_back({"decimal", "公司的年收益率是" + w, "公司的年收益率是" + said});
+    v.push_back({"decimal", "室外气温是" + w + "摄氏度", "室外气温是" + said + "摄氏度"});
+    v.push_back({"decimal", "返还" + w + "个百分点。", "返还" + said + "个百分点。"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t denominator = i % 5 == 4 ? (i % 2 ? 100 : 1000) : pick(2, 99);
+    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    // Shares of a hundred ("60/40") are a split.
+    if (numerator + denominator == 100) --numerator;
+    const std::string w = std::to_string(numerator) + "/" + std::to_string(denominator);
+    const std::string said = words(denominator) + "分之" + words(numerator);
+    v.push_back({"fraction", w, said});
+    v.push_back({"fraction", "-" + w, "负" + said});
+    v.push_back({"fraction", "负" + w, "负" + said});
+    v.push_back({"fraction", "队伍有" + w + "的人", "队伍有" + said + "的人"});
+    const int64_t whole = pick(1, 20);
+    v.push_back({"fraction", std::to_string(whole) + " " + w, words(whole) + "又" + said});
+    v.push_back({"fraction", std::to_string(whole) + "又" + std::to_string(denominator) + "分之" + std::to_string(numerator),
+                 words(whole) + "又" + said});
+    const int64_t percent = pick(0, 100);
+    const std::string p = std::to_string(percent);
+    v.push_back({"fraction", p + "%", "百分之" + words(percent)});
+    v.push_back({"fraction", "-" + p + "%", "负百分之" + words(percent)});
+    v.push_back({"fraction", "负" + p + "%", "负百分之" + words(percent)});
+    const std::string tenth = std::to_string(1 + i % 9);
+    v.push_back({"fraction", p + "." + tenth + "%", "百分之" + words(percent) + "点" + digit[static_cast<size_t>(1 + i % 9)]});
+    v.push_back({"fraction", p + "%的人口是男性", "百分之" + words(percent) + "的人口是男性"});
+    v.push_back({"fraction", "全校有" + p + "%的学生来自山区", "全校有百分之" + words(percent) + "的学生来自山区"});
+    v.push_back({"fraction", "收益率是" + p + "%。", "收益率是百分之" + words(percent) + "。"});
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "千克"}, {"g", "克"},       {"mg", "毫克"},   {"t", "吨"},         {"km", "千米"},     {"m", "米"},
+      {"cm", "厘米"}, {"mm", "毫米"},    {"m²", "平方米"}, {"km²", "平方千米"}, {"m³", "立方米"},   {"ms", "毫秒"},
+      {"s", "秒"},    {"min", "分钟"},   {"h", "小时"},    {"°C", "摄氏度"},    {"℃", "摄氏度"},     {"°F", "华氏度"},
+      {"ml", "毫升"}, {"L", "升"},       {"km/h", "千米每小时"}, {"kW", "千瓦"}, {"kWh", "千瓦时"}, {"Hz", "赫兹"},
+      {"GHz", "吉赫兹"}, {"MHz", "兆赫兹"}, {"mAh", "毫安时"}, {"dB", "分贝"},   {"ha", "公顷"},      {"mph", "英里每小时"}};
+  for (size_t i = 0; i < units.size() * 2; ++i) {
+    const auto& [unit, said] = units[i % units.size()];
+    const int64_t whole = pick(3, 9) * (i % 3 == 0 ? 100 : i % 3 == 1 ? 10 : 1) + pick(0, 9);
+    const std::string w = std::to_string(whole);
+    v.push_back({"measure", w + unit, words(whole) + said});
+    v.push_back({"measure", w + " " + unit, words(whole) + said});
+    v.push_back({"measure", w + "." + std::to_string(i % 9 + 1) + unit, words(whole) + "点" + digit[i % 9 + 1] + said});
+    v.push_back({"measure", "-" + w + unit, "负" + words(whole) + said});
+    v.push_back({"measure", "这个房子大概有" + w + unit, "这个房子大概有" + words(whole) + said});
+    v.push_back({"measure", "整体时长大概是" + w + unit + "。", "整体时长大概是" + words(whole) + said + "。"});
+  }
+  const std::vector<std::string> abbreviations = {"ceo", "cfo", "cto", "wto", "iq", "eq", "nba", "gdp", "cpi", "usb",
+                                                  "dna", "atm", "vip", "mba", "ipo", "gps", "icu", "gpu", "cpu", "ai",
+                                                  "pdf", "ppt", "kpi", "okr", "hr", "roi", "ui", "sql", "vpn", "ip"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"这附近有", ""}, {"我们需要升级", "。"}, {"他是这个公司的", ""}, {"这位客人是我们的", "，"}, {"", "很重要"}};
+  for (size_t i = 0; i < abbreviations.size(); ++i) {
+    const std::string& a = abbreviations[i];
+    std::string upper = a, capital = a, spaced;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    capital[0] = upper[0];
+    for (const char c : a) spaced += (spaced.empty() ? "" : " ") + std::string(1, c);
+    const auto& [before, after] = frames[i % frames.size()];
+    for (const std::string& w : {a, capital, spaced}) v.push_back({"whitelist", before + w + after, before + upper + after});
+    v.push_back({"whitelist", before + upper + after, before + upper + after});
+  }
+  const std::vector<std::string> latin = {"CHROME", "DRAW", "PC", "ANDROID", "PILde", "Linux", "iPhone", "WiFi",
+                                          "Excel", "GitHub", "Zoom", "OPPO"};
+  const std::vector<std::string> pieces = {"这对", "是有利的", "我以前非常喜欢一个软体，", "现今许多小型企业采用", "作为伺服器",
+                                           "第三季还有两款", "手机亮相", "苹果销售量远超", "市场", "只有智商超过一定数值的人",
+                                           "这是由人工智能控制的系统", "我爱你"};
+  std::vector<testing::Variant> text;
+  for (size_t i = 0; i < latin.size() * 3; ++i) {
+    const std::string& a = pieces[i % pieces.size()];
+    const std::string& b = pieces[(i * 5 + 3) % pieces.size()];
+    const std::string& word = latin[i % latin.size()];
+    const std::string end = i % 3 == 0 ? "。" : i % 3 == 1 ? "！" : "";
+    text.push_back({"word", a + word + b + end, a + word + b + end});
+    text.push_back({"word", a + "，" + b + end, a + "，" + b + end});
+  }
+  testing::expectVariants("zh", v, withoutLiang);
+  testing::expectVariants("zh", text, zh::normalize);
 }
 
 }  // namespace chinese_test

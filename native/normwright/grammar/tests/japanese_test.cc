@@ -2,6 +2,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -172,7 +173,9 @@ TEST(JapaneseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
     // that starts so multiplies (千米); those are left glued.
     std::string b = std::to_string(2 + (x >> 17) % 8);
     for (int digits = i % 4; digits > 0; --digits) b += std::to_string((x >> (20 + 4 * digits)) % 10);
-    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), ja::normalize(a + "万") + "、" + ja::normalize(b + "人")) << a << b;
+    // Four digits after 万 are the rest of the number the writer wrote.
+    const std::string after = b.size() == 4 ? ja::normalize(a + b + "人") : ja::normalize(a + "万") + "、" + ja::normalize(b + "人");
+    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), after) << a << b;
     EXPECT_EQ(ja::normalize(a + "円" + b + "人"), ja::normalize(a + "円") + ja::normalize(b + "人")) << a << b;
   }
 }
@@ -432,6 +435,156 @@ TEST(JapaneseGrammars, DigitsAfterANamingWordAndWordsAfterNumbers) {
       EXPECT_EQ(ja::normalize("第" + number + word), "第" + ja::normalize(number) + word) << n << word;
     }
   }
+}
+
+
+// Variants of the cases of the number, date and time classes: whole numbers and ordinals of every
+// magnitude, decimals with signs and the words writers put after them, fractions in every written
+// form, times of every hour with the words around them, dates in every layout, era and range,
+// each alone and in a sentence.
+TEST(JapaneseGrammars, VariantsOfTheClassCases) {
+  // ICU's words for each group of four digits; a group of a thousand and more before a scale word
+  // keeps its one ("一千万"), where ICU says 千.
+  const auto words = [](int64_t n) {
+    if (n == 0) return std::string("零");
+    static const char* kScales[] = {"", "万", "億", "兆"};
+    std::string out;
+    for (int level = 3; level >= 0; --level) {
+      int64_t scale = 1;
+      for (int i = 0; i < level; ++i) scale *= 10000;
+      const int64_t group = n / scale % 10000;
+      if (group == 0) continue;
+      if (level > 0 && group >= 1000 && group < 2000) out += "一";
+      out += testing::spellOut("ja", "%spellout-numbering", group) + kScales[level];
+    }
+    return out;
+  };
+  const auto said = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 43;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto number = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : (pick(0, 1) ? "0" : "1");
+    return std::stoll(text);
+  };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 48; ++i) {
+    const int64_t n = number(1 + i % 12);
+    const std::string w = std::to_string(n), spoken = words(n);
+    v.push_back({"cardinal", w, spoken});
+    v.push_back({"cardinal", "-" + w, "マイナス" + spoken});
+    v.push_back({"cardinal", "兵士" + w + "人を派遣する", "兵士" + spoken + "人を派遣する"});
+    v.push_back({"cardinal", w + "円分の株式を買った", spoken + "円分の株式を買った"});
+    v.push_back({"cardinal", "今年の収益は" + w + "になる", "今年の収益は" + spoken + "になる"});
+    v.push_back({"cardinal", "年収益は" + w + "だそうだ。", "年収益は" + spoken + "だそうだ。"});
+    v.push_back({"ordinal", "第" + w, "第" + spoken});
+    v.push_back({"ordinal", w + "番目", spoken + "番目"});
+    v.push_back({"ordinal", "第" + w + "回の会議", "第" + spoken + "回の会議"});
+    v.push_back({"ordinal", "列の" + w + "番目の人。", "列の" + spoken + "番目の人。"});
+  }
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"この本は", "センチの厚さです。"}, {"1リットルで", "キロ走ります。"}, {"彼の体重は", "キログラムです。"},
+      {"昨日、", "キロの魚を釣りました。"}, {"つまり", "時間続きました。"}, {"最低気温は", "度でした。"},
+      {"評価は", "ポイントでした。"},      {"斜面は", "度の傾斜があります。"}};
+  for (int i = 0; i < 48; ++i) {
+    const int64_t whole = i % 6 == 0 ? 0 : number(1 + i % 5);
+    std::string fraction;
+    for (int d = static_cast<int>(pick(1, 4)); d > 0; --d) fraction += std::to_string(pick(0, 9));
+    const std::string w = std::to_string(whole) + "." + fraction;
+    const std::string spoken = words(whole) + "点" + testing::digitsSaid(fraction, digit);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string beforeSaid = before == "1リットルで" ? "一リットルで" : before;
+    v.push_back({"decimal", w, spoken});
+    v.push_back({"decimal", "-" + w, "マイナス" + spoken});
+    v.push_back({"decimal", before + w + after, beforeSaid + spoken + after});
+    v.push_back({"decimal", before + "-" + w + after, beforeSaid + "マイナス" + spoken + after});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t denominator = i % 5 == 4 ? 100 : pick(2, 99);
+    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    // Shares of a hundred ("60/40") are a split.
+    if (numerator + denominator == 100) --numerator;
+    const std::string a = std::to_string(numerator), b = std::to_string(denominator);
+    const std::string spoken = said(denominator) + "分の" + said(numerator);
+    const std::string root = said(denominator) + "分のルート" + said(numerator);
+    const int64_t whole = pick(1, 20);
+    const std::string whole_ = std::to_string(whole);
+    v.push_back({"fraction", a + "/" + b, spoken});
+    v.push_back({"fraction", "-" + a + "/" + b, "マイナス" + spoken});
+    v.push_back({"fraction", b + "分の" + a, spoken});
+    v.push_back({"fraction", "-" + b + "分の" + a, "マイナス" + spoken});
+    v.push_back({"fraction", "-√" + b + "分の" + a, "マイナスルート" + spoken});
+    v.push_back({"fraction", whole_ + "荷" + a + "/" + b, said(whole) + "荷" + spoken});
+    v.push_back({"fraction", "-" + whole_ + "荷" + a + "/" + b, "マイナス" + said(whole) + "荷" + spoken});
+    v.push_back({"fraction", whole_ + "と" + a + "/" + b, said(whole) + "と" + spoken});
+    v.push_back({"fraction", whole_ + "荷√" + a + "/" + b, said(whole) + "荷" + root});
+    v.push_back({"fraction", "全体の" + a + "/" + b + "が賛成した。", "全体の" + spoken + "が賛成した。"});
+  }
+  for (int i = 0; i < 48; ++i) {
+    const int64_t h = pick(0, 24), m = pick(1, 59), twelve = pick(0, 12), h2 = pick(0, 23), m2 = pick(1, 59);
+    const std::string hw = std::to_string(h), mw = std::to_string(m), tw = std::to_string(twelve);
+    const std::string hs = said(h) + "時", ms = said(m) + "分";
+    v.push_back({"time", hw + "時" + mw + "分", hs + ms});
+    v.push_back({"time", hw + "時", hs});
+    v.push_back({"time", hw + "時" + mw + "分前", hs + ms + "前"});
+    v.push_back({"time", hw + "時" + mw + "分過ぎ", hs + ms + "過ぎ"});
+    v.push_back({"time", hw + "時半", hs + "半"});
+    v.push_back({"time", hw + "時頃", hs + "頃"});
+    v.push_back({"time", "午前" + tw + "時" + mw + "分", "午前" + said(twelve) + "時" + ms});
+    v.push_back({"time", "午後" + tw + "時", "午後" + said(twelve) + "時"});
+    v.push_back({"time", "午後" + tw + "時台", "午後" + said(twelve) + "時台"});
+    v.push_back({"time", "今晩" + tw + "時" + mw + "分", "今晩" + said(twelve) + "時" + ms});
+    v.push_back({"time", hw + "時" + mw + "分から" + std::to_string(h2) + "時" + std::to_string(m2) + "分",
+                 hs + ms + "から" + said(h2) + "時" + said(m2) + "分"});
+    v.push_back({"time", "会議は" + hw + "時" + mw + "分に始まる。", "会議は" + hs + ms + "に始まる。"});
+  }
+  const std::vector<std::string> weekdays = {"月", "火", "水", "木", "金", "土", "日"};
+  const std::vector<std::string> eras = {"令和", "平成", "昭和", "大正", "明治"};
+  const std::vector<std::string> parts = {"中", "初旬", "中旬", "下旬", "末", "半ば", "上旬"};
+  const auto two = [](int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  for (int i = 0; i < 40; ++i) {
+    const int64_t y = pick(1868, 2099), m = pick(1, 12), d = pick(1, 28), m2 = pick(1, 12), d2 = d + pick(1, 3);
+    const std::string yw = std::to_string(y), mw = std::to_string(m), dw = std::to_string(d), d2w = std::to_string(d2);
+    const std::string ys = said(y) + "年", ms = said(m) + "月", ds = said(d) + "日";
+    const std::string day = weekdays[static_cast<size_t>(i) % weekdays.size()];
+    v.push_back({"date", yw + "/" + two(m) + "/" + two(d), ys + ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月" + dw + "日", ys + ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月", ys + ms});
+    v.push_back({"date", yw + "年", ys});
+    v.push_back({"date", mw + "月" + dw + "日", ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月" + dw + "日(" + day + ")", ys + ms + ds + day + "曜日"});
+    v.push_back({"date", mw + "月" + dw + "日（" + day + "）", ms + ds + day + "曜日"});
+    v.push_back({"date", dw + "日" + day + "曜日", ds + day + "曜日"});
+    v.push_back({"date", mw + "月" + parts[static_cast<size_t>(i) % parts.size()], ms + parts[static_cast<size_t>(i) % parts.size()]});
+    v.push_back({"date", yw + "年" + mw + "月末", ys + ms + "末"});
+    const int64_t decade = pick(186, 209) * 10;
+    v.push_back({"date", std::to_string(decade) + "年代", said(decade) + "年代"});
+    v.push_back({"date", std::to_string(decade % 100) + "年代", said(decade % 100) + "年代"});
+    const std::string era = eras[static_cast<size_t>(i) % eras.size()];
+    const int64_t ey = pick(2, 45);
+    v.push_back({"date", era + std::to_string(ey) + "年", era + said(ey) + "年"});
+    v.push_back({"date", era + std::to_string(ey) + "年" + mw + "月" + dw + "日", era + said(ey) + "年" + ms + ds});
+    v.push_back({"date", era + "元年" + mw + "月", era + "元年" + ms});
+    v.push_back({"date", era + std::to_string(ey) + "〜" + std::to_string(ey + 2) + "年", era + said(ey) + "から" + said(ey + 2) + "年"});
+    const int64_t short_year = pick(10, 30);
+    v.push_back({"date", std::to_string(short_year) + "年上半期", said(short_year) + "年上半期"});
+    v.push_back({"date", std::to_string(short_year) + "年" + mw + "月" + dw + "日", said(short_year) + "年" + ms + ds});
+    v.push_back({"date", mw + "月" + dw + "日〜" + d2w + "日", ms + ds + "から" + said(d2) + "日"});
+    v.push_back({"date", mw + "月" + dw + "〜" + d2w + "日", ms + said(d) + "から" + said(d2) + "日"});
+    v.push_back({"date", mw + "月" + dw + "日から" + std::to_string(m2) + "月" + d2w + "日まで",
+                 ms + ds + "から" + said(m2) + "月" + said(d2) + "日まで"});
+    v.push_back({"date", mw + "月〜" + std::to_string(m2) + "月", ms + "から" + said(m2) + "月"});
+    v.push_back({"date", yw + "〜" + std::to_string(y + 10) + "年予測", said(y) + "から" + said(y + 10) + "年予測"});
+    v.push_back({"date", "今月" + dw + "日、" + d2w + "日", "今月" + ds + "、" + said(d2) + "日"});
+    v.push_back({"date", "先月" + dw + "〜" + d2w + "日", "先月" + said(d) + "から" + said(d2) + "日"});
+    v.push_back({"date", "再来週" + dw + "日", "再来週" + ds});
+    v.push_back({"date", mw + "月と" + std::to_string(m2) + "月", ms + "と" + said(m2) + "月"});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
 }
 
 }  // namespace japanese_test
