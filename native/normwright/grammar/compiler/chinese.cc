@@ -403,7 +403,9 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}});
+                          {codeClass(n), 1.2f},
+                          // "±0.5mm": the sign is said, even where it splits a word.
+                          {nameToken(cross("±", "正负")), -5.0f}});
 }
 
 Rule verbalizerClasses() {

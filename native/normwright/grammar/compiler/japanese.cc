@@ -288,7 +288,9 @@ Rule classifier() {
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}},
+                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
+                          // "±0.5mm": the sign is said, even where it splits a word.
+                          {nameToken(cross("±", "プラスマイナス")), -5.0f}},
                          han::RangeMark{"から"});
 }
 
