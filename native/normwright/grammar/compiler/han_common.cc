@@ -67,7 +67,8 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity) {
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root) {
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
-  const Rule numerator = root ? *root + n.cardinal : n.cardinal;
+  // "4.6/5": a numerator with a point is read whole, not cut after its point.
+  const Rule numerator = root ? *root + amount(n) : amount(n);
   const Rule denominator = root ? *root + n.positive : n.positive;
   // The denominator is said first: the written numerator moves behind it. A fraction has a
   // denominator of one or two digits or a round one (100, 1000), and a numerator no longer than it:
@@ -75,7 +76,8 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   const Rule rootMark = optional(accept("√"));
   const Rule spaces = star(accept(" "));
   const auto shape = [&](int numeratorDigits, const Rule& denominatorDigits) {
-    return rootMark + repeat(digit(), 1, numeratorDigits) + spaces + accept("/") + spaces + rootMark + denominatorDigits;
+    return rootMark + repeat(digit(), 1, numeratorDigits) + optional(accept(".") + plus(digit())) + spaces + accept("/") + spaces +
+           rootMark + denominatorDigits;
   };
   const Rule fractionShape = optimize(shape(1, digit()) | shape(2, repeat(digit(), 2, 2)) |
                                       shape(3, accept("1") + repeat(accept("0"), 2, 6)));

@@ -705,6 +705,9 @@ TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
     v.push_back({"fraction", "-" + w, "负" + said});
     v.push_back({"fraction", "负" + w, "负" + said});
     v.push_back({"fraction", "队伍有" + w + "的人", "队伍有" + said + "的人"});
+    // "4.6/5": a numerator with a point.
+    v.push_back({"fraction", "满意度为" + std::to_string(numerator) + ".5/" + std::to_string(denominator) + "。",
+                 "满意度为" + words(denominator) + "分之" + words(numerator) + "点五。"});
     const int64_t whole = pick(1, 20);
     v.push_back({"fraction", std::to_string(whole) + " " + w, words(whole) + "又" + said});
     v.push_back({"fraction", std::to_string(whole) + "又" + std::to_string(denominator) + "分之" + std::to_string(numerator),
@@ -893,6 +896,26 @@ TEST(ChineseGrammars, FreshMeetingNotesSentences) {
       {"融资规模在1.5万-2万元", "融资规模在一点五万到两万元"},
       {"新增用户1万2000人", "新增用户一万两千人"},
       {"总投资3亿5000万元", "总投资三亿五千万元"},
+      {"会议改到明天上午9:15。", "会议改到明天上午九点十五分。"},
+      {"我们的日活用户突破了100万。", "我们的日活用户突破了一百万。"},
+      {"新版本预计在6月底上线。", "新版本预计在六月底上线。"},
+      {"单次调用的成本约为0.002美元。", "单次调用的成本约为零点零零二美元。"},
+      {"这个接口的超时时间是30s。", "这个接口的超时时间是三十秒。"},
+      {"请在2月14日（周五）17点前确认。", "请在二月十四日（周五）十七点前确认。"},
+      {"销售额从1,200万增长到1,850万。", "销售额从一千二百万增长到一千八百五十万。"},
+      {"我们排在行业第3位。", "我们排在行业第三位。"},
+      {"打印机在5楼东侧。", "打印机在五楼东侧。"},
+      {"这周有3场客户拜访。", "这周有三场客户拜访。"},
+      {"他的工号是A10234。", "他的工号是A一零二三四。"},
+      {"员工满意度为4.6/5。", "员工满意度为五分之四点六。"},
+      {"车程大约2.5小时。", "车程大约二点五小时。"},
+      {"请把预算控制在¥50万以内。", "请把预算控制在五十万元以内。"},
+      {"目前有12个bug待修复。", "目前有十二个bug待修复。"},
+      {"上个月的退货率是3.2%。", "上个月的退货率是百分之三点二。"},
+      {"年终奖是3个月工资。", "年终奖是三个月工资。"},
+      {"发布会定于10月15日14:00开始。", "发布会定于十月十五日十四点开始。"},
+      {"投资回报率预计为15%-20%。", "投资回报率预计为百分之十五到百分之二十。"},
+      {"样品寄到上海市浦东新区世纪大道100号。", "样品寄到上海市浦东新区世纪大道一百号。"},
   };
   for (const auto& [written, spoken] : sentences) EXPECT_EQ(zh::normalize(written), spoken) << written;
 }
