@@ -130,8 +130,11 @@ Rule cardinalClass(const Numbers& n) {
                                 twoBeforeMeasureWord() | numberSign);
 }
 
+// "第1、2名": the numbers listed after one 第 are ordinals too (第一、二名, not 两名).
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", erase("第") + field("integer", n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)),
+  const Rule listed = star(accept("、") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive));
+  return classToken("ordinal",
+                    erase("第") + field("integer", (n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)) + listed),
                     false);
 }
 
@@ -317,8 +320,8 @@ Rule rangeClass(const Numbers& n) {
   const Rule word = optional(insert(" ") + nameToken(measureWords()));
   // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
   return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
-         han::rangeOf(time, time, "到") | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
-         han::rangeOf(date, date | day, "到");
+         han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         han::rangeOf(date, date | day, "到", true);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
