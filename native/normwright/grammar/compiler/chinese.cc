@@ -376,12 +376,11 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
   const Rule game = (dashed + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
-  Rule shares = Rule();
-  for (int a = 10; a <= 90; ++a) {
-    const auto b = static_cast<uint64_t>(100 - a);
-    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
-                       compose(accept(std::to_string(b)), n.cardinal));
+  Pairs splits;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), group(a, true) + "比" + group(100 - a, true));
   }
+  const Rule shares = stringMap(splits);
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
 }
 

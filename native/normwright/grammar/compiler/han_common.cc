@@ -117,8 +117,12 @@ Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool wav
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
 }
 
+Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal); }
+
+Rule smallAmount(const Numbers& n) { return optimize(smallWhole(n) + optional(cross(".", "点") + n.digits)); }
+
 Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
-  const Rule whole = compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal);
+  const Rule whole = smallWhole(n);
   return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +
                                    optional(insert(" ") + field("quantity", quantity)), true);
 }

@@ -85,6 +85,9 @@ struct DateParts {
 // `waves`, a wave dash or a tilde joins them too ("18～25℃").
 Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves = false);
 
+// A number of at most four whole digits, with or without a point: "12", "2.5" (二点五).
+Rule smallAmount(const Numbers& n);
+
 // "2.5", "1.5万": a decimal of at most four whole digits, as the ends of a range have them.
 Rule rangeDecimal(const Numbers& n, const Rule& quantity);
 

@@ -83,11 +83,11 @@ Rule ordinalClass(const Numbers& n) {
 Rule fractionClass(const Numbers& n) { return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート"))); }
 
 // "50%": 五十パーセント.
-Rule percentClass(const Numbers& n) {
-  const Rule sign = optional(minus());
-  return classToken("measure", field("quantity", sign + han::amount(n)) + insert(" ") +
-                                   field("units", cross("%", "パーセント")), true);
+Rule percentOf(const Rule& amount) {
+  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
 }
+
+Rule percentClass(const Numbers& n) { return percentOf(optional(minus()) + han::amount(n)); }
 
 // --- date ----------------------------------------------------------------------------------
 
@@ -247,12 +247,11 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
   const Rule game = (dashed + accept("で") + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
-  Rule shares = Rule();
-  for (int a = 10; a <= 90; ++a) {
-    const auto b = static_cast<uint64_t>(100 - a);
-    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "対") +
-                       compose(accept(std::to_string(b)), n.cardinal));
+  Pairs splits;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
+  const Rule shares = stringMap(splits);
   return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
 }
 
@@ -268,7 +267,7 @@ Rule rangeClass(const Numbers& n) {
   // "2.5-3kg", "1.5万-2万円": decimals at either end; "5%-8%".
   const Rule decimal = han::rangeDecimal(n, quantityWord());
   return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
-         han::rangeOf(percentClass(n), percentClass(n), "から") |
+         han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
 
