@@ -149,7 +149,7 @@ Rule fractionClass(const Numbers& n) {
 
 // --- date ----------------------------------------------------------------------------------
 
-Rule dateClass(const Numbers& n) {
+Rule buildDateClass(const Numbers& n) {
   const auto said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   const Rule fourDigits = compose(repeat(digit(), 4, 4), n.digits);
   const Rule anyYear = compose(repeat(digit(), 1, 4), n.digits);
@@ -197,12 +197,18 @@ Rule dateClass(const Numbers& n) {
   return optimize(classToken("date", written | eraFirst | numeric, true) | classToken("date", eraLast, false));
 }
 
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule dateClass(const Numbers& n) {
+  static const Rule rule = buildDateClass(n);
+  return rule;
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 // Two o'clock is 两点.
 std::string hourWords(uint64_t h) { return h == 2 ? "两" : h == 0 ? "零" : group(h, true); }
 
-Rule timeClass() {
+Rule buildTimeClass() {
   han::Clock clock;
   clock.said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   clock.hour = hourWords;
@@ -213,6 +219,12 @@ Rule timeClass() {
   clock.morning = "上午";
   clock.afternoon = "下午";
   return han::timeClass(clock);
+}
+
+// Built once: the range reads it too.
+Rule timeClass() {
+  static const Rule rule = buildTimeClass();
+  return rule;
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -240,7 +252,7 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule measureClass(const Numbers& n) {
+Rule buildMeasureClass(const Numbers& n) {
   const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
   const han::UnitTable units = {
       {{"mm"}, "毫米"},      {{"cm"}, "厘米"},    {{"dm"}, "分米"},     {{"m"}, "米"},
@@ -264,6 +276,12 @@ Rule measureClass(const Numbers& n) {
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return han::measureClass(n, minus(), units, amountWords(n));
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule measureClass(const Numbers& n) {
+  static const Rule rule = buildMeasureClass(n);
+  return rule;
 }
 
 // --- telephone -----------------------------------------------------------------------------

@@ -87,11 +87,17 @@ Rule percentOf(const Rule& amount) {
   return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
 }
 
-Rule percentClass(const Numbers& n) { return percentOf(optional(minus()) + han::amount(n)); }
+Rule buildPercentClass(const Numbers& n) { return percentOf(optional(minus()) + han::amount(n)); }
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule percentClass(const Numbers& n) {
+  static const Rule rule = buildPercentClass(n);
+  return rule;
+}
 
 // --- date ----------------------------------------------------------------------------------
 
-Rule dateClass(const Numbers& n) {
+Rule buildDateClass(const Numbers& n) {
   // 2021年06月, 06月05日: months and days written with a leading zero.
   const auto [month, day, padded, numeric] =
       han::dateParts(said, accept("日"), compose(repeat(digit(), 4, 4), n.positive));
@@ -99,6 +105,12 @@ Rule dateClass(const Numbers& n) {
   const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day) |
                        padded;
   return optimize(classToken("date", written | numeric, true));
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule dateClass(const Numbers& n) {
+  static const Rule rule = buildDateClass(n);
+  return rule;
 }
 
 // "4/1": 四月一日.
@@ -136,7 +148,7 @@ Rule slashRangeClass() {
 
 // --- time ----------------------------------------------------------------------------------
 
-Rule timeClass() {
+Rule buildTimeClass() {
   han::Clock clock;
   clock.said = said;
   clock.hour = said;
@@ -145,6 +157,12 @@ Rule timeClass() {
   clock.morning = "午前";
   clock.afternoon = "午後";
   return han::timeClass(clock);
+}
+
+// Built once: the range reads it too.
+Rule timeClass() {
+  static const Rule rule = buildTimeClass();
+  return rule;
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -168,7 +186,7 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule measureClass(const Numbers& n) {
+Rule buildMeasureClass(const Numbers& n) {
   const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
   const han::UnitTable units = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
@@ -190,6 +208,12 @@ Rule measureClass(const Numbers& n) {
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
   };
   return han::measureClass(n, minus(), units);
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule measureClass(const Numbers& n) {
+  static const Rule rule = buildMeasureClass(n);
+  return rule;
 }
 
 // --- telephone -----------------------------------------------------------------------------
