@@ -45,18 +45,20 @@ std::string scaled(uint64_t v, int level, bool head) {
   return group(v, head) + kScales[static_cast<size_t>(level)];
 }
 
+NumberSystem numberSystem() {
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4};
+  s.top = [](uint64_t v, int level) { return scaled(v, level, true); };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    if (v == 0) return "";
+    return std::string(v < 1000 ? "零" : "") + scaled(v, level, false);
+  };
+  s.gapWord = "零";
+  return s;
+}
+
 const Numbers& numbers() {
-  static const Numbers n = [] {
-    NumberSystem s;
-    s.groupDigits = {4, 4, 4};
-    s.top = [](uint64_t v, int level) { return scaled(v, level, true); };
-    s.lower = [](uint64_t v, int level) -> std::string {
-      if (v == 0) return "";
-      return std::string(v < 1000 ? "零" : "") + scaled(v, level, false);
-    };
-    s.gapWord = "零";
-    return han::numbers(s);
-  }();
+  static const Numbers n = han::numbers(numberSystem());
   return n;
 }
 
@@ -104,11 +106,17 @@ Rule amountWords(const Numbers& n) {
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
+// "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word it
+// begins, "2万元"); "1万2000": 一万两千.
+Rule scaledNumber() {
+  static const Rule rule = optimize((numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
+                                    (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿")) |
+                                    han::scaleWordsBetweenGroups(numbers(), "万", "亿"));
+  return rule;
+}
+
 Rule cardinalClass(const Numbers& n) {
-  // "2万": 两万, as in 20000; the scale word is part of the number (and taken before the word
-  // it begins, "2万元").
-  const Rule scaledGroup = (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 1, true); }) + erase("万")) |
-                           (numberMap(1, 9999, 0, [](uint64_t v) { return scaled(v, 2, true); }) + erase("亿"));
+  const Rule scaledGroup = scaledNumber();
   // "3号线", "2号楼": a number before 号 that names a line, a building or a seat is no day.
   std::vector<Rule> places;
   for (const char* w : {"线", "楼", "馆", "厅", "房", "床", "门", "口", "车", "机", "位", "台", "窗", "柜", "库", "仓", "桌",
@@ -122,8 +130,11 @@ Rule cardinalClass(const Numbers& n) {
                                 twoBeforeMeasureWord() | numberSign);
 }
 
+// "第1、2名": the numbers listed after one 第 are ordinals too (第一、二名, not 两名).
 Rule ordinalClass(const Numbers& n) {
-  return classToken("ordinal", erase("第") + field("integer", n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)),
+  const Rule listed = star(accept("、") + compose(nonZeroDigit() + repeat(digit(), 0, 3), n.positive));
+  return classToken("ordinal",
+                    erase("第") + field("integer", (n.cardinal | largeNumber(n) | weighted(compose(plus(digit()), n.digits), 1)) + listed),
                     false);
 }
 
@@ -138,7 +149,7 @@ Rule fractionClass(const Numbers& n) {
 
 // --- date ----------------------------------------------------------------------------------
 
-Rule dateClass(const Numbers& n) {
+Rule buildDateClass(const Numbers& n) {
   const auto said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   const Rule fourDigits = compose(repeat(digit(), 4, 4), n.digits);
   const Rule anyYear = compose(repeat(digit(), 1, 4), n.digits);
@@ -186,12 +197,18 @@ Rule dateClass(const Numbers& n) {
   return optimize(classToken("date", written | eraFirst | numeric, true) | classToken("date", eraLast, false));
 }
 
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule dateClass(const Numbers& n) {
+  static const Rule rule = buildDateClass(n);
+  return rule;
+}
+
 // --- time ----------------------------------------------------------------------------------
 
 // Two o'clock is 两点.
 std::string hourWords(uint64_t h) { return h == 2 ? "两" : h == 0 ? "零" : group(h, true); }
 
-Rule timeClass() {
+Rule buildTimeClass() {
   han::Clock clock;
   clock.said = [](uint64_t v) { return v == 0 ? std::string("零") : group(v, true); };
   clock.hour = hourWords;
@@ -202,6 +219,12 @@ Rule timeClass() {
   clock.morning = "上午";
   clock.afternoon = "下午";
   return han::timeClass(clock);
+}
+
+// Built once: the range reads it too.
+Rule timeClass() {
+  static const Rule rule = buildTimeClass();
+  return rule;
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -229,7 +252,7 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule measureClass(const Numbers& n) {
+Rule buildMeasureClass(const Numbers& n) {
   const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
   const han::UnitTable units = {
       {{"mm"}, "毫米"},      {{"cm"}, "厘米"},    {{"dm"}, "分米"},     {{"m"}, "米"},
@@ -253,6 +276,12 @@ Rule measureClass(const Numbers& n) {
       {{"yd"}, "码"}, {{"gal"}, "加仑"},
   };
   return han::measureClass(n, minus(), units, amountWords(n));
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule measureClass(const Numbers& n) {
+  static const Rule rule = buildMeasureClass(n);
+  return rule;
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -302,8 +331,15 @@ Rule rangeClass(const Numbers& n) {
   const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + (accept("日") | cross("号", "日"))), true);
   const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
   const Rule date = dateClass(n) | month;
-  return han::rangeOf(small, small | measureClass(n), "到") | han::rangeOf(time, time, "到") |
-         han::rangeOf(percent, percent + erase("%"), "到") | han::rangeOf(date, date | day, "到");
+  // "2.5-3kg", "1.5万-2万元", "3.5-4.5倍": decimals at either end, the measure word after the
+  // range read with it; a 2 before a measure word is 两.
+  const Rule decimal = han::rangeDecimal(n, quantityWord());
+  const Rule two = classToken("cardinal", field("integer", twoBeforeMeasureWord()), false);
+  const Rule word = optional(insert(" ") + nameToken(measureWords()));
+  // "5%-8%", "8-12%"; "18～25℃": a wave dash or a tilde between numbers is a range too.
+  return han::rangeOf(small | decimal, ((small | decimal) + word) | two | measureClass(n), "到", true) |
+         han::rangeOf(time, time, "到", true) | han::rangeOf(percent + optional(erase("%")), percent + erase("%"), "到", true) |
+         han::rangeOf(date, date | day, "到", true);
 }
 
 // --- whitelist -----------------------------------------------------------------------------
@@ -316,7 +352,7 @@ Rule whitelistClass() {
                         "icu", "nasa", "fbi", "cia", "nato", "apec", "imf", "fifa", "mvp", "suv", "led", "lcd",
                         "kfc", "ibm", "hiv", "sos", "ppt", "pdf", "html", "cctv", "qq", "ui", "vr", "cpu", "gpu", "bbc",
                         "cnn", "usa", "nhk", "sim", "vcd", "mtv", "ai", "app", "api", "ok", "id", "pk", "pos", "gre",
-                        "wwf", "ocr", "seo", "erp", "crm", "hr"}) {
+                        "wwf", "ocr", "seo", "erp", "crm", "hr", "kpi", "okr", "roi", "sql", "vpn", "ip"}) {
     const std::string upper = ascii_upper(a), spaced = spacedLetters(a), spacedUpper = spacedLetters(upper);
     for (const auto& v : caseVariants(a)) {
       if (v != upper) pairs.emplace_back(v, upper);
@@ -358,12 +394,11 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"比分", "比分是", "比分为", "比分：", "比分:"}) scoreCue = scoreCue | accept(w);
   const Rule game = (dashed + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
-  Rule shares = Rule();
-  for (int a = 10; a <= 90; ++a) {
-    const auto b = static_cast<uint64_t>(100 - a);
-    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "比") +
-                       compose(accept(std::to_string(b)), n.cardinal));
+  Pairs splits;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), group(a, true) + "比" + group(100 - a, true));
   }
+  const Rule shares = stringMap(splits);
   return classToken("cardinal", field("integer", optimize(houseNumber | digits | score | game | shares)), false);
 }
 
@@ -388,7 +423,9 @@ Rule classifier() {
                           {telephoneClass(n), 1.0f}, {han::versionClass(n, {"版本", "版"}), 1.0f},
                           {rangeClass(n), 1.05f},    {namedNumberClass(n), 0.9f},
                           // Dearer than the readings of a unit or a word before the digits ("°C171").
-                          {codeClass(n), 1.2f}});
+                          {codeClass(n), 1.2f},
+                          // "±0.5mm": the sign is said, even where it splits a word.
+                          {nameToken(cross("±", "正负")), -5.0f}});
 }
 
 Rule verbalizerClasses() {

@@ -67,7 +67,8 @@ Rule decimalClass(const Numbers& n, const Rule& minus, const Rule& quantity) {
 Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixedWord,
                    const std::optional<Rule>& root) {
   const Rule slash = erase(asciiSpaces() + accept("/") + asciiSpaces());
-  const Rule numerator = root ? *root + n.cardinal : n.cardinal;
+  // "4.6/5": a numerator with a point is read whole, not cut after its point.
+  const Rule numerator = root ? *root + amount(n) : amount(n);
   const Rule denominator = root ? *root + n.positive : n.positive;
   // The denominator is said first: the written numerator moves behind it. A fraction has a
   // denominator of one or two digits or a round one (100, 1000), and a numerator no longer than it:
@@ -75,7 +76,8 @@ Rule fractionClass(const Numbers& n, const Rule& minus, const std::string& mixed
   const Rule rootMark = optional(accept("√"));
   const Rule spaces = star(accept(" "));
   const auto shape = [&](int numeratorDigits, const Rule& denominatorDigits) {
-    return rootMark + repeat(digit(), 1, numeratorDigits) + spaces + accept("/") + spaces + rootMark + denominatorDigits;
+    return rootMark + repeat(digit(), 1, numeratorDigits) + optional(accept(".") + plus(digit())) + spaces + accept("/") + spaces +
+           rootMark + denominatorDigits;
   };
   const Rule fractionShape = optimize(shape(1, digit()) | shape(2, repeat(digit(), 2, 2)) |
                                       shape(3, accept("1") + repeat(accept("0"), 2, 6)));
@@ -108,9 +110,34 @@ Rule versionClass(const Numbers& n, const std::vector<std::string>& before) {
   return weighted(version, 0.6f) | weighted(after + (version | twoParts), 99.5f);
 }
 
-Rule rangeOf(const Rule& from, const Rule& to, const std::string& word) {
-  const Rule dash = erase(asciiSpaces() + (accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D")) + asciiSpaces());
+Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves) {
+  Rule marks = accept("-") | accept("\xE2\x80\x93") | accept("\xEF\xBC\x8D");
+  if (waves) marks = marks | rangeMarks();
+  const Rule dash = erase(asciiSpaces() + marks + asciiSpaces());
   return from + dash + insert(" ") + nameToken(insert(word)) + insert(" ") + to;
+}
+
+Rule smallWhole(const Numbers& n) { return compose(accept("0") | (nonZeroDigit() + repeat(digit(), 0, 3)), n.cardinal); }
+
+Rule smallAmount(const Numbers& n) { return optimize(smallWhole(n) + optional(cross(".", "点") + n.digits)); }
+
+Rule rangeDecimal(const Numbers& n, const Rule& quantity) {
+  const Rule whole = smallWhole(n);
+  return classToken("decimal", field("integer_part", whole) + erase(".") + insert(" ") + field("fractional_part", n.digits) +
+                                   optional(insert(" ") + field("quantity", quantity)), true);
+}
+
+Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion) {
+  // The scale words go and the groups after them stand for four digits each ("3亿500万" is
+  // 305000000). The last group has its four digits: "1万2" is said 一万二 by those who write it
+  // so, which is no number's reading.
+  const Rule four = repeat(digit(), 4, 4);
+  const Rule group = (insert("000") + digit()) | (insert("00") + repeat(digit(), 2, 2)) |
+                     (insert("0") + repeat(digit(), 3, 3)) | four;
+  const Rule head = nonZeroDigit() + repeat(digit(), 0, 3);
+  const Rule tens = head + erase(tenThousand) + four;
+  const Rule hundreds = head + erase(hundredMillion) + group + erase(tenThousand) + (four | insert("0000"));
+  return optimize(compose(optimize(tens | hundreds), n.positive));
 }
 
 Rule webAddress() {

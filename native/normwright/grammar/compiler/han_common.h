@@ -81,8 +81,19 @@ struct DateParts {
   Rule padded;   // a month or day alone with its leading zero: "05月", "08日"
   Rule numeric;  // "2021-12-05", "2021/12/05", "2021.12.05", the four digits read by `year`
 };
-// `from`, a hyphen or an en dash, `to`: a range, said with `word` between (到, から).
-Rule rangeOf(const Rule& from, const Rule& to, const std::string& word);
+// `from`, a hyphen or an en dash, `to`: a range, said with `word` between (到, から). With
+// `waves`, a wave dash or a tilde joins them too ("18～25℃").
+Rule rangeOf(const Rule& from, const Rule& to, const std::string& word, bool waves = false);
+
+// A number of at most four whole digits, with or without a point: "12", "2.5" (二点五).
+Rule smallAmount(const Numbers& n);
+
+// "2.5", "1.5万": a decimal of at most four whole digits, as the ends of a range have them.
+Rule rangeDecimal(const Numbers& n, const Rule& quantity);
+
+// "1万2000", "3亿5000万", "1億2345万6789": a number written with its scale words between groups
+// of digits, read as the number it writes (一万两千, not 一万、两千).
+Rule scaleWordsBetweenGroups(const Numbers& n, const std::string& tenThousand, const std::string& hundredMillion);
 
 // Web and e-mail addresses as written: a name token that no class reads into.
 Rule webAddress();

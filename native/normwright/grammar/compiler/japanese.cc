@@ -30,17 +30,19 @@ std::string group(uint64_t v, bool beforeScale) {
 
 std::string said(uint64_t v) { return v == 0 ? "零" : group(v, false); }
 
+NumberSystem numberSystem() {
+  static const std::array<const char*, 4> kScales = {"", "万", "億", "兆"};
+  NumberSystem s;
+  s.groupDigits = {4, 4, 4, 4};
+  s.top = [](uint64_t v, int level) { return group(v, level > 0) + kScales[static_cast<size_t>(level)]; };
+  s.lower = [](uint64_t v, int level) -> std::string {
+    return v == 0 ? "" : group(v, level > 0) + kScales[static_cast<size_t>(level)];
+  };
+  return s;
+}
+
 const Numbers& numbers() {
-  static const Numbers n = [] {
-    static const std::array<const char*, 4> kScales = {"", "万", "億", "兆"};
-    NumberSystem s;
-    s.groupDigits = {4, 4, 4, 4};
-    s.top = [](uint64_t v, int level) { return group(v, level > 0) + kScales[static_cast<size_t>(level)]; };
-    s.lower = [](uint64_t v, int level) -> std::string {
-      return v == 0 ? "" : group(v, level > 0) + kScales[static_cast<size_t>(level)];
-    };
-    return han::numbers(s);
-  }();
+  static const Numbers n = han::numbers(numberSystem());
   return n;
 }
 
@@ -50,14 +52,22 @@ Rule quantityWord() { return han::quantityWord({"万", "億", "兆", "千万", "
 
 // --- cardinal, ordinal, decimal, fraction ----------------------------------------------------
 
+// "1000万": 一千万, as in 10000000; the scale word is part of the number (and taken before the
+// word it begins, "1000万円"); "1万2000": 一万二千.
+Rule scaledNumber() {
+  static const Rule rule = [] {
+    static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
+    Rule scaledGroup = Rule();
+    for (const char* scale : kScales) {
+      scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
+    }
+    return optimize(scaledGroup | han::scaleWordsBetweenGroups(numbers(), "万", "億"));
+  }();
+  return rule;
+}
+
 Rule cardinalClass(const Numbers& n) {
-  // "1000万": 一千万, as in 10000000; the scale word is part of the number (and taken before the
-  // word it begins, "1000万円").
-  static const std::array<const char*, 3> kScales = {"万", "億", "兆"};
-  Rule scaledGroup = Rule();
-  for (const char* scale : kScales) {
-    scaledGroup = scaledGroup | (numberMap(1, 9999, 0, [&](uint64_t v) { return group(v, true) + scale; }) + erase(scale));
-  }
+  const Rule scaledGroup = scaledNumber();
   // "#8812": a number sign before a number is 番 after it.
   const Rule numberSign = erase("#") + n.positive + insert("番");
   return han::cardinalClass(n, minus(), scaledGroup, (optional(minus()) + cross("√", "ルート") + n.cardinal) | numberSign);
@@ -73,15 +83,21 @@ Rule ordinalClass(const Numbers& n) {
 Rule fractionClass(const Numbers& n) { return han::fractionClass(n, minus(), "荷", optional(cross("√", "ルート"))); }
 
 // "50%": 五十パーセント.
+Rule percentOf(const Rule& amount) {
+  return classToken("measure", field("quantity", amount) + insert(" ") + field("units", cross("%", "パーセント")), true);
+}
+
+Rule buildPercentClass(const Numbers& n) { return percentOf(optional(minus()) + han::amount(n)); }
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
 Rule percentClass(const Numbers& n) {
-  const Rule sign = optional(minus());
-  return classToken("measure", field("quantity", sign + han::amount(n)) + insert(" ") +
-                                   field("units", cross("%", "パーセント")), true);
+  static const Rule rule = buildPercentClass(n);
+  return rule;
 }
 
 // --- date ----------------------------------------------------------------------------------
 
-Rule dateClass(const Numbers& n) {
+Rule buildDateClass(const Numbers& n) {
   // 2021年06月, 06月05日: months and days written with a leading zero.
   const auto [month, day, padded, numeric] =
       han::dateParts(said, accept("日"), compose(repeat(digit(), 4, 4), n.positive));
@@ -89,6 +105,12 @@ Rule dateClass(const Numbers& n) {
   const Rule written = (field("year", n.positive + accept("年")) + sp + month + optional(sp + day)) | (month + sp + day) |
                        padded;
   return optimize(classToken("date", written | numeric, true));
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule dateClass(const Numbers& n) {
+  static const Rule rule = buildDateClass(n);
+  return rule;
 }
 
 // "4/1": 四月一日.
@@ -126,7 +148,7 @@ Rule slashRangeClass() {
 
 // --- time ----------------------------------------------------------------------------------
 
-Rule timeClass() {
+Rule buildTimeClass() {
   han::Clock clock;
   clock.said = said;
   clock.hour = said;
@@ -135,6 +157,12 @@ Rule timeClass() {
   clock.morning = "午前";
   clock.afternoon = "午後";
   return han::timeClass(clock);
+}
+
+// Built once: the range reads it too.
+Rule timeClass() {
+  static const Rule rule = buildTimeClass();
+  return rule;
 }
 
 // --- money ---------------------------------------------------------------------------------
@@ -158,7 +186,7 @@ Rule moneyClass(const Numbers& n) {
 
 // --- measure -------------------------------------------------------------------------------
 
-Rule measureClass(const Numbers& n) {
+Rule buildMeasureClass(const Numbers& n) {
   const std::string sq = "\xC2\xB2", cube = "\xC2\xB3", deg = "\xC2\xB0", micro = "\xCE\xBC", micro2 = "\xC2\xB5";
   const han::UnitTable units = {
       {{"mm"}, "ミリメートル"}, {{"cm"}, "センチメートル"}, {{"m"}, "メートル"}, {{"km"}, "キロメートル"},
@@ -180,6 +208,12 @@ Rule measureClass(const Numbers& n) {
       {{"kcal"}, "キロカロリー"}, {{"cal"}, "カロリー"}, {{"hPa"}, "ヘクトパスカル"}, {{"dB"}, "デシベル"},
   };
   return han::measureClass(n, minus(), units);
+}
+
+// Built once: the range reads it too. `n` is the language's one set of numbers.
+Rule measureClass(const Numbers& n) {
+  static const Rule rule = buildMeasureClass(n);
+  return rule;
 }
 
 // --- telephone -----------------------------------------------------------------------------
@@ -237,12 +271,11 @@ Rule namedNumberClass(const Numbers& n) {
   for (const char* w : {"スコア", "スコアは", "スコアが", "スコア：", "スコア:"}) scoreCue = scoreCue | accept(w);
   const Rule game = (dashed + accept("で") + result) | (scoreCue + dashed);
   // "60/40": shares of a hundred are a split, not a fraction.
-  Rule shares = Rule();
-  for (int a = 10; a <= 90; ++a) {
-    const auto b = static_cast<uint64_t>(100 - a);
-    shares = shares | (compose(accept(std::to_string(a)), n.cardinal) + cross("/", "対") +
-                       compose(accept(std::to_string(b)), n.cardinal));
+  Pairs splits;
+  for (uint64_t a = 10; a <= 90; ++a) {
+    splits.emplace_back(std::to_string(a) + "/" + std::to_string(100 - a), said(a) + "対" + said(100 - a));
   }
+  const Rule shares = stringMap(splits);
   return classToken("cardinal", field("integer", optimize(address | named | score | game | shares)), false);
 }
 
@@ -255,7 +288,10 @@ Rule rangeClass(const Numbers& n) {
   const Rule day = classToken("date", field("day", numberMap(1, 31, 0, said) + accept("日")), true);
   const Rule month = classToken("date", field("month", numberMap(1, 12, 0, said) + accept("月")), true);
   const Rule date = dateClass(n) | month;
-  return han::rangeOf(small, small | measureClass(n) | percentClass(n), "から") |
+  // "2.5-3kg", "1.5万-2万円": decimals at either end; "5%-8%".
+  const Rule decimal = han::rangeDecimal(n, quantityWord());
+  return han::rangeOf(small | decimal, small | decimal | measureClass(n) | percentClass(n), "から") |
+         han::rangeOf(percentOf(han::smallAmount(n)), percentClass(n), "から") |
          han::rangeOf(timeClass(), timeClass(), "から") | han::rangeOf(date, date | day, "から");
 }
 
@@ -275,7 +311,9 @@ Rule classifier() {
                           {timeClass(), 1.0f},      {moneyClass(n), 1.0f},    {measureClass(n), 1.0f},
                           {weekdayClass(), 0.0f},   {slashRangeClass(), -150.0f},
                           {han::versionClass(n, {"バージョン", "版"}), 1.0f}, {telephoneClass(), 1.0f},
-                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f}},
+                          {rangeClass(n), 1.05f}, {bracketedSlashDateClass(), 1.0f}, {namedNumberClass(n), 0.9f},
+                          // "±0.5mm": the sign is said, even where it splits a word.
+                          {nameToken(cross("±", "プラスマイナス")), -5.0f}},
                          han::RangeMark{"から"});
 }
 

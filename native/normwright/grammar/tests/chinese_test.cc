@@ -274,7 +274,8 @@ TEST(ChineseGrammars, TwoBeforeMeasureWordsIsLiang) {
 
 // Real text: versions, codes and slashes between numbers.
 // Two readings that meet on number words without a space are kept apart by a pause; a reading
-// that ends in a measure word needs none.
+// that ends in a measure word needs none. Four digits after 万 are the rest of the number the
+// writer wrote ("143万9307": 1439307).
 TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
   uint64_t x = 11;
   for (int i = 0; i < 40; ++i) {
@@ -282,7 +283,9 @@ TEST(ChineseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
     const std::string a = std::to_string(1 + (x >> 33) % 999);
     const std::string b = std::to_string(1 + (x >> 17) % 9999);
     for (const char* mark : {"%", "万"}) {
-      EXPECT_EQ(zh::normalize(a + mark + b + "人"), zh::normalize(a + mark) + "、" + zh::normalize(b + "人")) << a << mark << b;
+      const std::string after = b.size() == 4 && mark == std::string("万") ? zh::normalize(a + b + "人")
+                                                                          : zh::normalize(a + mark) + "、" + zh::normalize(b + "人");
+      EXPECT_EQ(zh::normalize(a + mark + b + "人"), after) << a << mark << b;
     }
     EXPECT_EQ(zh::normalize(a + "元" + b + "个"), zh::normalize(a + "元") + zh::normalize(b + "个")) << a << "元" << b;
     // A scale or unit written after the number multiplies it, as written.
@@ -579,6 +582,360 @@ TEST(ChineseGrammars, VariantsOfTheClassCases) {
     v.push_back({"telephone", cue + number + "。", cue + oneByOne(number) + "。"});
   }
   testing::expectVariants("zh", v, zh::normalize);
+}
+
+
+// The reading with 两 said as 二: ICU says 二 where the grammars say 两 before 千, 万 and 亿 and
+// before a measure word, a choice checked by the tests of that rule.
+std::string withoutLiang(std::string_view text) {
+  std::string out = zh::normalize(text);
+  for (size_t at; (at = out.find("两")) != std::string::npos;) out.replace(at, 3, "二");
+  return out;
+}
+
+// Variants of the cases of the classes the last variants left out: whole numbers and ordinals of
+// every magnitude, decimals with signs and scale words, fractions and percentages, measures with
+// the units writers use, abbreviations in every case and spacing, and text with nothing to read,
+// each alone and in a sentence.
+TEST(ChineseGrammars, VariantsOfTheOtherClasses) {
+  const auto icu = [](int64_t n) {
+    std::string text = testing::spellOut("zh", "%spellout-numbering", n);
+    for (size_t at; (at = text.find("〇")) != std::string::npos;) text.replace(at, 3, "零");
+    return text;
+  };
+  // Each group of four digits as ICU says it; a later group that starts with a zero, or follows
+  // groups of zeros, is said after 零, and its ten with its one ("五十万零一十"), where ICU drops
+  // the 零 before a group's hundreds.
+  const auto words = [&](int64_t n) {
+    if (n < 10000) return icu(n);
+    static const char* kScales[] = {"", "万", "亿"};
+    std::string out;
+    bool gap = false;
+    for (int level = 2; level >= 0; --level) {
+      int64_t scale = 1;
+      for (int i = 0; i < level; ++i) scale *= 10000;
+      const int64_t group = level == 2 ? n / scale : n / scale % 10000;
+      if (group == 0) {
+        gap = !out.empty();
+        continue;
+      }
+      std::string said = icu(group);
+      if (!out.empty() && (group < 1000 || gap)) {
+        if (said.rfind("十", 0) == 0) said = "一" + said;
+        said = "零" + said;
+      }
+      out += said + kScales[level];
+      gap = false;
+    }
+    return out;
+  };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 41;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  // A number of `digits` digits, often with runs of zeros as the cases have them ("50010").
+  const auto number = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : (pick(0, 1) ? "0" : "1");
+    return std::stoll(text);
+  };
+  const auto grouped = [](int64_t n) {
+    std::string text = std::to_string(n);
+    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(static_cast<size_t>(at), ",");
+    return text;
+  };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 48; ++i) {
+    const int64_t n = number(1 + i % 12);
+    const std::string w = std::to_string(n), said = words(n);
+    v.push_back({"cardinal", w, said});
+    v.push_back({"cardinal", "负" + w, "负" + said});
+    v.push_back({"cardinal", "-" + w, "负" + said});
+    v.push_back({"cardinal", "我今天买了" + w + "个苹果", "我今天买了" + said + "个苹果"});
+    v.push_back({"cardinal", "境内有" + w + "条河流。", "境内有" + said + "条河流。"});
+    v.push_back({"cardinal", "总数是" + w + "。", "总数是" + said + "。"});
+    if (n >= 1000) v.push_back({"cardinal", "共" + grouped(n) + "人", "共" + said + "人"});
+    // "143万9307", "3亿500万": the scale words between the groups, four digits after the last.
+    const int64_t low = n % 10000, middle = n / 10000 % 10000, high = n / 100000000;
+    if (n >= 10000 && n < 100000000 && low >= 1000) {
+      v.push_back({"cardinal", "共" + std::to_string(n / 10000) + "万" + std::to_string(low) + "人", "共" + said + "人"});
+    }
+    if (high > 0 && middle > 0 && (low >= 1000 || low == 0)) {
+      v.push_back({"cardinal", std::to_string(high) + "亿" + std::to_string(middle) + "万" + (low ? std::to_string(low) : "") + "元",
+                   said + "元"});
+    }
+    v.push_back({"ordinal", "第" + w, "第" + said});
+    v.push_back({"ordinal", "成绩一直是全年级第" + w, "成绩一直是全年级第" + said});
+    v.push_back({"ordinal", "名单到第" + w + "都是客户", "名单到第" + said + "都是客户"});
+    v.push_back({"ordinal", "他得了第" + w + "名。", "他得了第" + said + "名。"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t whole = i % 4 == 0 ? 0 : number(1 + i % 8);
+    std::string fraction;
+    for (int d = static_cast<int>(pick(1, 6)); d > 0; --d) fraction += std::to_string(pick(0, 9));
+    const std::string w = std::to_string(whole) + "." + fraction;
+    const std::string said = words(whole) + "点" + testing::digitsSaid(fraction, digit);
+    v.push_back({"decimal", w, said});
+    v.push_back({"decimal", "-" + w, "负" + said});
+    v.push_back({"decimal", "负" + w, "负" + said});
+    for (const char* scale : {"万", "亿"}) v.push_back({"decimal", w + scale, said + scale});
+    v.push_back({"decimal", "-" + w + "亿", "负" + said + "亿"});
+    v.push_back({"decimal", "公司的年收益率是" + w, "公司的年收益率是" + said});
+    v.push_back({"decimal", "室外气温是" + w + "摄氏度", "室外气温是" + said + "摄氏度"});
+    v.push_back({"decimal", "返还" + w + "个百分点。", "返还" + said + "个百分点。"});
+    // Ranges of decimals, with a dash, an en dash, a wave dash or a tilde.
+    const int64_t from = pick(0, 999), to = from + pick(1, 99);
+    const std::string tenths = std::to_string(pick(1, 9));
+    const std::string range = std::to_string(from) + "." + tenths + (i % 4 == 0 ? "-" : i % 4 == 1 ? "–" : i % 4 == 2 ? "～" : "~") +
+                              std::to_string(to) + ".5";
+    const std::string rangeSaid = words(from) + "点" + digit[static_cast<size_t>(std::stoi(tenths))] + "到" + words(to) + "点五";
+    v.push_back({"decimal", "增长" + range + "倍。", "增长" + rangeSaid + "倍。"});
+    v.push_back({"decimal", range + "万元", rangeSaid + "万元"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t denominator = i % 5 == 4 ? (i % 2 ? 100 : 1000) : pick(2, 99);
+    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    // Shares of a hundred ("60/40") are a split.
+    if (numerator + denominator == 100) --numerator;
+    const std::string w = std::to_string(numerator) + "/" + std::to_string(denominator);
+    const std::string said = words(denominator) + "分之" + words(numerator);
+    v.push_back({"fraction", w, said});
+    v.push_back({"fraction", "-" + w, "负" + said});
+    v.push_back({"fraction", "负" + w, "负" + said});
+    v.push_back({"fraction", "队伍有" + w + "的人", "队伍有" + said + "的人"});
+    // "4.6/5": a numerator with a point.
+    v.push_back({"fraction", "满意度为" + std::to_string(numerator) + ".5/" + std::to_string(denominator) + "。",
+                 "满意度为" + words(denominator) + "分之" + words(numerator) + "点五。"});
+    const int64_t whole = pick(1, 20);
+    v.push_back({"fraction", std::to_string(whole) + " " + w, words(whole) + "又" + said});
+    v.push_back({"fraction", std::to_string(whole) + "又" + std::to_string(denominator) + "分之" + std::to_string(numerator),
+                 words(whole) + "又" + said});
+    const int64_t percent = pick(0, 100);
+    const std::string p = std::to_string(percent);
+    v.push_back({"fraction", p + "%", "百分之" + words(percent)});
+    v.push_back({"fraction", "-" + p + "%", "负百分之" + words(percent)});
+    v.push_back({"fraction", "负" + p + "%", "负百分之" + words(percent)});
+    const std::string tenth = std::to_string(1 + i % 9);
+    v.push_back({"fraction", p + "." + tenth + "%", "百分之" + words(percent) + "点" + digit[static_cast<size_t>(1 + i % 9)]});
+    v.push_back({"fraction", p + "%的人口是男性", "百分之" + words(percent) + "的人口是男性"});
+    v.push_back({"fraction", "全校有" + p + "%的学生来自山区", "全校有百分之" + words(percent) + "的学生来自山区"});
+    v.push_back({"fraction", "收益率是" + p + "%。", "收益率是百分之" + words(percent) + "。"});
+    const int64_t least = pick(1, 60), most = least + pick(1, 39);
+    for (const char* dash : {"-", "–", "～", "~"}) {
+      v.push_back({"fraction", "涨幅在" + std::to_string(least) + "%" + dash + std::to_string(most) + "%之间",
+                   "涨幅在百分之" + words(least) + "到百分之" + words(most) + "之间"});
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"kg", "千克"}, {"g", "克"},       {"mg", "毫克"},   {"t", "吨"},         {"km", "千米"},     {"m", "米"},
+      {"cm", "厘米"}, {"mm", "毫米"},    {"m²", "平方米"}, {"km²", "平方千米"}, {"m³", "立方米"},   {"ms", "毫秒"},
+      {"s", "秒"},    {"min", "分钟"},   {"h", "小时"},    {"°C", "摄氏度"},    {"℃", "摄氏度"},     {"°F", "华氏度"},
+      {"ml", "毫升"}, {"L", "升"},       {"km/h", "千米每小时"}, {"kW", "千瓦"}, {"kWh", "千瓦时"}, {"Hz", "赫兹"},
+      {"GHz", "吉赫兹"}, {"MHz", "兆赫兹"}, {"mAh", "毫安时"}, {"dB", "分贝"},   {"ha", "公顷"},      {"mph", "英里每小时"}};
+  for (size_t i = 0; i < units.size() * 2; ++i) {
+    const auto& [unit, said] = units[i % units.size()];
+    const int64_t whole = pick(3, 9) * (i % 3 == 0 ? 100 : i % 3 == 1 ? 10 : 1) + pick(0, 9);
+    const std::string w = std::to_string(whole);
+    v.push_back({"measure", w + unit, words(whole) + said});
+    v.push_back({"measure", w + " " + unit, words(whole) + said});
+    v.push_back({"measure", w + "." + std::to_string(i % 9 + 1) + unit, words(whole) + "点" + digit[i % 9 + 1] + said});
+    v.push_back({"measure", "-" + w + unit, "负" + words(whole) + said});
+    v.push_back({"measure", "这个房子大概有" + w + unit, "这个房子大概有" + words(whole) + said});
+    v.push_back({"measure", "整体时长大概是" + w + unit + "。", "整体时长大概是" + words(whole) + said + "。"});
+  }
+  const std::vector<std::string> abbreviations = {"ceo", "cfo", "cto", "wto", "iq", "eq", "nba", "gdp", "cpi", "usb",
+                                                  "dna", "atm", "vip", "mba", "ipo", "gps", "icu", "gpu", "cpu", "ai",
+                                                  "pdf", "ppt", "kpi", "okr", "hr", "roi", "ui", "sql", "vpn", "ip"};
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"这附近有", ""}, {"我们需要升级", "。"}, {"他是这个公司的", ""}, {"这位客人是我们的", "，"}, {"", "很重要"}};
+  for (size_t i = 0; i < abbreviations.size(); ++i) {
+    const std::string& a = abbreviations[i];
+    std::string upper = a, capital = a, spaced;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    capital[0] = upper[0];
+    for (const char c : a) spaced += (spaced.empty() ? "" : " ") + std::string(1, c);
+    const auto& [before, after] = frames[i % frames.size()];
+    for (const std::string& w : {a, capital, spaced}) v.push_back({"whitelist", before + w + after, before + upper + after});
+    v.push_back({"whitelist", before + upper + after, before + upper + after});
+  }
+  const std::vector<std::string> latin = {"CHROME", "DRAW", "PC", "ANDROID", "PILde", "Linux", "iPhone", "WiFi",
+                                          "Excel", "GitHub", "Zoom", "OPPO"};
+  const std::vector<std::string> pieces = {"这对", "是有利的", "我以前非常喜欢一个软体，", "现今许多小型企业采用", "作为伺服器",
+                                           "第三季还有两款", "手机亮相", "苹果销售量远超", "市场", "只有智商超过一定数值的人",
+                                           "这是由人工智能控制的系统", "我爱你"};
+  std::vector<testing::Variant> text;
+  for (size_t i = 0; i < latin.size() * 3; ++i) {
+    const std::string& a = pieces[i % pieces.size()];
+    const std::string& b = pieces[(i * 5 + 3) % pieces.size()];
+    const std::string& word = latin[i % latin.size()];
+    const std::string end = i % 3 == 0 ? "。" : i % 3 == 1 ? "！" : "";
+    text.push_back({"word", a + word + b + end, a + word + b + end});
+    text.push_back({"word", a + "，" + b + end, a + "，" + b + end});
+  }
+  testing::expectVariants("zh", v, withoutLiang);
+  testing::expectVariants("zh", text, zh::normalize);
+}
+
+
+// More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
+// times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,
+// measures, ordinals, large numbers, abbreviations, web and e-mail addresses, percentages,
+// scores and durations, each read whole.
+TEST(ChineseGrammars, FreshMeetingNotesSentences) {
+  const std::vector<std::pair<const char*, const char*>> sentences = {
+      {"新服务器的报价是¥12,800，含税。", "新服务器的报价是一万两千八百元，含税。"},
+      {"下次例会定在2026年1月8日下午3:00。", "下次例会定在二零二六年一月八日下午三点。"},
+      {"请在周五17:30之前把材料发给我。", "请在周五、十七点三十分之前把材料发给我。"},
+      {"项目周期为3-6个月。", "项目周期为三到六个月。"},
+      {"新版App 2.3.1修复了登录问题。", "新版APP 二点三点一修复了登录问题。"},
+      {"有问题请拨打客服电话400-820-1234。", "有问题请拨打客服电话四零零八二零一二三四。"},
+      {"公司地址是北京市海淀区中关村大街15号。", "公司地址是北京市海淀区中关村大街十五号。"},
+      {"箱子重23.5kg，超重了。", "箱子重二十三点五千克，超重了。"},
+      {"他在比赛中获得了第2名。", "他在比赛中获得了第二名。"},
+      {"全国人口约为1411750000人。", "全国人口约为十四亿一千一百七十五万人。"},
+      {"本周的kpi完成了85%。", "本周的KPI完成了百分之八十五。"},
+      {"会议链接是https://meeting.example.com/j/123，请提前入会。", "会议链接是https://meeting.example.com/j/123，请提前入会。"},
+      {"有问题发邮件到support@example.cn。", "有问题发邮件到support@example.cn。"},
+      {"转化率从2.1%提高到3.4%。", "转化率从百分之二点一提高到百分之三点四。"},
+      {"昨晚的比赛主队以3:2获胜。", "昨晚的比赛主队以三比二获胜。"},
+      {"整个流程大约需要45分钟。", "整个流程大约需要四十五分钟。"},
+      {"第一阶段的预算是350万元。", "第一阶段的预算是三百五十万元。"},
+      {"请把温度调到26°C。", "请把温度调到二十六摄氏度。"},
+      {"本次活动共有1,200名员工参加。", "本次活动共有一千二百名员工参加。"},
+      {"下周三（3月18日）开评审会。", "下周三（三月十八日）开评审会。"},
+      {"季度营收同比增长12.8%。", "季度营收同比增长百分之十二点八。"},
+      {"这台笔记本的屏幕是15.6英寸。", "这台笔记本的屏幕是十五点六英寸。"},
+      {"第4季度我们要交付3个版本。", "第四季度我们要交付三个版本。"},
+      {"每人每天的餐补是50元。", "每人每天的餐补是五十元。"},
+      {"请联系张经理，手机13912345678。", "请联系张经理，手机一三九一二三四五六七八。"},
+      {"服务器cpu占用率达到了95%。", "服务器CPU占用率达到了百分之九十五。"},
+      {"数据库从MySQL 5.7升级到8.0。", "数据库从MySQL 五点七升级到八点零。"},
+      {"会议从9:30开到11:45。", "会议从九点三十分开到十一点四十五分。"},
+      {"我们在2024年完成了A轮融资，金额为5000万美元。", "我们在二零二四年完成了A轮融资，金额为五千万美元。"},
+      {"合同有效期为2025年7月1日至2027年6月30日。", "合同有效期为二零二五年七月一日至二零二七年六月三十日。"},
+      {"办公室的面积是180平方米。", "办公室的面积是一百八十平方米。"},
+      {"请在3天内回复。", "请在三天内回复。"},
+      {"今年第3次董事会将于下月召开。", "今年第三次董事会将于下月召开。"},
+      {"新系统支持最多10000个并发用户。", "新系统支持最多一万个并发用户。"},
+      {"折扣后的价格是$39.99。", "折扣后的价格是三十九点九九美元。"},
+      {"我们的净利润率是-2.5%。", "我们的净利润率是负百分之二点五。"},
+      {"距离机场约35公里，开车要40分钟。", "距离机场约三十五公里，开车要四十分钟。"},
+      {"预计2030年用户数将达到1.5亿。", "预计二零三零年用户数将达到一点五亿。"},
+      {"第12届年会在上海举办。", "第十二届年会在上海举办。"},
+      {"这批货的运费是每公斤8.5元。", "这批货的运费是每公斤八点五元。"},
+      {"他们以2-1战胜了对手。", "他们以二比一战胜了对手。"},
+      {"晚上8:00有个线上会议。", "晚上八点有个线上会议。"},
+      {"平均响应时间是120ms。", "平均响应时间是一百二十毫秒。"},
+      {"请把报告控制在3000字以内。", "请把报告控制在三千字以内。"},
+      {"第2页的表格需要修改。", "第二页的表格需要修改。"},
+      {"每年有5%的员工流失。", "每年有百分之五的员工流失。"},
+      {"这款手机售价HK$4,999。", "这款手机售价四千九百九十九港元。"},
+      {"会议预计持续1.5小时。", "会议预计持续一点五小时。"},
+      {"新增用户约3.2万人，环比增长15%。", "新增用户约三点二万人，环比增长百分之十五。"},
+      {"请于2025-09-30前完成报销。", "请于二零二五年九月三十日前完成报销。"},
+      {"今天的汇率是1美元兑7.12元人民币。", "今天的汇率是一美元兑七点一二元人民币。"},
+      {"这次发布会有2/3的嘉宾来自海外。", "这次发布会有三分之二的嘉宾来自海外。"},
+      {"涨幅在5%-8%之间。", "涨幅在百分之五到百分之八之间。"},
+      {"会议时间改为3月4日-5日。", "会议时间改为三月四日到五日。"},
+      {"请于2025/3/4前提交。", "请于二零二五年三月四日前提交。"},
+      {"请下载v2.1版本的安装包。", "请下载v二点一版本的安装包。"},
+      {"我的手机升级到了iOS 17。", "我的手机升级到了iOS 十七。"},
+      {"公司总部电话是+86 21 6888 1234。", "公司总部电话是加八六二一六八八八一二三四。"},
+      {"这个项目总投资2,500,000元。", "这个项目总投资二百五十万元。"},
+      {"路由器支持100Mbps。", "路由器支持一百Mbps。"},
+      {"本轮融资额为1.8亿美元。", "本轮融资额为一点八亿美元。"},
+      {"会议在10:00–11:30举行。", "会议在十点到十一点三十分举行。"},
+      {"我们在第1轮就被淘汰了。", "我们在第一轮就被淘汰了。"},
+      {"上半年营收为¥3.6亿。", "上半年营收为三点六亿元。"},
+      {"他跑完全程用了3小时25分钟。", "他跑完全程用了三小时二十五分钟。"},
+      {"股价下跌了0.75%。", "股价下跌了百分之零点七五。"},
+      {"这段路限速60km/h。", "这段路限速六十千米每小时。"},
+      {"请回复到hr@example.com。", "请回复到hr@example.com。"},
+      {"本月第3周开始内测。", "本月第三周开始内测。"},
+      {"预算大约是€1,500。", "预算大约是一千五百欧元。"},
+      {"他们最终以1-3输掉了比赛。", "他们最终以一比三输掉了比赛。"},
+      {"2023年12月31日23:59截止。", "二零二三年十二月三十一日二十三点五十九分截止。"},
+      {"这个包裹重0.8公斤。", "这个包裹重零点八公斤。"},
+      {"项目进度完成了3/4。", "项目进度完成了四分之三。"},
+      {"客户满意度达到92.5%。", "客户满意度达到百分之九十二点五。"},
+      {"我们下午3点半在3楼会议室见。", "我们下午三点半在三楼会议室见。"},
+      {"请拨打+86 138 1234 5678联系我。", "请拨打加八六一三八一二三四五六七八联系我。"},
+      {"深圳办公室电话是0755-12345678。", "深圳办公室电话是零七五五一二三四五六七八。"},
+      {"新产品支持5G网络和4K屏幕。", "新产品支持五G网络和四K屏幕。"},
+      {"团队规模在30+人。", "团队规模在三十+人。"},
+      {"中午12:00-13:30是午休时间。", "中午十二点到十三点三十分是午休时间。"},
+      {"我们的Q3目标是营收增长20%。", "我们的Q三目标是营收增长百分之二十。"},
+      {"误差控制在±0.5mm以内。", "误差控制在正负零点五毫米以内。"},
+      {"系统升级到了V3.0。", "系统升级到了V三点零。"},
+      {"前1-3名都有奖金。", "前一到三名都有奖金。"},
+      {"他们进入了1/4决赛。", "他们进入了四分之一决赛。"},
+      {"员工人数达到了2.3万人。", "员工人数达到了二点三万人。"},
+      {"这台电脑装的是Windows 11。", "这台电脑装的是Windows 十一。"},
+      {"会议纪要已发到邮箱li.wei@example.com。", "会议纪要已发到邮箱li.wei@example.com。"},
+      {"年会定在2025年1月18日（周六）。", "年会定在二零二五年一月十八日（周六）。"},
+      {"单价从¥45降到了¥39。", "单价从四十五元降到了三十九元。"},
+      {"这批订单共计3,456件。", "这批订单共计三千四百五十六件。"},
+      {"最低温度是-12°C。", "最低温度是负十二摄氏度。"},
+      {"活动时间为每天9:00-18:00。", "活动时间为每天九点到十八点。"},
+      {"我们用了7天完成了第1版。", "我们用了七天完成了第一版。"},
+      {"这次上线的用户有1.2万。", "这次上线的用户有一点二万。"},
+      {"营业额比去年翻了1倍。", "营业额比去年翻了一倍。"},
+      {"网站地址是www.example.com.cn。", "网站地址是www.example.com.cn。"},
+      {"他的身高是1.85米。", "他的身高是一点八五米。"},
+      {"报告第15页有详细数据。", "报告第十五页有详细数据。"},
+      {"工资每月15号发放。", "工资每月十五日发放。"},
+      {"这笔订单的总额是USD 12,000。", "这笔订单的总额是一万两千美元。"},
+      {"请在48小时内处理完毕。", "请在四十八小时内处理完毕。"},
+      {"参会人数从50人增加到了120人。", "参会人数从五十人增加到了一百二十人。"},
+      {"预计气温18~25℃。", "预计气温十八到二十五摄氏度。"},
+      {"预计气温18～25℃。", "预计气温十八到二十五摄氏度。"},
+      {"每个季度的增长率在8%~12%之间。", "每个季度的增长率在百分之八到百分之十二之间。"},
+      {"增长3.5-4.5倍", "增长三点五到四点五倍"},
+      {"融资规模在1.5万-2万元", "融资规模在一点五万到两万元"},
+      {"新增用户1万2000人", "新增用户一万两千人"},
+      {"总投资3亿5000万元", "总投资三亿五千万元"},
+      {"会议改到明天上午9:15。", "会议改到明天上午九点十五分。"},
+      {"我们的日活用户突破了100万。", "我们的日活用户突破了一百万。"},
+      {"新版本预计在6月底上线。", "新版本预计在六月底上线。"},
+      {"单次调用的成本约为0.002美元。", "单次调用的成本约为零点零零二美元。"},
+      {"这个接口的超时时间是30s。", "这个接口的超时时间是三十秒。"},
+      {"请在2月14日（周五）17点前确认。", "请在二月十四日（周五）十七点前确认。"},
+      {"销售额从1,200万增长到1,850万。", "销售额从一千二百万增长到一千八百五十万。"},
+      {"我们排在行业第3位。", "我们排在行业第三位。"},
+      {"打印机在5楼东侧。", "打印机在五楼东侧。"},
+      {"这周有3场客户拜访。", "这周有三场客户拜访。"},
+      {"他的工号是A10234。", "他的工号是A一零二三四。"},
+      {"员工满意度为4.6/5。", "员工满意度为五分之四点六。"},
+      {"车程大约2.5小时。", "车程大约二点五小时。"},
+      {"请把预算控制在¥50万以内。", "请把预算控制在五十万元以内。"},
+      {"目前有12个bug待修复。", "目前有十二个bug待修复。"},
+      {"上个月的退货率是3.2%。", "上个月的退货率是百分之三点二。"},
+      {"年终奖是3个月工资。", "年终奖是三个月工资。"},
+      {"发布会定于10月15日14:00开始。", "发布会定于十月十五日十四点开始。"},
+      {"投资回报率预计为15%-20%。", "投资回报率预计为百分之十五到百分之二十。"},
+      {"样品寄到上海市浦东新区世纪大道100号。", "样品寄到上海市浦东新区世纪大道一百号。"},
+      {"培训安排在10:00～12:00。", "培训安排在十点到十二点。"},
+      {"审批一般需要3-5个工作日。", "审批一般需要三到五个工作日。"},
+      {"市场份额约为50%～60%。", "市场份额约为百分之五十到百分之六十。"},
+      {"存储费用是每GB 0.5元。", "存储费用是每GB 零点五元。"},
+      {"新买的iPhone 15 Pro很好用。", "新买的iPhone 十五 Pro很好用。"},
+      {"第1、2名将获得奖杯。", "第一、二名将获得奖杯。"},
+      {"请致电(021)6234-5678。", "请致电零二一六二三四五六七八。"},
+      {"本季度新签合同27份，总金额860万元。", "本季度新签合同二十七份，总金额八百六十万元。"},
+      {"会议将在2025年第二季度召开。", "会议将在二零二五年第二季度召开。"},
+      {"平均每单利润是¥12.5。", "平均每单利润是十二点五元。"},
+      {"这款显示器是27英寸的。", "这款显示器是二十七英寸的。"},
+      {"数据中心的PUE降到了1.3。", "数据中心的PUE降到了一点三。"},
+      {"今天上午有2个会，下午有1个。", "今天上午有两个会，下午有一个。"},
+      {"本次调研回收了1,536份问卷。", "本次调研回收了一千五百三十六份问卷。"},
+      {"他在12月初提交了第2版方案。", "他在十二月初提交了第二版方案。"},
+      {"会议在3月5日～8日举行", "会议在三月五日到八日举行"},
+      {"2010～2015年", "二零一零到二零一五年"},
+      {"第1、2、3名都有奖", "第一、二、三名都有奖"},
+  };
+  for (const auto& [written, spoken] : sentences) EXPECT_EQ(zh::normalize(written), spoken) << written;
 }
 
 }  // namespace chinese_test

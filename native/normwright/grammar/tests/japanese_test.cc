@@ -2,6 +2,7 @@
 
 #include "normwright/grammar/grammar_set.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
+#include "normwright/grammar/tests/variant_cases.h"
 
 namespace normwright::grammar {
 namespace {
@@ -172,7 +173,9 @@ TEST(JapaneseGrammars, NumbersAfterAReadingThatEndsInANumberStayApart) {
     // that starts so multiplies (千米); those are left glued.
     std::string b = std::to_string(2 + (x >> 17) % 8);
     for (int digits = i % 4; digits > 0; --digits) b += std::to_string((x >> (20 + 4 * digits)) % 10);
-    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), ja::normalize(a + "万") + "、" + ja::normalize(b + "人")) << a << b;
+    // Four digits after 万 are the rest of the number the writer wrote.
+    const std::string after = b.size() == 4 ? ja::normalize(a + b + "人") : ja::normalize(a + "万") + "、" + ja::normalize(b + "人");
+    EXPECT_EQ(ja::normalize(a + "万" + b + "人"), after) << a << b;
     EXPECT_EQ(ja::normalize(a + "円" + b + "人"), ja::normalize(a + "円") + ja::normalize(b + "人")) << a << b;
   }
 }
@@ -432,6 +435,332 @@ TEST(JapaneseGrammars, DigitsAfterANamingWordAndWordsAfterNumbers) {
       EXPECT_EQ(ja::normalize("第" + number + word), "第" + ja::normalize(number) + word) << n << word;
     }
   }
+}
+
+
+// Variants of the cases of the number, date and time classes: whole numbers and ordinals of every
+// magnitude, decimals with signs and the words writers put after them, fractions in every written
+// form, times of every hour with the words around them, dates in every layout, era and range,
+// each alone and in a sentence.
+TEST(JapaneseGrammars, VariantsOfTheClassCases) {
+  // ICU's words for each group of four digits; a group of a thousand and more before a scale word
+  // keeps its one ("一千万"), where ICU says 千.
+  const auto words = [](int64_t n) {
+    if (n == 0) return std::string("零");
+    static const char* kScales[] = {"", "万", "億", "兆"};
+    std::string out;
+    for (int level = 3; level >= 0; --level) {
+      int64_t scale = 1;
+      for (int i = 0; i < level; ++i) scale *= 10000;
+      const int64_t group = n / scale % 10000;
+      if (group == 0) continue;
+      if (level > 0 && group >= 1000 && group < 2000) out += "一";
+      out += testing::spellOut("ja", "%spellout-numbering", group) + kScales[level];
+    }
+    return out;
+  };
+  const auto said = [](int64_t n) { return n == 0 ? std::string("零") : testing::spellOut("ja", "%spellout-numbering", n); };
+  const std::vector<std::string> digit = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  uint64_t x = 43;
+  const auto pick = [&](int64_t least, int64_t most) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return least + static_cast<int64_t>((x >> 11) % static_cast<uint64_t>(most - least + 1));
+  };
+  const auto number = [&](int digits) {
+    std::string text = std::to_string(pick(1, 9));
+    for (int d = 1; d < digits; ++d) text += pick(0, 2) == 0 ? std::to_string(pick(0, 9)) : (pick(0, 1) ? "0" : "1");
+    return std::stoll(text);
+  };
+  std::vector<testing::Variant> v;
+  for (int i = 0; i < 48; ++i) {
+    const int64_t n = number(1 + i % 12);
+    const std::string w = std::to_string(n), spoken = words(n);
+    v.push_back({"cardinal", w, spoken});
+    v.push_back({"cardinal", "-" + w, "マイナス" + spoken});
+    v.push_back({"cardinal", "兵士" + w + "人を派遣する", "兵士" + spoken + "人を派遣する"});
+    v.push_back({"cardinal", w + "円分の株式を買った", spoken + "円分の株式を買った"});
+    v.push_back({"cardinal", "今年の収益は" + w + "になる", "今年の収益は" + spoken + "になる"});
+    v.push_back({"cardinal", "年収益は" + w + "だそうだ。", "年収益は" + spoken + "だそうだ。"});
+    // "143万9307", "3億500万": the scale words between the groups, four digits after the last.
+    const int64_t low = n % 10000, middle = n / 10000 % 10000, high = n / 100000000;
+    if (n >= 10000 && n < 100000000 && low >= 1000) {
+      v.push_back({"cardinal", "従業員は" + std::to_string(n / 10000) + "万" + std::to_string(low) + "人", "従業員は" + spoken + "人"});
+    }
+    if (high > 0 && middle > 0 && (low >= 1000 || low == 0)) {
+      v.push_back({"cardinal", std::to_string(high) + "億" + std::to_string(middle) + "万" + (low ? std::to_string(low) : "") + "円",
+                   spoken + "円"});
+    }
+    v.push_back({"ordinal", "第" + w, "第" + spoken});
+    v.push_back({"ordinal", w + "番目", spoken + "番目"});
+    v.push_back({"ordinal", "第" + w + "回の会議", "第" + spoken + "回の会議"});
+    v.push_back({"ordinal", "列の" + w + "番目の人。", "列の" + spoken + "番目の人。"});
+  }
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"この本は", "センチの厚さです。"}, {"1リットルで", "キロ走ります。"}, {"彼の体重は", "キログラムです。"},
+      {"昨日、", "キロの魚を釣りました。"}, {"つまり", "時間続きました。"}, {"最低気温は", "度でした。"},
+      {"評価は", "ポイントでした。"},      {"斜面は", "度の傾斜があります。"}};
+  for (int i = 0; i < 48; ++i) {
+    const int64_t whole = i % 6 == 0 ? 0 : number(1 + i % 5);
+    std::string fraction;
+    for (int d = static_cast<int>(pick(1, 4)); d > 0; --d) fraction += std::to_string(pick(0, 9));
+    const std::string w = std::to_string(whole) + "." + fraction;
+    const std::string spoken = words(whole) + "点" + testing::digitsSaid(fraction, digit);
+    const auto& [before, after] = frames[static_cast<size_t>(i) % frames.size()];
+    const std::string beforeSaid = before == "1リットルで" ? "一リットルで" : before;
+    v.push_back({"decimal", w, spoken});
+    v.push_back({"decimal", "-" + w, "マイナス" + spoken});
+    v.push_back({"decimal", before + w + after, beforeSaid + spoken + after});
+    v.push_back({"decimal", before + "-" + w + after, beforeSaid + "マイナス" + spoken + after});
+    // Ranges of decimals and of percentages, with a dash, an en dash or a wave dash.
+    const int64_t from = pick(0, 999), to = from + pick(1, 99);
+    const std::string tenths = std::to_string(pick(1, 9));
+    const std::string dash = i % 3 == 0 ? "-" : i % 3 == 1 ? "–" : "〜";
+    const std::string range = std::to_string(from) + "." + tenths + dash + std::to_string(to) + ".5";
+    const std::string rangeSaid = words(from) + "点" + digit[static_cast<size_t>(std::stoi(tenths))] + "から" + words(to) + "点五";
+    v.push_back({"decimal", "重さは" + range + "kgです。", "重さは" + rangeSaid + "キログラムです。"});
+    v.push_back({"decimal", range + "万円", rangeSaid + "万円"});
+    v.push_back({"decimal", "上昇率は" + std::to_string(from) + "%" + dash + std::to_string(to) + "%の見込み",
+                 "上昇率は" + words(from) + "パーセントから" + words(to) + "パーセントの見込み"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int64_t denominator = i % 5 == 4 ? 100 : pick(2, 99);
+    int64_t numerator = pick(1, std::min<int64_t>(denominator - 1, denominator >= 10 ? 99 : 9));
+    // Shares of a hundred ("60/40") are a split.
+    if (numerator + denominator == 100) --numerator;
+    const std::string a = std::to_string(numerator), b = std::to_string(denominator);
+    const std::string spoken = said(denominator) + "分の" + said(numerator);
+    const std::string root = said(denominator) + "分のルート" + said(numerator);
+    const int64_t whole = pick(1, 20);
+    const std::string whole_ = std::to_string(whole);
+    v.push_back({"fraction", a + "/" + b, spoken});
+    v.push_back({"fraction", "-" + a + "/" + b, "マイナス" + spoken});
+    v.push_back({"fraction", b + "分の" + a, spoken});
+    v.push_back({"fraction", "-" + b + "分の" + a, "マイナス" + spoken});
+    v.push_back({"fraction", "-√" + b + "分の" + a, "マイナスルート" + spoken});
+    v.push_back({"fraction", whole_ + "荷" + a + "/" + b, said(whole) + "荷" + spoken});
+    v.push_back({"fraction", "-" + whole_ + "荷" + a + "/" + b, "マイナス" + said(whole) + "荷" + spoken});
+    v.push_back({"fraction", whole_ + "と" + a + "/" + b, said(whole) + "と" + spoken});
+    v.push_back({"fraction", whole_ + "荷√" + a + "/" + b, said(whole) + "荷" + root});
+    v.push_back({"fraction", "全体の" + a + "/" + b + "が賛成した。", "全体の" + spoken + "が賛成した。"});
+    // "4.6/5": a numerator with a point.
+    v.push_back({"fraction", "満足度は" + a + ".5/" + b + "です。", "満足度は" + said(denominator) + "分の" + said(numerator) + "点五です。"});
+  }
+  for (int i = 0; i < 48; ++i) {
+    const int64_t h = pick(0, 24), m = pick(1, 59), twelve = pick(0, 12), h2 = pick(0, 23), m2 = pick(1, 59);
+    const std::string hw = std::to_string(h), mw = std::to_string(m), tw = std::to_string(twelve);
+    const std::string hs = said(h) + "時", ms = said(m) + "分";
+    v.push_back({"time", hw + "時" + mw + "分", hs + ms});
+    v.push_back({"time", hw + "時", hs});
+    v.push_back({"time", hw + "時" + mw + "分前", hs + ms + "前"});
+    v.push_back({"time", hw + "時" + mw + "分過ぎ", hs + ms + "過ぎ"});
+    v.push_back({"time", hw + "時半", hs + "半"});
+    v.push_back({"time", hw + "時頃", hs + "頃"});
+    v.push_back({"time", "午前" + tw + "時" + mw + "分", "午前" + said(twelve) + "時" + ms});
+    v.push_back({"time", "午後" + tw + "時", "午後" + said(twelve) + "時"});
+    v.push_back({"time", "午後" + tw + "時台", "午後" + said(twelve) + "時台"});
+    v.push_back({"time", "今晩" + tw + "時" + mw + "分", "今晩" + said(twelve) + "時" + ms});
+    v.push_back({"time", hw + "時" + mw + "分から" + std::to_string(h2) + "時" + std::to_string(m2) + "分",
+                 hs + ms + "から" + said(h2) + "時" + said(m2) + "分"});
+    v.push_back({"time", "会議は" + hw + "時" + mw + "分に始まる。", "会議は" + hs + ms + "に始まる。"});
+  }
+  const std::vector<std::string> weekdays = {"月", "火", "水", "木", "金", "土", "日"};
+  const std::vector<std::string> eras = {"令和", "平成", "昭和", "大正", "明治"};
+  const std::vector<std::string> parts = {"中", "初旬", "中旬", "下旬", "末", "半ば", "上旬"};
+  const auto two = [](int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  for (int i = 0; i < 40; ++i) {
+    const int64_t y = pick(1868, 2099), m = pick(1, 12), d = pick(1, 28), m2 = pick(1, 12), d2 = d + pick(1, 3);
+    const std::string yw = std::to_string(y), mw = std::to_string(m), dw = std::to_string(d), d2w = std::to_string(d2);
+    const std::string ys = said(y) + "年", ms = said(m) + "月", ds = said(d) + "日";
+    const std::string day = weekdays[static_cast<size_t>(i) % weekdays.size()];
+    v.push_back({"date", yw + "/" + two(m) + "/" + two(d), ys + ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月" + dw + "日", ys + ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月", ys + ms});
+    v.push_back({"date", yw + "年", ys});
+    v.push_back({"date", mw + "月" + dw + "日", ms + ds});
+    v.push_back({"date", yw + "年" + mw + "月" + dw + "日(" + day + ")", ys + ms + ds + day + "曜日"});
+    v.push_back({"date", mw + "月" + dw + "日（" + day + "）", ms + ds + day + "曜日"});
+    v.push_back({"date", dw + "日" + day + "曜日", ds + day + "曜日"});
+    v.push_back({"date", mw + "月" + parts[static_cast<size_t>(i) % parts.size()], ms + parts[static_cast<size_t>(i) % parts.size()]});
+    v.push_back({"date", yw + "年" + mw + "月末", ys + ms + "末"});
+    const int64_t decade = pick(186, 209) * 10;
+    v.push_back({"date", std::to_string(decade) + "年代", said(decade) + "年代"});
+    v.push_back({"date", std::to_string(decade % 100) + "年代", said(decade % 100) + "年代"});
+    const std::string era = eras[static_cast<size_t>(i) % eras.size()];
+    const int64_t ey = pick(2, 45);
+    v.push_back({"date", era + std::to_string(ey) + "年", era + said(ey) + "年"});
+    v.push_back({"date", era + std::to_string(ey) + "年" + mw + "月" + dw + "日", era + said(ey) + "年" + ms + ds});
+    v.push_back({"date", era + "元年" + mw + "月", era + "元年" + ms});
+    v.push_back({"date", era + std::to_string(ey) + "〜" + std::to_string(ey + 2) + "年", era + said(ey) + "から" + said(ey + 2) + "年"});
+    const int64_t short_year = pick(10, 30);
+    v.push_back({"date", std::to_string(short_year) + "年上半期", said(short_year) + "年上半期"});
+    v.push_back({"date", std::to_string(short_year) + "年" + mw + "月" + dw + "日", said(short_year) + "年" + ms + ds});
+    v.push_back({"date", mw + "月" + dw + "日〜" + d2w + "日", ms + ds + "から" + said(d2) + "日"});
+    v.push_back({"date", mw + "月" + dw + "〜" + d2w + "日", ms + said(d) + "から" + said(d2) + "日"});
+    v.push_back({"date", mw + "月" + dw + "日から" + std::to_string(m2) + "月" + d2w + "日まで",
+                 ms + ds + "から" + said(m2) + "月" + said(d2) + "日まで"});
+    v.push_back({"date", mw + "月〜" + std::to_string(m2) + "月", ms + "から" + said(m2) + "月"});
+    v.push_back({"date", yw + "〜" + std::to_string(y + 10) + "年予測", said(y) + "から" + said(y + 10) + "年予測"});
+    v.push_back({"date", "今月" + dw + "日、" + d2w + "日", "今月" + ds + "、" + said(d2) + "日"});
+    v.push_back({"date", "先月" + dw + "〜" + d2w + "日", "先月" + said(d) + "から" + said(d2) + "日"});
+    v.push_back({"date", "再来週" + dw + "日", "再来週" + ds});
+    v.push_back({"date", mw + "月と" + std::to_string(m2) + "月", ms + "と" + said(m2) + "月"});
+  }
+  testing::expectVariants("ja", v, ja::normalize);
+}
+
+
+// More sentences of a meeting's notes, written for this check and never fitted: prices, dates,
+// times, ranges (dash, en dash, wave dash, tilde), versions, telephone numbers, addresses,
+// measures, ordinals, large numbers, abbreviations, web and e-mail addresses, percentages,
+// scores and durations, each read whole.
+TEST(JapaneseGrammars, FreshMeetingNotesSentences) {
+  const std::vector<std::pair<const char*, const char*>> sentences = {
+      {"新しいサーバーの見積もりは128,000円です。", "新しいサーバーの見積もりは十二万八千円です。"},
+      {"次の定例会は2026年1月8日15時からです。", "次の定例会は二千二十六年一月八日十五時からです。"},
+      {"金曜日の17:30までに資料を送ってください。", "金曜日の十七時三十分までに資料を送ってください。"},
+      {"プロジェクトの期間は3〜6か月です。", "プロジェクトの期間は三から六か月です。"},
+      {"アプリ2.3.1でログインの問題が直りました。", "アプリ二点三点一でログインの問題が直りました。"},
+      {"お問い合わせは0120-123-456までお電話ください。", "お問い合わせはゼロ一二ゼロの一二三の四五六までお電話ください。"},
+      {"本社の住所は東京都千代田区丸の内1-9-1です。", "本社の住所は東京都千代田区丸の内一の九の一です。"},
+      {"スーツケースの重さは23.5kgでした。", "スーツケースの重さは二十三点五キログラムでした。"},
+      {"彼は大会で第2位になりました。", "彼は大会で第二位になりました。"},
+      {"日本の人口は約124000000人です。", "日本の人口は約一億二千四百万人です。"},
+      {"今期のKPIは85%達成しました。", "今期のKPIは八十五パーセント達成しました。"},
+      {"会議のリンクはhttps://meet.example.jp/j/123です。", "会議のリンクはhttps://meet.example.jp/j/123です。"},
+      {"ご質問はsupport@example.jpまでお送りください。", "ご質問はsupport@example.jpまでお送りください。"},
+      {"コンバージョン率は2.1%から3.4%に上がりました。", "コンバージョン率は二点一パーセントから三点四パーセントに上がりました。"},
+      {"昨夜の試合は3-2で勝ちました。", "昨夜の試合は三対二で勝ちました。"},
+      {"全体の手続きには約45分かかります。", "全体の手続きには約四十五分かかります。"},
+      {"第1フェーズの予算は350万円です。", "第一フェーズの予算は三百五十万円です。"},
+      {"エアコンを26℃に設定してください。", "エアコンを二十六度に設定してください。"},
+      {"今回のイベントには1,200人の社員が参加しました。", "今回のイベントには千二百人の社員が参加しました。"},
+      {"来週水曜日（3/18）にレビューを行います。", "来週水曜日（三月十八日）にレビューを行います。"},
+      {"四半期の売上は前年比12.8%増でした。", "四半期の売上は前年比十二点八パーセント増でした。"},
+      {"このノートパソコンの画面は15.6インチです。", "このノートパソコンの画面は十五点六インチです。"},
+      {"第4四半期に3つのバージョンをリリースします。", "第四四半期に三つのバージョンをリリースします。"},
+      {"担当の田中さんの携帯は090-1234-5678です。", "担当の田中さんの携帯はゼロ九ゼロの一二三四の五六七八です。"},
+      {"サーバーのCPU使用率が95%に達しました。", "サーバーのCPU使用率が九十五パーセントに達しました。"},
+      {"データベースをMySQL 5.7から8.0にアップグレードします。", "データベースをMySQL 五点七から八点零にアップグレードします。"},
+      {"会議は9:30から11:45までです。", "会議は九時三十分から十一時四十五分までです。"},
+      {"2024年にシリーズAで5000万ドルを調達しました。", "二千二十四年にシリーズAで五千万ドルを調達しました。"},
+      {"契約期間は2025年7月1日から2027年6月30日までです。", "契約期間は二千二十五年七月一日から二千二十七年六月三十日までです。"},
+      {"このファイルは2.4MBです。", "このファイルは二点四メガバイトです。"},
+      {"オフィスの面積は180m²です。", "オフィスの面積は百八十平方メートルです。"},
+      {"3日以内に返信してください。", "三日以内に返信してください。"},
+      {"今年3回目の取締役会は来月開かれます。", "今年三回目の取締役会は来月開かれます。"},
+      {"新システムは最大10000人の同時接続に対応します。", "新システムは最大一万人の同時接続に対応します。"},
+      {"割引後の価格は$39.99です。", "割引後の価格は三十九点九九ドルです。"},
+      {"純利益率は-2.5%でした。", "純利益率はマイナス二点五パーセントでした。"},
+      {"空港までは約35kmで、車で40分です。", "空港までは約三十五キロメートルで、車で四十分です。"},
+      {"2030年にはユーザー数が1.5億人に達する見込みです。", "二千三十年にはユーザー数が一点五億人に達する見込みです。"},
+      {"第12回年次総会は大阪で開催されます。", "第十二回年次総会は大阪で開催されます。"},
+      {"送料は1kgあたり850円です。", "送料は一キログラムあたり八百五十円です。"},
+      {"夜8時からオンライン会議があります。", "夜八時からオンライン会議があります。"},
+      {"平均応答時間は120msです。", "平均応答時間は百二十ミリ秒です。"},
+      {"レポートは3000字以内にまとめてください。", "レポートは三千字以内にまとめてください。"},
+      {"2ページ目の表を修正してください。", "二ページ目の表を修正してください。"},
+      {"毎年5%の社員が離職しています。", "毎年五パーセントの社員が離職しています。"},
+      {"会議は午後2時30分に始まります。", "会議は午後二時三十分に始まります。"},
+      {"締め切りは12月15日（月）です。", "締め切りは十二月十五日月曜日です。"},
+      {"気温は-3℃まで下がりました。", "気温はマイナス三度まで下がりました。"},
+      {"参加費は一人3,000円です。", "参加費は一人三千円です。"},
+      {"平成31年4月30日に退任しました。", "平成三十一年四月三十日に退任しました。"},
+      {"新規ユーザーは約3.2万人で、前月比15%増でした。", "新規ユーザーは約三点二万人で、前月比十五パーセント増でした。"},
+      {"上昇率は5%〜8%の見込みです。", "上昇率は五パーセントから八パーセントの見込みです。"},
+      {"予想気温は18〜25℃です。", "予想気温は十八から二十五度です。"},
+      {"会議は3月4日〜5日に変更になりました。", "会議は三月四日から五日に変更になりました。"},
+      {"2025/3/4までに提出してください。", "二千二十五年三月四日までに提出してください。"},
+      {"v2.1のインストーラーをダウンロードしてください。", "v二点一のインストーラーをダウンロードしてください。"},
+      {"本社の電話番号は+81 3-1234-5678です。", "本社の電話番号はプラス八一の三の一二三四の五六七八です。"},
+      {"このプロジェクトの総投資額は2,500,000円です。", "このプロジェクトの総投資額は二百五十万円です。"},
+      {"今回の資金調達額は1.8億ドルです。", "今回の資金調達額は一点八億ドルです。"},
+      {"会議は10:00–11:30に行われます。", "会議は十時から十一時三十分に行われます。"},
+      {"上半期の売上は¥3.6億でした。", "上半期の売上は三点六億円でした。"},
+      {"彼は3時間25分で完走しました。", "彼は三時間二十五分で完走しました。"},
+      {"株価は0.75%下落しました。", "株価は零点七五パーセント下落しました。"},
+      {"この道路の制限速度は60km/hです。", "この道路の制限速度は六十キロメートル毎時です。"},
+      {"今月の第3週からテストを始めます。", "今月の第三週からテストを始めます。"},
+      {"予算は約€1,500です。", "予算は約千五百ユーロです。"},
+      {"締め切りは2023年12月31日23:59です。", "締め切りは二千二十三年十二月三十一日二十三時五十九分です。"},
+      {"荷物の重さは0.8kgです。", "荷物の重さは零点八キログラムです。"},
+      {"進捗は3/4まで終わりました。", "進捗は四分の三まで終わりました。"},
+      {"顧客満足度は92.5%に達しました。", "顧客満足度は九十二点五パーセントに達しました。"},
+      {"午前10時〜午後3時まで営業しています。", "午前十時から午後三時まで営業しています。"},
+      {"会議は10:30amに始まります。", "会議は午前十時三十分に始まります。"},
+      {"2月29日は会社の創立記念日です。", "二月二十九日は会社の創立記念日です。"},
+      {"従業員は1万2000人を超えました。", "従業員は一万二千人を超えました。"},
+      {"令和7年度の予算案が発表されました。", "令和七年度の予算案が発表されました。"},
+      {"午後3時半に3階の会議室で会いましょう。", "午後三時半に三階の会議室で会いましょう。"},
+      {"大阪支社の電話番号は06-6123-4567です。", "大阪支社の電話番号はゼロ六の六一二三の四五六七です。"},
+      {"新製品は5Gと4Kに対応しています。", "新製品は五Gと四Kに対応しています。"},
+      {"お昼の12:00-13:00は休憩時間です。", "お昼の十二時から十三時は休憩時間です。"},
+      {"誤差は±0.5mm以内です。", "誤差はプラスマイナス零点五ミリメートル以内です。"},
+      {"システムをV3.0にアップグレードしました。", "システムをV三点零にアップグレードしました。"},
+      {"1〜3位には賞金が出ます。", "一から三位には賞金が出ます。"},
+      {"従業員数は2.3万人に達しました。", "従業員数は二点三万人に達しました。"},
+      {"このパソコンはWindows 11です。", "このパソコンはWindows 十一です。"},
+      {"議事録はli.wei@example.comに送りました。", "議事録はli.wei@example.comに送りました。"},
+      {"年次総会は2025年1月18日（土）です。", "年次総会は二千二十五年一月十八日土曜日です。"},
+      {"単価は¥4,500から¥3,900に下がりました。", "単価は四千五百円から三千九百円に下がりました。"},
+      {"今回の注文は合計3,456個です。", "今回の注文は合計三千四百五十六個です。"},
+      {"最低気温は-12°Cでした。", "最低気温はマイナス十二度でした。"},
+      {"イベントは毎日9:00〜18:00です。", "イベントは毎日九時から十八時です。"},
+      {"7日間で第1版を完成させました。", "七日間で第一版を完成させました。"},
+      {"売上は去年の2倍になりました。", "売上は去年の二倍になりました。"},
+      {"ウェブサイトはwww.example.co.jpです。", "ウェブサイトはwww.example.co.jpです。"},
+      {"四半期の成長率は8%〜12%です。", "四半期の成長率は八パーセントから十二パーセントです。"},
+      {"彼の身長は1.85mです。", "彼の身長は一点八五メートルです。"},
+      {"詳しいデータはレポートの15ページにあります。", "詳しいデータはレポートの十五ページにあります。"},
+      {"給料は毎月25日に支払われます。", "給料は毎月二十五日に支払われます。"},
+      {"この注文の合計はUSD 12,000です。", "この注文の合計は一万二千ドルです。"},
+      {"48時間以内に対応してください。", "四十八時間以内に対応してください。"},
+      {"参加者は50人から120人に増えました。", "参加者は五十人から百二十人に増えました。"},
+      {"会議は10時から11時30分までです。", "会議は十時から十一時三十分までです。"},
+      {"第3四半期の営業利益は12億円でした。", "第三四半期の営業利益は十二億円でした。"},
+      {"チケットは1枚2,500円です。", "チケットは一枚二千五百円です。"},
+      {"バッテリーは5000mAhです。", "バッテリーは五千ミリアンペア時です。"},
+      {"上昇率は5%-8%の見込みです。", "上昇率は五パーセントから八パーセントの見込みです。"},
+      {"重さは2.5-3kgです。", "重さは二点五から三キログラムです。"},
+      {"予算は1.5万-2万円です。", "予算は一点五万から二万円です。"},
+      {"総額は3億5000万円です。", "総額は三億五千万円です。"},
+      {"会議は明日の午前9時15分に変更です。", "会議は明日の午前九時十五分に変更です。"},
+      {"日間アクティブユーザーが100万人を突破しました。", "日間アクティブユーザーが百万人を突破しました。"},
+      {"新バージョンは6月末にリリース予定です。", "新バージョンは六月末にリリース予定です。"},
+      {"1回の呼び出しコストは約0.002ドルです。", "一回の呼び出しコストは約零点零零二ドルです。"},
+      {"このAPIのタイムアウトは30秒です。", "このAPIのタイムアウトは三十秒です。"},
+      {"2月14日（金）17時までにご確認ください。", "二月十四日金曜日十七時までにご確認ください。"},
+      {"売上は1,200万円から1,850万円に増えました。", "売上は千二百万円から千八百五十万円に増えました。"},
+      {"業界で第3位です。", "業界で第三位です。"},
+      {"プリンターは5階の東側にあります。", "プリンターは五階の東側にあります。"},
+      {"今週は3件の顧客訪問があります。", "今週は三件の顧客訪問があります。"},
+      {"満足度は4.6点でした。", "満足度は四点六点でした。"},
+      {"移動には約2.5時間かかります。", "移動には約二点五時間かかります。"},
+      {"予算は50万円以内に抑えてください。", "予算は五十万円以内に抑えてください。"},
+      {"現在12件のバグが未修正です。", "現在十二件のバグが未修正です。"},
+      {"先月の返品率は3.2%でした。", "先月の返品率は三点二パーセントでした。"},
+      {"発表会は10月15日14:00に始まります。", "発表会は十月十五日十四時に始まります。"},
+      {"ROIは15%〜20%の見込みです。", "ROIは十五パーセントから二十パーセントの見込みです。"},
+      {"サンプルは大阪市北区梅田2-4-9に送ってください。", "サンプルは大阪市北区梅田二の四の九に送ってください。"},
+      {"会議室は3名〜5名で利用できます。", "会議室は三名から五名で利用できます。"},
+      {"午後1時から2時まで外出します。", "午後一時から二時まで外出します。"},
+      {"満足度は4.6/5です。", "満足度は五分の四点六です。"},
+      {"研修は10:00～12:00です。", "研修は十時から十二時です。"},
+      {"承認には通常3-5営業日かかります。", "承認には通常三から五営業日かかります。"},
+      {"市場シェアは約50%～60%です。", "市場シェアは約五十パーセントから六十パーセントです。"},
+      {"新しいiPhone 15 Proは使いやすいです。", "新しいiPhone 十五 Proは使いやすいです。"},
+      {"お電話は050-1234-5678までお願いします。", "お電話はゼロ五ゼロの一二三四の五六七八までお願いします。"},
+      {"今期の新規契約は27件、総額860万円です。", "今期の新規契約は二十七件、総額八百六十万円です。"},
+      {"2025年度第2四半期に開催します。", "二千二十五年度第二四半期に開催します。"},
+      {"1件あたりの平均利益は¥12.5です。", "一件あたりの平均利益は十二点五円です。"},
+      {"このモニターは27インチです。", "このモニターは二十七インチです。"},
+      {"午前中に会議が2つ、午後に1つあります。", "午前中に会議が二つ、午後に一つあります。"},
+      {"今回の調査では1,536件の回答を得ました。", "今回の調査では千五百三十六件の回答を得ました。"},
+      {"12月上旬に第2版の提案書を提出しました。", "十二月上旬に第二版の提案書を提出しました。"},
+      {"価格は1,980円（税込）です。", "価格は千九百八十円（税込）です。"},
+      {"本社は+81-3-1234-5678です。", "本社はプラス八一の三の一二三四の五六七八です。"},
+      {"フリーダイヤルは0120-12-3456です。", "フリーダイヤルはゼロ一二ゼロの一二の三四五六です。"},
+  };
+  for (const auto& [written, spoken] : sentences) EXPECT_EQ(ja::normalize(written), spoken) << written;
 }
 
 }  // namespace japanese_test
