@@ -32,6 +32,13 @@ StdVectorFst take(Rule&& r) {
 
 int label(char c) { return static_cast<unsigned char>(c); }
 
+// Room for `more` states and half as many again: a rule grown by a chain of unions or
+// concatenations then moves its table of states a few times, not once per step.
+void makeRoom(StdVectorFst& f, StdArc::StateId more) {
+  const auto need = f.NumStates() + more;
+  f.ReserveStates(need + need / 2);
+}
+
 // One path reading `in` and writing `out`, labels paired position by position.
 StdVectorFst path(std::string_view in, std::string_view out) {
   StdVectorFst f;
@@ -203,12 +210,14 @@ Rule utf8Char() {
 
 Rule operator|(Rule a, const Rule& b) {
   StdVectorFst f = take(std::move(a));
+  makeRoom(f, b.impl().fst.NumStates() + 1);
   fst::Union(&f, b.impl().fst);
   return make(std::move(f));
 }
 
 Rule operator+(Rule a, const Rule& b) {
   StdVectorFst f = take(std::move(a));
+  makeRoom(f, b.impl().fst.NumStates());
   fst::Concat(&f, b.impl().fst);
   return make(std::move(f));
 }
@@ -216,6 +225,9 @@ Rule operator+(Rule a, const Rule& b) {
 Rule unionOf(std::vector<Rule> rules) {
   if (rules.empty()) return Rule();
   StdVectorFst f = take(std::move(rules.front()));
+  StdArc::StateId total = f.NumStates();
+  for (size_t i = 1; i < rules.size(); ++i) total += rules[i].impl().fst.NumStates() + 1;
+  f.ReserveStates(total);
   for (size_t i = 1; i < rules.size(); ++i) fst::Union(&f, rules[i].impl().fst);
   return make(std::move(f));
 }
