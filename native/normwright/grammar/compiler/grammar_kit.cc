@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <stdexcept>
 
@@ -245,7 +247,15 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
     }
     pairs.emplace_back(std::move(digits), reading(v));
   }
-  return optimize(stringMap(pairs));
+  // The languages ask for many maps more than once (the same years, hours or days in several
+  // forms): each is built once and handed out as copies.
+  static std::mutex mutex;
+  static std::map<Pairs, Rule> built;
+  const std::lock_guard lock(mutex);
+  if (const auto found = built.find(pairs); found != built.end()) return detachedCopy(found->second);
+  Rule rule = optimize(stringMap(pairs));
+  built.emplace(std::move(pairs), detachedCopy(rule));
+  return rule;
 }
 
 Rule groupedNumber(const NumberSystem& system) {

@@ -309,6 +309,11 @@ Rule optimize(Rule r) {
   return make(std::move(det));
 }
 
+Rule detachedCopy(const Rule& r) {
+  // From the Fst interface: a state by state copy, with the same known properties.
+  return make(StdVectorFst(static_cast<const fst::Fst<StdArc>&>(r.impl().fst)));
+}
+
 Transducer finish(Rule r) {
   StdVectorFst f = take(std::move(r));
   fst::Connect(&f);

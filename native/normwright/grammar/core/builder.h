@@ -70,6 +70,10 @@ Rule removeEpsilons(Rule r);
 // Epsilon removal, then determinization and minimization with labels and weights encoded.
 Rule optimize(Rule r);
 
+// A copy of `r` that shares nothing with it (what a cache of rules keeps and hands out): no use
+// of one copy, not even one that only reads it, reaches another.
+Rule detachedCopy(const Rule& r);
+
 // A grammar ready for the engine: final weights moved onto arcs, arcs sorted by input label.
 Transducer finish(Rule r);
 

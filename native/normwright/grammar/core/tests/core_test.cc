@@ -138,6 +138,7 @@ TEST(Builder, OperationsLeaveTheRulesTheyReadUnchanged) {
     EXPECT_TRUE(finish(held).serialize() == before) << c.name << ": the rule held was changed";
     EXPECT_TRUE(finish(c.op(c.sample())).serialize() == fromHeld) << c.name << ": a temporary differs";
     EXPECT_TRUE(fromHeld != before) << c.name << ": the case changes nothing";
+    EXPECT_TRUE(finish(c.op(detachedCopy(held))).serialize() == fromHeld) << c.name << ": a detached copy differs";
   }
 }
 
