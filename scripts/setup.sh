@@ -25,8 +25,9 @@ PACKAGES=(
   # the key companion's desktop portal client (GDBus), and its Wayland tests: Weston with
   # XWayland, and a stand-in portal in Debian's python3
   libglib2.0-dev weston xwayland python3-dbus
-  # normalization grammars: weighted transducers and their gzip archives
-  libfst-dev zlib1g-dev
+  # normalization grammars: weighted transducers and their gzip archives; tcmalloc for the
+  # grammar compiler's many small allocations
+  libfst-dev zlib1g-dev libgoogle-perftools-dev
   # test material and model conversion
   espeak-ng sox sndfile-programs python3-numpy python3-onnx
   # MeCab's indexer compiles the Japanese test dictionary; the full dictionary and the mecab

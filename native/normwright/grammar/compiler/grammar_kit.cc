@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <stdexcept>
 
@@ -72,14 +74,16 @@ Rule gluedOrSpaced(const Rule& marks) {
 Rule wordToken() { return nameToken(weighted(plus(wordChar()), TokenWeights{}.word)); }
 Rule punctToken() { return nameToken(weighted(plus(asciiPunctuation()), TokenWeights{}.punct)); }
 
-Rule sentence(const SentenceShape& shape) {
-  const Rule any = removeEpsilons(shape.classes | shape.word | shape.punct);
+// The shape's rules are moved into the result where they are used last: copying the classes of
+// a language costs as much as a pass over them.
+Rule sentence(SentenceShape shape) {
+  const Rule any = removeEpsilons(std::move(shape.classes) | shape.word | shape.punct);
   const Rule gap = erase(plus(whitespaceChar())) + insert(" ");
   const Rule abut = weighted(shape.abut, TokenWeights{}.adjacent);
   Rule body;
   if (shape.separateAfterSpace) {
-    body = removeEpsilons(shape.classesAfterSpace | any) +
-           star((gap + shape.classesAfterSpace) | ((gap | abut) + any));
+    Rule rest = star((gap + shape.classesAfterSpace) | ((gap | abut) + any));
+    body = removeEpsilons(std::move(shape.classesAfterSpace) | any) + rest;
   } else {
     Rule afterSpace = removeEpsilons(any | shape.classesAfterSpace);
     Rule afterAbut = any;
@@ -88,11 +92,12 @@ Rule sentence(const SentenceShape& shape) {
       afterSpace = removeEpsilons(leads + afterSpace);
       afterAbut = removeEpsilons(leads + any);
     }
-    body = afterSpace + star((gap + afterSpace) | (abut + afterAbut));
-    if (shape.leading) body = body | *shape.leading;
+    Rule rest = star((gap + afterSpace) | (abut + afterAbut));
+    body = std::move(afterSpace) + rest;
+    if (shape.leading) body = std::move(body) | *shape.leading;
   }
   const Rule spaces = erase(star(whitespaceChar()));
-  return removeEpsilons(spaces + optional(body) + spaces);
+  return removeEpsilons(spaces + optional(std::move(body)) + spaces);
 }
 
 Rule decimalFields(const Rule& integer, const Rule& fraction, const Rule& quantity) {
@@ -115,7 +120,7 @@ Rule mixedFraction(const Rule& simple, const Rule& vulgar, const Rule& whole, co
   return simple | vulgar | (whole + gap + simple) | (whole + vulgarGap + vulgar);
 }
 
-Rule outputAfterFirstByte(const Rule& r) {
+Rule outputAfterFirstByte(Rule r) {
   // Composition takes the first rule's output-free moves before the second rule's input-free
   // ones, so reading a byte and only then writing it puts r's leading output after the byte.
   static const Rule shift = [] {
@@ -126,7 +131,7 @@ Rule outputAfterFirstByte(const Rule& r) {
     }
     return removeEpsilons(unionOf(bytes) + star(anyByte()));
   }();
-  return optimize(compose(shift, r));
+  return optimize(compose(shift, std::move(r)));
 }
 
 Rule skipSpaces() { return star(erase(" ")); }
@@ -150,9 +155,9 @@ Rule fieldValue() {
   return rule;
 }
 
-Rule verbalizer(const Rule& classes) {
+Rule verbalizer(Rule classes) {
   const Rule name = verbalizeField("name", star(anyByte()));
-  return optimize(verbalizeBlock("tokens", classes | name));
+  return optimize(verbalizeBlock("tokens", std::move(classes) | name));
 }
 
 Rule joinedFields(std::string_view separator) {
@@ -242,7 +247,15 @@ Rule numberMap(uint64_t from, uint64_t to, int width,
     }
     pairs.emplace_back(std::move(digits), reading(v));
   }
-  return optimize(stringMap(pairs));
+  // The languages ask for many maps more than once (the same years, hours or days in several
+  // forms): each is built once and handed out as copies.
+  static std::mutex mutex;
+  static std::map<Pairs, Rule> built;
+  const std::lock_guard lock(mutex);
+  if (const auto found = built.find(pairs); found != built.end()) return detachedCopy(found->second);
+  Rule rule = optimize(stringMap(pairs));
+  built.emplace(std::move(pairs), detachedCopy(rule));
+  return rule;
 }
 
 Rule groupedNumber(const NumberSystem& system) {
@@ -263,11 +276,9 @@ Rule groupedNumber(const NumberSystem& system) {
       tops.push_back(numberMap(limit(length - 1) + 1, limit(length), 0,
                                [&](uint64_t v) { return system.top(v, l); }));
     }
-    const Rule top = optimize(unionOf(tops));
-    alternatives.push_back(top + tail);
+    alternatives.push_back(optimize(unionOf(std::move(tops))) + tail);
     if (system.gapWord.empty()) {
-      const Rule lower = numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); });
-      tail = optimize(lower + tail);
+      tail = optimize(numberMap(0, limit(d), d, [&](uint64_t v) { return system.lower(v, l); }) + tail);
       continue;
     }
     const Rule zeros = numberMap(0, 0, d, [&](uint64_t v) { return system.lower(v, l); });
@@ -280,7 +291,7 @@ Rule groupedNumber(const NumberSystem& system) {
     gapTail = optimize((gapped + tail) | (zeros + gapTail));
     tail = nextTail;
   }
-  return optimize(unionOf(alternatives));
+  return optimize(unionOf(std::move(alternatives)));
 }
 
 Rule spellDigits(const std::vector<std::string>& words, std::string_view separator) {
@@ -446,8 +457,8 @@ Rule electronicClass(const AddressWords& words, const std::optional<Rule>& other
   const Rule port = optional(sp + cross(":", said(words.marks, ":")) + sp + compose(plus(digit()), labelReading(words)));
   const Rule url = (protocol + sp + field("domain", domain + port + optional(path))) |
                    field("domain", www + port + optional(path)) | field("domain", host + port + optional(path));
-  const Rule body = email | url;
-  return classToken("electronic", optimize(other ? body | *other : body), true);
+  Rule body = email | url;
+  return classToken("electronic", optimize(other ? body | *other : std::move(body)), true);
 }
 
 Rule productName() {

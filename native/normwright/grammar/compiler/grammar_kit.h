@@ -101,11 +101,11 @@ struct SentenceShape {
 
 // A whole text: tokens with white space (written as one space) or nothing between them, any white
 // space around them erased. Languages compose their own checks on the marks they write after it.
-Rule sentence(const SentenceShape& shape);
+Rule sentence(SentenceShape shape);
 
 // The same mapping, but whatever `r` writes before reading its first byte is written right after
 // that byte: a class's tags then cost nothing at the places where the class cannot start.
-Rule outputAfterFirstByte(const Rule& r);
+Rule outputAfterFirstByte(Rule r);
 
 // --- verbalizer side -----------------------------------------------------------------------
 Rule skipSpaces();
@@ -116,7 +116,7 @@ Rule verbalizeField(std::string_view name, const Rule& value);
 Rule verbalizeOrderMarker();
 Rule fieldValue();  // any text without a quote, copied
 // The verbalizer: " tokens { <one of classes or a name> } ".
-Rule verbalizer(const Rule& classes);
+Rule verbalizer(Rule classes);
 
 // Every text field's value in order, `separator` between them, then the order marker.
 Rule joinedFields(std::string_view separator);

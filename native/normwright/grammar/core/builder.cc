@@ -24,7 +24,20 @@ Rule make(StdVectorFst&& f) {
 
 StdVectorFst copyOf(const Rule& r) { return r.impl().fst; }
 
+// The transducer of a rule about to be changed: taken over when nothing else holds the rule.
+StdVectorFst take(Rule&& r) {
+  if (Rule::Impl* own = r.sole()) return std::move(own->fst);
+  return copyOf(r);
+}
+
 int label(char c) { return static_cast<unsigned char>(c); }
+
+// Room for `more` states and half as many again: a rule grown by a chain of unions or
+// concatenations then moves its table of states a few times, not once per step.
+void makeRoom(StdVectorFst& f, StdArc::StateId more) {
+  const auto need = f.NumStates() + more;
+  f.ReserveStates(need + need / 2);
+}
 
 // One path reading `in` and writing `out`, labels paired position by position.
 StdVectorFst path(std::string_view in, std::string_view out) {
@@ -66,8 +79,8 @@ Rule accept(std::string_view text) { return make(path(text, text)); }
 Rule cross(std::string_view in, std::string_view out) { return make(path(in, out)); }
 Rule insert(std::string_view text) { return make(path("", text)); }
 
-Rule erase(const Rule& rule) {
-  StdVectorFst f = copyOf(rule);
+Rule erase(Rule rule) {
+  StdVectorFst f = take(std::move(rule));
   fst::Project(&f, fst::ProjectType::INPUT);
   for (StdArc::StateId s = 0; s < f.NumStates(); ++s) {
     for (fst::MutableArcIterator<StdVectorFst> it(&f, s); !it.Done(); it.Next()) {
@@ -195,58 +208,63 @@ Rule utf8Char() {
   return optimize(make(std::move(f)));
 }
 
-Rule operator|(const Rule& a, const Rule& b) {
-  StdVectorFst f = copyOf(a);
+Rule operator|(Rule a, const Rule& b) {
+  StdVectorFst f = take(std::move(a));
+  makeRoom(f, b.impl().fst.NumStates() + 1);
   fst::Union(&f, b.impl().fst);
   return make(std::move(f));
 }
 
-Rule operator+(const Rule& a, const Rule& b) {
-  StdVectorFst f = copyOf(a);
+Rule operator+(Rule a, const Rule& b) {
+  StdVectorFst f = take(std::move(a));
+  makeRoom(f, b.impl().fst.NumStates());
   fst::Concat(&f, b.impl().fst);
   return make(std::move(f));
 }
 
-Rule unionOf(const std::vector<Rule>& rules) {
+Rule unionOf(std::vector<Rule> rules) {
   if (rules.empty()) return Rule();
-  StdVectorFst f = copyOf(rules.front());
+  StdVectorFst f = take(std::move(rules.front()));
+  StdArc::StateId total = f.NumStates();
+  for (size_t i = 1; i < rules.size(); ++i) total += rules[i].impl().fst.NumStates() + 1;
+  f.ReserveStates(total);
   for (size_t i = 1; i < rules.size(); ++i) fst::Union(&f, rules[i].impl().fst);
   return make(std::move(f));
 }
 
-Rule star(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule star(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::Closure(&f, fst::CLOSURE_STAR);
   return make(std::move(f));
 }
 
-Rule plus(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule plus(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::Closure(&f, fst::CLOSURE_PLUS);
   return make(std::move(f));
 }
 
-Rule optional(const Rule& r) { return r | epsilon(); }
+Rule optional(Rule r) { return std::move(r) | epsilon(); }
 
 Rule repeat(const Rule& r, int min, int max) {
   Rule out = epsilon();
-  for (int i = 0; i < min; ++i) out = out + r;
+  for (int i = 0; i < min; ++i) out = std::move(out) + r;
   Rule tail = epsilon();
   for (int i = min; i < max; ++i) tail = optional(r + tail);
-  return out + tail;
+  return std::move(out) + tail;
 }
 
-Rule weighted(const Rule& r, float weight) {
-  StdVectorFst f = copyOf(r);
+Rule weighted(Rule r, float weight) {
+  StdVectorFst f = take(std::move(r));
   for (StdArc::StateId s = 0; s < f.NumStates(); ++s) {
     if (f.Final(s) != Weight::Zero()) f.SetFinal(s, fst::Times(f.Final(s), Weight(weight)));
   }
   return make(std::move(f));
 }
 
-Rule compose(const Rule& a, const Rule& b) {
-  StdVectorFst left = copyOf(a);
-  StdVectorFst right = copyOf(b);
+Rule compose(Rule a, Rule b) {
+  StdVectorFst left = take(std::move(a));
+  StdVectorFst right = take(std::move(b));
   fst::ArcSort(&left, fst::OLabelCompare<StdArc>());
   fst::ArcSort(&right, fst::ILabelCompare<StdArc>());
   StdVectorFst out;
@@ -254,9 +272,9 @@ Rule compose(const Rule& a, const Rule& b) {
   return make(std::move(out));
 }
 
-Rule difference(const Rule& a, const Rule& b) {
-  StdVectorFst left = copyOf(a);
-  StdVectorFst right = copyOf(b);
+Rule difference(Rule a, Rule b) {
+  StdVectorFst left = take(std::move(a));
+  StdVectorFst right = take(std::move(b));
   fst::RmEpsilon(&right);
   StdVectorFst det;
   fst::Determinize(right, &det);
@@ -267,20 +285,20 @@ Rule difference(const Rule& a, const Rule& b) {
   return make(std::move(out));
 }
 
-Rule inputSide(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule inputSide(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::Project(&f, fst::ProjectType::INPUT);
   return make(std::move(f));
 }
 
-Rule removeEpsilons(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule removeEpsilons(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::RmEpsilon(&f);
   return make(std::move(f));
 }
 
-Rule optimize(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule optimize(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::RmEpsilon(&f);
   fst::EncodeMapper<StdArc> encoder(fst::kEncodeLabels | fst::kEncodeWeights, fst::ENCODE);
   fst::Encode(&f, &encoder);
@@ -291,8 +309,13 @@ Rule optimize(const Rule& r) {
   return make(std::move(det));
 }
 
-Transducer finish(const Rule& r) {
-  StdVectorFst f = copyOf(r);
+Rule detachedCopy(const Rule& r) {
+  // From the Fst interface: a state by state copy, with the same known properties.
+  return make(StdVectorFst(static_cast<const fst::Fst<StdArc>&>(r.impl().fst)));
+}
+
+Transducer finish(Rule r) {
+  StdVectorFst f = take(std::move(r));
   fst::Connect(&f);
   if (f.Start() == fst::kNoStateId) {
     f.DeleteStates();

@@ -2,7 +2,8 @@
 
 // A small grammar builder over byte labels: rules are weighted transducers from UTF-8 text to
 // UTF-8 text, combined like regular expressions. Used by the grammar compiler at build time and
-// by tests that need tiny grammars. Rules have value semantics.
+// by tests that need tiny grammars. Rules have value semantics; the operations take the rules
+// they change by value, so that a temporary (or a moved rule) is changed in place, not copied.
 
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class Rule {
   const Impl& impl() const { return *impl_; }
 
   size_t numStates() const;
+  // Its state when no other rule shares it (a temporary, a moved rule), else null: operations
+  // then take its transducer over instead of copying it.
+  Impl* sole() { return impl_.use_count() == 1 ? impl_.get() : nullptr; }
 
  private:
   std::shared_ptr<Impl> impl_;
@@ -36,7 +40,7 @@ Rule cross(std::string_view in, std::string_view out);
 // Reads nothing and writes `text`.
 Rule insert(std::string_view text);
 // Reads what `rule` reads and writes nothing.
-Rule erase(const Rule& rule);
+Rule erase(Rule rule);
 Rule erase(std::string_view text);
 // Reads one of the left texts and writes its right text.
 Rule stringMap(const std::vector<std::pair<std::string, std::string>>& pairs);
@@ -47,26 +51,30 @@ Rule anyOf(std::string_view chars);
 // Reads and writes one well-formed UTF-8 character.
 Rule utf8Char();
 
-Rule operator|(const Rule& a, const Rule& b);  // union
-Rule operator+(const Rule& a, const Rule& b);  // concatenation
-Rule unionOf(const std::vector<Rule>& rules);
-Rule star(const Rule& r);
-Rule plus(const Rule& r);
-Rule optional(const Rule& r);
+Rule operator|(Rule a, const Rule& b);  // union
+Rule operator+(Rule a, const Rule& b);  // concatenation
+Rule unionOf(std::vector<Rule> rules);
+Rule star(Rule r);
+Rule plus(Rule r);
+Rule optional(Rule r);
 Rule repeat(const Rule& r, int min, int max);
 // Adds `weight` to every path (tropical: smaller wins).
-Rule weighted(const Rule& r, float weight);
+Rule weighted(Rule r, float weight);
 // Feeds what `a` writes into `b`.
-Rule compose(const Rule& a, const Rule& b);
+Rule compose(Rule a, Rule b);
 // Paths of acceptor `a` not in acceptor `b` (both read and write the same text).
-Rule difference(const Rule& a, const Rule& b);
-Rule inputSide(const Rule& r);   // acceptor of what r reads
+Rule difference(Rule a, Rule b);
+Rule inputSide(Rule r);   // acceptor of what r reads
 // Removes arcs that read and write nothing.
-Rule removeEpsilons(const Rule& r);
+Rule removeEpsilons(Rule r);
 // Epsilon removal, then determinization and minimization with labels and weights encoded.
-Rule optimize(const Rule& r);
+Rule optimize(Rule r);
+
+// A copy of `r` that shares nothing with it (what a cache of rules keeps and hands out): no use
+// of one copy, not even one that only reads it, reaches another.
+Rule detachedCopy(const Rule& r);
 
 // A grammar ready for the engine: final weights moved onto arcs, arcs sorted by input label.
-Transducer finish(const Rule& r);
+Transducer finish(Rule r);
 
 }  // namespace normwright::grammar::builder

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "normwright/grammar/core/builder.h"
 #include "normwright/grammar/core/gzip.h"
@@ -92,6 +95,50 @@ TEST(Builder, FinishedGrammarsHaveWeightlessFinalsAndSortedArcs) {
     EXPECT_TRUE(f == 0 || std::isinf(f)) << s;
     const auto arcs = t.arcs(s);
     for (size_t i = 1; i < arcs.size(); ++i) EXPECT_LE(arcs[i - 1].ilabel, arcs[i].ilabel);
+  }
+}
+
+// The operations change a rule that nothing else holds in place: a rule still held elsewhere
+// must come out of them as it went in, and a temporary must give what a copy gives.
+TEST(Builder, OperationsLeaveTheRulesTheyReadUnchanged) {
+  const auto transducer = [] {
+    return weighted(cross("ab", "x"), 1.5f) | (accept("c") + star(insert("d"))) | erase("ef") | epsilon();
+  };
+  const auto acceptor = [] { return star(accept("ab") | accept("c")) + optional(accept("d")); };
+  const Rule other = accept("g") + cross("h", "ij");
+  const Rule anything = star(byteRange(1, 255));
+  struct Case {
+    const char* name;
+    std::function<Rule()> sample;
+    std::function<Rule(Rule)> op;
+  };
+  const std::vector<Case> cases = {
+      {"union", transducer, [&](Rule r) { return std::move(r) | other; }},
+      {"concatenation", transducer, [&](Rule r) { return std::move(r) + other; }},
+      {"unionOf", transducer, [&](Rule r) { return unionOf({std::move(r), other}); }},
+      {"star", transducer, [](Rule r) { return star(std::move(r)); }},
+      {"plus", transducer, [](Rule r) { return plus(std::move(r)); }},
+      {"optional", transducer, [](Rule r) { return optional(std::move(r)); }},
+      {"repeat", transducer, [](Rule r) { return repeat(r, 1, 3); }},
+      {"weighted", transducer, [](Rule r) { return weighted(std::move(r), 0.25f); }},
+      {"erase", transducer, [](Rule r) { return erase(std::move(r)); }},
+      {"inputSide", transducer, [](Rule r) { return inputSide(std::move(r)); }},
+      {"removeEpsilons", transducer, [](Rule r) { return removeEpsilons(std::move(r)); }},
+      {"optimize", transducer, [](Rule r) { return optimize(std::move(r)); }},
+      {"compose, left", transducer, [&](Rule r) { return compose(std::move(r), anything); }},
+      {"compose, right", transducer, [&](Rule r) { return compose(anything, std::move(r)); }},
+      {"difference, left", acceptor, [](Rule r) { return difference(std::move(r), accept("abc")); }},
+      {"difference, right", acceptor, [](Rule r) { return difference(star(byteRange('a', 'd')), std::move(r)); }},
+  };
+  for (const auto& c : cases) {
+    const Rule held = c.sample();
+    const std::string before = finish(held).serialize();
+    const std::string fromHeld = finish(c.op(held)).serialize();
+    // Compared whole: the bytes themselves would say nothing in a failure.
+    EXPECT_TRUE(finish(held).serialize() == before) << c.name << ": the rule held was changed";
+    EXPECT_TRUE(finish(c.op(c.sample())).serialize() == fromHeld) << c.name << ": a temporary differs";
+    EXPECT_TRUE(fromHeld != before) << c.name << ": the case changes nothing";
+    EXPECT_TRUE(finish(c.op(detachedCopy(held))).serialize() == fromHeld) << c.name << ": a detached copy differs";
   }
 }
 
