@@ -120,11 +120,12 @@ struct Numbers {
 Numbers numbers(size_t groups) {
   Numbers n;
   n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
-  // Thousands separators are optional at every group boundary: one path for plain and grouped
-  // digits keeps every rule that reads numbers small.
+  // Thousands separators at every group boundary or at none: "43 238 510566" is no number (a
+  // telephone number's groups), and one path for each keeps every rule that reads numbers small.
   const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |
                                accept("\xE2\x80\x89"));
-  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + star(optional(separator) + repeat(digit(), 3, 3)));
+  const Rule three = repeat(digit(), 3, 3);
+  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + (star(three) | plus(separator + three)));
   const Rule zero = cross("0", "null");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
   const Rule many = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number));
@@ -251,8 +252,12 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
-  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"}, {"¼", "ein", "viertel"}, {"¾", "drei", "viertel"},
-                                       {"⅓", "ein", "drittel"}, {"⅔", "zwei", "drittel"}});
+  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
+                                       {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},
+                                       {"⅖", "zwei", "fünftel"},  {"⅗", "drei", "fünftel"},  {"⅘", "vier", "fünftel"},
+                                       {"⅙", "ein", "sechstel"},  {"⅚", "fünf", "sechstel"}, {"⅐", "ein", "siebtel"},
+                                       {"⅛", "ein", "achtel"},    {"⅜", "drei", "achtel"},   {"⅝", "fünf", "achtel"},
+                                       {"⅞", "sieben", "achtel"}, {"⅑", "ein", "neuntel"},   {"⅒", "ein", "zehntel"}});
   // "1 1/2" ein ein halb, "2 3/4" zwei drei viertel: the whole number as before a noun.
   return mixedFraction(simple, vulgar, field("integer_part", n.einPositive) + insert(" "), erase(" "), epsilon());
 }
@@ -319,6 +324,12 @@ Rule datesInOrder(std::string_view ending = "er") {
   });
 }
 
+// 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
+Rule isoDate(std::string_view ending = "er") {
+  return yearField() + erase("-") + insert(" ") + monthNumber() + erase("-") + insert(" ") +
+         field("day", declined(dayReading(), ending));
+}
+
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
 Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
@@ -361,8 +372,7 @@ Rule dateClass() {
   const Rule sp = insert(" ");
   const Rule year = yearField();
   const Rule inOrder = datesInOrder();
-  // 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
-  const Rule iso = year + erase("-") + sp + monthNumber() + erase("-") + sp + field("day", dayReading());
+  const Rule iso = isoDate();
   // 2003-03: a year and its month; "2010-11" is a season.
   const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
                                  year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
@@ -1397,6 +1407,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
   };
+  // "am 2024-03-12": the same, its fields in the written order, which the driver turns.
+  const auto iso = [&](const char* e) { return insert("tokens { date { ") + ending(e) + isoDate("") + insert(" } }"); };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
@@ -1406,7 +1418,8 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
                            insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
   out.dates = optimize(slashedAlone | (before(dateOblique) + optional(weekday) + optional(slashed("en")) + date("en") + joinedDate) |
-                       (before(wordsStartingEitherCase({"der"})) + optional(slashed("e")) + date("e")));
+                       (before(dateOblique) + optional(weekday) + iso("en")) |
+                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e")) + date("e")) | iso("e"))));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }

@@ -279,7 +279,8 @@ Rule decimalBefore(bool feminineNoun) {
 
 // --- classes -------------------------------------------------------------------------------------
 
-const Rule kMinus = erase("-") + insert("negative: \"-\" ");
+// The hyphen and the minus sign (U+2212) alike.
+const Rule kMinus = minusMark() + insert("negative: \"-\" ");
 
 Rule cardinal(const Numbers& n) {
   // "1.5": a dot that cannot group thousands reads "punto" rather than being left between numbers.
@@ -1307,7 +1308,7 @@ const Pairs& perUnitNames() {
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "±0,5 mm": a tolerance says both signs.
-  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) |
+  const Rule sign = negative ? (minusMark() + insert("menos ")) | (erase("+") + insert("más ")) |
                                    (erase("\xC2\xB1") + insert("más menos "))
                              : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;

@@ -1420,6 +1420,193 @@ TEST(GermanGrammars, VariantsOfEachClass) {
   }
 }
 
+
+// Variants of the classes whose public cases already read right: numbers of every size and
+// grouping, dates in each layout writers use, decimals, fractions, telephone numbers, the
+// abbreviations and plain words, each alone and inside a sentence.
+TEST(GermanGrammars, VariantsOfTheOtherClasses) {
+  testing::VariantTally tally("de");
+  const auto say = [](const std::string& text) { return de::normalize(text); };
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  std::vector<int64_t> numbers = testing::sampleNumbers(12, 60, 1'000'000'000'000'000, 61);
+  for (size_t i = 13; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 14; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+
+  const std::vector<std::string> places = {"%", "Die Zahl ist %.", "Es waren % und nicht mehr."};
+  for (const int64_t n : numbers) {
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n >= 1000) forms.push_back(grouped(n, "."));
+    if (n >= 10000) forms.push_back(grouped(n, "\u202f"));
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("cardinal", placed(place, form), say(placed(place, form)), placed(place, cardinal(n)));
+    }
+    if (n == 0) continue;
+    for (const char* minus : {"-", "\u2212"}) {
+      const std::string text = std::string("Der Saldo ist ") + minus + std::to_string(n) + ".";
+      tally.check("cardinal", text, say(text), "Der Saldo ist minus " + cardinal(n) + ".");
+    }
+  }
+
+  static const std::array<const char*, 12> kMonths = {"januar", "februar", "märz", "april", "mai", "juni", "juli",
+                                                      "august", "september", "oktober", "november", "dezember"};
+  static const std::array<const char*, 12> kShort = {"Jan.", "Feb.", "Mär.", "Apr.", "Mai", "Jun.", "Jul.", "Aug.", "Sep.", "Okt.", "Nov.", "Dez."};
+  static const std::array<const char*, 7> kWeekdays = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  for (int i = 0; i < 48; ++i) {
+    const int month = 1 + (i * 5) % 12, year = i % 3 == 0 ? 1950 + i : 1990 + (i * 3) % 40;
+    const int day = 1 + (i * 7 + 3) % (month == 2 ? 28 : month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+    const std::string monthName = kMonths[static_cast<size_t>(month - 1)];
+    std::string capital = monthName;
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    const std::string yearSaid = testing::spelledByIcu("de", year, "%spellout-numbering-year");
+    const std::string nominative = testing::spelledByIcu("de", day, "%spellout-ordinal-r") + " " + monthName;
+    const std::string dative = testing::spelledByIcu("de", day, "%spellout-ordinal-n") + " " + monthName;
+    const std::string d = std::to_string(day), m = std::to_string(month), y = std::to_string(year);
+    for (const std::string& written : {d + "." + m + "." + y, two(day) + "." + two(month) + "." + y, d + ". " + capital + " " + y,
+                                       d + ". " + kShort[static_cast<size_t>(month - 1)] + " " + y, d + ". " + monthName + " " + y,
+                                       y + "-" + two(month) + "-" + two(day)}) {
+      tally.check("date", written, say(written), nominative + " " + yearSaid);
+      tally.check("date", "Das Treffen ist am " + written + ".", say("Das Treffen ist am " + written + "."),
+                  "Das Treffen ist am " + dative + " " + yearSaid + ".");
+    }
+    for (const std::string& written : {d + ". " + capital, two(day) + "." + two(month) + "."}) {
+      tally.check("date", "Bis zum " + written + " fertig.", say("Bis zum " + written + " fertig."), "Bis zum " + dative + " fertig.");
+      tally.check("date", "Heute ist der " + written + " und alles gut.", say("Heute ist der " + written + " und alles gut."),
+                  "Heute ist der " + testing::spelledByIcu("de", day, "%spellout-ordinal") + " " + monthName + " und alles gut.");
+    }
+    const std::string weekday = kWeekdays[static_cast<size_t>(i % 7)];
+    const std::string withDay = weekday + ", " + d + ". " + capital + " " + y;
+    tally.check("date", withDay, say(withDay), testing::squashed(weekday) + ", " + nominative + " " + yearSaid);
+    tally.check("date", capital + " " + y, say(capital + " " + y), monthName + " " + yearSaid);
+  }
+
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    const int64_t whole = numbers[i] % 1'000'000;
+    const std::string fraction = std::to_string(numbers[(i * 7) % numbers.size()] % 1000 + 1);
+    std::string fractionSaid;
+    for (const char c : fraction) fractionSaid += " " + digitWords[static_cast<size_t>(c - '0')];
+    const std::string said = cardinal(whole) + " komma" + fractionSaid;
+    std::vector<std::string> forms = {std::to_string(whole) + "," + fraction};
+    if (whole >= 1000) forms.push_back(grouped(whole, ".") + "," + fraction);
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("decimal", placed(place, form), say(placed(place, form)), placed(place, said));
+      tally.check("decimal", "-" + form, say("-" + form), "minus " + said);
+    }
+    const int64_t small = whole % 1000;
+    const std::string digit = std::to_string(i % 10);
+    for (const auto& [scale, scaleSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Millionen", "millionen"}, {"Milliarden", "milliarden"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Billionen", "billionen"}}) {
+      const std::string text = "Es kostet " + std::to_string(small + 2) + "," + digit + " " + scale + " insgesamt.";
+      tally.check("decimal", text, say(text), "Es kostet " + cardinal(small + 2) + " komma " + digitWords[i % 10] + " " + scaleSaid + " insgesamt.");
+      const std::string whole2 = std::to_string(small + 2) + " " + scale;
+      tally.check("decimal", whole2, say(whole2), cardinal(small + 2) + " " + scaleSaid);
+    }
+  }
+
+  // Fractions: the numerator as before a noun, the denominator the ordinal's stem with "el".
+  const auto denominatorSaid = [](int64_t denominator, bool plural) {
+    if (denominator == 2) return std::string(plural ? "halbe" : "halb");
+    std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
+    ordinal.pop_back();
+    return ordinal + "el";
+  };
+  const auto numeratorSaid = [](int64_t n) { return n == 1 ? std::string("ein") : cardinal(n); };
+  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+    const int64_t numerator = 1 + numbers[i] % 30, denominator = 2 + numbers[i + 1] % (i % 3 == 0 ? 998 : 40);
+    const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
+    const std::string said = numeratorSaid(numerator) + " " + denominatorSaid(denominator, numerator > 1);
+    tally.check("fraction", text, say(text), said);
+    tally.check("fraction", "Etwa " + text + " der Leute.", say("Etwa " + text + " der Leute."), "Etwa " + said + " der Leute.");
+    tally.check("fraction", "-" + text, say("-" + text), "minus " + said);
+    const int64_t whole = 1 + numbers[i] % 12;
+    const std::string mixed = std::to_string(whole) + " " + text;
+    tally.check("fraction", mixed, say(mixed), numeratorSaid(whole) + " " + said);
+  }
+  for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u00bd", "ein halb"}, {"\u2153", "ein drittel"}, {"\u2154", "zwei drittel"}, {"\u00bc", "ein viertel"}, {"\u00be", "drei viertel"},
+           {"\u2155", "ein fünftel"}, {"\u2159", "ein sechstel"}, {"\u215b", "ein achtel"}, {"\u215c", "drei achtel"}, {"\u215e", "sieben achtel"}}) {
+    tally.check("fraction", glyph, say(glyph), said);
+    tally.check("fraction", "Noch " + glyph + " fehlt.", say("Noch " + glyph + " fehlt."), "Noch " + said + " fehlt.");
+    tally.check("fraction", "3" + glyph, say("3" + glyph), "drei " + said);
+  }
+
+  // Telephone numbers of German, Austrian and Swiss layouts: digits one by one after the country.
+  uint64_t x = 11;
+  const auto spelled = [&](const std::string& digits) {
+    std::string out;
+    for (const char c : digits) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + digitWords[static_cast<size_t>(c - '0')];
+    }
+    return out;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string area = testing::randomDigits(x, 1, 3), local = testing::randomDigits(x, 5, 8), tail = testing::randomDigits(x, 2, 4);
+    const std::string country = std::array<const char*, 3>{"49", "43", "41"}[static_cast<size_t>(i % 3)];
+    const std::string countrySaid = "plus " + cardinal(std::stoll(country)) + " ";
+    const std::string area0 = "0" + std::string(1, static_cast<char>('1' + i % 9)) + area;
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {area0 + " " + local, spelled(area0 + local)},
+             {area0 + "/" + local, spelled(area0 + local)},
+             {area0 + "-" + local, spelled(area0 + local)},
+             {"(" + area0 + ") " + local + "-" + tail, spelled(area0 + local + tail)},
+             {"+" + country + " " + area0.substr(1) + " " + local, countrySaid + spelled(area0.substr(1) + local)},
+             {"+" + country + " (0)" + area0.substr(1) + " " + local, countrySaid + spelled(area0.substr(1) + local)}}) {
+      for (const std::string& place : {std::string("Tel.: %"), std::string("Ruf mich unter % an."), std::string("Telefon % (Büro)")}) {
+        std::string want = placed(place, said);
+        if (want.rfind("Tel.", 0) == 0) want = "telefon" + want.substr(4);
+        tally.check("telephone", placed(place, written), say(placed(place, written)), want);
+      }
+    }
+  }
+
+  // Abbreviations in the middle of a sentence, before a name or a number, and capitalised at its start.
+  const std::vector<std::pair<std::string, std::string>> abbreviations = {
+      {"Dr.", "doktor"}, {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"}, {"Nr.", "nummer"}, {"St.", "sankt"}};
+  const std::vector<std::string> names = {"Weber", "Schmidt", "Özdemir", "Lange", "Kühn", "Ahrens"};
+  for (size_t a = 0; a < abbreviations.size(); ++a) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto& [written, said] = abbreviations[a];
+      const std::string& name = names[(a + k) % names.size()];
+      tally.check("whitelist", written + " " + name, say(written + " " + name), said + " " + name);
+      const std::string text = "Morgen kommt " + written + " " + name + " vorbei.";
+      tally.check("whitelist", text, say(text), "Morgen kommt " + said + " " + name + " vorbei.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> phrases = {
+      {"z.B.", "zum beispiel"}, {"z. B.", "zum beispiel"}, {"bzw.", "beziehungsweise"}, {"u.a.", "unter anderem"}, {"d.h.", "das heißt"},
+      {"ca.", "circa"}, {"evtl.", "eventuell"}, {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"}, {"vgl.", "vergleiche"},
+      {"bspw.", "beispielsweise"}, {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"}, {"sog.", "sogenannt"}};
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const auto& [written, said] = phrases[i];
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Wir brauchen ", " neue Stühle."}, {"Das betrifft ", " die Planung."}, {"Es geht ", " um Geld."}}) {
+      tally.check("whitelist", before + written + after, say(before + written + after), before + said + after);
+    }
+    std::string title = written;
+    title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    tally.check("whitelist", title + " morgen.", say(title + " morgen."), said + " morgen.");
+  }
+
+  // Words without digits come back as written, whatever their letters, marks and apostrophes.
+  const std::vector<std::string> syllables = {"ka", "lü", "ber", "sch", "ön", "tra", "mi", "ße", "ne", "qua", "rix", "dolf", "äu", "pe"};
+  for (int i = 0; i < 60; ++i) {
+    std::string word;
+    for (int s = 0; s < 2 + i % 3; ++s) word += syllables[static_cast<size_t>((i * 5 + s * 3) % syllables.size())];
+    if (i % 4 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (i % 5 == 2) word += "'s";
+    if (i % 7 == 3) word += "-" + syllables[static_cast<size_t>(i % syllables.size())];
+    for (const std::string& place : {std::string("%"), std::string("Das ist %."), std::string("%!"), std::string("Wer kennt %?")})
+      tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1552,6 +1552,164 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
   }
 }
 
+
+// Variants of the classes whose public cases already read right: numbers of every size and
+// grouping, decimals, fractions, the abbreviations and plain words, alone and inside a sentence.
+TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
+  testing::VariantTally tally("es");
+  const auto say = [](const std::string& text) { return es::normalize(text); };
+  const auto number = [](int64_t n) { return icu("%spellout-numbering", n); };
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  std::vector<int64_t> numbers = sampleNumbers(12, 60, 1'000'000'000'000'000, 71);
+  for (size_t i = 13; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 14; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+
+  const std::vector<std::string> places = {"%", "El total es %.", "Contamos % en la sala."};
+  for (const int64_t n : numbers) {
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n >= 1000) forms.push_back(grouped(n, "."));
+    // Nine digits in threes with spaces are a telephone number ("912 345 678").
+    if (n >= 10000 && (n < 100'000'000 || n >= 1'000'000'000)) {
+      forms.push_back(grouped(n, " "));
+      forms.push_back(grouped(n, "\u00a0"));
+    }
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("cardinal", placed(place, form), say(placed(place, form)), placed(place, number(n)));
+    }
+    if (n == 0) continue;
+    for (const char* minus : {"-", "\u2212"}) {
+      const std::string text = std::string("El saldo es ") + minus + std::to_string(n) + ".";
+      tally.check("cardinal", text, say(text), "El saldo es menos " + number(n) + ".");
+    }
+  }
+
+  // After the comma up to three digits are one number (leading zeros said), more go two by two.
+  const auto decimals = [&](const std::string& digits) {
+    std::string out;
+    if (digits.size() <= 3) {
+      size_t zeros = 0;
+      while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + std::string("cero"), ++zeros;
+      if (zeros < digits.size()) out += (out.empty() ? "" : " ") + number(std::stoll(digits.substr(zeros)));
+      return out;
+    }
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      const std::string piece = digits.substr(i, 2);
+      if (!out.empty()) out += ' ';
+      if (piece.size() == 2 && piece[0] == '0') out += "cero " + number(piece[1] - '0');
+      else out += number(std::stoll(piece));
+    }
+    return out;
+  };
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    const int64_t whole = numbers[i] % 1'000'000;
+    std::string fraction = std::to_string(numbers[(i * 7) % numbers.size()]).substr(0, 1 + i % 6);
+    if (i % 5 == 0) fraction = "0" + fraction.substr(0, fraction.size() > 1 ? fraction.size() - 1 : 1);
+    const std::string said = number(whole) + " coma " + decimals(fraction);
+    std::vector<std::string> forms = {std::to_string(whole) + "," + fraction};
+    if (whole >= 1000) forms.push_back(grouped(whole, ".") + "," + fraction);
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("decimal", placed(place, form), say(placed(place, form)), placed(place, said));
+      tally.check("decimal", "-" + form, say("-" + form), "menos " + said);
+    }
+    const int64_t small = whole % 1000 + 2;
+    const int digit = 2 + static_cast<int>(i % 8);
+    for (const std::string scale : {"millones", "billones", "mil millones"}) {
+      const std::string text = "Invertimos " + std::to_string(small) + "," + std::to_string(digit) + " " + scale + " este año.";
+      tally.check("decimal", text, say(text), "Invertimos " + number(small) + " coma " + number(digit) + " " + scale + " este año.");
+    }
+  }
+
+  // Fractions: a denominator up to ten its ordinal, to a hundred its "-avo" word, round hundreds,
+  // thousands and powers of ten their ordinal, any other "sobre".
+  const std::vector<std::string> small = {"", "", "medio", "tercio", "cuarto", "quinto", "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  const auto avo = [&](int64_t d) {
+    std::string words = number(d), joined;
+    for (size_t at; (at = words.find(" y ")) != std::string::npos;) words.replace(at, 3, "i");
+    for (const auto& [accented, plain] : std::vector<std::pair<std::string, std::string>>{{"é", "e"}, {"ó", "o"}}) {
+      for (size_t at; (at = words.find(accented)) != std::string::npos;) words.replace(at, accented.size(), plain);
+    }
+    if (words.size() >= 3 && words.compare(words.size() - 3, 3, "uno") == 0) return words.substr(0, words.size() - 1) + "avo";
+    if (words.back() == 'a') words.pop_back();
+    return words + "avo";
+  };
+  const auto denominator = [&](int64_t d, bool plural) {
+    std::string word = d <= 10 ? small[static_cast<size_t>(d)] : avo(d);
+    return plural ? word + "s" : word;
+  };
+  const auto numerator = [&](int64_t n) { return n == 1 ? std::string("un") : number(n); };
+  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+    const int64_t top = 1 + numbers[i] % 20, bottom = 2 + numbers[i + 1] % 98;
+    const std::string text = std::to_string(top) + "/" + std::to_string(bottom);
+    const std::string said = numerator(top) + " " + denominator(bottom, top > 1);
+    for (const auto& place : places) tally.check("fraction", placed(place, text), say(placed(place, text)), placed(place, said));
+    tally.check("fraction", "-" + text, say("-" + text), "menos " + said);
+    const int64_t whole = 2 + numbers[i] % 9;
+    tally.check("fraction", std::to_string(whole) + " " + text, say(std::to_string(whole) + " " + text), number(whole) + " y " + said);
+    const int64_t odd = 101 + numbers[i] % 898;
+    if (odd % 100 != 0) {
+      const std::string over = std::to_string(top) + "/" + std::to_string(odd);
+      tally.check("fraction", over, say(over), number(top) + " sobre " + number(odd));
+    }
+  }
+  for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u00bd", "un medio"}, {"\u2153", "un tercio"}, {"\u2154", "dos tercios"}, {"\u00bc", "un cuarto"}, {"\u00be", "tres cuartos"},
+           {"\u2155", "un quinto"}, {"\u2159", "un sexto"}, {"\u215b", "un octavo"}, {"\u215c", "tres octavos"}, {"\u215e", "siete octavos"}}) {
+    tally.check("fraction", glyph, say(glyph), said);
+    tally.check("fraction", "Falta " + glyph + " del total.", say("Falta " + glyph + " del total."), "Falta " + said + " del total.");
+    tally.check("fraction", "3" + glyph, say("3" + glyph), "tres y " + said);
+  }
+
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"Sr.", "señor"}, {"Sra.", "señora"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Prof.", "profesor"}, {"Ing.", "ingeniero"},
+      {"Lic.", "licenciado"}, {"sr.", "señor"}, {"dra.", "doctora"}};
+  const std::vector<std::string> names = {"García", "Núñez", "Pérez", "Ibáñez", "Ortega", "López"};
+  for (size_t a = 0; a < titles.size(); ++a) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto& [written, said] = titles[a];
+      const std::string& name = names[(a + k) % names.size()];
+      tally.check("whitelist", written + " " + name, say(written + " " + name), said + " " + name);
+      const std::string text = "Mañana viene el " + written + " " + name + " a la oficina.";
+      tally.check("whitelist", text, say(text), "Mañana viene el " + said + " " + name + " a la oficina.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> phrases = {
+      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"}, {"pág.", "página"}, {"dpto.", "departamento"}, {"av.", "avenida"},
+      {"Avda.", "avenida"}, {"c/", "calle"}, {"vs.", "versus"}, {"máx.", "máximo"}, {"mín.", "mínimo"}, {"tel.", "teléfono"}};
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const auto& [written, said] = phrases[i];
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Revisamos ", " Mayor hoy."}, {"Es ", " lo que dijimos."}, {"Vimos ", " la lista."}}) {
+      tally.check("whitelist", before + written + after, say(before + written + after), before + said + after);
+    }
+  }
+
+  const std::vector<std::string> syllables = {"ca", "ñu", "ber", "chi", "lló", "tra", "mi", "rre", "ne", "qui", "güe", "dol", "áz", "pe"};
+  for (int i = 0; i < 60; ++i) {
+    std::string word;
+    for (int s = 0; s < 2 + i % 3; ++s) word += syllables[static_cast<size_t>((i * 5 + s * 3) % syllables.size())];
+    if (i % 4 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (i % 5 == 2) word += "'s";
+    if (i % 7 == 3) word += "-" + syllables[static_cast<size_t>(i % syllables.size())];
+    for (const std::string& place : {std::string("%"), std::string("Esto es %."), std::string("¡%!"), std::string("¿Quién conoce %?")})
+      tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
+  }
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
