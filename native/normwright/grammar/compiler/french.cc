@@ -1243,7 +1243,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(maitreBeforeName()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));

@@ -1401,8 +1401,14 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   AgreedOrdinals out;
   // "der 1.-3. Platz": a range of ordinals, both agreeing, "bis" between them.
   const auto upTo = [&](const char* e) { return optional(ordinal(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
-  out.oblique = optimize((before(oblique) + upTo("en") + ordinal("en")) | (dativeDer + upTo("en") + ordinal("en")));
-  out.leading = optimize(out.oblique | (before(weak) + upTo("e") + ordinal("e")));
+  // "am 2. und 3. Juni", "die 2., 3. oder 4. Auflage": every ordinal of the list agrees.
+  const auto listed = [&](const char* e) {
+    const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+    return star(ordinal(e) + comma) + ordinal(e) + space() + nameToken(accept("und") | accept("oder")) + space();
+  };
+  out.oblique = optimize((before(oblique) + (upTo("en") | listed("en")) + ordinal("en")) |
+                         (dativeDer + (upTo("en") | listed("en")) + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + (upTo("e") | listed("e")) + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
@@ -1415,11 +1421,13 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
+
   const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
                            insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
-  out.dates = optimize(slashedAlone | (before(dateOblique) + optional(weekday) + optional(slashed("en")) + date("en") + joinedDate) |
+  out.dates = optimize(slashedAlone |
+                       (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
                        (before(dateOblique) + optional(weekday) + iso("en")) |
-                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e")) + date("e")) | iso("e"))));
+                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }

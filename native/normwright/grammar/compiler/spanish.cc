@@ -1519,8 +1519,15 @@ Rule telephone(const Numbers& n) {
   }
   const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
                                                   compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  // "…, ext. 22": an extension parted from its number by a comma, its digits one by one.
+  Pairs extNames;
+  for (const auto& [w, said] : extWords) {
+    if (w != "x") extNames.emplace_back(w, "extensión");
+  }
+  const Rule extensionAlone = field("number_part", stringMap(extNames) + erase(optional(accept(" "))) + insert(" ") + group(1, 5));
   // The service prefix read as a number wins over the same digits spelled in groups.
-  return classToken("telephone", optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord),
+  return classToken("telephone",
+                    optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord | extensionAlone),
                     true);
 }
 
@@ -1632,7 +1639,7 @@ Rule rangeDash() {
   return insert(kRangeStart) +
          nameToken((gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) |
                    (gluedOrSpaced(accept("=")) + insert("igual a")) |
-                   (erase(plus(whitespaceChar())) + erase(by) + erase(plus(whitespaceChar())) + insert("por"))) +
+                   (gluedOrSpaced(by) + insert("por"))) +
          insert(kRangeEnd);
 }
 
@@ -1885,7 +1892,7 @@ Rule classifier() {
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));

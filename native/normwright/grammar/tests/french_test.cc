@@ -1028,6 +1028,13 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
       for (const auto& place : places)
         tally.check("cardinal", placed(place, form), say(placed(place, form)), elided(placed(place, cardinal(n))));
     }
+    // A code of capitals with a number glued to it keeps its letters and reads its number.
+    if (n > 0 && n < 10000) {
+      for (const char* code : {"AF", "IB", "A", "MP", "Q", "LH"}) {
+        const std::string text = placed("Le vol % part ce soir.", code + std::to_string(n));
+        tally.check("cardinal", text, say(text), placed("Le vol % part ce soir.", std::string(code) + " " + cardinal(n)));
+      }
+    }
     if (n == 0) continue;
     for (const char* minus : {"-", "\u2212"}) {
       const std::string text = std::string("Le solde est de ") + minus + std::to_string(n) + ".";
@@ -1177,6 +1184,84 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
     for (const std::string& place : {std::string("%"), std::string("C'est %."), std::string("%\u00a0!"), std::string("Qui connaît %\u00a0?")})
       tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
   }
+}
+
+
+// Sentences of meeting notes written for this test, read once before any rule was mended: prices,
+// dates, times, ranges, versions, telephone numbers, addresses, measures, ordinals, large
+// numbers, abbreviations, web addresses, percentages, scores and durations.
+TEST(FrenchGrammars, SentencesOfMeetingNotes) {
+  expectReadings({
+      {"Le budget du projet est de 45 000 €.", "Le budget du projet est de quarante-cinq mille euros."},
+      {"La licence coûte 1 299,99 € par an.",
+       "La licence coûte mille deux cent quatre-vingt-dix-neuf euros quatre-vingt-dix-neuf centimes par an."},
+      {"On se retrouve le 14 octobre à 9 h 30.", "On se retrouve le quatorze octobre à neuf heures trente."},
+      {"La date limite est le 3 novembre 2025.", "La date limite est le trois novembre deux mille vingt-cinq."},
+      {"Les horaires sont de 9 h à 17 h.", "Les horaires sont de neuf heures à dix-sept heures."},
+      {"La réunion aura lieu de 10h00 à 11h30.", "La réunion aura lieu de dix heures à onze heures trente."},
+      {"Nous passons à la version 2.4.1 la semaine prochaine.",
+       "Nous passons à la version deux point quatre point un la semaine prochaine."},
+      {"Appelez-moi au 06 12 34 56 78.", "Appelez-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
+      {"Le standard répond au +33 1 23 45 67 89.",
+       "Le standard répond au plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."},
+      {"Notre bureau est au 25, rue de la Paix, 75002 Paris.",
+       "Notre bureau est au vingt-cinq, rue de la Paix, soixante-quinze zéro zéro deux Paris."},
+      {"La salle mesure 12 m de long et 8,5 m de large.",
+       "La salle mesure douze mètres de long et huit virgule cinq mètres de large."},
+      {"Le serveur a besoin de 32 Go de RAM.", "Le serveur a besoin de trente-deux gigaoctets de RAM."},
+      {"Elle est arrivée 3e au concours.", "Elle est arrivée troisième au concours."},
+      {"C'est notre 25e anniversaire.", "C'est notre vingt-cinquième anniversaire."},
+      {"Nous avons plus de 2,3 millions d'utilisateurs.", "Nous avons plus de deux virgule trois millions d'utilisateurs."},
+      {"Le chiffre d'affaires a augmenté de 12,5 % pour atteindre 4,2 milliards d'euros.",
+       "Le chiffre d'affaires a augmenté de douze virgule cinq pour cent pour atteindre quatre virgule deux milliards d'euros."},
+      {"La documentation est sur https://docs.entreprise.fr/guide.",
+       "La documentation est sur h t t p s deux-points barre oblique barre oblique d o c s point e n t r e p r i s e point f r barre oblique g u i d e."},
+      {"Écrivez à support@entreprise.fr pour toute question.",
+       "Écrivez à s u p p o r t arobase e n t r e p r i s e point f r pour toute question."},
+      {"Le match s'est terminé 2-1.", "Le match s'est terminé deux à un."},
+      {"La réunion a duré 1 h 30.", "La réunion a duré une heure trente."},
+      {"Le délai de livraison est de 3 à 5 jours ouvrés.", "Le délai de livraison est de trois à cinq jours ouvrés."},
+      {"Environ 2/3 des sondés étaient d'accord.", "Environ deux tiers des sondés étaient d'accord."},
+      {"Au 1er janvier, le prix augmente de 5 %.", "Au premier janvier, le prix augmente de cinq pour cent."},
+      {"La température est descendue à -3 °C.", "La température est descendue à moins trois degrés Celsius."},
+      {"En 2024, nous avons eu 1 250 commandes.",
+       "En deux mille vingt-quatre, nous avons eu mille deux cent cinquante commandes."},
+      {"Le train part à 7 h 45 du quai 4.", "Le train part à sept heures quarante-cinq du quai quatre."},
+      {"Lisez le chap. 3 jusqu'à la p. 45.", "Lisez le chapitre trois jusqu'à la page quarante-cinq."},
+      {"La facture n° 2024-0815 est en attente.", "La facture numéro deux zéro deux quatre zéro huit un cinq est en attente."},
+      {"Il nous faut env. 20 chaises pour la salle 2.", "Il nous faut environ vingt chaises pour la salle deux."},
+      {"Le contrat court du 01/04/2025 au 31/03/2026.",
+       "Le contrat court du premier avril deux mille vingt-cinq au trente et un mars deux mille vingt-six."},
+      {"Le colis pèse 2,75 kg.", "Le colis pèse deux virgule soixante-quinze kilogrammes."},
+      {"Le loyer est de 850 € charges comprises.", "Le loyer est de huit cent cinquante euros charges comprises."},
+      {"Nous prévoyons 3 sprints de 2 semaines.", "Nous prévoyons trois sprints de deux semaines."},
+      {"Mme Girard présente à 11 h.", "madame Girard présente à onze heures."},
+      {"Le congrès a lieu du 12 au 14 mai.", "Le congrès a lieu du douze au quatorze mai."},
+      {"Le parcours fait 21,1 km.", "Le parcours fait vingt et un virgule un kilomètres."},
+      {"Le local fait 35 m² et coûte 15 €/m².", "Le local fait trente-cinq mètres carrés et coûte quinze euros par mètre carré."},
+      {"Nous avons eu 10 000 téléchargements en 24 heures.", "Nous avons eu dix mille téléchargements en vingt-quatre heures."},
+      {"La résolution est de 1920x1080 pixels.", "La résolution est de mille neuf cent vingt fois mille quatre-vingts pixels."},
+      {"Le vol AF1234 part à 18 h 45.", "Le vol AF mille deux cent trente-quatre part à dix-huit heures quarante-cinq."},
+      {"Nous avons payé 3 500 dollars pour le matériel.", "Nous avons payé trois mille cinq cents dollars pour le matériel."},
+      {"Nous sommes la 2e équipe en ventes.", "Nous sommes la deuxième équipe en ventes."},
+      {"L'abonnement coûte 49,90 € par mois.", "L'abonnement coûte quarante-neuf euros quatre-vingt-dix centimes par mois."},
+      {"Il reste 15 minutes avant midi.", "Il reste quinze minutes avant midi."},
+      {"Les prix vont de 20 à 30 €.", "Les prix vont de vingt à trente euros."},
+      {"Ça coûte 15–20 € de l'heure.", "Ça coûte quinze à vingt euros de l'heure."},
+      {"Le taux est passé de 8 % à 6,5 %.", "Le taux est passé de huit pour cent à six virgule cinq pour cent."},
+      {"Nous sommes au XXIe siècle.", "Nous sommes au vingt et unième siècle."},
+      {"La version v3.2 sort en mai.", "La version v trois point deux sort en mai."},
+      {"Appelez le 09 70 12 34 56, poste 22.",
+       "Appelez le zéro neuf soixante-dix douze trente-quatre cinquante-six, poste vingt-deux."},
+      {"L'API tourne sur http://localhost:8080/api/v1.",
+       "L'API tourne sur h t t p deux-points barre oblique barre oblique l o c a l h o s t deux-points huit zéro huit zéro barre oblique a p i barre oblique v un."},
+      {"Mon adresse est anne.martin92@orange.fr.",
+       "Mon adresse est a n n e point m a r t i n neuf deux arobase orange point f r."},
+      {"Le match était à 3-3 après 90 minutes.", "Le match était à trois à trois après quatre-vingt-dix minutes."},
+      {"La séance a lieu de 9 h à 10 h 30.", "La séance a lieu de neuf heures à dix heures trente."},
+      {"Le délai se termine à 23 h 59.", "Le délai se termine à vingt-trois heures cinquante-neuf."},
+      {"Le crédit s'élève à 1,2 Md€.", "Le crédit s'élève à un virgule deux milliard d'euros."},
+  });
 }
 
 }  // namespace french_test

@@ -1480,6 +1480,14 @@ TEST(GermanGrammars, VariantsOfTheOtherClasses) {
       tally.check("date", "Heute ist der " + written + " und alles gut.", say("Heute ist der " + written + " und alles gut."),
                   "Heute ist der " + testing::spelledByIcu("de", day, "%spellout-ordinal") + " " + monthName + " und alles gut.");
     }
+    // Every day of a list agrees with the word before it.
+    const int next = day % 28 + 1;
+    for (const auto& [article, ruleSet] : std::vector<std::pair<std::string, const char*>>{{"am", "%spellout-ordinal-n"}, {"der", "%spellout-ordinal"}}) {
+      const std::string text = "Offen ist " + article + " " + d + ". und " + std::to_string(next) + ". " + capital + ".";
+      tally.check("date", text, say(text),
+                  "Offen ist " + article + " " + testing::spelledByIcu("de", day, ruleSet) + " und " +
+                      testing::spelledByIcu("de", next, ruleSet) + " " + monthName + ".");
+    }
     const std::string weekday = kWeekdays[static_cast<size_t>(i % 7)];
     const std::string withDay = weekday + ", " + d + ". " + capital + " " + y;
     tally.check("date", withDay, say(withDay), testing::squashed(weekday) + ", " + nominative + " " + yearSaid);
@@ -1605,6 +1613,86 @@ TEST(GermanGrammars, VariantsOfTheOtherClasses) {
     for (const std::string& place : {std::string("%"), std::string("Das ist %."), std::string("%!"), std::string("Wer kennt %?")})
       tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
   }
+}
+
+
+// Sentences of meeting notes written for this test, read once before any rule was mended: prices,
+// dates, times, ranges, versions, telephone numbers, addresses, measures, ordinals, large
+// numbers, abbreviations, web addresses, percentages, scores and durations.
+TEST(GermanGrammars, SentencesOfMeetingNotes) {
+  expectReadings({
+      {"Das Budget für Q3 liegt bei 48.500 €.", "Das Budget für Q drei liegt bei acht und vierzig tausend fünf hundert euro."},
+      {"Der Workshop kostet 1.299,00 € pro Person.",
+       "Der Workshop kostet ein tausend zwei hundert neun und neunzig euro pro Person."},
+      {"Wir treffen uns am 14. Oktober um 9:30 Uhr.", "Wir treffen uns am vierzehnten oktober um neun uhr dreißig."},
+      {"Die Deadline ist der 3. November 2025.", "Die Deadline ist der dritte november zwei tausend fünf und zwanzig."},
+      {"Bitte bis Freitag, 21.11., Rückmeldung geben.", "Bitte bis freitag, ein und zwanzigsten november, Rückmeldung geben."},
+      {"Die Sprechstunde ist von 14 bis 16 Uhr.", "Die Sprechstunde ist von vierzehn bis sechzehn uhr."},
+      {"Geöffnet Mo.-Fr. 8-17 Uhr.", "Geöffnet montag bis freitag acht bis siebzehn uhr."},
+      {"Wir migrieren auf Version 2.4.1 nächste Woche.", "Wir migrieren auf Version zwei punkt vier punkt eins nächste Woche."},
+      {"Das Update auf iOS 17 kam am 18.09.2023.",
+       "Das Update auf iOS siebzehn kam am achtzehnten september zwei tausend drei und zwanzig."},
+      {"Ruft mich an unter 0176 23456789.",
+       "Ruft mich an unter null eins sieben sechs zwei drei vier fünf sechs sieben acht neun."},
+      {"Die Zentrale erreicht ihr unter +49 (0)30 2345 6789.",
+       "Die Zentrale erreicht ihr unter plus neun und vierzig drei null zwei drei vier fünf sechs sieben acht neun."},
+      {"Unser Büro ist in der Hauptstr. 12, 10115 Berlin.",
+       "Unser Büro ist in der Hauptstraße zwölf, eins null eins eins fünf Berlin."},
+      {"Die Halle ist 45 m lang und 18,5 m breit.",
+       "Die Halle ist fünf und vierzig meter lang und achtzehn komma fünf meter breit."},
+      {"Der Server braucht 16 GB RAM und 2 TB Speicher.", "Der Server braucht sechzehn gigabyte RAM und zwei terabyte Speicher."},
+      {"Sie wurde 3. im Wettbewerb.", "Sie wurde dritter im Wettbewerb."},
+      {"Das ist unser 25. Jubiläum.", "Das ist unser fünf und zwanzigstes Jubiläum."},
+      {"Wir haben über 2,3 Mio. Nutzer.", "Wir haben über zwei komma drei millionen Nutzer."},
+      {"Der Umsatz stieg um 12,5 % auf 4,2 Mrd. Euro.",
+       "Der Umsatz stieg um zwölf komma fünf prozent auf vier komma zwei milliarden euro."},
+      {"Die Doku liegt unter https://wiki.firma.de/projekte/alpha.",
+       "Die Doku liegt unter h t t p s doppelpunkt slash slash w i k i punkt f i r m a punkt d e slash p r o j e k t e slash a l p h a."},
+      {"Schreibt an team-alpha@firma.de bei Fragen.",
+       "Schreibt an t e a m bindestrich a l p h a at f i r m a punkt d e bei Fragen."},
+      {"Das Spiel endete 2:1 für Bayern.", "Das Spiel endete zwei zu eins für Bayern."},
+      {"Die Besprechung dauerte 1,5 Stunden.", "Die Besprechung dauerte eins komma fünf Stunden."},
+      {"Die Lieferzeit beträgt 3-5 Werktage.", "Die Lieferzeit beträgt drei bis fünf Werktage."},
+      {"Etwa 2/3 der Befragten stimmten zu.", "Etwa zwei drittel der Befragten stimmten zu."},
+      {"Zum 1. Januar steigt der Preis um 5 %.", "Zum ersten januar steigt der Preis um fünf prozent."},
+      {"Die Temperatur lag bei -3 °C.", "Die Temperatur lag bei minus drei grad celsius."},
+      {"Im Jahr 2024 hatten wir 1.250 Bestellungen.",
+       "Im Jahr zwei tausend vier und zwanzig hatten wir ein tausend zwei hundert fünfzig Bestellungen."},
+      {"Der Zug fährt um 7.45 Uhr ab Gleis 4.", "Der Zug fährt um sieben uhr fünf und vierzig ab Gleis vier."},
+      {"Bitte lest Kap. 3 bis S. 45.", "Bitte lest kapitel drei bis seite fünf und vierzig."},
+      {"Die Rechnung Nr. 2024-0815 ist offen.", "Die Rechnung nummer zwei null zwei vier null acht eins fünf ist offen."},
+      {"Wir brauchen ca. 20 Stühle für Raum 1.02.", "Wir brauchen circa zwanzig Stühle für Raum eins punkt null zwei."},
+      {"Der Vertrag läuft vom 01.04.2025 bis 31.03.2026.",
+       "Der Vertrag läuft vom ersten april zwei tausend fünf und zwanzig bis ein und dreißigsten märz zwei tausend sechs und zwanzig."},
+      {"Das Paket wiegt 2,75 kg.", "Das Paket wiegt zwei komma sieben fünf kilogramm."},
+      {"Die Miete beträgt 850 € zzgl. Nebenkosten.", "Die Miete beträgt acht hundert fünfzig euro zuzüglich Nebenkosten."},
+      {"Der Kurs ist um 0,8 Prozentpunkte gefallen.", "Der Kurs ist um null komma acht Prozentpunkte gefallen."},
+      {"Wir planen 3 Sprints à 2 Wochen.", "Wir planen drei Sprints à zwei Wochen."},
+      {"Prof. Dr. Wagner hält den Vortrag um 11 Uhr.", "professor doktor Wagner hält den Vortrag um elf uhr."},
+      {"Die Konferenz findet vom 12.-14. Mai statt.", "Die Konferenz findet vom zwölften bis vierzehnten mai statt."},
+      {"Am 2. und 3. Juni ist das Büro zu.", "Am zweiten und dritten juni ist das Büro zu."},
+      {"Die Strecke ist 21,1 km lang.", "Die Strecke ist ein und zwanzig komma eins kilometer lang."},
+      {"Der Raum hat 35 m² und kostet 15 €/m².",
+       "Der Raum hat fünf und dreißig quadrat meter und kostet fünfzehn euro pro quadrat meter."},
+      {"Das Meeting ist am Di., 5.3., um 10 Uhr.", "Das Meeting ist am dienstag, fünften märz, um zehn uhr."},
+      {"Wir haben 10.000 Downloads in 24 Stunden.", "Wir haben zehn tausend Downloads in vier und zwanzig Stunden."},
+      {"Die Auflösung beträgt 1920x1080 Pixel.",
+       "Die Auflösung beträgt ein tausend neun hundert zwanzig mal ein tausend achtzig Pixel."},
+      {"Die Preise liegen zwischen 20 und 30 €.", "Die Preise liegen zwischen zwanzig und dreißig euro."},
+      {"Das kostet 15–20 € pro Stunde.", "Das kostet fünfzehn bis zwanzig euro pro Stunde."},
+      {"Die Quote fiel von 8 % auf 6,5 %.", "Die Quote fiel von acht prozent auf sechs komma fünf prozent."},
+      {"Wir sind im 21. Jahrhundert.", "Wir sind im ein und zwanzigsten Jahrhundert."},
+      {"Das Release v3.2 kommt im Mai.", "Das Release v drei punkt zwei kommt im Mai."},
+      {"Ruft die Hotline unter 0800 123 4567 an, Durchwahl 22.",
+       "Ruft die Hotline unter null acht null null eins zwei drei vier fünf sechs sieben an, Durchwahl zwei und zwanzig."},
+      {"Die API läuft auf http://localhost:8080/api/v1.",
+       "Die API läuft auf h t t p doppelpunkt slash slash l o c a l h o s t doppelpunkt acht null acht null slash a p i slash v eins."},
+      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist a n n a punkt s c h m i d t neun zwei at g m x punkt d e."},
+      {"Das Spiel stand 3:3 nach 90 Minuten.", "Das Spiel stand drei zu drei nach neunzig Minuten."},
+      {"Die Sitzung ist von 9:00–10:30 Uhr.", "Die Sitzung ist von neun uhr bis zehn uhr dreißig."},
+      {"Um 23:59 Uhr endet die Frist.", "Um drei und zwanzig uhr neun und fünfzig endet die Frist."},
+      {"Der Kredit beläuft sich auf 1,2 Mrd. €.", "Der Kredit beläuft sich auf eins komma zwei milliarden euro."},
+  });
 }
 
 }  // namespace german_test
