@@ -167,10 +167,14 @@ Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordi
 // A hyphen or an en dash between two numbers of a range.
 Rule rangeMark() { return accept("-") | accept("\xE2\x80\x93"); }
 
-Rule ordinalClass(const Numbers& n) {
+// "1.-3. Platz": erster bis dritter.
+Rule ordinalRange(const Numbers& n) {
   const Rule one = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
-  // "1.-3. Platz": erster bis dritter.
-  return one | (one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one);
+  return one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one;
+}
+
+Rule ordinalClass(const Numbers& n) {
+  return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) | ordinalRange(n);
 }
 
 // "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
@@ -1461,7 +1465,10 @@ Rule classifier() {
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
-      {"sentence end", numberEndsSentence(n)}};
+      {"sentence end", numberEndsSentence(n)},
+      // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
+      // period the sentence's.
+      {"ordinal range", periodAfter(ordinalRange(small), true)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);

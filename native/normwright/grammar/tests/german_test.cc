@@ -1695,6 +1695,24 @@ TEST(GermanGrammars, SentencesOfMeetingNotes) {
   });
 }
 
+// A range of ordinals at the end of a sentence reads as one before a noun does; its last period
+// ends the sentence.
+TEST(GermanGrammars, OrdinalRangesEndSentences) {
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 5}, {4, 10}, {11, 20}, {21, 33}}) {
+    for (const char* dash : {"-", "\u2013"}) {
+      const std::string range = std::to_string(a) + "." + dash + std::to_string(b) + ".";
+      const std::string said = testing::spelledByIcu("de", a, "%spellout-ordinal-r") + " bis " + testing::spelledByIcu("de", b, "%spellout-ordinal-r");
+      for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
+               {"Die Plätze " + range, "Die Plätze " + said + "."},
+               {"Die Plätze " + range + " Danach kommt nichts.", "Die Plätze " + said + ". Danach kommt nichts."}}) {
+        const std::string got = de::normalize(text);
+        EXPECT_EQ(testing::squashed(got), testing::squashed(want)) << text;
+        EXPECT_EQ(got.substr(got.size() - 1), ".") << text;
+      }
+    }
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar
