@@ -120,12 +120,11 @@ struct Numbers {
 Numbers numbers(size_t groups) {
   Numbers n;
   n.number = groupedNumber(spacedGroups(std::vector<int>(groups, 3), group));
-  // Thousands separators at every group boundary or at none: "43 238 510566" is no number (a
-  // telephone number's groups), and one path for each keeps every rule that reads numbers small.
+  // Thousands separators are optional at every group boundary: one path for plain and grouped
+  // digits keeps every rule that reads numbers small.
   const Rule separator = erase(accept(".") | accept(" ") | accept("\xC2\xA0") | accept("\xE2\x80\xAF") |
                                accept("\xE2\x80\x89"));
-  const Rule three = repeat(digit(), 3, 3);
-  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + (star(three) | plus(separator + three)));
+  n.wholeIn = optimize(nonZeroDigit() + repeat(digit(), 0, 2) + star(optional(separator) + repeat(digit(), 3, 3)));
   const Rule zero = cross("0", "null");
   n.cardinal = optimize(compose(n.wholeIn, n.number) | zero);
   const Rule many = compose(difference(inputSide(n.wholeIn), accept("1")), compose(n.wholeIn, n.number));
@@ -885,7 +884,8 @@ Rule telephoneClass(const Numbers& n) {
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
                                               (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
-  return classToken("telephone", optimize(international | national), true);
+  // "+43 238 510566": a little cheaper than a signed number, which reads any groups of three.
+  return classToken("telephone", optimize(weighted(international, -0.2f) | national), true);
 }
 
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen

@@ -1894,6 +1894,8 @@ Rule classifier() {
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
   classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
+  // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
+  classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"

@@ -1791,6 +1791,16 @@ TEST(SpanishGrammars, SentencesOfMeetingNotes) {
   });
 }
 
+// An "x" glued between two numbers is "por", but for a hexadecimal number, which stays.
+TEST(SpanishGrammars, GluedTimesSign) {
+  expectReadings({
+      {"4x4", "cuatro por cuatro"},
+      {"una pantalla de 1920x1080", "una pantalla de mil novecientos veinte por mil ochenta"},
+      {"el registro 0x1F", "el registro 0x1F"},
+      {"0x10", "0x10"},
+  });
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
