@@ -1468,7 +1468,7 @@ Rule classifier() {
       {"sentence end", numberEndsSentence(n)},
       // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
       // period the sentence's.
-      {"ordinal range", periodAfter(ordinalRange(small), true)}};
+      {"ordinal range", periodAfter(ordinalRange(numbers(1)), true)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);
