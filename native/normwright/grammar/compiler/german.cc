@@ -1405,10 +1405,13 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   AgreedOrdinals out;
   // "der 1.-3. Platz": a range of ordinals, both agreeing, "bis" between them.
   const auto upTo = [&](const char* e) { return optional(ordinal(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
-  // "am 2. und 3. Juni", "die 2., 3. oder 4. Auflage": every ordinal of the list agrees.
+  // "am 2. und 3. Juni", "die 2., 3. oder 4. Auflage": every ordinal of the list agrees. Those
+  // before the last have up to three digits, which keeps the rule small.
+  const Rule fewStem = field("integer", declined(ordinalReading(numbers(1)), "") + erase("."));
   const auto listed = [&](const char* e) {
+    const Rule few = insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }");
     const Rule comma = insert(" ") + nameToken(accept(",")) + space();
-    return star(ordinal(e) + comma) + ordinal(e) + space() + nameToken(accept("und") | accept("oder")) + space();
+    return star(few + comma) + few + space() + nameToken(accept("und") | accept("oder")) + space();
   };
   out.oblique = optimize((before(oblique) + (upTo("en") | listed("en")) + ordinal("en")) |
                          (dativeDer + (upTo("en") | listed("en")) + ordinal("en")));
