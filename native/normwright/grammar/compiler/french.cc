@@ -325,8 +325,12 @@ Rule fractionBody(const Numbers& n) {
   const Rule one = field("numerator", n.singular) + erase(slash) + sp() + field("denominator", denominator(n, false));
   const Rule many = field("numerator", n.plural) + erase(slash) + sp() + field("denominator", denominator(n, true));
   const Rule simple = one | many;
-  const Rule vulgar = vulgarFractions({{"½", "un", "demi"}, {"¼", "un", "quart"}, {"¾", "trois", "quarts"},
-                                       {"⅓", "un", "tiers"}, {"⅔", "deux", "tiers"}});
+  const Rule vulgar = vulgarFractions({{"½", "un", "demi"},          {"¼", "un", "quart"},          {"¾", "trois", "quarts"},
+                                       {"⅓", "un", "tiers"},          {"⅔", "deux", "tiers"},        {"⅕", "un", "cinquième"},
+                                       {"⅖", "deux", "cinquièmes"},   {"⅗", "trois", "cinquièmes"},  {"⅘", "quatre", "cinquièmes"},
+                                       {"⅙", "un", "sixième"},        {"⅚", "cinq", "sixièmes"},     {"⅐", "un", "septième"},
+                                       {"⅛", "un", "huitième"},       {"⅜", "trois", "huitièmes"},   {"⅝", "cinq", "huitièmes"},
+                                       {"⅞", "sept", "huitièmes"},    {"⅑", "un", "neuvième"},       {"⅒", "un", "dixième"}});
   return mixedFraction(simple, vulgar, field("integer_part", n.cardinal) + sp(), erase(plus(whitespaceChar())),
                        optionalSpace());
 }
@@ -978,6 +982,13 @@ Rule whitelistClass() {
   return nameToken(stringMap(entries));
 }
 
+// "Me Dupont" maître Dupont: "Me" only before a name, since "Me voici" begins sentences.
+Rule maitreBeforeName() {
+  const Rule upper = letterIn("ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"À", "Â", "Ç", "É", "È", "Ê", "Î", "Ô"});
+  const Rule lower = letterIn("abcdefghijklmnopqrstuvwxyz", {"à", "â", "ç", "é", "è", "ê", "ë", "î", "ï", "ô", "û", "ù", "ü"});
+  return nameToken(cross("Me", "maître")) + space() + nameToken(upper + plus(lower | accept("-")));
+}
+
 // --- roman numerals and elision ---------------------------------------------------------------
 
 // Put after a roman numeral's last letter where a token may end there: before white space, a mark
@@ -1229,9 +1240,10 @@ Rule classifier() {
   classes.push_back(weighted(optimize(dashedGroupsClass(n)), w + 0.2f));
   // Cheaper than the number and the town's name apart, also with a mark after the name.
   classes.push_back(weighted(optimize(postalCodeClass(n)), w + TokenWeights{}.word - 1));
+  classes.push_back(weighted(optimize(maitreBeforeName()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticleClass()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.cardinal) | capitalsGluedToNumber(n.cardinal)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset() | pageRangeClass(n) | halfBeforeNoun()), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));

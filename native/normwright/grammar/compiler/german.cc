@@ -166,10 +166,14 @@ Rule ordinalReading(const Numbers& n) { return optimize(compose(n.cardinal, ordi
 // A hyphen or an en dash between two numbers of a range.
 Rule rangeMark() { return accept("-") | accept("\xE2\x80\x93"); }
 
-Rule ordinalClass(const Numbers& n) {
+// "1.-3. Platz": erster bis dritter.
+Rule ordinalRange(const Numbers& n) {
   const Rule one = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false);
-  // "1.-3. Platz": erster bis dritter.
-  return one | (one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one);
+  return one + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ") + one;
+}
+
+Rule ordinalClass(const Numbers& n) {
+  return classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) | ordinalRange(n);
 }
 
 // "4te", "4ten", "20sten": the ending written after the digits is said after the ordinal's stem.
@@ -251,8 +255,12 @@ Rule fractionBody(const Numbers& n) {
   const Rule slash = erase("/");
   const Rule simple = (numeratorOne + slash + insert(" ") + field("denominator", cross("2", "halb") | other)) |
                       (numeratorMany + slash + insert(" ") + field("denominator", cross("2", "halbe") | other));
-  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"}, {"¼", "ein", "viertel"}, {"¾", "drei", "viertel"},
-                                       {"⅓", "ein", "drittel"}, {"⅔", "zwei", "drittel"}});
+  const Rule vulgar = vulgarFractions({{"½", "ein", "halb"},     {"¼", "ein", "viertel"},   {"¾", "drei", "viertel"},
+                                       {"⅓", "ein", "drittel"},   {"⅔", "zwei", "drittel"},  {"⅕", "ein", "fünftel"},
+                                       {"⅖", "zwei", "fünftel"},  {"⅗", "drei", "fünftel"},  {"⅘", "vier", "fünftel"},
+                                       {"⅙", "ein", "sechstel"},  {"⅚", "fünf", "sechstel"}, {"⅐", "ein", "siebtel"},
+                                       {"⅛", "ein", "achtel"},    {"⅜", "drei", "achtel"},   {"⅝", "fünf", "achtel"},
+                                       {"⅞", "sieben", "achtel"}, {"⅑", "ein", "neuntel"},   {"⅒", "ein", "zehntel"}});
   // "1 1/2" ein ein halb, "2 3/4" zwei drei viertel: the whole number as before a noun.
   return mixedFraction(simple, vulgar, field("integer_part", n.einPositive) + insert(" "), erase(" "), epsilon());
 }
@@ -319,6 +327,12 @@ Rule datesInOrder(std::string_view ending = "er") {
   });
 }
 
+// 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
+Rule isoDate(std::string_view ending = "er") {
+  return yearField() + erase("-") + insert(" ") + monthNumber() + erase("-") + insert(" ") +
+         field("day", declined(dayReading(), ending));
+}
+
 // A weekday written out or abbreviated ("Mo.", "Di"), to its name.
 Rule weekdayName() {
   const std::array<const char*, 7> days = {"montag", "dienstag", "mittwoch", "donnerstag",
@@ -361,8 +375,7 @@ Rule dateClass() {
   const Rule sp = insert(" ");
   const Rule year = yearField();
   const Rule inOrder = datesInOrder();
-  // 2003-03-02, 2003-3-2: written year first; the driver's field orders bring the day to the front.
-  const Rule iso = year + erase("-") + sp + monthNumber() + erase("-") + sp + field("day", dayReading());
+  const Rule iso = isoDate();
   // 2003-03: a year and its month; "2010-11" is a season.
   const Rule yearMonth = compose(difference(star(anyByte()), yearHyphenNext()),
                                  year + erase("-") + sp + field("month", numberMap(1, 12, 2, monthWord)));
@@ -871,7 +884,8 @@ Rule telephoneClass(const Numbers& n) {
   const Rule national = field("number_part", ((erase("(") + area + erase(")") + erase(optional(accept(" ")))) |
                                               (area + erase(separator)) | (area + erase(" / "))) +
                                                  sp + rest);
-  return classToken("telephone", optimize(international | national), true);
+  // "+43 238 510566": a little cheaper than a signed number, which reads any groups of three.
+  return classToken("telephone", optimize(weighted(international, -0.2f) | national), true);
 }
 
 // "Durchwahl -217": the extension after a switchboard's number, its digits one by one; the hyphen
@@ -1391,22 +1405,36 @@ AgreedOrdinals agreedOrdinals(const Numbers& n) {
   AgreedOrdinals out;
   // "der 1.-3. Platz": a range of ordinals, both agreeing, "bis" between them.
   const auto upTo = [&](const char* e) { return optional(ordinal(e) + erase(rangeMark()) + insert(" ") + nameToken(insert("bis")) + insert(" ")); };
-  out.oblique = optimize((before(oblique) + upTo("en") + ordinal("en")) | (dativeDer + upTo("en") + ordinal("en")));
-  out.leading = optimize(out.oblique | (before(weak) + upTo("e") + ordinal("e")));
+  // "am 2. und 3. Juni", "die 2., 3. oder 4. Auflage": every ordinal of the list agrees. Those
+  // before the last have up to three digits, which keeps the rule small.
+  const Rule fewStem = field("integer", declined(ordinalReading(numbers(1)), "") + erase("."));
+  const auto listed = [&](const char* e) {
+    const Rule few = insert("tokens { ordinal { ") + ending(e) + fewStem + insert(" } }");
+    const Rule comma = insert(" ") + nameToken(accept(",")) + space();
+    return star(few + comma) + few + space() + nameToken(accept("und") | accept("oder")) + space();
+  };
+  out.oblique = optimize((before(oblique) + (upTo("en") | listed("en")) + ordinal("en")) |
+                         (dativeDer + (upTo("en") | listed("en")) + ordinal("en")));
+  out.leading = optimize(out.oblique | (before(weak) + (upTo("e") | listed("e")) + ordinal("e")));
   // "am 5. März", "bis 5.3.", "der 3. Oktober", "am Dienstag, 21.5.".
   const auto date = [&](const char* e) {
     return insert("tokens { date { ") + ending(e) + datesInOrder("") + insert(" preserve_order: true } }");
   };
+  // "am 2024-03-12": the same, its fields in the written order, which the driver turns.
+  const auto iso = [&](const char* e) { return insert("tokens { date { ") + ending(e) + isoDate("") + insert(" } }"); };
   const Rule dateOblique = oblique | wordsStartingEitherCase({"bis", "ab", "seit"});
   const Rule weekday = nameToken(weekdayName()) + optional(insert(" ") + nameToken(accept(","))) + space();
   // "am 24.12. und 31.12.": a second date joined to the first agrees as the first does.
   const Rule joinedDate = optional(space() + nameToken(accept("und") | accept("oder") | accept("sowie")) + space() + date("en"));
   // "am 3./4. Mai": two days of one month, "am dritten und vierten mai".
   const auto slashed = [&](const char* e) { return ordinal(e) + erase("/") + insert(" ") + nameToken(insert("und")) + insert(" "); };
+
   const Rule slashedAlone = classToken("ordinal", field("integer", ordinalReading(n) + erase(".")), false) + erase("/") +
                            insert(" ") + nameToken(insert("und")) + insert(" ") + classToken("date", datesInOrder(), true);
-  out.dates = optimize(slashedAlone | (before(dateOblique) + optional(weekday) + optional(slashed("en")) + date("en") + joinedDate) |
-                       (before(wordsStartingEitherCase({"der"})) + optional(slashed("e")) + date("e")));
+  out.dates = optimize(slashedAlone |
+                       (before(dateOblique) + optional(weekday) + optional(slashed("en") | listed("en")) + date("en") + joinedDate) |
+                       (before(dateOblique) + optional(weekday) + iso("en")) |
+                       (before(wordsStartingEitherCase({"der"})) + ((optional(slashed("e") | listed("e")) + date("e")) | iso("e"))));
   out.nouns = optimize((ordinal("e") + noun(g.feminine)) | (optional(before(strong)) + ordinal("es") + noun(g.neuter)));
   return out;
 }
@@ -1440,7 +1468,10 @@ Rule classifier() {
       {"times", timesClass(small)},   {"number sign", numberSignClass(n)},
       {"money", moneyClass(n)}, {"measure", measureClass(n, small)}, {"telephone", telephoneClass(n)},
       {"ordinal", inflectedOrdinalClass(n)}, {"one", oneBeforeANoun()},
-      {"sentence end", numberEndsSentence(n)}};
+      {"sentence end", numberEndsSentence(n)},
+      // "Die Plätze 1.-3.": a range of ordinals is one at the end of a sentence too, its last
+      // period the sentence's.
+      {"ordinal range", periodAfter(ordinalRange(numbers(1)), true)}};
   std::vector<Rule> classes;
   for (const auto& [name, rule] : parts) {
     const std::string_view kind(name);

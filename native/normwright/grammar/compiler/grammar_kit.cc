@@ -306,6 +306,11 @@ Rule groupedDigits(std::string_view separator) {
                   plus(erase(separator) + repeat(digit(), 3, 3)));
 }
 
+// One name, so that the number agrees with no noun after it ("le vol AF1 part": un, not une).
+Rule capitalsGluedToNumber(const Rule& number) {
+  return nameToken(repeat(byteRange('A', 'Z'), 1, 3) + insert(" ") + compose(nonZeroDigit() + repeat(digit(), 0, 3), number));
+}
+
 Rule dashedDigitGroups(const Rule& digitsSaid) {
   const Rule group = compose(plus(digit()), digitsSaid);
   const Rule dash = erase("-") + insert(" ");

@@ -180,6 +180,8 @@ Rule slashedDayMonth();
 // "COVID-19", "JIRA-1234": a name of one to eight capitals and a number of up to six digits
 // joined by a hyphen; the name kept, the hyphen dropped, the number a cardinal said by `number`.
 Rule capitalsAndNumber(const Rule& number);
+// "AF1234", "A4", "MP3": one to three capitals with a number of up to four digits glued to them.
+Rule capitalsGluedToNumber(const Rule& number);
 
 // The offset after a time zone's letters ("UTC+1", "GMT -4:30", "utc + 5:45"): the sign said
 // `plus` or `minus`, the hours (0..14) and any minutes by `words`; spaces around the sign dropped.

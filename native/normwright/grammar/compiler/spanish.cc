@@ -279,7 +279,8 @@ Rule decimalBefore(bool feminineNoun) {
 
 // --- classes -------------------------------------------------------------------------------------
 
-const Rule kMinus = erase("-") + insert("negative: \"-\" ");
+// The hyphen and the minus sign (U+2212) alike.
+const Rule kMinus = minusMark() + insert("negative: \"-\" ");
 
 Rule cardinal(const Numbers& n) {
   // "1.5": a dot that cannot group thousands reads "punto" rather than being left between numbers.
@@ -1307,7 +1308,7 @@ const Pairs& perUnitNames() {
 // sizes ("3x4 m", "10 x 20 x 5 cm") are said with "por".
 Rule measure(const Numbers& n, bool negative, bool commonWords) {
   // "±0,5 mm": a tolerance says both signs.
-  const Rule sign = negative ? (erase("-") + insert("menos ")) | (erase("+") + insert("más ")) |
+  const Rule sign = negative ? (minusMark() + insert("menos ")) | (erase("+") + insert("más ")) |
                                    (erase("\xC2\xB1") + insert("más menos "))
                              : epsilon();
   const Rule decimalIn = n.amount + cross(",", " coma ") + n.fraction;
@@ -1518,8 +1519,15 @@ Rule telephone(const Numbers& n) {
   }
   const Rule afterWord = field("number_part", stringMap(phoneWords) + optional(accept(":")) + accept(" ") +
                                                   compose(anyOf("6789") + repeat(digit(), 8, 8), digits));
+  // "…, ext. 22": an extension parted from its number by a comma, its digits one by one.
+  Pairs extNames;
+  for (const auto& [w, said] : extWords) {
+    if (w != "x") extNames.emplace_back(w, "extensión");
+  }
+  const Rule extensionAlone = field("number_part", stringMap(extNames) + erase(optional(accept(" "))) + insert(" ") + group(1, 5));
   // The service prefix read as a number wins over the same digits spelled in groups.
-  return classToken("telephone", optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord),
+  return classToken("telephone",
+                    optimize(withCountry | usual | national | weighted(service, -0.1f) | trunkArea | afterWord | extensionAlone),
                     true);
 }
 
@@ -1631,7 +1639,7 @@ Rule rangeDash() {
   return insert(kRangeStart) +
          nameToken((gluedOrSpaced(accept("-") | accept("\xE2\x80\x93")) + insert("a")) |
                    (gluedOrSpaced(accept("=")) + insert("igual a")) |
-                   (erase(plus(whitespaceChar())) + erase(by) + erase(plus(whitespaceChar())) + insert("por"))) +
+                   (gluedOrSpaced(by) + insert("por"))) +
          insert(kRangeEnd);
 }
 
@@ -1884,8 +1892,10 @@ Rule classifier() {
   classes.push_back(weighted(optimize(postalCode()), w + TokenWeights{}.word - 1));
   classes.push_back(weighted(optimize(dateAfterArticle()), w + TokenWeights{}.word - 1));
   // "COVID-19": cheaper than the whole as one word, also with the marks after it.
-  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain)), w + TokenWeights{}.word - 5));
+  classes.push_back(weighted(optimize(capitalsAndNumber(n.plain) | capitalsGluedToNumber(n.plain)), w + TokenWeights{}.word - 5));
   classes.push_back(weighted(optimize(zoneWithOffset()), w));
+  // "0x1F": a hexadecimal number stays as written, no "cero por" before it.
+  classes.push_back(weighted(nameToken(accept("0x") + plus(digit() | anyOf("abcdefABCDEF"))), w));
   // Cheaper than the fraction of the same digits.
   classes.push_back(weighted(optimize(yearAndNextClass()), w - 0.1f));
   // Telephone numbers and addresses begin only after a space: tokens may abut, and "1990-2000"

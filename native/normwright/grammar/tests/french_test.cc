@@ -985,6 +985,285 @@ TEST(FrenchGrammars, VariantsOfOrdinals) {
   }
 }
 
+
+// Variants of the classes whose public cases already read right: numbers of every size and
+// grouping, dates in each layout writers use, decimals, fractions, percentages and the
+// abbreviations, and plain words, alone and inside a sentence.
+TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
+  testing::VariantTally tally("fr");
+  const auto say = [](const std::string& text) { return fr::normalize(text); };
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  std::vector<int64_t> numbers = testing::sampleNumbers(12, 60, 1'000'000'000'000'000, 83);
+  for (size_t i = 13; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 14; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+
+  const std::vector<std::string> places = {"%", "Le total est de %.", "Nous étions % dans la salle."};
+  // "de un" is said "d'un".
+  const auto elided = [](std::string text) {
+    for (size_t at; (at = text.find("de un ")) != std::string::npos;) text.replace(at, 6, "d'un ");
+    for (size_t at; (at = text.find("de un.")) != std::string::npos;) text.replace(at, 6, "d'un.");
+    return text;
+  };
+  for (const int64_t n : numbers) {
+    std::vector<std::string> forms = {std::to_string(n)};
+    for (const char* space : {" ", "\u00a0", "\u202f"}) {
+      if (n >= 10000) forms.push_back(grouped(n, space));
+    }
+    for (const auto& form : forms) {
+      for (const auto& place : places)
+        tally.check("cardinal", placed(place, form), say(placed(place, form)), elided(placed(place, cardinal(n))));
+    }
+    // A code of capitals with a number glued to it keeps its letters and reads its number.
+    if (n > 0 && n < 10000) {
+      for (const char* code : {"AF", "IB", "A", "MP", "Q", "LH"}) {
+        const std::string text = placed("Le vol % part ce soir.", code + std::to_string(n));
+        tally.check("cardinal", text, say(text), placed("Le vol % part ce soir.", std::string(code) + " " + cardinal(n)));
+      }
+    }
+    if (n == 0) continue;
+    for (const char* minus : {"-", "\u2212"}) {
+      const std::string text = std::string("Le solde est de ") + minus + std::to_string(n) + ".";
+      tally.check("cardinal", text, say(text), "Le solde est de moins " + cardinal(n) + ".");
+    }
+  }
+
+  // A year keeps "quatre-vingt" and "cent" without their plural "s".
+  const auto year = [](int64_t y) {
+    std::string words = cardinal(y);
+    for (const char* plural : {"vingts", "cents"}) {
+      const std::string p(plural);
+      if (words.size() >= p.size() && words.compare(words.size() - p.size(), p.size(), p) == 0) words.pop_back();
+    }
+    return words;
+  };
+  static const std::array<const char*, 12> kMonths = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                                      "août", "septembre", "octobre", "novembre", "décembre"};
+  static const std::array<const char*, 12> kShort = {"janv.", "févr.", "mars", "avr.", "mai", "juin", "juil.", "août", "sept.", "oct.", "nov.", "déc."};
+  static const std::array<const char*, 7> kWeekdays = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  for (int i = 0; i < 48; ++i) {
+    const int month = 1 + (i * 5) % 12, y = i % 3 == 0 ? 1950 + i : 1990 + (i * 3) % 40;
+    const int day = 1 + (i * 7 + 3) % (month == 2 ? 28 : month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+    const std::string monthName = kMonths[static_cast<size_t>(month - 1)];
+    const std::string daySaid = day == 1 ? "premier" : cardinal(day);
+    const std::string said = daySaid + " " + monthName + " " + year(y);
+    const std::string d = day == 1 && i % 2 == 0 ? "1er" : std::to_string(day), ys = std::to_string(y);
+    for (const std::string& written : {two(day) + "/" + two(month) + "/" + ys, std::to_string(day) + "/" + std::to_string(month) + "/" + ys,
+                                       two(day) + "." + two(month) + "." + ys, d + " " + monthName + " " + ys,
+                                       d + " " + kShort[static_cast<size_t>(month - 1)] + " " + ys, ys + "-" + two(month) + "-" + two(day)}) {
+      tally.check("date", written, say(written), said);
+      tally.check("date", "La réunion a lieu le " + written + ".", say("La réunion a lieu le " + written + "."),
+                  "La réunion a lieu le " + said + ".");
+    }
+    const std::string weekday = kWeekdays[static_cast<size_t>(i % 7)];
+    for (const std::string& written : {d + " " + monthName, weekday + " " + d + " " + monthName}) {
+      const std::string text = "Rendez-vous le " + written + " à la gare.";
+      tally.check("date", text, say(text), "Rendez-vous le " + (written == d + " " + monthName ? "" : weekday + " ") + daySaid + " " + monthName + " à la gare.");
+    }
+    tally.check("date", "en " + std::string(kMonths[static_cast<size_t>(month - 1)]) + " " + ys, say("en " + monthName + " " + ys),
+                "en " + monthName + " " + year(y));
+  }
+
+  // After the comma up to three digits are one number (leading zeros said), more go two by two.
+  const auto decimals = [&](const std::string& digits) {
+    std::string out;
+    if (digits.size() <= 3) {
+      size_t zeros = 0;
+      while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + std::string("zéro"), ++zeros;
+      if (zeros < digits.size()) out += (out.empty() ? "" : " ") + cardinal(std::stoll(digits.substr(zeros)));
+      return out;
+    }
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      const std::string piece = digits.substr(i, 2);
+      if (!out.empty()) out += ' ';
+      if (piece.size() == 2 && piece[0] == '0') out += "zéro " + cardinal(piece[1] - '0');
+      else out += cardinal(std::stoll(piece));
+    }
+    return out;
+  };
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    const int64_t whole = numbers[i] % 1'000'000;
+    std::string fraction = std::to_string(numbers[(i * 7) % numbers.size()]).substr(0, 1 + i % 6);
+    if (i % 5 == 0) fraction = "0" + fraction.substr(0, fraction.size() > 1 ? fraction.size() - 1 : 1);
+    const std::string said = cardinal(whole) + " virgule " + decimals(fraction);
+    std::vector<std::string> forms = {std::to_string(whole) + "," + fraction};
+    if (whole >= 10000) forms.push_back(grouped(whole, "\u202f") + "," + fraction);
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("decimal", placed(place, form), say(placed(place, form)), placed(place, said));
+      tally.check("decimal", "-" + form, say("-" + form), "moins " + said);
+    }
+    const int64_t small = whole % 1000 + 2;
+    const int digit = 2 + static_cast<int>(i % 8);
+    for (const std::string scale : {"millions", "milliards"}) {
+      const std::string text = "Nous avons levé " + std::to_string(small) + "," + std::to_string(digit) + " " + scale + " cette année.";
+      tally.check("decimal", text, say(text), "Nous avons levé " + cardinal(small) + " virgule " + cardinal(digit) + " " + scale + " cette année.");
+    }
+    const std::string percent = std::to_string(small % 100) + "," + std::to_string(digit);
+    for (const char* gap : {" ", "\u00a0", "\u202f", ""}) {
+      const std::string text = "Une hausse de " + percent + gap + "% cette année.";
+      tally.check("whitelist", text, say(text),
+                  elided("Une hausse de " + cardinal(small % 100) + " virgule " + cardinal(digit) + " pour cent cette année."));
+    }
+  }
+
+  // Fractions: halves, thirds and quarters by name, other denominators their ordinal.
+  const auto denominator = [](int64_t d, bool plural) {
+    // ICU joins a closing eleven with "et" ("quatre-vingt-et-onzième"); French says "quatre-vingt-onzième".
+    std::string word = d == 2 ? "demi" : d == 3 ? "tiers" : d == 4 ? "quart" : testing::spelledByIcu("fr", d, "%spellout-ordinal-masculine");
+    for (size_t at; (at = word.find("-et-onzi")) != std::string::npos;) word.replace(at, 8, "-onzi");
+    return plural && word.back() != 's' ? word + "s" : word;
+  };
+  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+    const int64_t top = 1 + numbers[i] % 20, bottom = 2 + numbers[i + 1] % (i % 3 == 0 ? 998 : 40);
+    if (top > bottom && bottom <= 12) continue;  // "11/10" is the eleventh of October
+    const std::string text = std::to_string(top) + "/" + std::to_string(bottom);
+    const std::string said = cardinal(top) + " " + denominator(bottom, top > 1);
+    tally.check("fraction", text, say(text), said);
+    tally.check("fraction", "Environ " + text + " des votants.", say("Environ " + text + " des votants."), "Environ " + said + " des votants.");
+    tally.check("fraction", "-" + text, say("-" + text), "moins " + said);
+    const int64_t whole = 2 + numbers[i] % 9;
+    tally.check("fraction", std::to_string(whole) + " " + text, say(std::to_string(whole) + " " + text), cardinal(whole) + " et " + said);
+  }
+  for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u00bd", "un demi"}, {"\u2153", "un tiers"}, {"\u2154", "deux tiers"}, {"\u00bc", "un quart"}, {"\u00be", "trois quarts"},
+           {"\u2155", "un cinquième"}, {"\u2159", "un sixième"}, {"\u215b", "un huitième"}, {"\u215c", "trois huitièmes"}}) {
+    tally.check("fraction", glyph, say(glyph), said);
+    tally.check("fraction", "Il reste " + glyph + " du budget.", say("Il reste " + glyph + " du budget."), "Il reste " + said + " du budget.");
+    tally.check("fraction", "3" + glyph, say("3" + glyph), "trois et " + said);
+  }
+
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"M.", "monsieur"}, {"Mme", "madame"}, {"Mlle", "mademoiselle"}, {"Dr", "docteur"}, {"Dr.", "docteur"}, {"Pr", "professeur"},
+      {"Me", "maître"}, {"MM.", "messieurs"}};
+  const std::vector<std::string> names = {"Dupont", "Lefèvre", "Martin", "Bénard", "Roux", "Girard"};
+  for (size_t a = 0; a < titles.size(); ++a) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto& [written, said] = titles[a];
+      const std::string& name = names[(a + k) % names.size()];
+      tally.check("whitelist", written + " " + name, say(written + " " + name), said + " " + name);
+      const std::string text = "Demain, " + written + " " + name + " passe au bureau.";
+      tally.check("whitelist", text, say(text), "Demain, " + said + " " + name + " passe au bureau.");
+    }
+  }
+  for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+           {"p. ex.", "par exemple"}, {"c.-à-d.", "c'est-à-dire"}, {"env.", "environ"}, {"cf.", "confer"}, {"tél.", "téléphone"}}) {
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"On parle ", " du budget."}, {"Voir ", " la page deux."}}) {
+      tally.check("whitelist", before + written + after, say(before + written + after), before + said + after);
+    }
+  }
+  for (int64_t n = 2; n < 40; n += 3) {
+    for (const std::string sign : {"n\u00b0", "N\u00b0", "n\u00ba"}) {
+      const std::string text = "Le dossier " + sign + " " + std::to_string(n) + " est prêt.";
+      tally.check("whitelist", text, say(text), "Le dossier numéro " + cardinal(n) + " est prêt.");
+    }
+  }
+
+  const std::vector<std::string> syllables = {"ca", "lé", "ber", "chi", "œu", "tra", "mi", "rre", "ne", "qui", "ça", "dol", "èz", "pe"};
+  for (int i = 0; i < 60; ++i) {
+    std::string word;
+    for (int s = 0; s < 2 + i % 3; ++s) word += syllables[static_cast<size_t>((i * 5 + s * 3) % syllables.size())];
+    if (i % 4 == 1 && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (i % 5 == 2) word = "l'" + word;
+    if (i % 7 == 3) word += "-" + syllables[static_cast<size_t>(i % syllables.size())];
+    for (const std::string& place : {std::string("%"), std::string("C'est %."), std::string("%\u00a0!"), std::string("Qui connaît %\u00a0?")})
+      tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
+  }
+}
+
+
+// Sentences of meeting notes written for this test, read once before any rule was mended: prices,
+// dates, times, ranges, versions, telephone numbers, addresses, measures, ordinals, large
+// numbers, abbreviations, web addresses, percentages, scores and durations.
+TEST(FrenchGrammars, SentencesOfMeetingNotes) {
+  expectReadings({
+      {"Le budget du projet est de 45 000 €.", "Le budget du projet est de quarante-cinq mille euros."},
+      {"La licence coûte 1 299,99 € par an.",
+       "La licence coûte mille deux cent quatre-vingt-dix-neuf euros quatre-vingt-dix-neuf centimes par an."},
+      {"On se retrouve le 14 octobre à 9 h 30.", "On se retrouve le quatorze octobre à neuf heures trente."},
+      {"La date limite est le 3 novembre 2025.", "La date limite est le trois novembre deux mille vingt-cinq."},
+      {"Les horaires sont de 9 h à 17 h.", "Les horaires sont de neuf heures à dix-sept heures."},
+      {"La réunion aura lieu de 10h00 à 11h30.", "La réunion aura lieu de dix heures à onze heures trente."},
+      {"Nous passons à la version 2.4.1 la semaine prochaine.",
+       "Nous passons à la version deux point quatre point un la semaine prochaine."},
+      {"Appelez-moi au 06 12 34 56 78.", "Appelez-moi au zéro six douze trente-quatre cinquante-six soixante-dix-huit."},
+      {"Le standard répond au +33 1 23 45 67 89.",
+       "Le standard répond au plus trente-trois un vingt-trois quarante-cinq soixante-sept quatre-vingt-neuf."},
+      {"Notre bureau est au 25, rue de la Paix, 75002 Paris.",
+       "Notre bureau est au vingt-cinq, rue de la Paix, soixante-quinze zéro zéro deux Paris."},
+      {"La salle mesure 12 m de long et 8,5 m de large.",
+       "La salle mesure douze mètres de long et huit virgule cinq mètres de large."},
+      {"Le serveur a besoin de 32 Go de RAM.", "Le serveur a besoin de trente-deux gigaoctets de RAM."},
+      {"Elle est arrivée 3e au concours.", "Elle est arrivée troisième au concours."},
+      {"C'est notre 25e anniversaire.", "C'est notre vingt-cinquième anniversaire."},
+      {"Nous avons plus de 2,3 millions d'utilisateurs.", "Nous avons plus de deux virgule trois millions d'utilisateurs."},
+      {"Le chiffre d'affaires a augmenté de 12,5 % pour atteindre 4,2 milliards d'euros.",
+       "Le chiffre d'affaires a augmenté de douze virgule cinq pour cent pour atteindre quatre virgule deux milliards d'euros."},
+      {"La documentation est sur https://docs.entreprise.fr/guide.",
+       "La documentation est sur h t t p s deux-points barre oblique barre oblique d o c s point e n t r e p r i s e point f r barre oblique g u i d e."},
+      {"Écrivez à support@entreprise.fr pour toute question.",
+       "Écrivez à s u p p o r t arobase e n t r e p r i s e point f r pour toute question."},
+      {"Le match s'est terminé 2-1.", "Le match s'est terminé deux à un."},
+      {"La réunion a duré 1 h 30.", "La réunion a duré une heure trente."},
+      {"Le délai de livraison est de 3 à 5 jours ouvrés.", "Le délai de livraison est de trois à cinq jours ouvrés."},
+      {"Environ 2/3 des sondés étaient d'accord.", "Environ deux tiers des sondés étaient d'accord."},
+      {"Au 1er janvier, le prix augmente de 5 %.", "Au premier janvier, le prix augmente de cinq pour cent."},
+      {"La température est descendue à -3 °C.", "La température est descendue à moins trois degrés Celsius."},
+      {"En 2024, nous avons eu 1 250 commandes.",
+       "En deux mille vingt-quatre, nous avons eu mille deux cent cinquante commandes."},
+      {"Le train part à 7 h 45 du quai 4.", "Le train part à sept heures quarante-cinq du quai quatre."},
+      {"Lisez le chap. 3 jusqu'à la p. 45.", "Lisez le chapitre trois jusqu'à la page quarante-cinq."},
+      {"La facture n° 2024-0815 est en attente.", "La facture numéro deux zéro deux quatre zéro huit un cinq est en attente."},
+      {"Il nous faut env. 20 chaises pour la salle 2.", "Il nous faut environ vingt chaises pour la salle deux."},
+      {"Le contrat court du 01/04/2025 au 31/03/2026.",
+       "Le contrat court du premier avril deux mille vingt-cinq au trente et un mars deux mille vingt-six."},
+      {"Le colis pèse 2,75 kg.", "Le colis pèse deux virgule soixante-quinze kilogrammes."},
+      {"Le loyer est de 850 € charges comprises.", "Le loyer est de huit cent cinquante euros charges comprises."},
+      {"Nous prévoyons 3 sprints de 2 semaines.", "Nous prévoyons trois sprints de deux semaines."},
+      {"Mme Girard présente à 11 h.", "madame Girard présente à onze heures."},
+      {"Le congrès a lieu du 12 au 14 mai.", "Le congrès a lieu du douze au quatorze mai."},
+      {"Le parcours fait 21,1 km.", "Le parcours fait vingt et un virgule un kilomètres."},
+      {"Le local fait 35 m² et coûte 15 €/m².", "Le local fait trente-cinq mètres carrés et coûte quinze euros par mètre carré."},
+      {"Nous avons eu 10 000 téléchargements en 24 heures.", "Nous avons eu dix mille téléchargements en vingt-quatre heures."},
+      {"La résolution est de 1920x1080 pixels.", "La résolution est de mille neuf cent vingt fois mille quatre-vingts pixels."},
+      {"Le vol AF1234 part à 18 h 45.", "Le vol AF mille deux cent trente-quatre part à dix-huit heures quarante-cinq."},
+      {"Nous avons payé 3 500 dollars pour le matériel.", "Nous avons payé trois mille cinq cents dollars pour le matériel."},
+      {"Nous sommes la 2e équipe en ventes.", "Nous sommes la deuxième équipe en ventes."},
+      {"L'abonnement coûte 49,90 € par mois.", "L'abonnement coûte quarante-neuf euros quatre-vingt-dix centimes par mois."},
+      {"Il reste 15 minutes avant midi.", "Il reste quinze minutes avant midi."},
+      {"Les prix vont de 20 à 30 €.", "Les prix vont de vingt à trente euros."},
+      {"Ça coûte 15–20 € de l'heure.", "Ça coûte quinze à vingt euros de l'heure."},
+      {"Le taux est passé de 8 % à 6,5 %.", "Le taux est passé de huit pour cent à six virgule cinq pour cent."},
+      {"Nous sommes au XXIe siècle.", "Nous sommes au vingt et unième siècle."},
+      {"La version v3.2 sort en mai.", "La version v trois point deux sort en mai."},
+      {"Appelez le 09 70 12 34 56, poste 22.",
+       "Appelez le zéro neuf soixante-dix douze trente-quatre cinquante-six, poste vingt-deux."},
+      {"L'API tourne sur http://localhost:8080/api/v1.",
+       "L'API tourne sur h t t p deux-points barre oblique barre oblique l o c a l h o s t deux-points huit zéro huit zéro barre oblique a p i barre oblique v un."},
+      {"Mon adresse est anne.martin92@orange.fr.",
+       "Mon adresse est a n n e point m a r t i n neuf deux arobase orange point f r."},
+      {"Le match était à 3-3 après 90 minutes.", "Le match était à trois à trois après quatre-vingt-dix minutes."},
+      {"La séance a lieu de 9 h à 10 h 30.", "La séance a lieu de neuf heures à dix heures trente."},
+      {"Le délai se termine à 23 h 59.", "Le délai se termine à vingt-trois heures cinquante-neuf."},
+      {"Le crédit s'élève à 1,2 Md€.", "Le crédit s'élève à un virgule deux milliard d'euros."},
+  });
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

@@ -1420,6 +1420,299 @@ TEST(GermanGrammars, VariantsOfEachClass) {
   }
 }
 
+
+// Variants of the classes whose public cases already read right: numbers of every size and
+// grouping, dates in each layout writers use, decimals, fractions, telephone numbers, the
+// abbreviations and plain words, each alone and inside a sentence.
+TEST(GermanGrammars, VariantsOfTheOtherClasses) {
+  testing::VariantTally tally("de");
+  const auto say = [](const std::string& text) { return de::normalize(text); };
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  std::vector<int64_t> numbers = testing::sampleNumbers(12, 60, 1'000'000'000'000'000, 61);
+  for (size_t i = 13; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 14; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+
+  const std::vector<std::string> places = {"%", "Die Zahl ist %.", "Es waren % und nicht mehr."};
+  for (const int64_t n : numbers) {
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n >= 1000) forms.push_back(grouped(n, "."));
+    if (n >= 10000) forms.push_back(grouped(n, "\u202f"));
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("cardinal", placed(place, form), say(placed(place, form)), placed(place, cardinal(n)));
+    }
+    if (n == 0) continue;
+    for (const char* minus : {"-", "\u2212"}) {
+      const std::string text = std::string("Der Saldo ist ") + minus + std::to_string(n) + ".";
+      tally.check("cardinal", text, say(text), "Der Saldo ist minus " + cardinal(n) + ".");
+    }
+  }
+
+  static const std::array<const char*, 12> kMonths = {"januar", "februar", "märz", "april", "mai", "juni", "juli",
+                                                      "august", "september", "oktober", "november", "dezember"};
+  static const std::array<const char*, 12> kShort = {"Jan.", "Feb.", "Mär.", "Apr.", "Mai", "Jun.", "Jul.", "Aug.", "Sep.", "Okt.", "Nov.", "Dez."};
+  static const std::array<const char*, 7> kWeekdays = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  for (int i = 0; i < 48; ++i) {
+    const int month = 1 + (i * 5) % 12, year = i % 3 == 0 ? 1950 + i : 1990 + (i * 3) % 40;
+    const int day = 1 + (i * 7 + 3) % (month == 2 ? 28 : month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+    const std::string monthName = kMonths[static_cast<size_t>(month - 1)];
+    std::string capital = monthName;
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    const std::string yearSaid = testing::spelledByIcu("de", year, "%spellout-numbering-year");
+    const std::string nominative = testing::spelledByIcu("de", day, "%spellout-ordinal-r") + " " + monthName;
+    const std::string dative = testing::spelledByIcu("de", day, "%spellout-ordinal-n") + " " + monthName;
+    const std::string d = std::to_string(day), m = std::to_string(month), y = std::to_string(year);
+    for (const std::string& written : {d + "." + m + "." + y, two(day) + "." + two(month) + "." + y, d + ". " + capital + " " + y,
+                                       d + ". " + kShort[static_cast<size_t>(month - 1)] + " " + y, d + ". " + monthName + " " + y,
+                                       y + "-" + two(month) + "-" + two(day)}) {
+      tally.check("date", written, say(written), nominative + " " + yearSaid);
+      tally.check("date", "Das Treffen ist am " + written + ".", say("Das Treffen ist am " + written + "."),
+                  "Das Treffen ist am " + dative + " " + yearSaid + ".");
+    }
+    for (const std::string& written : {d + ". " + capital, two(day) + "." + two(month) + "."}) {
+      tally.check("date", "Bis zum " + written + " fertig.", say("Bis zum " + written + " fertig."), "Bis zum " + dative + " fertig.");
+      tally.check("date", "Heute ist der " + written + " und alles gut.", say("Heute ist der " + written + " und alles gut."),
+                  "Heute ist der " + testing::spelledByIcu("de", day, "%spellout-ordinal") + " " + monthName + " und alles gut.");
+    }
+    // Every day of a list agrees with the word before it.
+    const int next = day % 28 + 1;
+    for (const auto& [article, ruleSet] : std::vector<std::pair<std::string, const char*>>{{"am", "%spellout-ordinal-n"}, {"der", "%spellout-ordinal"}}) {
+      const std::string text = "Offen ist " + article + " " + d + ". und " + std::to_string(next) + ". " + capital + ".";
+      tally.check("date", text, say(text),
+                  "Offen ist " + article + " " + testing::spelledByIcu("de", day, ruleSet) + " und " +
+                      testing::spelledByIcu("de", next, ruleSet) + " " + monthName + ".");
+    }
+    const std::string weekday = kWeekdays[static_cast<size_t>(i % 7)];
+    const std::string withDay = weekday + ", " + d + ". " + capital + " " + y;
+    tally.check("date", withDay, say(withDay), testing::squashed(weekday) + ", " + nominative + " " + yearSaid);
+    tally.check("date", capital + " " + y, say(capital + " " + y), monthName + " " + yearSaid);
+  }
+
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    const int64_t whole = numbers[i] % 1'000'000;
+    const std::string fraction = std::to_string(numbers[(i * 7) % numbers.size()] % 1000 + 1);
+    std::string fractionSaid;
+    for (const char c : fraction) fractionSaid += " " + digitWords[static_cast<size_t>(c - '0')];
+    const std::string said = cardinal(whole) + " komma" + fractionSaid;
+    std::vector<std::string> forms = {std::to_string(whole) + "," + fraction};
+    if (whole >= 1000) forms.push_back(grouped(whole, ".") + "," + fraction);
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("decimal", placed(place, form), say(placed(place, form)), placed(place, said));
+      tally.check("decimal", "-" + form, say("-" + form), "minus " + said);
+    }
+    const int64_t small = whole % 1000;
+    const std::string digit = std::to_string(i % 10);
+    for (const auto& [scale, scaleSaid] : std::vector<std::pair<std::string, std::string>>{
+             {"Millionen", "millionen"}, {"Milliarden", "milliarden"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Billionen", "billionen"}}) {
+      const std::string text = "Es kostet " + std::to_string(small + 2) + "," + digit + " " + scale + " insgesamt.";
+      tally.check("decimal", text, say(text), "Es kostet " + cardinal(small + 2) + " komma " + digitWords[i % 10] + " " + scaleSaid + " insgesamt.");
+      const std::string whole2 = std::to_string(small + 2) + " " + scale;
+      tally.check("decimal", whole2, say(whole2), cardinal(small + 2) + " " + scaleSaid);
+    }
+  }
+
+  // Fractions: the numerator as before a noun, the denominator the ordinal's stem with "el".
+  const auto denominatorSaid = [](int64_t denominator, bool plural) {
+    if (denominator == 2) return std::string(plural ? "halbe" : "halb");
+    std::string ordinal = testing::spelledByIcu("de", denominator, "%spellout-ordinal");
+    ordinal.pop_back();
+    return ordinal + "el";
+  };
+  const auto numeratorSaid = [](int64_t n) { return n == 1 ? std::string("ein") : cardinal(n); };
+  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+    const int64_t numerator = 1 + numbers[i] % 30, denominator = 2 + numbers[i + 1] % (i % 3 == 0 ? 998 : 40);
+    const std::string text = std::to_string(numerator) + "/" + std::to_string(denominator);
+    const std::string said = numeratorSaid(numerator) + " " + denominatorSaid(denominator, numerator > 1);
+    tally.check("fraction", text, say(text), said);
+    tally.check("fraction", "Etwa " + text + " der Leute.", say("Etwa " + text + " der Leute."), "Etwa " + said + " der Leute.");
+    tally.check("fraction", "-" + text, say("-" + text), "minus " + said);
+    const int64_t whole = 1 + numbers[i] % 12;
+    const std::string mixed = std::to_string(whole) + " " + text;
+    tally.check("fraction", mixed, say(mixed), numeratorSaid(whole) + " " + said);
+  }
+  for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u00bd", "ein halb"}, {"\u2153", "ein drittel"}, {"\u2154", "zwei drittel"}, {"\u00bc", "ein viertel"}, {"\u00be", "drei viertel"},
+           {"\u2155", "ein fünftel"}, {"\u2159", "ein sechstel"}, {"\u215b", "ein achtel"}, {"\u215c", "drei achtel"}, {"\u215e", "sieben achtel"}}) {
+    tally.check("fraction", glyph, say(glyph), said);
+    tally.check("fraction", "Noch " + glyph + " fehlt.", say("Noch " + glyph + " fehlt."), "Noch " + said + " fehlt.");
+    tally.check("fraction", "3" + glyph, say("3" + glyph), "drei " + said);
+  }
+
+  // Telephone numbers of German, Austrian and Swiss layouts: digits one by one after the country.
+  uint64_t x = 11;
+  const auto spelled = [&](const std::string& digits) {
+    std::string out;
+    for (const char c : digits) {
+      if (c >= '0' && c <= '9') out += (out.empty() ? "" : " ") + digitWords[static_cast<size_t>(c - '0')];
+    }
+    return out;
+  };
+  for (int i = 0; i < 40; ++i) {
+    const std::string area = testing::randomDigits(x, 1, 3), local = testing::randomDigits(x, 5, 8), tail = testing::randomDigits(x, 2, 4);
+    const std::string country = std::array<const char*, 3>{"49", "43", "41"}[static_cast<size_t>(i % 3)];
+    const std::string countrySaid = "plus " + cardinal(std::stoll(country)) + " ";
+    const std::string area0 = "0" + std::string(1, static_cast<char>('1' + i % 9)) + area;
+    for (const auto& [written, said] : std::vector<std::pair<std::string, std::string>>{
+             {area0 + " " + local, spelled(area0 + local)},
+             {area0 + "/" + local, spelled(area0 + local)},
+             {area0 + "-" + local, spelled(area0 + local)},
+             {"(" + area0 + ") " + local + "-" + tail, spelled(area0 + local + tail)},
+             {"+" + country + " " + area0.substr(1) + " " + local, countrySaid + spelled(area0.substr(1) + local)},
+             {"+" + country + " (0)" + area0.substr(1) + " " + local, countrySaid + spelled(area0.substr(1) + local)}}) {
+      for (const std::string& place : {std::string("Tel.: %"), std::string("Ruf mich unter % an."), std::string("Telefon % (Büro)")}) {
+        std::string want = placed(place, said);
+        if (want.rfind("Tel.", 0) == 0) want = "telefon" + want.substr(4);
+        tally.check("telephone", placed(place, written), say(placed(place, written)), want);
+      }
+    }
+  }
+
+  // Abbreviations in the middle of a sentence, before a name or a number, and capitalised at its start.
+  const std::vector<std::pair<std::string, std::string>> abbreviations = {
+      {"Dr.", "doktor"}, {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"}, {"Nr.", "nummer"}, {"St.", "sankt"}};
+  const std::vector<std::string> names = {"Weber", "Schmidt", "Özdemir", "Lange", "Kühn", "Ahrens"};
+  for (size_t a = 0; a < abbreviations.size(); ++a) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto& [written, said] = abbreviations[a];
+      const std::string& name = names[(a + k) % names.size()];
+      tally.check("whitelist", written + " " + name, say(written + " " + name), said + " " + name);
+      const std::string text = "Morgen kommt " + written + " " + name + " vorbei.";
+      tally.check("whitelist", text, say(text), "Morgen kommt " + said + " " + name + " vorbei.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> phrases = {
+      {"z.B.", "zum beispiel"}, {"z. B.", "zum beispiel"}, {"bzw.", "beziehungsweise"}, {"u.a.", "unter anderem"}, {"d.h.", "das heißt"},
+      {"ca.", "circa"}, {"evtl.", "eventuell"}, {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"}, {"vgl.", "vergleiche"},
+      {"bspw.", "beispielsweise"}, {"u.U.", "unter umständen"}, {"i.d.R.", "in der regel"}, {"v.a.", "vor allem"}, {"sog.", "sogenannt"}};
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const auto& [written, said] = phrases[i];
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Wir brauchen ", " neue Stühle."}, {"Das betrifft ", " die Planung."}, {"Es geht ", " um Geld."}}) {
+      tally.check("whitelist", before + written + after, say(before + written + after), before + said + after);
+    }
+    std::string title = written;
+    title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    tally.check("whitelist", title + " morgen.", say(title + " morgen."), said + " morgen.");
+  }
+
+  // Words without digits come back as written, whatever their letters, marks and apostrophes.
+  const std::vector<std::string> syllables = {"ka", "lü", "ber", "sch", "ön", "tra", "mi", "ße", "ne", "qua", "rix", "dolf", "äu", "pe"};
+  for (int i = 0; i < 60; ++i) {
+    std::string word;
+    for (int s = 0; s < 2 + i % 3; ++s) word += syllables[static_cast<size_t>((i * 5 + s * 3) % syllables.size())];
+    if (i % 4 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (i % 5 == 2) word += "'s";
+    if (i % 7 == 3) word += "-" + syllables[static_cast<size_t>(i % syllables.size())];
+    for (const std::string& place : {std::string("%"), std::string("Das ist %."), std::string("%!"), std::string("Wer kennt %?")})
+      tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
+  }
+}
+
+
+// Sentences of meeting notes written for this test, read once before any rule was mended: prices,
+// dates, times, ranges, versions, telephone numbers, addresses, measures, ordinals, large
+// numbers, abbreviations, web addresses, percentages, scores and durations.
+TEST(GermanGrammars, SentencesOfMeetingNotes) {
+  expectReadings({
+      {"Das Budget für Q3 liegt bei 48.500 €.", "Das Budget für Q drei liegt bei acht und vierzig tausend fünf hundert euro."},
+      {"Der Workshop kostet 1.299,00 € pro Person.",
+       "Der Workshop kostet ein tausend zwei hundert neun und neunzig euro pro Person."},
+      {"Wir treffen uns am 14. Oktober um 9:30 Uhr.", "Wir treffen uns am vierzehnten oktober um neun uhr dreißig."},
+      {"Die Deadline ist der 3. November 2025.", "Die Deadline ist der dritte november zwei tausend fünf und zwanzig."},
+      {"Bitte bis Freitag, 21.11., Rückmeldung geben.", "Bitte bis freitag, ein und zwanzigsten november, Rückmeldung geben."},
+      {"Die Sprechstunde ist von 14 bis 16 Uhr.", "Die Sprechstunde ist von vierzehn bis sechzehn uhr."},
+      {"Geöffnet Mo.-Fr. 8-17 Uhr.", "Geöffnet montag bis freitag acht bis siebzehn uhr."},
+      {"Wir migrieren auf Version 2.4.1 nächste Woche.", "Wir migrieren auf Version zwei punkt vier punkt eins nächste Woche."},
+      {"Das Update auf iOS 17 kam am 18.09.2023.",
+       "Das Update auf iOS siebzehn kam am achtzehnten september zwei tausend drei und zwanzig."},
+      {"Ruft mich an unter 0176 23456789.",
+       "Ruft mich an unter null eins sieben sechs zwei drei vier fünf sechs sieben acht neun."},
+      {"Die Zentrale erreicht ihr unter +49 (0)30 2345 6789.",
+       "Die Zentrale erreicht ihr unter plus neun und vierzig drei null zwei drei vier fünf sechs sieben acht neun."},
+      {"Unser Büro ist in der Hauptstr. 12, 10115 Berlin.",
+       "Unser Büro ist in der Hauptstraße zwölf, eins null eins eins fünf Berlin."},
+      {"Die Halle ist 45 m lang und 18,5 m breit.",
+       "Die Halle ist fünf und vierzig meter lang und achtzehn komma fünf meter breit."},
+      {"Der Server braucht 16 GB RAM und 2 TB Speicher.", "Der Server braucht sechzehn gigabyte RAM und zwei terabyte Speicher."},
+      {"Sie wurde 3. im Wettbewerb.", "Sie wurde dritter im Wettbewerb."},
+      {"Das ist unser 25. Jubiläum.", "Das ist unser fünf und zwanzigstes Jubiläum."},
+      {"Wir haben über 2,3 Mio. Nutzer.", "Wir haben über zwei komma drei millionen Nutzer."},
+      {"Der Umsatz stieg um 12,5 % auf 4,2 Mrd. Euro.",
+       "Der Umsatz stieg um zwölf komma fünf prozent auf vier komma zwei milliarden euro."},
+      {"Die Doku liegt unter https://wiki.firma.de/projekte/alpha.",
+       "Die Doku liegt unter h t t p s doppelpunkt slash slash w i k i punkt f i r m a punkt d e slash p r o j e k t e slash a l p h a."},
+      {"Schreibt an team-alpha@firma.de bei Fragen.",
+       "Schreibt an t e a m bindestrich a l p h a at f i r m a punkt d e bei Fragen."},
+      {"Das Spiel endete 2:1 für Bayern.", "Das Spiel endete zwei zu eins für Bayern."},
+      {"Die Besprechung dauerte 1,5 Stunden.", "Die Besprechung dauerte eins komma fünf Stunden."},
+      {"Die Lieferzeit beträgt 3-5 Werktage.", "Die Lieferzeit beträgt drei bis fünf Werktage."},
+      {"Etwa 2/3 der Befragten stimmten zu.", "Etwa zwei drittel der Befragten stimmten zu."},
+      {"Zum 1. Januar steigt der Preis um 5 %.", "Zum ersten januar steigt der Preis um fünf prozent."},
+      {"Die Temperatur lag bei -3 °C.", "Die Temperatur lag bei minus drei grad celsius."},
+      {"Im Jahr 2024 hatten wir 1.250 Bestellungen.",
+       "Im Jahr zwei tausend vier und zwanzig hatten wir ein tausend zwei hundert fünfzig Bestellungen."},
+      {"Der Zug fährt um 7.45 Uhr ab Gleis 4.", "Der Zug fährt um sieben uhr fünf und vierzig ab Gleis vier."},
+      {"Bitte lest Kap. 3 bis S. 45.", "Bitte lest kapitel drei bis seite fünf und vierzig."},
+      {"Die Rechnung Nr. 2024-0815 ist offen.", "Die Rechnung nummer zwei null zwei vier null acht eins fünf ist offen."},
+      {"Wir brauchen ca. 20 Stühle für Raum 1.02.", "Wir brauchen circa zwanzig Stühle für Raum eins punkt null zwei."},
+      {"Der Vertrag läuft vom 01.04.2025 bis 31.03.2026.",
+       "Der Vertrag läuft vom ersten april zwei tausend fünf und zwanzig bis ein und dreißigsten märz zwei tausend sechs und zwanzig."},
+      {"Das Paket wiegt 2,75 kg.", "Das Paket wiegt zwei komma sieben fünf kilogramm."},
+      {"Die Miete beträgt 850 € zzgl. Nebenkosten.", "Die Miete beträgt acht hundert fünfzig euro zuzüglich Nebenkosten."},
+      {"Der Kurs ist um 0,8 Prozentpunkte gefallen.", "Der Kurs ist um null komma acht Prozentpunkte gefallen."},
+      {"Wir planen 3 Sprints à 2 Wochen.", "Wir planen drei Sprints à zwei Wochen."},
+      {"Prof. Dr. Wagner hält den Vortrag um 11 Uhr.", "professor doktor Wagner hält den Vortrag um elf uhr."},
+      {"Die Konferenz findet vom 12.-14. Mai statt.", "Die Konferenz findet vom zwölften bis vierzehnten mai statt."},
+      {"Am 2. und 3. Juni ist das Büro zu.", "Am zweiten und dritten juni ist das Büro zu."},
+      {"Die Strecke ist 21,1 km lang.", "Die Strecke ist ein und zwanzig komma eins kilometer lang."},
+      {"Der Raum hat 35 m² und kostet 15 €/m².",
+       "Der Raum hat fünf und dreißig quadrat meter und kostet fünfzehn euro pro quadrat meter."},
+      {"Das Meeting ist am Di., 5.3., um 10 Uhr.", "Das Meeting ist am dienstag, fünften märz, um zehn uhr."},
+      {"Wir haben 10.000 Downloads in 24 Stunden.", "Wir haben zehn tausend Downloads in vier und zwanzig Stunden."},
+      {"Die Auflösung beträgt 1920x1080 Pixel.",
+       "Die Auflösung beträgt ein tausend neun hundert zwanzig mal ein tausend achtzig Pixel."},
+      {"Die Preise liegen zwischen 20 und 30 €.", "Die Preise liegen zwischen zwanzig und dreißig euro."},
+      {"Das kostet 15–20 € pro Stunde.", "Das kostet fünfzehn bis zwanzig euro pro Stunde."},
+      {"Die Quote fiel von 8 % auf 6,5 %.", "Die Quote fiel von acht prozent auf sechs komma fünf prozent."},
+      {"Wir sind im 21. Jahrhundert.", "Wir sind im ein und zwanzigsten Jahrhundert."},
+      {"Das Release v3.2 kommt im Mai.", "Das Release v drei punkt zwei kommt im Mai."},
+      {"Ruft die Hotline unter 0800 123 4567 an, Durchwahl 22.",
+       "Ruft die Hotline unter null acht null null eins zwei drei vier fünf sechs sieben an, Durchwahl zwei und zwanzig."},
+      {"Die API läuft auf http://localhost:8080/api/v1.",
+       "Die API läuft auf h t t p doppelpunkt slash slash l o c a l h o s t doppelpunkt acht null acht null slash a p i slash v eins."},
+      {"Meine Adresse ist anna.schmidt92@gmx.de.", "Meine Adresse ist a n n a punkt s c h m i d t neun zwei at g m x punkt d e."},
+      {"Das Spiel stand 3:3 nach 90 Minuten.", "Das Spiel stand drei zu drei nach neunzig Minuten."},
+      {"Die Sitzung ist von 9:00–10:30 Uhr.", "Die Sitzung ist von neun uhr bis zehn uhr dreißig."},
+      {"Um 23:59 Uhr endet die Frist.", "Um drei und zwanzig uhr neun und fünfzig endet die Frist."},
+      {"Der Kredit beläuft sich auf 1,2 Mrd. €.", "Der Kredit beläuft sich auf eins komma zwei milliarden euro."},
+  });
+}
+
+// A range of ordinals at the end of a sentence reads as one before a noun does; its last period
+// ends the sentence.
+TEST(GermanGrammars, OrdinalRangesEndSentences) {
+  for (const auto& [a, b] : std::vector<std::pair<int64_t, int64_t>>{{1, 3}, {2, 5}, {4, 10}, {11, 20}, {21, 33}}) {
+    for (const char* dash : {"-", "\u2013"}) {
+      const std::string range = std::to_string(a) + "." + dash + std::to_string(b) + ".";
+      const std::string said = testing::spelledByIcu("de", a, "%spellout-ordinal-r") + " bis " + testing::spelledByIcu("de", b, "%spellout-ordinal-r");
+      for (const auto& [text, want] : std::vector<std::pair<std::string, std::string>>{
+               {"Die Plätze " + range, "Die Plätze " + said + "."},
+               {"Die Plätze " + range + " Danach kommt nichts.", "Die Plätze " + said + ". Danach kommt nichts."}}) {
+        const std::string got = de::normalize(text);
+        EXPECT_EQ(testing::squashed(got), testing::squashed(want)) << text;
+        EXPECT_EQ(got.substr(got.size() - 1), ".") << text;
+      }
+    }
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

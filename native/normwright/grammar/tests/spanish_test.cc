@@ -626,7 +626,7 @@ TEST(SpanishGrammars, CurrenciesOfTheTable) {
       // Codes glued to a number are names when they name other things too, or are short.
       {"la suma crc32 del archivo", "la suma crc32 del archivo"},
       {"php7", "php7"},
-      {"Q4 2023", "Q4 dos mil veintitrés"},
+      {"Q4 2023", "Q cuatro dos mil veintitrés"},
       {"un puerto rs232", "un puerto rs232"},
       {"PHP 8.1", "PHP ocho punto uno"},
   });
@@ -1550,6 +1550,255 @@ TEST(SpanishGrammars, VariantsOfEachClass) {
     tally.check("ordinal", roman, say(roman), icu("%spellout-ordinal-masculine", n));
     checkPlaced("ordinal", "Felipe " + roman, "Felipe " + icu("%spellout-ordinal-masculine", n));
   }
+}
+
+
+// Variants of the classes whose public cases already read right: numbers of every size and
+// grouping, decimals, fractions, the abbreviations and plain words, alone and inside a sentence.
+TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
+  testing::VariantTally tally("es");
+  const auto say = [](const std::string& text) { return es::normalize(text); };
+  const auto number = [](int64_t n) { return icu("%spellout-numbering", n); };
+  const auto placed = [](const std::string& place, const std::string& x) {
+    const auto at = place.find('%');
+    return place.substr(0, at) + x + place.substr(at + 1);
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  std::vector<int64_t> numbers = sampleNumbers(12, 60, 1'000'000'000'000'000, 71);
+  for (size_t i = 13; i < numbers.size(); ++i) {
+    int64_t limit = 100;
+    for (size_t k = 0; k < i % 14; ++k) limit *= 10;
+    numbers[i] %= limit;
+  }
+
+  const std::vector<std::string> places = {"%", "El total es %.", "Contamos % en la sala."};
+  for (const int64_t n : numbers) {
+    std::vector<std::string> forms = {std::to_string(n)};
+    if (n >= 1000) forms.push_back(grouped(n, "."));
+    // Nine digits in threes with spaces are a telephone number ("912 345 678").
+    if (n >= 10000 && (n < 100'000'000 || n >= 1'000'000'000)) {
+      forms.push_back(grouped(n, " "));
+      forms.push_back(grouped(n, "\u00a0"));
+    }
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("cardinal", placed(place, form), say(placed(place, form)), placed(place, number(n)));
+    }
+    // A code of capitals with a number glued to it keeps its letters and reads its number.
+    if (n > 0 && n < 10000) {
+      for (const char* code : {"AF", "IB", "A", "MP", "Q", "LH"}) {
+        const std::string text = placed("El vuelo % sale hoy.", code + std::to_string(n));
+        tally.check("cardinal", text, say(text), placed("El vuelo % sale hoy.", std::string(code) + " " + number(n)));
+      }
+    }
+    if (n == 0) continue;
+    for (const char* minus : {"-", "\u2212"}) {
+      const std::string text = std::string("El saldo es ") + minus + std::to_string(n) + ".";
+      tally.check("cardinal", text, say(text), "El saldo es menos " + number(n) + ".");
+    }
+  }
+
+  // After the comma up to three digits are one number (leading zeros said), more go two by two.
+  const auto decimals = [&](const std::string& digits) {
+    std::string out;
+    if (digits.size() <= 3) {
+      size_t zeros = 0;
+      while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + std::string("cero"), ++zeros;
+      if (zeros < digits.size()) out += (out.empty() ? "" : " ") + number(std::stoll(digits.substr(zeros)));
+      return out;
+    }
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      const std::string piece = digits.substr(i, 2);
+      if (!out.empty()) out += ' ';
+      if (piece.size() == 2 && piece[0] == '0') out += "cero " + number(piece[1] - '0');
+      else out += number(std::stoll(piece));
+    }
+    return out;
+  };
+  for (size_t i = 4; i < numbers.size(); ++i) {
+    const int64_t whole = numbers[i] % 1'000'000;
+    std::string fraction = std::to_string(numbers[(i * 7) % numbers.size()]).substr(0, 1 + i % 6);
+    if (i % 5 == 0) fraction = "0" + fraction.substr(0, fraction.size() > 1 ? fraction.size() - 1 : 1);
+    const std::string said = number(whole) + " coma " + decimals(fraction);
+    std::vector<std::string> forms = {std::to_string(whole) + "," + fraction};
+    if (whole >= 1000) forms.push_back(grouped(whole, ".") + "," + fraction);
+    for (const auto& form : forms) {
+      for (const auto& place : places) tally.check("decimal", placed(place, form), say(placed(place, form)), placed(place, said));
+      tally.check("decimal", "-" + form, say("-" + form), "menos " + said);
+    }
+    const int64_t small = whole % 1000 + 2;
+    const int digit = 2 + static_cast<int>(i % 8);
+    for (const std::string scale : {"millones", "billones", "mil millones"}) {
+      const std::string text = "Invertimos " + std::to_string(small) + "," + std::to_string(digit) + " " + scale + " este año.";
+      tally.check("decimal", text, say(text), "Invertimos " + number(small) + " coma " + number(digit) + " " + scale + " este año.");
+    }
+  }
+
+  // Fractions: a denominator up to ten its ordinal, to a hundred its "-avo" word, round hundreds,
+  // thousands and powers of ten their ordinal, any other "sobre".
+  const std::vector<std::string> small = {"", "", "medio", "tercio", "cuarto", "quinto", "sexto", "séptimo", "octavo", "noveno", "décimo"};
+  const auto avo = [&](int64_t d) {
+    std::string words = number(d), joined;
+    for (size_t at; (at = words.find(" y ")) != std::string::npos;) words.replace(at, 3, "i");
+    for (const auto& [accented, plain] : std::vector<std::pair<std::string, std::string>>{{"é", "e"}, {"ó", "o"}}) {
+      for (size_t at; (at = words.find(accented)) != std::string::npos;) words.replace(at, accented.size(), plain);
+    }
+    if (words.size() >= 3 && words.compare(words.size() - 3, 3, "uno") == 0) return words.substr(0, words.size() - 1) + "avo";
+    if (words.back() == 'a') words.pop_back();
+    return words + "avo";
+  };
+  const auto denominator = [&](int64_t d, bool plural) {
+    std::string word = d <= 10 ? small[static_cast<size_t>(d)] : avo(d);
+    return plural ? word + "s" : word;
+  };
+  const auto numerator = [&](int64_t n) { return n == 1 ? std::string("un") : number(n); };
+  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
+    const int64_t top = 1 + numbers[i] % 20, bottom = 2 + numbers[i + 1] % 98;
+    const std::string text = std::to_string(top) + "/" + std::to_string(bottom);
+    const std::string said = numerator(top) + " " + denominator(bottom, top > 1);
+    for (const auto& place : places) tally.check("fraction", placed(place, text), say(placed(place, text)), placed(place, said));
+    tally.check("fraction", "-" + text, say("-" + text), "menos " + said);
+    const int64_t whole = 2 + numbers[i] % 9;
+    tally.check("fraction", std::to_string(whole) + " " + text, say(std::to_string(whole) + " " + text), number(whole) + " y " + said);
+    const int64_t odd = 101 + numbers[i] % 898;
+    if (odd % 100 != 0) {
+      const std::string over = std::to_string(top) + "/" + std::to_string(odd);
+      tally.check("fraction", over, say(over), number(top) + " sobre " + number(odd));
+    }
+  }
+  for (const auto& [glyph, said] : std::vector<std::pair<std::string, std::string>>{
+           {"\u00bd", "un medio"}, {"\u2153", "un tercio"}, {"\u2154", "dos tercios"}, {"\u00bc", "un cuarto"}, {"\u00be", "tres cuartos"},
+           {"\u2155", "un quinto"}, {"\u2159", "un sexto"}, {"\u215b", "un octavo"}, {"\u215c", "tres octavos"}, {"\u215e", "siete octavos"}}) {
+    tally.check("fraction", glyph, say(glyph), said);
+    tally.check("fraction", "Falta " + glyph + " del total.", say("Falta " + glyph + " del total."), "Falta " + said + " del total.");
+    tally.check("fraction", "3" + glyph, say("3" + glyph), "tres y " + said);
+  }
+
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"Sr.", "señor"}, {"Sra.", "señora"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Prof.", "profesor"}, {"Ing.", "ingeniero"},
+      {"Lic.", "licenciado"}, {"sr.", "señor"}, {"dra.", "doctora"}};
+  const std::vector<std::string> names = {"García", "Núñez", "Pérez", "Ibáñez", "Ortega", "López"};
+  for (size_t a = 0; a < titles.size(); ++a) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const auto& [written, said] = titles[a];
+      const std::string& name = names[(a + k) % names.size()];
+      tally.check("whitelist", written + " " + name, say(written + " " + name), said + " " + name);
+      const std::string text = "Mañana viene el " + written + " " + name + " a la oficina.";
+      tally.check("whitelist", text, say(text), "Mañana viene el " + said + " " + name + " a la oficina.");
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> phrases = {
+      {"p. ej.", "por ejemplo"}, {"aprox.", "aproximadamente"}, {"pág.", "página"}, {"dpto.", "departamento"}, {"av.", "avenida"},
+      {"Avda.", "avenida"}, {"c/", "calle"}, {"vs.", "versus"}, {"máx.", "máximo"}, {"mín.", "mínimo"}, {"tel.", "teléfono"}};
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const auto& [written, said] = phrases[i];
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"Revisamos ", " Mayor hoy."}, {"Es ", " lo que dijimos."}, {"Vimos ", " la lista."}}) {
+      tally.check("whitelist", before + written + after, say(before + written + after), before + said + after);
+    }
+  }
+
+  const std::vector<std::string> syllables = {"ca", "ñu", "ber", "chi", "lló", "tra", "mi", "rre", "ne", "qui", "güe", "dol", "áz", "pe"};
+  for (int i = 0; i < 60; ++i) {
+    std::string word;
+    for (int s = 0; s < 2 + i % 3; ++s) word += syllables[static_cast<size_t>((i * 5 + s * 3) % syllables.size())];
+    if (i % 4 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    if (i % 5 == 2) word += "'s";
+    if (i % 7 == 3) word += "-" + syllables[static_cast<size_t>(i % syllables.size())];
+    for (const std::string& place : {std::string("%"), std::string("Esto es %."), std::string("¡%!"), std::string("¿Quién conoce %?")})
+      tally.check("word", placed(place, word), say(placed(place, word)), placed(place, word));
+  }
+}
+
+
+// Sentences of meeting notes written for this test, read once before any rule was mended: prices,
+// dates, times, ranges, versions, telephone numbers, addresses, measures, ordinals, large
+// numbers, abbreviations, web addresses, percentages, scores and durations.
+TEST(SpanishGrammars, SentencesOfMeetingNotes) {
+  expectReadings({
+      {"El presupuesto del proyecto es de 45.000 €.", "El presupuesto del proyecto es de cuarenta y cinco mil euros."},
+      {"La licencia cuesta 1.299,99 € al año.",
+       "La licencia cuesta mil doscientos noventa y nueve euros noventa y nueve céntimos al año."},
+      {"Nos vemos el 14 de octubre a las 9:30.", "Nos vemos el catorce de octubre a las nueve y media."},
+      {"La fecha límite es el 3 de noviembre de 2025.", "La fecha límite es el tres de noviembre de dos mil veinticinco."},
+      {"El horario es de 9 a 14 h.", "El horario es de nueve a catorce horas."},
+      {"La reunión será de 10:00 a 11:30.", "La reunión será de diez a once y media."},
+      {"Actualizamos a la versión 2.4.1 la próxima semana.",
+       "Actualizamos a la versión dos punto cuatro punto uno la próxima semana."},
+      {"Llámame al 612 345 678.", "Llámame al seis uno dos tres cuatro cinco seis siete ocho."},
+      {"La oficina central está en el +34 91 123 45 67.",
+       "La oficina central está en el más treinta y cuatro nueve uno uno dos tres cuatro cinco seis siete."},
+      {"Nuestra oficina está en la C/ Mayor, 25, 28013 Madrid.",
+       "Nuestra oficina está en la calle Mayor, veinticinco, dos ocho cero uno tres Madrid."},
+      {"La sala mide 12 m de largo y 8,5 m de ancho.", "La sala mide doce metros de largo y ocho coma cinco metros de ancho."},
+      {"El servidor necesita 32 GB de RAM.", "El servidor necesita treinta y dos gigabytes de RAM."},
+      {"Quedó en 3.er lugar en la competición.", "Quedó en tercer lugar en la competición."},
+      {"Es nuestro 25.º aniversario.", "Es nuestro vigesimoquinto aniversario."},
+      {"Tenemos más de 2,3 millones de usuarios.", "Tenemos más de dos coma tres millones de usuarios."},
+      {"Las ventas subieron un 12,5 % hasta 4.200 millones de euros.",
+       "Las ventas subieron un doce coma cinco por ciento hasta cuatro mil doscientos millones de euros."},
+      {"La documentación está en https://docs.empresa.es/guia.",
+       "La documentación está en h t t p s dos puntos barra barra d o c s punto e m p r e s a punto e s barra g u i a."},
+      {"Escribid a soporte@empresa.es con dudas.", "Escribid a s o p o r t e arroba e m p r e s a punto e s con dudas."},
+      {"El partido terminó 2-1.", "El partido terminó dos a uno."},
+      {"El plazo de entrega es de 3-5 días hábiles.", "El plazo de entrega es de tres a cinco días hábiles."},
+      {"Unos 2/3 de los encuestados estuvieron de acuerdo.", "Unos dos tercios de los encuestados estuvieron de acuerdo."},
+      {"El 1 de enero sube el precio un 5 %.", "El primero de enero sube el precio un cinco por ciento."},
+      {"La temperatura bajó a -3 °C.", "La temperatura bajó a menos tres grados celsius."},
+      {"En 2024 tuvimos 1.250 pedidos.", "En dos mil veinticuatro tuvimos mil doscientos cincuenta pedidos."},
+      {"El tren sale a las 7:45 del andén 4.", "El tren sale a las siete y cuarenta y cinco del andén cuatro."},
+      {"Leed el cap. 3 hasta la pág. 45.", "Leed el capítulo tres hasta la página cuarenta y cinco."},
+      {"La factura n.º 2024-0815 está pendiente.", "La factura número dos cero dos cuatro cero ocho uno cinco está pendiente."},
+      {"Necesitamos aprox. 20 sillas para la sala 2.", "Necesitamos aproximadamente veinte sillas para la sala dos."},
+      {"El contrato va del 01/04/2025 al 31/03/2026.",
+       "El contrato va del primero de abril de dos mil veinticinco al treinta y uno de marzo de dos mil veintiséis."},
+      {"El paquete pesa 2,75 kg.", "El paquete pesa dos coma setenta y cinco kilogramos."},
+      {"El alquiler es de 850 € más gastos.", "El alquiler es de ochocientos cincuenta euros más gastos."},
+      {"Planeamos 3 sprints de 2 semanas.", "Planeamos tres sprints de dos semanas."},
+      {"La Dra. Gómez presenta a las 11:00.", "La doctora Gómez presenta a las once."},
+      {"El congreso es del 12 al 14 de mayo.", "El congreso es del doce al catorce de mayo."},
+      {"La ruta tiene 21,1 km.", "La ruta tiene veintiuno coma un kilómetros."},
+      {"El local tiene 35 m² y cuesta 15 €/m².",
+       "El local tiene treinta y cinco metros cuadrados y cuesta quince euros por metro cuadrado."},
+      {"Tuvimos 10.000 descargas en 24 horas.", "Tuvimos diez mil descargas en veinticuatro horas."},
+      {"La resolución es de 1920x1080 píxeles.", "La resolución es de mil novecientos veinte por mil ochenta píxeles."},
+      {"El vuelo IB3456 sale a las 18:45.",
+       "El vuelo IB tres mil cuatrocientos cincuenta y seis sale a las dieciocho y cuarenta y cinco."},
+      {"Pagamos 3.500 dólares por el equipo.", "Pagamos tres mil quinientos dólares por el equipo."},
+      {"Somos el 2.º equipo en ventas.", "Somos el segundo equipo en ventas."},
+      {"La cuota es de 49,90 € al mes.", "La cuota es de cuarenta y nueve euros noventa céntimos al mes."},
+      {"Faltan 15 minutos para las 12.", "Faltan quince minutos para las doce."},
+      {"Los precios van de 20 a 30 €.", "Los precios van de veinte a treinta euros."},
+      {"Cuesta 15–20 € la hora.", "Cuesta quince a veinte euros la hora."},
+      {"La tasa bajó del 8 % al 6,5 %.", "La tasa bajó del ocho por ciento al seis coma cinco por ciento."},
+      {"Estamos en el siglo XXI.", "Estamos en el siglo veintiuno."},
+      {"La versión v3.2 sale en mayo.", "La versión v tres punto dos sale en mayo."},
+      {"Llama al 900 123 456, ext. 22.", "Llama al nueve cero cero uno dos tres cuatro cinco seis, extensión dos dos."},
+      {"La API corre en http://localhost:8080/api/v1.",
+       "La API corre en h t t p dos puntos barra barra l o c a l h o s t dos puntos ocho cero ocho cero barra a p i barra v uno."},
+      {"Mi correo es ana.garcia92@gmail.com.", "Mi correo es a n a punto g a r c i a nueve dos arroba gmail punto com."},
+      {"El partido quedó 3-3 tras 90 minutos.", "El partido quedó tres a tres tras noventa minutos."},
+      {"La sesión es de 9:00–10:30.", "La sesión es de nueve a diez y media."},
+      {"El plazo termina a las 23:59.", "El plazo termina a las veintitrés y cincuenta y nueve."},
+      {"El crédito asciende a 1.200 millones de €.", "El crédito asciende a mil doscientos millones de euros."},
+  });
+}
+
+// An "x" glued between two numbers is "por", but for a hexadecimal number, which stays.
+TEST(SpanishGrammars, GluedTimesSign) {
+  expectReadings({
+      {"4x4", "cuatro por cuatro"},
+      {"una pantalla de 1920x1080", "una pantalla de mil novecientos veinte por mil ochenta"},
+      {"el registro 0x1F", "el registro 0x1F"},
+      {"0x10", "0x10"},
+  });
 }
 
 }  // namespace spanish_test
