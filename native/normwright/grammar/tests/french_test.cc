@@ -1081,20 +1081,7 @@ TEST(FrenchGrammars, VariantsOfTheOtherClasses) {
 
   // After the comma up to three digits are one number (leading zeros said), more go two by two.
   const auto decimals = [&](const std::string& digits) {
-    std::string out;
-    if (digits.size() <= 3) {
-      size_t zeros = 0;
-      while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + std::string("zéro"), ++zeros;
-      if (zeros < digits.size()) out += (out.empty() ? "" : " ") + cardinal(std::stoll(digits.substr(zeros)));
-      return out;
-    }
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      const std::string piece = digits.substr(i, 2);
-      if (!out.empty()) out += ' ';
-      if (piece.size() == 2 && piece[0] == '0') out += "zéro " + cardinal(piece[1] - '0');
-      else out += cardinal(std::stoll(piece));
-    }
-    return out;
+    return testing::spokenDecimalDigits(digits, "zéro", cardinal);
   };
   for (size_t i = 4; i < numbers.size(); ++i) {
     const int64_t whole = numbers[i] % 1'000'000;

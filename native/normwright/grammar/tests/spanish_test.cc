@@ -1607,20 +1607,7 @@ TEST(SpanishGrammars, VariantsOfTheOtherClasses) {
 
   // After the comma up to three digits are one number (leading zeros said), more go two by two.
   const auto decimals = [&](const std::string& digits) {
-    std::string out;
-    if (digits.size() <= 3) {
-      size_t zeros = 0;
-      while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + std::string("cero"), ++zeros;
-      if (zeros < digits.size()) out += (out.empty() ? "" : " ") + number(std::stoll(digits.substr(zeros)));
-      return out;
-    }
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      const std::string piece = digits.substr(i, 2);
-      if (!out.empty()) out += ' ';
-      if (piece.size() == 2 && piece[0] == '0') out += "cero " + number(piece[1] - '0');
-      else out += number(std::stoll(piece));
-    }
-    return out;
+    return testing::spokenDecimalDigits(digits, "cero", number);
   };
   for (size_t i = 4; i < numbers.size(); ++i) {
     const int64_t whole = numbers[i] % 1'000'000;

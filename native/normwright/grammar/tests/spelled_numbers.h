@@ -123,4 +123,24 @@ inline std::string randomDigits(uint64_t& x, int least, int most) {
   return out;
 }
 
+// The digits after a decimal comma as fr/es say them: up to three as one number after their
+// leading zeros, longer ones in pairs ("07" is "zero seven").
+template <typename Cardinal>
+std::string spokenDecimalDigits(const std::string& digits, const std::string& zero, const Cardinal& cardinal) {
+  std::string out;
+  if (digits.size() <= 3) {
+    size_t zeros = 0;
+    while (zeros < digits.size() && digits[zeros] == '0') out += (out.empty() ? "" : " ") + zero, ++zeros;
+    if (zeros < digits.size()) out += (out.empty() ? "" : " ") + cardinal(std::stoll(digits.substr(zeros)));
+    return out;
+  }
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    const std::string piece = digits.substr(i, 2);
+    if (!out.empty()) out += ' ';
+    if (piece.size() == 2 && piece[0] == '0') out += zero + " " + cardinal(piece[1] - '0');
+    else out += cardinal(std::stoll(piece));
+  }
+  return out;
+}
+
 }  // namespace normwright::grammar::testing
