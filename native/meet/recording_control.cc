@@ -178,7 +178,7 @@ void Recording::installListeners() {
   }
   // A tap that is down (a rebuild failed) is tried again even on the same host.
   auto tapMoved = [this] { return tapStarted && (tap->host() != tapHost() || !tap->running()); };
-  audio().addListener(Change::defaultOutput, [this, tapMoved] {
+  auto outputChanged = [this, tapMoved] {
     // The call's sound moves with the default output: the tap follows it at once, the old
     // capture going on until the new one delivers, so the switch loses next to nothing. A switch
     // that fails now is tried once more when the output has settled.
@@ -209,7 +209,12 @@ void Recording::installListeners() {
       }
       reportOutput();
     });
-  });
+  };
+  audio().addListener(Change::defaultOutput, outputChanged);
+  // A device that changed after the captures chose theirs but before the listeners were there
+  // told nobody: look once now, as a change would (what did not change is left alone).
+  if (micStarted) inputChanged();
+  outputChanged();
   // A sound server that dies takes both sides with it. When it is back both are reconnected
   // the way a device change does it; the tracks fill the time away with silence and count it.
   audio().addListener(Change::serverLost, [this] {

@@ -21,6 +21,7 @@ namespace orvik::meet {
 namespace {
 namespace record_scenario_test {
 
+using platform::audio::Change;
 using platform::audio::DeviceId;
 using platform::audio::FakeAudioSystem;
 using platform::audio::FakeCycle;
@@ -88,10 +89,11 @@ class Scenario : public ::testing::Test {
     return mic;
   }
   void say(const std::string& line) { [[maybe_unused]] ssize_t n = ::write(input, line.data(), line.size()); }
-  static void waitUntil(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200 && !ready(); ++i) std::this_thread::sleep_for(10ms);
-    // Past start-up: the listeners are installed right after the ready line.
-    std::this_thread::sleep_for(200ms);
+  // Until `ready` and past start-up: the recording listens for device changes, so a change
+  // the script makes from here on is one it follows (a busy machine may take seconds).
+  void waitUntil(const std::function<bool()>& ready) {
+    for (int i = 0; i < 1000 && !(ready() && fake->listeners(Change::defaultOutput) > 0); ++i)
+      std::this_thread::sleep_for(10ms);
   }
   static std::vector<std::string> lines(const std::string& out) {
     std::vector<std::string> v;
@@ -267,6 +269,41 @@ TEST_F(Scenario, OutputChangeInARoomOnlyReportsTheNewOutput) {
   auto l = without(lines(r.out), "\"level\"");
   ASSERT_EQ(l.size(), 5u) << r.out;
   EXPECT_EQ(l[3], R"({"output":{"name":"Headset","speakers":true,"transport":"builtin"}})");
+}
+
+// The default devices change while the recording starts, after both captures chose theirs and
+// before it listens for changes (the system is held up answering it then): the captures still
+// move to the new defaults, and the output reported last is the new one.
+TEST_F(Scenario, ADeviceChangeDuringStartUpIsFollowed) {
+  DeviceId desk = 0, builtIn = 0, headset = 0;
+  StreamFormat f{16000, 1, true};
+  auto setup = [&] {
+    desk = deskAndSpeakers();
+    builtIn = fake->addDevice(device("builtin", "Built-in Mic", 1, 0));
+    headset = fake->addDevice(device("hs", "Headset", 0, 2));
+  };
+  auto r = run({"record", dir.path().string()}, setup, [&] {
+    while (!(fake->runningInputs(desk) > 0 && fake->runningTaps() > 0)) std::this_thread::yield();
+    fake->hangQueries(true);
+    if (fake->listeners(Change::defaultOutput) == 0) emit(Object{{"before listening", true}});
+    fake->setDefaultInput(builtIn);
+    fake->setDefaultOutput(headset);
+    fake->hangQueries(false);
+    bool micMoved = false, tapMoved = false;
+    for (int i = 0; i < 1000 && !(micMoved && tapMoved); ++i) {
+      std::this_thread::sleep_for(10ms);
+      micMoved = fake->runningInputs(builtIn) > 0;
+      tapMoved = fake->deliverTap(headset, FakeCycle::sine(f, 160, 440, 0.25f, std::nullopt)) > 0;
+    }
+    emit(Object{{"moved", Object{{"mic", micMoved}, {"tap", tapMoved}}}});
+    say("stop\n");
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(R"({"moved":{"mic":true,"tap":true}})"), std::string::npos) << r.out;
+  auto l = lines(r.out);
+  auto lastOutput = std::find_if(l.rbegin(), l.rend(), [](const std::string& x) { return x.rfind(R"({"output":)", 0) == 0; });
+  ASSERT_NE(lastOutput, l.rend()) << r.out;
+  EXPECT_EQ(*lastOutput, R"({"output":{"name":"Headset","speakers":true,"transport":"builtin"}})");
 }
 
 TEST_F(Scenario, StopNeverWaitsForAModelStillDownloading) {

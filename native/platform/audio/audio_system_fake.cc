@@ -275,6 +275,13 @@ int FakeAudioSystem::runningTaps() const {
   return n;
 }
 
+int FakeAudioSystem::listeners(Change change) const {
+  std::lock_guard lock(shared_->mutex);
+  int n = 0;
+  for (const auto& [id, l] : shared_->listeners) n += l.change == change;
+  return n;
+}
+
 std::string FakeAudioSystem::lastTapName() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->tapName;

@@ -73,6 +73,8 @@ class FakeAudioSystem : public AudioSystem {
 
   int runningInputs(DeviceId device) const;
   int runningTaps() const;
+  // Listeners installed for changes of the kind.
+  int listeners(Change change) const;
   std::string lastTapName() const;
   int permissionRequests() const;
 
