@@ -339,9 +339,12 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
     // The quotes, dashes and ellipsis only take out the spaces the joiner put beside them; the
     // spaces the input has there are not added back ("a –b" read "a–b" stays so).
     const bool adds = m < kAsciiCount && !inWord;
+    // A line break or a tab beside a mark keeps the space the reading has there: taking it out
+    // would join the words on either side ("Weber,\nanbei" read "Weber,anbei").
+    const auto apart = [](std::string_view c) { return c == " " || c == "\n" || c == "\t" || c == "\r"; };
     if (hasBefore) {
       Element& left = elements_[o - 1];
-      if (elementIsSpace(left) && before != " ") {
+      if (elementIsSpace(left) && !apart(before)) {
         left.cleared = true;
         left.spaces = 0;
       } else if (adds && !elementIsSpace(left) && before == " ") {
@@ -353,7 +356,7 @@ void PunctRespacer::passOver(int m, size_t first, size_t end, bool last) {
     }
     if (hasAfter) {
       Element& right = elements_[o + 1];
-      if (elementIsSpace(right) && after != " ") {
+      if (elementIsSpace(right) && !apart(after)) {
         right.cleared = true;
         right.spaces = 0;
       } else if (adds && !elementIsSpace(right) && after == " ") {

@@ -219,6 +219,10 @@ TEST(PostProcessPunct, RespacesAgainstInput) {
       {"\u201c (x \u201cy", "\u201c(x \u201cy", "\u201c (x \u201cy"},
       {"a \u2014 \u2013", "a\u2014\u2013", "a\u2014\u2013"},
       {"\u00ab a \u00bb", "\u00aba\u00bb", "\u00aba\u00bb"},
+      // A line break or a tab beside a mark keeps the reading's space: the words stay apart.
+      {"Weber,\nanbei", "Weber, anbei", "Weber, anbei"},
+      {"Termin:\t9 Uhr", "Termin: neun uhr", "Termin: neun uhr"},
+      {"(a)\r\n(b)", "( a ) ( b )", "(a) (b)"},
   };
   for (const auto& c : cases) EXPECT_EQ(post_process_punct(c.input, c.normalized), c.expected) << c.input;
 }
@@ -254,6 +258,8 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
     if (c.size() == 1) return std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c[0]) == std::string_view::npos;
     return std::find(allMarks.begin(), allMarks.end(), c) == allMarks.end();
   };
+  // A reading's space where the input breaks the line or has a tab stays.
+  const auto apart = [](const std::string& c) { return c == " " || c == "\n" || c == "\t" || c == "\r"; };
   for (const std::string& p : marks) {
     if (std::find(I.begin(), I.end(), p) == I.end()) continue;
     const bool asciiMark = p.size() == 1;  // the typographic marks only take spaces out
@@ -278,11 +284,11 @@ std::string respacedPlainly(std::string input, const std::string& normalized, bo
                           wordCharacter(N[o - 1]) && wordCharacter(N[o + 1]);
       const bool adds = asciiMark && !inWord;
       if (o > 0 && k > 0) {
-        if (N[o - 1] == " " && I[k - 1] != " ") N[o - 1] = "";
+        if (N[o - 1] == " " && !apart(I[k - 1])) N[o - 1] = "";
         else if (adds && N[o - 1] != " " && I[k - 1] == " ") N[o - 1] += " ";
       }
       if (!kLast && !oLast) {
-        if (N[o + 1] == " " && I[k + 1] != " ") N[o + 1] = "";
+        if (N[o + 1] == " " && !apart(I[k + 1])) N[o + 1] = "";
         else if (adds && N[o + 1] != " " && I[k + 1] == " ") N[o] += " ";
       }
       out = o + 1;
@@ -300,7 +306,7 @@ TEST(PostProcessPunct, FollowsTheStepsOnRandomTexts) {
   // character of two bytes. Every other pair of texts takes the typographic marks (of two and
   // three bytes), all of them, so that their order among themselves and after the ASCII ones shows.
   const std::vector<std::string> ascii = {"a", "b", " ", " ", "!", "'", ":", "?", "`", "(", ")", ",", ".",
-                                          "-", "\"", "\u00e9"};
+                                          "-", "\"", "\u00e9", "\n"};
   const std::vector<std::string> typographic = {
       "a", " ", " ", "'", "(", "-", "\"", "\u00e9", "\u00ab", "\u00bb", "\u201c", "\u201d", "\u201e",
       "\u2018", "\u2019", "\u201a", "\u2039", "\u203a", "\u2013", "\u2014", "\u2026"};
