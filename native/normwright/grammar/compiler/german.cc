@@ -369,8 +369,11 @@ Rule weekdayDate() {
   Rule link;
   for (const auto& w : links) link = link | accept(w);
   const Rule abbreviated = compose(byteRange('A', 'Z') + byteRange('a', 'z') + accept("."), weekday);
+  // "Do, 6.11.": the two that are words too ("so", "do") without their period only before a date.
+  const Rule wordlike = cross("Do", "donnerstag") | cross("So", "sonntag");
   return (nameToken(weekday) + optional(insert(" ") + nameToken(accept(","))) + space() +
           classToken("date", datesInOrder(), true)) |
+         (nameToken(wordlike) + insert(" ") + nameToken(accept(",")) + space() + classToken("date", datesInOrder(), true)) |
          nameToken(weekday + dash + weekday) | (nameToken(abbreviated) + insert(" ") + nameToken(accept(","))) |
          // Dearer than the link agreeing with a date after the weekday ("am Di., 12.11.").
          weighted(nameToken(link) + space() + nameToken(abbreviated), TokenWeights{}.word - 5);

@@ -316,6 +316,24 @@ Rule negativeCardinal(const Numbers& n) {
   return classToken("cardinal", kMinus + field("integer", n.plain), false);
 }
 
+// "+12": a plus sign before a number is said.
+Rule positiveCardinal(const Numbers& n) {
+  return classToken("cardinal", field("integer", cross("+", "más ") + compose(noLeadingZero(), n.plain)), false);
+}
+
+// "mar., 14 de mayo": a weekday's abbreviation before a comma is the weekday ("mar." alone may be
+// the sea).
+Rule weekdayBeforeComma() {
+  Pairs days;
+  for (const auto& [written, name] : Pairs{{"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"mie.", "miércoles"},
+                                           {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"sab.", "sábado"},
+                                           {"dom.", "domingo"}}) {
+    days.emplace_back(written, name);
+    days.emplace_back(std::string(1, static_cast<char>(written[0] - 32)) + written.substr(1), name);
+  }
+  return nameToken(stringMap(days)) + insert(" ") + nameToken(accept(","));
+}
+
 // A scale word written after a number: "2,5 millones".
 Rule quantity() {
   std::vector<Rule> q;
@@ -1921,7 +1939,9 @@ Rule classifier() {
   const Rule signedClasses =
       weighted(optimize(negativeCardinal(n) | decimal(n, true) | fraction(n, true)), w) |
       weighted(optimize(telephone(n)), w) | weighted(optimize(ipAddress()), w + 0.1f) |
-      weighted(optimize(handle()), w) | weighted(optimize(perUnitWord()), w);
+      weighted(optimize(handle()), w) | weighted(optimize(perUnitWord()), w) |
+      // Dearer than a telephone number with its country code.
+      weighted(optimize(positiveCardinal(n)), w + 0.5f) | weighted(optimize(weekdayBeforeComma()), w);
   return spanishSentence({.classes = unionOf(classes),
                           // Cheaper than the dash as a mark, also with the two joins it always has.
                           .range = weighted(rangeDash(), 0.5f - 2 * TokenWeights{}.adjacent),

@@ -1713,6 +1713,194 @@ TEST(GermanGrammars, OrdinalRangesEndSentences) {
   }
 }
 
+// Shapes next to the ones the other tests vary: every unit and currency the grammar knows with
+// each space writers put before it, scale words and telephone groups with no-break spaces,
+// numeric dates written spaced, weekdays before dates, signs and abbreviations right after an
+// opening bracket or quote, and a unit after "pro".
+TEST(GermanGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("de");
+  const auto say = [](const std::string& text) { return de::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimeter", "millimeter", false},      {"cm", "zentimeter", "zentimeter", false},
+      {"dm", "dezimeter", "dezimeter", false},        {"m", "meter", "meter", false},
+      {"km", "kilometer", "kilometer", false},        {"\u00b5m", "mikrometer", "mikrometer", false},
+      {"nm", "nanometer", "nanometer", false},        {"mg", "milligramm", "milligramm", false},
+      {"\u00b5g", "mikrogramm", "mikrogramm", false}, {"g", "gramm", "gramm", false},
+      {"kg", "kilogramm", "kilogramm", false},        {"t", "tonne", "tonnen", true},
+      {"ml", "milliliter", "milliliter", false},      {"cl", "zentiliter", "zentiliter", false},
+      {"dl", "deziliter", "deziliter", false},        {"l", "liter", "liter", false},
+      {"hl", "hektoliter", "hektoliter", false},      {"m\u00b2", "quadrat meter", "quadrat meter", false},
+      {"km\u00b2", "quadrat kilometer", "quadrat kilometer", false},
+      {"cm\u00b2", "quadrat zentimeter", "quadrat zentimeter", false},
+      {"m\u00b3", "kubik meter", "kubik meter", false}, {"ha", "hektar", "hektar", false},
+      {"h", "stunde", "stunden", true},               {"Std.", "stunde", "stunden", true},
+      {"min", "minute", "minuten", true},             {"Min.", "minute", "minuten", true},
+      {"s", "sekunde", "sekunden", true},             {"Sek.", "sekunde", "sekunden", true},
+      {"ms", "millisekunde", "millisekunden", true},  {"\u00b5s", "mikrosekunde", "mikrosekunden", true},
+      {"ns", "nanosekunde", "nanosekunden", true},    {"km/h", "kilometer pro stunde", "kilometer pro stunde", false},
+      {"m/s", "meter pro sekunde", "meter pro sekunde", false},
+      {"\u00b0C", "grad celsius", "grad celsius", false}, {"\u00b0F", "grad fahrenheit", "grad fahrenheit", false},
+      {"K", "kelvin", "kelvin", false},               {"%", "prozent", "prozent", false},
+      {"\u2030", "promille", "promille", false},      {"V", "volt", "volt", false},
+      {"kV", "kilovolt", "kilovolt", false},          {"W", "watt", "watt", false},
+      {"kW", "kilowatt", "kilowatt", false},          {"MW", "megawatt", "megawatt", false},
+      {"GW", "gigawatt", "gigawatt", false},          {"Wh", "wattstunde", "wattstunden", true},
+      {"kWh", "kilowattstunde", "kilowattstunden", true}, {"MWh", "megawattstunde", "megawattstunden", true},
+      {"A", "ampere", "ampere", false},               {"mA", "milliampere", "milliampere", false},
+      {"mAh", "milliamperestunde", "milliamperestunden", true}, {"Hz", "hertz", "hertz", false},
+      {"kHz", "kilohertz", "kilohertz", false},       {"MHz", "megahertz", "megahertz", false},
+      {"GHz", "gigahertz", "gigahertz", false},       {"kB", "kilobyte", "kilobyte", false},
+      {"MB", "megabyte", "megabyte", false},          {"GB", "gigabyte", "gigabyte", false},
+      {"TB", "terabyte", "terabyte", false},          {"Mbit/s", "megabit pro sekunde", "megabit pro sekunde", false},
+      {"kcal", "kilokalorie", "kilokalorien", true},  {"PS", "pferdestärke", "pferdestärken", true},
+      {"bar", "bar", "bar", false},                   {"mbar", "millibar", "millibar", false},
+      {"hPa", "hektopascal", "hektopascal", false},   {"Pa", "pascal", "pascal", false},
+      {"dB", "dezibel", "dezibel", false},            {"J", "joule", "joule", false},
+      {"kJ", "kilojoule", "kilojoule", false},        {"N", "newton", "newton", false},
+      {"Nm", "newtonmeter", "newtonmeter", false},    {"\u2126", "ohm", "ohm", false},
+      {"U/min", "umdrehung pro minute", "umdrehungen pro minute", true},
+      {"ft", "fuß", "fuß", false},                    {"yd", "yard", "yard", false},
+      {"mi", "meile", "meilen", true},                {"lb", "pfund", "pfund", false},
+      {"oz", "unze", "unzen", true},                  {"gal", "gallone", "gallonen", true},
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    const int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Es sind " + number + " heute.", say("Es sind " + number + " heute."),
+                  "Es sind " + cardinal(n) + " " + unit.many + " heute.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n) + " " + unit.many);
+    }
+    const std::string single = std::string("1\u00a0") + unit.written;
+    // An abbreviation's period that ends the text is the sentence's too.
+    const bool period = single.back() == '.';
+    tally.check("measure", single, say(single), std::string(unit.feminine ? "eine " : "ein ") + unit.one + (period ? "." : ""));
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "Wir zahlen 3 € pro " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("Wir zahlen drei euro pro ") + unit.one + ".");
+    }
+  }
+
+  struct Currency {
+    std::vector<std::string> before, after;
+    const char* major;
+  };
+  const std::vector<Currency> currencies = {
+      {{"\u20ac", "EUR"}, {"\u20ac", "EUR", "Euro"}, "euro"},
+      {{"$", "US$", "USD"}, {"$", "USD", "US$", "Dollar"}, "dollar"},
+      {{"\u00a3", "GBP"}, {"\u00a3", "GBP"}, "pfund"},
+      {{"\u00a5", "JPY"}, {"\u00a5", "JPY", "Yen"}, "yen"},
+      {{"CHF", "Fr."}, {"CHF", "Franken"}, "franken"},
+      {{"\u20bd", "RUB"}, {"\u20bd", "RUB", "Rubel"}, "rubel"},
+      {{"\u20a9", "KRW"}, {"\u20a9", "KRW", "Won"}, "won"},
+      {{"CNY", "RMB"}, {"CNY", "RMB", "Yuan"}, "yuan"},
+  };
+  const std::vector<std::pair<std::string, std::string>> scales = {
+      {"Tsd.", "tausend"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"}};
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    const Currency& cur = currencies[c];
+    for (size_t s = 0; s < cur.after.size(); ++s) {
+      const std::string& sign = cur.after[s];
+      const int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      for (const auto& gap : gaps) {
+        for (const std::string& amount : {grouped(n, "."), grouped(n, gap)}) {
+          const std::string text = "Das kostet " + amount + gap + sign + ".";
+          tally.check("money", text, say(text), "Das kostet " + cardinal(n) + " " + cur.major + ".");
+        }
+        const auto& [scale, scaleSaid] = scales[(c + s) % scales.size()];
+        const std::string large = "Umsatz: 3,4" + gap + scale + gap + sign;
+        tally.check("money", large, say(large), "umsatz drei komma vier " + scaleSaid + " " + cur.major);
+      }
+    }
+    for (const auto& sign : cur.before) {
+      const int64_t n = 2 + static_cast<int64_t>(c * 131 % 900);
+      const bool letters = sign.back() >= 'A' && sign.back() <= 'Z';
+      const std::string text = "Preis " + sign + (letters ? " " : "") + std::to_string(n) + " netto";
+      tally.check("money", text, say(text), "Preis " + cardinal(n) + " " + cur.major + " netto");
+    }
+  }
+  // Signs right after an opening bracket or quote.
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"\u201e", "\u201c"}, {"\u00bb", "\u00ab"}, {"\"", "\""}}) {
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "plus"}, {"-", "minus"}, {"\u2212", "minus"}, {"\u00b1", "plus minus"}}) {
+      const int64_t n = 3 + static_cast<int64_t>(open.size() * 17 + sign.size() * 5);
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {" %", "prozent"}, {" \u20ac", "euro"}, {" \u00b0C", "grad celsius"}, {"", ""}}) {
+        const std::string text = "Plan " + open + sign + std::to_string(n) + unit + close + " gilt";
+        tally.check("sign", text, say(text), "Plan " + said + " " + cardinal(n) + " " + unitSaid + " gilt");
+      }
+    }
+    for (const auto& [word, said] : std::vector<std::pair<std::string, std::string>>{
+             {"ca. 20", "circa zwanzig"}, {"z.B. 5", "zum beispiel fünf"}, {"Tel.: 030 1234567", "telefon null drei null eins zwei drei vier fünf sechs sieben"},
+             {"inkl. MwSt.", "inklusive mehrwertsteuer"}}) {
+      const std::string text = "Wir " + open + word + close + " gehen";
+      tally.check("abbreviation", text, say(text), "Wir " + said + " gehen");
+    }
+  }
+
+  // Telephone numbers with every space in their groups, alone, after "Tel.:" and in brackets.
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 11;
+  for (int i = 0; i < 24; ++i) {
+    const std::string area = "0" + std::to_string(1 + i % 9) + testing::randomDigits(x, 1, 3);
+    const std::string subscriber = std::to_string(2 + i % 7) + testing::randomDigits(x, 4, 7);
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    const std::string digits = testing::digitsSaid(area + subscriber, digitWords);
+    const std::string international = "plus neun und vierzig " + testing::digitsSaid(area.substr(1) + subscriber, digitWords);
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {area + gap + subscriber, digits},
+             {area + "/" + subscriber, digits},
+             {"(" + area + ")" + gap + subscriber, digits},
+             {"+49" + gap + area.substr(1) + gap + subscriber, international},
+             {"+49" + gap + "(0)" + area.substr(1) + gap + subscriber, international}}) {
+      tally.check("telephone", "Ruf an unter " + written + ".", say("Ruf an unter " + written + "."), "Ruf an unter " + spoken + ".");
+      tally.check("telephone", "Jan (Tel.: " + written + ")", say("Jan (Tel.: " + written + ")"), "Jan telefon " + spoken);
+    }
+  }
+  const std::string service = "0800 123 456";
+  for (const auto& gap : gaps) {
+    std::string written = service;
+    for (size_t at; (at = written.find(' ')) != std::string::npos;) written.replace(at, 1, gap == " " ? "\x01" : gap);
+    for (char& ch : written) if (ch == '\x01') ch = ' ';
+    tally.check("telephone", "Hotline (" + written + ")", say("Hotline (" + written + ")"),
+                "Hotline null acht null null eins zwei drei vier fünf sechs");
+  }
+
+  // Numeric dates written with a space after the day's period, and weekdays before a date.
+  const std::array<const char*, 12> months = {"januar", "februar", "märz", "april", "mai", "juni",
+                                              "juli", "august", "september", "oktober", "november", "dezember"};
+  const std::array<const char*, 7> weekdays = {"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"};
+  for (int d = 1; d <= 28; d += 3) {
+    for (int m = 1; m <= 12; m += 1 + d % 3) {
+      const std::string day = std::to_string(d), month = std::to_string(m);
+      const std::string& gap = gaps[static_cast<size_t>(d + m) % gaps.size()];
+      const std::string dative = testing::squashed(testing::spelledByIcu("de", d, "%spellout-ordinal-n"));
+      tally.check("date", "Wir kommen am " + day + "." + gap + month + ". an.", say("Wir kommen am " + day + "." + gap + month + ". an."),
+                  "Wir kommen am " + dative + " " + months[m - 1] + " an.");
+      const int year = 2000 + (d * 7 + m) % 31;
+      tally.check("date", "Wir kommen am " + day + ". " + month + ". " + std::to_string(year) + " an.",
+                  say("Wir kommen am " + day + ". " + month + ". " + std::to_string(year) + " an."),
+                  "Wir kommen am " + dative + " " + months[m - 1] + " " + cardinal(year) + " an.");
+      const std::string nominative = testing::squashed(testing::spelledByIcu("de", d, "%spellout-ordinal-r"));
+      const std::string weekday = weekdays[static_cast<size_t>(d + m) % 7];
+      for (const std::string& abbreviation : {std::string(1, static_cast<char>(weekday[0] - 32)) + weekday[1] + ".", std::string(1, static_cast<char>(weekday[0] - 32)) + weekday[1]}) {
+        const std::string text = "Termin: " + abbreviation + ", " + day + "." + month + "." + std::to_string(year);
+        tally.check("date", text, say(text), "Termin: " + weekday + ", " + nominative + " " + months[m - 1] + " " + cardinal(year));
+      }
+    }
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

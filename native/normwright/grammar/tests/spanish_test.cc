@@ -1788,6 +1788,146 @@ TEST(SpanishGrammars, GluedTimesSign) {
   });
 }
 
+// Shapes next to the ones the other tests vary: units and currencies with each space writers put
+// before them, in brackets and quotes, numbers before a closing typographic quote, signs right
+// after an opening bracket or quote, telephone groups with no-break spaces, a unit after "por",
+// and weekdays abbreviated before a date.
+TEST(SpanishGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("es");
+  const auto say = [](const std::string& text) { return es::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "milímetro", "milímetros", false},  {"cm", "centímetro", "centímetros", false},
+      {"m", "metro", "metros", false},           {"km", "kilómetro", "kilómetros", false},
+      {"m²", "metro cuadrado", "metros cuadrados", false}, {"m³", "metro cúbico", "metros cúbicos", false},
+      {"mg", "miligramo", "miligramos", false},  {"g", "gramo", "gramos", false},
+      {"kg", "kilogramo", "kilogramos", false},  {"t", "tonelada", "toneladas", true},
+      {"ml", "mililitro", "mililitros", false},  {"l", "litro", "litros", false},
+      {"h", "hora", "horas", true},              {"min", "minuto", "minutos", false},
+      {"s", "segundo", "segundos", false},       {"ms", "milisegundo", "milisegundos", false},
+      {"km/h", "kilómetro por hora", "kilómetros por hora", false},
+      {"°C", "grado celsius", "grados celsius", false}, {"°F", "grado fahrenheit", "grados fahrenheit", false},
+      {"W", "vatio", "vatios", false},           {"kW", "kilovatio", "kilovatios", false},
+      {"kWh", "kilovatio hora", "kilovatios hora", false}, {"V", "voltio", "voltios", false},
+      {"mAh", "miliamperio hora", "miliamperios hora", false}, {"Hz", "hercio", "hercios", false},
+      {"GHz", "gigahercio", "gigahercios", false}, {"kB", "kilobyte", "kilobytes", false},
+      {"MB", "megabyte", "megabytes", false},    {"GB", "gigabyte", "gigabytes", false},
+      {"TB", "terabyte", "terabytes", false},    {"Mbps", "megabit por segundo", "megabits por segundo", false},
+      {"kcal", "kilocaloría", "kilocalorías", true}, {"dB", "decibelio", "decibelios", false},
+      {"hPa", "hectopascal", "hectopascales", false}, {"atm", "atmósfera", "atmósferas", true},
+      {"rpm", "revolución por minuto", "revoluciones por minuto", true}, {"ft", "pie", "pies", false},
+      {"lb", "libra", "libras", true},           {"oz", "onza", "onzas", true},
+      {"px", "píxel", "píxeles", false},         {"ppm", "parte por millón", "partes por millón", true},
+      {"%", "por ciento", "por ciento", false},
+  };
+  const auto cardinal = [](int64_t n, bool feminine) {
+    return icu(feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine", n);
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    // Not ending in one, whose form before a noun is a rule of its own.
+    int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    if (n % 10 == 1) ++n;
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Son " + number + " hoy.", say("Son " + number + " hoy."),
+                  "Son " + cardinal(n, unit.feminine) + " " + unit.many + " hoy.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n, unit.feminine) + " " + unit.many);
+      tally.check("measure", "«" + number + "»", say("«" + number + "»"), cardinal(n, unit.feminine) + " " + unit.many);
+    }
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "Pagamos 3 € por " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("Pagamos tres euros por ") + unit.one + ".");
+    }
+  }
+  struct Currency {
+    std::vector<std::string> after;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Currency> currencies = {
+      {{"€", "eur", "euros"}, "euros", false}, {{"$"}, "dólares", false}, {{"usd"}, "dólares estadounidenses", false}, {{"£", "gbp"}, "libras", true},
+      {{"¥", "jpy"}, "yenes", false},          {{"₹", "inr"}, "rupias", true},  {{"chf"}, "francos suizos", false},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    for (size_t s = 0; s < currencies[c].after.size(); ++s) {
+      const std::string& sign = currencies[c].after[s];
+      int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      if (n % 10 == 1) ++n;
+      for (const auto& gap : gaps) {
+        for (const std::string& amount : {grouped(n, "."), grouped(n, gap)}) {
+          const std::string text = "Cuesta " + amount + gap + sign + ".";
+          tally.check("money", text, say(text), "Cuesta " + cardinal(n, currencies[c].feminine) + " " + currencies[c].many + ".");
+        }
+      }
+    }
+  }
+  // Numbers before a closing quote, signs after an opening bracket or quote.
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"«", "»"}, {"“", "”"}, {"‘", "’"}, {"\"", "\""}}) {
+    for (int n : {3, 9, 12, 48, 250}) {
+      const std::string text = "Dijo " + open + "a las " + std::to_string(n) + close + " y se fue.";
+      tally.check("quote", text, say(text), "Dijo a las " + icu("%spellout-numbering", n) + " y se fue.");
+    }
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "más"}, {"-", "menos"}, {"−", "menos"}}) {
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {" %", "por ciento"}, {" °C", "grados celsius"}, {"", ""}}) {
+        const std::string text = "Plan " + open + sign + "12" + unit + close + " hoy";
+        tally.check("sign", text, say(text), "Plan " + said + " doce " + unitSaid + " hoy");
+      }
+    }
+  }
+  // Telephone numbers in threes or in pairs with every space, alone, after "tel.:" and in brackets.
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 5;
+  for (int i = 0; i < 18; ++i) {
+    const std::string first = std::string(1, "6789"[i % 4]) + testing::randomDigits(x, 2, 2);
+    const std::string rest = testing::randomDigits(x, 6, 6);
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    const std::string digits = testing::digitsSaid(first + rest, digitWords);
+    for (const auto& [written, spoken] : std::vector<std::pair<std::string, std::string>>{
+             {first + gap + rest.substr(0, 3) + gap + rest.substr(3), digits},
+             {first.substr(0, 2) + gap + first.substr(2) + rest.substr(0, 2) + gap + rest.substr(2, 2) + gap + rest.substr(4), digits},
+             {"+34" + gap + first + gap + rest.substr(0, 3) + gap + rest.substr(3), "más treinta y cuatro " + digits}}) {
+      tally.check("telephone", "Llama al " + written + ".", say("Llama al " + written + "."), "Llama al " + spoken + ".");
+      tally.check("telephone", "Jan (tel.: " + written + ")", say("Jan (tel.: " + written + ")"), "Jan teléfono " + spoken);
+    }
+  }
+  // Weekdays abbreviated before a date.
+  const std::array<std::pair<const char*, const char*>, 7> weekdays = {
+      {{"lun.", "lunes"}, {"mar.", "martes"}, {"mié.", "miércoles"}, {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"dom.", "domingo"}}};
+  static const std::array<const char*, 12> kMonths = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                                      "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  for (int d = 2; d <= 28; d += 5) {
+    for (int m = 1; m <= 12; m += 2) {
+      const auto& [abbreviation, name] = weekdays[static_cast<size_t>(d + m) % 7];
+      const std::string day = icu("%spellout-numbering", d);
+      for (const std::string& date : {std::to_string(d) + " de " + kMonths[m - 1], std::to_string(d) + "/" + std::to_string(m) + "/2025"}) {
+        const std::string said = day + " de " + kMonths[m - 1] + (date.find('/') != std::string::npos ? " de dos mil veinticinco" : "");
+        const std::string text = "Reunión el " + std::string(abbreviation) + ", " + date + ", en la sala.";
+        tally.check("date", text, say(text), "Reunión el " + std::string(name) + ", " + said + ", en la sala.");
+      }
+    }
+  }
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
