@@ -1195,7 +1195,10 @@ Rule pageRangeClass(const Numbers& n) {
 // or right after an opening mark ("(-5 °C)"), the others anywhere.
 Rule frenchSentence(const Rule& classes, const Rule& signedClasses) {
   const TokenWeights weights;
-  const Rule opener = nameToken(weighted(anyOf("([{\"'") | accept("\xC2\xAB"), weights.punct));
+  // "« +5 % »": the guillemet with its no-break space, as noBreakSpaceTokens reads it.
+  const Rule guillemet = accept("\xC2\xAB") + optional(cross(kNoBreakSpace, "\xC2\xA0") | cross(kNarrowNoBreakSpace, "\xE2\x80\xAF"));
+  const Rule opener =
+      nameToken(weighted(anyOf("([{\"'") | guillemet | accept("\xE2\x80\x9C") | accept("\xE2\x80\x98"), weights.punct));
   const Rule word = nameToken(
       weighted(plus(difference(wordChar(), accept(kWordEnd) | anyOf(std::string(kNoBreakSpace) + kNarrowNoBreakSpace))),
                weights.word));

@@ -1251,6 +1251,127 @@ TEST(FrenchGrammars, SentencesOfMeetingNotes) {
   });
 }
 
+// Shapes next to the ones the other tests vary: units and currencies with each space French
+// typography puts before them, in brackets and quotes, signs right after an opening bracket or
+// quote, telephone groups with no-break spaces, round-the-clock hours and a unit after "par".
+TEST(FrenchGrammars, NeighbouringShapes) {
+  testing::VariantTally tally("fr");
+  const auto say = [](const std::string& text) { return fr::normalize(text); };
+  const std::vector<std::string> gaps = {" ", "\u00a0", "\u202f"};
+  struct Unit {
+    const char* written;
+    const char* one;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Unit> units = {
+      {"mm", "millimètre", "millimètres", false}, {"cm", "centimètre", "centimètres", false},
+      {"m", "mètre", "mètres", false},            {"km", "kilomètre", "kilomètres", false},
+      {"µm", "micromètre", "micromètres", false}, {"mg", "milligramme", "milligrammes", false},
+      {"g", "gramme", "grammes", false},          {"kg", "kilogramme", "kilogrammes", false},
+      {"t", "tonne", "tonnes", true},             {"ml", "millilitre", "millilitres", false},
+      {"cl", "centilitre", "centilitres", false}, {"l", "litre", "litres", false},
+      {"L", "litre", "litres", false},            {"m²", "mètre carré", "mètres carrés", false},
+      {"m³", "mètre cube", "mètres cubes", false}, {"ha", "hectare", "hectares", false},
+      {"h", "heure", "heures", true},             {"min", "minute", "minutes", true},
+      {"s", "seconde", "secondes", true},         {"ms", "milliseconde", "millisecondes", true},
+      {"km/h", "kilomètre par heure", "kilomètres par heure", false},
+      {"°C", "degré Celsius", "degrés Celsius", false}, {"K", "kelvin", "kelvins", false},
+      {"%", "pour cent", "pour cent", false},     {"‰", "pour mille", "pour mille", false},
+      {"V", "volt", "volts", false},              {"W", "watt", "watts", false},
+      {"kW", "kilowatt", "kilowatts", false},     {"kWh", "kilowattheure", "kilowattheures", false},
+      {"A", "ampère", "ampères", false},          {"mA", "milliampère", "milliampères", false},
+      {"Hz", "hertz", "hertz", false},            {"GHz", "gigahertz", "gigahertz", false},
+      {"ko", "kilooctet", "kilooctets", false},   {"Mo", "mégaoctet", "mégaoctets", false},
+      {"Go", "gigaoctet", "gigaoctets", false},   {"To", "téraoctet", "téraoctets", false},
+      {"Mbit/s", "mégabit par seconde", "mégabits par seconde", false},
+      {"kcal", "kilocalorie", "kilocalories", true}, {"hPa", "hectopascal", "hectopascals", false},
+      {"dB", "décibel", "décibels", false},       {"ft", "pied", "pieds", false},
+      {"lb", "livre", "livres", true},            {"oz", "once", "onces", true},
+  };
+  const auto cardinal = [](int64_t n, bool feminine) {
+    return testing::spelledByIcu("fr", n, feminine ? "%spellout-cardinal-feminine" : "%spellout-cardinal-masculine");
+  };
+  const auto grouped = [](int64_t n, const std::string& separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+      out += digits[i];
+    }
+    return out;
+  };
+  for (size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    const int64_t n = 2 + static_cast<int64_t>(u * 37 % 998);
+    for (const auto& gap : gaps) {
+      const std::string number = std::to_string(n) + gap + unit.written;
+      tally.check("measure", "Il y a " + number + " ici.", say("Il y a " + number + " ici."),
+                  "Il y a " + cardinal(n, unit.feminine) + " " + unit.many + " ici.");
+      tally.check("measure", "(" + number + ")", say("(" + number + ")"), cardinal(n, unit.feminine) + " " + unit.many);
+      tally.check("measure", "«\u00a0" + number + "\u00a0»", say("«\u00a0" + number + "\u00a0»"),
+                  cardinal(n, unit.feminine) + " " + unit.many);
+    }
+    const std::string_view written(unit.written);
+    if (written.size() > 1 && written != "%" && written.find('/') == std::string_view::npos) {
+      const std::string per = "On paie 3\u00a0€ par " + std::string(written) + ".";
+      tally.check("measure", per, say(per), std::string("On paie trois euros par ") + unit.one + ".");
+    }
+  }
+  struct Currency {
+    std::vector<std::string> after;
+    const char* many;
+    bool feminine;
+  };
+  const std::vector<Currency> currencies = {
+      {{"€", "EUR", "euros"}, "euros", false}, {{"$", "USD"}, "dollars", false}, {{"£", "GBP"}, "livres", true},
+      {{"¥", "JPY"}, "yens", false},           {{"CHF"}, "francs suisses", false},
+  };
+  for (size_t c = 0; c < currencies.size(); ++c) {
+    for (size_t s = 0; s < currencies[c].after.size(); ++s) {
+      const std::string& sign = currencies[c].after[s];
+      const int64_t n = 1200 + static_cast<int64_t>((c * 7 + s) * 4111 % 900000);
+      for (const auto& gap : gaps) {
+        const std::string text = "Ça coûte " + grouped(n, gap) + gap + sign + ".";
+        tally.check("money", text, say(text), "Ça coûte " + cardinal(n, currencies[c].feminine) + " " + currencies[c].many + ".");
+      }
+    }
+  }
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"«\u00a0", "\u00a0»"}, {"“", "”"}, {"\"", "\""}}) {
+    for (const auto& [sign, said] : std::vector<std::pair<std::string, std::string>>{
+             {"+", "plus"}, {"-", "moins"}, {"−", "moins"}}) {
+      for (const auto& [unit, unitSaid] : std::vector<std::pair<std::string, std::string>>{
+               {"\u00a0%", "pour cent"}, {"\u00a0°C", "degrés Celsius"}, {"\u00a0€", "euros"}}) {
+        const std::string text = "Plan " + open + sign + "12" + unit + close + " ici";
+        tally.check("sign", text, say(text), "Plan " + said + " douze " + unitSaid + " ici");
+      }
+    }
+  }
+  // Telephone numbers in pairs and service numbers in threes, with every space.
+  const std::vector<std::string> pairs = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  uint64_t x = 3;
+  for (int i = 0; i < 18; ++i) {
+    const std::string& gap = gaps[static_cast<size_t>(i) % gaps.size()];
+    std::string written = "0" + std::to_string(1 + i % 9);
+    std::string spoken = "zéro " + pairs[static_cast<size_t>(1 + i % 9)];
+    for (int p = 0; p < 4; ++p) {
+      const std::string two = testing::randomDigits(x, 2, 2);
+      written += gap + two;
+      spoken += " " + (two[0] == '0' ? "zéro " + pairs[static_cast<size_t>(two[1] - '0')] : cardinal(std::stoi(two), false));
+    }
+    tally.check("telephone", "Appelle le " + written + ".", say("Appelle le " + written + "."), "Appelle le " + spoken + ".");
+    tally.check("telephone", "Jan (tél. : " + written + ")", say("Jan (tél. : " + written + ")"), "Jan téléphone " + spoken);
+    const std::string service = "0" + gap + "800" + gap + "123" + gap + "456";
+    tally.check("telephone", "Numéro vert (" + service + ")", say("Numéro vert (" + service + ")"),
+                "Numéro vert zéro huit cents cent vingt-trois quatre cent cinquante-six");
+  }
+  for (const auto& gap : {std::string(), std::string(" "), std::string("\u00a0"), std::string("\u202f")}) {
+    tally.check("measure", "Ouvert 24" + gap + "h/24 et 7" + gap + "j/7.", say("Ouvert 24" + gap + "h/24 et 7" + gap + "j/7."),
+                "Ouvert vingt-quatre heures sur vingt-quatre et sept jours sur sept.");
+  }
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar
