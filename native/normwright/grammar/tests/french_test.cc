@@ -4,6 +4,7 @@
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1370,6 +1371,21 @@ TEST(FrenchGrammars, NeighbouringShapes) {
     tally.check("measure", "Ouvert 24" + gap + "h/24 et 7" + gap + "j/7.", say("Ouvert 24" + gap + "h/24 et 7" + gap + "j/7."),
                 "Ouvert vingt-quatre heures sur vingt-quatre et sept jours sur sept.");
   }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(FrenchGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "fr", &fr::normalize,
+      {.signs = {"", "", "-", "+", "\u2212"},
+       .groupings = {" ", "\u00a0", "\u202f", "."},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "Mo", "h", "EUR", "m\u00b2", "km/h", "M\u20ac"},
+       .before = {"\u20ac", "$"},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u00ab\u00a0", "\u00a0\u00bb"}, {"\u201c", "\u201d"}, {"\"", "\""}},
+       .marks = {",", ".", "\u00a0;", "\u00a0:", " \u2013", "\u2026", "\u00a0!"}},
+      600);
 }
 
 }  // namespace french_test

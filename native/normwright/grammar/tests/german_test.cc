@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1899,6 +1900,21 @@ TEST(GermanGrammars, NeighbouringShapes) {
       }
     }
   }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(GermanGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "de", &de::normalize,
+      {.signs = {"", "", "-", "+", "\u2212", "\u00b1"},
+       .groupings = {".", " ", "\u00a0", "\u202f"},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "Mio. \u20ac", "MB", "h", "EUR", "m\u00b2", "km/h"},
+       .before = {"\u20ac", "$", "\u00a3", "CHF "},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u201e", "\u201c"}, {"\u00bb", "\u00ab"}, {"\"", "\""}},
+       .marks = {",", ".", ";", ":", " \u2013", "\u2026", "!"}},
+      600);
 }
 
 }  // namespace german_test

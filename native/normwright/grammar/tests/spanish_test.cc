@@ -4,6 +4,7 @@
 #include <array>
 
 #include "normwright/grammar/grammar_set.h"
+#include "normwright/grammar/tests/mixture_property.h"
 #include "normwright/grammar/tests/spelled_numbers.h"
 #include "normwright/grammar/tests/variant_tally.h"
 
@@ -1926,6 +1927,21 @@ TEST(SpanishGrammars, NeighbouringShapes) {
       }
     }
   }
+}
+
+// Mixtures of the language's tokens in sentences: every digit read, the words between them kept
+// in order, no reading said twice.
+TEST(SpanishGrammars, MixturesOfTokens) {
+  testing::checkMixtures(
+      "es", &es::normalize,
+      {.signs = {"", "", "-", "+", "\u2212"},
+       .groupings = {".", " ", "\u00a0", "\u202f"},
+       .decimalMark = ",",
+       .units = {"km", "%", "\u20ac", "kg", "\u00b0C", "MB", "h", "EUR", "USD", "m\u00b2", "km/h", "millones de euros"},
+       .before = {"\u20ac", "$", "US$ "},
+       .wrappers = {{"(", ")"}, {"[", "]"}, {"\u00ab", "\u00bb"}, {"\u201c", "\u201d"}, {"\u2018", "\u2019"}, {"\"", "\""}},
+       .marks = {",", ".", ";", ":", " \u2014", "\u2026", "!"}},
+      600);
 }
 
 }  // namespace spanish_test
