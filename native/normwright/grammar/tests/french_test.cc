@@ -1529,6 +1529,25 @@ TEST(FrenchGrammars, OtherRegisters) {
   });
 }
 
+// A convention no generated test covered: days listed with hyphens before a month are each said.
+TEST(FrenchGrammars, ConventionsOfDayLists) {
+  testing::VariantTally tally("fr");
+  const std::array<const char*, 12> months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet",
+                                              "août", "septembre", "octobre", "novembre", "décembre"};
+  for (int d = 2; d <= 27; d += 3) {
+    for (size_t m = static_cast<size_t>(d) % 3; m < 12; m += 3) {
+      const size_t count = 2 + static_cast<size_t>(d % 3);
+      std::string written = "les ", spoken = "les";
+      for (size_t k = 0; k < count; ++k) {
+        written += (k ? "-" : "") + std::to_string(d + static_cast<int>(k));
+        spoken += " " + testing::spelledByIcu("fr", d + static_cast<int>(k), "%spellout-cardinal-masculine");
+      }
+      written += std::string(" ") + months[m];
+      tally.check("date", written, fr::normalize(written), spoken + " " + months[m]);
+    }
+  }
+}
+
 }  // namespace french_test
 }  // namespace
 }  // namespace normwright::grammar

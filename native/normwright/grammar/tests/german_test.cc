@@ -2048,6 +2048,36 @@ TEST(GermanGrammars, OtherRegisters) {
   });
 }
 
+// Conventions no generated test covered: a list of digits written with commas reads them in
+// pairs joined by "komma" (an odd first one alone, the digits after a comma one by one), and a
+// number glued by hyphens to a capital and a noun is said in its place.
+TEST(GermanGrammars, ConventionsOfListsAndCompounds) {
+  testing::VariantTally tally("de");
+  const std::vector<std::string> digitWords = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+  uint64_t x = 21;
+  for (int i = 0; i < 60; ++i) {
+    const size_t count = 3 + static_cast<size_t>(i % 4);
+    std::vector<std::string> parts;
+    // Items of one digit, as the convention shows them (longer ones may be one decimal).
+    for (size_t p = 0; p < count; ++p) parts.push_back(std::to_string(1 + std::stoi(testing::randomDigits(x, 1, 1)) % 9));
+    std::string written, spoken;
+    for (size_t p = 0; p < count; ++p) written += (p ? "," : "") + parts[p];
+    size_t p = 0;
+    if (count % 2 == 1) spoken = " " + cardinal(std::stoi(parts[p++])) + ",";
+    for (; p < count; p += 2) {
+      spoken += " " + cardinal(std::stoi(parts[p])) + " komma " + testing::digitsSaid(parts[p + 1], digitWords) + (p + 2 < count ? "," : "");
+    }
+    tally.check("decimal", "Die Werte " + written + " gelten", de::normalize("Die Werte " + written + " gelten"),
+                "Die Werte" + spoken + " gelten");
+  }
+  for (int n = 1; n <= 24; ++n) {
+    const std::string letter(1, "DKGAB"[n % 5]);
+    const char* noun = std::array<const char*, 4>{"Drucker", "Monitor", "Grafik", "Netz"}[static_cast<size_t>(n % 4)];
+    const std::string written = std::to_string(n) + "-" + letter + "-" + noun;
+    tally.check("electronic", written, de::normalize(written), cardinal(n) + "-" + letter + "-" + noun);
+  }
+}
+
 }  // namespace german_test
 }  // namespace
 }  // namespace normwright::grammar

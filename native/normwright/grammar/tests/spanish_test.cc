@@ -2083,6 +2083,24 @@ TEST(SpanishGrammars, OtherRegisters) {
   });
 }
 
+// A convention no generated test covered: an address of four dotted numbers is said digit by digit.
+TEST(SpanishGrammars, ConventionsOfAddresses) {
+  testing::VariantTally tally("es");
+  const std::vector<std::string> digitWords = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  uint64_t x = 17;
+  for (int i = 0; i < 40; ++i) {
+    std::string written, spoken;
+    for (int part = 0; part < 4; ++part) {
+      const std::string number = std::to_string(std::stoi(testing::randomDigits(x, 1, 3)) % 256);
+      written += (part ? "." : "") + number;
+      std::string digits;
+      for (const char c : number) digits += (digits.empty() ? "" : " ") + digitWords[static_cast<size_t>(c - '0')];
+      spoken += (part ? " punto " : "") + digits;
+    }
+    tally.check("electronic", "La IP es " + written + " hoy", es::normalize("La IP es " + written + " hoy"), "La IP es " + spoken + " hoy");
+  }
+}
+
 }  // namespace spanish_test
 }  // namespace
 }  // namespace normwright::grammar
